@@ -1,0 +1,535 @@
+#include "api/api_client.h"
+
+#include "config/flavor.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "utils/credential_store.h"
+#include "utils/key_value_store.h"
+#include "utils/log_redaction.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcHttp, "kelo.http", QtWarningMsg)
+
+#ifndef KELO_API_ORIGIN
+#define KELO_API_ORIGIN "https://api.kelo.example"
+#endif
+
+namespace {
+
+const QString kCannotReach = QStringLiteral("Cannot reach server: ");
+const QString kNetworkError = QStringLiteral("Network error: ");
+
+// One renewal of the access token that concurrent calls wait on together.
+class RenewalGate final : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void done(bool renewed);
+};
+
+QString errorText(const Json &reply, const QString &fallback)
+{
+    return models::asString(models::member(reply, "error"), fallback);
+}
+
+std::optional<QString> codeText(const Json &reply)
+{
+    const Json &code = models::member(reply, "code");
+    if (code.is_null())
+        return std::nullopt;
+    return models::textForm(code);
+}
+
+bool isSuccess(const Json &reply)
+{
+    const Json &success = models::member(reply, "success");
+    return success.is_boolean() && success.get<bool>();
+}
+
+} // namespace
+
+ApiException::ApiException(QString error, std::optional<int> statusCode, std::optional<QString> code,
+                           std::optional<Json> body)
+    : error(std::move(error)), statusCode(statusCode), code(std::move(code)), body(std::move(body)),
+      utf8_(this->error.toUtf8())
+{
+}
+
+// What one HTTP exchange produced; `status` is absent when no reply came back.
+struct ApiClient::HttpResult {
+    std::optional<int> status;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    std::optional<QString> contentType;
+    std::optional<QString> contentDisposition;
+
+    // A failure that is not an HTTP reply becomes the caller's ApiException.
+    void throwIfTransportFailure() const
+    {
+        if (status)
+            return;
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw ApiException(kCannotReach + QStringLiteral("Request timed out"));
+        const int e = int(error);
+        if ((e >= 1 && e < 100) || (e >= 101 && e < 200))
+            throw ApiException(kCannotReach + errorString);
+        throw ApiException(kNetworkError + errorString);
+    }
+
+    // The reply as a JSON object, or the "unexpected response" failure.
+    Json object() const
+    {
+        throwIfTransportFailure();
+        Json decoded = json::parse(body);
+        if (!decoded.is_object())
+            throw ApiException(QStringLiteral("Unexpected server response (HTTP %1)").arg(*status), status);
+        return decoded;
+    }
+};
+
+ApiClient &ApiClient::instance()
+{
+    static ApiClient *client = new ApiClient;  // lives until the process ends
+    return *client;
+}
+
+ApiClient::ApiClient() : nam_(new QNetworkAccessManager(this)) {}
+
+QString ApiClient::tokenKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_token")); }
+QString ApiClient::refreshTokenKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_refresh_token")); }
+QString ApiClient::partnerIdKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_partner_id")); }
+QString ApiClient::baseUrlKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_base_url")); }
+
+QString ApiClient::detectBaseUrl()
+{
+    QString origin = qEnvironmentVariable("KELO_API_URL").trimmed();
+    if (origin.isEmpty())
+        origin = QStringLiteral(KELO_API_ORIGIN);
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin;
+}
+
+void ApiClient::setBaseUrl(const QString &origin) { baseUrl_ = origin; }
+
+QCoro::Task<> ApiClient::init()
+{
+    auto &store = KeyValueStore::instance();
+    baseUrl_ = detectBaseUrl();
+    store.setString(baseUrlKey(), baseUrl_);
+    partnerId_ = store.getString(partnerIdKey());
+
+    auto &credentials = CredentialStore::instance();
+    const auto token = co_await credentials.read(tokenKey());
+    const auto refresh = co_await credentials.read(refreshTokenKey());
+    token_ = token.value;
+    refreshToken_ = refresh.value;
+    log_redaction::registerSecret(token_);
+    log_redaction::registerSecret(refreshToken_);
+}
+
+QCoro::Task<> ApiClient::clearSession() { co_await saveTokens(std::nullopt, std::nullopt); }
+
+void ApiClient::setPartnerId(const std::optional<QString> &id)
+{
+    partnerId_ = (id && !id->isEmpty()) ? id : std::nullopt;
+}
+
+void ApiClient::setTimeouts(std::chrono::milliseconds json, std::chrono::milliseconds transfer)
+{
+    jsonTimeout_ = json;
+    transferTimeout_ = transfer;
+}
+
+QUrl ApiClient::uri(QString path, const Query &query, bool apiRoot) const
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    QUrl url(baseUrl_ + QStringLiteral("/api") + (apiRoot ? QString() : QStringLiteral("/v1")) + path);
+    if (!query.isEmpty()) {
+        // Standard form encoding: a space becomes "+", a literal "+" is escaped.
+        const auto formEncode = [](const QString &text) {
+            return QUrl::toPercentEncoding(text).replace("%20", "+");
+        };
+        QByteArrayList pairs;
+        for (const auto &[key, value] : query)
+            pairs.append(formEncode(key) + '=' + formEncode(value));
+        url.setQuery(QString::fromLatin1(pairs.join('&')), QUrl::StrictMode);
+    }
+    return url;
+}
+
+void ApiClient::addHeaders(QNetworkRequest &request, bool withContentType) const
+{
+    if (withContentType)
+        request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("X-Language", L10n::currentLang().toUtf8());
+    if (token_)
+        request.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
+    if (FlavorConfig::isPartner() && partnerId_ && !partnerId_->isEmpty())
+        request.setRawHeader("X-Partner-Id", partnerId_->toUtf8());
+}
+
+QNetworkRequest ApiClient::jsonRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    addHeaders(request, true);
+    request.setTransferTimeout(int(jsonTimeout_.count()));
+    return request;
+}
+
+QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRequest request,
+                                                   std::optional<QByteArray> body,
+                                                   QHttpMultiPart *multipart)
+{
+    qCDebug(lcHttp).noquote() << method << log_redaction::maskUrl(request.url());
+    QNetworkReply *reply = nullptr;
+    if (multipart) {
+        reply = nam_->post(request, multipart);
+        multipart->setParent(reply);
+    } else if (method == "GET") {
+        reply = nam_->get(request);
+    } else {
+        reply = nam_->sendCustomRequest(request, method, body.value_or(QByteArray()));
+    }
+    co_await reply;
+
+    HttpResult result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        result.status = status.toInt();
+    result.body = reply->readAll();
+    result.error = reply->error();
+    result.errorString = reply->errorString();
+    if (reply->hasRawHeader("Content-Type"))
+        result.contentType = QString::fromUtf8(reply->rawHeader("Content-Type"));
+    if (reply->hasRawHeader("Content-Disposition"))
+        result.contentDisposition = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
+    reply->deleteLater();
+    qCDebug(lcHttp).noquote() << method << log_redaction::maskUrl(request.url()) << "->"
+                              << (result.status ? QString::number(*result.status) : result.errorString);
+    co_return result;
+}
+
+QCoro::Task<Json> ApiClient::request(QString method, QString path, Query query,
+                                     std::optional<Json> body, bool apiRoot, bool retried)
+{
+    static const QStringList methods = {QStringLiteral("GET"), QStringLiteral("POST"),
+                                        QStringLiteral("PUT"), QStringLiteral("DELETE")};
+    if (!methods.contains(method))
+        throw ApiException(kNetworkError + QStringLiteral("Unsupported method ") + method);
+
+    const QNetworkRequest req = jsonRequest(uri(path, query, apiRoot));
+    std::optional<QByteArray> payload;
+    if (body && method != u"GET")
+        payload = json::dump(*body);
+    const std::optional<QString> sentToken = token_;
+
+    const HttpResult result = co_await send(method.toUtf8(), req, payload);
+    const Json reply = result.object();
+    if (isSuccess(reply))
+        co_return reply;
+
+    const QString error = errorText(reply, QStringLiteral("Request failed"));
+    if (*result.status == 401 && !retried && refreshToken_ && error.toLower().contains(u"expired")) {
+        // Another call may have renewed the token while this one was in flight.
+        bool renewed = token_ && token_ != sentToken;
+        if (!renewed)
+            renewed = co_await renewShared();
+        if (renewed)
+            co_return co_await request(method, path, query, body, apiRoot, true);
+    }
+    throw ApiException(error, result.status, codeText(reply), reply);
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, Query query, bool apiRoot)
+{
+    co_return co_await request(QStringLiteral("GET"), path, query, std::nullopt, apiRoot);
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool apiRoot)
+{
+    co_return co_await request(QStringLiteral("POST"), path, {}, body, apiRoot);
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, std::optional<Json> body)
+{
+    co_return co_await request(QStringLiteral("PUT"), path, {}, body);
+}
+
+QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body)
+{
+    co_return co_await request(QStringLiteral("DELETE"), path, {}, body);
+}
+
+QCoro::Task<Json> ApiClient::patch(QString path, Json body, bool apiRoot)
+{
+    const HttpResult result = co_await send("PATCH", jsonRequest(uri(path, {}, apiRoot)), json::dump(body));
+    const Json reply = result.object();
+    if (!isSuccess(reply))
+        throw ApiException(errorText(reply, QStringLiteral("Request failed")), result.status, codeText(reply));
+    co_return reply;
+}
+
+QCoro::Task<bool> ApiClient::renewShared()
+{
+    if (renewal_) {
+        QPointer<QObject> gate = renewal_;
+        const bool renewed = co_await qCoro(static_cast<RenewalGate *>(gate.data()), &RenewalGate::done);
+        co_return renewed;
+    }
+    auto *gate = new RenewalGate(this);
+    renewal_ = gate;
+    const bool renewed = co_await tryRefresh();
+    renewal_ = nullptr;
+    Q_EMIT gate->done(renewed);
+    gate->deleteLater();
+    co_return renewed;
+}
+
+QCoro::Task<bool> ApiClient::tryRefresh()
+{
+    QNetworkRequest req(uri(QStringLiteral("/auth/refresh-token")));
+    req.setRawHeader("Content-Type", "application/json");
+    req.setTransferTimeout(int(jsonTimeout_.count()));
+    Json body = Json::object();
+    body["refreshToken"] = refreshToken_.value_or(QString());
+    const HttpResult result = co_await send("POST", req, json::dump(body));
+
+    const Json reply = result.status ? json::parse(result.body) : Json();
+    const Json &token = models::member(reply, "token");
+    if (isSuccess(reply) && token.is_string()) {
+        const Json &refresh = models::member(reply, "refreshToken");
+        co_await saveTokens(models::asString(token),
+                            refresh.is_string() ? std::optional<QString>(models::asString(refresh)) : std::nullopt);
+        co_return true;
+    }
+    co_await saveTokens(std::nullopt, std::nullopt);
+    co_return false;
+}
+
+QCoro::Task<> ApiClient::saveTokens(std::optional<QString> token, std::optional<QString> refreshToken)
+{
+    token_ = token;
+    refreshToken_ = refreshToken;
+    log_redaction::registerSecret(token);
+    log_redaction::registerSecret(refreshToken);
+
+    // A store that cannot be reached leaves the session in memory only.
+    auto &credentials = CredentialStore::instance();
+    if (!token) {
+        co_await credentials.remove(tokenKey());
+        co_await credentials.remove(refreshTokenKey());
+        co_return;
+    }
+    co_await credentials.write(tokenKey(), *token);
+    if (refreshToken)
+        co_await credentials.write(refreshTokenKey(), *refreshToken);
+}
+
+std::optional<QString> ApiClient::mediaTypeForPath(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return std::nullopt;
+    static const QHash<QString, QString> types = {
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("png"), QStringLiteral("image/png")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("heic"), QStringLiteral("image/heic")},
+        {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+        {QStringLiteral("csv"), QStringLiteral("text/csv")},
+        {QStringLiteral("xlsx"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
+        {QStringLiteral("xls"), QStringLiteral("application/vnd.ms-excel")},
+    };
+    const auto it = types.constFind(fileName.mid(dot + 1).toLower());
+    if (it == types.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+namespace {
+
+QHttpMultiPart *multipartWithFields(const Query &fields)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+QHttpPart filePart(const QString &field, const QString &fileName, const QString &contentType)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field, fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return part;
+}
+
+const QString kOctetStream = QStringLiteral("application/octet-stream");
+
+} // namespace
+
+QCoro::Task<Json> ApiClient::uploadFile(QString path, QString filePath, Query fields, QString fileField,
+                                        bool apiRoot)
+{
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + filePath + QStringLiteral(": ")
+                           + file->errorString());
+    QHttpMultiPart *multipart = multipartWithFields(fields);
+    QHttpPart part = filePart(fileField, QFileInfo(filePath).fileName(),
+                              mediaTypeForPath(filePath).value_or(kOctetStream));
+    part.setBodyDevice(file.get());
+    file.release()->setParent(multipart);
+    multipart->append(part);
+    co_return co_await sendUpload(path, multipart, apiRoot);
+}
+
+QCoro::Task<Json> ApiClient::uploadBytes(QString path, QByteArray bytes, QString fileName,
+                                         std::optional<QString> contentType, Query fields,
+                                         QString fileField, bool apiRoot)
+{
+    QString type = mediaTypeForPath(fileName).value_or(kOctetStream);
+    if (contentType && contentType->contains(QLatin1Char('/'))) {
+        const QStringList pieces = contentType->split(QLatin1Char('/'));
+        type = pieces.at(0) + QLatin1Char('/') + pieces.at(1);
+    }
+    QHttpMultiPart *multipart = multipartWithFields(fields);
+    QHttpPart part = filePart(fileField, fileName, type);
+    part.setBody(bytes);
+    multipart->append(part);
+    co_return co_await sendUpload(path, multipart, apiRoot);
+}
+
+QCoro::Task<Json> ApiClient::sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot)
+{
+    QNetworkRequest req(uri(path, {}, apiRoot));
+    addHeaders(req, false);
+    req.setTransferTimeout(int(transferTimeout_.count()));
+    const HttpResult result = co_await send("POST", req, std::nullopt, multipart);
+    const Json reply = result.object();
+    if (!isSuccess(reply))
+        throw ApiException(errorText(reply, QStringLiteral("Upload failed")), result.status, codeText(reply), reply);
+    co_return reply;
+}
+
+QCoro::Task<RawDownload> ApiClient::getBytes(QString path, Query query)
+{
+    if (token_) {
+        query.erase(std::remove_if(query.begin(), query.end(),
+                                   [](const auto &pair) { return pair.first == u"token"; }),
+                    query.end());
+        query.append({QStringLiteral("token"), *token_});
+    }
+    QNetworkRequest req(uri(path, query));
+    addHeaders(req, true);
+    co_return co_await download(req, true);
+}
+
+QCoro::Task<RawDownload> ApiClient::getPublicBytes(QString path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    QNetworkRequest req(QUrl(baseUrl_ + path));
+    addHeaders(req, true);
+    co_return co_await download(req, false);
+}
+
+QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readErrorBody)
+{
+    request.setTransferTimeout(int(transferTimeout_.count()));
+    const HttpResult result = co_await send("GET", request, std::nullopt);
+    result.throwIfTransportFailure();
+    const int status = *result.status;
+    if (status < 200 || status > 299) {
+        QString error = QStringLiteral("Download failed (HTTP %1)").arg(status);
+        if (readErrorBody) {
+            const Json reply = json::parse(result.body);
+            if (reply.is_object() && !models::member(reply, "error").is_null())
+                error = errorText(reply, error);
+        }
+        throw ApiException(error, status);
+    }
+    RawDownload out{result.body, result.contentType, std::nullopt};
+    if (readErrorBody && result.contentDisposition) {
+        static const QRegularExpression filenameRe(QStringLiteral("filename=\"?([^\";]+)\"?"));
+        const auto match = filenameRe.match(*result.contentDisposition);
+        if (match.hasMatch())
+            out.filename = match.captured(1);
+    }
+    co_return out;
+}
+
+QString ApiClient::publicUrl(const QString &path) const
+{
+    if (path.startsWith(QStringLiteral("http")))
+        return path;
+    return baseUrl_ + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
+}
+
+QCoro::Task<Json> ApiClient::login(QString email, QString password)
+{
+    Json body = Json::object();
+    body["email"] = email;
+    body["password"] = password;
+    if (FlavorConfig::isPartner() && partnerId_ && !partnerId_->isEmpty())
+        body["partner_id"] = *partnerId_;
+    const Json reply = co_await post(QStringLiteral("/auth/login"), body);
+    co_await saveTokens(models::asStringOrNull(models::member(reply, "token")),
+                        models::asStringOrNull(models::member(reply, "refreshToken")));
+    co_return reply;
+}
+
+QCoro::Task<> ApiClient::logout()
+{
+    try {
+        co_await post(QStringLiteral("/auth/logout"));
+    } catch (const ApiException &) {
+        // Signing out never fails: the tokens go either way.
+    }
+    co_await saveTokens(std::nullopt, std::nullopt);
+}
+
+QCoro::Task<QString> ApiClient::ping()
+{
+    const Json reply = co_await get(QStringLiteral("/app/ping"));
+    co_return models::asString(models::member(reply, "api_version"), QStringLiteral("?"));
+}
+
+QCoro::Task<Json> ApiClient::resolveKey(QString accessKey)
+{
+    Json body = Json::object();
+    body["access_key"] = accessKey;
+    co_return co_await post(QStringLiteral("/partner/resolve-key"), body);
+}
+
+QCoro::Task<Json> ApiClient::partnerBranding(QString accessKey)
+{
+    Json body = Json::object();
+    body["access_key"] = accessKey;
+    co_return co_await post(QStringLiteral("/partner/branding"), body);
+}
+
+#include "api_client.moc"

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "utils/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QHttpMultiPart;
+class QUrl;
+
+// The one error type of server calls; `error` is the text shown to users.
+class ApiException : public std::exception
+{
+public:
+    explicit ApiException(QString error, std::optional<int> statusCode = std::nullopt,
+                          std::optional<QString> code = std::nullopt,
+                          std::optional<Json> body = std::nullopt);
+
+    QString error;
+    std::optional<int> statusCode;
+    std::optional<QString> code;
+    std::optional<Json> body;
+
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QByteArray utf8_;
+};
+
+// The result of a download.
+struct RawDownload {
+    QByteArray bytes;
+    std::optional<QString> contentType;
+    std::optional<QString> filename;
+};
+
+// Query pairs and form fields, kept in the order given.
+using Query = QList<std::pair<QString, QString>>;
+
+// The gateway to the REST server: JSON calls in one envelope, the access token
+// and its renewal, the partner id, multipart uploads and raw downloads.
+class ApiClient final : public QObject
+{
+    Q_OBJECT
+public:
+    static ApiClient &instance();
+
+    // Loads the origin, the tokens (from the credential store) and the partner id.
+    QCoro::Task<> init();
+    // The server origin: KELO_API_URL when set, else the origin of the build.
+    static QString detectBaseUrl();
+
+    QString baseUrl() const { return baseUrl_; }
+    void setBaseUrl(const QString &origin);
+    std::optional<QString> token() const { return token_; }
+    std::optional<QString> refreshToken() const { return refreshToken_; }
+    std::optional<QString> partnerId() const { return partnerId_; }
+
+    bool hasSession() const { return token_ && !token_->isEmpty(); }
+    QCoro::Task<> clearSession();
+    void setPartnerId(const std::optional<QString> &id);
+
+    QCoro::Task<Json> request(QString method, QString path, Query query = {},
+                              std::optional<Json> body = std::nullopt, bool apiRoot = false,
+                              bool retried = false);
+    QCoro::Task<Json> get(QString path, Query query = {}, bool apiRoot = false);
+    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool apiRoot = false);
+    QCoro::Task<Json> put(QString path, std::optional<Json> body = std::nullopt);
+    // DELETE ("delete" is a keyword).
+    QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt);
+    QCoro::Task<Json> patch(QString path, Json body, bool apiRoot = false);
+
+    QCoro::Task<Json> uploadFile(QString path, QString filePath, Query fields = {},
+                                 QString fileField = QStringLiteral("file"), bool apiRoot = false);
+    QCoro::Task<Json> uploadBytes(QString path, QByteArray bytes, QString fileName,
+                                  std::optional<QString> contentType = std::nullopt, Query fields = {},
+                                  QString fileField = QStringLiteral("file"), bool apiRoot = false);
+    QCoro::Task<RawDownload> getBytes(QString path, Query query = {});
+    QCoro::Task<RawDownload> getPublicBytes(QString path);
+    QString publicUrl(const QString &path) const;
+
+    QCoro::Task<Json> login(QString email, QString password);
+    QCoro::Task<> logout();
+    QCoro::Task<QString> ping();
+    QCoro::Task<Json> resolveKey(QString accessKey);
+    QCoro::Task<Json> partnerBranding(QString accessKey);
+
+    // Content type by file extension, or none for an unknown one.
+    static std::optional<QString> mediaTypeForPath(const QString &fileName);
+    QUrl uri(QString path, const Query &query = {}, bool apiRoot = false) const;
+
+    // Transfer time-outs: JSON calls, and uploads and downloads.
+    void setTimeouts(std::chrono::milliseconds json, std::chrono::milliseconds transfer);
+
+    static QString tokenKey();
+    static QString refreshTokenKey();
+    static QString partnerIdKey();
+    static QString baseUrlKey();
+
+private:
+    ApiClient();
+
+    struct HttpResult;
+    QNetworkRequest jsonRequest(const QUrl &url) const;
+    void addHeaders(QNetworkRequest &request, bool withContentType) const;
+    QCoro::Task<HttpResult> send(QByteArray method, QNetworkRequest request,
+                                 std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr);
+    QCoro::Task<Json> sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot);
+    QCoro::Task<RawDownload> download(QNetworkRequest request, bool readErrorBody);
+    QCoro::Task<bool> renewShared();
+    QCoro::Task<bool> tryRefresh();
+    QCoro::Task<> saveTokens(std::optional<QString> token, std::optional<QString> refreshToken);
+
+    QNetworkAccessManager *nam_;
+    QString baseUrl_;
+    std::optional<QString> token_;
+    std::optional<QString> refreshToken_;
+    std::optional<QString> partnerId_;
+    std::chrono::milliseconds jsonTimeout_{30000};
+    std::chrono::milliseconds transferTimeout_{300000};
+    QPointer<QObject> renewal_;
+};

@@ -1,0 +1,313 @@
+#include "i18n/i18n.h"
+
+#include "models/models.h"
+#include "utils/json.h"
+#include "utils/key_value_store.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString kLangKey = QStringLiteral("kelo_lang");
+const QString kOverridesKey = QStringLiteral("kelo_app_tr_overrides");
+const QString kDefaultLang = QStringLiteral("hy");
+const QString kEnglish = QStringLiteral("en");
+
+const char *textFor(const i18n::DictEntry &e, const QString &lang)
+{
+    if (lang == u"hy") return e.hy;
+    if (lang == u"ru") return e.ru;
+    if (lang == u"en") return e.en;
+    if (lang == u"es") return e.es;
+    if (lang == u"fr") return e.fr;
+    return nullptr;
+}
+
+// Adds one language part of a dictionary to a map; replace decides who wins a key.
+void addPart(TextMap &into, const i18n::Dictionary *dict, const QString &lang, bool replace)
+{
+    if (!dict)
+        return;
+    for (const auto &e : dict->entries) {
+        const char *text = textFor(e, lang);
+        if (!text)
+            continue;
+        const QString key = QString::fromUtf8(e.key);
+        if (replace || !into.contains(key))
+            into.insert(key, QString::fromUtf8(text));
+    }
+}
+
+struct State {
+    i18n::Catalogue catalogue = i18n::builtInCatalogue();
+    QString currentLang = kDefaultLang;
+    TextMap dict;
+    TextMap englishFallback;
+    LanguageTextMap overrides;
+    std::optional<QString> brand;
+    L10n *instance = nullptr;
+    QHash<const i18n::Dictionary *, QHash<QString, TextMap>> areaParts;
+
+    State() { reset(); }
+
+    void reset()
+    {
+        dict.clear();
+        addPart(dict, catalogue.main, kDefaultLang, true);
+        englishFallback.clear();
+        addPart(englishFallback, catalogue.main, kEnglish, false);
+        for (const auto *area : catalogue.areas)
+            if (area->englishFallback)
+                addPart(englishFallback, area, kEnglish, false);
+        areaParts.clear();
+    }
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool isSupported(const QString &code)
+{
+    for (const auto &l : L10n::languages())
+        if (l.code == code)
+            return true;
+    return false;
+}
+
+const TextMap &areaPart(const i18n::Dictionary &dictionary, const QString &lang)
+{
+    auto &parts = state().areaParts[&dictionary];
+    auto it = parts.find(lang);
+    if (it == parts.end()) {
+        TextMap part;
+        addPart(part, &dictionary, lang, true);
+        it = parts.insert(lang, part);
+    }
+    return *it;
+}
+
+LanguageTextMap decodeOverrides(const QByteArray &text)
+{
+    LanguageTextMap result;
+    const Json decoded = json::parse(text);
+    if (!decoded.is_object())
+        return result;
+    for (const auto &[lang, texts] : decoded.items()) {
+        TextMap map;
+        if (texts.is_object())
+            for (const auto &[key, value] : texts.items())
+                map.insert(QString::fromStdString(key), models::textForm(value));
+        result.insert(QString::fromStdString(lang), map);
+    }
+    return result;
+}
+
+QByteArray encodeOverrides(const LanguageTextMap &overrides)
+{
+    Json out = Json::object();
+    for (auto lang = overrides.cbegin(); lang != overrides.cend(); ++lang) {
+        Json texts = Json::object();
+        for (auto t = lang->cbegin(); t != lang->cend(); ++t)
+            texts[t.key().toStdString()] = t.value();
+        out[lang.key().toStdString()] = texts;
+    }
+    return json::dump(out);
+}
+
+// Date patterns per language; the year, month and hour letters of the locale
+// data translated to Qt's format letters.
+struct DatePatterns {
+    QString yMMMd;
+    QString MMMd;
+    QString Hm;
+};
+
+DatePatterns patternsFor(const QString &lang)
+{
+    if (lang == u"ru")
+        return {QStringLiteral("d MMM yyyy") + QChar(0x202F) + QStringLiteral("'г'."),
+                QStringLiteral("d MMM"), QStringLiteral("HH:mm")};
+    if (lang == u"en")
+        return {QStringLiteral("MMM d, yyyy"), QStringLiteral("MMM d"), QStringLiteral("HH:mm")};
+    if (lang == u"es")
+        return {QStringLiteral("d MMM yyyy"), QStringLiteral("d MMM"), QStringLiteral("H:mm")};
+    if (lang == u"fr")
+        return {QStringLiteral("d MMM yyyy"), QStringLiteral("d MMM"), QStringLiteral("HH:mm")};
+    return {QStringLiteral("d MMM, yyyy '") + QStringLiteral("թ.") + QStringLiteral("'"),
+            QStringLiteral("d MMM"), QStringLiteral("H:mm")};
+}
+
+QLocale localeFor(const QString &lang)
+{
+    if (lang == u"ru") return QLocale(QLocale::Russian, QLocale::Russia);
+    if (lang == u"en") return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (lang == u"es") return QLocale(QLocale::Spanish, QLocale::Spain);
+    if (lang == u"fr") return QLocale(QLocale::French, QLocale::France);
+    return QLocale(QLocale::Armenian, QLocale::Armenia);
+}
+
+QString formatDate(const QDateTime &dt, bool withYear, bool withTime)
+{
+    const QString lang = state().currentLang;
+    const DatePatterns p = patternsFor(lang);
+    QString pattern = withYear ? p.yMMMd : p.MMMd;
+    if (withTime)
+        pattern += QLatin1Char(' ') + p.Hm;
+    return localeFor(lang).toString(dt.toLocalTime(), pattern);
+}
+
+} // namespace
+
+L10n::L10n(QObject *parent) : QObject(parent)
+{
+    state().instance = this;
+}
+
+L10n::~L10n()
+{
+    if (state().instance == this)
+        state().instance = nullptr;
+}
+
+const QList<UiLanguage> &L10n::languages()
+{
+    static const QList<UiLanguage> list = {
+        {QStringLiteral("hy"), QStringLiteral("Հայերեն")},
+        {QStringLiteral("ru"), QStringLiteral("Русский")},
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("es"), QStringLiteral("Español")},
+        {QStringLiteral("fr"), QStringLiteral("Français")},
+    };
+    return list;
+}
+
+QString L10n::currentLang() { return state().currentLang; }
+L10n *L10n::instance() { return state().instance; }
+
+void L10n::init()
+{
+    auto &store = KeyValueStore::instance();
+    const auto stored = store.getString(kOverridesKey);
+    state().overrides = stored ? decodeOverrides(stored->toUtf8()) : LanguageTextMap();
+    apply(store.getString(kLangKey).value_or(kDefaultLang));
+}
+
+void L10n::setLanguage(const QString &code)
+{
+    apply(code);
+    Q_EMIT changed();
+    KeyValueStore::instance().setString(kLangKey, state().currentLang);
+}
+
+void L10n::applyCompanyOverrides(const LanguageTextMap &overrides)
+{
+    state().overrides = overrides;
+    apply(state().currentLang);
+    if (auto *l10n = instance())
+        Q_EMIT l10n->changed();
+    KeyValueStore::instance().setString(kOverridesKey, QString::fromUtf8(encodeOverrides(overrides)));
+}
+
+LanguageTextMap L10n::companyOverrides() { return state().overrides; }
+
+TextMap L10n::defaultsFor(const QString &code)
+{
+    const QString lang = isSupported(code) ? code : kDefaultLang;
+    const auto &cat = state().catalogue;
+    TextMap base;
+    addPart(base, cat.main, lang, true);
+    for (const auto *area : cat.areas)
+        addPart(base, area, lang, true);
+    return base;
+}
+
+void L10n::setCatalogue(const i18n::Catalogue &catalogue)
+{
+    auto &s = state();
+    s.catalogue = catalogue;
+    s.reset();
+    apply(s.currentLang);
+}
+
+void L10n::apply(const QString &code)
+{
+    auto &s = state();
+    s.currentLang = isSupported(code) ? code : kDefaultLang;
+    TextMap merged = defaultsFor(s.currentLang);
+    const TextMap overrides = s.overrides.value(s.currentLang);
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        merged.insert(it.key(), it.value());
+    s.dict = std::move(merged);
+}
+
+namespace i18n {
+
+QString trRaw(const QString &key)
+{
+    const auto &s = state();
+    if (const auto it = s.dict.constFind(key); it != s.dict.constEnd())
+        return *it;
+    if (const auto it = s.englishFallback.constFind(key); it != s.englishFallback.constEnd())
+        return *it;
+    return key;
+}
+
+QString tr(const QString &key) { return applyBrand(trRaw(key)); }
+
+QString fill(QString text, const TrArgs &values)
+{
+    for (const auto &[name, value] : values)
+        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value.isNull() ? QString() : value.toString());
+    return text;
+}
+
+QString trv(const QString &key, const TrArgs &values) { return fill(tr(key), values); }
+
+QString applyBrand(const QString &text)
+{
+    const auto &brand = state().brand;
+    if (!brand)
+        return text;
+    QString out = text;
+    return out.replace(QStringLiteral("KELO"), *brand);
+}
+
+void setBrandOverride(const std::optional<QString> &name)
+{
+    const QString trimmed = name.value_or(QString()).trimmed();
+    state().brand = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<QString> brandOverride() { return state().brand; }
+
+QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
+{
+    for (const QString &lang : {state().currentLang, kEnglish}) {
+        const TextMap &part = areaPart(dictionary, lang);
+        if (const auto it = part.constFind(key); it != part.constEnd())
+            return brand ? applyBrand(*it) : *it;
+    }
+    return tr(key);
+}
+
+QString fmtDate(const QDateTime &dt) { return formatDate(dt, true, false); }
+QString fmtShortDate(const QDateTime &dt) { return formatDate(dt, false, false); }
+QString fmtDateTime(const QDateTime &dt) { return formatDate(dt, true, true); }
+QString fmtShortDateTime(const QDateTime &dt) { return formatDate(dt, false, true); }
+
+QString dbLabel(const QString &key, const QString &englishName, const QString &armenianName)
+{
+    if (!key.isEmpty() && !key.endsWith(QLatin1Char('.'))) {
+        const QString translated = tr(key);
+        if (translated != key)
+            return translated;
+    }
+    if (state().currentLang == kDefaultLang)
+        return armenianName.isEmpty() ? englishName : armenianName;
+    return englishName.isEmpty() ? armenianName : englishName;
+}
+
+} // namespace i18n

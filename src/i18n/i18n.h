@@ -1,0 +1,79 @@
+#pragma once
+
+#include "i18n/dictionary.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+using TextMap = QHash<QString, QString>;            // key -> text
+using LanguageTextMap = QHash<QString, TextMap>;    // language code -> key -> text
+
+// A UI language: its code and its name in its own script.
+struct UiLanguage {
+    QString code;
+    QString nativeName;
+};
+
+// The current UI language, its merged dictionary and the company's text
+// overrides. The state is process-wide; the one instance notifies listeners.
+class L10n final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit L10n(QObject *parent = nullptr);
+    ~L10n() override;
+
+    // The five UI languages, in the order pickers show them.
+    static const QList<UiLanguage> &languages();
+    static QString currentLang();
+    static L10n *instance();
+
+    // Loads the stored overrides and language; does not notify.
+    void init();
+    // Applies the language, notifies, then stores the applied code.
+    void setLanguage(const QString &code);
+
+    static void applyCompanyOverrides(const LanguageTextMap &overrides);
+    static LanguageTextMap companyOverrides();
+    static TextMap defaultsFor(const QString &code);
+
+    // Replaces the dictionaries in force; start-up installs the built-in ones.
+    static void setCatalogue(const i18n::Catalogue &catalogue);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    static void apply(const QString &code);
+};
+
+namespace i18n {
+
+using TrArgs = QList<std::pair<QString, QVariant>>;
+
+QString tr(const QString &key);
+QString trRaw(const QString &key);
+QString trv(const QString &key, const TrArgs &values);
+QString fill(QString text, const TrArgs &values);
+
+QString applyBrand(const QString &text);
+void setBrandOverride(const std::optional<QString> &name);
+std::optional<QString> brandOverride();
+
+// Looks a key up in one area dictionary (current language, then English), then
+// falls back to tr(). Built-in texts only: company overrides are not seen here.
+QString trArea(const Dictionary &dictionary, const QString &key, bool brand);
+
+QString fmtDate(const QDateTime &dt);
+QString fmtShortDate(const QDateTime &dt);
+QString fmtDateTime(const QDateTime &dt);
+QString fmtShortDateTime(const QDateTime &dt);
+
+QString dbLabel(const QString &key, const QString &englishName, const QString &armenianName);
+
+} // namespace i18n

@@ -1,0 +1,68 @@
+#include "utils/log_redaction.h"
+
+#include <QList>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kMask = QStringLiteral("***");
+
+QList<QString> &secrets()
+{
+    static QList<QString> list;
+    return list;
+}
+
+QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void redactingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (QtMessageHandler next = previousHandler())
+        next(type, context, log_redaction::redact(message));
+}
+
+} // namespace
+
+namespace log_redaction {
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    previousHandler() = qInstallMessageHandler(redactingHandler);
+}
+
+void registerSecret(const std::optional<QString> &secret)
+{
+    // Short values would mask ordinary words; real tokens are long.
+    if (!secret || secret->size() < 6 || secrets().contains(*secret))
+        return;
+    secrets().append(*secret);
+}
+
+QString redact(QString message)
+{
+    for (const QString &secret : secrets())
+        message.replace(secret, kMask);
+    return message;
+}
+
+QString maskUrl(const QUrl &url)
+{
+    QUrl masked = url;
+    QUrlQuery query(masked);
+    if (query.hasQueryItem(QStringLiteral("token"))) {
+        query.removeAllQueryItems(QStringLiteral("token"));
+        query.addQueryItem(QStringLiteral("token"), kMask);
+        masked.setQuery(query);
+    }
+    return redact(masked.toString());
+}
+
+} // namespace log_redaction
