@@ -1,35 +1,31 @@
 #pragma once
-// The shape of the built-in translation dictionaries: constant tables compiled
-// into the program, one row per key with its text in each UI language.
+// The shape of the built-in translation dictionaries.
 
+#include <QHash>
 #include <QList>
-#include <span>
+#include <QString>
+#include <memory>
+
+using TextMap = QHash<QString, QString>;            // key -> text
+using LanguageTextMap = QHash<QString, TextMap>;    // language code -> key -> text
 
 namespace i18n {
 
-// One key with its UTF-8 texts; a null text means the dictionary has no part
-// for that language.
-struct DictEntry {
-    const char *key;
-    const char *hy;
-    const char *ru;
-    const char *en;
-    const char *es;
-    const char *fr;
-};
-
 struct Dictionary {
-    const char *name;
-    std::span<const DictEntry> entries;
+    QString name;
     // Whether the English fallback of the lookup consults this dictionary.
     bool englishFallback = false;
+    // One part per language the dictionary has; a missing language has no part.
+    LanguageTextMap parts;
 };
+
+using DictionaryPtr = std::shared_ptr<const Dictionary>;
 
 // The dictionaries merged into the current language: the main dictionary first,
 // then the area dictionaries in merge order (a later dictionary wins a key).
 struct Catalogue {
-    const Dictionary *main = nullptr;
-    QList<const Dictionary *> areas;
+    DictionaryPtr main;
+    QList<DictionaryPtr> areas;
 };
 
 // The catalogue built into the program.

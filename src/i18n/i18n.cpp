@@ -13,29 +13,17 @@ const QString kOverridesKey = QStringLiteral("kelo_app_tr_overrides");
 const QString kDefaultLang = QStringLiteral("hy");
 const QString kEnglish = QStringLiteral("en");
 
-const char *textFor(const i18n::DictEntry &e, const QString &lang)
-{
-    if (lang == u"hy") return e.hy;
-    if (lang == u"ru") return e.ru;
-    if (lang == u"en") return e.en;
-    if (lang == u"es") return e.es;
-    if (lang == u"fr") return e.fr;
-    return nullptr;
-}
-
 // Adds one language part of a dictionary to a map; replace decides who wins a key.
-void addPart(TextMap &into, const i18n::Dictionary *dict, const QString &lang, bool replace)
+void addPart(TextMap &into, const i18n::DictionaryPtr &dict, const QString &lang, bool replace)
 {
     if (!dict)
         return;
-    for (const auto &e : dict->entries) {
-        const char *text = textFor(e, lang);
-        if (!text)
-            continue;
-        const QString key = QString::fromUtf8(e.key);
-        if (replace || !into.contains(key))
-            into.insert(key, QString::fromUtf8(text));
-    }
+    const auto part = dict->parts.constFind(lang);
+    if (part == dict->parts.constEnd())
+        return;
+    for (auto it = part->cbegin(); it != part->cend(); ++it)
+        if (replace || !into.contains(it.key()))
+            into.insert(it.key(), it.value());
 }
 
 struct State {
@@ -46,7 +34,6 @@ struct State {
     LanguageTextMap overrides;
     std::optional<QString> brand;
     L10n *instance = nullptr;
-    QHash<const i18n::Dictionary *, QHash<QString, TextMap>> areaParts;
 
     State() { reset(); }
 
@@ -56,10 +43,9 @@ struct State {
         addPart(dict, catalogue.main, kDefaultLang, true);
         englishFallback.clear();
         addPart(englishFallback, catalogue.main, kEnglish, false);
-        for (const auto *area : catalogue.areas)
+        for (const auto &area : catalogue.areas)
             if (area->englishFallback)
                 addPart(englishFallback, area, kEnglish, false);
-        areaParts.clear();
     }
 };
 
@@ -75,18 +61,6 @@ bool isSupported(const QString &code)
         if (l.code == code)
             return true;
     return false;
-}
-
-const TextMap &areaPart(const i18n::Dictionary &dictionary, const QString &lang)
-{
-    auto &parts = state().areaParts[&dictionary];
-    auto it = parts.find(lang);
-    if (it == parts.end()) {
-        TextMap part;
-        addPart(part, &dictionary, lang, true);
-        it = parts.insert(lang, part);
-    }
-    return *it;
 }
 
 LanguageTextMap decodeOverrides(const QByteArray &text)
@@ -219,7 +193,7 @@ TextMap L10n::defaultsFor(const QString &code)
     const auto &cat = state().catalogue;
     TextMap base;
     addPart(base, cat.main, lang, true);
-    for (const auto *area : cat.areas)
+    for (const auto &area : cat.areas)
         addPart(base, area, lang, true);
     return base;
 }
@@ -286,7 +260,7 @@ std::optional<QString> brandOverride() { return state().brand; }
 QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
 {
     for (const QString &lang : {state().currentLang, kEnglish}) {
-        const TextMap &part = areaPart(dictionary, lang);
+        const TextMap part = dictionary.parts.value(lang);
         if (const auto it = part.constFind(key); it != part.constEnd())
             return brand ? applyBrand(*it) : *it;
     }

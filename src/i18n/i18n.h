@@ -10,9 +10,6 @@
 #include <QVariant>
 #include <optional>
 
-using TextMap = QHash<QString, QString>;            // key -> text
-using LanguageTextMap = QHash<QString, TextMap>;    // language code -> key -> text
-
 // A UI language: its code and its name in its own script.
 struct UiLanguage {
     QString code;
