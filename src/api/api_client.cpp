@@ -75,15 +75,17 @@ struct ApiClient::HttpResult {
     std::optional<QString> contentType;
     std::optional<QString> contentDisposition;
 
-    // A failure that is not an HTTP reply becomes the caller's ApiException.
+    // A failure that is not a whole HTTP reply becomes the caller's ApiException;
+    // a reply cut short by the network fails even when its status line had arrived.
     void throwIfTransportFailure() const
     {
-        if (status)
+        const int e = int(error);
+        const bool networkFailure = (e >= 1 && e < 100) || (e >= 101 && e < 200);   // socket and proxy errors
+        if (status && !networkFailure)
             return;
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw ApiException(kCannotReach + QStringLiteral("Request timed out"));
-        const int e = int(error);
-        if ((e >= 1 && e < 100) || (e >= 101 && e < 200))
+        if (networkFailure)
             throw ApiException(kCannotReach + errorString);
         throw ApiException(kNetworkError + errorString);
     }
@@ -210,7 +212,8 @@ QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRe
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         result.status = status.toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())   // an aborted (timed-out) reply is closed
+        result.body = reply->readAll();
     result.error = reply->error();
     result.errorString = reply->errorString();
     if (reply->hasRawHeader("Content-Type"))
@@ -312,8 +315,11 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     const Json &token = models::member(reply, "token");
     if (isSuccess(reply) && token.is_string()) {
         const Json &refresh = models::member(reply, "refreshToken");
-        co_await saveTokens(models::asString(token),
-                            refresh.is_string() ? std::optional<QString>(models::asString(refresh)) : std::nullopt);
+        // No ?: inside the co_await: GCC 12 destroys the temporaries of its branches twice.
+        std::optional<QString> newRefresh;
+        if (refresh.is_string())
+            newRefresh = models::asString(refresh);
+        co_await saveTokens(models::asString(token), newRefresh);
         co_return true;
     }
     co_await saveTokens(std::nullopt, std::nullopt);

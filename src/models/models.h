@@ -56,12 +56,21 @@ const Json &optionalObject(const Json &object, const char *key);
 // A list member that may be missing or null (then empty); a format error when of another kind.
 const Json &optionalList(const Json &object, const char *key);
 
-// Two name keys read as texts, the non-empty ones joined with one blank.
+// Two name parts, the non-empty ones joined with one blank.
+QString personName(const QString &first, const QString &last);
+// Two name keys read as texts, then joined as above.
 QString personName(const Json &object, const char *firstKey, const char *lastKey);
 // True when the value is null (or the key missing), else asBool.
 bool asBoolOrTrue(const Json &value);
 // The text form of every element of a list.
 QStringList textForms(const Json &list);
+
+// The value, or a JSON null when there is none (for writers).
+template <typename T>
+Json orNull(const std::optional<T> &value)
+{
+    return value ? Json(*value) : Json();
+}
 
 enum class NonObjects { Skip, Fail };
 

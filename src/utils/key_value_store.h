@@ -19,6 +19,7 @@ public:
     void setInt(const QString &key, qint64 value);
     void remove(const QString &key);
     bool contains(const QString &key) const;
+    QStringList allKeys() const { return settings_.allKeys(); }
     void sync();
 
     // Where the file lives; tests point the config folder elsewhere first.

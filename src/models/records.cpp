@@ -1,0 +1,105 @@
+#include "models/records.h"
+
+using namespace models;
+
+namespace {
+
+// The contact's name on a request or order: its own name keys, else the contact_* ones.
+QString recordName(const Json &o)
+{
+    return personName(asString(memberElse(o, "first_name", "contact_first_name")),
+                      asString(memberElse(o, "last_name", "contact_last_name")));
+}
+
+std::optional<QString> lineName(const Json &o)
+{
+    return asStringOrNull(memberElse(o, "item_name", "product_name"));
+}
+
+} // namespace
+
+RequestItem RequestItem::fromJson(const Json &o)
+{
+    return RequestItem{
+        .productId = asIntOrNull(member(o, "product_id")),
+        .itemName = lineName(o),
+        .quantity = asDouble(member(o, "quantity"), 1.0),
+        .unit = asStringOrNull(member(o, "unit")),
+        .specialRequirements = asStringOrNull(member(o, "special_requirements")),
+    };
+}
+
+Json RequestItem::toJson() const
+{
+    Json o = Json::object();
+    o["product_id"] = orNull(productId);
+    o["item_name"] = orNull(itemName);
+    o["quantity"] = quantity;
+    o["unit"] = orNull(unit);
+    o["special_requirements"] = orNull(specialRequirements);
+    return o;
+}
+
+RequestRecord RequestRecord::fromJson(const Json &o)
+{
+    return RequestRecord{
+        .id = asInt(member(o, "id")),
+        .requestNumber = asString(member(o, "request_number")),
+        .contactId = asIntOrNull(member(o, "contact_id")),
+        .name = recordName(o),
+        .requestType = asString(member(o, "request_type"), QStringLiteral("product")),
+        .priority = asString(member(o, "priority"), QStringLiteral("medium")),
+        .subject = asStringOrNull(member(o, "subject")),
+        .description = asStringOrNull(member(o, "description")),
+        .status = asString(member(o, "status"), QStringLiteral("pending")),
+        .estimatedValue = asDouble(member(o, "estimated_value")),
+        .desiredDate = asDate(member(o, "desired_date")),
+        .items = parseObjects(optionalList(o, "items"), &RequestItem::fromJson, NonObjects::Skip),
+        .raw = o,
+    };
+}
+
+OrderItem OrderItem::fromJson(const Json &o)
+{
+    return OrderItem{
+        .productId = asIntOrNull(member(o, "product_id")),
+        .itemName = lineName(o),
+        .quantity = asDouble(member(o, "quantity"), 1.0),
+        .unitPrice = asDouble(member(o, "unit_price")),
+        .discountAmount = asDouble(member(o, "discount_amount")),
+        .taxAmount = asDouble(member(o, "tax_amount")),
+    };
+}
+
+Json OrderItem::toJson() const
+{
+    Json o = Json::object();
+    o["product_id"] = orNull(productId);
+    o["item_name"] = orNull(itemName);
+    o["quantity"] = quantity;
+    o["unit_price"] = unitPrice;
+    o["discount_amount"] = discountAmount;
+    o["tax_amount"] = taxAmount;
+    return o;
+}
+
+OrderRecord OrderRecord::fromJson(const Json &o)
+{
+    return OrderRecord{
+        .id = asInt(member(o, "id")),
+        .orderNumber = asString(member(o, "order_number")),
+        .contactId = asIntOrNull(member(o, "contact_id")),
+        .name = recordName(o),
+        .orderType = asString(member(o, "order_type"), QStringLiteral("standard")),
+        .status = asString(member(o, "status"), QStringLiteral("pending")),
+        .requiresDelivery = asBool(member(o, "requires_delivery")),
+        .discountAmount = asDouble(member(o, "discount_amount")),
+        .shippingAmount = asDouble(member(o, "shipping_amount")),
+        .totalAmount = asDouble(member(o, "total_amount")),
+        .amountPaid = asDouble(member(o, "amount_paid")),
+        .currency = asString(member(o, "currency"), QStringLiteral("AMD")),
+        .notes = asStringOrNull(member(o, "notes")),
+        .items = parseObjects(optionalList(o, "items"), &OrderItem::fromJson, NonObjects::Skip),
+        .raw = o,
+    };
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Customer requests and orders with their lines, as the record forms load,
+// edit and save them.
+
+#include "models/models.h"
+
+// A line of a request; the request line editor also builds one from a product
+// and changes quantity, unit and special requirements in place.
+struct RequestItem {
+    std::optional<qint64> productId;
+    std::optional<QString> itemName;
+    double quantity = 1.0;
+    std::optional<QString> unit;
+    std::optional<QString> specialRequirements;
+
+    static RequestItem fromJson(const Json &object);
+    // Every key written, nulls included.
+    Json toJson() const;
+};
+
+struct RequestRecord {
+    qint64 id = 0;
+    QString requestNumber;
+    std::optional<qint64> contactId;
+    QString name;
+    QString requestType;
+    QString priority;
+    std::optional<QString> subject;
+    std::optional<QString> description;
+    QString status;
+    double estimatedValue = 0.0;
+    std::optional<QDateTime> desiredDate;
+    QList<RequestItem> items;
+    Json raw = Json::object();
+
+    static RequestRecord fromJson(const Json &object);
+};
+
+// A line of an order; its amount is quantity × unit price − discount + tax.
+// The order line editor also builds one from a product and changes the numbers in place.
+struct OrderItem {
+    std::optional<qint64> productId;
+    std::optional<QString> itemName;
+    double quantity = 1.0;
+    double unitPrice = 0.0;
+    double discountAmount = 0.0;
+    double taxAmount = 0.0;
+
+    static OrderItem fromJson(const Json &object);
+    // Every key written, nulls included.
+    Json toJson() const;
+};
+
+// A customer order; money amounts are in `currency`.
+struct OrderRecord {
+    qint64 id = 0;
+    QString orderNumber;
+    std::optional<qint64> contactId;
+    QString name;
+    QString orderType;
+    QString status;
+    bool requiresDelivery = false;
+    double discountAmount = 0.0;
+    double shippingAmount = 0.0;
+    double totalAmount = 0.0;
+    double amountPaid = 0.0;
+    QString currency;
+    std::optional<QString> notes;
+    QList<OrderItem> items;
+    Json raw = Json::object();
+
+    static OrderRecord fromJson(const Json &object);
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The live palette, the named themes and the application look built from them.
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QString>
+
+// The ten colours a theme is made of.
+struct ThemePalette {
+    QColor bg;          // page background
+    QColor sidebar;     // sidebar background
+    QColor card;        // cards, dialogs, sheets
+    QColor cardHover;   // hovered cards, popup menus, snack bars
+    QColor field;       // filled inputs, chips
+    QColor border;      // borders, dividers, outlines
+    QColor text;        // main text
+    QColor muted;       // secondary text and icons
+    QColor accent;      // primary accent, buttons, focus
+    QColor accentDark;  // darker accent, containers
+};
+
+struct AppThemeDef {
+    QString name;   // lower-case words joined by "-"
+    ThemePalette palette;
+    bool isLight = false;
+};
+
+// The live palette that views paint with. Holds "dark" until a theme is applied.
+class T
+{
+public:
+    static QColor bg;
+    static QColor sidebar;
+    static QColor card;
+    static QColor cardHover;
+    static QColor field;
+    static QColor border;
+    static QColor text;
+    static QColor muted;
+    static QColor accent;
+    static QColor accentDark;
+    static bool isDark;
+
+    // Copies the named theme (or the first one, for an unknown name) into the statics.
+    static void applyNamed(const QString &name);
+};
+
+namespace theme {
+
+// Colour roles of the application look, in Material 3 terms.
+struct ColorScheme {
+    QColor primary;
+    QColor onPrimary;
+    QColor secondary;
+    QColor surface;
+    QColor onSurface;
+    QColor onSurfaceVariant;
+    QColor error;
+    QColor outline;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
+    QColor secondaryContainer;
+    QColor onSecondaryContainer;
+    QColor errorContainer;
+    QColor onErrorContainer;
+    QColor surfaceContainerHighest;
+};
+
+// Everything the application object is styled with.
+struct AppTheme {
+    bool dark = true;
+    ColorScheme scheme;
+    QPalette palette;
+    QString styleSheet;
+};
+
+// The 24 themes in list order: lookup takes the first match, else the first entry.
+const QList<AppThemeDef> &themes();
+const AppThemeDef &themeByName(const QString &name);
+
+// Applies the named palette to `T` and builds the look from it.
+AppTheme buildAppThemeNamed(const QString &name);
+// Styles the whole application with a built look; open widgets restyle at once.
+void applyToApp(const AppTheme &theme);
+
+// The cursor of every button: the hand, or the arrow while disabled.
+QCursor clickCursor(bool enabled);
+
+// `color` with its alpha replaced by `opacity` (0 to 1).
+QColor withOpacity(const QColor &color, double opacity);
+// The application font at a size in device-independent pixels (fractions kept).
+QFont font(double pixels, QFont::Weight weight = QFont::Normal);
+
+} // namespace theme

@@ -1,0 +1,128 @@
+#include "ui/date_time_pickers.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "utils/responsive.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kPickerWidth = 360;
+
+QPushButton *textButton(const QString &key, QWidget *parent)
+{
+    auto *button = new QPushButton(i18n::tr(key), parent);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setAccessibleName(button->text());
+    return button;
+}
+
+// Title on top, the control, then Cancel and OK; OK closes with `value()`.
+QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
+                     std::function<QVariant()> value)
+{
+    auto *panel = new QWidget(parent);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 18, 12, 10);
+    column->setSpacing(12);
+    auto *title = new QLabel(i18n::tr(titleKey));
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("kind", QStringLiteral("muted"));
+    column->addWidget(title);
+    control->setParent(panel);
+    column->addWidget(control);
+
+    auto *cancel = textButton(QStringLiteral("common.cancel"), panel);
+    cancel->setObjectName(QStringLiteral("pickerCancel"));
+    auto *ok = textButton(QStringLiteral("common.ok"), panel);
+    ok->setObjectName(QStringLiteral("pickerOk"));
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { responsive::maybePop(panel); });
+    QObject::connect(ok, &QPushButton::clicked, panel,
+                     [panel, value] { responsive::closeRoute(panel, value()); });
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(cancel);
+    actions->addWidget(ok);
+    column->addLayout(actions);
+    return panel;
+}
+
+QWidget *datePanel(QWidget *parent, QDate initial, QDate first, QDate last)
+{
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setAccessibleName(i18n::tr(QStringLiteral("common.selectDate")));
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    if (first.isValid())
+        calendar->setMinimumDate(first);
+    if (last.isValid())
+        calendar->setMaximumDate(last);
+    calendar->setSelectedDate(pickers::clampDay(initial, first, last));
+    QWidget *panel = pickerPanel(parent, QStringLiteral("common.selectDate"), calendar,
+                                 [calendar] { return QVariant(calendar->selectedDate()); });
+    QObject::connect(calendar, &QCalendarWidget::activated, panel,
+                     [panel](QDate day) { responsive::closeRoute(panel, day); });
+    return panel;
+}
+
+QWidget *timePanel(QWidget *parent, QTime initial, QTime earliest, QTime latest)
+{
+    auto *edit = new QTimeEdit;
+    edit->setObjectName(QStringLiteral("timePickerEdit"));
+    edit->setAccessibleName(i18n::tr(QStringLiteral("common.selectTime")));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setTimeRange(earliest, latest);
+    edit->setTime(initial.isValid() ? initial : QTime::currentTime());
+    edit->setFont(theme::font(28, QFont::Medium));
+    edit->setAlignment(Qt::AlignCenter);
+    return pickerPanel(parent, QStringLiteral("common.selectTime"), edit,
+                       [edit] { return QVariant(edit->time()); });
+}
+
+responsive::AppModalOptions pickerOptions()
+{
+    responsive::AppModalOptions options;
+    options.maxWidth = kPickerWidth;
+    options.showCloseButton = false;
+    return options;
+}
+
+} // namespace
+
+namespace pickers {
+
+QDate clampDay(QDate day, QDate first, QDate last)
+{
+    if (!day.isValid())
+        day = QDate::currentDate();
+    if (last.isValid() && day > last)
+        day = last;
+    if (first.isValid() && day < first)
+        day = first;
+    return day;
+}
+
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial, QDate first, QDate last)
+{
+    co_return co_await responsive::showAppModal<QDate>(
+        context, [initial, first, last](QWidget *parent) { return datePanel(parent, initial, first, last); },
+        pickerOptions());
+}
+
+QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial, QTime earliest, QTime latest)
+{
+    co_return co_await responsive::showAppModal<QTime>(
+        context,
+        [initial, earliest, latest](QWidget *parent) { return timePanel(parent, initial, earliest, latest); },
+        pickerOptions());
+}
+
+} // namespace pickers

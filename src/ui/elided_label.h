@@ -1,0 +1,25 @@
+#pragma once
+// One line of plain text, cut with an ellipsis when it does not fit.
+
+#include <QWidget>
+
+class ElidedLabel final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QString text = QString(), QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    // True when the text is cut at the current width.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString text_;
+};

@@ -1,0 +1,131 @@
+#include "ui/icons.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <functional>
+
+namespace {
+
+const QString kFontFile = QStringLiteral(":/icons/MaterialIcons-Regular.ttf");
+// The codepoint map of the font package: lines of `"name": hex,`.
+const QString kCodepointsFile = QStringLiteral(":/icons/codepoints.scss");
+
+const QHash<QString, char32_t> &codepoints()
+{
+    static const QHash<QString, char32_t> map = [] {
+        QHash<QString, char32_t> result;
+        QFile file(kCodepointsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        static const QRegularExpression line(QStringLiteral(R"re("([a-z0-9_]+)":\s*([0-9a-fA-F]+))re"));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = line.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            result.insert(m.captured(1), char32_t(m.captured(2).toUInt(nullptr, 16)));
+        }
+        return result;
+    }();
+    return map;
+}
+
+QString family()
+{
+    static const QString name = [] {
+        const int id = QFontDatabase::addApplicationFont(kFontFile);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return name;
+}
+
+// Draws the glyph at paint time in a colour asked for at paint time.
+class GlyphEngine final : public QIconEngine
+{
+public:
+    GlyphEngine(QString name, std::function<QColor()> color)
+        : name_(std::move(name)), color_(std::move(color))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor c = color_();
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(c.alphaF() * 0.38f);
+        icons::paint(*painter, rect, name_, c);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(name_, color_); }
+    QString key() const override { return QStringLiteral("kelo-glyph"); }
+
+private:
+    QString name_;
+    std::function<QColor()> color_;
+};
+
+} // namespace
+
+namespace icons {
+
+std::optional<char32_t> codepoint(const QString &name)
+{
+    const auto &map = codepoints();
+    const auto it = map.constFind(name);
+    if (it == map.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QFont font(int pixelSize)
+{
+    QFont f(family());
+    f.setPixelSize(qMax(1, pixelSize));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
+    return f;
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+{
+    const auto cp = codepoint(name);
+    if (!cp)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(int(qMin(rect.width(), rect.height()))));
+    painter.setPen(color);
+    const char32_t glyph = *cp;
+    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+    painter.restore();
+}
+
+QIcon icon(const QString &name, const QColor *liveColor)
+{
+    return QIcon(new GlyphEngine(name, [liveColor] { return *liveColor; }));
+}
+
+QIcon icon(const QString &name, QColor color)
+{
+    return QIcon(new GlyphEngine(name, [color] { return color; }));
+}
+
+} // namespace icons

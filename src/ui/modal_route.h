@@ -1,0 +1,106 @@
+#pragma once
+// A modal route over the main window: a barrier over the whole window and a
+// rounded frame holding the content, sized from the window at every resize.
+// It is a QDialog living inside the window (no window of its own), opened with
+// open() and awaited through presentRoute().
+
+#include <QCoroTask>
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QFrame;
+
+// Where a route's frame sits in the window.
+struct RouteGeometry {
+    double maxWidth = 640;
+    int minWidth = 320;
+    int horizontalMargin = 40;       // to the window's left and right edges
+    int verticalMargin = 40;         // to its top and bottom edges
+    double heightFraction = 0.9;     // the most of the window height the frame takes
+    bool fullHeight = false;         // take the whole height limit, not the content's height
+    bool bottomSheet = false;        // on the bottom edge, only the top corners rounded
+};
+
+// Builds a route's content under the given parent (so it can find its route).
+using RouteContentBuilder = std::function<QWidget *(QWidget *parent)>;
+
+struct RouteStyle {
+    QColor barrier;
+    bool barrierDismissible = true;
+    int radius = 14;
+};
+
+class ModalRoute final : public QDialog
+{
+    Q_OBJECT
+public:
+    ModalRoute(QWidget *context, RouteGeometry geometry, RouteStyle style);
+
+    // The frame's width for a window width (also when the window is too narrow
+    // for the lower bound: the frame then keeps the margins and gets narrower).
+    static int frameWidth(const RouteGeometry &geometry, int windowWidth);
+    // The frame's rectangle in a window of `window` size for a content height.
+    static QRect frameRect(const RouteGeometry &geometry, QSize window, int contentHeight);
+
+    // The content fills the frame; the route takes ownership.
+    void setContent(QWidget *content);
+    QWidget *content() const { return content_; }
+    QFrame *frame() const { return frame_; }
+    // Adds the small round close button over the frame's top right corner.
+    void addCloseButton();
+
+    // Closes with a value; reject() closes without one.
+    void finish(QVariant value);
+    // The value the route closed with: none when rejected.
+    std::optional<QVariant> value() const;
+
+    // The route that holds `inside`, or none.
+    static ModalRoute *of(const QWidget *inside);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void refit();
+    int contentHeight(int width) const;
+    void updateMask();
+
+    RouteGeometry geometry_;
+    RouteStyle style_;
+    QPointer<QWidget> window_;
+    QFrame *frame_;
+    QWidget *content_ = nullptr;
+    QWidget *closeButton_ = nullptr;
+    QPointer<QWidget> returnFocus_;
+    std::optional<QVariant> value_;
+    bool pressedOnBarrier_ = false;
+};
+
+// Opens the route and completes when it closes: with its value, or none when it
+// was dismissed or destroyed. The route is deleted afterwards.
+QCoro::Task<std::optional<QVariant>> presentRoute(ModalRoute *route);
+
+// A route's value as the caller's type: none when there is no value of that type.
+template <typename R>
+std::optional<R> routeValueAs(const std::optional<QVariant> &value)
+{
+    if constexpr (std::is_same_v<R, QVariant>) {
+        return value;
+    } else {
+        if (!value || !value->isValid() || !value->canConvert<R>())
+            return std::nullopt;
+        return value->value<R>();
+    }
+}

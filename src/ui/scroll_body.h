@@ -1,0 +1,17 @@
+#pragma once
+// A vertical scroll view that asks for its content's full height, so a frame
+// around short content stays short and long content scrolls inside its limit.
+
+#include <QScrollArea>
+
+class ScrollBody final : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ScrollBody(QWidget *content, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+};

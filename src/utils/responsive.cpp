@@ -1,0 +1,75 @@
+#include "utils/responsive.h"
+
+#include "ui/scroll_body.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// The toolkit's usual barrier, and the darker one of form routes.
+const QColor kModalBarrier(0, 0, 0, 138);
+const QColor kFormBarrier(0, 0, 0, 140);
+
+} // namespace
+
+namespace responsive {
+
+RouteGeometry appModalGeometry(const AppModalOptions &options)
+{
+    RouteGeometry g;
+    g.maxWidth = options.maxWidth;
+    g.minWidth = 320;
+    g.horizontalMargin = 40;
+    g.verticalMargin = 40;
+    g.heightFraction = 0.9;
+    g.fullHeight = options.fillHeight;
+    return g;
+}
+
+RouteGeometry formRouteGeometry(const FormRouteOptions &options)
+{
+    RouteGeometry g;
+    g.maxWidth = options.maxWidth;
+    g.minWidth = 320;
+    g.horizontalMargin = 32;
+    g.verticalMargin = 28;
+    g.heightFraction = 0.92;
+    g.fullHeight = !options.fitHeight;
+    return g;
+}
+
+ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const AppModalOptions &options)
+{
+    auto *route = new ModalRoute(context, appModalGeometry(options),
+                                 {kModalBarrier, options.dismissible, 14});
+    QWidget *content = build(route);
+    // Short content makes a short dialog; long content scrolls inside the limit.
+    route->setContent(options.fillHeight ? content : new ScrollBody(content));
+    if (options.showCloseButton)
+        route->addCloseButton();
+    return route;
+}
+
+ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const FormRouteOptions &options)
+{
+    auto *route = new ModalRoute(context, formRouteGeometry(options),
+                                 {kFormBarrier, options.barrierDismissible, 14});
+    auto *hosted = new DialogHosted(route);
+    hosted->setForm(build(hosted));
+    route->setContent(hosted);
+    return route;
+}
+
+void closeRoute(QWidget *inside, QVariant value)
+{
+    if (ModalRoute *route = ModalRoute::of(inside))
+        route->finish(std::move(value));
+}
+
+void maybePop(QWidget *inside)
+{
+    if (ModalRoute *route = ModalRoute::of(inside))
+        route->reject();
+}
+
+} // namespace responsive

@@ -1,0 +1,66 @@
+#pragma once
+// The two ways every screen presents something modally over the main window:
+// a sheet in a rounded dialog (showAppModal) and a whole form as a dialog route
+// (openFormRoute). Both size their frame from the window and follow its resizes.
+
+#include "ui/modal_route.h"
+#include "widgets/dialog_shell.h"
+
+#include <QCoroTask>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace responsive {
+
+struct AppModalOptions {
+    bool fillHeight = false;       // exactly the height limit, even for short content
+    bool dismissible = true;       // a click on the barrier closes it
+    double maxWidth = 640;
+    bool showCloseButton = true;
+};
+
+struct FormRouteOptions {
+    bool barrierDismissible = false;
+    bool fitHeight = false;        // as tall as the form asks, not the whole height limit
+    double maxWidth = 640;
+};
+
+using ContentBuilder = RouteContentBuilder;
+
+// The frames of the two presenters.
+RouteGeometry appModalGeometry(const AppModalOptions &options);
+RouteGeometry formRouteGeometry(const FormRouteOptions &options);
+
+// Builds the routes without opening them (the presenters below open them).
+ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const AppModalOptions &options);
+ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const FormRouteOptions &options);
+
+// Closes the route holding `inside` with a value (a picked item, a saved form's true).
+void closeRoute(QWidget *inside, QVariant value);
+// Closes the route holding `inside` without a value.
+void maybePop(QWidget *inside);
+
+// Completes with the value the content closed the modal with, or none when the
+// close button, the barrier or Escape closed it.
+template <typename R>
+QCoro::Task<std::optional<R>> showAppModal(QWidget *context, ContentBuilder build,
+                                           AppModalOptions options = {})
+{
+    const std::optional<QVariant> value = co_await presentRoute(makeAppModal(context, build, options));
+    co_return routeValueAs<R>(value);
+}
+
+// Completes with the value the form closed its route with (true after a save), or none.
+template <typename R>
+QCoro::Task<std::optional<R>> openFormRoute(QWidget *context, ContentBuilder buildForm,
+                                            FormRouteOptions options = {})
+{
+    const std::optional<QVariant> value =
+        co_await presentRoute(makeFormRoute(context, buildForm, options));
+    co_return routeValueAs<R>(value);
+}
+
+} // namespace responsive

@@ -1,0 +1,32 @@
+#pragma once
+// The small outlined square icon button of action columns: a 30 px square in
+// `color` with the icon, a tooltip, and 6 px of space to its right.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <functional>
+
+class ActionIconBtn final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    // Without `onTap` the button is disabled.
+    ActionIconBtn(QString icon, QColor color, std::function<void()> onTap, QString tooltip,
+                  QWidget *parent = nullptr);
+
+    QString iconName() const { return icon_; }
+    QColor color() const { return color_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    QRectF square() const;
+
+    QString icon_;
+    QColor color_;
+};

@@ -1,0 +1,90 @@
+#include "widgets/dialog_shell.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/scroll_body.h"
+#include "utils/responsive.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DialogHosted::DialogHosted(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void DialogHosted::setForm(QWidget *form)
+{
+    layout()->addWidget(form);
+}
+
+bool DialogHosted::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const DialogHosted *>(w))
+            return true;
+    }
+    return false;
+}
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setProperty("kind", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerActions,
+                         QWidget *footer, QMargins bodyPadding, QWidget *parent)
+    : QFrame(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 8, 8, 8);
+    header->setSpacing(0);
+    header->addSpacing(8);
+    title_ = new ElidedLabel(title);
+    title_->setObjectName(QStringLiteral("dialogShellTitle"));
+    header->addWidget(title_, 1);
+    for (QWidget *action : headerActions)
+        header->addWidget(action);
+    header->addSpacing(4);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("dialogShellClose"));
+    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    close->setIconSize(QSize(19, 19));
+    close->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
+    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(makeDivider());
+
+    auto *padded = new QWidget;
+    auto *padding = new QVBoxLayout(padded);
+    padding->setContentsMargins(bodyPadding);
+    padding->addWidget(body);
+    column->addWidget(new ScrollBody(padded), 1);
+
+    if (footer) {
+        column->addWidget(makeDivider());
+        auto *bar = new QVBoxLayout;
+        bar->setContentsMargins(16, 10, 16, 10);
+        bar->addWidget(footer);
+        column->addLayout(bar);
+    }
+}
+
+void DialogShell::setTitle(const QString &title) { title_->setText(title); }
+
+QString DialogShell::title() const { return title_->text(); }

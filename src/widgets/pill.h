@@ -1,0 +1,31 @@
+#pragma once
+// The small rounded status label of lists and cards: the label in the colour on
+// the colour at 14 %, optionally led by a dot.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class Pill final : public QWidget
+{
+    Q_OBJECT
+public:
+    Pill(QString label, QColor color, bool dot = false, QWidget *parent = nullptr);
+
+    QString label() const { return label_; }
+    QColor color() const { return color_; }
+    bool hasDot() const { return dot_; }
+    // Where the label starts, from the left edge.
+    int labelOffset() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString label_;
+    QColor color_;
+    bool dot_;
+};

@@ -1,0 +1,211 @@
+// The built-in translation catalogue as a whole: completeness, shape and the
+// texts the product already fixes.
+#include "test_main.h"
+
+#include "i18n/catalogue.h"
+#include "i18n/i18n.h"
+#include "i18n/strings_auto2.h"
+#include "i18n/strings_contacts2.h"
+#include "i18n/strings_mkt2.h"
+#include "i18n/strings_webpages.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList kLanguages = {QStringLiteral("hy"), QStringLiteral("ru"), QStringLiteral("en"),
+                                QStringLiteral("es"), QStringLiteral("fr")};
+
+QList<i18n::DictionaryPtr> allDictionaries()
+{
+    const auto &b = i18n::builtIn();
+    QList<i18n::DictionaryPtr> all{b.catalogue.main};
+    all += b.catalogue.areas;
+    all.append(b.webpages);
+    return all;
+}
+
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("\\{[A-Za-z0-9_]+\\}"));
+    QStringList found;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        found.append(it.next().captured());
+    found.sort();
+    found.removeDuplicates();
+    return found;
+}
+
+// Whether a text is written in the language's script: whatever Latin words it
+// keeps must be acronyms, brand words, placeholders, addresses or code.
+bool inScript(const QString &text, char32_t first, char32_t last)
+{
+    static const QRegularExpression exempt(QStringLiteral(
+        "\\{[^}]*\\}|https?://\\S+|\\S+@\\S+|\\b[A-Z0-9][A-Z0-9_\\-]*\\b|\\b\\w*\\d\\w*\\b|\\b[a-z]+\\.[a-z.]+\\b"));
+    QString rest = text;
+    rest.remove(exempt);
+    bool hasNative = false;
+    bool hasLatin = false;
+    for (const char32_t c : rest.toUcs4()) {
+        hasNative |= c >= first && c <= last;
+        hasLatin |= (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    }
+    return hasNative || !hasLatin;
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+    L10n *l10n = nullptr;
+
+private Q_SLOTS:
+    void initTestCase() { l10n = new L10n(this); }
+
+    void everyListedKeyIsPresentAndNothingElse()
+    {
+        QFile file(QStringLiteral(KELO_TEST_DATA_DIR "/catalogue_keys.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList listed = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(listed.size(), 4462);
+
+        QSet<QString> present;
+        for (const auto &dict : allDictionaries())
+            for (const auto &part : dict->parts)
+                for (auto it = part.cbegin(); it != part.cend(); ++it)
+                    present.insert(it.key());
+        QStringList missing;
+        for (const QString &key : listed)
+            if (!present.remove(key))
+                missing.append(key);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing: ") + missing.mid(0, 20).join(u' ')));
+        QVERIFY2(present.isEmpty(), qPrintable(QStringLiteral("unlisted: ") + QStringList(present.values()).mid(0, 20).join(u' ')));
+    }
+
+    void filesAreWellFormedWithoutDuplicates()
+    {
+        int files = 0;
+        for (QDirIterator it(QStringLiteral(":/i18n")); it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++files;
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            QCOMPARE(lines.first(), QByteArray("key\thy\tru\ten\tes\tfr"));
+            QSet<QByteArray> keys;
+            for (qsizetype n = 1; n < lines.size(); ++n) {
+                if (lines[n].isEmpty())
+                    continue;
+                const QList<QByteArray> cells = lines[n].split('\t');
+                QVERIFY2(cells.size() == 6, qPrintable(file.fileName() + QStringLiteral(":") + QString::number(n + 1)));
+                QVERIFY2(!keys.contains(cells.first()), cells.first().constData());
+                keys.insert(cells.first());
+            }
+        }
+        QCOMPARE(files, 30);
+    }
+
+    void everyTextIsCompleteAndConsistent()
+    {
+        QStringList faults;
+        for (const auto &dict : allDictionaries()) {
+            const bool onlineImport = dict->name == u"27_online_import";
+            const QStringList languages = onlineImport
+                ? QStringList{QStringLiteral("hy"), QStringLiteral("ru"), QStringLiteral("en")} : kLanguages;
+            QCOMPARE(QStringList(dict->parts.keys()).size(), languages.size());
+            const TextMap english = dict->parts.value(QStringLiteral("en"));
+            for (auto it = english.cbegin(); it != english.cend(); ++it) {
+                const QStringList expected = placeholders(it.value());
+                for (const QString &lang : languages) {
+                    const QString text = dict->parts.value(lang).value(it.key());
+                    if (text.trimmed().isEmpty())
+                        faults.append(dict->name + u' ' + lang + u' ' + it.key() + QStringLiteral(": empty"));
+                    else if (placeholders(text) != expected)
+                        faults.append(dict->name + u' ' + lang + u' ' + it.key() + QStringLiteral(": placeholders"));
+                }
+                const QString hy = dict->parts.value(QStringLiteral("hy")).value(it.key());
+                const QString ru = dict->parts.value(QStringLiteral("ru")).value(it.key());
+                if (!inScript(hy, U'\u0531', U'\u058F'))
+                    faults.append(dict->name + QStringLiteral(" hy ") + it.key() + QStringLiteral(": not Armenian: ") + hy);
+                if (!inScript(ru, U'\u0400', U'\u04FF'))
+                    faults.append(dict->name + QStringLiteral(" ru ") + it.key() + QStringLiteral(": not Cyrillic: ") + ru);
+            }
+            for (const QString &lang : languages)
+                if (dict->parts.value(lang).size() != english.size())
+                    faults.append(dict->name + u' ' + lang + QStringLiteral(": key set differs from English"));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults, e.g.:\n")
+                                              + faults.mid(0, 25).join(u'\n')));
+    }
+
+    void mergedSizesAndSharedKeys()
+    {
+        for (const char *lang : {"hy", "ru", "en"})
+            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4365);
+        for (const char *lang : {"es", "fr"})
+            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4347);
+
+        // Exactly these keys stand in two merged dictionaries.
+        QHash<QString, int> seen;
+        const auto &cat = i18n::builtIn().catalogue;
+        QList<i18n::DictionaryPtr> merged{cat.main};
+        merged += cat.areas;
+        for (const auto &dict : merged)
+            for (const QString &key : dict->parts.value(QStringLiteral("en")).keys())
+                ++seen[key];
+        QStringList twice;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            if (it.value() > 1)
+                twice.append(it.key());
+        twice.sort();
+        QCOMPARE(twice, (QStringList{QStringLiteral("common.add"), QStringLiteral("common.name"),
+                                     QStringLiteral("common.send"), QStringLiteral("common.view"),
+                                     QStringLiteral("nav.contacts"), QStringLiteral("nav.marketing"),
+                                     QStringLiteral("nav.products"), QStringLiteral("nav.tasks")}));
+        l10n->setLanguage(QStringLiteral("hy"));
+        QCOMPARE(i18n::tr(QStringLiteral("nav.marketing")), QStringLiteral("Մարկետինգ"));
+    }
+
+    void areaLookupsAndFallbacks()
+    {
+        l10n->setLanguage(QStringLiteral("en"));
+        QCOMPARE(i18n::tr(QStringLiteral("ai.title")), QStringLiteral("KELO Assistant"));
+        i18n::setBrandOverride(QStringLiteral("Acme"));
+        QCOMPARE(i18n::tr(QStringLiteral("ai.title")), QStringLiteral("Acme Assistant"));
+        QVERIFY(strings_mkt2::trM(QStringLiteral("mkt2.sa.fbConnected")).contains(QStringLiteral("KELO")));
+        QVERIFY(!strings_webpages::trW(QStringLiteral("wp.assistant")).contains(QStringLiteral("KELO")));
+        i18n::setBrandOverride(std::nullopt);
+
+        // The website-pages texts are never merged; the area lookups read their own.
+        QCOMPARE(i18n::tr(QStringLiteral("wp.title")), QStringLiteral("wp.title"));
+        QVERIFY(strings_webpages::trW(QStringLiteral("wp.title")) != QStringLiteral("wp.title"));
+        QVERIFY(strings_contacts2::tr2(QStringLiteral("c2.campaign")) != QStringLiteral("c2.campaign"));
+        QVERIFY(strings_auto2::tr2(QStringLiteral("a2.notifyChannels")) != QStringLiteral("a2.notifyChannels"));
+
+        // The online-import texts have no Spanish: English stands in, not the key.
+        l10n->setLanguage(QStringLiteral("es"));
+        const QString english = i18n::builtInArea("27_online_import").parts.value(QStringLiteral("en")).value(QStringLiteral("oimp.button"));
+        QCOMPARE(i18n::tr(QStringLiteral("oimp.button")), english);
+    }
+
+    void loadsQuickly()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int rows = 0;
+        for (QDirIterator it(QStringLiteral(":/i18n")); it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            rows += int(i18n::parseDictionary(file.fileName(), file.readAll(), false)->parts.value(QStringLiteral("en")).size());
+        }
+        const qint64 ms = timer.elapsed();
+        qInfo("parsed %d keys in %lld ms", rows, ms);
+        QVERIFY2(ms < 50, qPrintable(QString::number(ms)));
+    }
+};
+
+KELO_TEST_MAIN(TestCatalogue)
+#include "test_catalogue.moc"

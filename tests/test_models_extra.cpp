@@ -1,0 +1,797 @@
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "models/custom_field.h"
+#include "models/custom_form.h"
+#include "models/models_extra.h"
+#include "models/records.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Json j(const QByteArray &text)
+{
+    const Json value = json::parse(text);
+    if (value.is_discarded())
+        qFatal("bad JSON in test data: %s", text.constData());
+    return value;
+}
+
+QVariant orNull(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant orNull(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant orNull(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
+
+QByteArray dumped(const Json &value)
+{
+    return json::dump(value);
+}
+
+} // namespace
+
+class TestModelsExtra : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Custom forms
+    void menuItem_data();
+    void menuItem();
+    void menuItemRoundTrip();
+    void customFormSettings_data();
+    void customFormSettings();
+    void customFormReadsLists();
+    void formFieldFlags();
+    void formFieldChoiceLabel_data();
+    void formFieldChoiceLabel();
+    void formFieldChoicesMustBeAList();
+    void formFieldMinMax_data();
+    void formFieldMinMax();
+    void recordsPage();
+    void recordsPageMapEnabled_data();
+    void recordsPageMapEnabled();
+    void mapPoint();
+    void structureErrors_data();
+    void structureErrors();
+
+    // Custom fields
+    void cfTypeParse_data();
+    void cfTypeParse();
+    void fieldDefOptions_data();
+    void fieldDefOptions();
+    void fieldDefAutonumber();
+    void displayValue_data();
+    void displayValue();
+    void isAutoCode_data();
+    void isAutoCode();
+    void readCustomFields_data();
+    void readCustomFields();
+
+    // E-mail, marketing, locations, teams
+    void emailAccount_data();
+    void emailAccount();
+    void displayBody_data();
+    void displayBody();
+    void emailDateAndSender();
+    void stringLists_data();
+    void stringLists();
+    void mapLists_data();
+    void mapLists();
+    void location_data();
+    void location();
+    void locationPhoneToJson();
+    void userTeam();
+    void teamUser();
+
+    // Requests and orders
+    void lines_data();
+    void lines();
+    void recordItemsAndFallbacks();
+    void recordName_data();
+    void recordName();
+    void linesToJson();
+};
+
+// ---- Custom forms -------------------------------------------------------------
+
+void TestModelsExtra::menuItem_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("menuParent");
+    QTest::newRow("known group kept") << QByteArray(R"({"menu_parent": "finance", "icon": "fa-x"})")
+                                      << u"fa-x"_s << u"finance"_s;
+    QTest::newRow("case matters") << QByteArray(R"({"menu_parent": "Finance"})") << u"fa-rectangle-list"_s << u"forms"_s;
+    QTest::newRow("unknown group") << QByteArray(R"({"menu_parent": "sales"})") << u"fa-rectangle-list"_s << u"forms"_s;
+    QTest::newRow("empty group") << QByteArray(R"({"menu_parent": "", "icon": ""})") << QString() << u"forms"_s;
+    QTest::newRow("last group") << QByteArray(R"({"menu_parent": "company"})") << u"fa-rectangle-list"_s << u"company"_s;
+}
+
+void TestModelsExtra::menuItem()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, icon);
+    QFETCH(QString, menuParent);
+    const auto m = CustomFormMenuItem::fromJson(j(item));
+    QCOMPARE(m.icon, icon);
+    QCOMPARE(m.menuParent, menuParent);
+}
+
+void TestModelsExtra::menuItemRoundTrip()
+{
+    const auto item = CustomFormMenuItem::fromJson(
+        j(R"({"sort_order": "3", "id": 12, "name": "Visits", "menu_parent": "tasks", "extra": 1})"));
+    QCOMPARE(item.pageId(), u"custom-form-12"_s);
+    const Json cached = item.toJson();
+    QCOMPARE(dumped(cached),
+             QByteArray(R"({"id":12,"name":"Visits","icon":"fa-rectangle-list","color":null,"menu_parent":"tasks","sort_order":3})"));
+    const auto back = CustomFormMenuItem::fromJson(cached);
+    QCOMPARE(back.id, item.id);
+    QCOMPARE(back.name, item.name);
+    QCOMPARE(back.icon, item.icon);
+    QCOMPARE(back.color, item.color);
+    QCOMPARE(back.menuParent, item.menuParent);
+    QCOMPARE(back.sortOrder, item.sortOrder);
+    QCOMPARE(CustomFormMenuItem::fromJson(j(R"({"color": "#fff"})")).toJson()["color"], Json("#fff"));
+}
+
+void TestModelsExtra::customFormSettings_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QString>("menuParent");
+    QTest::addColumn<bool>("mapEnabled");
+    QTest::addColumn<QVariant>("mapFieldId");
+    QTest::newRow("no settings") << QByteArray("{}") << u"forms"_s << false << QVariant();
+    QTest::newRow("settings as JSON text")
+        << QByteArray(R"({"settings": "{\"menu_parent\": \"tasks\", \"map\": {\"enabled\": \"1\", \"field_id\": \"7\"}}"})")
+        << u"tasks"_s << true << QVariant(qint64(7));
+    QTest::newRow("settings not JSON") << QByteArray(R"({"settings": "menu_parent=tasks"})") << u"forms"_s << false << QVariant();
+    QTest::newRow("unknown group") << QByteArray(R"({"settings": {"menu_parent": "Tasks"}})") << u"forms"_s << false << QVariant();
+    QTest::newRow("map is a flag") << QByteArray(R"({"settings": {"map": true}})") << u"forms"_s << false << QVariant();
+    QTest::newRow("map off, field kept")
+        << QByteArray(R"({"settings": {"map": {"enabled": false, "field_id": 3}}})") << u"forms"_s << false << QVariant(qint64(3));
+}
+
+void TestModelsExtra::customFormSettings()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(QString, menuParent);
+    QFETCH(bool, mapEnabled);
+    QFETCH(QVariant, mapFieldId);
+    const auto f = CustomForm::fromJson(j(form));
+    QCOMPARE(f.menuParent(), menuParent);
+    QCOMPARE(f.mapEnabled(), mapEnabled);
+    QCOMPARE(orNull(f.mapFieldId()), mapFieldId);
+}
+
+void TestModelsExtra::customFormReadsLists()
+{
+    const auto form = CustomForm::fromJson(j(R"({
+        "fields": [{"id": 1, "field_key": "a"}, "skip", {"id": 2}],
+        "relation_forms": "{\"12\": \"Clients\", \"x\": 5}"})"));
+    QVERIFY(form.showInMenu);
+    QVERIFY(form.isActive);
+    QCOMPARE(form.icon, u"fa-rectangle-list"_s);
+    QCOMPARE(form.fields.size(), 2);
+    QCOMPARE(form.fields[1].id, 2);
+    QCOMPARE(form.relationForms, (QMap<qint64, QString>{{12, u"Clients"_s}, {0, u"5"_s}}));
+
+    const auto hidden = CustomForm::fromJson(j(R"({"show_in_menu": 0, "is_active": null})"));
+    QVERIFY(!hidden.showInMenu);
+    QVERIFY(hidden.isActive);
+}
+
+void TestModelsExtra::formFieldFlags()
+{
+    const auto plain = CustomFormField::fromJson(j(R"({"width": "HALF", "choices_localized": ["A", 2, null]})"));
+    QCOMPARE(plain.width, u"full"_s);
+    QCOMPARE(plain.fieldType, u"text"_s);
+    QVERIFY(plain.isSearchable);
+    QVERIFY(plain.isActive);
+    QVERIFY(!plain.relationMultiple());
+    QCOMPARE(plain.choicesLocalized, (QStringList{u"A"_s, u"2"_s, u"null"_s}));
+
+    const auto half = CustomFormField::fromJson(
+        j(R"({"width": "half", "is_searchable": "0", "options": "{\"multiple\": 1}", "field_type": "relation"})"));
+    QCOMPARE(half.width, u"half"_s);
+    QVERIFY(!half.isSearchable);
+    QVERIFY(half.relationMultiple());
+    QCOMPARE(half.fieldType, u"relation"_s);
+}
+
+void TestModelsExtra::formFieldChoiceLabel_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("label");
+    const QByteArray emptyLocal = R"({"options": {"choices": ["a", "b"]}, "choices_localized": ["A", ""]})";
+    const QByteArray fullLocal = R"({"options": {"choices": ["a", "b"]}, "choices_localized": ["A", "B"]})";
+    const QByteArray shortLocal = R"({"options": {"choices": ["a", "b", 3]}, "choices_localized": ["A"]})";
+    QTest::newRow("empty translation") << emptyLocal << QByteArray(R"("b")") << QByteArray(R"("b")");
+    QTest::newRow("translated") << fullLocal << QByteArray(R"("b")") << QByteArray(R"("B")");
+    QTest::newRow("not a choice") << fullLocal << QByteArray(R"("z")") << QByteArray(R"("z")");
+    QTest::newRow("number never matches") << shortLocal << QByteArray("3") << QByteArray("3");
+    QTest::newRow("text of a number matches") << shortLocal << QByteArray(R"("3")") << QByteArray(R"("3")");
+    QTest::newRow("translations too short") << shortLocal << QByteArray(R"("b")") << QByteArray(R"("b")");
+    QTest::newRow("no choices") << QByteArray("{}") << QByteArray(R"("a")") << QByteArray(R"("a")");
+}
+
+void TestModelsExtra::formFieldChoiceLabel()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, label);
+    QCOMPARE(CustomFormField::fromJson(j(field)).choiceLabel(j(value)), j(label));
+}
+
+void TestModelsExtra::formFieldChoicesMustBeAList()
+{
+    const auto field = CustomFormField::fromJson(j(R"({"options": {"choices": "a,b"}})"));
+    QVERIFY_THROWS_EXCEPTION(models::FormatError, field.choices());
+    QVERIFY_THROWS_EXCEPTION(models::FormatError, field.choiceLabel(Json(5)));
+}
+
+void TestModelsExtra::formFieldMinMax_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QVariant>("min");
+    QTest::addColumn<QVariant>("max");
+    QTest::newRow("texts") << QByteArray(R"({"min": " -1 ", "max": "10.5"})") << QVariant(-1.0) << QVariant(10.5);
+    QTest::newRow("unreadable") << QByteArray(R"({"min": true, "max": "ten"})") << QVariant() << QVariant();
+    QTest::newRow("numbers") << QByteArray(R"({"min": 0, "max": 3})") << QVariant(0.0) << QVariant(3.0);
+    QTest::newRow("absent and null") << QByteArray(R"({"max": null})") << QVariant() << QVariant();
+}
+
+void TestModelsExtra::formFieldMinMax()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    Json field = Json::object();
+    field["options"] = j(options);
+    const auto f = CustomFormField::fromJson(field);
+    QCOMPARE(orNull(f.min()), min);
+    QCOMPARE(orNull(f.max()), max);
+}
+
+void TestModelsExtra::recordsPage()
+{
+    const auto page = CustomFormRecordsPage::fromJson(j(R"({
+        "form": {"name": "Visits", "description": "", "settings": "{\"a\": 1}"},
+        "fields": [{"id": 1}, {"id": 2, "is_active": false}, {"id": 3, "is_active": "1"}],
+        "records": [{"id": 7, "data": "{\"k\": \"v\"}", "created_at": "yesterday"}, 4],
+        "relation_labels": "{\"12\": \"Ann\", \"x\": \"Bob\"}",
+        "total": "9"})"));
+    QCOMPARE(page.formName(), u"Visits"_s);
+    QCOMPARE(page.formIcon(), u"fa-rectangle-list"_s);
+    QCOMPARE(page.formDescription(), std::nullopt);
+    QCOMPARE(page.formSettings(), j(R"({"a": 1})"));
+    QCOMPARE(page.fields.size(), 2);
+    QCOMPARE(page.fields[1].id, 3);
+    QCOMPARE(page.records.size(), 1);
+    QCOMPARE(page.records[0].data, j(R"({"k": "v"})"));
+    QCOMPARE(page.records[0].createdAt, u"yesterday"_s);
+    QCOMPARE(page.relationLabels, (QMap<qint64, QString>{{12, u"Ann"_s}, {0, u"Bob"_s}}));
+    QCOMPARE(page.total, 9);
+
+    const auto noForm = CustomFormRecordsPage::fromJson(j(R"({"form": "Visits"})"));
+    QCOMPARE(noForm.form, Json::object());
+    QCOMPARE(noForm.formName(), QString());
+}
+
+void TestModelsExtra::recordsPageMapEnabled_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("mapEnabled");
+    QTest::newRow("on with an active GPS field")
+        << QByteArray(R"({"form": {"settings": {"map": {"enabled": true}}}, "fields": [{"field_type": "gps"}]})") << true;
+    QTest::newRow("only GPS field inactive")
+        << QByteArray(R"({"form": {"settings": {"map": {"enabled": true}}}, "fields": [{"field_type": "gps", "is_active": 0}]})")
+        << false;
+    QTest::newRow("GPS in other case")
+        << QByteArray(R"({"form": {"settings": {"map": {"enabled": true}}}, "fields": [{"field_type": "GPS"}]})") << false;
+    QTest::newRow("switched off")
+        << QByteArray(R"({"form": {"settings": {"map": {"enabled": 0}}}, "fields": [{"field_type": "gps"}]})") << false;
+}
+
+void TestModelsExtra::recordsPageMapEnabled()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, mapEnabled);
+    QCOMPARE(CustomFormRecordsPage::fromJson(j(page)).mapEnabled(), mapEnabled);
+}
+
+void TestModelsExtra::mapPoint()
+{
+    const auto point = CustomFormMapPoint::fromJson(j(R"({
+        "id": 4, "label": "Depot", "lat": "40.1", "lng": 44.5,
+        "info": [{"label": "Phone", "value": 123}, "skip", {"value": "x"}]})"));
+    QCOMPARE(point.lat, 40.1);
+    QCOMPARE(point.lng, 44.5);
+    QCOMPARE(point.info.size(), 2);
+    QCOMPARE(point.info[0].label, u"Phone"_s);
+    QCOMPARE(point.info[0].value, u"123"_s);
+    QCOMPARE(point.info[1].label, QString());
+}
+
+// Lists that must be lists: a format error, never a partial model.
+void TestModelsExtra::structureErrors_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("object");
+    QTest::newRow("form fields") << u"CustomForm"_s << QByteArray(R"({"fields": {"id": 1}})");
+    QTest::newRow("page fields") << u"CustomFormRecordsPage"_s << QByteArray(R"({"fields": "x"})");
+    QTest::newRow("page records") << u"CustomFormRecordsPage"_s << QByteArray(R"({"records": 3})");
+    QTest::newRow("localized choices") << u"CustomFormField"_s << QByteArray(R"({"choices_localized": "A"})");
+    QTest::newRow("map info") << u"CustomFormMapPoint"_s << QByteArray(R"({"info": {}})");
+    QTest::newRow("location phones") << u"LocationItem"_s << QByteArray(R"({"phones": "010"})");
+    QTest::newRow("location phone element") << u"LocationItem"_s << QByteArray(R"({"phones": [{}, "010"]})");
+    QTest::newRow("team members") << u"UserTeam"_s << QByteArray(R"({"members": {}})");
+    QTest::newRow("team member ids") << u"UserTeam"_s << QByteArray(R"({"member_ids": "1,2"})");
+    QTest::newRow("request items") << u"RequestRecord"_s << QByteArray(R"({"items": {}})");
+    QTest::newRow("order items") << u"OrderRecord"_s << QByteArray(R"({"items": "[]"})");
+}
+
+void TestModelsExtra::structureErrors()
+{
+    QFETCH(QString, model);
+    QFETCH(QByteArray, object);
+    const Json o = j(object);
+    const QHash<QString, std::function<void()>> parsers{
+        {u"CustomForm"_s, [&o] { CustomForm::fromJson(o); }},
+        {u"CustomFormRecordsPage"_s, [&o] { CustomFormRecordsPage::fromJson(o); }},
+        {u"CustomFormField"_s, [&o] { CustomFormField::fromJson(o); }},
+        {u"CustomFormMapPoint"_s, [&o] { CustomFormMapPoint::fromJson(o); }},
+        {u"LocationItem"_s, [&o] { LocationItem::fromJson(o); }},
+        {u"UserTeam"_s, [&o] { UserTeam::fromJson(o); }},
+        {u"RequestRecord"_s, [&o] { RequestRecord::fromJson(o); }},
+        {u"OrderRecord"_s, [&o] { OrderRecord::fromJson(o); }},
+    };
+    QVERIFY(parsers.contains(model));
+    QVERIFY_THROWS_EXCEPTION(models::FormatError, parsers[model]());
+}
+
+// ---- Custom fields ------------------------------------------------------------
+
+void TestModelsExtra::cfTypeParse_data()
+{
+    QTest::addColumn<QVariant>("name");   // null: no name
+    QTest::addColumn<int>("type");
+    QTest::newRow("null") << QVariant() << int(CfType::text);
+    QTest::newRow("text") << QVariant(u"text"_s) << int(CfType::text);
+    QTest::newRow("upper case") << QVariant(u"DATE"_s) << int(CfType::text);
+    QTest::newRow("leading blank") << QVariant(u" date"_s) << int(CfType::text);
+    QTest::newRow("unknown") << QVariant(u"signature"_s) << int(CfType::text);
+    QTest::newRow("multiselect") << QVariant(u"multiselect"_s) << int(CfType::multiselect);
+    QTest::newRow("last kind") << QVariant(u"file"_s) << int(CfType::file);
+}
+
+void TestModelsExtra::cfTypeParse()
+{
+    QFETCH(QVariant, name);
+    QFETCH(int, type);
+    const auto parsed = custom_field::parseType(name.isNull() ? std::nullopt : std::optional(name.toString()));
+    QCOMPARE(int(parsed), type);
+    QCOMPARE(custom_field::parseType(custom_field::typeName(parsed)), parsed);
+}
+
+void TestModelsExtra::fieldDefOptions_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArray>("raw");   // empty: no raw options
+    QTest::newRow("comma text") << QByteArray(R"("Red, Green ,,Blue")")
+                                << QStringList{u"Red"_s, u"Green"_s, u"Blue"_s} << QByteArray();
+    QTest::newRow("JSON text of objects")
+        << QByteArray(R"("[{\"value\": \"r\", \"label\": \"Red\"}, {\"label\": \"Green\"}, {\"x\": 1}, 4]")")
+        << QStringList{u"r"_s, u"Green"_s, u"{x: 1}"_s, u"4"_s}
+        << QByteArray(R"([{"value":"r","label":"Red"},{"label":"Green"},{"x":1},4])");
+    QTest::newRow("list") << QByteArray(R"(["a", 2.5, null])") << QStringList{u"a"_s, u"2.5"_s, u"null"_s}
+                          << QByteArray(R"(["a",2.5,null])");
+    QTest::newRow("JSON text of a number") << QByteArray(R"("5")") << QStringList{} << QByteArray("5");
+    QTest::newRow("object") << QByteArray(R"({"series": []})") << QStringList{} << QByteArray(R"({"series":[]})");
+    QTest::newRow("blank text") << QByteArray(R"("  ")") << QStringList{} << QByteArray();
+    QTest::newRow("null") << QByteArray("null") << QStringList{} << QByteArray();
+}
+
+void TestModelsExtra::fieldDefOptions()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArray, raw);
+    Json def = Json::object();
+    def["options"] = j(options);
+    const auto d = CustomFieldDef::fromJson(def);
+    QCOMPARE(d.options, expected);
+    QCOMPARE(d.rawOptions ? dumped(*d.rawOptions) : QByteArray(), raw);
+}
+
+void TestModelsExtra::fieldDefAutonumber()
+{
+    const auto d = CustomFieldDef::fromJson(j(R"({"field_type": "autonumber", "is_active": null,
+        "options": "{\"series\": [{\"key\": \"main\"}, 7, {\"key\": \"b\"}], \"fill_name\": true}"})"));
+    QCOMPARE(d.fieldType, CfType::autonumber);
+    QVERIFY(d.isActive);
+    QVERIFY(d.options.isEmpty());
+    QVERIFY(d.autoFillName());
+    QCOMPARE(d.autoSeries(), (QList<Json>{j(R"({"key": "main"})"), j(R"({"key": "b"})")}));
+
+    QVERIFY(!CustomFieldDef::fromJson(j(R"({"options": {"fill_name": 1}})")).autoFillName());
+    QVERIFY(!CustomFieldDef::fromJson(j(R"({"options": ["fill_name"]})")).autoFillName());
+    QVERIFY(CustomFieldDef::fromJson(j(R"({"options": null})")).autoSeries().isEmpty());
+    const auto badSeries = CustomFieldDef::fromJson(j(R"({"options": {"series": "main"}})"));
+    QVERIFY_THROWS_EXCEPTION(models::FormatError, badSeries.autoSeries());
+}
+
+void TestModelsExtra::displayValue_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+    const QString dash = u"\u2014"_s;
+    QTest::newRow("null") << u"text"_s << QByteArray("null") << dash;
+    QTest::newRow("empty text") << u"checkbox"_s << QByteArray(R"("")") << dash;
+    QTest::newRow("blank text kept") << u"text"_s << QByteArray(R"(" ")") << u" "_s;
+    QTest::newRow("checkbox 0") << u"checkbox"_s << QByteArray(R"("0")") << i18n::tr(u"common.no"_s);
+    QTest::newRow("checkbox true") << u"checkbox"_s << QByteArray("true") << i18n::tr(u"common.yes"_s);
+    QTest::newRow("multiselect list") << u"multiselect"_s << QByteArray(R"(["a", "b"])") << u"a, b"_s;
+    QTest::newRow("multiselect text") << u"multiselect"_s << QByteArray(R"("a,b")") << u"a, b"_s;
+    QTest::newRow("multiselect JSON text") << u"multiselect"_s << QByteArray(R"("[\"a\", 2]")") << u"a, 2"_s;
+    QTest::newRow("multiselect empty list") << u"multiselect"_s << QByteArray("[]") << QString();
+    QTest::newRow("multiselect number") << u"multiselect"_s << QByteArray("5") << u"5"_s;
+    QTest::newRow("gps long names") << u"gps"_s << QByteArray(R"({"latitude": 40.1})") << u"40.1, ?"_s;
+    QTest::newRow("gps short names first") << u"gps"_s << QByteArray(R"({"lat": "1", "latitude": 2, "lng": 3})")
+                                           << u"1, 3"_s;
+    QTest::newRow("gps text") << u"gps"_s << QByteArray(R"("40,44")") << u"40,44"_s;
+    QTest::newRow("number") << u"number"_s << QByteArray("5") << u"5"_s;
+    QTest::newRow("decimal") << u"decimal"_s << QByteArray("5.0") << u"5.0"_s;
+}
+
+void TestModelsExtra::displayValue()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    Json def = Json::object();
+    def["field_type"] = type;
+    QCOMPARE(CustomFieldDef::fromJson(def).displayValue(j(value)), expected);
+}
+
+void TestModelsExtra::isAutoCode_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("issued code") << QByteArray(R"("INV-0007")") << true;
+    QTest::newRow("series choice") << QByteArray(R"("series:main")") << false;
+    QTest::newRow("padded series choice") << QByteArray(R"("  series:main")") << false;
+    QTest::newRow("Series is a code") << QByteArray(R"("Series:main")") << true;
+    QTest::newRow("empty") << QByteArray(R"("")") << false;
+    QTest::newRow("blank") << QByteArray(R"("   ")") << false;
+    QTest::newRow("number") << QByteArray("7") << false;
+    QTest::newRow("null") << QByteArray("null") << false;
+}
+
+void TestModelsExtra::isAutoCode()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, expected);
+    QCOMPARE(CustomFieldDef::isAutoCode(j(value)), expected);
+}
+
+void TestModelsExtra::readCustomFields_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("object copied in order") << QByteArray(R"({"b": 1, "a": [2]})") << QByteArray(R"({"b":1,"a":[2]})");
+    QTest::newRow("JSON text") << QByteArray(R"("{\"z\": null, \"a\": \"x\"}")") << QByteArray(R"({"z":null,"a":"x"})");
+    QTest::newRow("empty text") << QByteArray(R"("")") << QByteArray("{}");
+    QTest::newRow("text of a list") << QByteArray(R"("[1, 2]")") << QByteArray("{}");
+    QTest::newRow("not JSON") << QByteArray(R"("a=1")") << QByteArray("{}");
+    QTest::newRow("list") << QByteArray(R"([{"a": 1}])") << QByteArray("{}");
+    QTest::newRow("null") << QByteArray("null") << QByteArray("{}");
+}
+
+void TestModelsExtra::readCustomFields()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(dumped(custom_field::readCustomFields(j(value))), expected);
+}
+
+// ---- E-mail, marketing, locations, teams --------------------------------------
+
+void TestModelsExtra::emailAccount_data()
+{
+    QTest::addColumn<QByteArray>("account");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("canSend");
+    QTest::newRow("no is_active key") << QByteArray(R"({"smtp_host": "smtp.x"})") << true << true;
+    QTest::newRow("is_active null") << QByteArray(R"({"is_active": null, "smtp_host": "smtp.x"})") << false << false;
+    QTest::newRow("is_active text 1") << QByteArray(R"({"is_active": "1", "smtp_host": "smtp.x"})") << true << true;
+    QTest::newRow("empty smtp host") << QByteArray(R"({"is_active": true, "smtp_host": ""})") << true << false;
+    QTest::newRow("no smtp host") << QByteArray("{}") << true << false;
+}
+
+void TestModelsExtra::emailAccount()
+{
+    QFETCH(QByteArray, account);
+    QFETCH(bool, active);
+    QFETCH(bool, canSend);
+    const auto a = EmailAccount::fromJson(j(account));
+    QCOMPARE(a.isActive, active);
+    QCOMPARE(a.canSend(), canSend);
+}
+
+void TestModelsExtra::displayBody_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("text part trimmed") << QByteArray(R"({"body_text": "  hi \n", "body_html": "<b>x</b>"})") << u"hi"_s;
+    QTest::newRow("blank text falls to HTML") << QByteArray(R"({"body_text": "   ", "body_html": "<p>Hi</p><p>there</p>"})")
+                                              << u"Hi\n\nthere"_s;
+    QTest::newRow("upper-case BR") << QByteArray(R"({"body_html": "a<BR />b"})") << u"a\nb"_s;
+    QTest::newRow("br with blanks") << QByteArray(R"({"body_html": "a<br  >b<br/>c"})") << u"a\nb\nc"_s;
+    QTest::newRow("upper-case STYLE content stays") << QByteArray(R"({"body_html": "<STYLE>x</STYLE>y"})") << u"xy"_s;
+    QTest::newRow("style and script blocks go")
+        << QByteArray(R"({"body_html": "a<style type=\"t\">p {\n}</style>b<script>if (1 < 2) x();</script>c"})")
+        << u"a b c"_s;
+    QTest::newRow("entities") << QByteArray(R"({"body_html": "Tom &amp; Jerry&nbsp;&lt;3 &quot;"})")
+                              << u"Tom & Jerry <3 &quot;"_s;
+    QTest::newRow("double-escaped lt") << QByteArray(R"({"body_html": "&amp;lt;"})") << u"<"_s;
+    QTest::newRow("blank lines collapse") << QByteArray(R"({"body_html": "a</p></p>\n\nb"})") << u"a\n\nb"_s;
+    QTest::newRow("no bodies") << QByteArray("{}") << QString();
+}
+
+void TestModelsExtra::displayBody()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, body);
+    QCOMPARE(EmailMessage::fromJson(j(message)).displayBody(), body);
+}
+
+void TestModelsExtra::emailDateAndSender()
+{
+    const QDateTime created(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    QCOMPARE(EmailMessage::fromJson(j(R"({"created_at": "2024-05-01T10:00:00Z"})")).date, created);
+    QCOMPARE(EmailMessage::fromJson(j(R"({"sent_at": "soon", "created_at": "2024-05-01T10:00:00Z"})")).date, created);
+    QCOMPARE(EmailMessage::fromJson(j(R"({"sent_at": "2024-05-02T00:00:00Z", "created_at": "2024-05-01"})")).date,
+             QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC));
+
+    const auto message = EmailMessage::fromJson(j(R"({"from_name": "", "from_address": "a@b.c"})"));
+    QCOMPARE(message.senderLabel(), u"a@b.c"_s);
+    QCOMPARE(message.direction, u"inbound"_s);
+    QCOMPARE(EmailThread::fromJson(Json::object()).senderLabel(), u"?"_s);
+    QCOMPARE(EmailThread::fromJson(j(R"({"last_from_name": "", "last_from_address": "x@y"})")).senderLabel(), u"x@y"_s);
+    QCOMPARE(EmailThread::fromJson(j(R"({"last_from_name": "Ann", "last_from_address": "x@y"})")).senderLabel(), u"Ann"_s);
+    QCOMPARE(EmailAccount::fromJson(j(R"({"label": "Old", "email": "e"})")).label, u"Old"_s);
+    QCOMPARE(EmailAccount::fromJson(j(R"({"account_label": "", "label": "Old", "email_address": null, "email": "e"})")).label,
+             std::nullopt);
+}
+
+void TestModelsExtra::stringLists_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("JSON text of a list") << QByteArray(R"("[\"a\", 1]")") << QStringList{u"a"_s, u"1"_s};
+    QTest::newRow("text not JSON") << QByteArray(R"("#sale #new")") << QStringList{u"#sale #new"_s};
+    QTest::newRow("comma text is one") << QByteArray(R"("a,b")") << QStringList{u"a,b"_s};
+    QTest::newRow("blank text is one") << QByteArray(R"("  ")") << QStringList{u"  "_s};
+    QTest::newRow("empty text") << QByteArray(R"("")") << QStringList{};
+    QTest::newRow("number") << QByteArray("5") << QStringList{};
+    QTest::newRow("JSON text of an object") << QByteArray(R"("{\"a\": 1}")") << QStringList{};
+    QTest::newRow("list") << QByteArray(R"(["x", true])") << QStringList{u"x"_s, u"true"_s};
+}
+
+void TestModelsExtra::stringLists()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QStringList, expected);
+    Json o = Json::object();
+    o["to_addresses"] = j(value);
+    o["hashtags"] = j(value);
+    QCOMPARE(EmailMessage::fromJson(o).toAddresses, expected);
+    QCOMPARE(MarketingPost::fromJson(o).hashtags, expected);
+}
+
+void TestModelsExtra::mapLists_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("count");
+    QTest::newRow("JSON text, objects only") << QByteArray(R"("[{\"name\": \"a.pdf\"}, 3]")") << 1;
+    QTest::newRow("list") << QByteArray(R"([{"a": 1}, {"b": 2}, "c"])") << 2;
+    QTest::newRow("text not JSON") << QByteArray(R"("x")") << 0;
+    QTest::newRow("blank text") << QByteArray(R"(" ")") << 0;
+    QTest::newRow("object") << QByteArray(R"({"name": "a.pdf"})") << 0;
+    QTest::newRow("null") << QByteArray("null") << 0;
+}
+
+void TestModelsExtra::mapLists()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, count);
+    Json o = Json::object();
+    o["attachments"] = j(value);
+    const auto attachments = EmailMessage::fromJson(o).attachments;
+    QCOMPARE(attachments.size(), count);
+    for (const Json &a : attachments)
+        QVERIFY(a.is_object());
+}
+
+void TestModelsExtra::location_data()
+{
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("hasCoords");
+    QTest::newRow("city only") << QByteArray(R"({"city": "Lyon", "country": ""})") << u"Lyon"_s << false;
+    QTest::newRow("all parts, no state or postcode")
+        << QByteArray(R"({"address_line1": "1 Main", "address_line2": "Fl 2", "city": "Lyon", "state_province": "RA",
+                         "postal_code": "69001", "country": "FR", "latitude": "0", "longitude": 0})")
+        << u"1 Main, Fl 2, Lyon, FR"_s << true;
+    QTest::newRow("one coordinate empty") << QByteArray(R"({"latitude": "40.1", "longitude": ""})") << QString() << false;
+}
+
+void TestModelsExtra::location()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QString, address);
+    QFETCH(bool, hasCoords);
+    const auto l = LocationItem::fromJson(j(location));
+    QCOMPARE(l.address(), address);
+    QCOMPARE(l.hasCoords(), hasCoords);
+    QCOMPARE(l.locationType, u"branch"_s);
+    QVERIFY(l.isActive);
+}
+
+void TestModelsExtra::locationPhoneToJson()
+{
+    const auto location = LocationItem::fromJson(j(R"({"phones": [
+        {"id": 3, "phone_number": "010 123", "extension": "", "is_primary": "1"},
+        {"phone_number": 55, "phone_type": "fax", "extension": "12"}]})"));
+    QCOMPARE(location.phones.size(), 2);
+    QCOMPARE(location.phones[0].id, 3);
+    QCOMPARE(location.phones[0].phoneType, u"main"_s);
+    QCOMPARE(dumped(location.phones[0].toJson()),
+             QByteArray(R"({"phone_number":"010 123","phone_type":"main","is_primary":true})"));
+    QCOMPARE(dumped(location.phones[1].toJson()),
+             QByteArray(R"({"phone_number":"55","phone_type":"fax","extension":"12","is_primary":false})"));
+
+    LocationPhone typed;
+    typed.phoneNumber = u"077"_s;
+    typed.extension = u"9"_s;
+    QCOMPARE(dumped(typed.toJson()), QByteArray(R"({"phone_number":"077","phone_type":"main","extension":"9","is_primary":false})"));
+}
+
+void TestModelsExtra::userTeam()
+{
+    const auto team = UserTeam::fromJson(j(R"({
+        "id": 1, "name": "Sales", "manager_user_id": "5", "manager_first_name": "Ann",
+        "manager_email": "ann@x", "member_ids": [3, "4", 0, "x", -1],
+        "members": [{"id": 3, "is_active": 1}, 7, {"id": "4"}]})"));
+    QVERIFY(team.isActive);
+    QCOMPARE(team.managerUserId, 5);
+    QVERIFY(team.manager.has_value());
+    QCOMPARE(team.manager->id, 5);
+    QCOMPARE(team.manager->fullName(), u"Ann"_s);
+    QCOMPARE(team.manager->email, u"ann@x"_s);
+    QVERIFY(team.manager->isActive);
+    QCOMPARE(team.manager->role, std::nullopt);
+    QCOMPARE(team.memberIds, (QList<qint64>{3, 4}));
+    QVERIFY(team.isMember(4));
+    QVERIFY(!team.isMember(0));
+    QCOMPARE(team.members.size(), 2);
+    QCOMPARE(team.members[1].id, 4);
+    QVERIFY(!team.members[1].isActive);
+
+    const auto noManager = UserTeam::fromJson(j(R"({"manager_user_id": "abc", "manager_first_name": "Ann", "is_active": 0})"));
+    QVERIFY(!noManager.manager.has_value());
+    QVERIFY(!noManager.isActive);
+}
+
+void TestModelsExtra::teamUser()
+{
+    const auto plain = TeamUser::fromJson(j(R"({"email": "e@x", "first_name": " ", "role": "Author"})"));
+    QVERIFY(!plain.isActive);
+    QCOMPARE(plain.fullName(), u"e@x"_s);
+    QVERIFY(!plain.isOwner());
+    const auto owner = TeamUser::fromJson(
+        j(R"({"first_name": "Ann", "last_name": "Orr", "role": "author", "last_login": "2024-05-01T08:00:00Z"})"));
+    QCOMPARE(owner.fullName(), u"Ann Orr"_s);
+    QVERIFY(owner.isOwner());
+    QCOMPARE(owner.lastLogin, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
+}
+
+// ---- Requests and orders ------------------------------------------------------
+
+void TestModelsExtra::lines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QVariant>("itemName");
+    QTest::newRow("no quantity") << QByteArray(R"({"item_name": "Desk"})") << 1.0 << QVariant(u"Desk"_s);
+    QTest::newRow("quantity text") << QByteArray(R"({"quantity": "2.5"})") << 2.5 << QVariant();
+    QTest::newRow("unreadable quantity") << QByteArray(R"({"quantity": "abc"})") << 1.0 << QVariant();
+    QTest::newRow("zero quantity kept") << QByteArray(R"({"quantity": 0})") << 0.0 << QVariant();
+    QTest::newRow("item name null, product name")
+        << QByteArray(R"({"item_name": null, "product_name": "Desk"})") << 1.0 << QVariant(u"Desk"_s);
+    QTest::newRow("empty item name does not fall through")
+        << QByteArray(R"({"item_name": "", "product_name": "Desk"})") << 1.0 << QVariant();
+}
+
+void TestModelsExtra::lines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(double, quantity);
+    QFETCH(QVariant, itemName);
+    const auto request = RequestItem::fromJson(j(line));
+    const auto order = OrderItem::fromJson(j(line));
+    QCOMPARE(request.quantity, quantity);
+    QCOMPARE(order.quantity, quantity);
+    QCOMPARE(orNull(request.itemName), itemName);
+    QCOMPARE(orNull(order.itemName), itemName);
+}
+
+void TestModelsExtra::recordItemsAndFallbacks()
+{
+    const Json object = j(R"({"items": [5, {"product_id": "9", "unit_price": "12.5", "tax_amount": 1}],
+                              "estimated_value": "100", "requires_delivery": "true"})");
+    const auto order = OrderRecord::fromJson(object);
+    QCOMPARE(order.items.size(), 1);
+    QCOMPARE(order.items[0].productId, 9);
+    QCOMPARE(order.items[0].unitPrice, 12.5);
+    QCOMPARE(order.items[0].taxAmount, 1.0);
+    QCOMPARE(order.currency, u"AMD"_s);
+    QCOMPARE(order.orderType, u"standard"_s);
+    QCOMPARE(order.status, u"pending"_s);
+    QVERIFY(order.requiresDelivery);
+    QCOMPARE(order.raw, object);
+
+    const auto request = RequestRecord::fromJson(object);
+    QCOMPARE(request.items.size(), 1);
+    QCOMPARE(request.requestType, u"product"_s);
+    QCOMPARE(request.priority, u"medium"_s);
+    QCOMPARE(request.status, u"pending"_s);
+    QCOMPARE(request.estimatedValue, 100.0);
+    QVERIFY(RequestRecord::fromJson(j(R"({"items": null})")).items.isEmpty());
+}
+
+void TestModelsExtra::recordName_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("contact first name, empty last")
+        << QByteArray(R"({"contact_first_name": "Ani", "last_name": ""})") << u"Ani"_s;
+    QTest::newRow("own keys first") << QByteArray(R"({"first_name": "Bob", "contact_first_name": "Ani",
+                                                      "last_name": null, "contact_last_name": "Orr"})")
+                                    << u"Bob Orr"_s;
+    QTest::newRow("empty own name does not fall through")
+        << QByteArray(R"({"first_name": "", "contact_first_name": "Ani", "last_name": "Orr"})") << u"Orr"_s;
+    QTest::newRow("nothing") << QByteArray("{}") << QString();
+}
+
+void TestModelsExtra::recordName()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, name);
+    QCOMPARE(RequestRecord::fromJson(j(record)).name, name);
+    QCOMPARE(OrderRecord::fromJson(j(record)).name, name);
+}
+
+void TestModelsExtra::linesToJson()
+{
+    QCOMPARE(dumped(OrderItem{}.toJson()),
+             QByteArray(R"({"product_id":null,"item_name":null,"quantity":1.0,"unit_price":0.0,"discount_amount":0.0,"tax_amount":0.0})"));
+    const auto order = OrderItem::fromJson(j(R"({"product_id": 4, "product_name": "Desk", "quantity": 2, "unit_price": 10})"));
+    QCOMPARE(dumped(order.toJson()),
+             QByteArray(R"({"product_id":4,"item_name":"Desk","quantity":2.0,"unit_price":10.0,"discount_amount":0.0,"tax_amount":0.0})"));
+
+    QCOMPARE(dumped(RequestItem{}.toJson()),
+             QByteArray(R"({"product_id":null,"item_name":null,"quantity":1.0,"unit":null,"special_requirements":null})"));
+    RequestItem edited = RequestItem::fromJson(j(R"({"product_id": 4, "item_name": "Desk"})"));
+    edited.quantity = 2.5;
+    edited.unit = u"pcs"_s;
+    edited.specialRequirements = u"oak"_s;
+    QCOMPARE(dumped(edited.toJson()),
+             QByteArray(R"({"product_id":4,"item_name":"Desk","quantity":2.5,"unit":"pcs","special_requirements":"oak"})"));
+}
+
+KELO_TEST_MAIN(TestModelsExtra)
+#include "test_models_extra.moc"

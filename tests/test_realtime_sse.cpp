@@ -1,0 +1,300 @@
+// The server-sent-event client against the fake server's event streams.
+
+#include "await.h"
+#include "fake_server.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "config/flavor.h"
+#include "services/realtime.h"
+#include "utils/credential_store.h"
+
+#include <QLoggingCategory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPath = QStringLiteral("/sse/calls");
+const QString kRoute = QStringLiteral("/api/v1/sse/calls");
+const QString kGet = QStringLiteral("GET");
+const QString kToken = QStringLiteral("tok+en/with=signs 123");
+
+QString describe(const SseEvent &event)
+{
+    return event.event + QLatin1Char(' ') + QString::fromUtf8(json::dump(event.data));
+}
+
+QStringList logged;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); }
+
+} // namespace
+
+class TestRealtimeSse : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        server_ = std::make_unique<test::FakeServer>();
+        useToken(kToken);
+        events_.clear();
+        states_.clear();
+        waits_.clear();
+        realWait_ = 1h;   // a retry a test does not ask for never comes
+    }
+
+    void cleanup()
+    {
+        connection_.reset();
+        server_.reset();
+        FlavorConfig::flavor = AppFlavor::global;
+        ApiClient::instance().setPartnerId(std::nullopt);
+    }
+
+    void requestCarriesOnlyTheTokenInItsQuery()
+    {
+        FlavorConfig::flavor = AppFlavor::partner;
+        ApiClient::instance().setPartnerId(QStringLiteral("partner-1"));
+        server_->onStream(kGet, kRoute);
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("kelo.sse.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        open();
+        const bool opened = server_->waitForStreams(1);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(opened);
+
+        const test::RecordedRequest &request = server_->streams()[0]->request();
+        QCOMPARE(request.path, kRoute);
+        QCOMPARE(request.query.queryItems().size(), 1);
+        // Read the way a web server reads a form-encoded query.
+        const QString raw = request.query.queryItemValue(QStringLiteral("token"), QUrl::PrettyDecoded);
+        QCOMPARE(QUrl::fromPercentEncoding(raw.toUtf8().replace('+', ' ')), kToken);
+        QCOMPARE(request.header(QStringLiteral("Accept")), QStringLiteral("text/event-stream"));
+        QCOMPARE(request.header(QStringLiteral("Cache-Control")), QStringLiteral("no-cache"));
+        for (const char *header : {"Authorization", "X-Language", "X-Partner-Id"})
+            QVERIFY2(!request.hasHeader(QLatin1String(header)), header);
+
+        QVERIFY(!logged.isEmpty());
+        for (const QString &line : std::as_const(logged)) {
+            QVERIFY2(!line.contains(u"signs") && !line.contains(u"tok%2B"), qPrintable(line));
+        }
+        QTRY_COMPARE(states_, QList<bool>{true});
+    }
+
+    void parsesEvents_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("named event")
+            << QByteArrayList{"event: call_new\ndata: {\"id\":5}\n\n"}
+            << QStringList{QStringLiteral(R"(call_new {"id":5})")};
+        QTest::newRow("object over two data lines")
+            << QByteArrayList{"data: {\"a\":\ndata:  1}\n\n"}
+            << QStringList{QStringLiteral(R"(message {"a":1})")};
+        QTest::newRow("blank line without data resets the name")
+            << QByteArrayList{"event: lost\n\ndata: {\"k\":1}\n\n"}
+            << QStringList{QStringLiteral(R"(message {"k":1})")};
+        QTest::newRow("empty data lines give no event")
+            << QByteArrayList{"event: none\ndata:\ndata:\n\n"} << QStringList{};
+        QTest::newRow("not JSON, array, number")
+            << QByteArrayList{"data: nope\n\ndata: [1,2]\n\nevent: n\ndata: 7\n\n"}
+            << QStringList{QStringLiteral("message {}"), QStringLiteral("message {}"), QStringLiteral("n {}")};
+        QTest::newRow("CRLF and lone CR, split between CR and LF")
+            << QByteArrayList{"event: a\r", "\ndata: {\"x\":1}\r", "\r", "event: b\rdata: {\"y\":2}\r\n\r\n"}
+            << QStringList{QStringLiteral(R"(a {"x":1})"), QStringLiteral(R"(b {"y":2})")};
+        QTest::newRow("split anywhere, inside a character too")
+            << QByteArrayList{"ev", "ent: s\ndata: {\"n\":\"\xD5", "\xA1\xF0\x9F", "\x91\x8B\"}\n", "\n"}
+            << QStringList{QString::fromUtf8("s {\"n\":\"\xD5\xA1\xF0\x9F\x91\x8B\"}")};
+        QTest::newRow("comments, other fields and other cases ignored")
+            << QByteArrayList{": hello\nid: 3\nretry: 10\nEvent: x\nDATA: {\"no\":1}\ndata: {\"k\":2}\n\n"}
+            << QStringList{QStringLiteral(R"(message {"k":2})")};
+        QTest::newRow("name trimmed, data trimmed at its start")
+            << QByteArrayList{"event:  spaced \t\ndata:\t {\"z\":0}\n\n"}
+            << QStringList{QStringLiteral(R"(spaced {"z":0})")};
+    }
+
+    void parsesEvents()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QStringList, expected);
+        server_->onStream(kGet, kRoute);
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        test::EventStream *stream = server_->streams()[0];
+        for (const QByteArray &chunk : chunks) {
+            stream->send(chunk);
+            test::spin(20);   // separate reads on the client
+        }
+        stream->sendEvent(QStringLiteral("end"), "{}");
+        QTRY_VERIFY(!events_.isEmpty() && events_.constLast().event == u"end");
+        events_.removeLast();
+
+        QStringList got;
+        for (const SseEvent &event : std::as_const(events_))
+            got.append(describe(event));
+        QCOMPARE(got, expected);
+        QCOMPARE(states_, QList<bool>{true});
+        QVERIFY(waits_.isEmpty());
+    }
+
+    void streamFailureRetries_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<bool>("serverCloses");
+
+        QTest::newRow("server ends the stream mid-event")
+            << QByteArrayList{"data: {\"a\":1}\n\n", "data: {\"b\":2}\n"} << true;
+        QTest::newRow("invalid UTF-8")
+            << QByteArrayList{"data: {\"a\":1}\n\n", "data: {\"b\":\"\xFF\"}\n\n"} << false;
+        QTest::newRow("character cut by the line end")
+            << QByteArrayList{"data: {\"a\":1}\n\n", "data: {\"b\":\"\xD5\"}\n\n"} << false;
+    }
+
+    void streamFailureRetries()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(bool, serverCloses);
+        server_->onStream(kGet, kRoute);
+        realWait_ = 10ms;
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        QTRY_COMPARE(states_, QList<bool>{true});
+        test::EventStream *first = server_->streams()[0];
+        for (const QByteArray &chunk : chunks) {
+            first->send(chunk);
+            test::spin(20);
+        }
+        if (serverCloses)
+            first->close();
+
+        QVERIFY(server_->waitForStreams(2));
+        QTRY_COMPARE(states_, (QList<bool>{true, false, true}));
+        QCOMPARE(waits_, QList<std::chrono::seconds>{2s});
+        QTRY_VERIFY(!first->isOpen());
+        server_->streams()[1]->sendEvent(QStringLiteral("again"), "{\"c\":3}");
+        QTRY_COMPARE(events_.size(), 2);
+        QCOMPARE(describe(events_[0]), QStringLiteral(R"(message {"a":1})"));
+        QCOMPARE(describe(events_[1]), QStringLiteral(R"(again {"c":3})"));
+    }
+
+    void retriesOnScheduleAndResetsAfterAConnect()
+    {
+        int served = 0;
+        server_->respond(kGet, kRoute, [&served](const test::RecordedRequest &) {
+            return ++served <= 7 ? test::ScriptedReply::json(Json::object(), 401)
+                                 : test::ScriptedReply::eventStream();
+        });
+        realWait_ = 5ms;
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        QTRY_COMPARE(states_, QList<bool>{true});   // no report for failures while not connected
+        QCOMPARE(waits_, (QList<std::chrono::seconds>{2s, 4s, 8s, 16s, 32s, 64s, 64s}));
+        QCOMPARE(server_->requests().size(), 8);
+
+        server_->streams()[0]->close();
+        QTRY_COMPARE(waits_.size(), 8);
+        QCOMPARE(waits_.constLast(), 2s);
+        QTRY_COMPARE(states_, (QList<bool>{true, false, true}));
+    }
+
+    void withoutATokenNothingHappens()
+    {
+        useToken(std::nullopt);
+        server_->onStream(kGet, kRoute);
+        open();
+        test::spin(300);
+        QVERIFY(server_->requests().isEmpty());
+        QVERIFY(waits_.isEmpty());
+        QVERIFY(states_.isEmpty());
+    }
+
+    void disposeEndsItForGood()
+    {
+        server_->onStream(kGet, kRoute);
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        QTRY_COMPARE(states_, QList<bool>{true});
+        connection_->dispose();
+        QTRY_VERIFY(!server_->streams()[0]->isOpen());
+
+        connection_->connectToServer();
+        test::spin(300);
+        QCOMPARE(server_->requests().size(), 1);
+        QCOMPARE(states_, QList<bool>{true});
+        QVERIFY(waits_.isEmpty());
+        QVERIFY(events_.isEmpty());
+    }
+
+    void connectReplacesTheOpenStream()
+    {
+        server_->onStream(kGet, kRoute);
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        connection_->connectToServer();
+        QVERIFY(server_->waitForStreams(2));
+        QTRY_VERIFY(!server_->streams()[0]->isOpen());
+
+        server_->streams()[1]->sendEvent(QStringLiteral("fresh"), "{\"n\":2}");
+        QTRY_COMPARE(events_.size(), 1);
+        QCOMPARE(describe(events_[0]), QStringLiteral(R"(fresh {"n":2})"));
+        QCOMPARE(states_, QList<bool>{true});
+        QVERIFY(waits_.isEmpty());
+    }
+
+    void listenerMayDeleteTheConnection()
+    {
+        server_->onStream(kGet, kRoute);
+        open();
+        QVERIFY(server_->waitForStreams(1));
+        QObject::connect(connection_.get(), &SseConnection::eventReceived, this,
+                         [this] { connection_.reset(); });
+        // Two events in one read: the second must not reach a deleted object.
+        server_->streams()[0]->send("data: {\"a\":1}\n\ndata: {\"b\":2}\n\n");
+        QTRY_VERIFY(!connection_);
+        test::spin(100);
+        QCOMPARE(events_.size(), 1);
+        QTRY_VERIFY(!server_->streams()[0]->isOpen());
+    }
+
+private:
+    void useToken(const std::optional<QString> &token)
+    {
+        auto &store = CredentialStore::instance();
+        if (token)
+            QVERIFY(test::await(store.write(ApiClient::tokenKey(), *token)).ok());
+        else
+            QVERIFY(test::await(store.remove(ApiClient::tokenKey())).ok());
+        QVERIFY(test::await(ApiClient::instance().init()).ok());
+        ApiClient::instance().setBaseUrl(server_->origin());
+    }
+
+    // A connection to kPath whose events, states and retry waits are recorded.
+    void open()
+    {
+        connection_ = std::make_unique<SseConnection>(kPath);
+        QObject::connect(connection_.get(), &SseConnection::eventReceived, this,
+                         [this](const SseEvent &event) { events_.append(event); });
+        QObject::connect(connection_.get(), &SseConnection::connectionState, this,
+                         [this](bool connected) { states_.append(connected); });
+        connection_->setRetryWait([this](std::chrono::seconds wait) {
+            waits_.append(wait);
+            return realWait_;
+        });
+        connection_->connectToServer();
+    }
+
+    std::unique_ptr<test::FakeServer> server_;
+    std::unique_ptr<SseConnection> connection_;
+    QList<SseEvent> events_;
+    QList<bool> states_;
+    QList<std::chrono::seconds> waits_;
+    std::chrono::milliseconds realWait_ = 1h;
+};
+
+KELO_TEST_MAIN(TestRealtimeSse)
+#include "test_realtime_sse.moc"

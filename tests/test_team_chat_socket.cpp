@@ -1,0 +1,355 @@
+// The team-chat socket against the real socket.io server (tests/peers).
+
+#include "await.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "models/models.h"
+#include "services/realtime.h"
+#include "utils/credential_store.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kToken = QStringLiteral("token-first-0123456789");
+const QString kRenewed = QStringLiteral("token-renewed-0123456789");
+
+// tests/peers/chat_server.js run by node; commands go to its stdin, its reports
+// (one JSON object per line) come back on stdout.
+class ChatPeer
+{
+public:
+    QString start()
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readReports(); });
+        process_.setWorkingDirectory(QStringLiteral(KELO_PEERS_DIR));
+        process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js")});
+        if (!process_.waitForStarted(10000))
+            return QStringLiteral("cannot start node (%1): %2").arg(QStringLiteral(KELO_NODE), process_.errorString());
+        if (!waitFor("listening", 1, 15000))
+            return QStringLiteral("the chat server did not start; run `npm ci` in tests/peers");
+        port_ = models::asInt(models::member(reports("listening").constFirst(), "port"));
+        return QString();
+    }
+
+    void stop()
+    {
+        process_.closeWriteChannel();   // the server exits when its stdin ends
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+    void accept(const QStringList &tokens)
+    {
+        Json cmd = Json::object();
+        cmd["cmd"] = "accept";
+        cmd["tokens"] = Json::array();
+        for (const QString &token : tokens)
+            cmd["tokens"].push_back(token);
+        send(cmd);
+    }
+
+    // A missing payload sends the event without an argument.
+    void emitEvent(const QString &event, const std::optional<Json> &payload)
+    {
+        Json cmd = Json::object();
+        cmd["cmd"] = "emit";
+        cmd["event"] = event;
+        if (payload)
+            cmd["payload"] = *payload;
+        send(cmd);
+    }
+
+    void drop()
+    {
+        Json cmd = Json::object();
+        cmd["cmd"] = "drop";
+        send(cmd);
+    }
+
+    QList<Json> reports(const char *type) const
+    {
+        QList<Json> matching;
+        for (const Json &report : reports_) {
+            if (models::asString(models::member(report, "type")) == QLatin1String(type))
+                matching.append(report);
+        }
+        return matching;
+    }
+
+    bool waitFor(const char *type, qsizetype count, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (reports(type).size() < count && timer.elapsed() < timeoutMs)
+            test::spin(20);
+        return reports(type).size() >= count;
+    }
+
+    void clearReports() { reports_.clear(); }
+
+private:
+    void send(const Json &cmd) { process_.write(json::dump(cmd) + '\n'); }
+
+    void readReports()
+    {
+        pending_ += process_.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            reports_.append(json::parse(pending_.first(end)));
+            pending_.remove(0, end + 1);
+        }
+    }
+
+    QProcess process_;
+    QByteArray pending_;
+    QList<Json> reports_;
+    qint64 port_ = 0;
+};
+
+QByteArray text(const Json &value) { return json::dump(value); }
+
+QByteArray args(const Json &report) { return text(models::member(report, "args")); }
+
+} // namespace
+
+class TestTeamChatSocket : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString error = peer_.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void init()
+    {
+        peer_.accept({kToken});
+        useToken(kToken);
+        peer_.clearReports();
+    }
+
+    void cleanup()
+    {
+        socket().disconnectFromServer();
+        // Let the server see every session end before the next test counts reports.
+        QTRY_COMPARE(peer_.reports("disconnect").size(), peer_.reports("connection").size());
+    }
+
+    void cleanupTestCase() { peer_.stop(); }
+
+    void connectsWithTheTokenOverWebSocket()
+    {
+        useToken(std::nullopt);
+        socket().connectToServer();
+        test::spin(300);
+        QVERIFY(peer_.reports("connection").isEmpty());
+        QVERIFY(peer_.reports("refused").isEmpty());
+
+        useToken(kToken);
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+        socket().connectToServer();
+        socket().connectToServer();   // already connecting: nothing more
+        QTRY_VERIFY(socket().isConnected());
+        QVERIFY(peer_.waitFor("connection", 1));
+        test::spin(200);
+
+        const QList<Json> connections = peer_.reports("connection");
+        QCOMPARE(connections.size(), 1);
+        QCOMPARE(models::asString(models::member(connections[0], "token")), kToken);
+        QCOMPARE(models::asString(models::member(connections[0], "transport")), QStringLiteral("websocket"));
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(state[0][0].toBool(), true);
+    }
+
+    void sendsClientEventsOnlyWhileAConnectionExists()
+    {
+        socket().subscribe(1);        // no connection yet: dropped
+        socket().emitTyping(1, true);
+        socket().connectToServer();
+        socket().subscribe(7);        // connecting: sent once connected
+        QTRY_VERIFY(socket().isConnected());
+        socket().emitTyping(7, true);
+        socket().emitTyping(7, false);
+        QVERIFY(peer_.waitFor("typing", 2));
+
+        QCOMPARE(peer_.reports("subscribe").size(), 1);
+        QCOMPARE(args(peer_.reports("subscribe")[0]), QByteArray(R"([{"conversation_id":7}])"));
+        const QList<Json> typing = peer_.reports("typing");
+        QCOMPARE(typing.size(), 2);
+        QCOMPARE(args(typing[0]), QByteArray(R"([{"conversation_id":7,"is_typing":true}])"));
+        QCOMPARE(args(typing[1]), QByteArray(R"([{"conversation_id":7,"is_typing":false}])"));
+
+        socket().disconnectFromServer();
+        QVERIFY(!socket().isConnected());
+        QVERIFY(peer_.waitFor("disconnect", 1));
+        QCOMPARE(models::asString(models::member(peer_.reports("disconnect")[0], "reason")),
+                 QStringLiteral("client namespace disconnect"));
+        socket().subscribe(8);
+        test::spin(200);
+        QCOMPARE(peer_.reports("subscribe").size(), 1);
+    }
+
+    void forwardsServerEvents_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QByteArray>("payload");   // JSON; empty for no argument
+        QTest::addColumn<QByteArray>("expected");
+
+        const QStringList events = {
+            QStringLiteral("ready"), QStringLiteral("message:new"), QStringLiteral("message:edited"),
+            QStringLiteral("message:deleted"), QStringLiteral("message:reaction"),
+            QStringLiteral("message:read"), QStringLiteral("conversation:created"),
+            QStringLiteral("conversation:updated"), QStringLiteral("conversation:bump"),
+            QStringLiteral("conversation:left"), QStringLiteral("member:left"),
+            QStringLiteral("presence"), QStringLiteral("typing")};
+        for (const QString &event : events) {
+            Json payload = Json::object();
+            payload["conversation_id"] = 3;
+            payload["user_id"] = 9;
+            payload["event"] = event;
+            const QByteArray object = text(payload);
+            QTest::addRow("%s object", qPrintable(event)) << event << object << object;
+        }
+        QTest::newRow("nested message, UTF-8")
+            << QStringLiteral("message:new")
+            << QByteArray(R"({"conversation_id":1,"message":{"body":"Բարև 👋"}})")
+            << QByteArray(R"({"conversation_id":1,"message":{"body":"Բարև 👋"}})");
+        QTest::newRow("presence list") << QStringLiteral("presence") << QByteArray("[1,2]") << QByteArray("{}");
+        QTest::newRow("typing text") << QStringLiteral("typing") << QByteArray(R"("yes")") << QByteArray("{}");
+        QTest::newRow("message:new number") << QStringLiteral("message:new") << QByteArray("5") << QByteArray("{}");
+        QTest::newRow("ready null") << QStringLiteral("ready") << QByteArray("null") << QByteArray("{}");
+        QTest::newRow("ready no argument") << QStringLiteral("ready") << QByteArray() << QByteArray("{}");
+    }
+
+    void forwardsServerEvents()
+    {
+        QFETCH(QString, event);
+        QFETCH(QByteArray, payload);
+        QFETCH(QByteArray, expected);
+        QList<std::pair<QString, Json>> received;
+        connect(&socket(), &TeamChatSocket::eventReceived, this,
+                [&received](const QString &name, const Json &data) { received.append({name, data}); });
+        connectAndWait();
+
+        // An event outside the thirteen goes nowhere.
+        peer_.emitEvent(QStringLiteral("message:other"), Json::parse(R"({"conversation_id":3})"));
+        peer_.emitEvent(event, payload.isEmpty() ? std::nullopt : std::optional<Json>(json::parse(payload)));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0].first, event);
+        QCOMPARE(text(received[0].second), expected);
+        disconnect(&socket(), &TeamChatSocket::eventReceived, this, nullptr);
+    }
+
+    void answersTheServersPings()
+    {
+        connectAndWait();
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+        // The server pings every 200 ms and drops a client that stays silent for 400 ms more.
+        test::spin(1500);
+        QVERIFY2(peer_.reports("pong").size() >= 4, qPrintable(QString::number(peer_.reports("pong").size())));
+        QVERIFY(peer_.reports("disconnect").isEmpty());
+        QVERIFY(socket().isConnected());
+        QCOMPARE(state.size(), 0);
+    }
+
+    void reconnectsAfterADropWithTheRenewedToken()
+    {
+        peer_.accept({kToken, kRenewed});
+        connectAndWait();
+        useToken(kRenewed);
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+
+        QElapsedTimer sinceDrop;
+        peer_.drop();
+        sinceDrop.start();
+        QTRY_COMPARE(state.size(), 1);
+        QCOMPARE(state[0][0].toBool(), false);
+        QVERIFY(!socket().isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(socket().isConnected(), 10000);
+
+        // The first wait is 2000 ms spread by half either way.
+        const qint64 waited = sinceDrop.elapsed();
+        QVERIFY2(waited >= 950 && waited <= 4500, qPrintable(QString::number(waited)));
+        QCOMPARE(state.size(), 2);
+        QCOMPARE(state[1][0].toBool(), true);
+        QVERIFY(peer_.waitFor("connection", 2));
+        QCOMPARE(models::asString(models::member(peer_.reports("connection")[1], "token")), kRenewed);
+    }
+
+    void refusedTokenWaitsForTheNextConnect()
+    {
+        peer_.accept({kRenewed});
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+        socket().connectToServer();
+        QVERIFY(peer_.waitFor("refused", 1));
+        QTRY_COMPARE(state.size(), 1);
+        QCOMPARE(state[0][0].toBool(), false);
+        // No retry storm against a server that said no: the longest first wait has passed.
+        test::spin(3300);
+        QCOMPARE(peer_.reports("refused").size(), 1);
+        QVERIFY(!socket().isConnected());
+
+        useToken(kRenewed);
+        socket().connectToServer();
+        QTRY_VERIFY(socket().isConnected());
+        QVERIFY(peer_.waitFor("connection", 1));
+        QCOMPARE(models::asString(models::member(peer_.reports("connection")[0], "token")), kRenewed);
+    }
+
+    void reconnectDelay_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<double>("random");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first, no spread") << 0 << 0.0 << 2000;
+        QTest::newRow("first, below") << 0 << 0.25 << 1750;
+        QTest::newRow("first, above") << 0 << 0.375 << 2375;
+        QTest::newRow("first, widest above") << 0 << 0.96875 << 2968;
+        QTest::newRow("second doubles") << 1 << 0.0 << 4000;
+        QTest::newRow("fourth, below") << 3 << 0.25 << 14000;
+        QTest::newRow("fifth hits the cap") << 4 << 0.0 << 30000;
+        QTest::newRow("capped even below") << 5 << 0.25 << 30000;
+        QTest::newRow("far later") << 100000 << 0.25 << 30000;
+    }
+
+    void reconnectDelay()
+    {
+        QFETCH(int, attempt);
+        QFETCH(double, random);
+        QFETCH(int, expected);
+        QCOMPARE(TeamChatSocket::reconnectDelay(attempt, random).count(), expected);
+    }
+
+private:
+    static TeamChatSocket &socket() { return TeamChatSocket::instance(); }
+
+    void useToken(const std::optional<QString> &token)
+    {
+        auto &store = CredentialStore::instance();
+        if (token)
+            QVERIFY(test::await(store.write(ApiClient::tokenKey(), *token)).ok());
+        else
+            QVERIFY(test::await(store.remove(ApiClient::tokenKey())).ok());
+        QVERIFY(test::await(ApiClient::instance().init()).ok());
+        ApiClient::instance().setBaseUrl(peer_.origin());
+    }
+
+    void connectAndWait()
+    {
+        socket().connectToServer();
+        QTRY_VERIFY(socket().isConnected());
+    }
+
+    ChatPeer peer_;
+};
+
+KELO_TEST_MAIN(TestTeamChatSocket)
+#include "test_team_chat_socket.moc"
