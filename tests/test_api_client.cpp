@@ -156,6 +156,7 @@ private Q_SLOTS:
     void cleanup()
     {
         FlavorConfig::flavor = AppFlavor::global;
+        L10n().setLanguage(u"hy"_s);
         delete server;
         server = nullptr;
     }
@@ -235,6 +236,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("op");
         QTest::addColumn<ScriptedReply>("answer");
         QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<bool>("shortTimeout");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("prefixOnly");
         QTest::addColumn<int>("status");   // -1: absent
@@ -252,14 +254,15 @@ private Q_SLOTS:
             const bool download = op.startsWith(u"getB") || op.startsWith(u"getP");
             const QString row = op + u": "_s;
             QTest::newRow(qPrintable(row + u"connection refused"_s))
-                << op << ScriptedReply() << true << cannotReach << true << -1;
+                << op << ScriptedReply() << true << false << cannotReach << true << -1;
             QTest::newRow(qPrintable(row + u"connection dropped"_s))
-                << op << ScriptedReply::dropConnection() << false << cannotReach << true << -1;
-            QTest::newRow(qPrintable(row + u"no reply in time"_s)) << op << slow << false << timedOut << false << -1;
+                << op << ScriptedReply::dropConnection() << false << false << cannotReach << true << -1;
+            QTest::newRow(qPrintable(row + u"no reply in time"_s))
+                << op << slow << false << true << timedOut << false << -1;
             QTest::newRow(qPrintable(row + u"body stops coming"_s))
-                << op << truncated << false << timedOut << false << -1;
+                << op << truncated << false << true << timedOut << false << -1;
             QTest::newRow(qPrintable(row + u"HTML error page"_s))
-                << op << html << false
+                << op << html << false << false
                 << (download ? u"Download failed (HTTP 502)"_s : u"Unexpected server response (HTTP 502)"_s)
                 << false << 502;
         }
@@ -270,12 +273,14 @@ private Q_SLOTS:
         QFETCH(QString, op);
         QFETCH(ScriptedReply, answer);
         QFETCH(bool, serverDown);
+        QFETCH(bool, shortTimeout);
         QFETCH(QString, expected);
         QFETCH(bool, prefixOnly);
         QFETCH(int, status);
         signIn(u"t-1"_s);
         answerEverywhere(answer);
-        api.setTimeouts(300ms, 300ms);
+        if (shortTimeout)
+            api.setTimeouts(400ms, 400ms);
         if (serverDown)
             api.setBaseUrl(deadOrigin());
 
@@ -377,7 +382,6 @@ private Q_SLOTS:
             QCOMPARE(sent.header(u"Authorization"_s), u"Bearer t-1"_s);
         QVERIFY(!sent.hasHeader(u"X-Partner-Id"_s));
         QCOMPARE(sent.json, std::optional<Json>(j(R"({"name":"Արամ"})")));
-        l10n.setLanguage(u"hy"_s);
     }
 
     void bodiesByMethod_data()
@@ -522,7 +526,6 @@ private Q_SLOTS:
         QCOMPARE(api.token(), std::optional<QString>(u"t-new"_s));
         QCOMPARE(store->entries().value(u"partner_kelo_token"_s), u"t-new"_s);
         QCOMPARE(store->entries().value(u"partner_kelo_refresh_token"_s), u"r-new"_s);
-        l10n.setLanguage(u"hy"_s);
     }
 
     void failedRenewalClearsTokens_data()

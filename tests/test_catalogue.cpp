@@ -191,6 +191,41 @@ private Q_SLOTS:
         QCOMPARE(i18n::tr(QStringLiteral("oimp.button")), english);
     }
 
+    // Texts the product already fixes appear exactly.
+    void fixedTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("text");
+        QFile file(QStringLiteral(KELO_TEST_DATA_DIR "/quoted_texts.tsv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1);
+        QVERIFY(lines.size() >= 50);
+        for (const QString &line : lines) {
+            const QStringList cells = line.split(u'\t');
+            QTest::newRow(qPrintable(cells[0])) << cells[0] << QStringLiteral("en") << cells[1];
+        }
+        QTest::newRow("hy common.save") << "common.save" << "hy" << "Պահպանել";
+        QTest::newRow("hy common.retry") << "common.retry" << "hy" << "Կրկին փորձել";
+        QTest::newRow("hy validate.email") << "validate.email" << "hy" << "Սխալ էլ. փոստ";
+        QTest::newRow("hy nav.products") << "nav.products" << "hy" << "Պրոդուկտ";
+    }
+    void fixedTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, lang);
+        QFETCH(QString, text);
+        int found = 0;
+        for (const auto &dict : allDictionaries()) {
+            const auto part = dict->parts.value(lang);
+            if (part.contains(key)) {
+                ++found;
+                QCOMPARE(part.value(key), text);
+            }
+        }
+        QVERIFY(found > 0);
+    }
+
     void loadsQuickly()
     {
         QElapsedTimer timer;

@@ -26,11 +26,11 @@ QByteArray readReply(QTcpSocket &socket)
         const qsizetype length = data.mid(at + 15, lineEnd - at - 15).trimmed().toLongLong();
         return data.size() >= end + 4 + length;
     };
-    QTest::qWaitFor([&] {
+    const bool whole = QTest::qWaitFor([&] {
         data += socket.readAll();
         return complete();
     }, 5000);
-    return data;
+    return whole ? data : QByteArray();
 }
 
 } // namespace

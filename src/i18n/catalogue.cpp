@@ -1,6 +1,7 @@
 #include "i18n/catalogue.h"
 
 #include <QFile>
+#include <span>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcI18n, "kelo.i18n", QtWarningMsg)

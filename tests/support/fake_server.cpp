@@ -298,7 +298,7 @@ FakeServer::FakeServer(QObject *parent) : QObject(parent), server_(new QTcpServe
 
 FakeServer::~FakeServer()
 {
-    // Sockets go with the server; their streams must not outlive them in use.
+    // Closed first, so that every stream reports closed() while the server still exists.
     dropConnections();
 }
 

@@ -1,0 +1,441 @@
+#include "nav/app_nav.h"
+
+#include "i18n/i18n.h"
+#include "state/app_state.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+
+// A permission cell: names separated by '|', any one of which suffices.
+QStringList anyOf(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char('|'));
+}
+
+NavEntry leaf(const char *titleKey, const char *pageId, const char *perm)
+{
+    NavEntry e;
+    e.titleKey = QString::fromLatin1(titleKey);
+    e.pageId = QString::fromLatin1(pageId);
+    e.perm = anyOf(perm);
+    return e;
+}
+
+NavEntry group(const char *titleKey, const char *icon, const char *perm, QList<NavEntry> children)
+{
+    NavEntry e;
+    e.titleKey = QString::fromLatin1(titleKey);
+    if (icon)
+        e.icon = QString::fromLatin1(icon);
+    e.perm = anyOf(perm);
+    e.children = std::move(children);
+    return e;
+}
+
+NavEntry divider()
+{
+    NavEntry e;
+    e.divider = true;
+    return e;
+}
+
+const char *const kCustomFormsPerm = "custom_forms.view|custom_forms.data.manage|custom_forms.manage";
+
+const QList<NavEntry> &staticTree()
+{
+    static const QList<NavEntry> tree = [] {
+        NavEntry home = leaf("nav.main", "main", "dashboard.view");
+        home.icon = QStringLiteral("home");
+        return QList<NavEntry>{
+            home,
+            group("nav.contacts", "contacts", "contacts.view", {
+                leaf("nav.contacts.all", "contacts-all",
+                     "contacts.view|contacts.create|contacts.edit|contacts.delete"),
+                leaf("nav.contacts.leads", "contacts-leads", "leads.view|leads.create|leads.edit|leads.delete"),
+                leaf("nav.contacts.import_leads", "contacts-import-leads", "companies_directory.view"),
+                leaf("nav.contacts.statuses", "contacts-statuses",
+                     "contact_statuses.view|contact_statuses.create|contact_statuses.edit|contact_statuses.delete"),
+                leaf("nav.contacts.lead_sources", "contacts-lead-sources",
+                     "lead_sources.view|lead_sources.create|lead_sources.edit|lead_sources.delete"),
+            }),
+            group("nav.customers", "handshake", "customers.view", {
+                leaf("nav.customers.all", "contacts-customers",
+                     "customers.view|customers.create|customers.edit|customers.delete"),
+                leaf("nav.customers.requests", "customer-requests",
+                     "requests.view|requests.create|requests.edit|requests.delete"),
+                leaf("nav.customers.orders", "customer-orders", "orders.view|orders.create|orders.edit|orders.delete"),
+                leaf("nav.customers.deliveries", "customer-deliveries",
+                     "deliveries.view|deliveries.create|deliveries.edit|deliveries.delete"),
+                leaf("nav.customers.transactions", "customer-transactions", "transactions.view"),
+            }),
+            group("nav.products", "inventory_2",
+                  "products.view|products.create|products.edit|products.delete|products.categories.manage|"
+                  "products.tags.manage", {
+                leaf("nav.products.all", "products-all", "products.view|products.create|products.edit|products.delete"),
+                leaf("nav.products.categories", "products-categories", "products.categories.manage"),
+                leaf("nav.products.tags", "products-tags", "products.tags.manage"),
+            }),
+            group("nav.warehouse", "warehouse",
+                  "warehouses.view|warehouse_items.view|warehouse_movements.view|warehouse_transfers.view|"
+                  "locations.view", {
+                group("nav.suppliers", nullptr,
+                      "suppliers.view|suppliers.create|suppliers.edit|suppliers.delete|suppliers.import|"
+                      "supplier_prices.view|supplier_prices.edit|supplier_prices.publish|supplier_prices.compare|"
+                      "supplier_costs.view|estimates.view|estimates.create|estimates.edit|estimates.delete", {
+                    leaf("nav.suppliers.list", "suppliers",
+                         "suppliers.view|suppliers.create|suppliers.edit|suppliers.delete"),
+                    leaf("nav.suppliers.compare", "supplier-price-compare",
+                         "supplier_prices.compare|supplier_prices.view|supplier_costs.view"),
+                    leaf("nav.suppliers.import", "supplier-import", "suppliers.import|supplier_prices.edit"),
+                    leaf("nav.suppliers.estimates", "sales-estimates",
+                         "estimates.view|estimates.create|estimates.edit|estimates.delete"),
+                }),
+                leaf("nav.warehouse.list", "warehouse-list",
+                     "warehouses.view|warehouses.create|warehouses.edit|warehouses.delete"),
+                leaf("nav.warehouse.items", "warehouse-items", "warehouse_items.view|warehouse_items.manage"),
+                leaf("nav.warehouse.movements", "warehouse-movements", "warehouse_movements.view"),
+                leaf("nav.warehouse.transfers", "warehouse-transfers",
+                     "warehouse_transfers.view|warehouse_transfers.manage"),
+                leaf("nav.warehouse.locations", "locations", "locations.view"),
+            }),
+            group("nav.marketing", "campaign",
+                  "marketing_posts.view|campaigns.view|campaigns.create|campaigns.edit|campaigns.delete|"
+                  "email_campaigns.view|email_campaigns.manage|viber_campaigns.view|viber_campaigns.manage|"
+                  "sms_campaigns.view|sms_campaigns.manage|pages.view|email_templates.view|email_templates.create|"
+                  "email_templates.edit|email_templates.delete|sms_templates.view|sms_templates.create|"
+                  "sms_templates.edit|sms_templates.delete|viber_templates.view|viber_templates.create|"
+                  "viber_templates.edit|viber_templates.delete|business_cards.view|business_cards.manage", {
+                leaf("nav.marketing.pages", "website-hub",
+                     "pages.view|pages.create|pages.edit|pages.delete|dynamic_website.view|dynamic_website.edit|"
+                     "business_cards.view|business_cards.manage"),
+                leaf("nav.marketing.posts", "marketing-posts",
+                     "marketing_posts.view|marketing_posts.create|marketing_posts.edit|marketing_posts.delete"),
+                group("nav.marketing.campaigns_group", nullptr,
+                      "campaigns.view|campaigns.create|campaigns.edit|campaigns.delete|email_campaigns.view|"
+                      "email_campaigns.manage|viber_campaigns.view|viber_campaigns.manage|sms_campaigns.view|"
+                      "sms_campaigns.manage", {
+                    leaf("nav.marketing.campaigns", "marketing-campaigns",
+                         "campaigns.view|campaigns.create|campaigns.edit|campaigns.delete"),
+                    leaf("nav.marketing.email_campaigns", "marketing-email-campaigns",
+                         "email_campaigns.view|email_campaigns.manage"),
+                    leaf("nav.marketing.viber_campaigns", "marketing-viber-campaigns",
+                         "viber_campaigns.view|viber_campaigns.manage"),
+                    leaf("nav.marketing.sms_campaigns", "marketing-sms-campaigns",
+                         "sms_campaigns.view|sms_campaigns.manage"),
+                }),
+                group("nav.marketing.templates", nullptr,
+                      "email_templates.view|email_templates.create|email_templates.edit|email_templates.delete|"
+                      "sms_templates.view|sms_templates.create|sms_templates.edit|sms_templates.delete|"
+                      "viber_templates.view|viber_templates.create|viber_templates.edit|viber_templates.delete", {
+                    leaf("nav.templates.email", "templates-email",
+                         "email_templates.view|email_templates.create|email_templates.edit|email_templates.delete"),
+                    leaf("nav.templates.sms", "templates-sms",
+                         "sms_templates.view|sms_templates.create|sms_templates.edit|sms_templates.delete"),
+                    leaf("nav.templates.viber", "templates-viber",
+                         "viber_templates.view|viber_templates.create|viber_templates.edit|viber_templates.delete"),
+                }),
+            }),
+            group("nav.finance", "savings", "finance.view|finance.manage|finance.salaries.view|finance.salaries.manage", {
+                leaf("nav.finance.overview", "finance", "finance.view|finance.manage"),
+                leaf("nav.finance.transactions", "finance-transactions", "finance.view|finance.manage"),
+                leaf("nav.finance.recurring", "finance-recurring", "finance.view|finance.manage"),
+                leaf("nav.finance.employees", "finance-employees", "finance.salaries.view|finance.salaries.manage"),
+                leaf("nav.finance.salaries", "finance-salaries", "finance.salaries.view|finance.salaries.manage"),
+                leaf("nav.finance.taxes", "finance-taxes", "finance.view|finance.manage"),
+            }),
+            group("nav.comms", "forum", "email.view|social_messages.view|calls.view|team_chat.view", {
+                leaf("nav.comms.team_chat", "team-chat", "team_chat.view"),
+                leaf("nav.comms.email", "email-inbox", "email.view"),
+                leaf("nav.comms.social", "social-messages", "social_messages.view"),
+                leaf("nav.comms.calls", "calls", "calls.view"),
+            }),
+            group("nav.automation", "bolt",
+                  "automations.view|automations.runs.view|reports.view|agents.view|agents.create|agents.edit|"
+                  "agents.delete|agents.run", {
+                leaf("nav.automation.tasks", "automations", "automations.view"),
+                leaf("nav.automation.runs", "automation-runs", "automations.runs.view"),
+                leaf("nav.automation.reports", "reports", "reports.view"),
+                leaf("nav.agents.list", "agents", "agents.view|agents.create|agents.edit|agents.delete|agents.run"),
+                leaf("nav.agents.history", "agent-runs",
+                     "agents.view|agents.create|agents.edit|agents.delete|agents.run"),
+            }),
+            group("nav.tasks", "checklist",
+                  "tasks.view|tasks.create|tasks.edit|tasks.delete|customer_tasks.view|customer_tasks.create|"
+                  "customer_tasks.edit|customer_tasks.delete", {
+                leaf("nav.tasks.customer", "tasks-customer",
+                     "customer_tasks.view|customer_tasks.create|customer_tasks.edit|customer_tasks.delete"),
+                leaf("nav.tasks.internal", "tasks", "tasks.view|tasks.create|tasks.edit|tasks.delete"),
+            }),
+            group("nav.media", "perm_media",
+                  "media.view|images.view|videos.view|documents.view|files.view|media_categories.view", {
+                leaf("nav.media.all", "media", "media.view|media.create|media.edit|media.delete"),
+                leaf("nav.media.images", "media-images", "images.view|images.create|images.edit|images.delete"),
+                leaf("nav.media.videos", "media-videos", "videos.view|videos.create|videos.edit|videos.delete"),
+                leaf("nav.media.documents", "media-documents",
+                     "documents.view|documents.create|documents.edit|documents.delete"),
+                leaf("nav.media.others", "media-others", "files.view|files.create|files.edit|files.delete"),
+                leaf("nav.media.categories", "media-categories",
+                     "media_categories.view|media_categories.create|media_categories.edit|media_categories.delete"),
+            }),
+            divider(),
+            group("nav.company", "business", "company.view", {
+                leaf("nav.company.profile", "company-profile", "company.view"),
+                leaf("nav.company.settings", "company-settings", "company.settings.manage"),
+                leaf("nav.company.translations", "translations", "translations.view|translations.manage"),
+                leaf("nav.company.custom_forms", "custom-forms", "custom_forms.manage"),
+                group("nav.billing", nullptr, "company.settings.manage", {
+                    leaf("nav.billing.subscription", "billing", "company.settings.manage"),
+                    leaf("nav.billing.invoices", "billing-invoices", "company.settings.manage"),
+                    leaf("nav.billing.support", "billing-support", "company.settings.manage"),
+                }),
+                leaf("nav.company.integrations", "integrations", "integrations.manage"),
+                leaf("nav.company.activity", "customer-activity-log", "customers.activity.view"),
+                leaf("nav.company.archive", "contacts-archive", "contacts.archive.view"),
+                leaf("nav.company.history", "company-changes", "company.changes.view"),
+                leaf("nav.company.roles", "roles-management", "roles.view"),
+                leaf("nav.company.users", "users", "users.view|users.create|users.edit|users.delete|teams.manage"),
+                leaf("common.guide", "userguide", "guide.view"),
+            }),
+        };
+    }();
+    return tree;
+}
+
+// The groups a custom form can be placed under; "forms" stands alone.
+bool isGroupId(const QString &menuParent)
+{
+    return menuParent != u"forms" && custom_form::menuGroups().contains(menuParent);
+}
+
+// The group id of a top-level entry ("nav.finance" -> "finance"), or empty for
+// an entry that takes no forms.
+QString groupIdOf(const NavEntry &entry)
+{
+    static const QString prefix = QStringLiteral("nav.");
+    if (!entry.titleKey || !entry.titleKey->startsWith(prefix))
+        return {};
+    const QString id = entry.titleKey->mid(prefix.size());
+    return isGroupId(id) ? id : QString();
+}
+
+NavEntry customFormLeaf(const CustomFormMenuItem &item)
+{
+    NavEntry e;
+    e.literalTitle = item.name;
+    e.pageId = item.pageId();
+    e.perm = anyOf(kCustomFormsPerm);
+    return e;
+}
+
+bool containsPage(const QList<NavEntry> &tree, const QString &pageId)
+{
+    for (const NavEntry &e : tree) {
+        if (e.pageId == pageId || containsPage(e.children, pageId))
+            return true;
+    }
+    return false;
+}
+
+QHash<QString, app_nav::PageFactory> &pageFactories()
+{
+    static QHash<QString, app_nav::PageFactory> factories;
+    return factories;
+}
+
+app_nav::CustomFormViewFactory &customFormViewFactory()
+{
+    static app_nav::CustomFormViewFactory factory;
+    return factory;
+}
+
+const QString kMain = QStringLiteral("main");
+
+// The page whose screen buildPage shows for an id: the id itself when a
+// screen serves it, else the dashboard.
+QString shownPage(const QString &pageId)
+{
+    if (app_nav::customFormId(pageId))
+        return customFormViewFactory() ? pageId : kMain;
+    return pageFactories().contains(pageId) ? pageId : kMain;
+}
+
+} // namespace
+
+QString NavEntry::title() const
+{
+    return literalTitle ? *literalTitle : i18n::tr(titleKey.value_or(QString()));
+}
+
+bool NavEntry::visibleFor(const Bootstrap *bootstrap) const
+{
+    if (divider)
+        return true;
+    if (isGroup())
+        return std::any_of(children.cbegin(), children.cend(),
+                           [bootstrap](const NavEntry &child) { return child.visibleFor(bootstrap); });
+    return permOk(bootstrap);
+}
+
+bool NavEntry::permOk(const Bootstrap *bootstrap) const
+{
+    if (!perm)
+        return true;
+    if (!bootstrap)
+        return false;
+    return std::any_of(perm->cbegin(), perm->cend(),
+                       [bootstrap](const QString &p) { return bootstrap->can(p); });
+}
+
+namespace app_nav {
+
+QList<NavEntry> navFor(const QList<CustomFormMenuItem> &menu)
+{
+    if (menu.isEmpty())
+        return staticTree();
+
+    QList<CustomFormMenuItem> standalone;
+    QHash<QString, QList<NavEntry>> placed;
+    for (const CustomFormMenuItem &item : menu) {
+        if (isGroupId(item.menuParent))
+            placed[item.menuParent].append(customFormLeaf(item));
+        else
+            standalone.append(item);
+    }
+
+    QList<NavEntry> result;
+    for (const NavEntry &entry : staticTree()) {
+        const QList<NavEntry> forms = placed.value(groupIdOf(entry));
+        if (entry.isGroup() && !forms.isEmpty()) {
+            NavEntry merged;
+            merged.titleKey = entry.titleKey;
+            merged.icon = entry.icon;
+            merged.perm = entry.perm;
+            merged.children = entry.children + forms;
+            result.append(merged);
+        } else {
+            result.append(entry);
+        }
+        if (entry.titleKey == u"nav.products" && !standalone.isEmpty()) {
+            NavEntry forms;
+            forms.titleKey = QStringLiteral("nav.custom_forms");
+            forms.icon = QStringLiteral("list_alt");
+            forms.perm = anyOf(kCustomFormsPerm);
+            for (const CustomFormMenuItem &item : standalone)
+                forms.children.append(customFormLeaf(item));
+            result.append(forms);
+        }
+    }
+    return result;
+}
+
+QList<NavEntry> visibleTree(const QList<NavEntry> &tree, const Bootstrap *bootstrap)
+{
+    QList<NavEntry> result;
+    for (const NavEntry &entry : tree) {
+        if (!entry.visibleFor(bootstrap))
+            continue;
+        NavEntry shown = entry;
+        shown.children = visibleTree(entry.children, bootstrap);
+        result.append(shown);
+    }
+    return result;
+}
+
+const QStringList &pageIds()
+{
+    static const QStringList ids = QString::fromLatin1(
+        "main contacts-all contacts-leads contacts-customers contacts-import-leads contacts-statuses "
+        "contacts-lead-sources customer-requests customer-orders customer-deliveries customer-transactions "
+        "products-all products-categories products-tags warehouse-list warehouse-items warehouse-movements "
+        "warehouse-transfers locations suppliers supplier-price-compare supplier-import sales-estimates "
+        "website-hub website-pages dynamic-website employee-cards marketing-posts marketing-campaigns "
+        "marketing-email-campaigns marketing-viber-campaigns marketing-sms-campaigns social-accounts "
+        "templates-email templates-sms templates-viber team-chat email-inbox social-messages calls "
+        "automations automation-runs agents agent-runs finance finance-transactions finance-recurring "
+        "finance-employees finance-salaries finance-taxes reports tasks-customer tasks tasks-my "
+        "tasks-overdue tasks-completed media media-images media-videos media-documents media-others "
+        "media-categories company-profile customer-custom-fields product-custom-fields company-settings "
+        "translations custom-forms integrations customer-activity-log contacts-archive company-changes "
+        "roles-management users billing billing-invoices billing-support notifications userguide settings")
+        .split(QLatin1Char(' '));
+    return ids;
+}
+
+bool registerPage(const QString &pageId, PageFactory factory)
+{
+    if (!pageIds().contains(pageId) || !factory)
+        return false;
+    pageFactories().insert(pageId, std::move(factory));
+    return true;
+}
+
+void registerCustomFormView(CustomFormViewFactory factory)
+{
+    customFormViewFactory() = std::move(factory);
+}
+
+std::optional<qint64> customFormId(const QString &pageId)
+{
+    static const QRegularExpression pattern(QStringLiteral("^custom-form-([0-9]+)$"));
+    const QRegularExpressionMatch match = pattern.match(pageId);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = match.captured(1).toLongLong(&ok);
+    // Digits beyond the range of an id name no form.
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QWidget *buildPage(const QString &pageId, const std::optional<QString> &argument, QWidget *parent)
+{
+    const QString shown = shownPage(pageId);
+    if (const auto formId = customFormId(shown))
+        return customFormViewFactory()(*formId, parent);
+    if (const auto factory = pageFactories().value(shown))
+        return factory(shown == pageId ? argument : std::nullopt, parent);
+    auto *empty = new QWidget(parent);
+    empty->setObjectName(QStringLiteral("emptyPage"));
+    return empty;
+}
+
+QString pageKey(const QString &pageId, const std::optional<QString> &argument)
+{
+    const QString shown = shownPage(pageId);
+    // '?' never occurs in a page id, so distinct pairs give distinct keys.
+    return shown == pageId && argument ? QString(shown + QLatin1Char('?') + *argument) : shown;
+}
+
+bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu, const Bootstrap *bootstrap)
+{
+    // Pages the tree does not list, with the entry that governs them (none:
+    // always allowed).
+    static const QHash<QString, QString> governedBy = {
+        {QStringLiteral("notifications"), QString()},
+        {QStringLiteral("settings"), QString()},
+        {QStringLiteral("website-pages"), QStringLiteral("website-hub")},
+        {QStringLiteral("dynamic-website"), QStringLiteral("website-hub")},
+        {QStringLiteral("employee-cards"), QStringLiteral("website-hub")},
+        {QStringLiteral("tasks-my"), QStringLiteral("tasks")},
+        {QStringLiteral("tasks-overdue"), QStringLiteral("tasks")},
+        {QStringLiteral("tasks-completed"), QStringLiteral("tasks")},
+        {QStringLiteral("customer-custom-fields"), QStringLiteral("company-settings")},
+        {QStringLiteral("product-custom-fields"), QStringLiteral("company-settings")},
+        {QStringLiteral("social-accounts"), QStringLiteral("marketing-posts")},
+    };
+    const auto governing = governedBy.constFind(pageId);
+    if (governing != governedBy.cend() && governing->isEmpty())
+        return true;
+    const QString entryPage = governing != governedBy.cend() ? *governing : pageId;
+    return containsPage(visibleTree(navFor(menu), bootstrap), entryPage);
+}
+
+bool isPageAllowed(const QString &pageId, const AppState &state)
+{
+    const auto &bootstrap = state.bootstrap();
+    return isPageAllowed(pageId, state.customFormsMenu(), bootstrap ? &*bootstrap : nullptr);
+}
+
+} // namespace app_nav

@@ -1,0 +1,81 @@
+#pragma once
+// The navigation of the signed-in window: the sidebar tree with one permission
+// rule per entry, the company's custom forms merged into it, and the page map
+// that turns a page id into the screen to show.
+
+#include "models/custom_form.h"
+#include "models/models.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QWidget;
+
+// One row of the sidebar: a divider, a group (with children) or a leaf.
+struct NavEntry {
+    bool divider = false;
+    std::optional<QString> titleKey;
+    // The literal label of a custom-form leaf (the form's name, untranslated);
+    // title() gives the label to show.
+    std::optional<QString> literalTitle;
+    std::optional<QString> icon;              // Material icon name; top-level rows only
+    std::optional<QString> pageId;            // null on groups and dividers
+    // Null: no rule; otherwise any one of the permissions suffices (an empty
+    // list lets nobody through).
+    std::optional<QStringList> perm;
+    QList<NavEntry> children;
+
+    bool isGroup() const { return !children.isEmpty(); }
+    QString title() const;
+    // A group shows when any child shows (its own rule is not consulted); a
+    // leaf when its rule passes for the signed-in user (none: null).
+    bool visibleFor(const Bootstrap *bootstrap) const;
+
+private:
+    bool permOk(const Bootstrap *bootstrap) const;
+};
+
+namespace app_nav {
+
+// The tree for a custom-form menu, before visibility is applied.
+QList<NavEntry> navFor(const QList<CustomFormMenuItem> &menu);
+// The tree with the entries the user may not see left out, at every depth.
+QList<NavEntry> visibleTree(const QList<NavEntry> &tree, const Bootstrap *bootstrap);
+
+// ---- The page map ---------------------------------------------------------
+
+// Builds the screen of one page; only "contacts-all" reads the argument.
+using PageFactory = std::function<QWidget *(const std::optional<QString> &argument, QWidget *parent)>;
+using CustomFormViewFactory = std::function<QWidget *(qint64 formId, QWidget *parent)>;
+
+// Every page id of the page map, in table order.
+const QStringList &pageIds();
+// Each screen family registers the page ids it serves once at start-up; a
+// later call for the same id replaces the factory. Ids outside the page map
+// are refused (false), so an unknown id keeps showing the dashboard.
+bool registerPage(const QString &pageId, PageFactory factory);
+void registerCustomFormView(CustomFormViewFactory factory);
+
+// The form id of a "custom-form-<digits>" page id.
+std::optional<qint64> customFormId(const QString &pageId);
+// The screen for a page. Ids without a registered screen, and unknown ids,
+// show what "main" shows; with nothing registered for "main", an empty page.
+QWidget *buildPage(const QString &pageId, const std::optional<QString> &argument,
+                   QWidget *parent = nullptr);
+// The identity of the page state buildPage makes: the host builds the page
+// anew only when this (or the theme or language) changes.
+QString pageKey(const QString &pageId, const std::optional<QString> &argument);
+
+// Whether a page requested from outside the sidebar (tray, notification) may
+// open: the user's permissions must allow its navigation entry. Pages that
+// the tree does not list follow the entry they belong with; "notifications"
+// and "settings" are always allowed. The shell opens "main" otherwise.
+bool isPageAllowed(const QString &pageId, const QList<CustomFormMenuItem> &menu,
+                   const Bootstrap *bootstrap);
+bool isPageAllowed(const QString &pageId, const AppState &state);
+
+} // namespace app_nav

@@ -1,0 +1,613 @@
+// The modal frames, the shared small views and the toolkit pieces of src/ui.
+#include "await.h"
+#include "test_main.h"
+
+#include "theme.h"
+#include "ui/bottom_sheet.h"
+#include "ui/chips.h"
+#include "ui/date_time_pickers.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/initials_avatar.h"
+#include "ui/scroll_body.h"
+#include "ui/segmented_control.h"
+#include "ui/snack_bar.h"
+#include "utils/responsive.h"
+#include "widgets/action_icon_btn.h"
+#include "widgets/clamp_text.h"
+#include "widgets/pill.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A widget of a fixed height, for content of a known size.
+QWidget *block(int height, QWidget *parent = nullptr)
+{
+    auto *w = new QWidget(parent);
+    w->setFixedHeight(height);
+    return w;
+}
+
+ModalRoute *openRoute(QWidget *window)
+{
+    return window->findChild<ModalRoute *>();
+}
+
+} // namespace
+
+class TestUiToolkit : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window_;
+
+    QWidget *window(QSize size = QSize(1280, 800))
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(size);
+        window_->show();
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("the test window did not become active");
+        return window_.get();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
+    void cleanup() { window_.reset(); }
+
+    void frameWidths_data()
+    {
+        QTest::addColumn<bool>("form");
+        QTest::addColumn<double>("maxWidth");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("modal default") << false << 640.0 << 1280 << 640;
+        QTest::newRow("form default") << true << 640.0 << 1280 << 640;
+        QTest::newRow("modal capped by window") << false << 1200.0 << 1000 << 920;
+        QTest::newRow("form capped by window") << true << 1200.0 << 1000 << 936;
+        QTest::newRow("modal lower bound") << false << 200.0 << 1280 << 320;
+        QTest::newRow("form lower bound") << true << 200.0 << 1280 << 320;
+        // Narrower than bound and margins: keep the margins.
+        QTest::newRow("modal narrow window") << false << 640.0 << 360 << 280;
+        QTest::newRow("form narrow window") << true << 640.0 << 360 << 296;
+    }
+
+    void frameWidths()
+    {
+        QFETCH(bool, form);
+        QFETCH(double, maxWidth);
+        QFETCH(int, windowWidth);
+        QFETCH(int, expected);
+        const RouteGeometry g = form ? responsive::formRouteGeometry({.maxWidth = maxWidth})
+                                     : responsive::appModalGeometry({.maxWidth = maxWidth});
+        QCOMPARE(ModalRoute::frameWidth(g, windowWidth), expected);
+
+        // The same on screen, and again after the window is resized.
+        QWidget *host = window(QSize(1400, 800));
+        ModalRoute *route =
+            form ? responsive::makeFormRoute(host, [](QWidget *p) { return block(100, p); }, {.maxWidth = maxWidth})
+                 : responsive::makeAppModal(host, [](QWidget *p) { return block(100, p); }, {.maxWidth = maxWidth});
+        route->open();
+        host->resize(windowWidth, 800);
+        QCOMPARE(route->frame()->width(), expected);
+        QCOMPARE(route->geometry(), host->rect());
+        route->reject();
+    }
+
+    void modalHeights_data()
+    {
+        QTest::addColumn<bool>("fillHeight");
+        QTest::addColumn<int>("contentHeight");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fill, short content") << true << 100 << 720 << false;
+        QTest::newRow("short content") << false << 100 << 100 << false;
+        QTest::newRow("long content") << false << 2000 << 720 << true;
+    }
+
+    void modalHeights()
+    {
+        QFETCH(bool, fillHeight);
+        QFETCH(int, contentHeight);
+        QFETCH(int, expected);
+        QFETCH(bool, scrolls);
+        QWidget *host = window(QSize(1280, 800));
+        ModalRoute *route = responsive::makeAppModal(
+            host, [contentHeight](QWidget *p) { return block(contentHeight, p); }, {.fillHeight = fillHeight});
+        route->open();
+        QCOMPARE(route->frame()->height(), expected);
+        QCOMPARE(route->frame()->geometry().center().y(), host->rect().center().y());
+        if (auto *body = route->findChild<ScrollBody *>()) {
+            QTRY_COMPARE(body->verticalScrollBar()->maximum() > 0, scrolls);
+        } else {
+            QVERIFY(fillHeight);
+        }
+        route->reject();
+    }
+
+    void formRouteHeights()
+    {
+        QWidget *host = window(QSize(1280, 800));
+        ModalRoute *full = responsive::makeFormRoute(host, [](QWidget *p) { return block(100, p); }, {});
+        full->open();
+        QCOMPARE(full->frame()->height(), 736);   // 92 % of 800
+        full->reject();
+        ModalRoute *fit = responsive::makeFormRoute(host, [](QWidget *p) { return block(100, p); }, {.fitHeight = true});
+        fit->open();
+        QCOMPARE(fit->frame()->height(), 100);
+        fit->reject();
+    }
+
+    void modalCompletesWithTheContentsValue()
+    {
+        QWidget *host = window();
+        QTimer::singleShot(0, host, [host] {
+            auto *pick = openRoute(host)->findChild<QPushButton *>(QStringLiteral("pick"));
+            QTest::mouseClick(pick, Qt::LeftButton);
+        });
+        const auto outcome = test::await(responsive::showAppModal<QString>(host, [](QWidget *parent) {
+            auto *button = new QPushButton(QStringLiteral("Pick"), parent);
+            button->setObjectName(QStringLiteral("pick"));
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [button] { responsive::closeRoute(button, QStringLiteral("picked")); });
+            return button;
+        }));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(outcome.value->value_or(QString()), QStringLiteral("picked"));
+        QTRY_VERIFY(!openRoute(host));   // deleted afterwards
+    }
+
+    void closeButtonAndEscapeGiveNoValue_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void closeButtonAndEscapeGiveNoValue()
+    {
+        QFETCH(bool, escape);
+        QWidget *host = window();
+        QTimer::singleShot(0, host, [host, escape] {
+            ModalRoute *route = openRoute(host);
+            auto *close = route->findChild<QToolButton *>(QStringLiteral("modalClose"));
+            // Over the top right corner, 6 px in.
+            QCOMPARE(close->geometry().topRight(), QPoint(route->frame()->width() - 7, 6));
+            if (escape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(close, Qt::LeftButton);
+        });
+        const auto outcome = test::await(responsive::showAppModal<QString>(
+            host, [](QWidget *parent) { return new QLineEdit(parent); }));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QVERIFY(!outcome.value->has_value());
+    }
+
+    void barrierClicks_data()
+    {
+        QTest::addColumn<bool>("form");
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("modal, dismissible") << false << true;
+        QTest::newRow("modal, not dismissible") << false << false;
+        QTest::newRow("form, by default not") << true << false;
+        QTest::newRow("form, barrier dismissible") << true << true;
+    }
+
+    void barrierClicks()
+    {
+        QFETCH(bool, form);
+        QFETCH(bool, dismissible);
+        QWidget *host = window();
+        const auto build = [](QWidget *p) { return block(100, p); };
+        ModalRoute *route = form ? responsive::makeFormRoute(host, build, {.barrierDismissible = dismissible})
+                                 : responsive::makeAppModal(host, build, {.dismissible = dismissible});
+        QSignalSpy finished(route, &QDialog::finished);
+        route->open();
+        QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(finished.count(), dismissible ? 1 : 0);
+        // A click inside the frame never closes.
+        if (!dismissible) {
+            QTest::mouseClick(route, Qt::LeftButton, {}, route->frame()->geometry().center());
+            QCOMPARE(finished.count(), 0);
+            route->reject();
+        }
+    }
+
+    void tabStaysInsideTheModal()
+    {
+        QWidget *host = window();
+        auto *behind = new QLineEdit(host);
+        behind->show();
+        behind->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        ModalRoute *route = responsive::makeAppModal(host, [](QWidget *p) {
+            auto *panel = new QWidget(p);
+            auto *column = new QVBoxLayout(panel);
+            column->addWidget(new QLineEdit);
+            column->addWidget(new QLineEdit);
+            return panel;
+        }, {});
+        route->open();
+        QVERIFY(route->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(route->isAncestorOf(QApplication::focusWidget()));
+        }
+        route->reject();
+        QCOMPARE(QApplication::focusWidget(), behind);
+    }
+
+    void modalEndsWhenItsWindowGoes()
+    {
+        auto *host = new QWidget;
+        host->resize(800, 600);
+        host->show();
+        QTimer::singleShot(20, [host] { delete host; });
+        const auto outcome = test::await(responsive::showAppModal<QString>(
+            host, [](QWidget *p) { return block(50, p); }), 3000);
+        QVERIFY(!outcome.timedOut);
+        QVERIFY(outcome.ok());
+        QVERIFY(!outcome.value->has_value());
+    }
+
+    void formsKnowWhetherTheyAreHosted()
+    {
+        QWidget *host = window();
+        std::optional<bool> hosted;
+        const auto build = [&hosted](QWidget *parent) {
+            auto *form = new QPushButton(QStringLiteral("Save"), parent);
+            hosted = DialogHosted::of(form);
+            QObject::connect(form, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, true); });
+            return form;
+        };
+        build(host);
+        QCOMPARE(hosted, std::optional<bool>(false));
+
+        QTimer::singleShot(0, host, [host] {
+            QTest::mouseClick(openRoute(host)->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        const auto outcome = test::await(responsive::openFormRoute<bool>(host, build));
+        QCOMPARE(hosted, std::optional<bool>(true));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, std::optional<bool>(true));
+    }
+
+    void dialogShellLayout_data()
+    {
+        QTest::addColumn<bool>("withFooter");
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("bare") << false << false;
+        QTest::newRow("footer and action") << true << true;
+    }
+
+    void dialogShellLayout()
+    {
+        QFETCH(bool, withFooter);
+        QFETCH(bool, withAction);
+        QWidget *host = window(QSize(600, 400));
+        auto *column = new QVBoxLayout(host);
+        QList<QWidget *> actions;
+        if (withAction)
+            actions.append(new QPushButton(QStringLiteral("Act")));
+        auto *shell = new DialogShell(QStringLiteral("<b>Edit</b> contact"), block(40), actions,
+                                      withFooter ? new QPushButton(QStringLiteral("Save")) : nullptr);
+        column->addWidget(shell);
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+
+        const auto frames = shell->findChildren<QFrame *>();
+        const auto dividers = std::count_if(frames.cbegin(), frames.cend(), [](const QFrame *f) {
+            return f->property("kind") == QStringLiteral("divider");
+        });
+        QCOMPARE(dividers, withFooter ? 2 : 1);
+        auto *title = shell->findChild<ElidedLabel *>(QStringLiteral("dialogShellTitle"));
+        QCOMPARE(title->text(), QStringLiteral("<b>Edit</b> contact"));   // shown as it is
+        auto *close = shell->findChild<QToolButton *>(QStringLiteral("dialogShellClose"));
+        QVERIFY(!close->accessibleName().isEmpty());
+        const int gap = close->geometry().left() - title->geometry().right() - 1;
+        if (withAction)
+            QVERIFY(gap > 4);
+        else
+            QCOMPARE(gap, 4);
+    }
+
+    void pillStartsWithItsDotOrLabel()
+    {
+        const Pill plain(QStringLiteral("Active"), QColor(0x10B981));
+        QCOMPARE(plain.labelOffset(), 9);
+        const Pill dotted(QStringLiteral("Active"), QColor(0x10B981), true);
+        QCOMPARE(dotted.labelOffset(), 9 + 6 + 5);
+        QCOMPARE(dotted.sizeHint().width() - plain.sizeHint().width(), 11);
+        QCOMPARE(plain.accessibleName(), QStringLiteral("Active"));
+    }
+
+    void clampRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<bool>("clamped");
+        const QString word30 = QString(30, u'a');
+        QTest::newRow("blanks") << QStringLiteral("   \t ") << 40 << QStringLiteral("—") << false;
+        QTest::newRow("exactly the limit") << QString(40, u'x') << 40 << QString(40, u'x') << false;
+        QTest::newRow("trimmed first") << QStringLiteral("  short  ") << 12 << QStringLiteral("short") << false;
+        QTest::newRow("blank at 30 of 40")
+            << (word30 + u' ' + QString(29, u'b')) << 40 << word30 << true;
+        QTest::newRow("blank at 20 of 40, cut inside a word")
+            << (QString(20, u'a') + u' ' + QString(39, u'b')) << 40
+            << (QString(20, u'a') + u' ' + QString(19, u'b')) << true;
+        QTest::newRow("no blank") << QString(60, u'z') << 40 << QString(40, u'z') << true;
+        QTest::newRow("trailing blanks removed")
+            << (QString(38, u'a') + QStringLiteral("  bcd")) << 40 << QString(38, u'a') << true;
+        // The 13th code unit is the first half of an emoji: never split the pair.
+        QTest::newRow("no half emoji")
+            << (QString(12, u'a') + QStringLiteral("😀😀😀")) << 13 << QString(12, u'a') << true;
+    }
+
+    void clampRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, piece);
+        QFETCH(bool, clamped);
+        const ClampText::Piece result = ClampText::clamp(text, maxChars);
+        QCOMPARE(result.text, piece);
+        QCOMPARE(result.clamped, clamped);
+    }
+
+    void clampTextOpensTheWholeText()
+    {
+        QWidget *host = window();
+        auto *column = new QVBoxLayout(host);
+        auto *blank = new ClampText(QStringLiteral("   "), 20);
+        const QString full = QStringLiteral("  First line of a long <i>note</i>\nsecond line of it  ");
+        auto *longText = new ClampText(full, 20);
+        column->addWidget(blank);
+        column->addWidget(longText);
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+
+        QVERIFY(!blank->isClickable());
+        QTest::mouseClick(blank, Qt::LeftButton);
+        QVERIFY(!openRoute(host));
+
+        QVERIFY(longText->isClickable());
+        QCOMPARE(longText->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(longText, Qt::LeftButton);
+        QTRY_VERIFY(openRoute(host));
+        auto *label = openRoute(host)->findChild<QLabel *>(QStringLiteral("clampFullText"));
+        QVERIFY(label);
+        QCOMPARE(label->accessibleName(), full.trimmed());
+        QVERIFY(label->text().contains(QStringLiteral("&lt;i&gt;note&lt;/i&gt;\nsecond")));
+        QTest::mouseClick(openRoute(host)->findChild<QPushButton *>(), Qt::LeftButton);
+        QTRY_VERIFY(!openRoute(host));
+    }
+
+    void actionIconButton()
+    {
+        int taps = 0;
+        ActionIconBtn button(QStringLiteral("edit"), QColor(0x3B82F6), [&taps] { ++taps; },
+                             QStringLiteral("Edit <post>"));
+        button.resize(button.sizeHint());
+        button.show();
+        QCOMPARE(button.sizeHint(), QSize(36, 30));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post>"));
+        QVERIFY(button.toolTip().contains(QStringLiteral("Edit &lt;post&gt;")));
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(15, 15));
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(33, 15));   // the gap beside it
+        QCOMPARE(taps, 1);
+
+        ActionIconBtn inert(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete"));
+        QVERIFY(!inert.isEnabled());
+    }
+
+    void flowLayoutWraps_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("two per row") << 250 << 3 * 30 + 2 * 8;
+        QTest::newRow("one row") << 1000 << 30;
+        QTest::newRow("narrower than an item") << 60 << 5 * 30 + 4 * 8;
+    }
+
+    void flowLayoutWraps()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QWidget box;
+        auto *flow = new FlowLayout(&box, 8, 8);
+        QList<QWidget *> items;
+        for (int i = 0; i < 5; ++i) {
+            auto *item = new QWidget;
+            item->setFixedSize(100, 30);
+            flow->addWidget(item);
+            items.append(item);
+        }
+        QCOMPARE(flow->heightForWidth(width), height);
+        flow->setGeometry(QRect(0, 0, width, height));
+        QCOMPARE(items.last()->geometry().bottom() + 1, height);
+        if (width == 250)
+            QCOMPARE(items.at(1)->geometry().topLeft(), QPoint(108, 0));
+    }
+
+    void chipGroups()
+    {
+        const QList<ChipOption> options{{QStringLiteral("a"), QStringLiteral("Alpha")},
+                                        {QStringLiteral("b"), QStringLiteral("Beta")},
+                                        {QStringLiteral("c"), QStringLiteral("Gamma")}};
+        ChipGroup filter(options, ChipGroup::Mode::filter);
+        QSignalSpy filterChanged(&filter, &ChipGroup::selectionChanged);
+        filter.show();
+        QTest::mouseClick(filter.chip(QStringLiteral("c")), Qt::LeftButton);
+        QTest::mouseClick(filter.chip(QStringLiteral("a")), Qt::LeftButton);
+        QCOMPARE(filter.selected(), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+        QTest::mouseClick(filter.chip(QStringLiteral("a")), Qt::LeftButton);
+        QCOMPARE(filter.selected(), QStringList({QStringLiteral("c")}));
+        QCOMPARE(filterChanged.count(), 3);
+        QCOMPARE(filter.chip(QStringLiteral("b"))->accessibleName(), QStringLiteral("Beta"));
+
+        ChipGroup choice(options, ChipGroup::Mode::choice);
+        QSignalSpy choiceChanged(&choice, &ChipGroup::selectionChanged);
+        choice.show();
+        QTest::mouseClick(choice.chip(QStringLiteral("a")), Qt::LeftButton);
+        QTest::mouseClick(choice.chip(QStringLiteral("b")), Qt::LeftButton);
+        QTest::mouseClick(choice.chip(QStringLiteral("b")), Qt::LeftButton);
+        QCOMPARE(choice.selected(), QStringList({QStringLiteral("b")}));
+        QCOMPARE(choiceChanged.count(), 2);
+        choice.setSelected({QStringLiteral("c"), QStringLiteral("a")});
+        QCOMPARE(choice.selected(), QStringList({QStringLiteral("a")}));   // at most one
+    }
+
+    void segmentedControl()
+    {
+        SegmentedControl control({{QStringLiteral("week"), QStringLiteral("Week"), QStringLiteral("view_week")},
+                                  {QStringLiteral("month"), QStringLiteral("Month"), QString()}},
+                                 QStringLiteral("week"));
+        QSignalSpy changed(&control, &SegmentedControl::currentChanged);
+        control.show();
+        QCOMPARE(control.current(), QStringLiteral("week"));
+        QTest::mouseClick(control.button(QStringLiteral("week")), Qt::LeftButton);
+        QCOMPARE(changed.count(), 0);
+        QTest::mouseClick(control.button(QStringLiteral("month")), Qt::LeftButton);
+        QCOMPARE(control.current(), QStringLiteral("month"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("month"));
+        control.setCurrent(QStringLiteral("week"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void snackBarsQueueAndAct()
+    {
+        QWidget *host = window(QSize(900, 600));
+        int undone = 0;
+        SnackBar::enqueue(host, QStringLiteral("<b>Saved</b>"), std::nullopt, 150ms);
+        SnackBar::enqueue(host, QStringLiteral("Deleted"), SnackAction{QStringLiteral("Undo"), [&undone] { ++undone; }}, 10s);
+        SnackBar *first = SnackBar::current(host);
+        QVERIFY(first);
+        QCOMPARE(first->message(), QStringLiteral("<b>Saved</b>"));
+        QCOMPARE(first->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+        QCOMPARE(first->geometry().bottom() + 1, 600 - 24);
+
+        QTRY_VERIFY(SnackBar::current(host) && SnackBar::current(host)->message() == QStringLiteral("Deleted"));
+        SnackBar *second = SnackBar::current(host);
+        QCOMPARE(second->actionButton()->accessibleName(), QStringLiteral("Undo"));
+        QTest::mouseClick(second->actionButton(), Qt::LeftButton);
+        QCOMPARE(undone, 1);
+        QTRY_VERIFY(!SnackBar::current(host));
+    }
+
+    void bottomSheetSitsOnTheBottomEdge()
+    {
+        QWidget *host = window(QSize(1000, 800));
+        ModalRoute *sheet = bottom_sheet::makeRoute(host, [](QWidget *p) { return block(120, p); }, {});
+        sheet->open();
+        QCOMPARE(sheet->frame()->geometry(), QRect(180, 800 - 120, 640, 120));
+        sheet->reject();
+        ModalRoute *tall = bottom_sheet::makeRoute(host, [](QWidget *p) { return block(2000, p); }, {});
+        tall->open();
+        QCOMPARE(tall->frame()->height(), 450);   // 9/16 of 800
+        tall->reject();
+    }
+
+    void datePickerKeepsToItsRange()
+    {
+        QWidget *host = window();
+        const QDate first(2024, 3, 1);
+        const QDate last(2024, 3, 31);
+        QDate shownFirst, shownLast, startedOn;
+        QTimer::singleShot(0, host, [&, host] {
+            auto *calendar = host->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+            shownFirst = calendar->minimumDate();
+            shownLast = calendar->maximumDate();
+            startedOn = calendar->selectedDate();
+            calendar->setSelectedDate(QDate(2024, 3, 20));
+            QTest::mouseClick(host->findChild<QPushButton *>(QStringLiteral("pickerOk")), Qt::LeftButton);
+        });
+        const auto picked = test::await(pickers::showDatePicker(host, QDate(2024, 6, 1), first, last));
+        QCOMPARE(shownFirst, first);
+        QCOMPARE(shownLast, last);
+        QCOMPARE(startedOn, last);
+        QVERIFY2(picked.ok(), qPrintable(picked.failure()));
+        QCOMPARE(*picked.value, std::optional<QDate>(QDate(2024, 3, 20)));
+
+        QTimer::singleShot(0, host, [host] {
+            QTest::mouseClick(host->findChild<QPushButton *>(QStringLiteral("pickerCancel")), Qt::LeftButton);
+        });
+        const auto cancelled = test::await(pickers::showDatePicker(host, QDate(2024, 3, 5), first, last));
+        QVERIFY(cancelled.ok());
+        QVERIFY(!cancelled.value->has_value());
+    }
+
+    void timePickerKeepsToItsRange()
+    {
+        QWidget *host = window();
+        QTimer::singleShot(0, host, [host] {
+            auto *edit = host->findChild<QTimeEdit *>(QStringLiteral("timePickerEdit"));
+            QCOMPARE(edit->minimumTime(), QTime(9, 0));
+            QCOMPARE(edit->maximumTime(), QTime(18, 0));
+            QCOMPARE(edit->time(), QTime(9, 30));
+            edit->setTime(QTime(10, 15));
+            QTest::mouseClick(host->findChild<QPushButton *>(QStringLiteral("pickerOk")), Qt::LeftButton);
+        });
+        const auto picked = test::await(pickers::showTimePicker(host, QTime(9, 30), QTime(9, 0), QTime(18, 0)));
+        QVERIFY2(picked.ok(), qPrintable(picked.failure()));
+        QCOMPARE(*picked.value, std::optional<QTime>(QTime(10, 15)));
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two words") << QStringLiteral("ada lovelace") << QStringLiteral("AL");
+        QTest::newRow("first and last word") << QStringLiteral("Anna Maria Petrova") << QStringLiteral("AP");
+        QTest::newRow("one word") << QStringLiteral("madonna") << QStringLiteral("M");
+        QTest::newRow("Cyrillic") << QStringLiteral("Ана Петрова") << QStringLiteral("АП");
+        QTest::newRow("Armenian") << QStringLiteral("Արամ Խաչատրյան") << QStringLiteral("ԱԽ");
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301mile zola") << QStringLiteral("E\u0301Z");
+        QTest::newRow("emoji with skin tone") << QStringLiteral("👍🏽 Bob") << QStringLiteral("👍🏽B");
+        QTest::newRow("flag") << QStringLiteral("🇦🇲 Sargsyan") << QStringLiteral("🇦🇲S");
+        QTest::newRow("extra blanks") << QStringLiteral("  ada   lovelace ") << QStringLiteral("AL");
+        QTest::newRow("blank") << QStringLiteral("   ") << QString();
+    }
+
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(InitialsAvatar::initials(name), expected);
+        QCOMPARE(InitialsAvatar::colorFor(name), InitialsAvatar::colorFor(name));
+    }
+
+    void iconsByName()
+    {
+        QCOMPARE(icons::codepoint(QStringLiteral("close")), std::optional<char32_t>(0xe5cd));
+        QCOMPARE(icons::codepoint(QStringLiteral("no_such_icon")), std::nullopt);
+        QCOMPARE(QFontInfo(icons::font(24)).family(), QStringLiteral("Material Icons"));
+        // The glyph draws, in the colour asked for.
+        const QPixmap pm = icons::icon(QStringLiteral("close"), &T::accent).pixmap(24, 24);
+        const QImage img = pm.toImage();
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                inked += img.pixelColor(x, y).alpha() > 200 && img.pixelColor(x, y).rgb() == T::accent.rgb();
+        QVERIFY(inked > 20);
+    }
+};
+
+KELO_TEST_MAIN(TestUiToolkit)
+#include "test_ui_toolkit.moc"

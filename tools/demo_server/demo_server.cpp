@@ -1,0 +1,94 @@
+#include "demo_server.h"
+
+#include <QHttpServerResponder>
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+} // namespace
+
+DemoReply DemoReply::ok(Json data)
+{
+    Json body = Json::object();
+    body["success"] = true;
+    body["data"] = std::move(data);
+    return {200, body};
+}
+
+DemoReply DemoReply::okWith(Json envelope)
+{
+    Json body = Json::object();
+    body["success"] = true;
+    for (auto &[k, v] : envelope.items())
+        body[k] = v;
+    return {200, body};
+}
+
+DemoReply DemoReply::fail(int status, const QString &error, const QString &code)
+{
+    Json body = Json::object();
+    body["success"] = false;
+    body["error"] = error;
+    if (!code.isEmpty())
+        body["code"] = code;
+    return {status, body};
+}
+
+DemoServer::DemoServer(DemoData &data) : data_(data)
+{
+    http_.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        const DemoReply reply = dispatch(request);
+        responder.write(json::dump(reply.body), "application/json",
+                        QHttpServerResponder::StatusCode(reply.status));
+    });
+}
+
+void DemoServer::route(const QString &method, const QString &pathPattern, Handler handler, bool isPublic,
+                       bool apiRoot)
+{
+    const QString prefix = apiRoot ? QStringLiteral("/api") : QStringLiteral("/api/v1");
+    routes_.append({method, QRegularExpression(QRegularExpression::anchoredPattern(prefix + pathPattern)),
+                    std::move(handler), isPublic});
+}
+
+quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }
+
+DemoReply DemoServer::dispatch(const QHttpServerRequest &request)
+{
+    DemoRequest req;
+    req.method = methodName(request.method());
+    req.path = request.url().path();
+    req.query = request.query();
+    req.body = json::parse(request.body());
+    if (req.body.is_discarded())
+        req.body = nullptr;
+    const QByteArray auth = request.value("Authorization");
+    if (auth.startsWith("Bearer "))
+        req.token = QString::fromUtf8(auth.mid(7));
+    if (req.token.isEmpty())
+        req.token = req.query.queryItemValue(QStringLiteral("token"));
+
+    for (const Route &r : routes_) {
+        if (r.method != req.method)
+            continue;
+        req.match = r.pattern.match(req.path);
+        if (!req.match.hasMatch())
+            continue;
+        req.user = data_.userForToken(req.token);
+        if (!r.isPublic && !req.user)
+            return DemoReply::fail(401, QStringLiteral("Unauthorized"));
+        return r.handler(req);
+    }
+    return DemoReply::fail(404, QStringLiteral("Not found: ") + req.method + u' ' + req.path);
+}

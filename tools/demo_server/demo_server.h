@@ -1,0 +1,62 @@
+#pragma once
+
+#include "demo_data.h"
+#include "utils/json.h"
+
+#include <QHttpServer>
+#include <QRegularExpression>
+#include <functional>
+
+// One request as the routes see it.
+struct DemoRequest {
+    QString method;
+    QString path;                  // below the origin, e.g. "/api/v1/contacts/3"
+    QUrlQuery query;
+    Json body;                     // the JSON body, or null
+    QString token;                 // the bearer token, or empty
+    QRegularExpressionMatch match; // captures of the route's path pattern
+    const DemoUser *user = nullptr;
+};
+
+struct DemoReply {
+    int status = 200;
+    Json body;
+
+    static DemoReply ok(Json data = nullptr);      // {"success": true, "data": data}
+    static DemoReply okWith(Json envelope);        // envelope gets "success": true
+    static DemoReply fail(int status, const QString &error, const QString &code = QString());
+};
+
+// The demo server: routes by method and path pattern, with the bearer token
+// checked for every route that is not public.
+class DemoServer final
+{
+public:
+    using Handler = std::function<DemoReply(const DemoRequest &)>;
+
+    explicit DemoServer(DemoData &data);
+
+    // A path pattern is matched whole against the path below "/api/v1" (or
+    // below "/api" with `apiRoot`).
+    void route(const QString &method, const QString &pathPattern, Handler handler,
+               bool isPublic = false, bool apiRoot = false);
+    quint16 listen(quint16 port);
+
+    DemoData &data() { return data_; }
+
+private:
+    struct Route {
+        QString method;
+        QRegularExpression pattern;
+        Handler handler;
+        bool isPublic;
+    };
+    DemoReply dispatch(const QHttpServerRequest &request);
+
+    DemoData &data_;
+    QHttpServer http_;
+    QList<Route> routes_;
+};
+
+// Each area of the client registers its routes here.
+void registerSessionRoutes(DemoServer &server);

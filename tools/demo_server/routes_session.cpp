@@ -1,0 +1,106 @@
+// Signing in and out, the bootstrap, the partner binding and the company data
+// the shell reads at start-up.
+#include "demo_server.h"
+
+namespace {
+
+QString text(const Json &body, const char *key)
+{
+    const auto it = body.is_object() ? body.find(key) : body.end();
+    return (it != body.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+DemoReply tokensReply(const std::pair<QString, QString> &tokens)
+{
+    Json envelope = Json::object();
+    envelope["token"] = tokens.first;
+    envelope["refreshToken"] = tokens.second;
+    return DemoReply::okWith(envelope);
+}
+
+} // namespace
+
+void registerSessionRoutes(DemoServer &server)
+{
+    DemoData &data = server.data();
+    const QString POST = QStringLiteral("POST");
+    const QString GET = QStringLiteral("GET");
+
+    server.route(POST, QStringLiteral("/auth/login"), [&data](const DemoRequest &r) {
+        const DemoUser *user = data.userByEmail(text(r.body, "email"));
+        if (!user || user->password != text(r.body, "password"))
+            return DemoReply::fail(401, QStringLiteral("Invalid email or password"));
+        return tokensReply(data.issueTokens(user->id));
+    }, true);
+
+    server.route(POST, QStringLiteral("/auth/refresh-token"), [&data](const DemoRequest &r) {
+        const auto tokens = data.renew(text(r.body, "refreshToken"));
+        if (tokens.first.isEmpty())
+            return DemoReply::fail(401, QStringLiteral("Refresh token expired"));
+        return tokensReply(tokens);
+    }, true);
+
+    server.route(POST, QStringLiteral("/auth/logout"), [&data](const DemoRequest &r) {
+        data.revoke(r.token);
+        return DemoReply::ok();
+    });
+
+    server.route(POST, QStringLiteral("/auth/forgot-password"), [](const DemoRequest &) {
+        return DemoReply::ok();
+    }, true);
+
+    server.route(POST, QStringLiteral("/register/send-otp"), [](const DemoRequest &r) {
+        Json envelope = Json::object();
+        envelope["verificationId"] = 1;
+        envelope["message"] = text(r.body, "channel") == u"email"
+            ? "We sent a code to your e-mail. The demo code is 123456."
+            : "We sent a code by SMS. The demo code is 123456.";
+        return DemoReply::okWith(envelope);
+    }, true);
+
+    server.route(POST, QStringLiteral("/register/verify"), [&data](const DemoRequest &r) {
+        if (text(r.body, "otp") != u"123456")
+            return DemoReply::fail(400, QStringLiteral("Wrong code"));
+        const QString email = text(r.body, "email");
+        if (data.userByEmail(email))
+            return DemoReply::fail(409, QStringLiteral("This e-mail is already registered"));
+        data.users.append({qint64(data.users.size() + 1), email, text(r.body, "password"),
+                           text(r.body, "first_name"), text(r.body, "last_name"), QStringLiteral("author"),
+                           QStringLiteral("Owner"), {}});
+        return DemoReply::ok();
+    }, true);
+
+    server.route(GET, QStringLiteral("/app/ping"), [](const DemoRequest &) {
+        Json envelope = Json::object();
+        envelope["api_version"] = "1.0-demo";
+        return DemoReply::okWith(envelope);
+    }, true);
+
+    server.route(GET, QStringLiteral("/app/bootstrap"), [&data](const DemoRequest &r) {
+        return DemoReply::ok(data.bootstrapFor(*r.user));
+    });
+
+    server.route(GET, QStringLiteral("/custom-forms/menu"), [&data](const DemoRequest &) {
+        return DemoReply::ok(data.customFormsMenu);
+    });
+
+    server.route(GET, QStringLiteral("/company/translations/runtime"), [](const DemoRequest &) {
+        Json d = Json::object();
+        d["overrides"] = Json::object();
+        return DemoReply::ok(d);
+    });
+
+    server.route(GET, QStringLiteral("/company/settings"), [&data](const DemoRequest &) {
+        return DemoReply::ok(data.companySettings);
+    });
+
+    const auto partnerReply = [&data](const DemoRequest &r) {
+        if (text(r.body, "access_key") != data.partnerAccessKey)
+            return DemoReply::fail(403, QStringLiteral("Invalid access key"), QStringLiteral("invalid_access_key"));
+        Json envelope = Json::object();
+        envelope["partner"] = data.partner;
+        return DemoReply::okWith(envelope);
+    };
+    server.route(POST, QStringLiteral("/partner/resolve-key"), partnerReply, true);
+    server.route(POST, QStringLiteral("/partner/branding"), partnerReply, true);
+}
