@@ -209,9 +209,13 @@ private Q_SLOTS:
         const Bootstrap *b = bootstrap ? &*bootstrap : nullptr;
         const QList<NavEntry> shown = app_nav::visibleTree(app_nav::navFor({}), b);
         QCOMPARE(paths(shown), visible);
-        // The pruned tree is exactly what visibleFor lets through.
-        for (const NavEntry &e : app_nav::navFor({}))
-            QCOMPARE(e.visibleFor(b), findTop(shown, e.titleKey.value_or(QString())) != nullptr);
+        // The pruned tree holds exactly the rows visibleFor lets through.
+        QList<NavEntry> passing;
+        for (const NavEntry &e : app_nav::navFor({})) {
+            if (e.visibleFor(b))
+                passing << e;
+        }
+        QCOMPARE(topKeys(shown), topKeys(passing));
     }
 
     void authorSeesEverything()

@@ -319,6 +319,7 @@ private Q_SLOTS:
         QCOMPARE(title->text(), QStringLiteral("<b>Edit</b> contact"));   // shown as it is
         auto *close = shell->findChild<QToolButton *>(QStringLiteral("dialogShellClose"));
         QVERIFY(!close->accessibleName().isEmpty());
+        QTRY_VERIFY(close->geometry().left() > title->geometry().left());   // laid out
         const int gap = close->geometry().left() - title->geometry().right() - 1;
         if (withAction)
             QVERIFY(gap > 4);

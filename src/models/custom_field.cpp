@@ -112,9 +112,10 @@ std::optional<Json> CustomFieldDef::parseRaw(const Json &value)
     return decoded;
 }
 
-Json CustomFieldDef::optMap() const
+const Json &CustomFieldDef::optMap() const
 {
-    return rawOptions && rawOptions->is_object() ? *rawOptions : Json::object();
+    static const Json empty = Json::object();
+    return rawOptions && rawOptions->is_object() ? *rawOptions : empty;
 }
 
 bool CustomFieldDef::autoFillName() const

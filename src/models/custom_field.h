@@ -55,5 +55,5 @@ struct CustomFieldDef {
 private:
     static QStringList parseOptions(const Json &value);
     static std::optional<Json> parseRaw(const Json &value);
-    Json optMap() const;
+    const Json &optMap() const;
 };

@@ -22,7 +22,8 @@ QString menuGroupOrForms(const QString &group)
 QMap<qint64, QString> idTextMap(const Json &value)
 {
     QMap<qint64, QString> map;
-    for (const auto &[key, text] : jsonMap(value).items())
+    const Json object = jsonMap(value);
+    for (const auto &[key, text] : object.items())
         map.insert(asInt(Json(key)), asString(text));
     return map;
 }

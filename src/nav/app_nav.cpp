@@ -138,7 +138,8 @@ const QList<NavEntry> &staticTree()
                          "viber_templates.view|viber_templates.create|viber_templates.edit|viber_templates.delete"),
                 }),
             }),
-            group("nav.finance", "savings", "finance.view|finance.manage|finance.salaries.view|finance.salaries.manage", {
+            group("nav.finance", "savings",
+                  "finance.view|finance.manage|finance.salaries.view|finance.salaries.manage", {
                 leaf("nav.finance.overview", "finance", "finance.view|finance.manage"),
                 leaf("nav.finance.transactions", "finance-transactions", "finance.view|finance.manage"),
                 leaf("nav.finance.recurring", "finance-recurring", "finance.view|finance.manage"),

@@ -112,17 +112,21 @@ QDate clampDay(QDate day, QDate first, QDate last)
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial, QDate first, QDate last)
 {
-    co_return co_await responsive::showAppModal<QDate>(
-        context, [initial, first, last](QWidget *parent) { return datePanel(parent, initial, first, last); },
-        pickerOptions());
+    // Named builders: GCC 12 mishandles lambda temporaries inside co_await.
+    const responsive::ContentBuilder build = [initial, first, last](QWidget *parent) {
+        return datePanel(parent, initial, first, last);
+    };
+    const responsive::AppModalOptions options = pickerOptions();
+    co_return co_await responsive::showAppModal<QDate>(context, build, options);
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial, QTime earliest, QTime latest)
 {
-    co_return co_await responsive::showAppModal<QTime>(
-        context,
-        [initial, earliest, latest](QWidget *parent) { return timePanel(parent, initial, earliest, latest); },
-        pickerOptions());
+    const responsive::ContentBuilder build = [initial, earliest, latest](QWidget *parent) {
+        return timePanel(parent, initial, earliest, latest);
+    };
+    const responsive::AppModalOptions options = pickerOptions();
+    co_return co_await responsive::showAppModal<QTime>(context, build, options);
 }
 
 } // namespace pickers

@@ -13,8 +13,14 @@ QSize ScrollBody::sizeHint() const
 {
     if (!widget())
         return QScrollArea::sizeHint();
+    // As a layout would size the content: its hint within its own bounds.
+    const QWidget *w = widget();
+    const QSize content = w->sizeHint()
+                              .expandedTo(w->minimumSizeHint())
+                              .boundedTo(w->maximumSize())
+                              .expandedTo(w->minimumSize());
     const int frame = 2 * frameWidth();
-    return widget()->sizeHint() + QSize(frame, frame);
+    return content + QSize(frame, frame);
 }
 
 QSize ScrollBody::minimumSizeHint() const

@@ -150,8 +150,9 @@ QCoro::Task<> ClampText::showFull(QString text)
         responsive::AppModalOptions options;
         options.maxWidth = kFullTextWidth + 2 * kDialogPadding;
         options.showCloseButton = false;
-        co_await responsive::showAppModal<bool>(
-            this, [text](QWidget *parent) { return fullTextPanel(text, parent); }, options);
+        // A named builder: GCC 12 mishandles lambda temporaries inside co_await.
+        const responsive::ContentBuilder build = [text](QWidget *parent) { return fullTextPanel(text, parent); };
+        co_await responsive::showAppModal<bool>(this, build, options);
     } catch (const std::exception &e) {
         qCWarning(lcClampText) << "full text dialog failed:" << e.what();
     }

@@ -47,7 +47,8 @@ void unionCrosses(QPainter &p, const QRectF &a, LangFlag::Shape shape)
     const QLineF up(a.topRight(), a.bottomLeft());
     const qreal whiteDiagonal = shape == LangFlag::Shape::round ? 0.3 : 0.22;
     const qreal redDiagonal = shape == LangFlag::Shape::round ? 0.12 : 0.1;
-    for (const auto &[color, width] : {std::pair{QColor(Qt::white), whiteDiagonal}, std::pair{kCrossRed, redDiagonal}}) {
+    for (const auto &[color, width] :
+         {std::pair{QColor(Qt::white), whiteDiagonal}, std::pair{kCrossRed, redDiagonal}}) {
         stroke(p, down, color, width * h);
         stroke(p, up, color, width * h);
     }

@@ -1,0 +1,126 @@
+#include "screens/access_key_screen.h"
+
+#include "i18n/i18n.h"
+#include "state/app_state.h"
+#include "theme.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace login_screen;
+
+namespace {
+
+QString t(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QLabel *centredLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(px, weight));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+AccessKeyScreen::AccessKeyScreen(QWidget *parent) : SignedOutPage(Backdrop::fixed, parent)
+{
+    setObjectName(QStringLiteral("accessKeyScreen"));
+    Q_ASSERT_X(AppState::instance(), "AccessKeyScreen", "the key is resolved through AppState");
+    titleBar()->setTitle(QStringLiteral("CRM Desktop"));
+    QVBoxLayout *card = cardLayout();
+    card->addWidget(new AccentIcon(QStringLiteral("key"), 56, this), 0, Qt::AlignHCenter);
+    title_ = centredLabel(QStringLiteral("accessKeyTitle"), 26, QFont::ExtraBold, this);
+    card->addWidget(title_);
+    subtitle_ = centredLabel(QStringLiteral("accessKeySubtitle"), 14, QFont::Normal, this);
+    subtitle_->setProperty("kind", QStringLiteral("muted"));
+    card->addWidget(subtitle_);
+    card->addSpacing(6);
+
+    key_ = new FormField(QStringLiteral("accessKey"), QStringLiteral("key"), this);
+    key_->setValidator([](const QString &text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("partner.enterAccessKey") : QString();
+    });
+    connect(key_->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (!busy_)
+            submit();
+    });
+    card->addWidget(key_);
+
+    error_ = new ErrorBox(QStringLiteral("accessKeyError"), this);
+    card->addWidget(error_);
+    continue_ = new BusyButton(QStringLiteral("accessKeySubmit"), 20, this);
+    connect(continue_, &QPushButton::clicked, this, [this] { submit(); });
+    card->addWidget(continue_);
+    card->addWidget(languagePills(this));
+
+    connect(L10n::instance(), &L10n::changed, this, &AccessKeyScreen::retranslate);
+    connect(AppState::instance(), &AppState::changed, this, &AccessKeyScreen::refreshBranding);
+    retranslate();
+    refreshBranding();
+}
+
+void AccessKeyScreen::showEvent(QShowEvent *event)
+{
+    SignedOutPage::showEvent(event);
+    if (!focused_) {
+        focused_ = true;
+        key_->edit()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AccessKeyScreen::retranslate()
+{
+    title_->setText(t("partner.accessTitle"));
+    subtitle_->setText(t("partner.accessSubtitle"));
+    key_->setCaption(t("partner.accessKeyLabel"));
+    key_->edit()->setPlaceholderText(t("partner.accessKeyHint"));
+    key_->retranslate();
+    continue_->setLabel(t("partner.continueBtn"));
+}
+
+void AccessKeyScreen::refreshBranding()
+{
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(T::accent.name()));
+    if (AppState *state = AppState::instance())
+        titleBar()->setLogoUrl(state->partner().logo.value_or(QString()));
+}
+
+void AccessKeyScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    continue_->setBusy(busy);
+}
+
+QCoro::Task<> AccessKeyScreen::submit()
+{
+    if (busy_ || !key_->validate())
+        co_return;
+    QPointer self(this);
+    setBusy(true);
+    error_->setError(QString());
+    bool resolved = false;
+    QString failure;
+    try {
+        resolved = co_await AppState::instance()->resolveAccessKey(key_->text().trimmed());
+    } catch (const std::exception &e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (resolved)
+        co_return;
+    if (failure.isEmpty()) {
+        const AppState *state = AppState::instance();
+        const std::optional<QString> reason = state ? state->error() : std::nullopt;
+        failure = reason && !reason->isEmpty() ? *reason : t("partner.invalidKey");
+    }
+    error_->setError(failure);
+}

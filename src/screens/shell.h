@@ -1,0 +1,106 @@
+#pragma once
+// The main window of a signed-in user: the frameless title bar (the window's
+// drag area), the sidebar navigation and the page host, with a layer above
+// them for the overlays that stay up across page changes.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class AppShell final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppShell(QWidget *parent = nullptr);
+    ~AppShell() override;
+
+    QString currentPage() const { return page_; }
+    std::optional<QString> pageArgument() const { return argument_; }
+    // The hosted page; replaced whenever the page, its argument, the theme or
+    // the language changes.
+    QWidget *page() const { return pageWidget_; }
+    // At least 840 px wide: the sidebar stands beside the page, not in a drawer.
+    bool isWide() const;
+    bool isSidebarCollapsed() const { return collapsed_; }
+    const QStringList &expandedGroups() const { return expanded_; }
+    bool isDrawerOpen() const;
+    int teamChatUnread() const { return teamChatUnread_; }
+
+    // Lays a view over the whole shell, above the ones added before. It is
+    // sized to the shell and stays across page changes; an overlay masks
+    // itself to what it draws so that clicks elsewhere reach the page.
+    void addOverlay(QWidget *overlay);
+
+    // The unread count of the desktop poll for the notifications badge; none
+    // falls back to the bootstrap's "unread_notifications" counter.
+    void setNotificationsBadge(std::optional<int> count);
+
+    // The team-chat unread counter: the number shown on the badge, and how
+    // long a burst of socket events must be quiet before it is read again.
+    static QString teamChatUnreadPath();
+    static constexpr int kTeamChatRefreshDelayMs = 600;
+
+public Q_SLOTS:
+    // Shows a page without argument (sidebar, title-bar buttons).
+    void openPage(const QString &pageId);
+    // Shows the contacts list searching for the trimmed text; blank text does nothing.
+    void globalSearch(const QString &text);
+    // A page asked for from outside the shell (tray, desktop notification,
+    // another screen): opens when the user's permissions allow its navigation
+    // entry, the dashboard otherwise.
+    void openRequestedPage(const QString &pageId);
+    // One event of the team-chat socket.
+    void onTeamChatEvent(const QString &name, const Json &payload);
+
+Q_SIGNALS:
+    void pageChanged(const QString &pageId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class TitleBar;
+    class Sidebar;
+    class Drawer;
+
+    void setPage(const QString &pageId, std::optional<QString> argument);
+    void toggleGroup(const QString &groupId);
+    void onBrand();
+    void onMenu();
+    void refresh();
+    void syncSidebar();
+    void syncPage();
+    void applyLayout();
+    void restack();
+    void updateNotificationsCount();
+    void scheduleTeamChatRefresh();
+    void showNewMessage(const Json &message);
+    QCoro::Task<> refreshTeamChatUnread();
+    QCoro::Task<> confirmSignOut();
+
+    QString page_ = QStringLiteral("main");
+    std::optional<QString> argument_;
+    bool collapsed_ = false;
+    QStringList expanded_;   // group ids the user opened, in the order opened
+    int teamChatUnread_ = 0;
+    std::optional<int> notificationsBadge_;
+    int unreadGeneration_ = 0;   // the latest count request; older replies are dropped
+
+    QWidget *column_;
+    TitleBar *titleBar_;
+    QWidget *body_;
+    Sidebar *sidebar_;
+    QWidget *pageHost_;
+    Drawer *drawer_;
+    QPointer<QWidget> pageWidget_;
+    QString pageKey_;
+    QList<QPointer<QWidget>> overlays_;
+    QTimer teamChatRefresh_;
+};

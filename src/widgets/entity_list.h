@@ -1,0 +1,51 @@
+#pragma once
+// The shared formatters of list cells: status pills and their colours, amounts
+// of money and person names.
+
+#include "utils/json.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class Pill;
+class QWidget;
+
+// What a status pill shows, as a value (table cells paint it, rows make a Pill of it).
+struct PillSpec {
+    QString label;
+    QColor color;
+    bool dot = true;
+
+    bool operator==(const PillSpec &) const = default;
+};
+
+namespace entity_list {
+
+// The statuses that have a colour, in table order. The entries in the accent
+// colour take the accent of the theme in force at each call.
+QList<std::pair<QString, QColor>> recordStatusColors();
+// The colour of a status word: its table colour, or the accent when the table lacks it.
+QColor statusColor(const QString &status);
+
+// A status word as a pill: its "rec." translation (else the word) in its colour.
+PillSpec statusPill(const QString &status);
+// A record's status: the company's own status (name and colour) when it has
+// one, else its status word, "pending" when it has none.
+PillSpec recordStatusPill(const Json &record);
+Pill *makePill(const PillSpec &spec, QWidget *parent = nullptr);
+
+// "#RGB" or "#RRGGBB" (the "#" optional, blanks around allowed) as an opaque colour.
+std::optional<QColor> parseHexColor(const std::optional<QString> &text);
+
+// Two decimals, commas between thousands, a blank and the currency ("AMD"
+// when none is given; an empty one leaves nothing after the blank).
+QString money(const Json &value, const Json &currency = Json());
+
+// The two name parts joined by a blank, or the fallback when both are empty.
+QString fullName(const Json &object, const char *firstKey, const char *lastKey,
+                 const QString &fallback = QStringLiteral("—"));
+
+} // namespace entity_list

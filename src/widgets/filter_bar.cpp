@@ -1,0 +1,303 @@
+#include "widgets/filter_bar.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2035, 1, 1);
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+constexpr int kIconSide = 18;
+const QSize kIconBox(26, 20);
+
+// The filter icon, with a badge of the active count while there is one.
+QIcon filterIcon(int count)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(kIconBox * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    icons::paint(p, QRectF(0, 1, kIconSide, kIconSide), QStringLiteral("filter_list"), T::muted);
+    if (count > 0) {
+        const QRectF badge(kIconBox.width() - 13, 0, 13, 13);
+        p.setPen(Qt::NoPen);
+        p.setBrush(T::accent);
+        p.drawEllipse(badge);
+        p.setPen(Qt::white);
+        p.setFont(theme::font(8.5, QFont::Bold));
+        p.drawText(badge, Qt::AlignCenter, QString::number(count));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+// The panel works on a copy of the applied values and hands it back on apply.
+class FilterPanel final : public QWidget
+{
+public:
+    FilterPanel(QList<FilterFieldDef> fields, FilterValues working, QWidget *parent)
+        : QWidget(parent), fields_(std::move(fields)), working_(std::move(working))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(12);
+
+        auto *head = new QHBoxLayout;
+        auto *title = new QLabel(i18n::tr(QStringLiteral("filter.title")));
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(theme::font(16, QFont::Medium));
+        head->addWidget(title, 1);
+        clearAll_ = new QPushButton(i18n::tr(QStringLiteral("filter.clearAll")));
+        clearAll_->setObjectName(QStringLiteral("filterClearAll"));
+        clearAll_->setProperty("variant", QStringLiteral("text"));
+        clearAll_->setAccessibleName(clearAll_->text());
+        connect(clearAll_, &QPushButton::clicked, this, [this] {
+            working_.clear();
+            sync();
+        });
+        head->addWidget(clearAll_);
+        // Room for the modal's close button in the corner.
+        head->addSpacing(24);
+        column->addLayout(head);
+
+        for (const FilterFieldDef &field : fields_)
+            column->addWidget(makeEditor(field));
+
+        auto *apply = new QPushButton(i18n::tr(QStringLiteral("filter.apply")));
+        apply->setObjectName(QStringLiteral("filterApply"));
+        apply->setAccessibleName(apply->text());
+        connect(apply, &QPushButton::clicked, this,
+                [this] { responsive::closeRoute(this, QVariant::fromValue(working_)); });
+        column->addWidget(apply);
+        sync();
+    }
+
+private:
+    struct Editor {
+        FilterFieldDef field;
+        QLineEdit *text = nullptr;
+        QComboBox *choice = nullptr;
+        QPushButton *from = nullptr;
+        QPushButton *to = nullptr;
+    };
+
+    QWidget *makeEditor(const FilterFieldDef &field)
+    {
+        Editor editor{field};
+        QWidget *widget = nullptr;
+        switch (field.type) {
+        case FilterType::text: {
+            auto *box = new QWidget;
+            auto *layout = new QVBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(4);
+            auto *label = new QLabel(field.label);
+            label->setTextFormat(Qt::PlainText);
+            label->setProperty("kind", QStringLiteral("muted"));
+            editor.text = new QLineEdit;
+            editor.text->setObjectName(QStringLiteral("filterText_") + field.key);
+            editor.text->setAccessibleName(field.label);
+            connect(editor.text, &QLineEdit::textEdited, this, [this, key = field.key](const QString &text) {
+                const QString trimmed = text.trimmed();
+                if (trimmed.isEmpty())
+                    working_.remove(key);
+                else
+                    working_.insert(key, trimmed);
+            });
+            layout->addWidget(label);
+            layout->addWidget(editor.text);
+            widget = box;
+            break;
+        }
+        case FilterType::select: {
+            auto *box = new QWidget;
+            auto *layout = new QVBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(4);
+            auto *label = new QLabel(field.label);
+            label->setTextFormat(Qt::PlainText);
+            label->setProperty("kind", QStringLiteral("muted"));
+            editor.choice = new QComboBox;
+            editor.choice->setObjectName(QStringLiteral("filterSelect_") + field.key);
+            editor.choice->setAccessibleName(field.label);
+            for (const ListFilter &option : field.options)
+                editor.choice->addItem(option.label, option.id);
+            connect(editor.choice, &QComboBox::activated, this, [this, choice = editor.choice, key = field.key](int i) {
+                working_.insert(key, choice->itemData(i).toString());
+                sync();
+            });
+            layout->addWidget(label);
+            layout->addWidget(editor.choice);
+            widget = box;
+            break;
+        }
+        case FilterType::dateRange: {
+            auto *row = new QWidget;
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(8);
+            editor.from = makeDateButton(field.key, field.label);
+            editor.to = makeDateButton(field.toKey.value_or(QString()), i18n::tr(QStringLiteral("filter.to")));
+            layout->addWidget(editor.from, 1);
+            layout->addWidget(editor.to, 1);
+            widget = row;
+            break;
+        }
+        }
+        editors_.append(editor);
+        return widget;
+    }
+
+    QPushButton *makeDateButton(const QString &key, const QString &label)
+    {
+        auto *button = new QPushButton;
+        button->setObjectName(QStringLiteral("filterDate_") + key);
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
+        button->setIconSize(QSize(16, 16));
+        button->setAccessibleName(label);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(button, &QPushButton::clicked, this, [this, key] { utils::detached(pickDate(key), "date filter"); });
+        return button;
+    }
+
+    QCoro::Task<> pickDate(QString key)
+    {
+        QPointer self(this);
+        const QDate current = QDate::fromString(working_.value(key), kDayFormat);
+        const std::optional<QDate> day =
+            co_await pickers::showDatePicker(this, current.isValid() ? current : QDate::currentDate(), kFirstDay, kLastDay);
+        if (!self || !day)
+            co_return;
+        working_.insert(key, day->toString(kDayFormat));
+        sync();
+    }
+
+    // Shows the working copy in every editor; the clear-all button is enabled
+    // by what the copy holds at this moment (typing does not refresh it).
+    void sync()
+    {
+        for (const Editor &editor : editors_) {
+            const FilterFieldDef &field = editor.field;
+            if (editor.text) {
+                const QString value = working_.value(field.key);
+                if (editor.text->text().trimmed() != value)
+                    editor.text->setText(value);
+            } else if (editor.choice) {
+                const QSignalBlocker blocker(editor.choice);
+                editor.choice->setCurrentIndex(
+                    working_.contains(field.key) ? editor.choice->findData(working_.value(field.key)) : -1);
+            } else {
+                showDate(editor.from, field.key, field.label);
+                showDate(editor.to, field.toKey.value_or(QString()), i18n::tr(QStringLiteral("filter.to")));
+            }
+        }
+        clearAll_->setEnabled(!working_.isEmpty());
+    }
+
+    void showDate(QPushButton *button, const QString &key, const QString &label)
+    {
+        const QString text = working_.value(key);
+        button->setProperty("fullText", text.isEmpty() ? label : text);
+        elide(button);
+    }
+
+    // One line cut with an ellipsis: the room left beside the icon and the padding.
+    static void elide(QPushButton *button)
+    {
+        const QString full = button->property("fullText").toString();
+        const int room = button->width() - button->iconSize().width() - 56;
+        button->setText(room > 0 ? button->fontMetrics().elidedText(full, Qt::ElideRight, room) : full);
+        button->setToolTip(ui::plainToolTip(full));
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (const Editor &editor : editors_) {
+            if (editor.from) {
+                elide(editor.from);
+                elide(editor.to);
+            }
+        }
+    }
+
+    QList<FilterFieldDef> fields_;
+    FilterValues working_;
+    QList<Editor> editors_;
+    QPushButton *clearAll_;
+};
+
+} // namespace
+
+FilterBar::FilterBar(QList<FilterFieldDef> fields, std::function<void(const FilterValues &)> onChanged,
+                     FilterValues initialValues, QWidget *parent)
+    : QWidget(parent), fields_(std::move(fields)), onChanged_(std::move(onChanged)),
+      values_(std::move(initialValues)), button_(new QPushButton(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button_);
+    button_->setObjectName(QStringLiteral("filterButton"));
+    button_->setProperty("variant", QStringLiteral("outlined"));
+    button_->setText(i18n::tr(QStringLiteral("filter.title")));
+    button_->setIconSize(kIconBox);
+    connect(button_, &QPushButton::clicked, this, [this] { utils::detached(openPanel(), "filter panel"); });
+    updateButton();
+}
+
+int FilterBar::activeCount() const
+{
+    int count = 0;
+    for (const FilterFieldDef &field : fields_) {
+        const bool set = !values_.value(field.key).isEmpty()
+                         || (field.toKey && !values_.value(*field.toKey).isEmpty());
+        count += set ? 1 : 0;
+    }
+    return count;
+}
+
+void FilterBar::updateButton()
+{
+    const int count = activeCount();
+    button_->setIcon(filterIcon(count));
+    const QString title = i18n::tr(QStringLiteral("filter.title"));
+    button_->setAccessibleName(count > 0 ? QString(title + QStringLiteral(" (") + QString::number(count)
+                                                   + QLatin1Char(')'))
+                                         : title);
+}
+
+QCoro::Task<> FilterBar::openPanel()
+{
+    QPointer self(this);
+    const QList<FilterFieldDef> fields = fields_;
+    const FilterValues working = values_;
+    const std::optional<FilterValues> applied = co_await responsive::showAppModal<FilterValues>(
+        this, [fields, working](QWidget *parent) { return new FilterPanel(fields, working, parent); });
+    if (!self || !applied)
+        co_return;
+    values_ = *applied;
+    updateButton();
+    // A copy: the callback may rebuild the screen around the bar.
+    if (const auto onChanged = onChanged_)
+        onChanged(values_);
+}

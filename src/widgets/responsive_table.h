@@ -1,0 +1,192 @@
+#pragma once
+// A table of rows when there is room and a list of cards when there is not.
+// The wide layouts are item views over one model (cells are painted, not
+// widgets): one scrolling table, or, with frozen columns, a left part, a
+// scrolling middle and a right part that follow the middle's vertical scroll.
+// The table keeps no sort or selection of its own: it reports clicks and
+// shows what the caller keeps.
+
+#include "widgets/entity_list.h"
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+class QTableView;
+
+// An icon button inside a cell (edit, delete); without `onTap` it is disabled.
+struct CellAction {
+    QString icon;
+    QColor color;
+    QString tooltip;
+    std::function<void()> onTap;
+};
+
+// What one cell shows: a pill, or a line of plain text, followed by its actions.
+struct TableCell {
+    QString text;
+    std::optional<QColor> color;    // the text colour; `T::text` when none
+    bool bold = false;
+    std::optional<PillSpec> pill;
+    QList<CellAction> actions;
+
+    static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
+    static TableCell ofPill(PillSpec pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }
+    static TableCell ofActions(QList<CellAction> actions)
+    {
+        return {QString(), std::nullopt, false, std::nullopt, std::move(actions)};
+    }
+};
+
+template <typename Row>
+struct TableColumnDef {
+    QString label;
+    std::function<TableCell(const Row &)> cell;
+    bool numeric = false;                 // aligned to the right
+    std::optional<double> width;          // none: the natural width (frozen layout: the default width)
+    std::optional<QString> sortKey;       // none: the header cannot sort
+};
+
+template <typename Row>
+struct TableSpec {
+    QList<Row> rows;
+    QList<TableColumnDef<Row>> columns;
+    std::function<QWidget *(const Row &)> cardBuilder;   // the row's card in the narrow layout
+    std::function<void(const Row &)> onRowTap;
+    std::optional<QString> sortKey;       // the sort in force, as the caller keeps it
+    bool sortAscending = true;
+    std::function<void(const QString &)> onSort;         // none: every header is plain
+    // Check boxes are shown only when all three are given.
+    std::function<qint64(const Row &)> rowId;
+    std::optional<QSet<qint64>> selectedIds;
+    std::function<void(qint64 id, bool selected)> onToggle;
+    std::function<void()> onToggleAll;
+    double breakpoint = 760;              // the narrowest width that shows the table
+    int frozenLeft = 0;
+    bool frozenRight = false;
+    double defaultColumnWidth = 170;
+    // Inside a page that scrolls by itself: take the height of every row and
+    // never scroll vertically.
+    bool fitRows = false;
+};
+
+class ResponsiveTable final : public QWidget
+{
+    Q_OBJECT
+public:
+    // The row type erased: rows are addressed by their index.
+    struct ColumnInfo {
+        QString label;
+        bool numeric = false;
+        std::optional<double> width;
+        std::optional<QString> sortKey;
+    };
+    struct Spec {
+        int rowCount = 0;
+        QList<ColumnInfo> columns;
+        std::function<TableCell(int row, int column)> cell;
+        std::function<QWidget *(int row)> card;
+        std::function<void(int row)> onRowTap;
+        std::optional<QString> sortKey;
+        bool sortAscending = true;
+        std::function<void(const QString &)> onSort;
+        bool selectable = false;
+        std::function<bool(int row)> isSelected;
+        std::function<void(int row, bool selected)> onToggle;
+        std::function<void()> onToggleAll;
+        double breakpoint = 760;
+        int frozenLeft = 0;
+        bool frozenRight = false;
+        double defaultColumnWidth = 170;
+        bool fitRows = false;
+    };
+
+    explicit ResponsiveTable(QWidget *parent = nullptr);
+    ~ResponsiveTable() override;
+
+    template <typename Row>
+    void setSpec(TableSpec<Row> spec);
+    void setErasedSpec(Spec spec);
+
+    bool isNarrow() const;
+    bool isFrozen() const;
+    // The parts of the wide layouts (the left and right ones are hidden when
+    // nothing is frozen there) and the card list's content.
+    QTableView *leftPart() const;
+    QTableView *middlePart() const;
+    QTableView *rightPart() const;
+    QWidget *cardList() const;
+    // Cards built so far: the narrow layout builds them as they scroll into view.
+    int builtCards() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Data;
+    class Part;
+    class Header;
+    class Delegate;
+    class Model;
+    class Cards;
+
+    void chooseLayout();
+    void configureWide();
+    void updateFitHeight();
+    void setHoverRow(int row);
+    void headerClicked(int modelColumn);
+    void partReleased(int row, int modelColumn, QPoint posInView, QRect cellRect, bool allowTap);
+
+    std::unique_ptr<Data> d_;
+    QStackedWidget *stack_;
+    QWidget *wide_;
+    Part *left_;
+    Part *middle_;
+    Part *right_;
+    Cards *cards_;
+};
+
+template <typename Row>
+void ResponsiveTable::setSpec(TableSpec<Row> spec)
+{
+    auto rows = std::make_shared<const QList<Row>>(std::move(spec.rows));
+    auto columns = std::make_shared<const QList<TableColumnDef<Row>>>(std::move(spec.columns));
+    Spec s;
+    s.rowCount = int(rows->size());
+    for (const auto &c : *columns)
+        s.columns.append({c.label, c.numeric, c.width, c.sortKey});
+    s.cell = [rows, columns](int row, int column) {
+        const auto &def = columns->at(column);
+        return def.cell ? def.cell(rows->at(row)) : TableCell();
+    };
+    if (spec.cardBuilder)
+        s.card = [rows, build = spec.cardBuilder](int row) { return build(rows->at(row)); };
+    if (spec.onRowTap)
+        s.onRowTap = [rows, tap = spec.onRowTap](int row) { tap(rows->at(row)); };
+    s.sortKey = spec.sortKey;
+    s.sortAscending = spec.sortAscending;
+    s.onSort = spec.onSort;
+    s.selectable = spec.rowId && spec.selectedIds && spec.onToggle;
+    if (s.selectable) {
+        s.isSelected = [rows, id = spec.rowId, ids = *spec.selectedIds](int row) {
+            return ids.contains(id(rows->at(row)));
+        };
+        s.onToggle = [rows, id = spec.rowId, toggle = spec.onToggle](int row, bool selected) {
+            toggle(id(rows->at(row)), selected);
+        };
+    }
+    s.onToggleAll = spec.onToggleAll;
+    s.breakpoint = spec.breakpoint;
+    s.frozenLeft = spec.frozenLeft;
+    s.frozenRight = spec.frozenRight;
+    s.defaultColumnWidth = spec.defaultColumnWidth;
+    s.fitRows = spec.fitRows;
+    setErasedSpec(std::move(s));
+}
