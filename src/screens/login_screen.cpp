@@ -10,6 +10,7 @@
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/network_image.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
@@ -142,6 +143,16 @@ private:
     login_screen::SignedOutPage::Backdrop backdrop_;
 };
 
+// A dialog's first field takes the focus when it opens, not the scroll view
+// around the dialog's content.
+void keepFocusOffScrollView(QWidget *content)
+{
+    for (QWidget *w = content->parentWidget(); w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            scroll->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
 // The dial codes of the password reset, in the order offered.
 struct DialCode {
     const char *country;
@@ -164,6 +175,7 @@ public:
     explicit SignUpForm(QWidget *parent);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -284,6 +296,12 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     phone_->setCaption(t("login.phone"));
     password_->setCaption(t("login.password"));
     setStep(0);
+}
+
+void SignUpForm::showEvent(QShowEvent *event)
+{
+    keepFocusOffScrollView(this);
+    QWidget::showEvent(event);
 }
 
 void SignUpForm::keyPressEvent(QKeyEvent *event)
@@ -410,6 +428,9 @@ class ResetForm final : public QWidget
 public:
     ResetForm(const QString &email, QWidget *parent);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<> submit();
     void setBusy(bool busy);
@@ -521,6 +542,12 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     header->addWidget(close, 0, Qt::AlignTop);
 }
 
+void ResetForm::showEvent(QShowEvent *event)
+{
+    keepFocusOffScrollView(this);
+    QWidget::showEvent(event);
+}
+
 QCoro::Task<> ResetForm::submit()
 {
     if (busy_)
@@ -553,6 +580,28 @@ void ResetForm::setBusy(bool busy)
 {
     busy_ = busy;
     submit_->setBusy(busy);
+}
+
+// The dialogs are opened from plain functions: GCC 12 destroys a lambda
+// temporary twice when it sits in a co_await expression.
+QCoro::Task<std::optional<QStringList>> openSignUp(QWidget *context)
+{
+    responsive::AppModalOptions options;
+    options.dismissible = false;
+    options.maxWidth = 400;
+    options.showCloseButton = false;
+    return responsive::showAppModal<QStringList>(
+        context, [](QWidget *parent) -> QWidget * { return new SignUpForm(parent); }, options);
+}
+
+QCoro::Task<std::optional<bool>> openReset(QWidget *context, const QString &email)
+{
+    responsive::AppModalOptions options;
+    options.dismissible = true;
+    options.maxWidth = 440;
+    options.showCloseButton = false;
+    return responsive::showAppModal<bool>(
+        context, [email](QWidget *parent) -> QWidget * { return new ResetForm(email, parent); }, options);
 }
 
 } // namespace
@@ -662,6 +711,7 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
     row->setContentsMargins(10, 0, 6, 0);
     row->setSpacing(8);
     leading_ = new PartnerLogo(QSize(20, 20), QSize(18, 18), new BrandMark, this);
+    leading_->setObjectName(QStringLiteral("titleBarLogo"));
     title_ = plainLabel(QStringLiteral("titleBarTitle"), 12, QFont::Bold, this);
     title_->hide();
     row->addWidget(leading_);
@@ -1170,12 +1220,7 @@ QCoro::Task<> LoginScreen::registerAccount()
         if (busy_)
             co_return;
         QPointer self(this);
-        responsive::AppModalOptions options;
-        options.dismissible = false;
-        options.maxWidth = 400;
-        options.showCloseButton = false;
-        const std::optional<QStringList> account = co_await responsive::showAppModal<QStringList>(
-            this, [](QWidget *parent) -> QWidget * { return new SignUpForm(parent); }, options);
+        const std::optional<QStringList> account = co_await openSignUp(this);
         if (!self || !account || account->size() != 2)
             co_return;
         email_->edit()->setText(account->at(0));
@@ -1192,13 +1237,7 @@ QCoro::Task<> LoginScreen::forgotPassword()
         if (busy_)
             co_return;
         QPointer self(this);
-        responsive::AppModalOptions options;
-        options.dismissible = true;
-        options.maxWidth = 440;
-        options.showCloseButton = false;
-        const QString email = email_->text().trimmed();
-        const std::optional<bool> sent = co_await responsive::showAppModal<bool>(
-            this, [email](QWidget *parent) -> QWidget * { return new ResetForm(email, parent); }, options);
+        const std::optional<bool> sent = co_await openReset(this, email_->text().trimmed());
         if (!self || !sent.value_or(false))
             co_return;
         SnackBar::enqueue(this, t("login.tempSent"));

@@ -15,7 +15,9 @@
 #include "ui/plain_tooltip.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
 #include "widgets/lang_flag.h"
 
 #include <QAbstractButton>
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +91,14 @@ QString themeName()
     return state ? state->themeName() : QStringLiteral("light");
 }
 
+// Takes a replaced widget off the screen at once and deletes it later: it may
+// be the one whose click handler is running.
+void retire(QWidget *widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
 void toggleMaximized(QWidget *inside)
 {
     QWidget *window = inside->window();
@@ -120,18 +129,6 @@ bool containsPage(const NavEntry &entry, const QString &page)
     return entry.pageId == page
            || std::any_of(entry.children.cbegin(), entry.children.cend(),
                           [&page](const NavEntry &child) { return containsPage(child, page); });
-}
-
-// "First Last" of a chat message's sender, "—" without either name.
-QString senderName(const Json &message)
-{
-    QStringList parts;
-    for (const char *key : {"first_name", "last_name"}) {
-        const QString part = models::asString(models::member(message, key));
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QLatin1Char(' '));
 }
 
 // "rose-gold" -> "Rose Gold".
@@ -209,8 +206,6 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(fontMetrics().height());
     }
-
-    QString text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -431,7 +426,7 @@ public:
     {
         while (QLayoutItem *item = row_->takeAt(0)) {
             if (QWidget *w = item->widget())
-                w->deleteLater();
+                retire(w);
             delete item;
         }
         if (!FlavorConfig::isPartner()) {
@@ -814,6 +809,7 @@ public:
         setCursor(theme::clickCursor(true));
         if (entry.icon)
             icon_ = NavIcons::forEntry(entry.titleKey, *entry.icon);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // follows the sidebar's width
         setMinimumHeight(36);
         tint_ = state.active && !state.animateIn ? 1 : 0;
         if (state.active && state.animateIn) {
@@ -829,7 +825,7 @@ public:
         }
     }
 
-    QSize sizeHint() const override { return {kSidebarWidth - 16, heightFor(width())}; }
+    QSize sizeHint() const override { return {0, heightFor(width())}; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -1159,12 +1155,12 @@ public:
         const int scrolled = scroll_->verticalScrollBar()->value();
         // The old rows may be inside their own click handler: they go later.
         if (QWidget *old = scroll_->takeWidget())
-            old->deleteLater();
+            retire(old);
         scroll_->setWidget(list);
         scroll_->verticalScrollBar()->setValue(scrolled);
 
         if (userRow_)
-            userRow_->deleteLater();
+            retire(userRow_);
         userRow_ = userRow(bootstrap, view.collapsed);
         userSlot_->addWidget(userRow_);
         shownPage_ = view.page;
@@ -1278,6 +1274,7 @@ public:
     explicit Drawer(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("shellDrawer"));
+        setFocusPolicy(Qt::StrongFocus);   // for Escape
         panel_ = new QWidget(this);
         panel_->setObjectName(QStringLiteral("shellDrawerPanel"));
         auto *column = new QVBoxLayout(panel_);
@@ -1293,7 +1290,7 @@ public:
         setGeometry(parentWidget()->rect());
         show();
         raise();
-        panel_->setFocus();
+        setFocus();
     }
 
 protected:
@@ -1472,7 +1469,6 @@ void AppShell::setPage(const QString &pageId, std::optional<QString> argument)
     argument_ = std::move(argument);
     syncSidebar();
     syncPage();
-    Q_EMIT pageChanged(page_);
 }
 
 void AppShell::toggleGroup(const QString &groupId)
@@ -1522,8 +1518,7 @@ void AppShell::syncPage()
     if (pageWidget_) {
         // The old page may have asked for this change from one of its own slots.
         pageHost_->layout()->removeWidget(pageWidget_);
-        pageWidget_->hide();
-        pageWidget_->deleteLater();
+        retire(pageWidget_);
     }
     pageWidget_ = app_nav::buildPage(page_, argument_, pageHost_);
     pageHost_->layout()->addWidget(pageWidget_);
@@ -1578,7 +1573,7 @@ void AppShell::showNewMessage(const Json &message)
     if (body.isEmpty())
         body = trKey("tcg.newMessage");
     QPointer self(this);
-    SnackBar::enqueue(this, senderName(message) + QStringLiteral(": ") + body,
+    SnackBar::enqueue(this, entity_list::fullName(message, "first_name", "last_name") + QStringLiteral(": ") + body,
                       SnackAction{trKey("tcg.open"), [self] {
                                       if (self)
                                           self->openPage(kTeamChatPage);
@@ -1604,20 +1599,15 @@ QCoro::Task<> AppShell::confirmSignOut()
 {
     QPointer self(this);
     try {
-        QPointer box = new QMessageBox(QMessageBox::Warning, trKey("settings.signOut"), trKey("settings.signOutConfirm"),
-                                       QMessageBox::NoButton, this);
-        box->setObjectName(QStringLiteral("signOutConfirm"));
-        box->setTextFormat(Qt::PlainText);
-        QPushButton *confirm = box->addButton(trKey("settings.signOut"), QMessageBox::DestructiveRole);
-        box->addButton(trKey("common.cancel"), QMessageBox::RejectRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        co_await qCoro(box.data(), &QDialog::finished);
-        if (!self || !box)
+        app_dialog::ConfirmOptions options;
+        options.title = trKey("settings.signOut");
+        options.cancelText = trKey("common.cancel");
+        options.type = ConfirmType::danger;
+        const bool confirmed = co_await app_dialog::showAppConfirm(this, trKey("settings.signOutConfirm"),
+                                                                   trKey("settings.signOut"), options);
+        if (!self || !confirmed)
             co_return;
-        const bool confirmed = box->clickedButton() == confirm;
-        if (!confirmed)
-            co_return;
+        // The root view replaces the shell once the status changes.
         if (AppState *state = AppState::instance())
             co_await state->logout();
     } catch (const std::exception &e) {

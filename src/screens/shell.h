@@ -59,9 +59,6 @@ public Q_SLOTS:
     // One event of the team-chat socket.
     void onTeamChatEvent(const QString &name, const Json &payload);
 
-Q_SIGNALS:
-    void pageChanged(const QString &pageId);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

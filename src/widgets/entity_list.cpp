@@ -101,7 +101,7 @@ std::optional<QColor> parseHexColor(const std::optional<QString> &text)
     if (hex.startsWith(QLatin1Char('#')))
         hex.remove(0, 1);
     if (hex.size() == 3)
-        hex = QString{hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
     if (hex.size() != 6)
         return std::nullopt;
     // Checked digit by digit: toUInt would also take a sign, blanks or "0x".

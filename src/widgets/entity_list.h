@@ -15,8 +15,8 @@ class QWidget;
 
 // What a status pill shows, as a value (table cells paint it, rows make a Pill of it).
 struct PillSpec {
-    QString label;
-    QColor color;
+    QString label{};
+    QColor color{};
     bool dot = true;
 
     bool operator==(const PillSpec &) const = default;

@@ -17,16 +17,16 @@ enum class FilterType { text, select, dateRange };
 
 // An option of a choice filter or a chip of a list: its label and the id sent to the server.
 struct ListFilter {
-    QString label;
-    QString id;
+    QString label{};
+    QString id{};
 };
 
 struct FilterFieldDef {
     FilterType type = FilterType::text;
-    QString key;                      // for a date range, the key of its start
-    std::optional<QString> toKey;     // for a date range, the key of its end
-    QString label;                    // already translated
-    QList<ListFilter> options;        // the choices of a select field
+    QString key{};                      // for a date range, the key of its start
+    std::optional<QString> toKey{};     // for a date range, the key of its end
+    QString label{};                    // already translated
+    QList<ListFilter> options{};        // the choices of a select field
 };
 
 // Query key to value; only non-empty values are ever added by the panel.

@@ -746,7 +746,8 @@ void ResponsiveTable::headerClicked(int modelColumn)
             toggleAll();
     } else if (d_->sortable(column)) {
         const auto sort = d_->spec.onSort;
-        sort(*d_->spec.columns.at(column).sortKey);
+        const QString key = *d_->spec.columns.at(column).sortKey;
+        sort(key);
     }
 }
 

@@ -22,19 +22,19 @@ class QTableView;
 
 // An icon button inside a cell (edit, delete); without `onTap` it is disabled.
 struct CellAction {
-    QString icon;
-    QColor color;
-    QString tooltip;
-    std::function<void()> onTap;
+    QString icon{};
+    QColor color{};
+    QString tooltip{};
+    std::function<void()> onTap{};
 };
 
 // What one cell shows: a pill, or a line of plain text, followed by its actions.
 struct TableCell {
-    QString text;
-    std::optional<QColor> color;    // the text colour; `T::text` when none
+    QString text{};
+    std::optional<QColor> color{};    // the text colour; `T::text` when none
     bool bold = false;
-    std::optional<PillSpec> pill;
-    QList<CellAction> actions;
+    std::optional<PillSpec> pill{};
+    QList<CellAction> actions{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
     static TableCell ofPill(PillSpec pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }
@@ -46,27 +46,27 @@ struct TableCell {
 
 template <typename Row>
 struct TableColumnDef {
-    QString label;
-    std::function<TableCell(const Row &)> cell;
+    QString label{};
+    std::function<TableCell(const Row &)> cell{};
     bool numeric = false;                 // aligned to the right
-    std::optional<double> width;          // none: the natural width (frozen layout: the default width)
-    std::optional<QString> sortKey;       // none: the header cannot sort
+    std::optional<double> width{};          // none: the natural width (frozen layout: the default width)
+    std::optional<QString> sortKey{};       // none: the header cannot sort
 };
 
 template <typename Row>
 struct TableSpec {
-    QList<Row> rows;
-    QList<TableColumnDef<Row>> columns;
-    std::function<QWidget *(const Row &)> cardBuilder;   // the row's card in the narrow layout
-    std::function<void(const Row &)> onRowTap;
-    std::optional<QString> sortKey;       // the sort in force, as the caller keeps it
+    QList<Row> rows{};
+    QList<TableColumnDef<Row>> columns{};
+    std::function<QWidget *(const Row &)> cardBuilder{};   // the row's card in the narrow layout
+    std::function<void(const Row &)> onRowTap{};
+    std::optional<QString> sortKey{};       // the sort in force, as the caller keeps it
     bool sortAscending = true;
-    std::function<void(const QString &)> onSort;         // none: every header is plain
+    std::function<void(const QString &)> onSort{};         // none: every header is plain
     // Check boxes are shown only when all three are given.
-    std::function<qint64(const Row &)> rowId;
-    std::optional<QSet<qint64>> selectedIds;
-    std::function<void(qint64 id, bool selected)> onToggle;
-    std::function<void()> onToggleAll;
+    std::function<qint64(const Row &)> rowId{};
+    std::optional<QSet<qint64>> selectedIds{};
+    std::function<void(qint64 id, bool selected)> onToggle{};
+    std::function<void()> onToggleAll{};
     double breakpoint = 760;              // the narrowest width that shows the table
     int frozenLeft = 0;
     bool frozenRight = false;
@@ -82,24 +82,24 @@ class ResponsiveTable final : public QWidget
 public:
     // The row type erased: rows are addressed by their index.
     struct ColumnInfo {
-        QString label;
+        QString label{};
         bool numeric = false;
-        std::optional<double> width;
-        std::optional<QString> sortKey;
+        std::optional<double> width{};
+        std::optional<QString> sortKey{};
     };
     struct Spec {
         int rowCount = 0;
-        QList<ColumnInfo> columns;
-        std::function<TableCell(int row, int column)> cell;
-        std::function<QWidget *(int row)> card;
-        std::function<void(int row)> onRowTap;
-        std::optional<QString> sortKey;
+        QList<ColumnInfo> columns{};
+        std::function<TableCell(int row, int column)> cell{};
+        std::function<QWidget *(int row)> card{};
+        std::function<void(int row)> onRowTap{};
+        std::optional<QString> sortKey{};
         bool sortAscending = true;
-        std::function<void(const QString &)> onSort;
+        std::function<void(const QString &)> onSort{};
         bool selectable = false;
-        std::function<bool(int row)> isSelected;
-        std::function<void(int row, bool selected)> onToggle;
-        std::function<void()> onToggleAll;
+        std::function<bool(int row)> isSelected{};
+        std::function<void(int row, bool selected)> onToggle{};
+        std::function<void()> onToggleAll{};
         double breakpoint = 760;
         int frozenLeft = 0;
         bool frozenRight = false;

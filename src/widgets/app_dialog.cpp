@@ -1,0 +1,503 @@
+#include "widgets/app_dialog.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/scroll_body.h"
+#include "widgets/dialog_shell.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kGreen = QColor::fromRgba(0xFF22C55E);
+const QColor kBarrier(0, 0, 0, 140);   // black at 55 %
+constexpr int kMaxWidth = 460;
+constexpr int kRadius = 16;
+constexpr int kBadge = 62;
+constexpr int kReasonMaxLength = 500;
+constexpr auto kReasonCacheLife = std::chrono::seconds(60);
+
+QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
+
+QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+// The circle of the dialog's type with its icon.
+class TypeBadge final : public QWidget
+{
+public:
+    explicit TypeBadge(ConfirmType type)
+    {
+        const app_dialog::TypeStyle style = app_dialog::styleFor(type);
+        setObjectName(QStringLiteral("appDialogBadge"));
+        setProperty("color", style.badge);
+        setProperty("icon", style.icon);
+        setFixedSize(kBadge, kBadge);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor color = property("color").value<QColor>();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme::withOpacity(color, 0.12));
+        p.drawEllipse(QRectF(rect()));
+        icons::paint(p, QRectF(14, 14, 34, 34), property("icon").toString(), color);
+    }
+};
+
+QPushButton *confirmButton(const QString &label, ConfirmType type)
+{
+    const QColor fill = app_dialog::styleFor(type).confirm;
+    auto *button = new QPushButton(label);
+    button->setObjectName(QStringLiteral("appDialogConfirm"));
+    button->setAccessibleName(label);
+    // Enter does not confirm: a destructive answer takes a deliberate click.
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
+                                         "QPushButton:hover, QPushButton:pressed { background: %2; }")
+                              .arg(colorText(fill), colorText(fill.darker(115))));
+    return button;
+}
+
+QPushButton *cancelButton(const QString &label)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QStringLiteral("appDialogCancel"));
+    button->setAccessibleName(label);
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The frame every dialog shares: title and close button, the body (which
+// scrolls when the window is short), and the buttons on the right.
+QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QList<QPushButton *> buttons)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("appDialog"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("QFrame#appDialog { background: %1; }").arg(colorText(T::sidebar)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(20, 14, 14, 14);
+    auto *titleLabel = plainLabel(title, 17, QFont::Bold);
+    titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
+    titleLabel->setWordWrap(true);
+    head->addWidget(titleLabel, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("appDialogClose"));
+    close->setFixedSize(32, 32);
+    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    close->setIconSize(QSize(18, 18));
+    close->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
+    close->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }")
+                             .arg(colorText(T::border)));
+    QObject::connect(close, &QToolButton::clicked, route, &QDialog::reject);
+    head->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(head);
+    column->addWidget(makeDivider());
+
+    auto *padded = new QWidget;
+    auto *padding = new QVBoxLayout(padded);
+    padding->setContentsMargins(24, 22, 24, 22);
+    padding->addWidget(body);
+    column->addWidget(new ScrollBody(padded), 1);
+
+    column->addWidget(makeDivider());
+    auto *foot = new QHBoxLayout;
+    foot->setContentsMargins(20, 12, 20, 12);
+    foot->setSpacing(10);
+    foot->addStretch(1);
+    for (QPushButton *button : buttons)
+        foot->addWidget(button);
+    column->addLayout(foot);
+    return frame;
+}
+
+// The badge, 18 px below it the message, then any extra content.
+QWidget *messageBody(ConfirmType type, const QString &message, QWidget *extra)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TypeBadge(type), 0, Qt::AlignHCenter);
+    column->addSpacing(18);
+    auto *text = plainLabel(message, 14.5);
+    text->setObjectName(QStringLiteral("appDialogMessage"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    if (extra)
+        column->addWidget(extra);
+    return body;
+}
+
+ModalRoute *makeRoute(QWidget *context)
+{
+    RouteGeometry geometry;
+    geometry.maxWidth = kMaxWidth;
+    geometry.minWidth = 280;
+    return new ModalRoute(context, geometry, RouteStyle{kBarrier, true, kRadius});
+}
+
+struct ConfirmSpec {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString cancelLabel;
+    ConfirmType type = ConfirmType::info;
+    bool showCancel = true;
+    QWidget *extra = nullptr;
+};
+
+// Completes with true only when the confirm button closed the dialog.
+QCoro::Task<bool> presentConfirm(QWidget *context, ConfirmSpec spec)
+{
+    ModalRoute *route = makeRoute(context);
+    QList<QPushButton *> buttons;
+    if (spec.showCancel) {
+        QPushButton *cancel = cancelButton(spec.cancelLabel);
+        QObject::connect(cancel, &QPushButton::clicked, route, &QDialog::reject);
+        buttons.append(cancel);
+    }
+    QPushButton *confirm = confirmButton(spec.confirmLabel, spec.type);
+    QObject::connect(confirm, &QPushButton::clicked, route, [route] { route->finish(true); });
+    buttons.append(confirm);
+    route->setContent(dialogFrame(route, spec.title, messageBody(spec.type, spec.message, spec.extra), buttons));
+    const std::optional<QVariant> value = co_await presentRoute(route);
+    co_return routeValueAs<bool>(value).value_or(false);
+}
+
+// The reason dialog: it closes with a non-empty trimmed reason, or is dismissed.
+class ReasonDialog final : public QWidget
+{
+public:
+    ReasonDialog(ModalRoute *route, const QString &message, ConfirmType type) : route_(route)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(messageBody(type, message, nullptr));
+        column->addSpacing(16);
+
+        const QString label = i18n::tr(QStringLiteral("delreason.label"));
+        auto *caption = new QLabel(label.toUpper().toHtmlEscaped()
+                                   + QStringLiteral("<span style='color:%1'> *</span>").arg(kRed.name()));
+        caption->setTextFormat(Qt::RichText);
+        caption->setFont(theme::font(12, QFont::DemiBold));
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+        column->addWidget(caption);
+        column->addSpacing(6);
+
+        field_ = new QPlainTextEdit;
+        field_->setObjectName(QStringLiteral("reasonField"));
+        field_->setAccessibleName(label);
+        field_->setPlaceholderText(i18n::tr(QStringLiteral("delreason.placeholder")));
+        field_->setTabChangesFocus(true);
+        caption->setBuddy(field_);
+        connect(field_, &QPlainTextEdit::textChanged, this, [this] { edited(); });
+        column->addWidget(field_);
+
+        error_ = plainLabel(i18n::tr(QStringLiteral("delreason.required")), 12);
+        error_->setObjectName(QStringLiteral("reasonError"));
+        error_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(kRed)));
+        error_->setContentsMargins(0, 6, 0, 0);
+        column->addWidget(error_);
+        setError(false);
+        fitField();
+    }
+
+    QPlainTextEdit *field() const { return field_; }
+
+    void submit()
+    {
+        const QString reason = field_->toPlainText().trimmed();
+        if (!reason.isEmpty()) {
+            route_->finish(reason);
+            return;
+        }
+        setError(true);
+        field_->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        // Once laid out, the field takes the keyboard (the route focuses its first control first).
+        QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
+    }
+
+private:
+    void edited()
+    {
+        const QString text = field_->toPlainText();
+        if (text.size() > kReasonMaxLength) {
+            field_->setPlainText(text.left(kReasonMaxLength));
+            field_->moveCursor(QTextCursor::End);
+            return;
+        }
+        if (error_flag_)
+            setError(false);
+        fitField();
+    }
+
+    void setError(bool on)
+    {
+        error_flag_ = on;
+        error_->setVisible(on);
+        const QString border = colorText(on ? kRed : T::border);
+        const QString focus = colorText(on ? kRed : T::accent);
+        field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }"
+                                             "QPlainTextEdit:focus { border-color: %3; }")
+                                  .arg(colorText(theme::withOpacity(T::field, 0.45)), border, focus));
+    }
+
+    // Three to six visible lines, growing with the text.
+    void fitField()
+    {
+        const int lines = qBound(3, int(field_->document()->size().height()), 6);
+        const int chrome = int(2 * field_->document()->documentMargin()) + 2 * field_->frameWidth() + 14;
+        field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + chrome);
+    }
+
+    ModalRoute *route_;
+    QPlainTextEdit *field_;
+    QLabel *error_;
+    bool error_flag_ = false;
+};
+
+// The e-mail and phone rows of the support message, or nothing when both are empty.
+QWidget *supportCard(const std::optional<QString> &email, const std::optional<QString> &phone)
+{
+    const QString mail = email.value_or(QString()).trimmed();
+    const QStringList phones = app_dialog::supportPhoneLines(phone.value_or(QString()));
+    if (mail.isEmpty() && phones.isEmpty())
+        return nullptr;
+    auto *outer = new QWidget;
+    auto *outerColumn = new QVBoxLayout(outer);
+    outerColumn->setContentsMargins(0, 16, 0, 0);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("supportCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#supportCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(colorText(theme::withOpacity(T::field, 0.45)), colorText(T::border)));
+    outerColumn->addWidget(card);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(14, 12, 14, 12);
+    rows->setSpacing(12);
+    const auto addRow = [rows](const QString &icon, const QString &label, const QString &value, const QString &name) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *tile = new QLabel;
+        tile->setFixedSize(34, 34);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setPixmap(icons::icon(icon, T::accent).pixmap(18, 18));
+        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                                .arg(colorText(theme::withOpacity(T::accent, 0.10))));
+        row->addWidget(tile, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *caption = plainLabel(label, 11.5);
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+        auto *shown = plainLabel(value, 13.5, QFont::DemiBold);
+        shown->setObjectName(name);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        shown->setAccessibleName(label);
+        texts->addWidget(caption);
+        texts->addWidget(shown);
+        row->addLayout(texts, 1);
+        rows->addLayout(row);
+    };
+    if (!mail.isEmpty())
+        addRow(QStringLiteral("mail_outline"), i18n::tr(QStringLiteral("billing.supportEmail")), mail,
+               QStringLiteral("supportEmail"));
+    if (!phones.isEmpty())
+        addRow(QStringLiteral("phone"), i18n::tr(QStringLiteral("billing.supportPhone")),
+               phones.join(QLatin1Char('\n')), QStringLiteral("supportPhone"));
+    return outer;
+}
+
+struct ReasonCache {
+    std::optional<std::chrono::steady_clock::time_point> readAt;
+    bool answer = false;
+};
+
+ReasonCache &reasonCache()
+{
+    static ReasonCache cache;
+    return cache;
+}
+
+app_dialog::Clock &reasonClock()
+{
+    static app_dialog::Clock clock = [] { return std::chrono::steady_clock::now(); };
+    return clock;
+}
+
+bool readsAsTrue(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    return value.is_string() && models::asString(value).trimmed().toLower() == u"true";
+}
+
+} // namespace
+
+namespace app_dialog {
+
+TypeStyle styleFor(ConfirmType type)
+{
+    switch (type) {
+    case ConfirmType::danger:
+        return {kRed, QStringLiteral("error"), kRed};
+    case ConfirmType::warning:
+        return {kAmber, QStringLiteral("warning"), T::accent};
+    case ConfirmType::info:
+        return {T::accent, QStringLiteral("info"), T::accent};
+    case ConfirmType::success:
+        return {kGreen, QStringLiteral("check_circle"), kGreen};
+    case ConfirmType::error:
+        return {kRed, QStringLiteral("cancel"), kRed};
+    }
+    return {T::accent, QStringLiteral("info"), T::accent};
+}
+
+QCoro::Task<bool> showAppConfirm(QWidget *context, QString message, QString confirmLabel, ConfirmOptions options)
+{
+    ConfirmSpec spec;
+    spec.title = options.title.value_or(i18n::tr(QStringLiteral("common.confirm")));
+    spec.message = std::move(message);
+    spec.confirmLabel = std::move(confirmLabel);
+    spec.cancelLabel = options.cancelText.value_or(i18n::tr(QStringLiteral("common.cancel")));
+    spec.type = options.type;
+    co_return co_await presentConfirm(context, std::move(spec));
+}
+
+QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions options)
+{
+    ConfirmSpec spec;
+    spec.title = options.title.value_or(i18n::tr(QStringLiteral("common.info")));
+    spec.message = std::move(message);
+    spec.confirmLabel = options.okText.value_or(i18n::tr(QStringLiteral("common.ok")));
+    spec.type = options.type;
+    spec.showCancel = false;
+    co_await presentConfirm(context, std::move(spec));
+}
+
+QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
+                                                        QString confirmLabel, QString cancelLabel)
+{
+    constexpr ConfirmType type = ConfirmType::danger;
+    ModalRoute *route = makeRoute(context);
+    auto *dialog = new ReasonDialog(route, message, type);
+    QPushButton *cancel = cancelButton(cancelLabel);
+    QObject::connect(cancel, &QPushButton::clicked, route, &QDialog::reject);
+    QPushButton *confirm = confirmButton(confirmLabel, type);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->submit(); });
+    route->setContent(dialogFrame(route, title, dialog, {cancel, confirm}));
+    const std::optional<QVariant> value = co_await presentRoute(route);
+    const QString reason = routeValueAs<QString>(value).value_or(QString()).trimmed();
+    co_return reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
+}
+
+QCoro::Task<bool> deleteReasonRequired()
+{
+    const auto now = reasonClock()();
+    ReasonCache &cache = reasonCache();
+    if (cache.readAt && now - *cache.readAt < kReasonCacheLife)
+        co_return cache.answer;
+    bool failed = false;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/company/settings"));
+        const Json &data = models::member(reply, "data");
+        cache.answer = readsAsTrue(models::member(data, "contact_delete_reason_required"));
+        cache.readAt = now;
+    } catch (const ApiException &) {
+        failed = true;
+    }
+    // A failed read keeps the last answer and asks again next time; before any
+    // read has succeeded the setting is unknown and a reason is asked for.
+    if (failed && !cache.readAt)
+        co_return true;
+    co_return cache.answer;
+}
+
+QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
+                                                      QString confirmLabel, QString cancelLabel)
+{
+    QPointer<QWidget> guard(context);
+    const bool required = co_await deleteReasonRequired();
+    DeleteConfirmResult result;
+    if (!guard)
+        co_return result;
+    if (required) {
+        result.reason = co_await showAppReasonPrompt(guard, title, message, confirmLabel, cancelLabel);
+        result.ok = result.reason.has_value();
+        co_return result;
+    }
+    ConfirmOptions options;
+    options.title = title;
+    options.cancelText = cancelLabel;
+    options.type = ConfirmType::danger;
+    result.ok = co_await showAppConfirm(guard, message, confirmLabel, options);
+    co_return result;
+}
+
+QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,
+                                    std::optional<QString> email, std::optional<QString> phone)
+{
+    ConfirmSpec spec;
+    spec.title = std::move(title);
+    spec.message = std::move(message);
+    spec.confirmLabel = i18n::tr(QStringLiteral("common.ok"));
+    spec.type = ConfirmType::info;
+    spec.showCancel = false;
+    spec.extra = supportCard(email, phone);
+    co_await presentConfirm(context, std::move(spec));
+}
+
+QStringList supportPhoneLines(const QString &phone)
+{
+    static const QRegularExpression separator(QStringLiteral(R"(\s*(?:/|\r\n|\n|\r)\s*)"));
+    QStringList lines;
+    for (const QString &part : phone.split(separator)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
+void setDeleteReasonClock(Clock clock) { reasonClock() = std::move(clock); }
+
+void resetDeleteReasonCache() { reasonCache() = ReasonCache(); }
+
+} // namespace app_dialog

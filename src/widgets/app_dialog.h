@@ -1,0 +1,73 @@
+#pragma once
+// Every question and short message put to the user in a modal dialog: confirm,
+// alert, the delete question with an optional or required reason, and the
+// support contacts. The dialogs sit over the window (opened with open(), never
+// exec()); dismissing any of them counts as "no".
+
+#include <QColor>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Picks the badge and the confirm button's colour of a dialog.
+enum class ConfirmType { danger, warning, info, success, error };
+
+namespace app_dialog {
+
+struct TypeStyle {
+    QColor badge{};
+    QString icon{};       // a Material icon name
+    QColor confirm{};     // the confirm button's fill
+};
+TypeStyle styleFor(ConfirmType type);
+
+struct ConfirmOptions {
+    std::optional<QString> title{};        // "common.confirm" when none
+    std::optional<QString> cancelText{};   // "common.cancel" when none
+    ConfirmType type = ConfirmType::warning;
+};
+
+struct AlertOptions {
+    std::optional<QString> okText{};       // "common.ok" when none
+    std::optional<QString> title{};        // "common.info" when none
+    ConfirmType type = ConfirmType::info;
+};
+
+struct DeleteConfirmResult {
+    bool ok = false;
+    std::optional<QString> reason{};       // sent with the delete request when there is one
+};
+
+// True only when the confirm button was pressed.
+QCoro::Task<bool> showAppConfirm(QWidget *context, QString message, QString confirmLabel,
+                                 ConfirmOptions options = {});
+// Completes when the message is closed, whichever way.
+QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions options = {});
+// A plain danger question, or a reason prompt when the company requires a reason.
+QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
+                                                      QString confirmLabel, QString cancelLabel);
+// The trimmed reason, or none when the dialog was cancelled or dismissed.
+QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
+                                                        QString confirmLabel, QString cancelLabel);
+// The company setting "contact_delete_reason_required", read at most once a
+// minute. Until one read has succeeded a failed read answers true: a reason is
+// asked for rather than skipped.
+QCoro::Task<bool> deleteReasonRequired();
+// A message with the operator's support e-mail and phone numbers.
+QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,
+                                    std::optional<QString> email, std::optional<QString> phone);
+
+// The phone numbers of a support text: split at "/" and line breaks, trimmed, empty parts dropped.
+QStringList supportPhoneLines(const QString &phone);
+
+// The time source of the delete-reason cache, and its reset (for tests).
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+void setDeleteReasonClock(Clock clock);
+void resetDeleteReasonCache();
+
+} // namespace app_dialog

@@ -1,0 +1,515 @@
+#include "widgets/entity_list_view.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+
+#include <QButtonGroup>
+#include <QCoroSignal>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+// One run of loads, from the first request to the last one asked for while
+// it ran. Everybody who asked for a load in it waits for its end.
+class EntityListLoadCycle final : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::exception_ptr failure;   // of the last load: not an ApiException
+
+Q_SIGNALS:
+    void ended();
+};
+
+namespace {
+
+constexpr int kSearchDebounceMs = 400;
+constexpr int kChipStripHeight = 38;
+const QString kAsc = QStringLiteral("asc");
+const QString kDesc = QStringLiteral("desc");
+
+// Adds a query parameter, or replaces the value a former step gave it.
+void setParam(Query &query, const QString &key, const QString &value)
+{
+    for (auto &item : query) {
+        if (item.first == key) {
+            item.second = value;
+            return;
+        }
+    }
+    query.append({key, value});
+}
+
+QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+void mute(QWidget *widget)
+{
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
+}
+
+// Full colour while enabled, the muted colour at 40 % while disabled.
+QIcon pagingIcon(const QString &name)
+{
+    QIcon icon;
+    icon.addPixmap(icons::icon(name, T::text).pixmap(20, 20), QIcon::Normal);
+    icon.addPixmap(icons::icon(name, theme::withOpacity(T::muted, 0.4)).pixmap(20, 20), QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
+
+EntityListView::EntityListView(EntityListOptions options, QWidget *parent)
+    : QWidget(parent), options_(std::move(options)), sortKey_(options_.initialSort),
+      sortOrder_(options_.initialOrder)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    buildHeading(column);
+    if (options_.header)
+        column->addWidget(options_.header);
+    if (options_.showSearch || !options_.filters.isEmpty())
+        buildSearchRow(column);
+    column->addWidget(buildBody(), 1);
+
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(kSearchDebounceMs);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { startLoad(1); });
+    showRows();
+    updateState();
+    startLoad(1);
+}
+
+EntityListView::~EntityListView() { searchDebounce_.stop(); }
+
+// ---- Building -------------------------------------------------------------------
+
+void EntityListView::buildHeading(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = plainLabel(options_.title, 21, QFont::Bold);
+    title_->setObjectName(QStringLiteral("listTitle"));
+    texts->addWidget(title_);
+    if (options_.subtitle) {
+        QLabel *subtitle = plainLabel(*options_.subtitle, 12.5);
+        subtitle->setObjectName(QStringLiteral("listSubtitle"));
+        mute(subtitle);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    for (QWidget *action : options_.actions)
+        row->addWidget(action);
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("listRefresh"));
+    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
+    refresh->setIconSize(QSize(20, 20));
+    const QString refreshText = i18n::tr(QStringLiteral("common.refresh"));
+    refresh->setToolTip(ui::plainToolTip(refreshText));
+    refresh->setAccessibleName(refreshText);
+    connect(refresh, &QToolButton::clicked, this, [this] { startLoad(page_); });
+    row->addWidget(refresh);
+    column->addLayout(row);
+}
+
+void EntityListView::buildSearchRow(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    if (options_.showSearch) {
+        search_ = new QLineEdit;
+        search_->setObjectName(QStringLiteral("listSearch"));
+        const QString hint = i18n::tr(QStringLiteral("common.search"));
+        search_->setPlaceholderText(hint);
+        search_->setAccessibleName(hint);
+        search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+        connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+        row->addWidget(search_, options_.filters.isEmpty() ? 1 : 2);
+    }
+    if (!options_.filters.isEmpty()) {
+        auto *strip = new QWidget;
+        auto *chipsRow = new QHBoxLayout(strip);
+        chipsRow->setContentsMargins(0, 0, 0, 0);
+        chipsRow->setSpacing(8);
+        chips_ = new QButtonGroup(this);
+        chips_->setExclusive(true);
+        const auto addChip = [this, chipsRow](const QString &label, int id) {
+            auto *chip = new Chip(label, false);
+            chip->setObjectName(QStringLiteral("listChip%1").arg(id));
+            chips_->addButton(chip, id);
+            chipsRow->addWidget(chip);
+        };
+        addChip(i18n::tr(QStringLiteral("common.all")), 0);
+        for (qsizetype i = 0; i < options_.filters.size(); ++i)
+            addChip(options_.filters.at(i).label, int(i) + 1);
+        chipsRow->addStretch(1);
+        chips_->button(0)->setChecked(true);
+        connect(chips_, &QButtonGroup::idClicked, this, [this](int id) {
+            chooseChip(id == 0 ? std::nullopt : std::optional<QString>(options_.filters.at(id - 1).id));
+        });
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(kChipStripHeight);
+        scroll->setWidget(strip);
+        row->addWidget(scroll, options_.showSearch ? 3 : 1);
+    }
+    column->addLayout(row);
+}
+
+QWidget *EntityListView::buildBody()
+{
+    auto *card = new QFrame;
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(1, 1, 1, 1);
+    body_ = new QStackedWidget;
+    cardLayout->addWidget(body_);
+
+    errorView_ = new QWidget;
+    auto *errorColumn = new QVBoxLayout(errorView_);
+    errorColumn->addStretch(1);
+    errorText_ = plainLabel(QString(), 14);
+    errorText_->setObjectName(QStringLiteral("listError"));
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    mute(errorText_);
+    errorColumn->addWidget(errorText_);
+    auto *retry = new QPushButton(i18n::tr(QStringLiteral("common.retry")));
+    retry->setObjectName(QStringLiteral("listRetry"));
+    retry->setAccessibleName(retry->text());
+    connect(retry, &QPushButton::clicked, this, [this] { startLoad(page_); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    body_->addWidget(errorView_);
+
+    rowsView_ = new QWidget;
+    auto *rowsColumn = new QVBoxLayout(rowsView_);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    rowsArea_ = rowsColumn;
+    if (!options_.columns.isEmpty()) {
+        table_ = new ResponsiveTable;
+        table_->setObjectName(QStringLiteral("listTable"));
+        table_->setAccessibleName(options_.title);
+        rowsColumn->addWidget(table_, 1);
+    } else {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("listRows"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list_ = scroll;
+        rowsColumn->addWidget(scroll, 1);
+    }
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("listProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(2);
+    progress_->setAccessibleName(i18n::tr(QStringLiteral("common.refresh")));
+    rowsColumn->addWidget(progress_);
+    rowsColumn->addWidget(buildPagingBar());
+    body_->addWidget(rowsView_);
+
+    emptyView_ = plainLabel(i18n::tr(QStringLiteral("common.noData")), 14);
+    emptyView_->setObjectName(QStringLiteral("listEmpty"));
+    emptyView_->setAlignment(Qt::AlignCenter);
+    mute(emptyView_);
+    body_->addWidget(emptyView_);
+    return card;
+}
+
+QWidget *EntityListView::buildPagingBar()
+{
+    pagingBar_ = new QWidget;
+    pagingBar_->setObjectName(QStringLiteral("listPaging"));
+    auto *column = new QVBoxLayout(pagingBar_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeDivider());
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(14, 6, 10, 6);
+    pagingText_ = plainLabel(QString(), 12.5);
+    pagingText_->setObjectName(QStringLiteral("listPagingText"));
+    mute(pagingText_);
+    row->addWidget(pagingText_, 1);
+    const auto addButton = [this, row](const QString &icon, const char *name, std::function<int()> target) {
+        auto *button = new QToolButton;
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(pagingIcon(icon));
+        button->setIconSize(QSize(20, 20));
+        connect(button, &QToolButton::clicked, this, [this, target] { startLoad(target()); });
+        pagingButtons_.append(button);
+        row->addWidget(button);
+    };
+    addButton(QStringLiteral("first_page"), "pageFirst", [] { return 1; });
+    addButton(QStringLiteral("chevron_left"), "pagePrevious", [this] { return page_ - 1; });
+    addButton(QStringLiteral("chevron_right"), "pageNext", [this] { return page_ + 1; });
+    addButton(QStringLiteral("last_page"), "pageLast", [this] { return pages_; });
+    column->addLayout(row);
+    return pagingBar_;
+}
+
+// ---- Showing ----------------------------------------------------------------------
+
+void EntityListView::showRows()
+{
+    if (table_)
+        showTable();
+    else
+        showList();
+}
+
+void EntityListView::showTable()
+{
+    TableSpec<Json> spec;
+    spec.rows = rows_;
+    spec.columns = options_.columns;
+    spec.cardBuilder = options_.rowBuilder;
+    spec.onRowTap = options_.onRowTap;
+    spec.sortKey = sortKey_;
+    spec.sortAscending = sortOrder_ == kAsc;
+    const bool sortable = std::any_of(options_.columns.cbegin(), options_.columns.cend(),
+                                      [](const TableColumnDef<Json> &c) { return c.sortKey.has_value(); });
+    if (sortable)
+        spec.onSort = [this](const QString &key) { onSort(key); };
+    table_->setSpec(std::move(spec));
+}
+
+void EntityListView::showList()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const Json &row = rows_.at(i);
+        const bool newGroup = options_.groupOf
+                              && (i == 0 || options_.groupOf(rows_.at(i - 1)) != options_.groupOf(row));
+        if (newGroup) {
+            QLabel *heading = plainLabel(options_.groupOf(row), 12, QFont::Bold);
+            heading->setObjectName(QStringLiteral("listGroup"));
+            heading->setContentsMargins(14, 6, 14, 6);
+            heading->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                                       .arg(T::field.name(QColor::HexArgb), T::muted.name(QColor::HexArgb)));
+            column->addWidget(heading);
+        } else if (i > 0) {
+            column->addWidget(makeDivider());
+        }
+        if (QWidget *view = options_.rowBuilder ? options_.rowBuilder(row) : nullptr)
+            column->addWidget(view);
+    }
+    column->addStretch(1);
+    // Replaces (and deletes) the former rows.
+    static_cast<QScrollArea *>(list_)->setWidget(content);
+}
+
+void EntityListView::updateState()
+{
+    title_->setText(total_ >= 1 ? QString(options_.title + QStringLiteral("  ·  ") + QString::number(total_))
+                                : options_.title);
+    errorText_->setText(error_.value_or(QString()));
+    if (error_ && rows_.isEmpty())
+        body_->setCurrentWidget(errorView_);
+    else if (!rows_.isEmpty() || loading_)
+        body_->setCurrentWidget(rowsView_);
+    else
+        body_->setCurrentWidget(emptyView_);
+    progress_->setVisible(loading_);
+
+    pagingBar_->setVisible(options_.paginated && pages_ > 1);
+    pagingText_->setText(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(page_)
+                         + QStringLiteral(" / ") + QString::number(pages_) + QStringLiteral("  ·  ")
+                         + QString::number(total_));
+    const int targets[] = {1, page_ - 1, page_ + 1, pages_};
+    for (qsizetype i = 0; i < pagingButtons_.size(); ++i) {
+        QToolButton *button = pagingButtons_.at(i);
+        button->setEnabled(!loading_ && (i < 2 ? page_ > 1 : page_ < pages_));
+        // Each button is named after the page it opens.
+        button->setAccessibleName(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ')
+                                  + QString::number(targets[i]));
+    }
+}
+
+// ---- Loading --------------------------------------------------------------------------
+
+QCoro::Task<> EntityListView::refresh() { return load(1); }
+
+void EntityListView::startLoad(int page) { utils::detached(load(page), "list load"); }
+
+QCoro::Task<> EntityListView::load(int page)
+{
+    wantedPage_ = page;
+    ++wanted_;
+    std::shared_ptr<LoadCycle> cycle = cycle_;
+    if (!cycle) {
+        cycle = std::make_shared<LoadCycle>();
+        cycle_ = cycle;
+        runLoads(cycle);   // reports through the cycle; it throws nothing
+    }
+    // Only the cycle is touched from here on: the list may be gone when it ends.
+    if (!cycle->done)
+        co_await qCoro(cycle.get(), &LoadCycle::ended);
+    if (cycle->failure)
+        std::rethrow_exception(cycle->failure);
+}
+
+QCoro::Task<> EntityListView::runLoads(std::shared_ptr<LoadCycle> cycle)
+{
+    QPointer self(this);
+    loading_ = true;
+    while (sent_ != wanted_) {
+        const quint64 generation = wanted_;
+        sent_ = generation;
+        const int page = wantedPage_;
+        error_.reset();
+        cycle->failure = nullptr;
+        updateState();
+
+        Json reply;
+        std::optional<QString> apiError;
+        std::exception_ptr failure;
+        try {
+            reply = co_await ApiClient::instance().get(options_.path, buildQuery(page));
+        } catch (const ApiException &e) {
+            apiError = e.error;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            break;
+        // A newer load was asked for meanwhile: this reply is stale, the next load runs.
+        if (generation != wanted_)
+            continue;
+        if (apiError) {
+            error_ = apiError;
+            continue;
+        }
+        if (failure) {
+            cycle->failure = failure;
+            continue;
+        }
+        try {
+            applyReply(reply, page);
+            if (const auto onLoaded = options_.onLoaded)
+                onLoaded(rows_, total_);
+            if (const auto afterLoad = options_.afterLoad)
+                co_await afterLoad();
+        } catch (...) {
+            cycle->failure = std::current_exception();
+        }
+        if (!self)
+            break;
+    }
+    if (self) {
+        loading_ = false;
+        cycle_.reset();
+        updateState();
+    }
+    cycle->done = true;
+    Q_EMIT cycle->ended();
+}
+
+Query EntityListView::buildQuery(int page) const
+{
+    Query query = options_.query;
+    if (options_.queryBuilder) {
+        for (const auto &[key, value] : options_.queryBuilder())
+            setParam(query, key, value);
+    }
+    if (options_.paginated) {
+        setParam(query, QStringLiteral("page"), QString::number(page));
+        setParam(query, QStringLiteral("limit"), QString::number(options_.pageSize));
+    }
+    if (options_.showSearch) {
+        const QString text = search_->text().trimmed();
+        if (!text.isEmpty())
+            setParam(query, options_.searchKey, text);
+    }
+    if (chipId_)
+        setParam(query, options_.filterKey, *chipId_);
+    if (sortKey_) {
+        setParam(query, QStringLiteral("sort"), *sortKey_);
+        setParam(query, QStringLiteral("order"), sortOrder_);
+    }
+    return query;
+}
+
+void EntityListView::applyReply(const Json &reply, int page)
+{
+    // Both members are checked before anything changes: a reply of the wrong
+    // shape leaves the rows as they were.
+    const QByteArray dataKey = options_.dataKey.toUtf8();
+    const Json &list = models::optionalList(reply, dataKey.constData());
+    const Json &pagination = models::member(reply, "pagination");
+    if (!pagination.is_null() && !pagination.is_object())
+        throw models::FormatError("pagination is not an object");
+
+    QList<Json> rows;
+    for (const Json &row : list) {
+        if (row.is_object())
+            rows.append(row);
+    }
+    rows_ = std::move(rows);
+    if (pagination.is_object()) {
+        page_ = int(models::asInt(models::member(pagination, "page"), page));
+        pages_ = int(models::asInt(models::member(pagination, "pages"), 1));
+        total_ = models::asInt(models::member(pagination, "total"), rows_.size());
+    } else {
+        page_ = 1;
+        pages_ = 1;
+        total_ = rows_.size();
+    }
+    showRows();
+    updateState();
+}
+
+// ---- User actions ------------------------------------------------------------------------
+
+void EntityListView::onSort(const QString &key)
+{
+    if (sortKey_ == key) {
+        sortOrder_ = sortOrder_ == kAsc ? kDesc : kAsc;
+    } else {
+        sortKey_ = key;
+        sortOrder_ = kAsc;
+    }
+    // The header shows the new order at once; the rows follow with the reply.
+    showTable();
+    startLoad(page_);
+}
+
+void EntityListView::chooseChip(std::optional<QString> id)
+{
+    chipId_ = std::move(id);
+    startLoad(1);
+}
+
+#include "entity_list_view.moc"

@@ -1,0 +1,137 @@
+#pragma once
+// The page body of list screens: one page of JSON rows from a REST path, with
+// search, filter chips, sorting and paging as query parameters, shown as row
+// views or, when columns are given, in a ResponsiveTable.
+//
+// Loads: one request at a time. A load asked for while one runs (refresh,
+// search, chip, sort) is not dropped: it runs when the running one ends, with
+// the query of that moment, and the reply of the superseded request is dropped.
+
+#include "api/api_client.h"
+#include "widgets/filter_bar.h"
+#include "widgets/responsive_table.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Chip;
+class EntityListLoadCycle;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+struct EntityListOptions {
+    QString title{};                              // may be empty
+    std::optional<QString> subtitle{};
+    QString path{};                               // e.g. "/roles"
+    Query query{};                                // fixed parameters of every request
+    std::function<Query()> queryBuilder{};        // the screen's own filters, asked before every request
+    bool showSearch = true;
+    QString searchKey = QStringLiteral("search");
+    QList<ListFilter> filters{};                  // the chips
+    QString filterKey = QStringLiteral("status");
+    bool paginated = true;
+    int pageSize = 25;
+    QList<QWidget *> actions{};                   // placed before the refresh button
+    QWidget *header = nullptr;                  // between the heading and the search row
+    // Awaited after every successful load. Return the screen's member coroutine
+    // from a plain lambda (`[this] { return loadCounters(); }`).
+    std::function<QCoro::Task<>()> afterLoad{};
+    std::function<void(const QList<Json> &rows, qint64 total)> onLoaded{};
+    QString dataKey = QStringLiteral("data");
+    std::function<QWidget *(const Json &row)> rowBuilder{};   // list rows, and cards of the narrow table
+    QList<TableColumnDef<Json>> columns{};        // when given, a table
+    std::function<void(const Json &row)> onRowTap{};
+    std::optional<QString> initialSort{};
+    QString initialOrder = QStringLiteral("desc");
+    std::function<QString(const Json &row)> groupOf{};   // list mode: a heading where it changes
+};
+
+class EntityListView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EntityListView(EntityListOptions options, QWidget *parent = nullptr);
+    ~EntityListView() override;
+
+    // Loads page 1 with the current search, chip and sort; completes when the
+    // loads running or asked for meanwhile have ended. A failure other than an
+    // ApiException (a reply of the wrong shape, a failing afterLoad) reaches the caller.
+    QCoro::Task<> refresh();
+
+    QList<Json> rows() const { return rows_; }
+    int page() const { return page_; }
+    int pages() const { return pages_; }
+    qint64 total() const { return total_; }
+    bool isLoading() const { return loading_; }
+    std::optional<QString> error() const { return error_; }
+    std::optional<QString> sortKey() const { return sortKey_; }
+    QString sortOrder() const { return sortOrder_; }
+    ResponsiveTable *table() const { return table_; }
+
+private:
+    using LoadCycle = EntityListLoadCycle;
+
+    QCoro::Task<> load(int page);
+    QCoro::Task<> runLoads(std::shared_ptr<LoadCycle> cycle);
+    // Starts a load that nobody awaits (user actions); failures are logged.
+    void startLoad(int page);
+    Query buildQuery(int page) const;
+    void applyReply(const Json &reply, int page);
+    void onSort(const QString &key);
+    void chooseChip(std::optional<QString> id);
+
+    void buildHeading(QVBoxLayout *column);
+    void buildSearchRow(QVBoxLayout *column);
+    QWidget *buildBody();
+    QWidget *buildPagingBar();
+    void showRows();
+    void showTable();
+    void showList();
+    void updateState();
+
+    EntityListOptions options_;
+    QList<Json> rows_;
+    int page_ = 1;
+    int pages_ = 1;
+    qint64 total_ = 0;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> chipId_;
+    std::optional<QString> sortKey_;
+    QString sortOrder_;
+
+    // The generation of the newest load asked for and of the last one sent.
+    quint64 wanted_ = 0;
+    quint64 sent_ = 0;
+    int wantedPage_ = 1;
+    std::shared_ptr<LoadCycle> cycle_;
+
+    QTimer searchDebounce_;
+    QLabel *title_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QButtonGroup *chips_ = nullptr;
+    QStackedWidget *body_ = nullptr;
+    QLabel *errorText_ = nullptr;
+    QWidget *errorView_ = nullptr;
+    QWidget *rowsView_ = nullptr;
+    QLabel *emptyView_ = nullptr;
+    QVBoxLayout *rowsArea_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    QWidget *list_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QWidget *pagingBar_ = nullptr;
+    QLabel *pagingText_ = nullptr;
+    QList<QToolButton *> pagingButtons_;
+};

@@ -1,0 +1,253 @@
+#include "widgets/stat_cards.h"
+
+#include "models/models.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidth = 240;
+constexpr int kCardHeight = 76;
+constexpr int kGap = 10;
+constexpr int kTile = 40;
+constexpr int kBarHeight = 64;
+constexpr int kBarCardMinWidth = 96;
+
+QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
+
+// One line that shrinks as a whole when it is wider than its place, never cut or wrapped.
+class FitText final : public QWidget
+{
+public:
+    FitText(QString text, QFont font, QWidget *parent = nullptr)
+        : QWidget(parent), text_(std::move(text)), font_(std::move(font))
+    {
+        setAccessibleName(text_);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(font_).height());
+    }
+
+    QString text() const { return text_; }
+    // The scale the text is drawn at, 1 when it fits.
+    double scale() const
+    {
+        const int wanted = QFontMetrics(font_).horizontalAdvance(text_);
+        return wanted > width() && wanted > 0 ? double(width()) / wanted : 1.0;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(T::text);
+        p.setFont(font_);
+        const double s = scale();
+        p.translate(0, height() / 2.0);
+        p.scale(s, s);
+        const QRectF line(0, -height() / 2.0 / s, width() / s, height() / s);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+    }
+
+private:
+    QString text_;
+    QFont font_;
+};
+
+QFrame *makeCard(const StatCard &card, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("kind", QStringLiteral("card"));
+    frame->setFixedHeight(kCardHeight);
+    frame->setAccessibleName(card.label);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(12);
+
+    auto *tile = new QLabel;
+    tile->setFixedSize(kTile, kTile);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(icons::icon(card.icon, card.color).pixmap(20, 20));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
+                            .arg(colorText(theme::withOpacity(card.color, 0.12))));
+    row->addWidget(tile);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    auto *value = new FitText(card.value, theme::font(22, QFont::Bold));
+    value->setObjectName(QStringLiteral("statValue"));
+    texts->addWidget(value);
+    auto *label = new ElidedLabel(card.label);
+    label->setObjectName(QStringLiteral("statLabel"));
+    label->setFont(theme::font(11, QFont::Medium));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    texts->addWidget(label);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    return frame;
+}
+
+// A card of the bar: the value over the label.
+QFrame *makeBarCard(const QString &label, const QString &value)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("statBarCard"));
+    frame->setMinimumWidth(kBarCardMinWidth);
+    frame->setAccessibleName(label);
+    frame->setStyleSheet(QStringLiteral("QFrame#statBarCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(colorText(T::field), colorText(T::border)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 8, 14, 8);
+    column->setSpacing(2);
+    auto *valueLabel = new QLabel(value);
+    valueLabel->setTextFormat(Qt::PlainText);
+    valueLabel->setFont(theme::font(18, QFont::Bold));
+    auto *caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(theme::font(11.5));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+    column->addWidget(valueLabel);
+    column->addWidget(caption);
+    return frame;
+}
+
+} // namespace
+
+// ---- StatCardsRow -------------------------------------------------------------------
+
+StatCardsRow::StatCardsRow(QList<StatCard> cards, QWidget *parent) : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    for (const StatCard &card : cards)
+        cards_.append(makeCard(card, this));
+}
+
+int StatCardsRow::columnsFor(int width, int cardCount)
+{
+    return qMax(1, qMin(qMax(2, width / kColumnWidth), cardCount));
+}
+
+int StatCardsRow::heightForWidth(int width) const
+{
+    if (cards_.isEmpty())
+        return 0;
+    const int columns = columnsFor(width, int(cards_.size()));
+    const int rows = (int(cards_.size()) + columns - 1) / columns;
+    return rows * kCardHeight + (rows - 1) * kGap;
+}
+
+QSize StatCardsRow::sizeHint() const
+{
+    const int width = int(cards_.size()) * kColumnWidth;
+    return {width, heightForWidth(width)};
+}
+
+QSize StatCardsRow::minimumSizeHint() const { return {0, heightForWidth(0)}; }
+
+void StatCardsRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (cards_.isEmpty())
+        return;
+    const int columns = columnsFor(width(), int(cards_.size()));
+    const double cardWidth = (width() - (columns - 1) * kGap) / double(columns);
+    for (qsizetype i = 0; i < cards_.size(); ++i) {
+        const int column = int(i) % columns;
+        const int row = int(i) / columns;
+        const int x = qRound(column * (cardWidth + kGap));
+        const int right = qRound(column * (cardWidth + kGap) + cardWidth);
+        cards_.at(i)->setGeometry(x, row * (kCardHeight + kGap), right - x, kCardHeight);
+    }
+}
+
+// ---- StatCardsBar -------------------------------------------------------------------
+
+StatCardsBar::StatCardsBar(QString path, QList<StatSpec> specs, QWidget *parent)
+    : QWidget(parent), path_(std::move(path)), specs_(std::move(specs))
+{
+    setVisible(false);
+    utils::detached(load(), "statistics bar");
+}
+
+QCoro::Task<> StatCardsBar::load()
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path_);
+    } catch (const ApiException &) {
+        // A page stays usable without its statistics: no message, no space.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const Json &data = models::member(reply, "data");
+    if (data.is_null())
+        fill(Json::object());
+    else if (data.is_object())
+        fill(data);
+}
+
+void StatCardsBar::fill(const Json &stats)
+{
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
+    for (const StatSpec &spec : specs_) {
+        const Json &value = models::member(stats, spec.key.toUtf8().constData());
+        const QString text = spec.money ? entity_list::money(value) : QString::number(models::asInt(value));
+        values_.append(text);
+        row->addWidget(makeBarCard(spec.label, text));
+    }
+    row->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(strip);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    setFixedHeight(kBarHeight);
+    loaded_ = true;
+    // Shown only inside its page: a bar without a parent would become a window.
+    if (parentWidget())
+        show();
+}
+
+bool StatCardsBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && loaded_ && parentWidget())
+        show();
+    return QWidget::event(event);
+}
+
+namespace stat_cards {
+
+QCoro::Task<qint64> countOf(QString path, Query query)
+{
+    query.removeIf([](const std::pair<QString, QString> &item) { return item.first == u"limit"; });
+    query.append({QStringLiteral("limit"), QStringLiteral("1")});
+    const Json reply = co_await ApiClient::instance().get(path, query);
+    const Json &rows = models::member(reply, "data");
+    const qint64 received = rows.is_array() ? qint64(rows.size()) : 0;
+    co_return models::asInt(models::member(models::member(reply, "pagination"), "total"), received);
+}
+
+} // namespace stat_cards

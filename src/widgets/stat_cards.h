@@ -1,0 +1,83 @@
+#pragma once
+// Headline numbers at the top of a page: a grid of cards whose values the
+// screen worked out (StatCardsRow), and a strip that loads its own values with
+// one statistics call (StatCardsBar).
+
+#include "api/api_client.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+
+struct StatCard {
+    QString label{};   // translated
+    QString value{};   // formatted by the caller
+    QString icon{};    // a Material icon name
+    QColor color{};
+};
+
+// Columns of 240 px or more (at least two, at most one per card), 76 px rows,
+// 10 px apart; as tall as its rows.
+class StatCardsRow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StatCardsRow(QList<StatCard> cards, QWidget *parent = nullptr);
+
+    static int columnsFor(int width, int cardCount);
+    QList<QFrame *> cards() const { return cards_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<QFrame *> cards_;
+};
+
+struct StatSpec {
+    QString label{};       // translated
+    QString key{};         // the member of the statistics object
+    bool money = false;  // shown as an amount in "AMD"
+};
+
+// Loads the statistics of `path` once, when made. Until they arrive, and for
+// good when the call fails, it is hidden and takes no space.
+class StatCardsBar final : public QWidget
+{
+    Q_OBJECT
+public:
+    StatCardsBar(QString path, QList<StatSpec> specs, QWidget *parent = nullptr);
+
+    bool isLoaded() const { return loaded_; }
+    // The value texts of the cards, in spec order (empty until loaded).
+    QStringList valueTexts() const { return values_; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QCoro::Task<> load();
+    void fill(const Json &stats);
+
+    QString path_;
+    QList<StatSpec> specs_;
+    QStringList values_;
+    bool loaded_ = false;
+};
+
+namespace stat_cards {
+
+// A counter: the list's total, read with a "limit" of 1 from `pagination`
+// (the number of rows received when the reply has none).
+QCoro::Task<qint64> countOf(QString path, Query query = {});
+
+} // namespace stat_cards

@@ -1,0 +1,339 @@
+// Confirm, alert, reason and support dialogs, and the cached delete-reason setting.
+#include "await.h"
+#include "fake_server.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "widgets/app_dialog.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ConfirmType)
+
+namespace {
+
+const QString kSettings = u"/api/v1/company/settings"_s;
+
+Json settingsReply(const QByteArray &value)
+{
+    Json data = Json::object();
+    if (!value.isEmpty())
+        data["contact_delete_reason_required"] = json::parse(value);
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["data"] = data;
+    return reply;
+}
+
+Json failure()
+{
+    Json reply = Json::object();
+    reply["success"] = false;
+    reply["error"] = "down";
+    return reply;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+class TestAppDialog : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    std::unique_ptr<QWidget> window;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+    template <typename W>
+    W *find(const QString &name) const
+    {
+        return route() ? route()->findChild<W *>(name) : nullptr;
+    }
+    QString text(const QString &name) const { return find<QLabel>(name)->text(); }
+    void waitClosed() { QTRY_VERIFY(!route()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        app_dialog::setDeleteReasonClock([this] { return now; });
+    }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        ApiClient::instance().setBaseUrl(server->origin());
+        app_dialog::resetDeleteReasonCache();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        server.reset();
+    }
+
+    void confirmIsYesOnlyByItsButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm") << u"confirm"_s << true;
+        QTest::newRow("cancel") << u"cancel"_s << false;
+        QTest::newRow("close button") << u"close"_s << false;
+        QTest::newRow("escape") << u"escape"_s << false;
+        QTest::newRow("barrier") << u"barrier"_s << false;
+    }
+
+    void confirmIsYesOnlyByItsButton()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, expected);
+        auto task = app_dialog::showAppConfirm(window.get(), u"Delete <b>Ann</b>?"_s, u"Delete"_s);
+        QVERIFY(route());
+        QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.confirm"_s));
+        QCOMPARE(text(u"appDialogMessage"_s), u"Delete <b>Ann</b>?"_s);
+        QCOMPARE(find<QLabel>(u"appDialogMessage"_s)->textFormat(), Qt::PlainText);
+        QCOMPARE(find<QPushButton>(u"appDialogCancel"_s)->text(), i18n::tr(u"common.cancel"_s));
+        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"warning"_s);
+        if (how == u"confirm")
+            QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        else if (how == u"cancel")
+            QTest::mouseClick(find<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
+        else if (how == u"close")
+            QTest::mouseClick(find<QToolButton>(u"appDialogClose"_s), Qt::LeftButton);
+        else if (how == u"escape")
+            QTest::keyClick(route(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(5, 5));
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, expected);
+        waitClosed();
+    }
+
+    void alertHasOneButtonAndInfoDefaults()
+    {
+        auto task = app_dialog::showAppAlert(window.get(), u"Saved"_s);
+        QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.info"_s));
+        QCOMPARE(find<QPushButton>(u"appDialogConfirm"_s)->text(), i18n::tr(u"common.ok"_s));
+        QVERIFY(!find<QPushButton>(u"appDialogCancel"_s));
+        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"info"_s);
+        QTest::keyClick(route(), Qt::Key_Escape);
+        QVERIFY(test::await(std::move(task)).ok());
+    }
+
+    void stylingByType_data()
+    {
+        QTest::addColumn<ConfirmType>("type");
+        QTest::addColumn<QColor>("badge");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QColor>("button");
+        const QColor red = QColor::fromRgba(0xFFEF4444);
+        QTest::newRow("danger") << ConfirmType::danger << red << u"error"_s << red;
+        QTest::newRow("warning") << ConfirmType::warning << QColor::fromRgba(0xFFF59E0B) << u"warning"_s << T::accent;
+        QTest::newRow("info") << ConfirmType::info << T::accent << u"info"_s << T::accent;
+        QTest::newRow("success") << ConfirmType::success << QColor::fromRgba(0xFF22C55E) << u"check_circle"_s
+                                 << QColor::fromRgba(0xFF22C55E);
+        QTest::newRow("error") << ConfirmType::error << red << u"cancel"_s << red;
+    }
+
+    void stylingByType()
+    {
+        QFETCH(ConfirmType, type);
+        QFETCH(QColor, badge);
+        QFETCH(QString, icon);
+        QFETCH(QColor, button);
+        auto task = app_dialog::showAppAlert(window.get(), u"Done"_s, {.okText = u"Fine"_s, .title = u"Result"_s, .type = type});
+        QCOMPARE(text(u"appDialogTitle"_s), u"Result"_s);
+        auto *badgeWidget = find<QWidget>(u"appDialogBadge"_s);
+        QCOMPARE(badgeWidget->property("color").value<QColor>(), badge);
+        QCOMPARE(badgeWidget->property("icon").toString(), icon);
+        auto *ok = find<QPushButton>(u"appDialogConfirm"_s);
+        QCOMPARE(ok->text(), u"Fine"_s);
+        const QImage painted = ok->grab().toImage();
+        const QColor fill = painted.pixelColor(8, painted.height() / 2);
+        QVERIFY2(near(fill, button), qPrintable(fill.name() + u" vs "_s + button.name()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(test::await(std::move(task)).ok());
+    }
+
+    void reasonPromptWantsAReason()
+    {
+        auto task = app_dialog::showAppReasonPrompt(window.get(), u"Delete"_s, u"Delete Ann?"_s, u"Delete"_s, u"Keep"_s);
+        auto *field = find<QPlainTextEdit>(u"reasonField"_s);
+        auto *error = find<QLabel>(u"reasonError"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(!error->isVisible());
+        QTest::keyClicks(field, u"   "_s);
+        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QVERIFY(route());   // stays open
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), i18n::tr(u"delreason.required"_s));
+        QVERIFY(field->hasFocus());
+        // The first keystroke removes the message; Enter makes a new line.
+        QTest::keyClick(field, Qt::Key_S);
+        QVERIFY(!error->isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"pam  "_s);
+        QCOMPARE(field->toPlainText(), u"   s\npam  "_s);
+        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY(outcome.ok());
+        QCOMPARE(*outcome.value, std::optional<QString>(u"s\npam"_s));
+    }
+
+    void reasonPromptDismissedOrTooLong()
+    {
+        auto task = app_dialog::showAppReasonPrompt(window.get(), u"Delete"_s, u"Why?"_s, u"Delete"_s, u"Keep"_s);
+        auto *field = find<QPlainTextEdit>(u"reasonField"_s);
+        field->setPlainText(QString(600, u'x'));
+        QCOMPARE(field->toPlainText().size(), 500);
+        QTest::keyClick(field, Qt::Key_Escape);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY(outcome.ok());
+        QVERIFY(!outcome.value->has_value());
+    }
+
+    void settingReadsAsRequired_data()
+    {
+        QTest::addColumn<QByteArray>("value");   // empty: missing
+        QTest::addColumn<bool>("required");
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("TRUE text with blanks") << QByteArray("\"  TRUE \"") << true;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("number 1") << QByteArray("1") << false;
+        QTest::newRow("text 1") << QByteArray("\"1\"") << false;
+        QTest::newRow("yes") << QByteArray("\"yes\"") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+
+    void settingReadsAsRequired()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, required);
+        server->onJson(u"GET"_s, kSettings, settingsReply(value));
+        const auto outcome = test::await(app_dialog::deleteReasonRequired());
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, required);
+    }
+
+    void settingIsCachedForAMinute()
+    {
+        server->onJson(u"GET"_s, kSettings, settingsReply("true"));
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, true);
+        now += 59s;
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, true);
+        QCOMPARE(server->requests().size(), 1);
+        now += 1s;
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, true);
+        QCOMPARE(server->requests().size(), 2);
+    }
+
+    // Until one read succeeded a failure means "required"; later the last answer stands.
+    void failedReadsNeverSkipARequiredReason()
+    {
+        server->onJson(u"GET"_s, kSettings, failure(), 500);
+        server->onJson(u"GET"_s, kSettings, settingsReply("false"));
+        server->onJson(u"GET"_s, kSettings, failure(), 500);
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, true);
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, false);   // asked again at once
+        now += 61s;
+        QCOMPARE(*test::await(app_dialog::deleteReasonRequired()).value, false);
+        now += 1s;
+        test::await(app_dialog::deleteReasonRequired());
+        QCOMPARE(server->requests().size(), 4);   // the failed read kept no time
+    }
+
+    void deleteConfirmAsksPlainlyOrForAReason_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::newRow("no reason required") << QByteArray("false");
+        QTest::newRow("reason required") << QByteArray("true");
+    }
+
+    void deleteConfirmAsksPlainlyOrForAReason()
+    {
+        QFETCH(QByteArray, setting);
+        const bool required = setting == "true";
+        server->onJson(u"GET"_s, kSettings, settingsReply(setting));
+        auto task = app_dialog::showAppDeleteConfirm(window.get(), u"Delete contact"_s, u"Sure?"_s, u"Delete"_s, u"Keep"_s);
+        QTRY_VERIFY(route());
+        QCOMPARE(text(u"appDialogTitle"_s), u"Delete contact"_s);
+        QCOMPARE(find<QPushButton>(u"appDialogCancel"_s)->text(), u"Keep"_s);
+        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"error"_s);
+        QCOMPARE(find<QPlainTextEdit>(u"reasonField"_s) != nullptr, required);
+        if (required)
+            QTest::keyClicks(find<QPlainTextEdit>(u"reasonField"_s), u" duplicate "_s);
+        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY(outcome.ok());
+        QVERIFY(outcome.value->ok);
+        QCOMPARE(outcome.value->reason, required ? std::optional<QString>(u"duplicate"_s) : std::nullopt);
+    }
+
+    void deleteConfirmOfAClosedViewShowsNothing()
+    {
+        server->on(u"GET"_s, kSettings, test::ScriptedReply::json(settingsReply("true")).delayed(200));
+        auto *view = new QWidget(window.get());
+        auto task = app_dialog::showAppDeleteConfirm(view, u"Delete"_s, u"Sure?"_s, u"Delete"_s, u"Keep"_s);
+        delete view;
+        const auto outcome = test::await(std::move(task));
+        QVERIFY(outcome.ok());
+        QVERIFY(!outcome.value->ok);
+        QVERIFY(!outcome.value->reason);
+        QVERIFY(!route());
+    }
+
+    void contactSupportRows_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("shownEmail");   // empty: no row
+        QTest::addColumn<QString>("shownPhone");
+        QTest::newRow("two numbers by a slash") << u" "_s << u"+374 10 111111 / +374 10 222222"_s << QString()
+                                                << u"+374 10 111111\n+374 10 222222"_s;
+        QTest::newRow("lines and mail") << u" help@kelo.am "_s << u"111\n\n 222 \r\n"_s << u"help@kelo.am"_s
+                                        << u"111\n222"_s;
+        QTest::newRow("nothing") << QString() << u" / "_s << QString() << QString();
+    }
+
+    void contactSupportRows()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, phone);
+        QFETCH(QString, shownEmail);
+        QFETCH(QString, shownPhone);
+        auto task = app_dialog::showAppContactSupport(window.get(), u"Support"_s, u"Call us"_s, email, phone);
+        const auto shown = [this](const QString &name) {
+            auto *label = find<QLabel>(name);
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(shown(u"supportEmail"_s), shownEmail);
+        QCOMPARE(shown(u"supportPhone"_s), shownPhone);
+        QCOMPARE(find<QWidget>(u"supportCard"_s) != nullptr, !(shownEmail.isEmpty() && shownPhone.isEmpty()));
+        QVERIFY(!find<QPushButton>(u"appDialogCancel"_s));
+        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QVERIFY(test::await(std::move(task)).ok());
+    }
+};
+
+KELO_TEST_MAIN(TestAppDialog)
+#include "test_app_dialog.moc"

@@ -1,0 +1,549 @@
+// The paged server list and the list-cell formatters.
+#include "await.h"
+#include "fake_server.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "theme.h"
+#include "widgets/entity_list.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/pill.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString kItems = QStringLiteral("/api/v1/items");
+
+Json rowsReply(const QList<int> &ids, const Json &pagination = Json())
+{
+    Json rows = Json::array();
+    for (int id : ids) {
+        Json row = Json::object();
+        row["id"] = id;
+        row["name"] = QStringLiteral("row%1").arg(id);
+        rows.push_back(row);
+    }
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["data"] = rows;
+    if (!pagination.is_null())
+        reply["pagination"] = pagination;
+    return reply;
+}
+
+Json paging(int page, int pages, int total)
+{
+    Json p = Json::object();
+    p["page"] = page;
+    p["pages"] = pages;
+    p["total"] = total;
+    return p;
+}
+
+Json failure(const char *error)
+{
+    Json reply = Json::object();
+    reply["success"] = false;
+    reply["error"] = error;
+    return reply;
+}
+
+QList<qint64> idsOf(const QList<Json> &rows)
+{
+    QList<qint64> ids;
+    for (const Json &row : rows)
+        ids.append(row["id"].get<qint64>());
+    return ids;
+}
+
+TableColumnDef<Json> column(const char *label, const char *key, std::optional<QString> sortKey = std::nullopt)
+{
+    return {.label = QString::fromLatin1(label),
+            .cell = [key](const Json &row) { return TableCell::of(models::asString(models::member(row, key))); },
+            .sortKey = std::move(sortKey)};
+}
+
+QCoro::Task<> nothing() { co_return; }
+
+// A header section's centre in the middle part of the table.
+QPoint headerPoint(QTableView *view, int section)
+{
+    QHeaderView *header = view->horizontalHeader();
+    return {header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2};
+}
+
+} // namespace
+
+class TestEntityList : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    std::unique_ptr<QWidget> window;
+    L10n *l10n = nullptr;
+
+    EntityListOptions baseOptions()
+    {
+        EntityListOptions o;
+        o.title = QStringLiteral("Items");
+        o.path = QStringLiteral("/items");
+        o.rowBuilder = [](const Json &row) {
+            auto *label = new QLabel(models::asString(models::member(row, "name")));
+            label->setObjectName(QStringLiteral("row"));
+            return label;
+        };
+        return o;
+    }
+
+    // Shows the list in a window and waits for its first load to end.
+    EntityListView *show(EntityListOptions options, bool waitForLoad = true)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *view = new EntityListView(std::move(options));
+        layout->addWidget(view);
+        window->show();
+        if (waitForLoad) {
+            if (!server->waitForRequests(1))
+                qWarning("the list sent no request");
+            QTest::qWait(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 5000);
+        }
+        return view;
+    }
+
+    QWidget *bodyPage(EntityListView *view)
+    {
+        return view->findChild<QStackedWidget *>()->currentWidget();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        l10n = new L10n(this);
+        l10n->setLanguage(QStringLiteral("en"));
+        theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light")));
+    }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        ApiClient::instance().setBaseUrl(server->origin());
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        test::spin(20);   // replies of the closed list arrive and are dropped
+        server.reset();
+    }
+
+    // ---- formatters ----------------------------------------------------------
+
+    void money_data()
+    {
+        QTest::addColumn<QByteArray>("value");      // as JSON
+        QTest::addColumn<QByteArray>("currency");   // as JSON; empty: not given
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fraction, thousands") << QByteArray("1234.5") << QByteArray() << QStringLiteral("1,234.50 AMD");
+        QTest::newRow("negative millions") << QByteArray("-1234567") << QByteArray() << QStringLiteral("-1,234,567.00 AMD");
+        QTest::newRow("three digits") << QByteArray("999") << QByteArray() << QStringLiteral("999.00 AMD");
+        QTest::newRow("thousand, USD") << QByteArray("1000") << QByteArray("\"USD\"") << QStringLiteral("1,000.00 USD");
+        QTest::newRow("missing value") << QByteArray("null") << QByteArray() << QStringLiteral("0.00 AMD");
+        QTest::newRow("null currency") << QByteArray("5") << QByteArray("null") << QStringLiteral("5.00 AMD");
+        QTest::newRow("empty currency") << QByteArray("5") << QByteArray("\"\"") << QStringLiteral("5.00 ");
+        QTest::newRow("numeric text") << QByteArray("\"2500.125\"") << QByteArray() << QStringLiteral("2,500.13 AMD");
+        QTest::newRow("text not a number") << QByteArray("\"abc\"") << QByteArray() << QStringLiteral("0.00 AMD");
+        QTest::newRow("tiny negative") << QByteArray("-0.001") << QByteArray() << QStringLiteral("0.00 AMD");
+        QTest::newRow("infinity") << QByteArray("\"Infinity\"") << QByteArray() << QStringLiteral("0.00 AMD");
+        QTest::newRow("six digits") << QByteArray("100000") << QByteArray() << QStringLiteral("100,000.00 AMD");
+    }
+
+    void money()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, currency);
+        QFETCH(QString, expected);
+        const Json v = json::parse(value);
+        const QString text = currency.isEmpty() ? entity_list::money(v) : entity_list::money(v, json::parse(currency));
+        QCOMPARE(text, expected);
+    }
+
+    void fullName_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("expected");
+        const QString dash = QStringLiteral("—");
+        QTest::newRow("both") << QByteArray(R"({"first_name":"Ann","last_name":"Lee"})") << dash << QStringLiteral("Ann Lee");
+        QTest::newRow("last only") << QByteArray(R"({"last_name":"Lee"})") << dash << QStringLiteral("Lee");
+        QTest::newRow("empty object") << QByteArray("{}") << dash << dash;
+        QTest::newRow("empty fallback") << QByteArray("{}") << QString() << QString();
+        QTest::newRow("number as text") << QByteArray(R"({"first_name":7,"last_name":null})") << dash << QStringLiteral("7");
+    }
+
+    void fullName()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, fallback);
+        QFETCH(QString, expected);
+        QCOMPARE(entity_list::fullName(json::parse(object), "first_name", "last_name", fallback), expected);
+    }
+
+    void parseHexColor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("expected");   // invalid: none
+        QTest::newRow("six digits, blanks") << QStringLiteral("  #22C55E ") << QColor::fromRgba(0xFF22C55E);
+        QTest::newRow("three digits") << QStringLiteral("#abc") << QColor::fromRgba(0xFFAABBCC);
+        QTest::newRow("without hash") << QStringLiteral("ef4444") << QColor::fromRgba(0xFFEF4444);
+        QTest::newRow("five digits") << QStringLiteral("#12345") << QColor();
+        QTest::newRow("not hex") << QStringLiteral("#12345g") << QColor();
+        QTest::newRow("sign") << QStringLiteral("+12345") << QColor();
+        QTest::newRow("eight digits") << QStringLiteral("#FF22C55E") << QColor();
+        QTest::newRow("empty") << QString() << QColor();
+    }
+
+    void parseHexColor()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, expected);
+        const auto color = entity_list::parseHexColor(text);
+        QCOMPARE(color.has_value(), expected.isValid());
+        if (color)
+            QCOMPARE(color->rgba(), expected.rgba());
+        QVERIFY(!entity_list::parseHexColor(std::nullopt));
+    }
+
+    // The accent entries follow the theme in force, also after a switch.
+    void statusPills()
+    {
+        const auto accents = [] {
+            QList<QString> names;
+            for (const AppThemeDef &def : theme::themes()) {
+                if (names.isEmpty() || theme::themeByName(names.front()).palette.accent != def.palette.accent)
+                    names.append(def.name);
+            }
+            return names.mid(0, 2);
+        }();
+        QCOMPARE(accents.size(), 2);
+        for (const QString &name : accents) {
+            T::applyNamed(name);
+            QCOMPARE(entity_list::statusPill(QStringLiteral("in_progress")).color, T::accent);
+            QCOMPARE(entity_list::statusPill(QStringLiteral("no_such_status")).color, T::accent);
+        }
+        T::applyNamed(QStringLiteral("light"));
+
+        const PillSpec paid = entity_list::statusPill(QStringLiteral("paid"));
+        QCOMPARE(paid.color.rgba(), 0xFF22C55Eu);
+        QCOMPARE(paid.label, i18n::tr(QStringLiteral("rec.paid")));
+        QVERIFY(paid.dot);
+        QCOMPARE(entity_list::statusPill(QStringLiteral("no_such_status")).label, QStringLiteral("no_such_status"));
+        QCOMPARE(entity_list::statusPill(QStringLiteral("canceled")).color,
+                 entity_list::statusPill(QStringLiteral("cancelled")).color);
+        const auto table = entity_list::recordStatusColors();
+        QCOMPARE(table.size(), 24);
+        QCOMPARE(table.front().first, QStringLiteral("pending"));
+        QCOMPARE(table.back().first, QStringLiteral("in_progress"));
+
+        // The company's own statuses.
+        const PillSpec own = entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"#abc"})"));
+        QCOMPARE(own.label, QStringLiteral("VIP"));
+        QCOMPARE(own.color.rgba(), 0xFFAABBCCu);
+        QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"red"})")).color,
+                 T::accent);
+        QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":""})")),
+                 entity_list::statusPill(QStringLiteral("pending")));
+        std::unique_ptr<Pill> pill(entity_list::makePill(paid));
+        QCOMPARE(pill->label(), paid.label);
+        QCOMPARE(pill->color(), paid.color);
+    }
+
+    // ---- the list's query ------------------------------------------------------
+
+    void query_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");   // the query keys and values
+        QTest::addColumn<QStringList>("absent");
+        const QString fixed = QStringLiteral("type=lead&page=1&limit=25&extra=1&sort=created_at&order=desc");
+        QTest::newRow("first load") << QString() << fixed << QStringList{QStringLiteral("search"), QStringLiteral("status")};
+        QTest::newRow("word with blanks") << QStringLiteral("search:  ann  ")
+                                          << QString(fixed + QStringLiteral("&search=ann")) << QStringList{};
+        QTest::newRow("blanks only") << QStringLiteral("search:   ") << fixed << QStringList{QStringLiteral("search")};
+        QTest::newRow("chip") << QStringLiteral("chip:1")
+                              << QString(fixed + QStringLiteral("&status=won")) << QStringList{};
+        QTest::newRow("chip, then all") << QStringLiteral("chip:1,chip:0") << fixed << QStringList{QStringLiteral("status")};
+    }
+
+    void query()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, absent);
+        server->onJson(GET, kItems, rowsReply({1}));
+        EntityListOptions o = baseOptions();
+        // A fixed "page" loses to the paging value.
+        o.query = {{QStringLiteral("type"), QStringLiteral("lead")}, {QStringLiteral("page"), QStringLiteral("9")}};
+        o.queryBuilder = [] { return Query{{QStringLiteral("extra"), QStringLiteral("1")}}; };
+        o.filters = {{QStringLiteral("Open"), QStringLiteral("open")}, {QStringLiteral("Won"), QStringLiteral("won")}};
+        o.initialSort = QStringLiteral("created_at");
+        EntityListView *view = show(o);
+        for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype before = server->requests().size();
+            const QString arg = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(u"search"))
+                view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(arg);
+            else
+                QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("listChip") + arg), Qt::LeftButton);
+            QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
+        }
+        const test::RecordedRequest &last = server->requests().last();
+        QUrlQuery wanted(expected);
+        for (const auto &[key, value] : wanted.queryItems())
+            QCOMPARE(last.queryValue(key), value);
+        for (const QString &key : absent)
+            QVERIFY2(!last.hasQuery(key), qPrintable(key));
+        QCOMPARE(last.query.queryItems().size(), wanted.queryItems().size());
+    }
+
+    // A chip wins over the screen's own filter of the same key.
+    void chipWinsOverQueryBuilder()
+    {
+        server->onJson(GET, kItems, rowsReply({1}));
+        EntityListOptions o = baseOptions();
+        o.queryBuilder = [] { return Query{{QStringLiteral("status"), QStringLiteral("mine")}}; };
+        o.filters = {{QStringLiteral("Won"), QStringLiteral("won")}};
+        EntityListView *view = show(o);
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("status")), QStringLiteral("mine"));
+        QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("listChip1")), Qt::LeftButton);
+        QTRY_COMPARE(server->requests().size(), 2);
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("status")), QStringLiteral("won"));
+    }
+
+    void oneRequestPerDebounce()
+    {
+        server->onJson(GET, kItems, rowsReply({1}));
+        EntityListView *view = show(baseOptions());
+        auto *search = view->findChild<QLineEdit *>(QStringLiteral("listSearch"));
+        QTest::keyClicks(search, QStringLiteral("anna"), Qt::NoModifier, 50);
+        QTest::qWait(250);
+        QCOMPARE(server->requests().size(), 1);   // still typing: nothing sent yet
+        QTRY_COMPARE(server->requests().size(), 2);
+        QTest::qWait(500);
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
+    }
+
+    void sortHeadersToggleAndKeepThePage()
+    {
+        server->onJson(GET, kItems, rowsReply({1, 2}, paging(1, 3, 6)));
+        EntityListOptions o = baseOptions();
+        o.columns = {column("Name", "name", QStringLiteral("name")), column("Id", "id", QStringLiteral("id")),
+                     column("Plain", "id")};
+        EntityListView *view = show(o);
+        server->clearRoutes();
+        server->onJson(GET, kItems, rowsReply({3, 4}, paging(2, 3, 6)));
+        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("pageNext")), Qt::LeftButton);
+        QTRY_VERIFY(view->page() == 2 && !view->isLoading());
+
+        QTableView *table = view->table()->middlePart();
+        QStringList sent;
+        for (int section : {0, 0, 0, 1}) {
+            const qsizetype before = server->requests().size();
+            QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, section));
+            QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
+            const test::RecordedRequest &r = server->requests().last();
+            sent.append(r.queryValue(QStringLiteral("sort")) + u' ' + r.queryValue(QStringLiteral("order")) + u' '
+                        + r.queryValue(QStringLiteral("page")));
+        }
+        QCOMPARE(sent, (QStringList{QStringLiteral("name asc 2"), QStringLiteral("name desc 2"),
+                                    QStringLiteral("name asc 2"), QStringLiteral("id asc 2")}));
+        QCOMPARE(view->sortKey(), std::optional<QString>(QStringLiteral("id")));
+        // A column without a sort key sends nothing.
+        const qsizetype before = server->requests().size();
+        QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, 2));
+        QTest::qWait(100);
+        QCOMPARE(server->requests().size(), before);
+    }
+
+    void pagination_data()
+    {
+        QTest::addColumn<QByteArray>("paginationJson");   // empty: none in the reply
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("without pagination") << QByteArray() << 1 << 1 << 3 << false;
+        QTest::newRow("several pages") << QByteArray(R"({"page":1,"pages":4,"total":80})") << 1 << 4 << 80 << true;
+        QTest::newRow("page missing keeps the asked page") << QByteArray(R"({"pages":2,"total":30})") << 1 << 2 << 30 << true;
+        QTest::newRow("one page") << QByteArray(R"({"page":1,"pages":1,"total":3})") << 1 << 1 << 3 << false;
+    }
+
+    void pagination()
+    {
+        QFETCH(QByteArray, paginationJson);
+        QFETCH(int, page);
+        QFETCH(int, pages);
+        QFETCH(int, total);
+        QFETCH(bool, bar);
+        // Members that are no objects are skipped.
+        Json reply = rowsReply({1, 2, 3}, paginationJson.isEmpty() ? Json() : json::parse(paginationJson));
+        reply["data"].push_back(5);
+        reply["data"].push_back("text");
+        server->onJson(GET, kItems, reply);
+        QList<qint64> told;
+        EntityListOptions o = baseOptions();
+        o.onLoaded = [&told](const QList<Json> &rows, qint64 t) { told = idsOf(rows) << t; };
+        EntityListView *view = show(o);
+        QCOMPARE(idsOf(view->rows()), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(told, (QList<qint64>{1, 2, 3, total}));
+        QCOMPARE(view->page(), page);
+        QCOMPARE(view->pages(), pages);
+        QCOMPARE(view->total(), total);
+        QCOMPARE(view->findChild<QWidget *>(QStringLiteral("listPaging"))->isVisible(), bar);
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listTitle"))->text(),
+                 QStringLiteral("Items  ·  %1").arg(total));
+        if (bar) {
+            QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listPagingText"))->text(),
+                     QStringLiteral("Page 1 / %1  ·  %2").arg(pages).arg(total));
+            QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("pagePrevious"))->isEnabled());
+            QVERIFY(view->findChild<QToolButton *>(QStringLiteral("pageLast"))->isEnabled());
+        }
+    }
+
+    void emptyListShowsNoDataAndTheTitleAlone()
+    {
+        server->onJson(GET, kItems, rowsReply({}, paging(1, 1, 0)));
+        EntityListView *view = show(baseOptions());
+        QCOMPARE(bodyPage(view)->objectName(), QStringLiteral("listEmpty"));
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listTitle"))->text(), QStringLiteral("Items"));
+    }
+
+    void firstLoadErrorOffersRetry()
+    {
+        server->onJson(GET, kItems, failure("Server is down"), 500);
+        server->onJson(GET, kItems, rowsReply({7}));
+        EntityListView *view = show(baseOptions());
+        QCOMPARE(bodyPage(view)->findChild<QLabel *>(QStringLiteral("listError"))->text(), QStringLiteral("Server is down"));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("listRetry")), Qt::LeftButton);
+        QTRY_COMPARE(idsOf(view->rows()), QList<qint64>{7});
+        QVERIFY(!view->error());
+        QCOMPARE(bodyPage(view)->objectName(), QString());   // the rows
+        QCOMPARE(view->findChildren<QLabel *>(QStringLiteral("row")).size(), 1);
+    }
+
+    void failedReloadKeepsTheRows()
+    {
+        server->onJson(GET, kItems, rowsReply({1, 2}, paging(1, 2, 4)));
+        server->onJson(GET, kItems, rowsReply({3, 4}, paging(2, 2, 4)));
+        server->onJson(GET, kItems, failure("Timeout"), 500);
+        EntityListView *view = show(baseOptions());
+        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("pageNext")), Qt::LeftButton);
+        QTRY_VERIFY(view->page() == 2 && !view->isLoading());
+        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("listRefresh")), Qt::LeftButton);
+        QTRY_VERIFY(server->requests().size() == 3 && !view->isLoading());
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(view->error(), std::optional<QString>(QStringLiteral("Timeout")));
+        QCOMPARE(idsOf(view->rows()), (QList<qint64>{3, 4}));
+        QCOMPARE(view->page(), 2);
+        QVERIFY(bodyPage(view)->objectName() != QStringLiteral("listError"));
+    }
+
+    // One request at a time: a refresh and a search asked for during a slow load
+    // run after it, with the newest query, and the stale reply is never shown.
+    void supersededReplyIsDropped()
+    {
+        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).delayed(400));
+        server->onJson(GET, kItems, rowsReply({2}));
+        QList<QList<qint64>> loaded;
+        int afterLoads = 0;
+        EntityListOptions o = baseOptions();
+        o.onLoaded = [&loaded](const QList<Json> &rows, qint64) { loaded.append(idsOf(rows)); };
+        o.afterLoad = [&afterLoads] {
+            ++afterLoads;
+            return nothing();
+        };
+        EntityListView *view = show(o, false);
+        QVERIFY(server->waitForRequests(1));
+        QVERIFY(view->isLoading());
+        auto refresh = view->refresh();
+        view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(QStringLiteral("bo"));
+        QTest::qWait(450);   // the debounce fires while the first load still runs
+        QCOMPARE(server->requests().size(), 1);
+        const auto outcome = test::await(std::move(refresh));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("bo"));
+        QCOMPARE(loaded, QList<QList<qint64>>{QList<qint64>{2}});
+        QCOMPARE(afterLoads, 1);
+        QCOMPARE(idsOf(view->rows()), QList<qint64>{2});
+        QVERIFY(!view->isLoading());
+        QTest::qWait(100);
+        QCOMPARE(server->requests().size(), 2);
+    }
+
+    // A stale error is dropped too, and the list closed during a load ignores its reply.
+    void staleErrorIsDroppedAndClosedListIgnoresReplies()
+    {
+        server->on(GET, kItems, test::ScriptedReply::json(failure("stale"), 500).delayed(200));
+        server->onJson(GET, kItems, rowsReply({5}));
+        EntityListView *view = show(baseOptions(), false);
+        QVERIFY(server->waitForRequests(1));
+        const auto outcome = test::await(view->refresh());
+        QVERIFY(outcome.ok());
+        QVERIFY(!view->error());
+        QCOMPARE(idsOf(view->rows()), QList<qint64>{5});
+
+        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({6})).delayed(200));
+        auto pending = view->refresh();
+        window.reset();
+        const auto closed = test::await(std::move(pending));
+        QVERIFY2(closed.ok(), qPrintable(closed.failure()));
+    }
+
+    void replyOfTheWrongShapeReachesTheCaller()
+    {
+        server->onJson(GET, kItems, rowsReply({1}));
+        Json bad = Json::object();
+        bad["success"] = true;
+        bad["data"] = "not a list";
+        server->onJson(GET, kItems, bad);
+        EntityListView *view = show(baseOptions());
+        const auto outcome = test::await(view->refresh());
+        QVERIFY(outcome.otherError.has_value());
+        QCOMPARE(idsOf(view->rows()), QList<qint64>{1});
+        QVERIFY(!view->isLoading());
+        QVERIFY(!view->error());
+    }
+
+    void groupHeadingsWhereTheGroupChanges()
+    {
+        Json reply = rowsReply({1, 2, 3});
+        reply["data"][0]["day"] = "Mon";
+        reply["data"][1]["day"] = "Mon";
+        reply["data"][2]["day"] = "Tue";
+        server->onJson(GET, kItems, reply);
+        EntityListOptions o = baseOptions();
+        o.groupOf = [](const Json &row) { return models::asString(models::member(row, "day")); };
+        EntityListView *view = show(o);
+        QStringList headings;
+        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("listGroup")))
+            headings.append(label->text());
+        QCOMPARE(headings, (QStringList{QStringLiteral("Mon"), QStringLiteral("Tue")}));
+    }
+};
+
+KELO_TEST_MAIN(TestEntityList)
+#include "test_entity_list.moc"

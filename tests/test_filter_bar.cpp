@@ -1,0 +1,186 @@
+// The filter bar and its panel: each filter type, clearing, applying and dismissing.
+#include "await.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "widgets/filter_bar.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QList<FilterFieldDef> fields()
+{
+    FilterFieldDef text{FilterType::text, u"q"_s, std::nullopt, u"Name"_s, {}};
+    FilterFieldDef choice{FilterType::select, u"status"_s, std::nullopt, u"Status"_s,
+                          {{u"Open"_s, u"open"_s}, {u"Closed"_s, u"closed"_s}}};
+    FilterFieldDef range{FilterType::dateRange, u"from"_s, u"to"_s, u"From"_s, {}};
+    return {text, choice, range};
+}
+
+} // namespace
+
+class TestFilterBar : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QWidget> window;
+    FilterBar *bar = nullptr;
+    QList<FilterValues> changes;
+
+    void makeBar(FilterValues initial = {})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        changes.clear();
+        bar = new FilterBar(fields(), [this](const FilterValues &v) { changes.append(v); }, std::move(initial));
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not shown");
+    }
+
+    template <typename W>
+    W *find(const QString &name) const
+    {
+        return window->findChild<W *>(name);
+    }
+
+    void apply(QCoro::Task<> panel)
+    {
+        QTest::mouseClick(find<QPushButton>(u"filterApply"_s), Qt::LeftButton);
+        const auto outcome = test::await(std::move(panel));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QTRY_VERIFY(!window->findChild<ModalRoute *>());
+    }
+
+    // Picks a day in the date picker that a date button opens.
+    void pickDate(const QString &key, QDate day)
+    {
+        QTest::mouseClick(find<QPushButton>(u"filterDate_"_s + key), Qt::LeftButton);
+        QTRY_VERIFY(find<QCalendarWidget>(u"datePickerCalendar"_s));
+        auto *calendar = find<QCalendarWidget>(u"datePickerCalendar"_s);
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2035, 1, 1));
+        calendar->setSelectedDate(day);
+        QTest::mouseClick(find<QPushButton>(u"pickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!find<QCalendarWidget>(u"datePickerCalendar"_s));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+    void cleanup() { window.reset(); }
+
+    void textIsTrimmedAndBlanksAreNotStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<FilterValues>("expected");
+        QTest::newRow("word with blanks") << u"  ann "_s << FilterValues{{u"q"_s, u"ann"_s}};
+        QTest::newRow("blanks only") << u"   "_s << FilterValues{};
+    }
+
+    void textIsTrimmedAndBlanksAreNotStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(FilterValues, expected);
+        makeBar();
+        auto panel = bar->openPanel();
+        QTest::keyClicks(find<QLineEdit>(u"filterText_q"_s), typed);
+        QVERIFY(changes.isEmpty());   // nothing is told while editing
+        apply(std::move(panel));
+        QCOMPARE(changes, QList<FilterValues>{expected});
+        QCOMPARE(bar->activeCount(), expected.isEmpty() ? 0 : 1);
+    }
+
+    void choiceAndDateRange()
+    {
+        makeBar();
+        auto panel = bar->openPanel();
+        auto *clearAll = find<QPushButton>(u"filterClearAll"_s);
+        QVERIFY(!clearAll->isEnabled());
+        auto *choice = find<QComboBox>(u"filterSelect_status"_s);
+        QCOMPARE(choice->currentIndex(), -1);   // no entry while unset
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QTest::keyClick(choice, Qt::Key_Down);
+        QVERIFY(clearAll->isEnabled());   // choosing rebuilds the panel
+        // Only the end of the range.
+        pickDate(u"to"_s, QDate(2024, 5, 31));
+        QCOMPARE(find<QPushButton>(u"filterDate_to"_s)->text(), u"2024-05-31"_s);
+        QCOMPARE(find<QPushButton>(u"filterDate_from"_s)->text(), u"From"_s);
+        apply(std::move(panel));
+        QCOMPARE(changes, (QList<FilterValues>{{{u"status"_s, u"closed"_s}, {u"to"_s, u"2024-05-31"_s}}}));
+        QCOMPARE(bar->activeCount(), 2);
+        QCOMPARE(bar->button()->accessibleName(), i18n::tr(u"filter.title"_s) + u" (2)"_s);
+
+        // The next panel starts from the applied values; the date picker from the stored day.
+        auto again = bar->openPanel();
+        QCOMPARE(find<QComboBox>(u"filterSelect_status"_s)->currentText(), u"Closed"_s);
+        pickDate(u"from"_s, QDate(2024, 5, 1));
+        apply(std::move(again));
+        QCOMPARE(changes.last().value(u"from"_s), u"2024-05-01"_s);
+        QCOMPARE(bar->activeCount(), 2);   // both ends count once
+    }
+
+    void clearAllEmptiesEverythingAndHidesTheBadge()
+    {
+        makeBar({{u"q"_s, u"ann"_s}, {u"team"_s, u"7"_s}});
+        QCOMPARE(bar->activeCount(), 1);
+        auto panel = bar->openPanel();
+        QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"ann"_s);
+        QTest::mouseClick(find<QPushButton>(u"filterClearAll"_s), Qt::LeftButton);
+        QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), QString());
+        QVERIFY(!find<QPushButton>(u"filterClearAll"_s)->isEnabled());
+        apply(std::move(panel));
+        QCOMPARE(changes, QList<FilterValues>{FilterValues{}});
+        QCOMPARE(bar->activeCount(), 0);
+        QCOMPARE(bar->button()->accessibleName(), i18n::tr(u"filter.title"_s));
+    }
+
+    // Values no field edits travel with every apply; an untouched panel applies the same values.
+    void untouchedApplyKeepsEveryValue()
+    {
+        const FilterValues initial{{u"status"_s, u"open"_s}, {u"team"_s, u"7"_s}};
+        makeBar(initial);
+        apply(bar->openPanel());
+        QCOMPARE(changes, QList<FilterValues>{initial});
+    }
+
+    void dismissingDiscardsTheEdits_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void dismissingDiscardsTheEdits()
+    {
+        QFETCH(bool, escape);
+        makeBar({{u"q"_s, u"ann"_s}});
+        auto panel = bar->openPanel();
+        QTest::keyClicks(find<QLineEdit>(u"filterText_q"_s), u"ie"_s);
+        if (escape)
+            QTest::keyClick(find<QLineEdit>(u"filterText_q"_s), Qt::Key_Escape);
+        else
+            QTest::mouseClick(find<QWidget>(u"modalClose"_s), Qt::LeftButton);
+        QVERIFY(test::await(std::move(panel)).ok());
+        QTRY_VERIFY(!window->findChild<ModalRoute *>());
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(bar->values(), (FilterValues{{u"q"_s, u"ann"_s}}));
+        auto again = bar->openPanel();
+        QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"ann"_s);
+        apply(std::move(again));
+    }
+};
+
+KELO_TEST_MAIN(TestFilterBar)
+#include "test_filter_bar.moc"

@@ -1,0 +1,628 @@
+#include "await.h"
+#include "fake_server.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "nav/app_nav.h"
+#include "screens/shell.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/frameless_resize.h"
+#include "ui/snack_bar.h"
+#include "utils/credential_store.h"
+#include "utils/key_value_store.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
+const QString kUnread = u"/api"_s + AppShell::teamChatUnreadPath();
+const QString kLogout = u"/api/v1/auth/logout"_s;
+
+class ThemeServices final : public AppStateServices
+{
+public:
+    QString applyTheme(const QString &name) override
+    {
+        const AppThemeDef &def = theme::themeByName(name);
+        T::applyNamed(def.name);
+        return def.name;
+    }
+    void loadCachedNavIcons() override {}
+    QCoro::Task<bool> refreshNavIcons() override { co_return false; }
+    void clearNavIcons() override {}
+    void evictImage(const QString &) override {}
+};
+
+Json envelope(Json data)
+{
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["data"] = std::move(data);
+    return reply;
+}
+
+Json bootstrapData(const QString &role, const QStringList &permissions)
+{
+    Json user = Json::object();
+    user["id"] = 7;
+    user["email"] = "ann@shop.am";
+    user["first_name"] = "Ann";
+    user["last_name"] = "Bee";
+    user["role"] = role;
+    Json company = Json::object();
+    company["company_name"] = "Shop";
+    Json perms = Json::array();
+    for (const QString &p : permissions)
+        perms.push_back(p);
+    Json counters = Json::object();
+    counters["unread_notifications"] = 3;
+    Json data = Json::object();
+    data["user"] = user;
+    data["company"] = company;
+    data["permissions"] = perms;
+    data["counters"] = counters;
+    return data;
+}
+
+Json unreadReply(int total)
+{
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["total"] = total;
+    return reply;
+}
+
+// A page that tells which id and argument it was built for.
+app_nav::PageFactory pageNamed(const QString &pageId)
+{
+    return [pageId](const std::optional<QString> &argument, QWidget *parent) -> QWidget * {
+        auto *page = new QLabel(pageId, parent);
+        page->setObjectName(u"page-"_s + pageId);
+        page->setProperty("argument", argument ? QVariant(*argument) : QVariant());
+        return page;
+    };
+}
+
+Json object(const QByteArray &text) { return json::parse(text); }
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppShell> shell;
+    bool unreadScripted = false;
+
+    void scriptUnread(const QList<test::ScriptedReply> &replies)
+    {
+        for (const auto &reply : replies)
+            server->on(GET, kUnread, reply);
+        unreadScripted = true;
+    }
+
+    // Signs in with a fake bootstrap; the unread count is 4 unless a test
+    // scripted its replies before.
+    void signIn(const QString &role, const QStringList &permissions)
+    {
+        if (!unreadScripted)
+            server->onJson(GET, kUnread, unreadReply(4));
+        server->onJson(GET, kBootstrap, envelope(bootstrapData(role, permissions)));
+        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
+        state = std::make_unique<AppState>(&services);
+        const auto started = test::await(state->init());
+        QVERIFY2(started.ok(), qPrintable(started.failure()));
+        QCOMPARE(state->status(), AuthStatus::signedIn);
+        test::spin(50);
+    }
+
+    // A shown shell of `width` px; waits for the first unread-count reply.
+    void open(int width = 1200)
+    {
+        shell = std::make_unique<AppShell>();
+        shell->resize(width, 800);
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        QTRY_COMPARE(server->requestsTo(GET, kUnread).size(), 1);
+        test::spin(50);
+    }
+
+    template <typename W = QWidget>
+    W *child(const QString &name) const
+    {
+        return shell->findChild<W *>(name);
+    }
+
+    bool shown(const QString &name) const
+    {
+        const QWidget *w = child(name);
+        return w && w->isVisibleTo(shell.get());
+    }
+
+    void click(const QString &name)
+    {
+        QWidget *w = child(name);
+        QVERIFY2(w, qPrintable(name));
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    // Opens a picker from its title-bar button and clicks one option.
+    void choose(const QString &button, const QString &menuName, const QString &option)
+    {
+        click(button);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = child<QMenu>(menuName)) && menu->isVisible());
+        QWidget *row = menu->findChild<QWidget *>(option);
+        QVERIFY2(row, qPrintable(option));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(!child<QMenu>(menuName) || !child<QMenu>(menuName)->isVisible());
+    }
+
+    int unreadRequests() const { return int(server->requestsTo(GET, kUnread).size()); }
+    int badge(const QString &button) const { return child(button)->property("badge").toInt(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
+                                  u"notifications"_s, u"settings"_s})
+            QVERIFY(app_nav::registerPage(id, pageNamed(id)));
+    }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        unreadScripted = false;
+        qputenv("KELO_API_URL", server->origin().toUtf8());
+        ApiClient::instance().setBaseUrl(server->origin());
+        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
+        auto &store = KeyValueStore::instance();
+        for (const QString &k : store.allKeys())
+            store.remove(k);
+        L10n::instance()->setLanguage(u"en"_s);
+    }
+
+    void cleanup()
+    {
+        shell.reset();
+        state.reset();
+        server.reset();
+    }
+
+    void titleBarFollowsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("guideAllowed");
+        QTest::addColumn<bool>("searchField");
+        QTest::addColumn<bool>("tools");
+        QTest::addColumn<bool>("account");
+        QTest::newRow("840") << 840 << true << true << true << true;
+        QTest::newRow("839") << 839 << true << true << true << true;
+        QTest::newRow("700") << 700 << true << true << true << true;
+        QTest::newRow("699") << 699 << true << false << true << true;
+        QTest::newRow("620") << 620 << true << false << true << true;
+        QTest::newRow("619") << 619 << true << false << false << true;
+        QTest::newRow("500") << 500 << true << false << false << true;
+        QTest::newRow("499") << 499 << true << false << false << false;
+        QTest::newRow("840 without the guide permission") << 840 << false << true << true << true;
+    }
+    void titleBarFollowsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, guideAllowed);
+        QFETCH(bool, searchField);
+        QFETCH(bool, tools);
+        QFETCH(bool, account);
+        signIn(u"manager"_s, guideAllowed ? QStringList{u"guide.view"_s} : QStringList{});
+        open(width);
+
+        QCOMPARE(shown(u"shellSearchField"_s), searchField);
+        QCOMPARE(shown(u"shellDesktopLabel"_s), searchField);
+        QCOMPARE(shown(u"shellSearchButton"_s), !searchField);
+        QCOMPARE(shown(u"shellThemePicker"_s), tools);
+        QCOMPARE(shown(u"shellGuideButton"_s), tools && guideAllowed);
+        QCOMPARE(shown(u"shellTeamChatButton"_s), tools);
+        QCOMPARE(shown(u"shellLanguageSwitcher"_s), account);
+        QCOMPARE(shown(u"shellNotificationsButton"_s), account);
+        QCOMPARE(shown(u"shellAvatar"_s), account);
+        for (const QString &always : {u"shellMenuButton"_s, u"shellBrand"_s, u"shellMinimize"_s,
+                                      u"shellMaximize"_s, u"shellClose"_s})
+            QVERIFY2(shown(always), qPrintable(always));
+
+        if (!searchField) {
+            click(u"shellSearchButton"_s);
+            QCOMPARE(shell->currentPage(), u"contacts-all"_s);
+            QVERIFY(!shell->pageArgument());
+        }
+    }
+
+    void menuButtonCollapsesOrOpensDrawer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide, 840") << 840;
+        QTest::newRow("narrow, 839") << 839;
+    }
+    void menuButtonCollapsesOrOpensDrawer()
+    {
+        QFETCH(int, width);
+        signIn(u"manager"_s, {u"leads.view"_s});
+        open(width);
+        const bool wide = width >= 840;
+        QCOMPARE(shell->isWide(), wide);
+        QCOMPARE(shown(u"shellSidebar"_s), wide);
+        QCOMPARE(child(u"shellSidebar"_s)->width(), wide ? 232 : 250);
+
+        click(u"shellMenuButton"_s);
+        if (wide) {
+            QVERIFY(shell->isSidebarCollapsed());
+            QVERIFY(!shell->isDrawerOpen());
+            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 62);
+            QVERIFY(!child(u"sidebarUserName"_s));   // only the circle is left
+            click(u"shellMenuButton"_s);
+            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 232);
+            return;
+        }
+        QVERIFY(shell->isDrawerOpen());
+        QVERIFY(!shell->isSidebarCollapsed());
+        QVERIFY(shown(u"shellSidebar"_s));
+        // Opening a page from the drawer closes it.
+        click(u"navRow-nav.contacts"_s);
+        click(u"navRow-contacts-leads"_s);
+        QCOMPARE(shell->currentPage(), u"contacts-leads"_s);
+        QVERIFY(!shell->isDrawerOpen());
+        // Widening the window puts the sidebar back beside the page.
+        shell->resize(1000, 800);
+        QTRY_VERIFY(shown(u"shellSidebar"_s));
+        QCOMPARE(child(u"shellSidebar"_s)->width(), 232);
+    }
+
+    void sidebarFollowsPermissions_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QStringList>("shownRows");
+        QTest::addColumn<QStringList>("hiddenRows");
+        QTest::newRow("leads only") << u"manager"_s << QStringList{u"leads.view"_s}
+                                    << QStringList{u"navRow-nav.contacts"_s, u"navRow-contacts-leads"_s}
+                                    << QStringList{u"navRow-main"_s, u"navRow-contacts-all"_s, u"navRow-nav.customers"_s,
+                                                   u"navRow-nav.company"_s};
+        QTest::newRow("contacts only") << u"manager"_s << QStringList{u"contacts.view"_s}
+                                       << QStringList{u"navRow-nav.contacts"_s, u"navRow-contacts-all"_s}
+                                       << QStringList{u"navRow-contacts-leads"_s, u"navRow-main"_s};
+        QTest::newRow("author sees everything")
+            << u"author"_s << QStringList{}
+            << QStringList{u"navRow-nav.contacts"_s, u"navRow-contacts-all"_s, u"navRow-main"_s,
+                           u"navRow-contacts-leads"_s, u"navRow-nav.company"_s, u"navRow-nav.media"_s}
+            << QStringList{};
+    }
+    void sidebarFollowsPermissions()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, permissions);
+        QFETCH(QStringList, shownRows);
+        QFETCH(QStringList, hiddenRows);
+        signIn(role, permissions);
+        open();
+        QVERIFY(!child(u"navRow-contacts-leads"_s) && !child(u"navRow-contacts-all"_s));   // closed at first
+
+        click(u"navRow-nav.contacts"_s);
+        QCOMPARE(shell->expandedGroups(), QStringList{u"nav.contacts"_s});
+        for (const QString &row : shownRows)
+            QVERIFY2(shown(row), qPrintable(row));
+        for (const QString &row : hiddenRows)
+            QVERIFY2(!child(row), qPrintable(row));
+
+        // A leaf opens its page in the page host.
+        const QString leaf = shownRows.at(1);
+        const QString pageId = leaf.mid(int(qstrlen("navRow-")));
+        click(leaf);
+        QCOMPARE(shell->currentPage(), pageId);
+        QCOMPARE(shell->page()->objectName(), u"page-"_s + pageId);
+
+        // The group holding the page stays open even when the user closes it.
+        click(u"navRow-nav.contacts"_s);
+        QVERIFY(shell->expandedGroups().isEmpty());
+        QVERIFY(shown(leaf));
+    }
+
+    void searchOpensContacts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QVariant>("argument");
+        QTest::newRow("trimmed word") << u"  acme  "_s << u"contacts-all"_s << QVariant(u"acme"_s);
+        QTest::newRow("blanks only change nothing") << u"   "_s << u"main"_s << QVariant();
+    }
+    void searchOpensContacts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, page);
+        QFETCH(QVariant, argument);
+        signIn(u"manager"_s, {u"contacts.view"_s});
+        open();
+        auto *field = child<QLineEdit>(u"shellSearchField"_s);
+        QTest::keyClicks(field, typed);
+        test::spin(700);   // typing alone searches nothing: Enter does
+        QCOMPARE(shell->currentPage(), u"main"_s);
+
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(shell->currentPage(), page);
+        QCOMPARE(shell->pageArgument() ? QVariant(*shell->pageArgument()) : QVariant(), argument);
+        QCOMPARE(shell->page()->property("argument"), argument);
+        QCOMPARE(field->text(), typed);   // the field keeps its text
+
+        // The same page from the sidebar comes without the search text.
+        click(u"navRow-nav.contacts"_s);
+        click(u"navRow-contacts-all"_s);
+        QCOMPARE(shell->currentPage(), u"contacts-all"_s);
+        QVERIFY(!shell->pageArgument());
+        QVERIFY(!shell->page()->property("argument").isValid());
+    }
+
+    void requestedPageNeedsPermission_data()
+    {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("notifications are always allowed") << u"notifications"_s << u"notifications"_s;
+        QTest::newRow("an allowed entry") << u"contacts-leads"_s << u"contacts-leads"_s;
+        QTest::newRow("a forbidden entry opens the dashboard") << u"finance-taxes"_s << u"main"_s;
+        QTest::newRow("an unknown form opens the dashboard") << u"custom-form-12"_s << u"main"_s;
+    }
+    void requestedPageNeedsPermission()
+    {
+        QFETCH(QString, requested);
+        QFETCH(QString, opened);
+        signIn(u"manager"_s, {u"leads.view"_s});
+        open();
+        shell->openPage(u"settings"_s);
+        shell->openRequestedPage(requested);
+        QCOMPARE(shell->currentPage(), opened);
+        QCOMPARE(shell->page()->objectName(), u"page-"_s + opened);
+    }
+
+    void brandReturnsHome()
+    {
+        signIn(u"manager"_s, {u"leads.view"_s, u"dashboard.view"_s});
+        open();
+        click(u"navRow-nav.contacts"_s);
+        click(u"navRow-contacts-leads"_s);
+        const auto before = server->requestsTo(GET, kBootstrap).size();
+        click(u"shellBrand"_s);
+        QCOMPARE(shell->currentPage(), u"main"_s);
+        QVERIFY(shell->expandedGroups().isEmpty());
+        QVERIFY(!child(u"navRow-contacts-leads"_s) || !shown(u"navRow-contacts-leads"_s));
+        QTRY_COMPARE(server->requestsTo(GET, kBootstrap).size(), before + 1);
+    }
+
+    void themeAndLanguageRebuildPage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("theme picker") << u"theme"_s << true;
+        QTest::newRow("language switcher") << u"language"_s << true;
+        QTest::newRow("bootstrap reload keeps the page") << u"bootstrap"_s << false;
+        QTest::newRow("same theme again keeps the page") << u"same theme"_s << false;
+    }
+    void themeAndLanguageRebuildPage()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, rebuilt);
+        signIn(u"manager"_s, {u"leads.view"_s});
+        open();
+        shell->openPage(u"contacts-leads"_s);
+        QPointer<QWidget> before = shell->page();
+        QVERIFY(before);
+
+        if (change == u"theme") {
+            choose(u"shellThemePicker"_s, u"shellThemeMenu"_s, u"themeOption-rose-gold"_s);
+            QCOMPARE(state->themeName(), u"rose-gold"_s);
+        } else if (change == u"language") {
+            choose(u"shellLanguageSwitcher"_s, u"shellLanguageMenu"_s, u"languageOption-ru"_s);
+            QCOMPARE(L10n::currentLang(), u"ru"_s);
+            QCOMPARE(child(u"navRow-nav.contacts"_s)->accessibleName(), i18n::tr(u"nav.contacts"_s));
+        } else if (change == u"bootstrap") {
+            QVERIFY(test::await(state->refreshBootstrap()).ok());
+        } else {
+            choose(u"shellThemePicker"_s, u"shellThemeMenu"_s, u"themeOption-"_s + state->themeName());
+        }
+        QCOMPARE(shell->currentPage(), u"contacts-leads"_s);
+        QCOMPARE(shell->page() != before.data(), rebuilt);
+        QCOMPARE(shell->page()->objectName(), u"page-contacts-leads"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(before.isNull(), rebuilt);
+    }
+
+    void unreadBadgeCoalescesEvents_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("replyStatus");
+        QTest::addColumn<int>("expectedBadge");
+        const QStringList five(5, u"message:read"_s);
+        QTest::newRow("a burst of five is one read") << five << 1 << 200 << 6;
+        QTest::newRow("every counting event")
+            << QStringList{u"conversation:bump"_s, u"conversation:created"_s, u"conversation:left"_s,
+                           u"message:new"_s}
+            << 1 << 200 << 6;
+        QTest::newRow("presence and typing change nothing")
+            << QStringList{u"presence"_s, u"typing"_s} << 0 << 200 << 4;
+        QTest::newRow("a failed read keeps the count") << QStringList{u"message:read"_s} << 1 << 500 << 4;
+    }
+    void unreadBadgeCoalescesEvents()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(int, requests);
+        QFETCH(int, replyStatus);
+        QFETCH(int, expectedBadge);
+        scriptUnread({test::ScriptedReply::json(unreadReply(4)),
+                      test::ScriptedReply::json(replyStatus == 200 ? unreadReply(6) : Json::object(), replyStatus)});
+        signIn(u"manager"_s, {});
+        open();
+        QTRY_COMPARE(badge(u"shellTeamChatButton"_s), 4);
+        QCOMPARE(shell->teamChatUnread(), 4);
+
+        for (const QString &name : events) {
+            shell->onTeamChatEvent(name, object(R"({"message": {"sender_id": 7}})"));
+            QTest::qWait(100);
+        }
+        QTest::qWait(AppShell::kTeamChatRefreshDelayMs - 200);
+        QCOMPARE(unreadRequests(), 1);   // nothing while the burst may go on
+        QTest::qWait(600);
+        QCOMPARE(unreadRequests(), 1 + requests);
+        QTRY_COMPARE(badge(u"shellTeamChatButton"_s), expectedBadge);
+        QCOMPARE(shell->teamChatUnread(), expectedBadge);
+    }
+
+    void staleUnreadReplyIsDropped()
+    {
+        // The first read answers late, after a newer one answered.
+        scriptUnread({test::ScriptedReply::json(unreadReply(9)).delayed(1500),
+                      test::ScriptedReply::json(unreadReply(2))});
+        signIn(u"manager"_s, {});
+        shell = std::make_unique<AppShell>();
+        shell->onTeamChatEvent(u"message:read"_s, Json::object());
+        QTRY_COMPARE(shell->teamChatUnread(), 2);
+        QTRY_COMPARE(unreadRequests(), 2);
+        test::spin(1700);
+        QCOMPARE(shell->teamChatUnread(), 2);
+    }
+
+    void newMessageShowsSnackBar_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("text");   // empty: no snack bar
+        QTest::newRow("another user") << QByteArray(R"({"message": {"sender_id": 9, "first_name": "Lena",
+                                                     "last_name": "Orr", "body": "hi there"}})")
+                                      << u"main"_s << u"Lena Orr: hi there"_s;
+        QTest::newRow("flat payload without body")
+            << QByteArray(R"({"sender_id": "9", "last_name": "Orr"})") << u"main"_s
+            << u"Orr: "_s + i18n::tr(u"tcg.newMessage"_s);
+        QTest::newRow("no names") << QByteArray(R"({"message": {"sender_id": 9, "body": "x"}})") << u"main"_s
+                                  << u"—: x"_s;
+        QTest::newRow("own message") << QByteArray(R"({"message": {"sender_id": 7, "body": "x"}})") << u"main"_s
+                                     << QString();
+        QTest::newRow("while team chat is open")
+            << QByteArray(R"({"message": {"sender_id": 9, "body": "x"}})") << u"team-chat"_s << QString();
+    }
+    void newMessageShowsSnackBar()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, page);
+        QFETCH(QString, text);
+        signIn(u"manager"_s, {});
+        open();
+        shell->openPage(page);
+        shell->onTeamChatEvent(u"message:new"_s, object(payload));
+        SnackBar *bar = SnackBar::current(shell.get());
+        QCOMPARE(bar ? bar->message() : QString(), text);
+        QTRY_COMPARE(unreadRequests(), 2);   // the count is read either way
+        if (!bar)
+            return;
+        QCOMPARE(bar->actionButton()->text(), i18n::tr(u"tcg.open"_s));
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QCOMPARE(shell->currentPage(), u"team-chat"_s);
+    }
+
+    void notificationsBadgeFallsBackToCounter()
+    {
+        signIn(u"manager"_s, {});
+        open();
+        QCOMPARE(badge(u"shellNotificationsButton"_s), 3);   // the bootstrap counter
+        shell->setNotificationsBadge(5);
+        QCOMPARE(badge(u"shellNotificationsButton"_s), 5);
+        shell->setNotificationsBadge(0);
+        QCOMPARE(badge(u"shellNotificationsButton"_s), 0);
+        shell->setNotificationsBadge(std::nullopt);
+        QCOMPARE(badge(u"shellNotificationsButton"_s), 3);
+    }
+
+    void titleBarButtonsOpenPages()
+    {
+        signIn(u"manager"_s, {u"guide.view"_s});
+        open();
+        const QList<std::pair<QString, QString>> buttons = {
+            {u"shellTeamChatButton"_s, u"team-chat"_s},
+            {u"shellNotificationsButton"_s, u"notifications"_s},
+            {u"shellAvatar"_s, u"settings"_s},
+            {u"shellGuideButton"_s, u"userguide"_s},
+            {u"sidebarUserRow"_s, u"settings"_s},
+        };
+        for (const auto &[button, page] : buttons) {
+            shell->openPage(u"main"_s);
+            click(button);
+            QCOMPARE(shell->currentPage(), page);
+        }
+    }
+
+    void titleBarMaximisesAndRestores()
+    {
+        signIn(u"manager"_s, {});
+        open(1000);
+        QWidget *bar = child(u"shellTitleBar"_s);
+        const QWidget *label = child(u"shellDesktopLabel"_s);
+        const QPoint empty(label->geometry().right() + 6, bar->height() / 2);
+        QCOMPARE(bar->childAt(empty), nullptr);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+        QTRY_VERIFY(shell->isMaximized());
+        click(u"shellMaximize"_s);
+        QTRY_VERIFY(!shell->isMaximized());
+    }
+
+    void signOutAsksFirst()
+    {
+        server->onJson(u"POST"_s, kLogout, envelope(Json::object()));
+        signIn(u"manager"_s, {});
+        open();
+        for (const QString &answer : {u"appDialogCancel"_s, u"appDialogConfirm"_s}) {
+            click(u"sidebarSignOut"_s);
+            QTRY_VERIFY(shown(answer));
+            click(answer);
+            QTRY_VERIFY(!shown(answer));
+            if (answer == u"appDialogCancel") {
+                test::spin(50);
+                QCOMPARE(state->status(), AuthStatus::signedIn);
+                QVERIFY(server->requestsTo(u"POST"_s, kLogout).isEmpty());
+            }
+        }
+        QTRY_COMPARE(state->status(), AuthStatus::signedOut);
+        QCOMPARE(server->requestsTo(u"POST"_s, kLogout).size(), 1);
+    }
+
+    void edgesOfFramelessWindow_data()
+    {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<int>("edges");
+        QTest::newRow("inside") << QPoint(100, 100) << 0;
+        QTest::newRow("left") << QPoint(2, 100) << int(Qt::LeftEdge);
+        QTest::newRow("right") << QPoint(397, 100) << int(Qt::RightEdge);
+        QTest::newRow("top") << QPoint(100, 0) << int(Qt::TopEdge);
+        QTest::newRow("bottom") << QPoint(100, 295) << int(Qt::BottomEdge);
+        QTest::newRow("top left") << QPoint(1, 1) << int(Qt::TopEdge | Qt::LeftEdge);
+        QTest::newRow("bottom right") << QPoint(399, 299) << int(Qt::BottomEdge | Qt::RightEdge);
+        QTest::newRow("just inside the border") << QPoint(6, 6) << 0;
+        QTest::newRow("outside") << QPoint(-1, 100) << 0;
+    }
+    void edgesOfFramelessWindow()
+    {
+        QFETCH(QPoint, pos);
+        QFETCH(int, edges);
+        QCOMPARE(int(FramelessResize::edgesAt(QSize(400, 300), pos, 6)), edges);
+    }
+};
+
+KELO_TEST_MAIN(TestShell)
+#include "test_shell.moc"
