@@ -76,6 +76,17 @@ TableColumnDef<Json> column(const char *label, const char *key, std::optional<QS
 
 QCoro::Task<> nothing() { co_return; }
 
+// Two themes whose accents differ.
+QStringList twoAccentThemes()
+{
+    QStringList names;
+    for (const AppThemeDef &def : theme::themes()) {
+        if (names.isEmpty() || theme::themeByName(names.front()).palette.accent != def.palette.accent)
+            names.append(def.name);
+    }
+    return names.mid(0, 2);
+}
+
 // A header section's centre in the middle part of the table.
 QPoint headerPoint(QTableView *view, int section)
 {
@@ -117,8 +128,8 @@ class TestEntityList : public QObject
         if (waitForLoad) {
             if (!server->waitForRequests(1))
                 qWarning("the list sent no request");
-            QTest::qWait(0);
-            QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 5000);
+            if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 5000))
+                qWarning("the first load did not end");
         }
         return view;
     }
@@ -229,14 +240,7 @@ private Q_SLOTS:
     // The accent entries follow the theme in force, also after a switch.
     void statusPills()
     {
-        const auto accents = [] {
-            QList<QString> names;
-            for (const AppThemeDef &def : theme::themes()) {
-                if (names.isEmpty() || theme::themeByName(names.front()).palette.accent != def.palette.accent)
-                    names.append(def.name);
-            }
-            return names.mid(0, 2);
-        }();
+        const QStringList accents = twoAccentThemes();
         QCOMPARE(accents.size(), 2);
         for (const QString &name : accents) {
             T::applyNamed(name);
@@ -258,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(table.back().first, QStringLiteral("in_progress"));
 
         // The company's own statuses.
-        const PillSpec own = entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"#abc"})"));
+        const PillSpec own = entity_list::recordStatusPill(json::parse("{\"status_name\":\"VIP\",\"status_color\":\"#abc\"}"));
         QCOMPARE(own.label, QStringLiteral("VIP"));
         QCOMPARE(own.color.rgba(), 0xFFAABBCCu);
         QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"red"})")).color,

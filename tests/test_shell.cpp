@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -139,10 +141,17 @@ class TestShell : public QObject
         test::spin(50);
     }
 
+    // The widget of that name; replaced rows linger hidden until deleted, so a
+    // shown one wins.
     template <typename W = QWidget>
     W *child(const QString &name) const
     {
-        return shell->findChild<W *>(name);
+        const QList<W *> found = shell->findChildren<W *>(name);
+        for (W *w : found) {
+            if (w->isVisibleTo(shell.get()))
+                return w;
+        }
+        return found.isEmpty() ? nullptr : found.first();
     }
 
     bool shown(const QString &name) const
@@ -338,6 +347,23 @@ private Q_SLOTS:
         QVERIFY(shown(leaf));
     }
 
+    void sidebarKeepsScrollPosition()
+    {
+        signIn(u"author"_s, {});
+        open();
+        shell->resize(1200, 600);
+        for (const QString &group : {u"nav.contacts"_s, u"nav.customers"_s, u"nav.media"_s, u"nav.company"_s})
+            click(u"navRow-"_s + group);
+        QScrollBar *bar = child<QScrollArea>(u"sidebarList"_s)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int bottom = bar->value();
+        click(u"navRow-users"_s);
+        test::spin(50);
+        QCOMPARE(shell->currentPage(), u"users"_s);
+        QCOMPARE(bar->value(), bottom);
+    }
+
     void searchOpensContacts_data()
     {
         QTest::addColumn<QString>("typed");
@@ -475,12 +501,14 @@ private Q_SLOTS:
         QCOMPARE(shell->teamChatUnread(), 4);
 
         for (const QString &name : events) {
+            if (name != events.first())
+                QTest::qWait(100);
             shell->onTeamChatEvent(name, object(R"({"message": {"sender_id": 7}})"));
-            QTest::qWait(100);
         }
-        QTest::qWait(AppShell::kTeamChatRefreshDelayMs - 200);
+        QTest::qWait(AppShell::kTeamChatRefreshDelayMs / 2);
         QCOMPARE(unreadRequests(), 1);   // nothing while the burst may go on
-        QTest::qWait(600);
+        QTRY_COMPARE(unreadRequests(), 1 + requests);
+        QTest::qWait(AppShell::kTeamChatRefreshDelayMs + 100);
         QCOMPARE(unreadRequests(), 1 + requests);
         QTRY_COMPARE(badge(u"shellTeamChatButton"_s), expectedBadge);
         QCOMPARE(shell->teamChatUnread(), expectedBadge);

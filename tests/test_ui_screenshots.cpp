@@ -132,7 +132,7 @@ QWidget *buildShowcase(const QString &themeName, const test::FakeServer &images)
     auto *broken = new NetworkImage(QUrl(images.origin() + QStringLiteral("/gone.png")), QSize(48, 48),
                                     {.radius = 10, .description = QStringLiteral("broken")});
     auto *withFallback = new NetworkImage(QUrl(images.origin() + QStringLiteral("/gone.png")), QSize(48, 48),
-                                          {.circle = true});
+                                          {.circle = true, .description = QStringLiteral("avatar")});
     withFallback->setFallback(new InitialsAvatar(QStringLiteral("Արամ Խաչատրյան"), 48));
     left->addWidget(row({new InitialsAvatar(QStringLiteral("Ada Lovelace"), 40),
                          new InitialsAvatar(QStringLiteral("Ана Петрова"), 40),

@@ -8,6 +8,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/scroll_body.h"
@@ -415,6 +416,36 @@ private Q_SLOTS:
 
         ActionIconBtn inert(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete"));
         QVERIFY(!inert.isEnabled());
+    }
+
+    void hoverFeedbackMakesAWidgetAControl()
+    {
+        QWidget *host = window(QSize(300, 200));
+        auto *card = new QFrame(host);
+        card->setGeometry(10, 10, 200, 80);
+        auto *inside = new QLabel(QStringLiteral("Title"), card);
+        inside->move(8, 8);
+        card->show();
+        HoverFeedback *feedback = HoverFeedback::attach(card, 12);
+        QSignalSpy clicked(feedback, &HoverFeedback::clicked);
+        QCOMPARE(card->cursor().shape(), Qt::PointingHandCursor);
+
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(100, 40));
+        QVERIFY(feedback->isPressed());
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(100, 40));
+        QCOMPARE(clicked.count(), 1);
+        // Released outside: no click.
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(100, 40));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(250, 150));
+        QCOMPARE(clicked.count(), 1);
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 2);
+
+        card->setEnabled(false);
+        QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 40));
+        QCOMPARE(clicked.count(), 2);
     }
 
     void flowLayoutWraps_data()

@@ -143,15 +143,42 @@ private:
     login_screen::SignedOutPage::Backdrop backdrop_;
 };
 
-// A dialog's first field takes the focus when it opens, not the scroll view
-// around the dialog's content.
-void keepFocusOffScrollView(QWidget *content)
+// The content of a modal dialog. The modal wraps it in a scroll view that would
+// take the first focus from the first field and would not pass on that the
+// content grew or shrank (a new step, an error line), so the form sees to both.
+class DialogForm : public QWidget
 {
-    for (QWidget *w = content->parentWidget(); w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+public:
+    using QWidget::QWidget;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (QScrollArea *scroll = scrollView())
             scroll->setFocusPolicy(Qt::NoFocus);
+        QWidget::showEvent(event);
     }
-}
+
+    bool event(QEvent *event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            if (QScrollArea *scroll = scrollView())
+                scroll->updateGeometry();
+        }
+        return handled;
+    }
+
+private:
+    QScrollArea *scrollView() const
+    {
+        for (QWidget *w = parentWidget(); w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w))
+                return scroll;
+        }
+        return nullptr;
+    }
+};
 
 // The dial codes of the password reset, in the order offered.
 struct DialCode {
@@ -169,13 +196,12 @@ QString phoneNumber(const QString &dialCode, QString number)
 
 // The sign-up dialog: the account details, then the code sent by SMS (or
 // e-mail). It closes with the e-mail and password of the verified account.
-class SignUpForm final : public QWidget
+class SignUpForm final : public DialogForm
 {
 public:
     explicit SignUpForm(QWidget *parent);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -209,7 +235,7 @@ private:
     QString serverMessage_;
 };
 
-SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
+SignUpForm::SignUpForm(QWidget *parent) : DialogForm(parent)
 {
     using login_screen::FormField;
     auto *column = new QVBoxLayout(this);
@@ -298,12 +324,6 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     setStep(0);
 }
 
-void SignUpForm::showEvent(QShowEvent *event)
-{
-    keepFocusOffScrollView(this);
-    QWidget::showEvent(event);
-}
-
 void SignUpForm::keyPressEvent(QKeyEvent *event)
 {
     // Like Cancel, Escape waits for the running request.
@@ -311,7 +331,7 @@ void SignUpForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    DialogForm::keyPressEvent(event);
 }
 
 Json SignUpForm::payload() const
@@ -423,13 +443,10 @@ void SignUpForm::refreshHint()
 
 // The password-reset dialog. It closes with true once the server has sent a
 // temporary password.
-class ResetForm final : public QWidget
+class ResetForm final : public DialogForm
 {
 public:
     ResetForm(const QString &email, QWidget *parent);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> submit();
@@ -445,7 +462,7 @@ private:
     bool busy_ = false;
 };
 
-ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
+ResetForm::ResetForm(const QString &email, QWidget *parent) : DialogForm(parent)
 {
     using login_screen::FormField;
     auto *column = new QVBoxLayout(this);
@@ -540,12 +557,6 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     close->setAccessibleName(t("common.close"));
     connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     header->addWidget(close, 0, Qt::AlignTop);
-}
-
-void ResetForm::showEvent(QShowEvent *event)
-{
-    keepFocusOffScrollView(this);
-    QWidget::showEvent(event);
 }
 
 QCoro::Task<> ResetForm::submit()
@@ -730,15 +741,15 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
         {"titleBarMaximize", "crop_square", 13, QStringLiteral("Maximize"), toggleMaximize},
         {"titleBarClose", "close", 15, t("common.close"), [](QWidget *w) { w->close(); }},
     };
-    for (const WindowButton &spec : buttons) {
+    for (const WindowButton &entry : buttons) {
         auto *button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setIcon(icons::icon(QString::fromLatin1(spec.icon), &T::muted));
-        button->setIconSize(QSize(spec.size, spec.size));
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setIcon(icons::icon(QString::fromLatin1(entry.icon), &T::muted));
+        button->setIconSize(QSize(entry.size, entry.size));
         button->setFixedSize(30, 28);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setAccessibleName(spec.accessibleName);
-        connect(button, &QToolButton::clicked, this, [this, act = spec.act] { act(window()); });
+        button->setAccessibleName(entry.accessibleName);
+        connect(button, &QToolButton::clicked, this, [this, act = entry.act] { act(window()); });
         row->addWidget(button);
     }
 }

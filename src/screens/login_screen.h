@@ -1,5 +1,5 @@
 #pragma once
-// The sign-in screen with its sign-up and password-reset dialogs, and the pieces
+// The sign-in screen with its sign-up and password-reset dialogs, and the widgets
 // the access-key screen shares with it: the signed-out window's title bar, the
 // backdrop with the centred card, labelled fields, the busy button, the error
 // box and the row of language pills.

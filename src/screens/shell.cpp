@@ -31,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -460,7 +459,8 @@ private:
     {
         auto *fallback = new QLabel;
         fallback->setFixedSize(24, 24);
-        fallback->setPixmap(brandImage().scaled(24, 24, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        if (const QPixmap brand = brandImage(); !brand.isNull())
+            fallback->setPixmap(brand.scaled(24, 24, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         if (url.isEmpty()) {
             fallback->setParent(this);
             return fallback;
@@ -809,8 +809,9 @@ public:
         setCursor(theme::clickCursor(true));
         if (entry.icon)
             icon_ = NavIcons::forEntry(entry.titleKey, *entry.icon);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // follows the sidebar's width
-        setMinimumHeight(36);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // follows the sidebar's width
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         tint_ = state.active && !state.animateIn ? 1 : 0;
         if (state.active && state.animateIn) {
             auto *animation = new QVariantAnimation(this);
@@ -825,15 +826,20 @@ public:
         }
     }
 
-    QSize sizeHint() const override { return {0, heightFor(width())}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
+    QSize sizeHint() const override { return {0, heightForWidth(kSidebarWidth - 16)}; }
+    QSize minimumSizeHint() const override { return {0, 36}; }
+    bool hasHeightForWidth() const override { return true; }
+    // Titles take up to two lines.
+    int heightForWidth(int width) const override
     {
-        QAbstractButton::resizeEvent(event);
-        setMinimumHeight(heightFor(width()));
+        if (state_.collapsed)
+            return 36;
+        const int textWidth = width - (state_.depth * 14 + 10) - 6 - (icon_.isEmpty() ? 5 : 17) - 9 - (group_ ? 16 : 0);
+        const int lines = qMax(1, int(clampLines(title_, titleFont(), textWidth, 2).size()));
+        return qMax(36, int(std::ceil(lines * lineHeightPx())) + 8);
     }
 
+protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -906,15 +912,6 @@ private:
     static QRectF centred(const QRect &area, double side)
     {
         return {area.center().x() - side / 2 + 1, area.center().y() - side / 2 + 1, side, side};
-    }
-
-    int heightFor(int width) const
-    {
-        if (state_.collapsed)
-            return 36;
-        const int textWidth = width - (state_.depth * 14 + 10) - 6 - (icon_.isEmpty() ? 5 : 17) - 9 - (group_ ? 16 : 0);
-        const int lines = qMax(1, int(clampLines(title_, titleFont(), textWidth, 2).size()));
-        return qMax(36, int(std::ceil(lines * lineHeightPx())) + 8);
     }
 
     RowState state_;
@@ -1128,6 +1125,11 @@ public:
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setFrameShape(QFrame::NoFrame);
+        auto *list = new QWidget;
+        rows_ = new QVBoxLayout(list);
+        rows_->setContentsMargins(8, 10, 8, 10);
+        rows_->setSpacing(3);
+        scroll_->setWidget(list);
         column->addWidget(scroll_, 1);
         column->addWidget(makeDivider());
         userSlot_ = new QVBoxLayout;
@@ -1145,24 +1147,28 @@ public:
         const QString logo = bootstrap ? bootstrap->company.logoUrl.value_or(QString()) : QString();
         logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(ApiClient::instance().publicUrl(logo)));
 
-        auto *list = new QWidget;
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(8, 10, 8, 10);
-        rows->setSpacing(3);
-        const QList<NavEntry> tree = app_nav::navFor(state ? state->customFormsMenu() : QList<CustomFormMenuItem>());
-        addRows(rows, tree, 0, view, bootstrap);
-        rows->addStretch(1);
-        const int scrolled = scroll_->verticalScrollBar()->value();
         // The old rows may be inside their own click handler: they go later.
-        if (QWidget *old = scroll_->takeWidget())
-            retire(old);
-        scroll_->setWidget(list);
-        scroll_->verticalScrollBar()->setValue(scrolled);
-
+        while (QLayoutItem *item = rows_->takeAt(0)) {
+            if (QWidget *widget = item->widget())
+                retire(widget);
+            delete item;
+        }
+        const QList<NavEntry> tree = app_nav::navFor(state ? state->customFormsMenu() : QList<CustomFormMenuItem>());
+        addRows(rows_, tree, 0, view, bootstrap);
+        rows_->addStretch(1);
         if (userRow_)
             retire(userRow_);
         userRow_ = userRow(bootstrap, view.collapsed);
         userSlot_->addWidget(userRow_);
+        // Shown at once, not from the event loop: meanwhile the list would be
+        // shorter and lose its scroll position.
+        if (isVisible()) {
+            for (int i = 0; i < rows_->count(); ++i) {
+                if (QWidget *widget = rows_->itemAt(i)->widget())
+                    widget->show();
+            }
+            userRow_->show();
+        }
         shownPage_ = view.page;
     }
 
@@ -1258,6 +1264,7 @@ private:
     SidebarActions actions_;
     CompanyLogo *logo_;
     QScrollArea *scroll_;
+    QVBoxLayout *rows_;
     QVBoxLayout *userSlot_;
     QPointer<QWidget> userRow_;
     QString shownPage_;
@@ -1529,7 +1536,7 @@ void AppShell::applyLayout()
 {
     const bool wide = isWide();
     const bool inDrawer = drawer_->holds(sidebar_);
-    if (wide && (inDrawer || sidebar_->parentWidget() != body_)) {
+    if (wide && inDrawer) {
         drawer_->hide();
         static_cast<QHBoxLayout *>(body_->layout())->insertWidget(0, sidebar_);
     } else if (!wide && !inDrawer) {

@@ -2,13 +2,16 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/icons.h"
 #include "utils/responsive.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +56,39 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
     return panel;
 }
 
+// Days that cannot be picked look it, weekends look like weekdays, and the
+// month arrows are our icons.
+void styleCalendar(QCalendarWidget *calendar, QDate first, QDate last)
+{
+    QTextCharFormat plain;
+    plain.setForeground(T::text);
+    for (const auto day : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, plain);
+    const auto markPage = [calendar, first, last](int year, int month) {
+        QTextCharFormat blocked;
+        blocked.setForeground(theme::withOpacity(T::muted, 0.45));
+        const QDate start = QDate(year, month, 1).addDays(-7);
+        for (QDate d = start; d < start.addDays(7 * 7); d = d.addDays(1)) {
+            if ((first.isValid() && d < first) || (last.isValid() && d > last))
+                calendar->setDateTextFormat(d, blocked);
+        }
+    };
+    markPage(calendar->yearShown(), calendar->monthShown());
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, markPage);
+    struct Arrow {
+        const char *objectName;
+        const char *icon;
+        const char *nameKey;
+    };
+    for (const Arrow &a : {Arrow{"qt_calendar_prevmonth", "chevron_left", "common.previous"},
+                           Arrow{"qt_calendar_nextmonth", "chevron_right", "common.next"}}) {
+        if (auto *arrow = calendar->findChild<QToolButton *>(QString::fromLatin1(a.objectName))) {
+            arrow->setIcon(icons::icon(QString::fromLatin1(a.icon), &T::text));
+            arrow->setAccessibleName(i18n::tr(QString::fromLatin1(a.nameKey)));
+        }
+    }
+}
+
 QWidget *datePanel(QWidget *parent, QDate initial, QDate first, QDate last)
 {
     auto *calendar = new QCalendarWidget;
@@ -66,6 +102,7 @@ QWidget *datePanel(QWidget *parent, QDate initial, QDate first, QDate last)
     if (last.isValid())
         calendar->setMaximumDate(last);
     calendar->setSelectedDate(pickers::clampDay(initial, first, last));
+    styleCalendar(calendar, first, last);
     QWidget *panel = pickerPanel(parent, QStringLiteral("common.selectDate"), calendar,
                                  [calendar] { return QVariant(calendar->selectedDate()); });
     QObject::connect(calendar, &QCalendarWidget::activated, panel,

@@ -10,8 +10,6 @@ ElidedLabel::ElidedLabel(QString text, QWidget *parent) : QWidget(parent)
 
 void ElidedLabel::setText(const QString &text)
 {
-    if (text == text_ && !text.isEmpty())
-        return;
     text_ = text;
     setAccessibleName(text);
     updateGeometry();

@@ -247,6 +247,15 @@ private:
     QPushButton *clearAll_;
 };
 
+// A plain function, not a coroutine: GCC 12 destroys a lambda temporary inside
+// a co_await expression twice.
+QCoro::Task<std::optional<FilterValues>> showPanel(QWidget *context, QList<FilterFieldDef> fields,
+                                                   FilterValues working)
+{
+    return responsive::showAppModal<FilterValues>(
+        context, [fields, working](QWidget *parent) { return new FilterPanel(fields, working, parent); });
+}
+
 } // namespace
 
 FilterBar::FilterBar(QList<FilterFieldDef> fields, std::function<void(const FilterValues &)> onChanged,
@@ -289,10 +298,7 @@ void FilterBar::updateButton()
 QCoro::Task<> FilterBar::openPanel()
 {
     QPointer self(this);
-    const QList<FilterFieldDef> fields = fields_;
-    const FilterValues working = values_;
-    const std::optional<FilterValues> applied = co_await responsive::showAppModal<FilterValues>(
-        this, [fields, working](QWidget *parent) { return new FilterPanel(fields, working, parent); });
+    const std::optional<FilterValues> applied = co_await showPanel(this, fields_, values_);
     if (!self || !applied)
         co_return;
     values_ = *applied;
