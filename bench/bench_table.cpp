@@ -80,12 +80,12 @@ void run(int rowCount, bool frozen)
     for (const Json &row : reply["data"])
         rows.append(row);
     const double parsed = ms(timer);
-    TableSpec<Json> spec;
-    spec.rows = rows;
-    spec.columns = columns();
-    spec.frozenLeft = frozen ? 1 : 0;
-    spec.frozenRight = frozen;
-    table.setSpec(std::move(spec));
+    TableSpec<Json> tableSetup;
+    tableSetup.rows = rows;
+    tableSetup.columns = columns();
+    tableSetup.frozenLeft = frozen ? 1 : 0;
+    tableSetup.frozenRight = frozen;
+    table.setSpec(std::move(tableSetup));
     const double built = ms(timer);
     QCoreApplication::processEvents();
     const QImage first = table.grab().toImage();
