@@ -65,7 +65,7 @@ QList<TableColumnDef<Json>> columns()
 
 double ms(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
 
-void run(int rowCount, bool frozen)
+void run(int rowCount, bool frozen, bool print = true)
 {
     const QByteArray bytes = replyBytes(rowCount);
     ResponsiveTable table;
@@ -80,15 +80,15 @@ void run(int rowCount, bool frozen)
     for (const Json &row : reply["data"])
         rows.append(row);
     const double parsed = ms(timer);
-    TableSpec<Json> tableSetup;
+    TableSetup<Json> tableSetup;
     tableSetup.rows = rows;
     tableSetup.columns = columns();
     tableSetup.frozenLeft = frozen ? 1 : 0;
     tableSetup.frozenRight = frozen;
-    table.setSpec(std::move(tableSetup));
+    table.configure(std::move(tableSetup));
     const double built = ms(timer);
     QCoreApplication::processEvents();
-    const QImage first = table.grab().toImage();
+    table.grab();
     const double painted = ms(timer);
 
     // Scroll through every row a screen at a time, painting each frame.
@@ -106,12 +106,13 @@ void run(int rowCount, bool frozen)
     }
     const double scrolled = ms(timer);
 
+    if (!print)
+        return;
     std::printf("%-6s %5d rows: reply to painted %7.1f ms (parse %.1f, build %.1f, paint %.1f); "
                 "scroll %d frames, %.2f ms a frame, slowest %.2f ms\n",
                 frozen ? "frozen" : "plain", rowCount, painted, parsed, built - parsed, painted - built, frames,
                 frames ? scrolled / frames : 0.0, slowest);
     std::fflush(stdout);
-    Q_UNUSED(first);
 }
 
 } // namespace
@@ -120,6 +121,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light")));
+    // Fonts, styles and the painted pills are loaded once in a running app: not timed.
+    run(10, false, false);
     for (bool frozen : {false, true}) {
         for (int rows : {100, 1000})
             run(rows, frozen);

@@ -249,7 +249,7 @@ private Q_SLOTS:
         }
         T::applyNamed(QStringLiteral("light"));
 
-        const PillSpec paid = entity_list::statusPill(QStringLiteral("paid"));
+        const PillInfo paid = entity_list::statusPill(QStringLiteral("paid"));
         QCOMPARE(paid.color.rgba(), 0xFF22C55Eu);
         QCOMPARE(paid.label, i18n::tr(QStringLiteral("rec.paid")));
         QVERIFY(paid.dot);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(table.back().first, QStringLiteral("in_progress"));
 
         // The company's own statuses.
-        const PillSpec own = entity_list::recordStatusPill(json::parse("{\"status_name\":\"VIP\",\"status_color\":\"#abc\"}"));
+        const PillInfo own = entity_list::recordStatusPill(json::parse("{\"status_name\":\"VIP\",\"status_color\":\"#abc\"}"));
         QCOMPARE(own.label, QStringLiteral("VIP"));
         QCOMPARE(own.color.rgba(), 0xFFAABBCCu);
         QCOMPARE(entity_list::recordStatusPill(json::parse(R"({"status_name":"VIP","status_color":"red"})")).color,
@@ -286,9 +286,9 @@ private Q_SLOTS:
         QTest::newRow("word with blanks") << QStringLiteral("search:  ann  ")
                                           << QString(fixed + QStringLiteral("&search=ann")) << QStringList{};
         QTest::newRow("blanks only") << QStringLiteral("search:   ") << fixed << QStringList{QStringLiteral("search")};
-        QTest::newRow("chip") << QStringLiteral("chip:1")
+        QTest::newRow("chip") << QStringLiteral("chip:2")
                               << QString(fixed + QStringLiteral("&status=won")) << QStringList{};
-        QTest::newRow("chip, then all") << QStringLiteral("chip:1,chip:0") << fixed << QStringList{QStringLiteral("status")};
+        QTest::newRow("chip, then all") << QStringLiteral("chip:2,chip:0") << fixed << QStringList{QStringLiteral("status")};
     }
 
     void query()
@@ -469,7 +469,7 @@ private Q_SLOTS:
     // run after it, with the newest query, and the stale reply is never shown.
     void supersededReplyIsDropped()
     {
-        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).delayed(400));
+        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).delayed(900));
         server->onJson(GET, kItems, rowsReply({2}));
         QList<QList<qint64>> loaded;
         int afterLoads = 0;
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QVERIFY(view->isLoading());
         auto refresh = view->refresh();
         view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(QStringLiteral("bo"));
-        QTest::qWait(450);   // the debounce fires while the first load still runs
+        QTest::qWait(550);   // the debounce fires while the first load still runs
         QCOMPARE(server->requests().size(), 1);
         const auto outcome = test::await(std::move(refresh));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));

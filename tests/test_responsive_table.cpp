@@ -40,9 +40,9 @@ QList<TableColumnDef<Item>> columns(int count)
     return list;
 }
 
-TableSpec<Item> spec(int rows, int columnCount)
+TableSetup<Item> setupOf(int rows, int columnCount)
 {
-    TableSpec<Item> s;
+    TableSetup<Item> s;
     s.rows = items(rows);
     s.columns = columns(columnCount);
     s.cardBuilder = [](const Item &item) {
@@ -83,11 +83,11 @@ class TestResponsiveTable : public QObject
     Q_OBJECT
     std::unique_ptr<ResponsiveTable> table;
 
-    ResponsiveTable *shown(TableSpec<Item> s, QSize size = QSize(1100, 500))
+    ResponsiveTable *shown(TableSetup<Item> s, QSize size = QSize(1100, 500))
     {
         table = std::make_unique<ResponsiveTable>();
         table->resize(size);
-        table->setSpec(std::move(s));
+        table->configure(std::move(s));
         table->show();
         if (!QTest::qWaitForWindowExposed(table.get()))
             qWarning("the table was not shown");
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
-        ResponsiveTable *t = shown(spec(3, 3), QSize(width, 400));
+        ResponsiveTable *t = shown(setupOf(3, 3), QSize(width, 400));
         QCOMPARE(t->isNarrow(), narrow);
         QCOMPARE(t->middlePart()->isVisible(), !narrow);
         QCOMPARE(t->cardList()->findChildren<QLabel *>(QStringLiteral("card")).size(), narrow ? 3 : 0);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QStringList, middle);
         QFETCH(QStringList, right);
         QFETCH(int, leftWidth);
-        TableSpec<Item> s = spec(4, columnCount);
+        TableSetup<Item> s = setupOf(4, columnCount);
         s.frozenLeft = frozenLeft;
         s.frozenRight = frozenRight;
         if (selectable) {
@@ -180,7 +180,7 @@ private Q_SLOTS:
 
     void naturalAndGivenWidths()
     {
-        TableSpec<Item> s = spec(3, 2);
+        TableSetup<Item> s = setupOf(3, 2);
         s.columns[0].width = 90;
         s.columns[1].cell = [](const Item &item) {
             return TableCell::of(item.id == 2 ? QStringLiteral("a much longer cell text than the others") : QString());
@@ -197,7 +197,7 @@ private Q_SLOTS:
 
     void sidePartsFollowTheMiddle()
     {
-        TableSpec<Item> s = spec(100, 8);
+        TableSetup<Item> s = setupOf(100, 8);
         s.frozenLeft = 1;
         s.frozenRight = true;
         ResponsiveTable *t = shown(std::move(s), QSize(900, 500));
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void fitRowsTakesTheHeightOfEveryRow()
     {
-        TableSpec<Item> s = spec(30, 5);
+        TableSetup<Item> s = setupOf(30, 5);
         s.frozenLeft = 1;
         s.fitRows = true;
         ResponsiveTable *t = shown(std::move(s), QSize(900, 300));
@@ -241,7 +241,7 @@ private Q_SLOTS:
     void sortHeaderClicks()
     {
         QStringList sorted;
-        TableSpec<Item> s = spec(2, 3);
+        TableSetup<Item> s = setupOf(2, 3);
         s.columns[0].sortKey = QStringLiteral("name");
         s.columns[2].sortKey = QStringLiteral("date");
         s.sortKey = QStringLiteral("no_such_column");
@@ -255,9 +255,9 @@ private Q_SLOTS:
         QCOMPARE(sorted, (QStringList{u"name"_s, u"date"_s, u"name"_s}));
 
         // Without onSort every header is plain.
-        TableSpec<Item> plain = spec(2, 3);
+        TableSetup<Item> plain = setupOf(2, 3);
         plain.columns[0].sortKey = QStringLiteral("name");
-        t->setSpec(std::move(plain));
+        t->configure(std::move(plain));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(10, header->height() / 2));
         QCOMPARE(sorted.size(), 3);
     }
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QList<std::pair<qint64, bool>> toggled;
         int toggledAll = 0;
         int deleted = 0;
-        TableSpec<Item> s = spec(3, 4);
+        TableSetup<Item> s = setupOf(3, 4);
         s.frozenLeft = 1;
         s.frozenRight = true;
         s.columns[3].cell = [&deleted](const Item &) {
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void cellsReadAsText()
     {
-        TableSpec<Item> s = spec(1, 2);
+        TableSetup<Item> s = setupOf(1, 2);
         s.columns[1].numeric = true;
         s.columns[1].cell = [](const Item &) { return TableCell::ofPill({QStringLiteral("Paid"), Qt::green, true}); };
         ResponsiveTable *t = shown(std::move(s));
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Paid"));
         QVERIFY(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
         // An empty table keeps its header.
-        t->setSpec(spec(0, 2));
+        t->configure(setupOf(0, 2));
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(t->middlePart()->horizontalHeader()->isVisible());
     }
@@ -324,7 +324,7 @@ private Q_SLOTS:
     // Cards are built as they come into view, not all at once.
     void narrowLayoutBuildsCardsInView()
     {
-        ResponsiveTable *t = shown(spec(1000, 3), QSize(500, 400));
+        ResponsiveTable *t = shown(setupOf(1000, 3), QSize(500, 400));
         QTRY_VERIFY(t->builtCards() > 0);
         const int first = t->builtCards();
         QVERIFY2(first < 100, qPrintable(QString::number(first)));

@@ -168,7 +168,7 @@ ModalRoute *makeRoute(QWidget *context)
     return new ModalRoute(context, geometry, RouteStyle{kBarrier, true, kRadius});
 }
 
-struct ConfirmSpec {
+struct DialogContent {
     QString title;
     QString message;
     QString confirmLabel;
@@ -179,19 +179,19 @@ struct ConfirmSpec {
 };
 
 // Completes with true only when the confirm button closed the dialog.
-QCoro::Task<bool> presentConfirm(QWidget *context, ConfirmSpec spec)
+QCoro::Task<bool> presentConfirm(QWidget *context, DialogContent content)
 {
     ModalRoute *route = makeRoute(context);
     QList<QPushButton *> buttons;
-    if (spec.showCancel) {
-        QPushButton *cancel = cancelButton(spec.cancelLabel);
+    if (content.showCancel) {
+        QPushButton *cancel = cancelButton(content.cancelLabel);
         QObject::connect(cancel, &QPushButton::clicked, route, &QDialog::reject);
         buttons.append(cancel);
     }
-    QPushButton *confirm = confirmButton(spec.confirmLabel, spec.type);
+    QPushButton *confirm = confirmButton(content.confirmLabel, content.type);
     QObject::connect(confirm, &QPushButton::clicked, route, [route] { route->finish(true); });
     buttons.append(confirm);
-    route->setContent(dialogFrame(route, spec.title, messageBody(spec.type, spec.message, spec.extra), buttons));
+    route->setContent(dialogFrame(route, content.title, messageBody(content.type, content.message, content.extra), buttons));
     const std::optional<QVariant> value = co_await presentRoute(route);
     co_return routeValueAs<bool>(value).value_or(false);
 }
@@ -392,24 +392,24 @@ TypeStyle styleFor(ConfirmType type)
 
 QCoro::Task<bool> showAppConfirm(QWidget *context, QString message, QString confirmLabel, ConfirmOptions options)
 {
-    ConfirmSpec spec;
-    spec.title = options.title.value_or(i18n::tr(QStringLiteral("common.confirm")));
-    spec.message = std::move(message);
-    spec.confirmLabel = std::move(confirmLabel);
-    spec.cancelLabel = options.cancelText.value_or(i18n::tr(QStringLiteral("common.cancel")));
-    spec.type = options.type;
-    co_return co_await presentConfirm(context, std::move(spec));
+    DialogContent content;
+    content.title = options.title.value_or(i18n::tr(QStringLiteral("common.confirm")));
+    content.message = std::move(message);
+    content.confirmLabel = std::move(confirmLabel);
+    content.cancelLabel = options.cancelText.value_or(i18n::tr(QStringLiteral("common.cancel")));
+    content.type = options.type;
+    co_return co_await presentConfirm(context, std::move(content));
 }
 
 QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions options)
 {
-    ConfirmSpec spec;
-    spec.title = options.title.value_or(i18n::tr(QStringLiteral("common.info")));
-    spec.message = std::move(message);
-    spec.confirmLabel = options.okText.value_or(i18n::tr(QStringLiteral("common.ok")));
-    spec.type = options.type;
-    spec.showCancel = false;
-    co_await presentConfirm(context, std::move(spec));
+    DialogContent content;
+    content.title = options.title.value_or(i18n::tr(QStringLiteral("common.info")));
+    content.message = std::move(message);
+    content.confirmLabel = options.okText.value_or(i18n::tr(QStringLiteral("common.ok")));
+    content.type = options.type;
+    content.showCancel = false;
+    co_await presentConfirm(context, std::move(content));
 }
 
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
@@ -474,14 +474,14 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,
                                     std::optional<QString> email, std::optional<QString> phone)
 {
-    ConfirmSpec spec;
-    spec.title = std::move(title);
-    spec.message = std::move(message);
-    spec.confirmLabel = i18n::tr(QStringLiteral("common.ok"));
-    spec.type = ConfirmType::info;
-    spec.showCancel = false;
-    spec.extra = supportCard(email, phone);
-    co_await presentConfirm(context, std::move(spec));
+    DialogContent content;
+    content.title = std::move(title);
+    content.message = std::move(message);
+    content.confirmLabel = i18n::tr(QStringLiteral("common.ok"));
+    content.type = ConfirmType::info;
+    content.showCancel = false;
+    content.extra = supportCard(email, phone);
+    co_await presentConfirm(context, std::move(content));
 }
 
 QStringList supportPhoneLines(const QString &phone)

@@ -71,14 +71,14 @@ QColor statusColor(const QString &status)
     return T::accent;
 }
 
-PillSpec statusPill(const QString &status)
+PillInfo statusPill(const QString &status)
 {
     const QString key = QStringLiteral("rec.") + status;
     const QString translated = i18n::tr(key);
     return {translated == key ? status : translated, statusColor(status), true};
 }
 
-PillSpec recordStatusPill(const Json &record)
+PillInfo recordStatusPill(const Json &record)
 {
     const QString name = models::asString(models::member(record, "status_name"));
     if (!name.isEmpty()) {
@@ -88,9 +88,9 @@ PillSpec recordStatusPill(const Json &record)
     return statusPill(models::asString(models::member(record, "status"), QStringLiteral("pending")));
 }
 
-Pill *makePill(const PillSpec &spec, QWidget *parent)
+Pill *makePill(const PillInfo &pill, QWidget *parent)
 {
-    return new Pill(spec.label, spec.color, spec.dot, parent);
+    return new Pill(pill.label, pill.color, pill.dot, parent);
 }
 
 std::optional<QColor> parseHexColor(const std::optional<QString> &text)

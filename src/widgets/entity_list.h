@@ -14,12 +14,12 @@ class Pill;
 class QWidget;
 
 // What a status pill shows, as a value (table cells paint it, rows make a Pill of it).
-struct PillSpec {
+struct PillInfo {
     QString label{};
     QColor color{};
     bool dot = true;
 
-    bool operator==(const PillSpec &) const = default;
+    bool operator==(const PillInfo &) const = default;
 };
 
 namespace entity_list {
@@ -31,11 +31,11 @@ QList<std::pair<QString, QColor>> recordStatusColors();
 QColor statusColor(const QString &status);
 
 // A status word as a pill: its "rec." translation (else the word) in its colour.
-PillSpec statusPill(const QString &status);
+PillInfo statusPill(const QString &status);
 // A record's status: the company's own status (name and colour) when it has
 // one, else its status word, "pending" when it has none.
-PillSpec recordStatusPill(const Json &record);
-Pill *makePill(const PillSpec &spec, QWidget *parent = nullptr);
+PillInfo recordStatusPill(const Json &record);
+Pill *makePill(const PillInfo &pill, QWidget *parent = nullptr);
 
 // "#RGB" or "#RRGGBB" (the "#" optional, blanks around allowed) as an opaque colour.
 std::optional<QColor> parseHexColor(const std::optional<QString> &text);

@@ -213,7 +213,6 @@ QWidget *EntityListView::buildBody()
     auto *rowsColumn = new QVBoxLayout(rowsView_);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(0);
-    rowsArea_ = rowsColumn;
     if (!options_.columns.isEmpty()) {
         table_ = new ResponsiveTable;
         table_->setObjectName(QStringLiteral("listTable"));
@@ -289,18 +288,18 @@ void EntityListView::showRows()
 
 void EntityListView::showTable()
 {
-    TableSpec<Json> spec;
-    spec.rows = rows_;
-    spec.columns = options_.columns;
-    spec.cardBuilder = options_.rowBuilder;
-    spec.onRowTap = options_.onRowTap;
-    spec.sortKey = sortKey_;
-    spec.sortAscending = sortOrder_ == kAsc;
+    TableSetup<Json> setup;
+    setup.rows = rows_;
+    setup.columns = options_.columns;
+    setup.cardBuilder = options_.rowBuilder;
+    setup.onRowTap = options_.onRowTap;
+    setup.sortKey = sortKey_;
+    setup.sortAscending = sortOrder_ == kAsc;
     const bool sortable = std::any_of(options_.columns.cbegin(), options_.columns.cend(),
                                       [](const TableColumnDef<Json> &c) { return c.sortKey.has_value(); });
     if (sortable)
-        spec.onSort = [this](const QString &key) { onSort(key); };
-    table_->setSpec(std::move(spec));
+        setup.onSort = [this](const QString &key) { onSort(key); };
+    table_->configure(std::move(setup));
 }
 
 void EntityListView::showList()
@@ -328,7 +327,7 @@ void EntityListView::showList()
     }
     column->addStretch(1);
     // Replaces (and deletes) the former rows.
-    static_cast<QScrollArea *>(list_)->setWidget(content);
+    list_->setWidget(content);
 }
 
 void EntityListView::updateState()

@@ -27,6 +27,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -127,9 +128,8 @@ private:
     QWidget *errorView_ = nullptr;
     QWidget *rowsView_ = nullptr;
     QLabel *emptyView_ = nullptr;
-    QVBoxLayout *rowsArea_ = nullptr;
     ResponsiveTable *table_ = nullptr;
-    QWidget *list_ = nullptr;
+    QScrollArea *list_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QWidget *pagingBar_ = nullptr;
     QLabel *pagingText_ = nullptr;

@@ -80,24 +80,24 @@ QPixmap renderWidget(QWidget &widget)
 // ---- Shared state of the model, the views and their painters ----------------
 
 struct ResponsiveTable::Data {
-    Spec spec;
+    Setup setup;
     QList<TableCell> cells;        // row by row
     QList<int> widths;             // per column, for the layout in force
     int hoverRow = -1;
     QHash<QString, QPixmap> pixmaps;   // pills and action buttons, painted once
 
-    int columnCount() const { return int(spec.columns.size()); }
-    int checkColumns() const { return spec.selectable ? 1 : 0; }
+    int columnCount() const { return int(setup.columns.size()); }
+    int checkColumns() const { return setup.selectable ? 1 : 0; }
     // The column of a model column; -1 is the check-box column.
     int columnOf(int modelColumn) const { return modelColumn - checkColumns(); }
-    bool frozen() const { return spec.frozenLeft > 0 || spec.frozenRight; }
+    bool frozen() const { return setup.frozenLeft > 0 || setup.frozenRight; }
     int rowHeight() const { return frozen() ? kFrozenRowHeight : kRowHeight; }
     const TableCell &cell(int row, int column) const { return cells.at(row * columnCount() + column); }
 
     // The split of the frozen layout: the first `leftCount` columns left, the
     // last one right when `hasRight`, the others in the middle.
-    int leftCount() const { return frozen() ? qBound(0, spec.frozenLeft, columnCount()) : 0; }
-    bool hasRight() const { return frozen() && spec.frozenRight && columnCount() - leftCount() >= 1; }
+    int leftCount() const { return frozen() ? qBound(0, setup.frozenLeft, columnCount()) : 0; }
+    bool hasRight() const { return frozen() && setup.frozenRight && columnCount() - leftCount() >= 1; }
     Side sideOf(int modelColumn) const
     {
         const int column = columnOf(modelColumn);
@@ -108,30 +108,30 @@ struct ResponsiveTable::Data {
         return hasRight() && column == columnCount() - 1 ? Side::right : Side::middle;
     }
 
-    bool sortable(int column) const { return spec.onSort && spec.columns.at(column).sortKey.has_value(); }
+    bool sortable(int column) const { return setup.onSort && setup.columns.at(column).sortKey.has_value(); }
     std::optional<int> sortedColumn() const
     {
-        if (!spec.sortKey)
+        if (!setup.sortKey)
             return std::nullopt;
         for (int i = 0; i < columnCount(); ++i) {
-            if (spec.columns.at(i).sortKey == spec.sortKey)
+            if (setup.columns.at(i).sortKey == setup.sortKey)
                 return i;
         }
         return std::nullopt;
     }
-    bool isSelected(int row) const { return spec.selectable && spec.isSelected(row); }
+    bool isSelected(int row) const { return setup.selectable && setup.isSelected(row); }
     bool allSelected() const
     {
-        if (!spec.selectable || spec.rowCount == 0)
+        if (!setup.selectable || setup.rowCount == 0)
             return false;
-        for (int row = 0; row < spec.rowCount; ++row) {
-            if (!spec.isSelected(row))
+        for (int row = 0; row < setup.rowCount; ++row) {
+            if (!setup.isSelected(row))
                 return false;
         }
         return true;
     }
 
-    const QPixmap &pillPixmap(const PillSpec &pill)
+    const QPixmap &pillPixmap(const PillInfo &pill)
     {
         const QString key = QStringLiteral("pill|") + pill.color.name(QColor::HexArgb)
                             + (pill.dot ? u"|d|" : u"|-|") + pill.label;
@@ -167,7 +167,7 @@ struct ResponsiveTable::Data {
     {
         if (sideOf(modelColumn) == Side::right)
             return Qt::AlignHCenter;
-        return spec.columns.at(columnOf(modelColumn)).numeric ? Qt::AlignRight : Qt::AlignLeft;
+        return setup.columns.at(columnOf(modelColumn)).numeric ? Qt::AlignRight : Qt::AlignLeft;
     }
     // The cell's rectangle without its padding.
     QRect paddedBox(const QRect &cell, int modelColumn) const
@@ -202,10 +202,10 @@ struct ResponsiveTable::Data {
     // The natural width of a column: its header and its widest cell, padded.
     int naturalWidth(int column)
     {
-        const ColumnInfo &info = spec.columns.at(column);
+        const ColumnInfo &info = setup.columns.at(column);
         int widest = QFontMetrics(headerFont()).horizontalAdvance(info.label)
                      + (sortable(column) ? kIconGap + kSortIcon : 0);
-        for (int row = 0; row < spec.rowCount; ++row) {
+        for (int row = 0; row < setup.rowCount; ++row) {
             const TableCell &c = cell(row, column);
             widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
         }
@@ -231,7 +231,7 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : d_.spec.rowCount;
+        return parent.isValid() ? 0 : d_.setup.rowCount;
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -263,7 +263,7 @@ public:
         if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
             return {};
         const int column = d_.columnOf(section);
-        return column < 0 ? i18n::tr(QStringLiteral("common.selectAll")) : d_.spec.columns.at(column).label;
+        return column < 0 ? i18n::tr(QStringLiteral("common.selectAll")) : d_.setup.columns.at(column).label;
     }
 
 private:
@@ -373,7 +373,7 @@ protected:
             p->restore();
             return;
         }
-        const ColumnInfo &info = d_.spec.columns.at(column);
+        const ColumnInfo &info = d_.setup.columns.at(column);
         const QRect box = d_.paddedBox(rect, logicalIndex);
         const bool sortable = d_.sortable(column);
         const int iconRoom = sortable ? kIconGap + kSortIcon : 0;
@@ -394,7 +394,7 @@ protected:
         if (sortable) {
             const bool sorted = d_.sortedColumn() == column;
             const QString icon = !sorted ? QStringLiteral("unfold_more")
-                                 : d_.spec.sortAscending ? QStringLiteral("arrow_upward")
+                                 : d_.setup.sortAscending ? QStringLiteral("arrow_upward")
                                                          : QStringLiteral("arrow_downward");
             const QRectF iconRect(x + total - kSortIcon, box.center().y() - kSortIcon / 2.0 + 0.5, kSortIcon,
                                   kSortIcon);
@@ -491,7 +491,7 @@ protected:
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && currentIndex().isValid()) {
-            if (const auto tap = owner_->d_->spec.onRowTap)
+            if (const auto tap = owner_->d_->setup.onRowTap)
                 tap(currentIndex().row());
             return;
         }
@@ -569,11 +569,18 @@ private:
             const int end = all_ ? count_ : qMin(count_, built_ + kCardChunk);
             for (; built_ < end; ++built_) {
                 if (built_ > 0)
-                    column_->insertWidget(column_->count() - 1, makeDivider());
+                    add(makeDivider());
                 if (QWidget *card = build_(built_))
-                    column_->insertWidget(column_->count() - 1, card);
+                    add(card);
             }
         }
+    }
+
+    // Shown at once: the layout counts a widget only once it is shown.
+    void add(QWidget *widget)
+    {
+        column_->insertWidget(column_->count() - 1, widget);
+        widget->show();
     }
 
     QWidget *content_;
@@ -621,32 +628,36 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
     cards_->setObjectName(QStringLiteral("tableCards"));
     stack_->addWidget(wide_);
     stack_->addWidget(cards_);
-    setErasedSpec(Spec());
+    configureErased(Setup());
 }
 
-ResponsiveTable::~ResponsiveTable() = default;
+ResponsiveTable::~ResponsiveTable()
+{
+    // The views read the shared data while they go: they go first.
+    delete stack_;
+}
 
-void ResponsiveTable::setErasedSpec(Spec spec)
+void ResponsiveTable::configureErased(Setup setup)
 {
     auto *model = static_cast<Model *>(middle_->model());
     model->reset([&] {
-        d_->spec = std::move(spec);
+        d_->setup = std::move(setup);
         d_->hoverRow = -1;
         d_->cells.clear();
-        d_->cells.reserve(qsizetype(d_->spec.rowCount) * d_->columnCount());
-        for (int row = 0; row < d_->spec.rowCount; ++row) {
+        d_->cells.reserve(qsizetype(d_->setup.rowCount) * d_->columnCount());
+        for (int row = 0; row < d_->setup.rowCount; ++row) {
             for (int column = 0; column < d_->columnCount(); ++column)
-                d_->cells.append(d_->spec.cell ? d_->spec.cell(row, column) : TableCell());
+                d_->cells.append(d_->setup.cell ? d_->setup.cell(row, column) : TableCell());
         }
     });
     configureWide();
     const bool narrow = isNarrow();
-    cards_->reset(narrow ? d_->spec.rowCount : 0, d_->spec.card, d_->spec.fitRows);
+    cards_->reset(narrow ? d_->setup.rowCount : 0, d_->setup.card, d_->setup.fitRows);
     stack_->setCurrentWidget(narrow ? static_cast<QWidget *>(cards_) : wide_);
     updateFitHeight();
 }
 
-bool ResponsiveTable::isNarrow() const { return width() < d_->spec.breakpoint; }
+bool ResponsiveTable::isNarrow() const { return width() < d_->setup.breakpoint; }
 bool ResponsiveTable::isFrozen() const { return d_->frozen(); }
 QTableView *ResponsiveTable::leftPart() const { return left_; }
 QTableView *ResponsiveTable::middlePart() const { return middle_; }
@@ -660,9 +671,9 @@ void ResponsiveTable::configureWide()
     const bool frozen = d.frozen();
     d.widths.clear();
     for (int column = 0; column < d.columnCount(); ++column) {
-        const auto &width = d.spec.columns.at(column).width;
+        const auto &width = d.setup.columns.at(column).width;
         d.widths.append(width ? qRound(*width)
-                        : frozen ? qRound(d.spec.defaultColumnWidth)
+                        : frozen ? qRound(d.setup.defaultColumnWidth)
                                  : d.naturalWidth(column));
     }
     const int modelColumns = d.checkColumns() + d.columnCount();
@@ -681,19 +692,19 @@ void ResponsiveTable::configureWide()
     right_->setVisible(d.hasRight());
     left_->setFixedWidth(left_->columnsWidth());
     right_->setFixedWidth(right_->columnsWidth());
-    middle_->setVerticalScrollBarPolicy(d.spec.fitRows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    middle_->setVerticalScrollBarPolicy(d.setup.fitRows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
 void ResponsiveTable::updateFitHeight()
 {
-    if (!d_->spec.fitRows) {
+    if (!d_->setup.fitRows) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         return;
     }
     const int height = isNarrow()
         ? cards_->contentHeight(width())
-        : kHeaderHeight + d_->spec.rowCount * d_->rowHeight() + middle_->horizontalScrollBar()->sizeHint().height();
+        : kHeaderHeight + d_->setup.rowCount * d_->rowHeight() + middle_->horizontalScrollBar()->sizeHint().height();
     if (height != minimumHeight() || height != maximumHeight())
         setFixedHeight(height);
 }
@@ -705,7 +716,7 @@ void ResponsiveTable::chooseLayout()
     if (stack_->currentWidget() != wanted) {
         // The cards are built only once the narrow layout is in use.
         if (narrow && cards_->built() == 0)
-            cards_->reset(d_->spec.rowCount, d_->spec.card, d_->spec.fitRows);
+            cards_->reset(d_->setup.rowCount, d_->setup.card, d_->setup.fitRows);
         stack_->setCurrentWidget(wanted);
     }
     updateFitHeight();
@@ -740,13 +751,13 @@ void ResponsiveTable::setHoverRow(int row)
 void ResponsiveTable::headerClicked(int modelColumn)
 {
     const int column = d_->columnOf(modelColumn);
-    // Copies: the callback may give the table a new spec.
+    // Copies: the callback may give the table a new setup.
     if (column < 0) {
-        if (const auto toggleAll = d_->spec.onToggleAll)
+        if (const auto toggleAll = d_->setup.onToggleAll)
             toggleAll();
     } else if (d_->sortable(column)) {
-        const auto sort = d_->spec.onSort;
-        const QString key = *d_->spec.columns.at(column).sortKey;
+        const auto sort = d_->setup.onSort;
+        const QString key = *d_->setup.columns.at(column).sortKey;
         sort(key);
     }
 }
@@ -755,7 +766,7 @@ void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, Q
 {
     const int column = d_->columnOf(modelColumn);
     if (column < 0) {
-        const auto toggle = d_->spec.onToggle;
+        const auto toggle = d_->setup.onToggle;
         toggle(row, !d_->isSelected(row));
         return;
     }
@@ -770,7 +781,7 @@ void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, Q
         }
     }
     if (allowTap) {
-        if (const auto tap = d_->spec.onRowTap)
+        if (const auto tap = d_->setup.onRowTap)
             tap(row);
     }
 }

@@ -33,11 +33,11 @@ struct TableCell {
     QString text{};
     std::optional<QColor> color{};    // the text colour; `T::text` when none
     bool bold = false;
-    std::optional<PillSpec> pill{};
+    std::optional<PillInfo> pill{};
     QList<CellAction> actions{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
-    static TableCell ofPill(PillSpec pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }
+    static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }
     static TableCell ofActions(QList<CellAction> actions)
     {
         return {QString(), std::nullopt, false, std::nullopt, std::move(actions)};
@@ -54,7 +54,7 @@ struct TableColumnDef {
 };
 
 template <typename Row>
-struct TableSpec {
+struct TableSetup {
     QList<Row> rows{};
     QList<TableColumnDef<Row>> columns{};
     std::function<QWidget *(const Row &)> cardBuilder{};   // the row's card in the narrow layout
@@ -87,7 +87,7 @@ public:
         std::optional<double> width{};
         std::optional<QString> sortKey{};
     };
-    struct Spec {
+    struct Setup {
         int rowCount = 0;
         QList<ColumnInfo> columns{};
         std::function<TableCell(int row, int column)> cell{};
@@ -111,8 +111,8 @@ public:
     ~ResponsiveTable() override;
 
     template <typename Row>
-    void setSpec(TableSpec<Row> spec);
-    void setErasedSpec(Spec spec);
+    void configure(TableSetup<Row> setup);
+    void configureErased(Setup setup);
 
     bool isNarrow() const;
     bool isFrozen() const;
@@ -154,11 +154,11 @@ private:
 };
 
 template <typename Row>
-void ResponsiveTable::setSpec(TableSpec<Row> spec)
+void ResponsiveTable::configure(TableSetup<Row> setup)
 {
-    auto rows = std::make_shared<const QList<Row>>(std::move(spec.rows));
-    auto columns = std::make_shared<const QList<TableColumnDef<Row>>>(std::move(spec.columns));
-    Spec s;
+    auto rows = std::make_shared<const QList<Row>>(std::move(setup.rows));
+    auto columns = std::make_shared<const QList<TableColumnDef<Row>>>(std::move(setup.columns));
+    Setup s;
     s.rowCount = int(rows->size());
     for (const auto &c : *columns)
         s.columns.append({c.label, c.numeric, c.width, c.sortKey});
@@ -166,27 +166,27 @@ void ResponsiveTable::setSpec(TableSpec<Row> spec)
         const auto &def = columns->at(column);
         return def.cell ? def.cell(rows->at(row)) : TableCell();
     };
-    if (spec.cardBuilder)
-        s.card = [rows, build = spec.cardBuilder](int row) { return build(rows->at(row)); };
-    if (spec.onRowTap)
-        s.onRowTap = [rows, tap = spec.onRowTap](int row) { tap(rows->at(row)); };
-    s.sortKey = spec.sortKey;
-    s.sortAscending = spec.sortAscending;
-    s.onSort = spec.onSort;
-    s.selectable = spec.rowId && spec.selectedIds && spec.onToggle;
+    if (setup.cardBuilder)
+        s.card = [rows, build = setup.cardBuilder](int row) { return build(rows->at(row)); };
+    if (setup.onRowTap)
+        s.onRowTap = [rows, tap = setup.onRowTap](int row) { tap(rows->at(row)); };
+    s.sortKey = setup.sortKey;
+    s.sortAscending = setup.sortAscending;
+    s.onSort = setup.onSort;
+    s.selectable = setup.rowId && setup.selectedIds && setup.onToggle;
     if (s.selectable) {
-        s.isSelected = [rows, id = spec.rowId, ids = *spec.selectedIds](int row) {
+        s.isSelected = [rows, id = setup.rowId, ids = *setup.selectedIds](int row) {
             return ids.contains(id(rows->at(row)));
         };
-        s.onToggle = [rows, id = spec.rowId, toggle = spec.onToggle](int row, bool selected) {
+        s.onToggle = [rows, id = setup.rowId, toggle = setup.onToggle](int row, bool selected) {
             toggle(id(rows->at(row)), selected);
         };
     }
-    s.onToggleAll = spec.onToggleAll;
-    s.breakpoint = spec.breakpoint;
-    s.frozenLeft = spec.frozenLeft;
-    s.frozenRight = spec.frozenRight;
-    s.defaultColumnWidth = spec.defaultColumnWidth;
-    s.fitRows = spec.fitRows;
-    setErasedSpec(std::move(s));
+    s.onToggleAll = setup.onToggleAll;
+    s.breakpoint = setup.breakpoint;
+    s.frozenLeft = setup.frozenLeft;
+    s.frozenRight = setup.frozenRight;
+    s.defaultColumnWidth = setup.defaultColumnWidth;
+    s.fitRows = setup.fitRows;
+    configureErased(std::move(s));
 }

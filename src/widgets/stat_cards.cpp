@@ -209,11 +209,11 @@ void StatCardsBar::fill(const Json &stats)
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
-    for (const StatSpec &spec : specs_) {
-        const Json &value = models::member(stats, spec.key.toUtf8().constData());
-        const QString text = spec.money ? entity_list::money(value) : QString::number(models::asInt(value));
+    for (const StatSpec &card : specs_) {
+        const Json &value = models::member(stats, card.key.toUtf8().constData());
+        const QString text = card.money ? entity_list::money(value) : QString::number(models::asInt(value));
         values_.append(text);
-        row->addWidget(makeBarCard(spec.label, text));
+        row->addWidget(makeBarCard(card.label, text));
     }
     row->addStretch(1);
     auto *scroll = new QScrollArea;

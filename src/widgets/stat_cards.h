@@ -58,7 +58,7 @@ public:
     StatCardsBar(QString path, QList<StatSpec> specs, QWidget *parent = nullptr);
 
     bool isLoaded() const { return loaded_; }
-    // The value texts of the cards, in spec order (empty until loaded).
+    // The value texts of the cards, in the order given (empty until loaded).
     QStringList valueTexts() const { return values_; }
 
 protected:
