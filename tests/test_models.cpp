@@ -1,3 +1,4 @@
+#include "json_fixtures.h"
 #include "test_main.h"
 
 #include "models/models.h"
@@ -10,17 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json j(const QByteArray &text)
-{
-    const Json value = json::parse(text);
-    if (value.is_discarded())
-        qFatal("bad JSON in test data: %s", text.constData());
-    return value;
-}
-
-QVariant orNull(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant orNull(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant orNull(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
+using test::j;
 
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -158,7 +149,7 @@ void TestModels::asStringOrNull()
 {
     QFETCH(QByteArray, value);
     QFETCH(QVariant, expected);
-    QCOMPARE(orNull(models::asStringOrNull(j(value))), expected);
+    QCOMPARE(test::orNull(models::asStringOrNull(j(value))), expected);
 }
 
 void TestModels::asInt_data()
@@ -216,7 +207,7 @@ void TestModels::asIntOrNull()
 {
     QFETCH(QByteArray, value);
     QFETCH(QVariant, expected);
-    QCOMPARE(orNull(models::asIntOrNull(j(value))), expected);
+    QCOMPARE(test::orNull(models::asIntOrNull(j(value))), expected);
 }
 
 void TestModels::asDouble_data()
@@ -702,7 +693,7 @@ void TestModels::product()
     QFETCH(QVariant, salePrice);
     QFETCH(bool, active);
     const Product p = Product::fromJson(j(product));
-    QCOMPARE(orNull(p.salePrice), salePrice);
+    QCOMPARE(test::orNull(p.salePrice), salePrice);
     QCOMPARE(p.isActive, active);
 }
 

@@ -1,3 +1,4 @@
+#include "json_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -10,17 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json j(const QByteArray &text)
-{
-    const Json value = json::parse(text);
-    if (value.is_discarded())
-        qFatal("bad JSON in test data: %s", text.constData());
-    return value;
-}
-
-QVariant orNull(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant orNull(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
-QVariant orNull(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
+using test::j;
 
 QByteArray dumped(const Json &value)
 {
@@ -160,7 +151,7 @@ void TestModelsExtra::customFormSettings()
     const auto f = CustomForm::fromJson(j(form));
     QCOMPARE(f.menuParent(), menuParent);
     QCOMPARE(f.mapEnabled(), mapEnabled);
-    QCOMPARE(orNull(f.mapFieldId()), mapFieldId);
+    QCOMPARE(test::orNull(f.mapFieldId()), mapFieldId);
 }
 
 void TestModelsExtra::customFormReadsLists()
@@ -249,8 +240,8 @@ void TestModelsExtra::formFieldMinMax()
     Json field = Json::object();
     field["options"] = j(options);
     const auto f = CustomFormField::fromJson(field);
-    QCOMPARE(orNull(f.min()), min);
-    QCOMPARE(orNull(f.max()), max);
+    QCOMPARE(test::orNull(f.min()), min);
+    QCOMPARE(test::orNull(f.max()), max);
 }
 
 void TestModelsExtra::recordsPage()
@@ -725,8 +716,8 @@ void TestModelsExtra::lines()
     const auto order = OrderItem::fromJson(j(line));
     QCOMPARE(request.quantity, quantity);
     QCOMPARE(order.quantity, quantity);
-    QCOMPARE(orNull(request.itemName), itemName);
-    QCOMPARE(orNull(order.itemName), itemName);
+    QCOMPARE(test::orNull(request.itemName), itemName);
+    QCOMPARE(test::orNull(order.itemName), itemName);
 }
 
 void TestModelsExtra::recordItemsAndFallbacks()

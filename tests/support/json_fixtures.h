@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers for tests that read models from JSON literals.
+
+#include "utils/json.h"
+
+#include <QVariant>
+#include <optional>
+
+namespace test {
+
+// Parses test data; bad JSON in a fixture is a fault of the test itself.
+inline Json j(const QByteArray &text)
+{
+    const Json value = json::parse(text);
+    if (value.is_discarded())
+        qFatal("bad JSON in test data: %s", text.constData());
+    return value;
+}
+
+// An optional as a QVariant, so QCOMPARE can show "absent" as an invalid value.
+template <typename T>
+QVariant orNull(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+} // namespace test
