@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -48,32 +49,6 @@ public:
     void clearNavIcons() override { ++iconClears; }
     void evictImage(const QString &url) override { evicted.append(url); }
 };
-
-Json envelope(Json data)
-{
-    Json reply = Json::object();
-    reply["success"] = true;
-    reply["data"] = std::move(data);
-    return reply;
-}
-
-Json bootstrapData(const QString &role, const QStringList &permissions)
-{
-    Json user = Json::object();
-    user["id"] = 7;
-    user["email"] = "ann@shop.am";
-    user["role"] = role;
-    Json company = Json::object();
-    company["company_name"] = "Shop";
-    Json perms = Json::array();
-    for (const auto &p : permissions)
-        perms.push_back(p);
-    Json data = Json::object();
-    data["user"] = user;
-    data["company"] = company;
-    data["permissions"] = perms;
-    return data;
-}
 
 Json menuItem(int id, const char *name, int sortOrder)
 {
@@ -182,7 +157,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("expectedStatus");
         QTest::addColumn<bool>("tokensKept");
         QTest::addColumn<QString>("error");
-        QTest::newRow("loaded") << 200 << json::dump(envelope(bootstrapData(QStringLiteral("manager"), {})))
+        QTest::newRow("loaded") << 200 << json::dump(test::envelope(test::bootstrapData(QStringLiteral("manager"), {})))
                                 << int(AuthStatus::signedIn) << true << QString();
         QTest::newRow("401 clears tokens") << 401 << json::dump(failure("Unauthorized"))
                                            << int(AuthStatus::signedOut) << false << QString();
@@ -190,10 +165,10 @@ private Q_SLOTS:
                                            << int(AuthStatus::signedOut) << false << QString();
         QTest::newRow("500 signs in with the error") << 500 << json::dump(failure("Database down"))
                                                      << int(AuthStatus::signedIn) << true << QStringLiteral("Database down");
-        QTest::newRow("wrong shape does not hang") << 200 << json::dump(envelope(Json::array()))
+        QTest::newRow("wrong shape does not hang") << 200 << json::dump(test::envelope(Json::array()))
                                                    << int(AuthStatus::signedIn) << true
                                                    << QStringLiteral("Invalid response from server");
-        QTest::newRow("bootstrap without user does not hang") << 200 << json::dump(envelope(Json::object()))
+        QTest::newRow("bootstrap without user does not hang") << 200 << json::dump(test::envelope(Json::object()))
                                                               << int(AuthStatus::signedIn) << true
                                                               << QStringLiteral("Invalid response from server");
     }
@@ -224,11 +199,11 @@ private Q_SLOTS:
         QVERIFY(!empty.can(QStringLiteral("contacts.view")));
 
         storeToken(QStringLiteral("tok-123456"));
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("author"), {})));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("author"), {})));
         auto author = startedState();
         QVERIFY(author->can(QStringLiteral("anything.at.all")));
 
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("manager"), {QStringLiteral("contacts.view")})));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("manager"), {QStringLiteral("contacts.view")})));
         QVERIFY(test::await(author->refreshBootstrap()).ok());
         QVERIFY(author->can(QStringLiteral("contacts.view")));
         QVERIFY(!author->can(QStringLiteral("contacts")));
@@ -242,10 +217,10 @@ private Q_SLOTS:
         reply["token"] = "tok-abcdef";
         reply["refreshToken"] = "ref-abcdef";
         server->onJson(POST, kLogin, reply);
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("manager"), {QStringLiteral("custom_forms.view")})));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("manager"), {QStringLiteral("custom_forms.view")})));
         Json menu = Json::array();
         menu.push_back(menuItem(3, "Visits", 1));
-        server->onJson(GET, kMenu, envelope(menu));
+        server->onJson(GET, kMenu, test::envelope(menu));
 
         auto state = startedState();
         QSignalSpy spy(state.get(), &AppState::changed);
@@ -264,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bootstrap");
         QTest::addColumn<int>("status");
         QTest::newRow("server error") << json::dump(failure("Boom")) << 500;
-        QTest::newRow("wrong shape") << json::dump(envelope(Json::array())) << 200;
+        QTest::newRow("wrong shape") << json::dump(test::envelope(Json::array())) << 200;
     }
     void loginWithFailingBootstrapClearsTokens()
     {
@@ -287,17 +262,17 @@ private Q_SLOTS:
     void logoutForgetsTheCompany()
     {
         storeToken(QStringLiteral("tok-123456"));
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("author"), {})));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("author"), {})));
         Json menu = Json::array();
         menu.push_back(menuItem(3, "Visits", 1));
-        server->onJson(GET, kMenu, envelope(menu));
+        server->onJson(GET, kMenu, test::envelope(menu));
         Json texts = Json::object();
         texts["common.save"] = "Keep";
         Json overrides = Json::object();
         overrides["hy"] = texts;
         Json data = Json::object();
         data["overrides"] = overrides;
-        server->onJson(GET, kTranslations, envelope(data));
+        server->onJson(GET, kTranslations, test::envelope(data));
         server->onJson(POST, QStringLiteral("/api/v1/auth/logout"), failure("already gone"));
 
         auto state = startedState();
@@ -323,8 +298,8 @@ private Q_SLOTS:
         menu.push_back(menuItem(4, "Repairs", 2));
         KeyValueStore::instance().setString(AppState::customFormsNavKey(), QString::fromUtf8(json::dump(menu)));
         storeToken(QStringLiteral("tok-123456"));
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("manager"), {QStringLiteral("custom_forms.manage")})));
-        server->onJson(GET, kMenu, envelope(menu));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("manager"), {QStringLiteral("custom_forms.manage")})));
+        server->onJson(GET, kMenu, test::envelope(menu));
 
         auto state = std::make_unique<AppState>(&services);
         QSignalSpy spy(state.get(), &AppState::changed);
@@ -340,13 +315,13 @@ private Q_SLOTS:
         Json reordered = Json::array();
         reordered.push_back(menuItem(3, "Visits", 5));
         reordered.push_back(menuItem(4, "Repairs", 2));
-        server->onJson(GET, kMenu, envelope(reordered));
+        server->onJson(GET, kMenu, test::envelope(reordered));
         QVERIFY(test::await(state->refreshCustomFormsMenu()).ok());
         QCOMPARE(spy.count(), 2);
         QCOMPARE(state->customFormsMenu().first().sortOrder, 5);
 
         // Without any custom-form permission the menu empties; the cache stays.
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(QStringLiteral("manager"), {})));
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("manager"), {})));
         QVERIFY(test::await(state->refreshBootstrap()).ok());
         test::spin(50);
         QVERIFY(state->customFormsMenu().isEmpty());
@@ -358,7 +333,7 @@ private Q_SLOTS:
         LanguageTextMap overrides;
         overrides[QStringLiteral("ru")][QStringLiteral("common.save")] = QStringLiteral("Записать");
         L10n::applyCompanyOverrides(overrides);
-        server->onJson(GET, kTranslations, envelope(Json::object()));
+        server->onJson(GET, kTranslations, test::envelope(Json::object()));
         AppState state(&services);
         QVERIFY(test::await(state.refreshAppTranslations()).ok());
         QVERIFY(L10n::companyOverrides().isEmpty());
@@ -378,7 +353,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resolved");
         QTest::addColumn<QString>("error");
         QTest::newRow("blank key, no call") << "   " << QByteArray() << 0 << false << "Access key is required";
-        QTest::newRow("no partner") << "KEY-1" << json::dump(envelope(Json::object())) << 200 << false
+        QTest::newRow("no partner") << "KEY-1" << json::dump(test::envelope(Json::object())) << 200 << false
                                     << "Invalid response from server";
         QTest::newRow("partner not an object") << "KEY-1" << QByteArray(R"({"success":true,"partner":"x"})") << 200
                                                << false << "Invalid response from server";

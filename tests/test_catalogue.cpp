@@ -16,6 +16,9 @@
 
 namespace {
 
+// The desktop client's own texts, beyond the service's catalogue.
+const QString kDesktop = QStringLiteral("29_desktop");
+
 const QStringList kLanguages = {QStringLiteral("hy"), QStringLiteral("ru"), QStringLiteral("en"),
                                 QStringLiteral("es"), QStringLiteral("fr")};
 
@@ -75,9 +78,10 @@ private Q_SLOTS:
 
         QSet<QString> present;
         for (const auto &dict : allDictionaries())
-            for (const auto &part : dict->parts)
-                for (auto it = part.cbegin(); it != part.cend(); ++it)
-                    present.insert(it.key());
+            if (dict->name != kDesktop)
+                for (const auto &part : dict->parts)
+                    for (auto it = part.cbegin(); it != part.cend(); ++it)
+                        present.insert(it.key());
         QStringList missing;
         for (const QString &key : listed)
             if (!present.remove(key))
@@ -105,7 +109,7 @@ private Q_SLOTS:
                 keys.insert(cells.first());
             }
         }
-        QCOMPARE(files, 30);
+        QCOMPARE(files, 31);
     }
 
     void everyTextIsCompleteAndConsistent()
@@ -143,10 +147,13 @@ private Q_SLOTS:
 
     void mergedSizesAndSharedKeys()
     {
+        // The desktop client's own texts come on top of the service's catalogue.
+        const qsizetype own = i18n::builtInArea("29_desktop").parts.value(QStringLiteral("en")).size();
+        QVERIFY(own > 0);
         for (const char *lang : {"hy", "ru", "en"})
-            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4365);
+            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4365 + own);
         for (const char *lang : {"es", "fr"})
-            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4347);
+            QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4347 + own);
 
         // Exactly these keys stand in two merged dictionaries.
         QHash<QString, int> seen;

@@ -2,6 +2,7 @@
 // person uses them against the fake server.
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -39,14 +40,6 @@ Json ok()
     return reply;
 }
 
-Json failure(const char *error)
-{
-    Json reply = Json::object();
-    reply["success"] = false;
-    reply["error"] = error;
-    return reply;
-}
-
 Json tokens()
 {
     Json reply = ok();
@@ -57,19 +50,7 @@ Json tokens()
 
 Json bootstrap()
 {
-    Json user = Json::object();
-    user["id"] = 7;
-    user["email"] = "ann@shop.am";
-    user["role"] = "manager";
-    Json company = Json::object();
-    company["company_name"] = "Shop";
-    Json data = Json::object();
-    data["user"] = user;
-    data["company"] = company;
-    data["permissions"] = Json::array();
-    Json reply = ok();
-    reply["data"] = data;
-    return reply;
+    return test::envelope(test::bootstrapData(QStringLiteral("manager"), {}));
 }
 
 QString field(const test::RecordedRequest &request, const char *key)
@@ -289,7 +270,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("loginBody");
         QTest::addColumn<QString>("expected");
         QTest::newRow("wrong password, markup stays text")
-            << 401 << json::dump(failure("<b>Invalid</b> email or password")) << "<b>Invalid</b> email or password";
+            << 401 << json::dump(test::failure("<b>Invalid</b> email or password")) << "<b>Invalid</b> email or password";
         QTest::newRow("bootstrap fails after the tokens") << 200 << json::dump(tokens()) << "Database down";
     }
     void failedSignInShowsItsText()
@@ -299,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         startState(AppFlavor::global);
         server->on(POST, kLogin, test::ScriptedReply::raw(loginBody, loginStatus, "application/json"));
-        server->onJson(GET, kBootstrap, failure("Database down"), 500);
+        server->onJson(GET, kBootstrap, test::failure("Database down"), 500);
         showScreen();
         QTest::keyClicks(child<QLineEdit>("loginEmail"), QStringLiteral("ann@shop.am"));
         QTest::keyClicks(child<QLineEdit>("loginPassword"), QStringLiteral("secret"));
@@ -476,7 +457,7 @@ private Q_SLOTS:
     void signUpFailuresStayInTheDialog()
     {
         startState(AppFlavor::global);
-        server->on(POST, kSendOtp, test::ScriptedReply::json(failure("Phone <already> used"), 409));
+        server->on(POST, kSendOtp, test::ScriptedReply::json(test::failure("Phone <already> used"), 409));
         showScreen();
         ModalRoute *dialog = openFilledSignUp();
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
@@ -493,7 +474,7 @@ private Q_SLOTS:
         Json sent = ok();
         sent["verificationId"] = 3;
         server->on(POST, kSendOtp, test::ScriptedReply::json(sent));
-        server->on(POST, kVerify, test::ScriptedReply::json(failure("Wrong code"), 400));
+        server->on(POST, kVerify, test::ScriptedReply::json(test::failure("Wrong code"), 400));
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
         auto *code = child<QLineEdit>(dialog, "signUpCode");
         QTRY_VERIFY(code->isVisible());
@@ -584,7 +565,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("sent") << 200 << json::dump(ok());
-        QTest::newRow("refused") << 404 << json::dump(failure("No user with these details"));
+        QTest::newRow("refused") << 404 << json::dump(test::failure("No user with these details"));
     }
     void passwordReset()
     {

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -30,52 +31,6 @@ const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
 const QString kUnread = u"/api"_s + AppShell::teamChatUnreadPath();
 const QString kLogout = u"/api/v1/auth/logout"_s;
 
-class ThemeServices final : public AppStateServices
-{
-public:
-    QString applyTheme(const QString &name) override
-    {
-        const AppThemeDef &def = theme::themeByName(name);
-        T::applyNamed(def.name);
-        return def.name;
-    }
-    void loadCachedNavIcons() override {}
-    QCoro::Task<bool> refreshNavIcons() override { co_return false; }
-    void clearNavIcons() override {}
-    void evictImage(const QString &) override {}
-};
-
-Json envelope(Json data)
-{
-    Json reply = Json::object();
-    reply["success"] = true;
-    reply["data"] = std::move(data);
-    return reply;
-}
-
-Json bootstrapData(const QString &role, const QStringList &permissions)
-{
-    Json user = Json::object();
-    user["id"] = 7;
-    user["email"] = "ann@shop.am";
-    user["first_name"] = "Ann";
-    user["last_name"] = "Bee";
-    user["role"] = role;
-    Json company = Json::object();
-    company["company_name"] = "Shop";
-    Json perms = Json::array();
-    for (const QString &p : permissions)
-        perms.push_back(p);
-    Json counters = Json::object();
-    counters["unread_notifications"] = 3;
-    Json data = Json::object();
-    data["user"] = user;
-    data["company"] = company;
-    data["permissions"] = perms;
-    data["counters"] = counters;
-    return data;
-}
-
 Json unreadReply(int total)
 {
     Json reply = Json::object();
@@ -103,7 +58,7 @@ class TestShell : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::FakeServer> server;
-    ThemeServices services;
+    test::ThemeServices services;
     std::unique_ptr<AppState> state;
     std::unique_ptr<AppShell> shell;
     bool unreadScripted = false;
@@ -121,12 +76,8 @@ class TestShell : public QObject
     {
         if (!unreadScripted)
             server->onJson(GET, kUnread, unreadReply(4));
-        server->onJson(GET, kBootstrap, envelope(bootstrapData(role, permissions)));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
         state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY2(started.ok(), qPrintable(started.failure()));
-        QCOMPARE(state->status(), AuthStatus::signedIn);
+        QVERIFY(test::signIn(*server, *state, role, permissions));
         test::spin(50);
     }
 
@@ -612,7 +563,7 @@ private Q_SLOTS:
 
     void signOutAsksFirst()
     {
-        server->onJson(u"POST"_s, kLogout, envelope(Json::object()));
+        server->onJson(u"POST"_s, kLogout, test::envelope(Json::object()));
         signIn(u"manager"_s, {});
         open();
         for (const QString &answer : {u"appDialogCancel"_s, u"appDialogConfirm"_s}) {

@@ -1,41 +1,51 @@
 #include "app/bootstrap.h"
 
-#include "config/flavor.h"
+#include "app/gui_services.h"
+#include "app/kelo_app.h"
+#include "app/screen_registry.h"
 #include "i18n/i18n.h"
+#include "state/app_state.h"
+#include "utils/detached.h"
 #include "utils/log_redaction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTextStream>
+#include <QIcon>
 
 namespace app {
-
-namespace {
-
-QString applicationTitle()
-{
-    return FlavorConfig::isPartner() ? QStringLiteral("CRM Desktop") : QStringLiteral("KELO");
-}
-
-} // namespace
 
 int run(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelo"));
-    QApplication::setApplicationDisplayName(applicationTitle());
+    QApplication::setApplicationDisplayName(KeloApp::windowTitleText());
     QApplication::setApplicationVersion(QStringLiteral(KELO_VERSION));
     log_redaction::install();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(applicationTitle());
+    parser.setApplicationDescription(KeloApp::windowTitleText());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(application);
 
+    registerScreens();
+
+    // The stored language and the company's text overrides come first: every
+    // screen is built in them.
     L10n l10n;
     l10n.init();
-    return 0;
+
+    // The state loads alongside the first screen, which shows a spinner until then.
+    GuiStateServices services;
+    AppState state(&services);
+    utils::detached(state.init(), "start-up");
+
+    KeloApp window(state, l10n);
+    window.setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.ico")));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return application.exec();
 }
 
 } // namespace app

@@ -34,6 +34,8 @@ constexpr DictionaryFile kMerged[] = {
     // than the raw keys (it has every other language, so nothing else changes).
     {"27_online_import", true},
     {"28_catalog", true},
+    // The desktop client's own texts (window buttons, pickers, accessible names).
+    {"29_desktop", true},
 };
 
 QString unescape(QStringView cell)

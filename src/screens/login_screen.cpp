@@ -737,8 +737,8 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
         std::function<void(QWidget *)> act;
     };
     const WindowButton buttons[] = {
-        {"titleBarMinimize", "remove", 15, QStringLiteral("Minimize"), [](QWidget *w) { w->showMinimized(); }},
-        {"titleBarMaximize", "crop_square", 13, QStringLiteral("Maximize"), toggleMaximize},
+        {"titleBarMinimize", "remove", 15, t("window.minimize"), [](QWidget *w) { w->showMinimized(); }},
+        {"titleBarMaximize", "crop_square", 13, t("window.maximize"), toggleMaximize},
         {"titleBarClose", "close", 15, t("common.close"), [](QWidget *w) { w->close(); }},
     };
     for (const WindowButton &entry : buttons) {
@@ -1163,7 +1163,7 @@ void LoginScreen::retranslate()
     passwordToggle_->setIcon(icons::icon(passwordVisible_ ? QStringLiteral("visibility_off")
                                                           : QStringLiteral("visibility"),
                                          &T::muted));
-    passwordToggle_->setText(passwordVisible_ ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    passwordToggle_->setText(t(passwordVisible_ ? "login.hidePassword" : "login.showPassword"));
     signIn_->setLabel(t("login.signIn"));
     for (QPushButton *link : {register_, forgot_}) {
         if (!link)

@@ -107,10 +107,10 @@ void toggleMaximized(QWidget *inside)
         window->showMaximized();
 }
 
-// The brand image asset beside the executable (the partner logo's fallback).
+// The brand mark (the partner logo's fallback).
 QPixmap brandImage()
 {
-    return QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon/kelo_icon.png"));
+    return QPixmap(QStringLiteral(":/assets/icon/kelo_icon.png"));
 }
 
 // A group's identity in the set of opened groups.
@@ -701,9 +701,8 @@ public:
         auto *minimize = new WinBtn(QStringLiteral("remove"), 15, std::nullopt, QStringLiteral("shellMinimize"));
         auto *maximize = new WinBtn(QStringLiteral("crop_square"), 13, std::nullopt, QStringLiteral("shellMaximize"));
         auto *close = new WinBtn(QStringLiteral("close"), 15, kRed, QStringLiteral("shellClose"));
-        // The platform's own words; the catalogue has none for these two.
-        minimize->setAccessibleName(QStringLiteral("Minimize"));
-        maximize->setAccessibleName(QStringLiteral("Maximize"));
+        minimize->setAccessibleName(trKey("window.minimize"));
+        maximize->setAccessibleName(trKey("window.maximize"));
         close_ = close;
         connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
         connect(maximize, &QAbstractButton::clicked, this, [this] { toggleMaximized(this); });
@@ -996,7 +995,7 @@ public:
 
     void refresh()
     {
-        menu_->setAccessibleName(QStringLiteral("Menu"));   // no catalogue text for it
+        menu_->setAccessibleName(trKey("shell.menu"));
         search_->setPlaceholderText(trKey("shell.searchHint"));
         search_->setAccessibleName(trKey("shell.searchHint"));
         setTip(searchButton_, trKey("common.search"));

@@ -1,12 +1,13 @@
 #include "ui/progress_spinner.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 
 #include <QPainter>
 
 ProgressSpinner::ProgressSpinner(int diameter, QWidget *parent) : QWidget(parent), diameter_(diameter)
 {
-    setAccessibleName(QStringLiteral("Loading"));
+    setAccessibleName(i18n::tr(QStringLiteral("common.loading")));
     setFixedSize(sizeHint());
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, [this] {

@@ -1,0 +1,87 @@
+#pragma once
+// Replies and services for tests that need a signed-in application state.
+
+#include "await.h"
+#include "fake_server.h"
+
+#include "api/api_client.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "utils/credential_store.h"
+#include "utils/json.h"
+
+#include <QStringList>
+
+namespace test {
+
+// {"success": true, "data": data}
+inline Json envelope(Json data)
+{
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["data"] = std::move(data);
+    return reply;
+}
+
+// {"success": false, "error": error}
+inline Json failure(const char *error)
+{
+    Json reply = Json::object();
+    reply["success"] = false;
+    reply["error"] = error;
+    return reply;
+}
+
+// The data of GET "/app/bootstrap" for user 7 "Ann Bee" of company "Shop".
+inline Json bootstrapData(const QString &role, const QStringList &permissions)
+{
+    Json user = Json::object();
+    user["id"] = 7;
+    user["email"] = "ann@shop.am";
+    user["first_name"] = "Ann";
+    user["last_name"] = "Bee";
+    user["role"] = role;
+    Json company = Json::object();
+    company["company_name"] = "Shop";
+    Json perms = Json::array();
+    for (const QString &p : permissions)
+        perms.push_back(p);
+    Json counters = Json::object();
+    counters["unread_notifications"] = 3;
+    Json data = Json::object();
+    data["user"] = user;
+    data["company"] = company;
+    data["permissions"] = perms;
+    data["counters"] = counters;
+    return data;
+}
+
+// The widget-side services of the application state with the real theme and
+// no icon or image work.
+class ThemeServices final : public AppStateServices
+{
+public:
+    QString applyTheme(const QString &name) override
+    {
+        const AppThemeDef &def = theme::themeByName(name);
+        T::applyNamed(def.name);
+        return def.name;
+    }
+    void loadCachedNavIcons() override {}
+    QCoro::Task<bool> refreshNavIcons() override { co_return false; }
+    void clearNavIcons() override {}
+    void evictImage(const QString &) override {}
+};
+
+// Stores a token, scripts the bootstrap reply and starts `state`; true when it
+// ends signed in. The fake server must be the client's base URL already.
+inline bool signIn(FakeServer &server, AppState &state, const QString &role, const QStringList &permissions)
+{
+    server.onJson(QStringLiteral("GET"), QStringLiteral("/api/v1/app/bootstrap"),
+                  envelope(bootstrapData(role, permissions)));
+    await(CredentialStore::instance().write(ApiClient::tokenKey(), QStringLiteral("tok-123456")));
+    const auto started = await(state.init());
+    return started.ok() && state.status() == AuthStatus::signedIn;
+}
+
+} // namespace test
