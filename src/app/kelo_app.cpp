@@ -82,6 +82,7 @@ private:
         }
         screen_ = screenFor(view);
         layout_->addWidget(screen_);
+        screen_->show();   // added to a window that may be on screen already
         screen_->setFocus();
     }
 

@@ -1,0 +1,234 @@
+// The application window and its root switcher: which screen shows for each
+// sign-in state and flavor, and a person signing in with the keyboard.
+#include "await.h"
+#include "fake_server.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "app/kelo_app.h"
+#include "config/flavor.h"
+#include "i18n/i18n.h"
+#include "screens/access_key_screen.h"
+#include "screens/login_screen.h"
+#include "screens/shell.h"
+#include "utils/key_value_store.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString POST = QStringLiteral("POST");
+const QString kLogin = QStringLiteral("/api/v1/auth/login");
+const QString kBootstrap = QStringLiteral("/api/v1/app/bootstrap");
+
+QString kindOf(const QWidget *screen)
+{
+    if (!screen)
+        return QStringLiteral("none");
+    if (qobject_cast<const AccessKeyScreen *>(screen))
+        return QStringLiteral("access key");
+    if (qobject_cast<const LoginScreen *>(screen))
+        return QStringLiteral("login");
+    if (qobject_cast<const AppShell *>(screen))
+        return QStringLiteral("shell");
+    return screen->objectName();
+}
+
+Json tokens()
+{
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["token"] = "tok-1";
+    reply["refreshToken"] = "ref-1";
+    return reply;
+}
+
+} // namespace
+
+class TestKeloApp : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<KeloApp> window;
+
+    // A state of `flavor` with what the previous run left in the stores.
+    void prepare(AppFlavor flavor, bool partnerBound, bool hasToken)
+    {
+        FlavorConfig::flavor = flavor;
+        state = std::make_unique<AppState>(&services);
+        if (partnerBound)
+            KeyValueStore::instance().setString(FlavorConfig::storageKey(QStringLiteral("kelo_partner_id")),
+                                               QStringLiteral("42"));
+        if (hasToken) {
+            server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("author"), {})));
+            test::await(CredentialStore::instance().write(ApiClient::tokenKey(), QStringLiteral("tok-9")));
+        }
+    }
+
+    void openWindow()
+    {
+        window = std::make_unique<KeloApp>(*state, *L10n::instance());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        L10n::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        ApiClient::instance().setBaseUrl(server->origin());
+        qputenv("KELO_API_URL", server->origin().toUtf8());
+        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
+        auto &store = KeyValueStore::instance();
+        for (const QString &k : store.allKeys())
+            store.remove(k);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+        server.reset();
+        FlavorConfig::flavor = AppFlavor::global;
+        L10n::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void rootFollowsTheSignInState_data()
+    {
+        QTest::addColumn<bool>("partner");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("main, signed out") << false << false << false << "login";
+        QTest::newRow("main, stored partner id is ignored") << false << true << false << "login";
+        QTest::newRow("main, signed in") << false << false << true << "shell";
+        QTest::newRow("partner, no partner id") << true << false << false << "access key";
+        QTest::newRow("partner, bound, no token") << true << true << false << "login";
+        QTest::newRow("partner, bound, signed in") << true << true << true << "shell";
+    }
+    void rootFollowsTheSignInState()
+    {
+        QFETCH(bool, partner);
+        QFETCH(bool, bound);
+        QFETCH(bool, token);
+        QFETCH(QString, expected);
+        prepare(partner ? AppFlavor::partner : AppFlavor::global, bound, token);
+
+        // The window opens before the state has loaded: a spinner until then.
+        openWindow();
+        QCOMPARE(kindOf(window->currentScreen()), QStringLiteral("startupSpinner"));
+        const auto started = test::await(state->init());
+        QVERIFY2(started.ok(), qPrintable(started.failure()));
+        QCOMPARE(kindOf(window->currentScreen()), expected);
+        QVERIFY(window->currentScreen()->isVisible());
+    }
+
+    void aScreenSurvivesChangesOfTheSameKind()
+    {
+        prepare(AppFlavor::global, false, false);
+        test::await(state->init());
+        openWindow();
+        QPointer<QWidget> login = window->currentScreen();
+        QCOMPARE(kindOf(login), QStringLiteral("login"));
+        state->setTheme(QStringLiteral("dark"));
+        test::spin(20);
+        QCOMPARE(window->currentScreen(), login.data());
+        QVERIFY(login);
+    }
+
+    void signingOutAndUnbindingBringBackTheSignInScreens()
+    {
+        prepare(AppFlavor::partner, true, true);
+        test::await(state->init());
+        openWindow();
+        QCOMPARE(kindOf(window->currentScreen()), QStringLiteral("shell"));
+
+        server->onJson(POST, QStringLiteral("/api/v1/auth/logout"), test::envelope(Json::object()));
+        test::await(state->logout());
+        QCOMPARE(kindOf(window->currentScreen()), QStringLiteral("login"));
+        test::await(state->clearPartner());
+        QCOMPARE(kindOf(window->currentScreen()), QStringLiteral("access key"));
+    }
+
+    void windowFrame_data()
+    {
+        QTest::addColumn<bool>("partner");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("main") << false << "KELO";
+        QTest::newRow("partner") << true << "CRM Desktop";
+    }
+    void windowFrame()
+    {
+        QFETCH(bool, partner);
+        QFETCH(QString, title);
+        prepare(partner ? AppFlavor::partner : AppFlavor::global, false, false);
+        window = std::make_unique<KeloApp>(*state, *L10n::instance());
+        QCOMPARE(window->windowTitle(), title);
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->size(), QSize(1440, 880));
+        QCOMPARE(window->minimumSize(), QSize(360, 600));
+        QVERIFY(!QIcon(QStringLiteral(":/assets/icon/app_icon.ico")).isNull());
+
+        // The application title is the partner's name once one is stored; the
+        // window title stays.
+        PartnerBinding binding;
+        binding.id = QStringLiteral("42");
+        binding.name = QStringLiteral("Acme CRM");
+        test::await(state->savePartner(binding));
+        QCOMPARE(KeloApp::applicationTitle(*state), partner ? QStringLiteral("Acme CRM") : title);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), KeloApp::applicationTitle(*state));
+        QCOMPARE(window->windowTitle(), title);
+    }
+
+    void standardControlsFollowTheLanguage()
+    {
+        prepare(AppFlavor::global, false, false);
+        test::await(state->init());
+        openWindow();
+        auto *calendar = new QCalendarWidget(window->currentScreen());
+        L10n::instance()->setLanguage(QStringLiteral("ru"));
+        QCOMPARE(calendar->locale().language(), QLocale::Russian);
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        L10n::instance()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(calendar->locale().language(), QLocale::French);
+    }
+
+    void typingCredentialsLandsInTheShell()
+    {
+        prepare(AppFlavor::global, false, false);
+        test::await(state->init());
+        openWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        server->onJson(POST, kLogin, tokens());
+        server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("author"), {})));
+
+        auto *email = window->findChild<QLineEdit *>(QStringLiteral("loginEmail"));
+        auto *password = window->findChild<QLineEdit *>(QStringLiteral("loginPassword"));
+        QVERIFY(email && password);
+        QTRY_COMPARE(QApplication::focusWidget(), email);
+        QTest::keyClicks(email, QStringLiteral("demo@kelo.am"));
+        QTest::keyClick(email, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, QStringLiteral("demo1234"));
+        QTest::keyClick(password, Qt::Key_Return);
+
+        QTRY_COMPARE(kindOf(window->currentScreen()), QStringLiteral("shell"));
+        QCOMPARE(server->requestsTo(POST, kLogin).size(), 1);
+        QTRY_VERIFY(window->currentScreen()->isVisible());
+    }
+};
+
+KELO_TEST_MAIN(TestKeloApp)
+#include "test_kelo_app.moc"
