@@ -2,6 +2,7 @@
 // branding it leaves for the sign-in screen.
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -97,13 +98,7 @@ private Q_SLOTS:
     void init()
     {
         FlavorConfig::flavor = AppFlavor::partner;
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        qputenv("KELO_API_URL", server->origin().toUtf8());
-        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
-        auto &store = KeyValueStore::instance();
-        for (const QString &k : store.allKeys())
-            store.remove(k);
+        server = test::freshClient();
         L10n::instance()->setLanguage(QStringLiteral("en"));
         state = std::make_unique<AppState>();
         const auto started = test::await(state->init());

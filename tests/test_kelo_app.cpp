@@ -86,13 +86,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        qputenv("KELO_API_URL", server->origin().toUtf8());
-        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
-        auto &store = KeyValueStore::instance();
-        for (const QString &k : store.allKeys())
-            store.remove(k);
+        server = test::freshClient();
     }
 
     void cleanup()

@@ -144,14 +144,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
+        server = test::freshClient();
         unreadScripted = false;
-        qputenv("KELO_API_URL", server->origin().toUtf8());
-        ApiClient::instance().setBaseUrl(server->origin());
-        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
-        auto &store = KeyValueStore::instance();
-        for (const QString &k : store.allKeys())
-            store.remove(k);
         L10n::instance()->setLanguage(u"en"_s);
     }
 
@@ -511,6 +505,11 @@ private Q_SLOTS:
         QTRY_COMPARE(unreadRequests(), 2);   // the count is read either way
         if (!bar)
             return;
+        // A floating bar of 380 px that waits for the user.
+        QCOMPARE(bar->width(), 380);
+        QVERIFY(bar->closeButton());
+        test::spin(4200);
+        QCOMPARE(SnackBar::current(shell.get()), bar);
         QCOMPARE(bar->actionButton()->text(), i18n::tr(u"tcg.open"_s));
         QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
         QCOMPARE(shell->currentPage(), u"team-chat"_s);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -541,6 +542,30 @@ private Q_SLOTS:
         QTest::mouseClick(second->actionButton(), Qt::LeftButton);
         QCOMPARE(undone, 1);
         QTRY_VERIFY(!SnackBar::current(host));
+    }
+
+    void persistentSnackBarKeepsToItsLines()
+    {
+        QWidget *host = window(QSize(900, 600));
+        const QString longText = QString(u"word "_s).repeated(80).trimmed();
+        SnackBar::enqueue(host, longText, std::nullopt, SnackBar::untilDismissed, SnackStyle{300, 2});
+        SnackBar *bar = SnackBar::current(host);
+        QVERIFY(bar);
+        QCOMPARE(bar->width(), 300);
+        QCOMPARE(bar->message(), longText);
+        const QStringList lines = bar->shownText().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(!bar->actionButton());
+        test::spin(300);
+        QCOMPARE(SnackBar::current(host), bar);   // no timer
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!SnackBar::current(host));
+
+        // A short text stays whole.
+        SnackBar::enqueue(host, u"Saved"_s, std::nullopt, SnackBar::untilDismissed, SnackStyle{300, 2});
+        QCOMPARE(SnackBar::current(host)->shownText(), u"Saved"_s);
+        SnackBar::current(host)->dismiss();
     }
 
     void bottomSheetSitsOnTheBottomEdge()

@@ -1,12 +1,22 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/contacts/contacts_screen.h"
+#include "screens/dashboard.h"
+#include "screens/notifications_page.h"
+#include "screens/settings_screen.h"
+#include "screens/user_guide.h"
 
 namespace app {
 
 void registerScreens()
 {
     // Each screen family adds its page ids here.
+    app_nav::registerPage(QStringLiteral("main"), [](const auto &, QWidget *parent) -> QWidget * { return new DashboardScreen(parent); });
+    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
+    app_nav::registerPage(QStringLiteral("userguide"), [](const auto &, QWidget *parent) -> QWidget * { return new GuideScreen(parent); });
+    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
+    registerContactsScreens();
 }
 
 } // namespace app

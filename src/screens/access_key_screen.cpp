@@ -58,19 +58,8 @@ AccessKeyScreen::AccessKeyScreen(QWidget *parent) : SignedOutPage(Backdrop::fixe
     card->addWidget(continue_);
     card->addWidget(languagePills(this));
 
-    connect(L10n::instance(), &L10n::changed, this, &AccessKeyScreen::retranslate);
-    connect(AppState::instance(), &AppState::changed, this, &AccessKeyScreen::refreshBranding);
-    retranslate();
-    refreshBranding();
-}
-
-void AccessKeyScreen::showEvent(QShowEvent *event)
-{
-    SignedOutPage::showEvent(event);
-    if (!focused_) {
-        focused_ = true;
-        key_->edit()->setFocus(Qt::OtherFocusReason);
-    }
+    setInitialFocus(key_->edit());
+    followLanguageAndBranding();
 }
 
 void AccessKeyScreen::retranslate()

@@ -17,12 +17,9 @@ public:
     // Validates the key and resolves it; ignored while a resolution runs.
     QCoro::Task<> submit();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void retranslate();
-    void refreshBranding();
+    void retranslate() override;
+    void refreshBranding() override;
     void setBusy(bool busy);
 
     QLabel *title_;
@@ -31,5 +28,4 @@ private:
     login_screen::ErrorBox *error_;
     login_screen::BusyButton *continue_;
     bool busy_ = false;
-    bool focused_ = false;
 };

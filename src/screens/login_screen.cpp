@@ -143,43 +143,6 @@ private:
     login_screen::SignedOutPage::Backdrop backdrop_;
 };
 
-// The content of a modal dialog. The modal wraps it in a scroll view that would
-// take the first focus from the first field and would not pass on that the
-// content grew or shrank (a new step, an error line), so the form sees to both.
-class DialogForm : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        if (QScrollArea *scroll = scrollView())
-            scroll->setFocusPolicy(Qt::NoFocus);
-        QWidget::showEvent(event);
-    }
-
-    bool event(QEvent *event) override
-    {
-        const bool handled = QWidget::event(event);
-        if (event->type() == QEvent::LayoutRequest) {
-            if (QScrollArea *scroll = scrollView())
-                scroll->updateGeometry();
-        }
-        return handled;
-    }
-
-private:
-    QScrollArea *scrollView() const
-    {
-        for (QWidget *w = parentWidget(); w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(w))
-                return scroll;
-        }
-        return nullptr;
-    }
-};
-
 // The dial codes of the password reset, in the order offered.
 struct DialCode {
     const char *country;
@@ -196,7 +159,7 @@ QString phoneNumber(const QString &dialCode, QString number)
 
 // The sign-up dialog: the account details, then the code sent by SMS (or
 // e-mail). It closes with the e-mail and password of the verified account.
-class SignUpForm final : public DialogForm
+class SignUpForm final : public QWidget
 {
 public:
     explicit SignUpForm(QWidget *parent);
@@ -235,7 +198,7 @@ private:
     QString serverMessage_;
 };
 
-SignUpForm::SignUpForm(QWidget *parent) : DialogForm(parent)
+SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
 {
     using login_screen::FormField;
     auto *column = new QVBoxLayout(this);
@@ -331,7 +294,7 @@ void SignUpForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    DialogForm::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 Json SignUpForm::payload() const
@@ -443,7 +406,7 @@ void SignUpForm::refreshHint()
 
 // The password-reset dialog. It closes with true once the server has sent a
 // temporary password.
-class ResetForm final : public DialogForm
+class ResetForm final : public QWidget
 {
 public:
     ResetForm(const QString &email, QWidget *parent);
@@ -462,7 +425,7 @@ private:
     bool busy_ = false;
 };
 
-ResetForm::ResetForm(const QString &email, QWidget *parent) : DialogForm(parent)
+ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
 {
     using login_screen::FormField;
     auto *column = new QVBoxLayout(this);
@@ -776,6 +739,23 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         toggleMaximize(window());
     QFrame::mouseDoubleClickEvent(event);
+}
+
+void SignedOutPage::followLanguageAndBranding()
+{
+    connect(L10n::instance(), &L10n::changed, this, &SignedOutPage::retranslate);
+    connect(AppState::instance(), &AppState::changed, this, &SignedOutPage::refreshBranding);
+    retranslate();
+    refreshBranding();
+}
+
+void SignedOutPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (initialFocus_) {
+        initialFocus_->setFocus(Qt::OtherFocusReason);
+        initialFocus_ = nullptr;   // only the first time
+    }
 }
 
 SignedOutPage::SignedOutPage(Backdrop backdrop, QWidget *parent) : QWidget(parent)
@@ -1138,19 +1118,8 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
 
     card->addWidget(languagePills(this));
 
-    connect(L10n::instance(), &L10n::changed, this, &LoginScreen::retranslate);
-    connect(AppState::instance(), &AppState::changed, this, &LoginScreen::refreshBranding);
-    retranslate();
-    refreshBranding();
-}
-
-void LoginScreen::showEvent(QShowEvent *event)
-{
-    SignedOutPage::showEvent(event);
-    if (!focused_) {
-        focused_ = true;
-        email_->edit()->setFocus(Qt::OtherFocusReason);
-    }
+    setInitialFocus(email_->edit());
+    followLanguageAndBranding();
 }
 
 void LoginScreen::retranslate()

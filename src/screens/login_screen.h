@@ -82,9 +82,21 @@ public:
     TitleBar *titleBar() const { return titleBar_; }
     QVBoxLayout *cardLayout() const { return cardLayout_; }
 
+protected:
+    // The texts of the current language, and the partner's branding.
+    virtual void retranslate() = 0;
+    virtual void refreshBranding() = 0;
+    // Called at the end of a screen's constructor: applies both now and again
+    // on every change of language or application state.
+    void followLanguageAndBranding();
+    // The field that takes the keyboard focus when the screen is first shown.
+    void setInitialFocus(QWidget *field) { initialFocus_ = field; }
+    void showEvent(QShowEvent *event) override;
+
 private:
     TitleBar *titleBar_;
     QVBoxLayout *cardLayout_;
+    QPointer<QWidget> initialFocus_;
 };
 
 // A text field with a caption, a leading icon and a message line under it. The
@@ -206,12 +218,9 @@ public:
     // The password-reset dialog; completes when it has closed.
     QCoro::Task<> forgotPassword();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void retranslate();
-    void refreshBranding();
+    void retranslate() override;
+    void refreshBranding() override;
     void setBusy(bool busy);
     void setError(const QString &error);
 
@@ -227,5 +236,4 @@ private:
     QPushButton *forgot_;
     bool busy_ = false;
     bool passwordVisible_ = false;
-    bool focused_ = false;
 };

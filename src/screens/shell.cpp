@@ -1,6 +1,7 @@
 #include "screens/shell.h"
 
 #include "api/api_client.h"
+#include "app/desktop_integration.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
@@ -1387,6 +1388,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     refresh();
     applyLayout();
     refreshTeamChatUnread();
+    followDesktop();
 }
 
 AppShell::~AppShell()
@@ -1408,6 +1410,24 @@ void AppShell::addOverlay(QWidget *overlay)
     overlays_.append(overlay);
     overlay->show();
     restack();
+}
+
+void AppShell::followDesktop()
+{
+    DesktopIntegration *desktop = DesktopIntegration::instance();
+    if (!desktop)
+        return;
+    const auto takeRequest = [this, desktop] {
+        if (const std::optional<QString> pageId = desktop->requestedPage()) {
+            desktop->setRequestedPage(std::nullopt);
+            openRequestedPage(*pageId);
+        }
+    };
+    connect(desktop, &DesktopIntegration::requestedPageChanged, this, takeRequest);
+    connect(desktop, &DesktopIntegration::unreadBadgeChanged, this,
+            [this, desktop] { setNotificationsBadge(desktop->unreadBadge()); });
+    setNotificationsBadge(desktop->unreadBadge());
+    takeRequest();   // asked for before the shell was there
 }
 
 void AppShell::setNotificationsBadge(std::optional<int> count)
@@ -1583,7 +1603,8 @@ void AppShell::showNewMessage(const Json &message)
                       SnackAction{trKey("tcg.open"), [self] {
                                       if (self)
                                           self->openPage(kTeamChatPage);
-                                  }});
+                                  }},
+                      SnackBar::untilDismissed, SnackStyle{380, 2});
 }
 
 QCoro::Task<> AppShell::refreshTeamChatUnread()

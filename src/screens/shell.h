@@ -72,6 +72,8 @@ private:
     void onBrand();
     void onMenu();
     void refresh();
+    // Page requests and the unread badge of the desktop integration, when there is one.
+    void followDesktop();
     void syncSidebar();
     void syncPage();
     void applyLayout();

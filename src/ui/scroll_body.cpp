@@ -1,12 +1,25 @@
 #include "ui/scroll_body.h"
 
+#include <QEvent>
+
 ScrollBody::ScrollBody(QWidget *content, QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setFocusPolicy(Qt::NoFocus);
     setWidget(content);
+    content->installEventFilter(this);
+}
+
+bool ScrollBody::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new step or message line changes the content's hint: pass it on so
+    // the frame around it resizes.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize ScrollBody::sizeHint() const

@@ -1,6 +1,8 @@
 #pragma once
 // A vertical scroll view that asks for its content's full height, so a frame
 // around short content stays short and long content scrolls inside its limit.
+// It follows the content as it grows or shrinks, and never takes the keyboard
+// focus itself (the content's first field does).
 
 #include <QScrollArea>
 
@@ -14,4 +16,7 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,6 +1,11 @@
 #include "ui/snack_bar.h"
 
+#include "i18n/i18n.h"
+#include "ui/icons.h"
+#include "theme.h"
+
 #include <QEvent>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +15,27 @@
 namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kEdge = 24;
+
+// `text` laid out in `width` px, kept to `lines` lines with an ellipsis on the
+// last one when more would follow.
+QString elideToLines(const QString &text, const QFont &font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList kept;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (kept.size() == lines - 1) {
+            const QString rest = text.mid(line.textStart());
+            kept.append(QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
+            break;
+        }
+        kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return kept.join(u'\n');
+}
+
 } // namespace
 
 // The queue of one window: shows its messages one after the other and keeps
@@ -22,6 +48,7 @@ public:
         QString message;
         std::optional<SnackAction> action;
         std::chrono::milliseconds duration;
+        SnackStyle style;
     };
 
     static SnackQueue *of(QWidget *window)
@@ -44,8 +71,10 @@ public:
     {
         if (!bar_)
             return;
-        const int width = qMin(kMaxWidth, window_->width() - 2 * kEdge);
-        bar_->setFixedWidth(qMax(0, width));
+        const int available = window_->width() - 2 * kEdge;
+        const int width = qMax(0, qMin(bar_->style_.width > 0 ? bar_->style_.width : kMaxWidth, available));
+        bar_->setFixedWidth(width);
+        bar_->fitText();
         const int height = bar_->heightForWidth(bar_->width()) > 0 ? bar_->heightForWidth(bar_->width())
                                                                    : bar_->sizeHint().height();
         bar_->setGeometry((window_->width() - width) / 2, window_->height() - kEdge - height, width, height);
@@ -71,7 +100,7 @@ private:
         if (pending_.isEmpty())
             return;
         const Entry entry = pending_.takeFirst();
-        bar_ = new SnackBar(window_, entry.message, entry.action, entry.duration);
+        bar_ = new SnackBar(window_, entry.message, entry.action, entry.duration, entry.style);
         connect(bar_, &SnackBar::dismissed, this, [this] {
             bar_->deleteLater();
             bar_ = nullptr;
@@ -87,9 +116,9 @@ private:
 };
 
 void SnackBar::enqueue(QWidget *context, QString message, std::optional<SnackAction> action,
-                       std::chrono::milliseconds duration)
+                       std::chrono::milliseconds duration, SnackStyle style)
 {
-    SnackQueue::of(context->window())->push({std::move(message), std::move(action), duration});
+    SnackQueue::of(context->window())->push({std::move(message), std::move(action), duration, style});
 }
 
 SnackBar *SnackBar::current(const QWidget *context)
@@ -100,13 +129,14 @@ SnackBar *SnackBar::current(const QWidget *context)
 }
 
 SnackBar::SnackBar(QWidget *window, const QString &message, const std::optional<SnackAction> &action,
-                   std::chrono::milliseconds duration)
-    : QFrame(window)
+                   std::chrono::milliseconds duration, SnackStyle style)
+    : QFrame(window), message_(message), style_(style)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(message);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 6, action ? 6 : 16, 6);
+    const bool stays = duration <= untilDismissed;
+    row->setContentsMargins(16, 6, action || stays ? 6 : 16, 6);
     row->setSpacing(8);
     label_ = new QLabel(message);
     label_->setTextFormat(Qt::PlainText);
@@ -125,10 +155,31 @@ SnackBar::SnackBar(QWidget *window, const QString &message, const std::optional<
         });
         row->addWidget(actionButton_);
     }
-    QTimer::singleShot(duration, this, &SnackBar::dismiss);
+    if (stays) {
+        closeButton_ = new QPushButton;
+        closeButton_->setProperty("variant", QStringLiteral("text"));
+        closeButton_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+        closeButton_->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
+        connect(closeButton_, &QPushButton::clicked, this, &SnackBar::dismiss);
+        row->addWidget(closeButton_);
+    } else {
+        QTimer::singleShot(duration, this, &SnackBar::dismiss);
+    }
 }
 
-QString SnackBar::message() const { return label_->text(); }
+QString SnackBar::shownText() const { return label_->text(); }
+
+void SnackBar::fitText()
+{
+    if (style_.maxLines <= 0)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    int textWidth = width() - margins.left() - margins.right();
+    for (QWidget *button : {static_cast<QWidget *>(actionButton_), static_cast<QWidget *>(closeButton_)})
+        if (button)
+            textWidth -= button->sizeHint().width() + layout()->spacing();
+    label_->setText(elideToLines(message_, label_->font(), qMax(1, textWidth), style_.maxLines));
+}
 
 void SnackBar::dismiss()
 {

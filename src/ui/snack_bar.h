@@ -16,18 +16,33 @@ struct SnackAction {
     std::function<void()> onPressed;
 };
 
+// How a bar is laid out: a fixed width (0: the window's, up to 560 px) and at
+// most so many lines of text, the last cut with an ellipsis (0: any number).
+struct SnackStyle {
+    int width = 0;
+    int maxLines = 0;
+};
+
 class SnackBar final : public QFrame
 {
     Q_OBJECT
 public:
+    // A duration for bars that stay until the user closes them or uses the action.
+    static constexpr std::chrono::milliseconds untilDismissed{0};
+
     // Queues a message on the window of `context`.
     static void enqueue(QWidget *context, QString message, std::optional<SnackAction> action = std::nullopt,
-                        std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
+                        std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
+                        SnackStyle style = {});
     // The bar on screen in the window of `context`, or none.
     static SnackBar *current(const QWidget *context);
 
-    QString message() const;
+    QString message() const { return message_; }
+    // The text as shown, cut to the style's lines.
+    QString shownText() const;
     QPushButton *actionButton() const { return actionButton_; }
+    // The close button of a bar that stays until dismissed, else none.
+    QPushButton *closeButton() const { return closeButton_; }
     // Hides the bar; the next queued message follows.
     void dismiss();
 
@@ -36,10 +51,15 @@ Q_SIGNALS:
 
 private:
     SnackBar(QWidget *window, const QString &message, const std::optional<SnackAction> &action,
-             std::chrono::milliseconds duration);
+             std::chrono::milliseconds duration, SnackStyle style);
     friend class SnackQueue;
 
+    void fitText();
+
+    QString message_;
+    SnackStyle style_;
     QLabel *label_;
     QPushButton *actionButton_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
     bool dismissed_ = false;
 };

@@ -106,13 +106,6 @@ private:
         QWidget *widget = nullptr;
         switch (field.type) {
         case FilterType::text: {
-            auto *box = new QWidget;
-            auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(4);
-            auto *label = new QLabel(field.label);
-            label->setTextFormat(Qt::PlainText);
-            label->setProperty("kind", QStringLiteral("muted"));
             editor.text = new QLineEdit;
             editor.text->setObjectName(QStringLiteral("filterText_") + field.key);
             editor.text->setAccessibleName(field.label);
@@ -123,19 +116,10 @@ private:
                 else
                     working_.insert(key, trimmed);
             });
-            layout->addWidget(label);
-            layout->addWidget(editor.text);
-            widget = box;
+            widget = captioned(field.label, editor.text);
             break;
         }
         case FilterType::select: {
-            auto *box = new QWidget;
-            auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(4);
-            auto *label = new QLabel(field.label);
-            label->setTextFormat(Qt::PlainText);
-            label->setProperty("kind", QStringLiteral("muted"));
             editor.choice = new QComboBox;
             editor.choice->setObjectName(QStringLiteral("filterSelect_") + field.key);
             editor.choice->setAccessibleName(field.label);
@@ -145,9 +129,7 @@ private:
                 working_.insert(key, choice->itemData(i).toString());
                 sync();
             });
-            layout->addWidget(label);
-            layout->addWidget(editor.choice);
-            widget = box;
+            widget = captioned(field.label, editor.choice);
             break;
         }
         case FilterType::dateRange: {
@@ -165,6 +147,22 @@ private:
         }
         editors_.append(editor);
         return widget;
+    }
+
+    // An editor under its muted caption.
+    static QWidget *captioned(const QString &caption, QWidget *editor)
+    {
+        auto *box = new QWidget;
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        auto *label = new QLabel(caption);
+        label->setTextFormat(Qt::PlainText);
+        label->setProperty("kind", QStringLiteral("muted"));
+        label->setBuddy(editor);
+        layout->addWidget(label);
+        layout->addWidget(editor);
+        return box;
     }
 
     QPushButton *makeDateButton(const QString &key, const QString &label)

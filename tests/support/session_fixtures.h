@@ -8,11 +8,26 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "utils/credential_store.h"
+#include "utils/key_value_store.h"
 #include "utils/json.h"
 
 #include <QStringList>
 
 namespace test {
+
+// A fake server the client talks to, with the stores of a first start: no
+// settings, no credentials.
+inline std::unique_ptr<FakeServer> freshClient()
+{
+    auto server = std::make_unique<FakeServer>();
+    ApiClient::instance().setBaseUrl(server->origin());
+    qputenv("KELO_API_URL", server->origin().toUtf8());
+    CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
+    auto &store = KeyValueStore::instance();
+    for (const QString &key : store.allKeys())
+        store.remove(key);
+    return server;
+}
 
 // {"success": true, "data": data}
 inline Json envelope(Json data)

@@ -60,3 +60,9 @@ private:
 
 // Each area of the client registers its routes here.
 void registerSessionRoutes(DemoServer &server);
+void registerCustomFieldsRoutes(DemoServer &server);
+void registerTasksRoutes(DemoServer &server);
+void registerCatalogRoutes(DemoServer &server);
+void registerContactsRoutes(DemoServer &server);
+void registerNotificationsRoutes(DemoServer &server);
+void registerSettingsRoutes(DemoServer &server);

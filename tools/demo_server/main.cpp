@@ -20,6 +20,12 @@ int main(int argc, char *argv[])
     DemoData data;
     DemoServer server(data);
     registerSessionRoutes(server);
+    registerCustomFieldsRoutes(server);
+    registerTasksRoutes(server);
+    registerContactsRoutes(server);   // before the catalogue: its routes serve the full contacts list
+    registerCatalogRoutes(server);
+    registerNotificationsRoutes(server);
+    registerSettingsRoutes(server);
     const quint16 port = server.listen(parser.value(portOption).toUShort());
     if (!port) {
         QTextStream(stderr) << "kelo-demo-server: cannot listen on 127.0.0.1\n";

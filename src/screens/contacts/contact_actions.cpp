@@ -1,0 +1,221 @@
+#include "screens/contacts/contact_actions.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "screens/contacts/contact_form.h"
+#include "screens/contacts/contact_selection.h"
+#include "screens/contacts/contact_view_sheet.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
+QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
+
+std::optional<Json> reasonBody(const std::optional<QString> &reason)
+{
+    if (!reason)
+        return std::nullopt;
+    Json body = Json::object();
+    body["reason"] = *reason;
+    return body;
+}
+
+Json bulkDeleteBody(const QList<qint64> &ids, const std::optional<QString> &reason)
+{
+    Json body = Json::object();
+    Json list = Json::array();
+    for (const qint64 id : ids)
+        list.push_back(id);
+    body["ids"] = list;
+    if (reason)
+        body["reason"] = *reason;
+    return body;
+}
+
+// What the view sheet shows: the server's current record, else the row's own.
+QCoro::Task<Json> viewData(Contact contact)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().get(contactPath(contact.id));
+        const Json &data = models::member(reply, "data");
+        if (data.is_object())
+            co_return data;
+    } catch (...) {
+        // The summary never fails: the row's values stand in.
+    }
+    co_return contact.raw;
+}
+
+} // namespace
+
+// The two type changes differ only in their texts and path.
+struct ContactActions::Change {
+    const char *title;
+    const char *message;
+    const char *segment;
+    const char *done;
+};
+
+ContactActions::ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks)
+    : QObject(screen), screen_(screen), selection_(selection), hooks_(std::move(hooks))
+{
+}
+
+void ContactActions::start(QCoro::Task<> (ContactActions::*flow)(Contact), const Contact &contact)
+{
+    if (running_.contains(contact.id))
+        return;
+    utils::detached(guarded(flow, contact), "contact action");
+}
+
+QCoro::Task<> ContactActions::guarded(QCoro::Task<> (ContactActions::*flow)(Contact), Contact contact)
+{
+    QPointer self(this);
+    const qint64 id = contact.id;
+    running_.insert(id);
+    std::exception_ptr failure;
+    try {
+        co_await (this->*flow)(std::move(contact));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        running_.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ContactActions::startBulkDelete()
+{
+    if (!bulkRunning_)
+        utils::detached(bulkDelete(), "bulk delete");
+}
+
+QCoro::Task<> ContactActions::viewContact(Contact contact)
+{
+    QPointer self(this);
+    const Json data = co_await viewData(contact);
+    if (!self || !screen_)
+        co_return;
+    const QString title = contact.fullName();
+    const responsive::ContentBuilder build = [title, data](QWidget *parent) {
+        return new ContactViewSheet(title, data, parent);
+    };
+    co_await responsive::showAppModal<bool>(screen_, build);
+}
+
+QCoro::Task<> ContactActions::createContact()
+{
+    QPointer self(this);
+    const bool saved = co_await contact_form::open(screen_, std::nullopt);
+    if (self && saved)
+        hooks_.reloadFirstPage();
+}
+
+QCoro::Task<> ContactActions::editContact(Contact contact)
+{
+    QPointer self(this);
+    const bool saved = co_await contact_form::open(screen_, contact);
+    if (self && saved)
+        hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::convertContact(Contact contact) { return changeType(std::move(contact), true); }
+QCoro::Task<> ContactActions::revertContact(Contact contact) { return changeType(std::move(contact), false); }
+
+QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
+{
+    static const Change kConvert{"c2.convertConfirmTitle", "c2.convertConfirmMsg", "/convert", "contacts.converted"};
+    static const Change kRevert{"c2.revertConfirmTitle", "c2.revertConfirmMsg", "/revert", "c2.reverted"};
+    const Change &change = toCustomer ? kConvert : kRevert;
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = tr2(change.title);
+    options.cancelText = trKey("common.cancel");
+    options.type = ConfirmType::info;
+    const QString message = tr2(change.message);
+    const QString confirmLabel = trKey("common.confirm");
+    const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);
+    if (!self || !screen_ || !confirmed)
+        co_return;
+    const QString path = contactPath(contact.id) + QLatin1String(change.segment);
+    try {
+        co_await ApiClient::instance().post(path);
+    } catch (const ApiException &e) {
+        if (self && screen_)
+            SnackBar::enqueue(screen_, e.error);
+        co_return;
+    }
+    if (!self || !screen_)
+        co_return;
+    const QString done = QString::fromLatin1(change.done);
+    SnackBar::enqueue(screen_, done.startsWith(u"c2.") ? strings_contacts2::tr2(done) : i18n::tr(done));
+    hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::deleteContact(Contact contact)
+{
+    QPointer self(this);
+    const QString title = trKey("common.delete") + QLatin1Char('?');
+    const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
+        screen_, title, contact.fullName(), trKey("common.delete"), trKey("common.cancel"));
+    if (!self || !screen_ || !answer.ok)
+        co_return;
+    const std::optional<Json> body = reasonBody(answer.reason);
+    try {
+        co_await ApiClient::instance().del(contactPath(contact.id), body);
+    } catch (const ApiException &e) {
+        if (self && screen_)
+            SnackBar::enqueue(screen_, e.error);
+        co_return;
+    }
+    if (!self || !screen_)
+        co_return;
+    // A deleted contact cannot stay in a selection that bulk actions would send.
+    if (selection_.contains(contact.id)) {
+        selection_.deselect(contact.id);
+        hooks_.selectionChanged();
+    }
+    hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::bulkDelete()
+{
+    QPointer self(this);
+    if (selection_.isEmpty())
+        co_return;
+    bulkRunning_ = true;
+    // The ids the user is asked about are the ones sent.
+    const QList<qint64> ids = selection_.ids();
+    std::exception_ptr failure;
+    try {
+        const QString message = QString::number(ids.size()) + QLatin1Char(' ') + trKey("common.selected");
+        const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
+            screen_, trKey("bulk.deleteConfirm"), message, trKey("common.delete"), trKey("common.cancel"));
+        if (self && screen_ && answer.ok) {
+            const Json body = bulkDeleteBody(ids, answer.reason);
+            co_await ApiClient::instance().post(QStringLiteral("/contacts/bulk-delete"), body);
+            if (self && screen_) {
+                for (const qint64 id : ids)
+                    selection_.deselect(id);
+                hooks_.selectionChanged();
+                hooks_.reloadFirstPage();
+            }
+        }
+    } catch (const ApiException &e) {
+        if (self && screen_)
+            SnackBar::enqueue(screen_, e.error);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        bulkRunning_ = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}

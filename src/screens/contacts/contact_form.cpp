@@ -1,0 +1,930 @@
+#include "screens/contacts/contact_form.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "models/custom_field.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "utils/validators.h"
+#include "widgets/app_dialog.h"
+#include "widgets/custom_fields.h"
+#include "widgets/dialog_shell.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <algorithm>
+
+using namespace models;
+
+namespace {
+
+constexpr int kPairBreak = 480;          // two inputs side by side from this width on
+constexpr int kConsentBreak = 470;       // the three consents side by side from this width on
+constexpr int kAssigneeListHeight = 220;
+constexpr int kAssigneeRowHeight = 44;
+const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
+
+// The "c2." texts live in the contacts area dictionary.
+QString trKey(const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    return k.startsWith(u"c2.") ? strings_contacts2::tr2(k) : i18n::tr(k);
+}
+
+QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+
+// Puts each value in at the first "{name}" of the template only, so a value
+// that itself holds a placeholder (a contact named "{more}") stays as it is.
+QString fillOnce(const QString &tmpl, const QList<std::pair<QString, QString>> &values)
+{
+    struct Hit {
+        qsizetype at;
+        qsizetype length;
+        QString value;
+    };
+    QList<Hit> hits;
+    for (const auto &[name, value] : values) {
+        const QString token = QLatin1Char('{') + name + QLatin1Char('}');
+        const qsizetype at = tmpl.indexOf(token);
+        if (at >= 0)
+            hits.append({at, token.size(), value});
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.at < b.at; });
+    QString out;
+    qsizetype from = 0;
+    for (const Hit &hit : hits) {
+        out += tmpl.mid(from, hit.at - from) + hit.value;
+        from = hit.at + hit.length;
+    }
+    return out + tmpl.mid(from);
+}
+
+Json trimmedOrNull(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed);
+}
+
+// A body member as trimmed text; null gives "".
+QString bodyText(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
+
+// ---- Duplicate check ------------------------------------------------------------
+
+Query duplicateQuery(const Json &body, std::optional<qint64> excludeId)
+{
+    Query query;
+    for (const char *key : {"first_name", "last_name", "email", "phone", "mobile"}) {
+        const QString value = bodyText(body, key);
+        if (!value.isEmpty())
+            query.append({QString::fromLatin1(key), value});
+    }
+    if (excludeId)
+        query.append({QStringLiteral("exclude_id"), QString::number(*excludeId)});
+    return query;
+}
+
+bool asksServer(const Json &body)
+{
+    return !bodyText(body, "email").isEmpty() || !bodyText(body, "phone").isEmpty()
+           || !bodyText(body, "mobile").isEmpty();
+}
+
+// The object entries of a reply list; anything else counts as no entries.
+QList<Json> matchesOf(const Json &list)
+{
+    if (!list.is_array())
+        return {};
+    return parseObjects(list, [](const Json &entry) { return entry; }, NonObjects::Skip);
+}
+
+// "Ann Bee (Customer)"; "—" stands for a match without a name.
+QString matchName(const Json &match)
+{
+    QString label = QString(asString(member(match, "first_name")) + QLatin1Char(' ')
+                            + asString(member(match, "last_name")))
+                        .trimmed();
+    if (label.isEmpty())
+        label = QStringLiteral("—");
+    const bool customer = asString(member(match, "contact_type")) == u"customer";
+    return label + QStringLiteral(" (") + trKey(customer ? "contacts.customer" : "contacts.lead") + QLatin1Char(')');
+}
+
+QString blockedMessage(const QList<Json> &blocking)
+{
+    return fillOnce(trKey("c2.dupBlockedMsg"), {{QStringLiteral("name"), matchName(blocking.first())}});
+}
+
+QString warningMessage(const QList<Json> &warning)
+{
+    const QString more = warning.size() == 1
+                             ? QString()
+                             : fillOnce(trKey("c2.dupMore"), {{QStringLiteral("n"), QString::number(warning.size() - 1)}});
+    return fillOnce(trKey("c2.dupWarnMsg"),
+                    {{QStringLiteral("name"), matchName(warning.first())}, {QStringLiteral("more"), more}});
+}
+
+app_dialog::ConfirmOptions warningOptions()
+{
+    app_dialog::ConfirmOptions options;
+    options.title = trKey("c2.dupWarnTitle");
+    options.cancelText = trKey("common.cancel");
+    options.type = ConfirmType::warning;
+    return options;
+}
+
+app_dialog::AlertOptions blockedOptions()
+{
+    app_dialog::AlertOptions options;
+    options.type = ConfirmType::error;
+    return options;
+}
+
+// ---- Assignees ------------------------------------------------------------------
+
+QString assigneeName(qint64 id, const QList<User> &users)
+{
+    for (const User &user : users) {
+        if (user.id == id)
+            return user.fullName();
+    }
+    return QStringLiteral("#") + QString::number(id);
+}
+
+QString assigneeLabel(const QList<qint64> &ids, const QList<User> &users)
+{
+    if (ids.isEmpty())
+        return trKey("common.unassigned");
+    QStringList names;
+    for (qsizetype i = 0; i < qMin<qsizetype>(2, ids.size()); ++i)
+        names.append(assigneeName(ids.at(i), users));
+    QString label = names.join(QStringLiteral(", "));
+    if (ids.size() > 2)
+        label += QStringLiteral(" +") + QString::number(ids.size() - 2);
+    return label;
+}
+
+// The first character, a whole surrogate pair when it is one.
+QString firstChar(const QString &word)
+{
+    return word.left(word.size() > 1 && word.at(0).isHighSurrogate() ? 2 : 1);
+}
+
+QString assigneeInitials(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList parts = name.split(blanks, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QStringLiteral("#");
+    QString initials = firstChar(parts.first());
+    if (parts.size() > 1)
+        initials += firstChar(parts.last());
+    return initials.toUpper();
+}
+
+QList<User> companyUsers()
+{
+    const AppState *state = AppState::instance();
+    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
+}
+
+QList<ContactStatus> contactStatuses()
+{
+    const AppState *state = AppState::instance();
+    return state && state->bootstrap() ? state->bootstrap()->contactStatuses : QList<ContactStatus>();
+}
+
+// ---- Small views ----------------------------------------------------------------
+
+QLabel *plainLabel(const QString &value, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QLabel *errorLabel(const QString &name)
+{
+    QLabel *label = plainLabel(QString(), 11.5);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(kErrorRed)));
+    label->setVisible(false);
+    return label;
+}
+
+// The label above its input, and what the input's check said under it.
+QWidget *labeled(const QString &label, QWidget *input, QLabel *error = nullptr)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel *title = plainLabel(label, 12.5, QFont::Medium);
+    title->setProperty("kind", QStringLiteral("muted"));
+    title->setBuddy(input);
+    column->addWidget(title);
+    column->addWidget(input);
+    if (error)
+        column->addWidget(error);
+    return box;
+}
+
+// Cells side by side in equal widths, aligned at the top, once the row is at
+// least so wide and every cell fits; stacked otherwise. Its minimum width is
+// the stacked one, so long texts never push the form wider than its dialog.
+class ResponsiveRow final : public QWidget
+{
+public:
+    ResponsiveRow(int breakWidth, const QList<QWidget *> &cells, int spacing) : breakWidth_(breakWidth), cells_(cells)
+    {
+        layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(spacing);
+        for (QWidget *cell : cells)
+            layout_->addWidget(cell, 1, Qt::AlignTop);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (const QWidget *cell : cells_)
+            width = qMax(width, cell->minimumSizeHint().width());
+        return {width, QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const auto direction = fitsSideBySide(width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction)
+            layout_->setDirection(direction);
+    }
+
+private:
+    bool fitsSideBySide(int width) const
+    {
+        if (width < breakWidth_)
+            return false;
+        int needed = layout_->spacing() * int(cells_.size() - 1);
+        for (const QWidget *cell : cells_)
+            needed += cell->minimumSizeHint().width();
+        return needed <= width;
+    }
+
+    int breakWidth_;
+    QList<QWidget *> cells_;
+    QBoxLayout *layout_;
+};
+
+// One user of the assignee list: initials, name, the primary badge, a tick.
+class AssigneeRow final : public QPushButton
+{
+public:
+    AssigneeRow(qint64 id, const QString &name, QWidget *parent) : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("assigneeRow_") + QString::number(id));
+        setAccessibleName(name);
+        setCheckable(true);
+        setAutoDefault(false);
+        setFixedHeight(kAssigneeRowHeight);
+        setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px;"
+                                     " padding: 0; min-height: %2px; max-height: %2px; }"
+                                     "QPushButton:hover { background: %1; }")
+                          .arg(css(QColor(T::text.red(), T::text.green(), T::text.blue(), 20)))
+                          .arg(kAssigneeRowHeight));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(10);
+        avatar_ = plainLabel(assigneeInitials(name), 11.5, QFont::DemiBold);
+        avatar_->setObjectName(QStringLiteral("assigneeInitials"));
+        avatar_->setFixedSize(28, 28);
+        avatar_->setAlignment(Qt::AlignCenter);
+        row->addWidget(avatar_);
+        auto *label = new ElidedLabel(name);
+        label->setObjectName(QStringLiteral("assigneeName"));
+        label->setFont(theme::font(13.5));
+        row->addWidget(label, 1);
+        badge_ = plainLabel(trKey("c2.assigneePrimary"), 10.5, QFont::DemiBold);
+        badge_->setObjectName(QStringLiteral("assigneePrimary"));
+        badge_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
+                                  .arg(css(T::accent)));
+        row->addWidget(badge_, 0, Qt::AlignVCenter);
+        tick_ = new QLabel;
+        tick_->setObjectName(QStringLiteral("assigneeTick"));
+        tick_->setPixmap(icons::icon(QStringLiteral("check"), &T::accent).pixmap(18, 18));
+        QSizePolicy keep = tick_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        tick_->setSizePolicy(keep);
+        row->addWidget(tick_);
+    }
+
+    void showState(bool selected, bool primary)
+    {
+        setChecked(selected);
+        badge_->setVisible(primary);
+        tick_->setVisible(selected);
+        avatar_->setStyleSheet(
+            selected ? QStringLiteral("background: %1; color: #ffffff; border-radius: 14px;").arg(css(T::accent))
+                     : QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 14px;")
+                           .arg(css(T::field), css(T::text), css(T::border)));
+    }
+
+private:
+    QLabel *avatar_;
+    QLabel *badge_;
+    QLabel *tick_;
+};
+
+// The assignees in their order (the first is the primary one): a closed field
+// that opens a list of the company's users, and a hint under it.
+class AssigneePicker final : public QWidget
+{
+public:
+    AssigneePicker(QList<qint64> ids, QList<User> users, QWidget *parent = nullptr)
+        : QWidget(parent), ids_(std::move(ids)), users_(std::move(users))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+
+        field_ = new QPushButton;
+        field_->setObjectName(QStringLiteral("contactAssignees"));
+        field_->setAccessibleName(trKey("contacts.assignedTo"));
+        field_->setAutoDefault(false);
+        field_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
+                                             " padding: 0; min-height: 38px; }"
+                                             "QPushButton:focus { border-color: %3; }")
+                                  .arg(css(T::field), css(T::border), css(T::accent)));
+        auto *inside = new QHBoxLayout(field_);
+        inside->setContentsMargins(12, 0, 8, 0);
+        label_ = new ElidedLabel;
+        label_->setObjectName(QStringLiteral("contactAssigneesLabel"));
+        inside->addWidget(label_, 1);
+        arrow_ = new QLabel;
+        inside->addWidget(arrow_);
+        connect(field_, &QPushButton::clicked, this, [this] {
+            open_ = !open_;
+            refresh();
+        });
+        column->addWidget(field_);
+
+        list_ = new QScrollArea;
+        list_->setObjectName(QStringLiteral("contactAssigneeList"));
+        list_->setWidgetResizable(true);
+        list_->setFrameShape(QFrame::NoFrame);
+        auto *rows = new QWidget;
+        rowLayout_ = new QVBoxLayout(rows);
+        rowLayout_->setContentsMargins(0, 4, 0, 4);
+        rowLayout_->setSpacing(0);
+        list_->setWidget(rows);
+        list_->setVisible(false);
+        column->addWidget(list_);
+
+        QLabel *hint = plainLabel(trKey("c2.assigneesHint"), 11.5);
+        hint->setProperty("kind", QStringLiteral("muted"));
+        hint->setWordWrap(true);
+        column->addWidget(hint);
+        refresh();
+    }
+
+    const QList<qint64> &ids() const { return ids_; }
+
+    void setUsers(QList<User> users)
+    {
+        users_ = std::move(users);
+        refresh();
+    }
+
+private:
+    void toggle(qint64 id)
+    {
+        if (!ids_.removeOne(id))
+            ids_.append(id);
+        refresh();
+    }
+
+    // Every company user in the company's order, then the chosen ids that
+    // belong to no user, in the order chosen.
+    QList<qint64> rowIds() const
+    {
+        QList<qint64> ids;
+        for (const User &user : users_)
+            ids.append(user.id);
+        for (qint64 id : ids_) {
+            if (!ids.contains(id))
+                ids.append(id);
+        }
+        return ids;
+    }
+
+    void refresh()
+    {
+        label_->setText(assigneeLabel(ids_, users_));
+        field_->setAccessibleDescription(label_->text());
+        arrow_->setPixmap(icons::icon(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), &T::muted)
+                              .pixmap(20, 20));
+        list_->setVisible(open_);
+        if (!open_)
+            return;
+        const QList<qint64> wanted = rowIds();
+        if (wanted != shownIds_)
+            rebuildRows(wanted);
+        for (AssigneeRow *row : std::as_const(rows_)) {
+            const qint64 id = row->property("userId").toLongLong();
+            row->showState(ids_.contains(id), !ids_.isEmpty() && ids_.first() == id);
+        }
+    }
+
+    // A row may be the one whose click led here: old rows go later.
+    void rebuildRows(const QList<qint64> &ids)
+    {
+        for (AssigneeRow *row : std::as_const(rows_)) {
+            rowLayout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        rows_.clear();
+        for (qint64 id : ids) {
+            auto *row = new AssigneeRow(id, assigneeName(id, users_), list_->widget());
+            row->setProperty("userId", id);
+            connect(row, &QPushButton::clicked, this, [this, id] { toggle(id); });
+            rowLayout_->addWidget(row);
+            rows_.append(row);
+        }
+        shownIds_ = ids;
+        const QMargins margins = rowLayout_->contentsMargins();
+        list_->setFixedHeight(qMin(kAssigneeListHeight, int(rows_.size()) * kAssigneeRowHeight + margins.top()
+                                                            + margins.bottom()));
+    }
+
+    QList<qint64> ids_;
+    QList<User> users_;
+    QList<qint64> shownIds_;
+    QList<AssigneeRow *> rows_;
+    bool open_ = false;
+    QPushButton *field_;
+    ElidedLabel *label_;
+    QLabel *arrow_;
+    QScrollArea *list_;
+    QVBoxLayout *rowLayout_;
+};
+
+// ---- The form -------------------------------------------------------------------
+
+using Validator = std::optional<QString> (*)(const std::optional<QString> &);
+
+// An input checked when saving, and where its check's text shows.
+struct CheckedInput {
+    QLineEdit *edit;
+    QLabel *error;
+    Validator validate;
+};
+
+class ContactForm final : public QWidget
+{
+public:
+    ContactForm(std::optional<Contact> contact, QWidget *parent)
+        : QWidget(parent), contact_(std::move(contact))
+    {
+        setObjectName(QStringLiteral("contactForm"));
+        contactType_ = contact_ ? contact_->contactType : QStringLiteral("lead");
+        if (contact_) {
+            statusId_ = contact_->statusId;
+            leadSourceId_ = contact_->leadSourceId;
+        }
+
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DialogShell(trKey(contact_ ? "contacts.editTitle" : "contacts.new"), buildFields(), {},
+                                          buildFooter()));
+
+        if (AppState *state = AppState::instance()) {
+            connect(state, &AppState::changed, this, [this] {
+                fillStatuses();
+                assignees_->setUsers(companyUsers());
+            });
+        }
+        // Both loads run beside the user's typing; either may finish first.
+        utils::detached(loadLeadSources(), "contact form lead sources");
+        utils::detached(loadCustomFields(), "contact form custom fields");
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (focusedOnce_)
+            return;
+        focusedOnce_ = true;
+        // After the route has given its own first focus.
+        QTimer::singleShot(0, firstName_, [edit = firstName_] { edit->setFocus(Qt::OtherFocusReason); });
+    }
+
+private:
+    QLineEdit *lineInput(const char *name, const QString &label, const std::optional<QString> &value)
+    {
+        auto *edit = new QLineEdit(value.value_or(QString()));
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        return edit;
+    }
+
+    // A text input with its label; a checked one also gets the line for its check's text.
+    QWidget *textField(QLineEdit *&edit, const char *name, const char *labelKey, const std::optional<QString> &value,
+                       Validator validate = nullptr)
+    {
+        const QString label = trKey(labelKey);
+        edit = lineInput(name, label, value);
+        if (!validate)
+            return labeled(label, edit);
+        QLabel *error = errorLabel(QString::fromLatin1(name) + QStringLiteral("Error"));
+        checked_.append({edit, error, validate});
+        return labeled(label, edit, error);
+    }
+
+    QComboBox *comboBox(const char *name, const QString &label)
+    {
+        auto *box = new QComboBox;
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(label);
+        return box;
+    }
+
+    QCheckBox *consent(const char *name, const char *labelKey, const char *rawKey)
+    {
+        auto *box = new QCheckBox(trKey(labelKey));
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(box->text());
+        // A new contact agrees to everything; a stored one agrees only where it said so.
+        box->setChecked(!contact_ || asBool(member(contact_->raw, rawKey)));
+        return box;
+    }
+
+    static QWidget *pair(QWidget *left, QWidget *right) { return new ResponsiveRow(kPairBreak, {left, right}, 14); }
+
+    QWidget *buildFields()
+    {
+        const Contact empty;
+        const Contact &c = contact_ ? *contact_ : empty;
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+
+        column->addWidget(pair(textField(firstName_, "contactFirstName", "contacts.firstName", c.firstName),
+                               textField(lastName_, "contactLastName", "contacts.lastName", c.lastName)));
+
+        QWidget *email = textField(email_, "contactEmail", "contacts.email", c.email, &validators::validateEmail);
+        email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        QWidget *mobile = textField(mobile_, "contactMobile", "contacts.mobile", c.mobile, &validators::validateMobile);
+        mobile_->setPlaceholderText(QStringLiteral("+37499123456"));
+        mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        mobile_->setValidator(validators::mobileFormatter());
+        column->addWidget(pair(email, mobile));
+
+        column->addWidget(pair(textField(company_, "contactCompany", "contacts.company", c.contactCompanyName),
+                               textField(jobTitle_, "contactJobTitle", "contacts.jobTitle", c.jobTitle)));
+
+        typeBox_ = comboBox("contactType", trKey("contacts.type"));
+        typeBox_->addItem(trKey("contacts.lead"), QStringLiteral("lead"));
+        typeBox_->addItem(trKey("contacts.customer"), QStringLiteral("customer"));
+        typeBox_->setCurrentIndex(typeBox_->findData(contactType_));
+        connect(typeBox_, &QComboBox::activated, this, [this](int index) { chooseType(index); });
+        statusBox_ = comboBox("contactStatus", trKey("contacts.status"));
+        connect(statusBox_, &QComboBox::activated, this,
+                [this](int index) { statusId_ = statusBox_->itemData(index).toLongLong(); });
+        fillStatuses();
+        column->addWidget(pair(labeled(trKey("contacts.type"), typeBox_), labeled(trKey("contacts.status"), statusBox_)));
+
+        sourceBox_ = comboBox("contactLeadSource", trKey("contacts.leadSource"));
+        connect(sourceBox_, &QComboBox::activated, this,
+                [this](int index) { leadSourceId_ = sourceBox_->itemData(index).toLongLong(); });
+        QWidget *phone = textField(phone_, "contactPhone", "contacts.phone", c.phone, &validators::validatePhone);
+        phone_->setPlaceholderText(QStringLiteral("0XXXXXXXX"));
+        phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        phone_->setValidator(validators::digitsFormatter());
+        column->addWidget(pair(labeled(trKey("contacts.leadSource"), sourceBox_), phone));
+
+        notes_ = new QPlainTextEdit(c.notes.value_or(QString()));
+        notes_->setObjectName(QStringLiteral("contactNotes"));
+        notes_->setAccessibleName(trKey("contacts.notes"));
+        notes_->setTabChangesFocus(true);
+        notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 3 + 22);
+        column->addWidget(labeled(trKey("contacts.notes"), notes_));
+
+        QList<qint64> assignees = c.assigneeIds;
+        if (!contact_) {
+            const AppState *state = AppState::instance();
+            if (state && state->bootstrap() && state->bootstrap()->user.id > 0)
+                assignees = {state->bootstrap()->user.id};
+        }
+        assignees_ = new AssigneePicker(assignees, companyUsers());
+        column->addWidget(labeled(trKey("contacts.assignedTo"), assignees_));
+
+        auto *customFields = new QWidget;
+        cfSlot_ = new QVBoxLayout(customFields);
+        cfSlot_->setContentsMargins(0, 0, 0, 0);
+        cfSpinner_ = new ProgressSpinner(28);
+        cfSpinner_->setObjectName(QStringLiteral("contactCfLoading"));
+        cfSlot_->addWidget(cfSpinner_, 0, Qt::AlignHCenter);
+        column->addWidget(customFields);
+
+        emailConsent_ = consent("contactEmailConsent", "contacts.emailConsent", "email_consent");
+        smsConsent_ = consent("contactSmsConsent", "contacts.smsConsent", "sms_consent");
+        phoneConsent_ = consent("contactPhoneConsent", "contacts.phoneConsent", "phone_consent");
+        column->addWidget(new ResponsiveRow(kConsentBreak, {emailConsent_, smsConsent_, phoneConsent_}, 8));
+        return body;
+    }
+
+    QWidget *buildFooter()
+    {
+        auto *footer = new QWidget;
+        auto *row = new QHBoxLayout(footer);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addStretch(1);
+        cancel_ = new QPushButton(trKey("common.cancel"));
+        cancel_->setObjectName(QStringLiteral("contactCancel"));
+        cancel_->setProperty("variant", QStringLiteral("outlined"));
+        cancel_->setAccessibleName(cancel_->text());
+        cancel_->setAutoDefault(false);
+        connect(cancel_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+        save_ = new QPushButton(trKey(contact_ ? "common.saveChanges" : "contacts.create"));
+        save_->setObjectName(QStringLiteral("contactSave"));
+        save_->setAccessibleName(save_->text());
+        save_->setDefault(true);
+        connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+        row->addWidget(cancel_);
+        row->addWidget(save_);
+        return footer;
+    }
+
+    // Choosing the other type drops the status: the statuses differ by type.
+    void chooseType(int index)
+    {
+        const QString chosen = typeBox_->itemData(index).toString();
+        if (chosen == contactType_)
+            return;
+        contactType_ = chosen;
+        statusId_.reset();
+        fillStatuses();
+    }
+
+    // A status id that is not offered shows no choice but is still sent.
+    void fillStatuses()
+    {
+        statusBox_->clear();
+        for (const ContactStatus &status : contactStatuses()) {
+            if (status.statusType == u"both" || status.statusType == contactType_)
+                statusBox_->addItem(status.statusName, status.id);
+        }
+        statusBox_->setCurrentIndex(statusId_ ? statusBox_->findData(*statusId_) : -1);
+    }
+
+    void fillLeadSources()
+    {
+        sourceBox_->clear();
+        for (const LeadSource &source : std::as_const(leadSources_))
+            sourceBox_->addItem(source.sourceName, source.id);
+        sourceBox_->setCurrentIndex(leadSourceId_ ? sourceBox_->findData(*leadSourceId_) : -1);
+    }
+
+    // Every checked input shows what its check says; true when all pass.
+    bool validateInputs()
+    {
+        QLineEdit *firstBad = nullptr;
+        for (const CheckedInput &input : std::as_const(checked_)) {
+            const std::optional<QString> problem = input.validate(input.edit->text());
+            input.error->setText(problem.value_or(QString()));
+            input.error->setVisible(problem.has_value());
+            if (problem && !firstBad)
+                firstBad = input.edit;
+        }
+        if (firstBad)
+            firstBad->setFocus(Qt::OtherFocusReason);
+        return !firstBad;
+    }
+
+    void setSaving(bool saving)
+    {
+        saving_ = saving;
+        save_->setEnabled(!saving);
+        cancel_->setEnabled(!saving);
+    }
+
+    void submit()
+    {
+        if (saving_ || !validateInputs())
+            return;
+        if (cfController_) {
+            if (const std::optional<CfProblem> problem = cfController_->validate()) {
+                SnackBar::enqueue(this, problem->message());
+                return;
+            }
+        }
+        setSaving(true);
+        utils::detached(save(body()), "contact save");
+    }
+
+    Json storedCustomFields() const
+    {
+        return contact_ ? custom_field::readCustomFields(member(contact_->raw, "custom_fields")) : Json::object();
+    }
+
+    // The stored values with the form's over them: values of fields the form
+    // does not show (definitions not loaded yet, failed to load or switched
+    // off) are sent back as they were instead of being wiped.
+    Json customFields() const
+    {
+        Json values = storedCustomFields();
+        if (cfController_) {
+            const Json edited = cfController_->collect();
+            for (const auto &item : edited.items())
+                values[item.key()] = item.value();
+        }
+        return values;
+    }
+
+    Json body() const
+    {
+        Json body = Json::object();
+        body["contact_type"] = contactType_;
+        body["first_name"] = trimmedOrNull(firstName_->text());
+        body["last_name"] = trimmedOrNull(lastName_->text());
+        body["email"] = trimmedOrNull(email_->text());
+        body["phone"] = trimmedOrNull(phone_->text());
+        body["mobile"] = trimmedOrNull(mobile_->text());
+        body["contact_company_name"] = trimmedOrNull(company_->text());
+        body["job_title"] = trimmedOrNull(jobTitle_->text());
+        body["status_id"] = orNull(statusId_);
+        body["lead_source_id"] = orNull(leadSourceId_);
+        body["notes"] = trimmedOrNull(notes_->toPlainText());
+        body["email_consent"] = emailConsent_->isChecked();
+        body["sms_consent"] = smsConsent_->isChecked();
+        body["phone_consent"] = phoneConsent_->isChecked();
+        body["custom_fields"] = customFields();
+        Json ids = Json::array();
+        for (qint64 id : assignees_->ids())
+            ids.push_back(id);
+        body["assigned_to_ids"] = ids;
+        body["assigned_to"] = assignees_->ids().isEmpty() ? Json() : Json(assignees_->ids().first());
+        return body;
+    }
+
+    QCoro::Task<> loadLeadSources()
+    {
+        QPointer self(this);
+        Json reply;
+        try {
+            reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/lead-sources"));
+        } catch (const ApiException &) {
+            co_return;   // the drop-down stays empty; the form works without it
+        }
+        if (!self)
+            co_return;
+        const Json &data = member(reply, "data");
+        if (data.is_array())
+            leadSources_ = parseObjects(data, &LeadSource::fromJson, NonObjects::Skip);
+        fillLeadSources();
+    }
+
+    QCoro::Task<> loadCustomFields()
+    {
+        QPointer self(this);
+        QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
+        if (!self)
+            co_return;
+        cfController_ = std::make_shared<CustomFieldsController>(std::move(defs), storedCustomFields());
+        delete cfSpinner_;
+        cfSpinner_ = nullptr;
+        cfSlot_->addWidget(new CustomFieldsForm(cfController_));
+    }
+
+    // The dialog closes only once the server has said yes; a refusal leaves
+    // everything typed in place for another try.
+    QCoro::Task<> save(Json body)
+    {
+        QPointer self(this);
+        std::optional<ApiException> failure;
+        try {
+            const bool proceed = co_await guardDuplicate(body);
+            if (!self)
+                co_return;
+            if (!proceed) {
+                setSaving(false);
+                co_return;
+            }
+            if (contact_)
+                co_await ApiClient::instance().put(QString(QStringLiteral("/contacts/") + QString::number(contact_->id)),
+                                                   body);
+            else
+                co_await ApiClient::instance().post(QStringLiteral("/contacts"), body);
+        } catch (const ApiException &e) {
+            failure = e;
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            responsive::closeRoute(this, true);
+            co_return;
+        }
+        setSaving(false);
+        SnackBar::enqueue(this, failure->code == u"duplicate_blocked" ? trKey("contacts.duplicate") : failure->error);
+    }
+
+    // Whether the save may go ahead: an exact match stops it, a likely one
+    // asks. A check that cannot be made never stands in the way.
+    QCoro::Task<bool> guardDuplicate(Json body)
+    {
+        if (!asksServer(body))
+            co_return true;
+        const Query query = duplicateQuery(body, contact_ ? std::optional<qint64>(contact_->id) : std::nullopt);
+        QPointer self(this);
+        Json reply;
+        try {
+            reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/check-duplicate"), query);
+        } catch (const ApiException &) {
+            co_return true;
+        }
+        if (!self)
+            co_return false;
+        const QList<Json> blocking = matchesOf(member(reply, "blocking"));
+        const QList<Json> warning = matchesOf(member(reply, "warning"));
+        if (!blocking.isEmpty()) {
+            co_await app_dialog::showAppAlert(this, blockedMessage(blocking), blockedOptions());
+            co_return false;
+        }
+        if (warning.isEmpty())
+            co_return true;
+        co_return co_await app_dialog::showAppConfirm(this, warningMessage(warning), trKey("c2.dupContinue"),
+                                                      warningOptions());
+    }
+
+    std::optional<Contact> contact_;
+    QString contactType_;
+    std::optional<qint64> statusId_;
+    std::optional<qint64> leadSourceId_;
+    QList<LeadSource> leadSources_;
+    std::shared_ptr<CustomFieldsController> cfController_;
+    QList<CheckedInput> checked_;
+    bool saving_ = false;
+    bool focusedOnce_ = false;
+
+    QLineEdit *firstName_ = nullptr;
+    QLineEdit *lastName_ = nullptr;
+    QLineEdit *email_ = nullptr;
+    QLineEdit *mobile_ = nullptr;
+    QLineEdit *phone_ = nullptr;
+    QLineEdit *company_ = nullptr;
+    QLineEdit *jobTitle_ = nullptr;
+    QPlainTextEdit *notes_ = nullptr;
+    QComboBox *typeBox_ = nullptr;
+    QComboBox *statusBox_ = nullptr;
+    QComboBox *sourceBox_ = nullptr;
+    AssigneePicker *assignees_ = nullptr;
+    QVBoxLayout *cfSlot_ = nullptr;
+    ProgressSpinner *cfSpinner_ = nullptr;
+    QCheckBox *emailConsent_ = nullptr;
+    QCheckBox *smsConsent_ = nullptr;
+    QCheckBox *phoneConsent_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    QPushButton *save_ = nullptr;
+};
+
+responsive::ContentBuilder formBuilder(std::optional<Contact> contact)
+{
+    return [contact](QWidget *parent) -> QWidget * { return new ContactForm(contact, parent); };
+}
+
+} // namespace
+
+namespace contact_form {
+
+QCoro::Task<bool> open(QWidget *context, std::optional<Contact> existing)
+{
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    const std::optional<bool> saved =
+        co_await responsive::openFormRoute<bool>(context, formBuilder(std::move(existing)), options);
+    co_return saved.value_or(false);
+}
+
+} // namespace contact_form

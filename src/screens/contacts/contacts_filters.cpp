@@ -1,0 +1,423 @@
+#include "screens/contacts/contacts_filters.h"
+
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
+
+bool hasText(const QString &text) { return !text.trimmed().isEmpty(); }
+
+// An editor under its small muted caption.
+QWidget *captioned(const QString &caption, QWidget *editor)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    auto *label = new QLabel(caption);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("kind", QStringLiteral("muted"));
+    label->setFont(theme::font(12));
+    label->setBuddy(editor);
+    column->addWidget(label);
+    column->addWidget(editor);
+    return box;
+}
+
+// A row of parts of equal width (a stretch of 0 keeps a part at its natural width).
+QHBoxLayout *evenRow(std::initializer_list<std::pair<QWidget *, int>> parts)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    for (const auto &[widget, stretch] : parts) {
+        if (widget)
+            row->addWidget(widget, stretch, stretch == 0 ? Qt::Alignment(Qt::AlignBottom) : Qt::Alignment());
+        else
+            row->addStretch(stretch);
+    }
+    return row;
+}
+
+QToolButton *iconButton(const QString &icon, const QString &label)
+{
+    auto *button = new QToolButton;
+    button->setIcon(icons::icon(icon, &T::muted));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(ui::plainToolTip(label));
+    button->setAccessibleName(label);
+    button->setCursor(theme::clickCursor(true));
+    return button;
+}
+
+// A read-only day: a tap opens the date picker; the clear button appears once a day is set.
+class DateFilterField final : public QWidget
+{
+public:
+    DateFilterField(std::optional<QDate> &day, const QString &label, std::function<void()> changed)
+        : day_(day), changed_(std::move(changed)), pick_(new QPushButton), clear_(nullptr)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        pick_->setProperty("variant", QStringLiteral("outlined"));
+        pick_->setAccessibleName(label);
+        pick_->setStyleSheet(QStringLiteral("padding: 6px 10px; text-align: left;"));
+        connect(pick_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date filter"); });
+        row->addWidget(pick_, 1);
+        clear_ = iconButton(QStringLiteral("close"), i18n::tr(QStringLiteral("common.clearDate")));
+        clear_->setObjectName(QStringLiteral("dateClear"));
+        connect(clear_, &QToolButton::clicked, this, [this] {
+            day_.reset();
+            refresh();
+            changed_();
+        });
+        row->addWidget(clear_);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        pick_->setText(day_ ? contacts_filters::ymd(*day_) : QString());
+        pick_->setIcon(day_ ? QIcon() : icons::icon(QStringLiteral("calendar_today"), &T::muted));
+        clear_->setVisible(day_.has_value());
+    }
+
+    QCoro::Task<> pick()
+    {
+        QPointer self(this);
+        const QDate initial = day_.value_or(QDate::currentDate());
+        const std::optional<QDate> chosen = co_await pickers::showDatePicker(
+            this, initial, ContactsFilterPanel::firstDay(), ContactsFilterPanel::lastDay());
+        if (!self || !chosen)
+            co_return;
+        day_ = *chosen;
+        refresh();
+        changed_();
+    }
+
+    std::optional<QDate> &day_;
+    std::function<void()> changed_;
+    QPushButton *pick_;
+    QToolButton *clear_;
+};
+
+} // namespace
+
+// ---- Values ---------------------------------------------------------------------
+
+Json ContactFilters::cfFilters() const
+{
+    Json map = Json::object();
+    for (const CfFilterRow &row : cfRows) {
+        if (row.key && !row.key->isEmpty() && hasText(row.value))
+            map[row.key->toStdString()] = row.value.trimmed();
+    }
+    return map;
+}
+
+int ContactFilters::activeCount() const
+{
+    const int texts = int(hasText(name)) + int(hasText(mobile)) + int(hasText(email)) + int(hasText(company))
+                      + int(hasText(campaignDays));
+    const int choices = int(statusId.has_value()) + int(leadSourceId.has_value()) + int(assignedTo.has_value())
+                        + int(createdFrom.has_value()) + int(createdTo.has_value()) + int(campaignId.has_value());
+    return texts + choices + int(cfFilters().size());
+}
+
+void ContactFilters::clear() { *this = ContactFilters(); }
+
+namespace contacts_filters {
+
+QString ymd(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+Json filterMap(const QString &search, const std::optional<QString> &type, const ContactFilters &f)
+{
+    Json map = Json::object();
+    const auto putText = [&map](const char *key, const QString &text) {
+        if (hasText(text))
+            map[key] = text.trimmed();
+    };
+    const auto putId = [&map](const char *key, const std::optional<qint64> &id) {
+        if (id)
+            map[key] = *id;
+    };
+    putText("search", search);
+    if (type)
+        map["contact_type"] = *type;
+    putText("name", f.name);
+    putText("mobile", f.mobile);
+    putText("email", f.email);
+    putText("company", f.company);
+    putId("status_id", f.statusId);
+    putId("lead_source_id", f.leadSourceId);
+    putId("assigned_to", f.assignedTo);
+    if (f.createdFrom)
+        map["created_from"] = ymd(*f.createdFrom);
+    if (f.createdTo)
+        map["created_to"] = ymd(*f.createdTo);
+    if (f.campaignId) {
+        map["campaign_id"] = *f.campaignId;
+        map["campaign_mode"] = f.campaignMode;
+        if (!f.campaignChannel.isEmpty())
+            map["campaign_channel"] = f.campaignChannel;
+        putText("campaign_days", f.campaignDays);
+    }
+    const Json cf = f.cfFilters();
+    if (!cf.empty())
+        map["cf"] = cf;
+    return map;
+}
+
+Query toQuery(const Json &filterMap)
+{
+    Query query;
+    for (const auto &[key, value] : filterMap.items()) {
+        const QString name = QString::fromStdString(key);
+        if (name == u"cf" && value.is_object()) {
+            for (const auto &[field, text] : value.items())
+                query.append({QStringLiteral("cf[") + QString::fromStdString(field) + QLatin1Char(']'),
+                              models::textForm(text)});
+        } else {
+            query.append({name, models::textForm(value)});
+        }
+    }
+    return query;
+}
+
+} // namespace contacts_filters
+
+// ---- The panel -------------------------------------------------------------------
+
+ContactsFilterPanel::ContactsFilterPanel(ContactFilters &filters, FilterChoices choices, QWidget *parent)
+    : QFrame(parent), filters_(filters), choices_(std::move(choices))
+{
+    setObjectName(QStringLiteral("contactsFilterPanel"));
+    setProperty("kind", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    build();
+}
+
+QDate ContactsFilterPanel::firstDay() { return QDate(2015, 1, 1); }
+QDate ContactsFilterPanel::lastDay(const QDate &today) { return QDate(today.year() + 1, 12, 31); }
+
+void ContactsFilterPanel::build()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    auto *column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    column->addLayout(evenRow({{textField(filters_.name, "filterName", trKey("contacts.firstName")), 1},
+                               {textField(filters_.mobile, "filterMobile", trKey("contacts.mobile")), 1}}));
+    column->addLayout(evenRow({{textField(filters_.email, "filterEmail", trKey("contacts.email")), 1},
+                               {textField(filters_.company, "filterCompany", trKey("contacts.company")), 1}}));
+
+    QList<std::pair<QString, QVariant>> statuses;
+    for (const ContactStatus &s : choices_.statuses)
+        statuses.append({s.statusName, QVariant::fromValue(s.id)});
+    QList<std::pair<QString, QVariant>> users{{trKey("common.unassigned"), QVariant::fromValue(qint64(0))}};
+    for (const User &u : choices_.users)
+        users.append({u.fullName(), QVariant::fromValue(u.id)});
+    const auto idOf = [](const std::optional<qint64> &id) { return id ? QVariant::fromValue(*id) : QVariant(); };
+    column->addLayout(evenRow(
+        {{choiceField("filterStatus", trKey("contacts.status"), statuses, idOf(filters_.statusId),
+                      [this](const QVariant &v) { filters_.statusId = v.value<qint64>(); }), 1},
+         {choiceField("filterAssignee", trKey("contacts.assignedTo"), users, idOf(filters_.assignedTo),
+                      [this](const QVariant &v) { filters_.assignedTo = v.value<qint64>(); }), 1}}));
+
+    QList<std::pair<QString, QVariant>> sources;
+    for (const LeadSource &s : choices_.leadSources)
+        sources.append({s.sourceName, QVariant::fromValue(s.id)});
+    column->addLayout(evenRow(
+        {{choiceField("filterLeadSource", trKey("contacts.leadSource"), sources, idOf(filters_.leadSourceId),
+                      [this](const QVariant &v) { filters_.leadSourceId = v.value<qint64>(); }), 1},
+         {nullptr, 1}}));
+
+    auto *clear = new QPushButton(trKey("common.clearFilters"));
+    clear->setObjectName(QStringLiteral("filterClear"));
+    clear->setProperty("variant", QStringLiteral("text"));
+    clear->setIcon(icons::icon(QStringLiteral("clear_all"), &T::accent));
+    clear->setAccessibleName(clear->text());
+    connect(clear, &QPushButton::clicked, this, [this] {
+        filters_.clear();
+        rebuildLater();
+        Q_EMIT chosen();
+    });
+    column->addLayout(evenRow({{dateField(filters_.createdFrom, "filterCreatedFrom", trKey("contacts.createdFrom")), 1},
+                               {dateField(filters_.createdTo, "filterCreatedTo", trKey("contacts.createdTo")), 1},
+                               {clear, 0}}));
+    column->addWidget(campaignRow());
+    if (!choices_.searchableDefs.isEmpty())
+        column->addWidget(cfSection());
+    layout()->addWidget(content_);
+}
+
+// Rebuilt after the slot that asked for it has returned: its button goes with the old content.
+void ContactsFilterPanel::rebuildLater()
+{
+    QTimer::singleShot(0, this, [this] { build(); });
+}
+
+QWidget *ContactsFilterPanel::textField(QString &value, const char *name, const QString &label)
+{
+    auto *field = new QLineEdit(value);
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(label);
+    connect(field, &QLineEdit::textEdited, this, [this, &value](const QString &text) {
+        value = text;
+        Q_EMIT edited();
+    });
+    return captioned(label, field);
+}
+
+QWidget *ContactsFilterPanel::choiceField(const char *name, const QString &label,
+                                          const QList<std::pair<QString, QVariant>> &items, const QVariant &current,
+                                          std::function<void(const QVariant &)> write)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(label);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    for (const auto &[text, value] : items)
+        box->addItem(text, value);
+    box->setCurrentIndex(current.isValid() ? box->findData(current) : -1);
+    connect(box, &QComboBox::activated, this, [this, box, write](int index) {
+        write(box->itemData(index));
+        Q_EMIT chosen();
+    });
+    return captioned(label, box);
+}
+
+QWidget *ContactsFilterPanel::dateField(std::optional<QDate> &day, const char *name, const QString &label)
+{
+    auto *field = new DateFilterField(day, label, [this] { Q_EMIT chosen(); });
+    field->setObjectName(QLatin1String(name));
+    return captioned(label, field);
+}
+
+QWidget *ContactsFilterPanel::campaignRow()
+{
+    QList<std::pair<QString, QVariant>> campaigns{{tr2("c2.campaignAll"), QVariant()}};
+    for (const Json &c : choices_.campaigns)
+        campaigns.append({models::asString(models::member(c, "campaign_name")),
+                          QVariant::fromValue(models::asInt(models::member(c, "id")))});
+    const QVariant campaign = filters_.campaignId ? QVariant::fromValue(*filters_.campaignId) : QVariant();
+    QWidget *campaignField = choiceField("filterCampaign", tr2("c2.campaign"), campaigns, campaign,
+                                         [this](const QVariant &v) {
+                                             filters_.campaignId = v.isValid() ? std::optional(v.value<qint64>())
+                                                                               : std::nullopt;
+                                         });
+    if (auto *box = campaignField->findChild<QComboBox *>(); box && box->currentIndex() < 0)
+        box->setCurrentIndex(0);
+
+    const QList<std::pair<QString, QVariant>> modes{{tr2("c2.received"), QStringLiteral("received")},
+                                                    {tr2("c2.notReceived"), QStringLiteral("not_received")}};
+    QWidget *modeField = choiceField("filterCampaignMode", tr2("c2.campaignStatus"), modes, filters_.campaignMode,
+                                     [this](const QVariant &v) { filters_.campaignMode = v.toString(); });
+    const QList<std::pair<QString, QVariant>> channels{{tr2("c2.allChannels"), QString()},
+                                                       {QStringLiteral("SMS"), QStringLiteral("sms")},
+                                                       {QStringLiteral("Viber"), QStringLiteral("viber")},
+                                                       {QStringLiteral("Email"), QStringLiteral("email")}};
+    QWidget *channelField = choiceField("filterCampaignChannel", tr2("c2.channel"), channels,
+                                        filters_.campaignChannel,
+                                        [this](const QVariant &v) { filters_.campaignChannel = v.toString(); });
+    QWidget *daysField = textField(filters_.campaignDays, "filterCampaignDays", tr2("c2.lastNDays"));
+    if (auto *days = daysField->findChild<QLineEdit *>()) {
+        days->setPlaceholderText(tr2("c2.allTime"));
+        days->setInputMethodHints(Qt::ImhDigitsOnly);
+    }
+    auto *row = new QWidget;
+    row->setLayout(evenRow({{campaignField, 1}, {modeField, 1}, {channelField, 1}, {daysField, 1}}));
+    row->layout()->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QWidget *ContactsFilterPanel::cfSection()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("cfFilters"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(8);
+
+    auto *head = new QHBoxLayout;
+    auto *tune = new QLabel;
+    tune->setPixmap(icons::icon(QStringLiteral("tune"), T::muted).pixmap(16, 16));
+    head->addWidget(tune);
+    auto *caption = new QLabel(tr2("c2.cfFilters"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    caption->setFont(theme::font(12, QFont::Bold));
+    head->addWidget(caption, 1);
+    auto *add = new QPushButton(tr2("c2.addFilter"));
+    add->setObjectName(QStringLiteral("cfAddFilter"));
+    add->setProperty("variant", QStringLiteral("text"));
+    add->setIcon(icons::icon(QStringLiteral("add"), &T::accent));
+    add->setAccessibleName(add->text());
+    connect(add, &QPushButton::clicked, this, [this] {
+        filters_.cfRows.append(CfFilterRow());
+        rebuildLater();
+    });
+    head->addWidget(add);
+    column->addLayout(head);
+
+    for (qsizetype i = 0; i < filters_.cfRows.size(); ++i) {
+        const CfFilterRow &cfRow = filters_.cfRows.at(i);
+        auto *field = new QComboBox;
+        field->setObjectName(QStringLiteral("cfField_%1").arg(i));
+        field->setPlaceholderText(tr2("c2.selectField"));
+        field->setAccessibleName(tr2("c2.selectField"));
+        for (const CustomFieldDef &def : choices_.searchableDefs)
+            field->addItem(def.fieldLabel, def.fieldName);
+        field->setCurrentIndex(cfRow.key ? field->findData(*cfRow.key) : -1);
+        connect(field, &QComboBox::activated, this, [this, field, i](int index) {
+            if (i < filters_.cfRows.size())
+                filters_.cfRows[i].key = field->itemData(index).toString();
+            Q_EMIT edited();
+        });
+        auto *value = new QLineEdit(cfRow.value);
+        value->setObjectName(QStringLiteral("cfValue_%1").arg(i));
+        value->setPlaceholderText(tr2("c2.value"));
+        value->setAccessibleName(tr2("c2.value"));
+        connect(value, &QLineEdit::textEdited, this, [this, i](const QString &text) {
+            if (i < filters_.cfRows.size())
+                filters_.cfRows[i].value = text;
+            Q_EMIT edited();
+        });
+        QToolButton *remove = iconButton(QStringLiteral("close"), tr2("c2.removeFilter"));
+        remove->setObjectName(QStringLiteral("cfRemove_%1").arg(i));
+        connect(remove, &QToolButton::clicked, this, [this, i] {
+            if (i < filters_.cfRows.size())
+                filters_.cfRows.removeAt(i);
+            rebuildLater();
+            Q_EMIT chosen();
+        });
+        column->addLayout(evenRow({{field, 1}, {value, 1}, {remove, 0}}));
+    }
+    return section;
+}

@@ -1,0 +1,650 @@
+#include "screens/contacts/contacts_screen.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "nav/app_nav.h"
+#include "screens/contacts/contact_actions.h"
+#include "screens/contacts/contacts_pager.h"
+#include "screens/contacts/csv_export.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+#include "widgets/custom_fields.h"
+#include "widgets/stat_cards.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QString kContactsPath = QStringLiteral("/contacts");
+constexpr int kSearchDebounceMs = 400;
+const QColor kBlue = QColor::fromRgb(0x3B82F6);
+const QColor kGreen = QColor::fromRgb(0x16A34A);
+const QColor kStatGreen = QColor::fromRgb(0x22C55E);
+const QColor kViolet = QColor::fromRgb(0x8B5CF6);
+const QColor kAmber = QColor::fromRgb(0xF59E0B);
+const QColor kRed = QColor::fromRgb(0xEF4444);
+const QString kNoValue = QStringLiteral("--");
+
+int &sharedPageSize()
+{
+    static int size = 25;
+    return size;
+}
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
+QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
+
+// An outlined tool button in one colour: text, icon, border and a light tint.
+QPushButton *toolButton(const char *name, const QString &label, const QString &icon, const QColor &color)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(label);
+    button->setIcon(icons::icon(icon, color));
+    button->setIconSize(QSize(18, 18));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; "
+                                         "padding: 8px 14px; }"
+                                         "QPushButton:hover { background: %3; }")
+                              .arg(hex(theme::withOpacity(color, 0.08)), hex(color),
+                                   hex(theme::withOpacity(color, 0.16))));
+    return button;
+}
+
+// The filter icon with a badge of the active count while there is one.
+QIcon filterIcon(int count)
+{
+    const QSize box(26, 20);
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(box * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    icons::paint(p, QRectF(0, 1, 18, 18), QStringLiteral("filter_list"), kBlue);
+    if (count > 0) {
+        const QRectF badge(box.width() - 13, 0, 13, 13);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(badge);
+        p.setPen(Qt::white);
+        p.setFont(theme::font(8.5, QFont::Bold));
+        p.drawText(badge, Qt::AlignCenter, QString::number(count));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+FinanceSummary summaryOf(const Json &data)
+{
+    return FinanceSummary{models::asDouble(models::member(data, "balance")),
+                          models::asDouble(models::member(data, "total_payment")),
+                          models::asDouble(models::member(data, "total_debit"))};
+}
+
+} // namespace
+
+ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initialSearch, QWidget *parent)
+    : QWidget(parent), view_(view)
+{
+    setObjectName(QStringLiteral("contactsScreen"));
+    if (view_ == ContactsView::leads)
+        type_ = QStringLiteral("lead");
+    else if (view_ == ContactsView::customers)
+        type_ = QStringLiteral("customer");
+
+    actions_ = new ContactActions(this, selection_,
+                                  {[this] { requestPage(page_); }, [this] { requestPage(1); },
+                                   [this] { updateSelectionBar(); presentTable(); }});
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kSearchDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, [this] { requestPage(1); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    buildTitleBar(column);
+    buildToolbar(column);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(statsSlot_);
+    buildSearch(column, initialSearch.value_or(QString()));
+    buildTypeChips(column);
+    panelSlot_ = new QVBoxLayout;
+    panelSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(panelSlot_);
+    selectionBar_ = buildSelectionBar();
+    column->addWidget(selectionBar_);
+    table_ = new ContactsTable(view_,
+                               {[this](const Contact &c, bool on) {
+                                    if (on)
+                                        selection_.select(c);
+                                    else
+                                        selection_.deselect(c.id);
+                                    updateSelectionBar();
+                                    presentTable();
+                                },
+                                [this] {
+                                    selection_.togglePage(items_);
+                                    updateSelectionBar();
+                                    presentTable();
+                                },
+                                [this] { requestPage(1); }},
+                               this);
+    column->addWidget(table_, 1);
+    pager_ = new ContactsPager;
+    connect(pager_, &ContactsPager::pageRequested, this, &ContactsScreen::requestPage);
+    connect(pager_, &ContactsPager::pageSizeChosen, this, &ContactsScreen::setPageSize);
+    column->addWidget(pager_);
+
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, [this] {
+            updateToolbar();
+            updateSelectionBar();
+            presentTable();
+        });
+    updateView();
+
+    utils::detached(loadLeadSources(), "lead sources");
+    utils::detached(loadCampaigns(), "campaigns");
+    utils::detached(loadCfDefs(), "custom fields");
+    requestPage(1);
+}
+
+ContactsScreen::~ContactsScreen() { debounce_.stop(); }
+
+int ContactsScreen::pageSize() { return sharedPageSize(); }
+
+// ---- Rights and texts --------------------------------------------------------------
+
+QString ContactsScreen::area() const
+{
+    switch (view_) {
+    case ContactsView::leads: return QStringLiteral("leads");
+    case ContactsView::customers: return QStringLiteral("customers");
+    case ContactsView::all: break;
+    }
+    return QStringLiteral("contacts");
+}
+
+bool ContactsScreen::can(const QString &permission) const
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(permission);
+}
+
+QString ContactsScreen::title() const
+{
+    switch (view_) {
+    case ContactsView::leads: return trKey("nav.contacts.leads");
+    case ContactsView::customers: return trKey("nav.customers.all");
+    case ContactsView::all: break;
+    }
+    return trKey("nav.contacts.all");
+}
+
+// ---- Building ----------------------------------------------------------------------
+
+void ContactsScreen::buildTitleBar(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("contactsTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setProperty("kind", QStringLiteral("appBarTitle"));
+    row->addWidget(title_, 1);
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("contactsRefresh"));
+    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
+    refresh->setIconSize(QSize(20, 20));
+    const QString refreshText = trKey("common.refresh");
+    refresh->setToolTip(ui::plainToolTip(refreshText));
+    refresh->setAccessibleName(refreshText);
+    connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page_); });
+    row->addWidget(refresh);
+    column->addLayout(row);
+}
+
+void ContactsScreen::buildToolbar(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    filtersButton_ = toolButton("contactsFilters", trKey("common.filters"), QStringLiteral("filter_list"), kBlue);
+    filtersButton_->setIconSize(QSize(26, 20));
+    connect(filtersButton_, &QPushButton::clicked, this, &ContactsScreen::toggleFilters);
+    row->addWidget(filtersButton_);
+    exportButton_ = toolButton("contactsExport", trKey("common.export"), QStringLiteral("download"), kGreen);
+    connect(exportButton_, &QPushButton::clicked, this, [this] { csv_export::exportContacts(this, items_); });
+    row->addWidget(exportButton_);
+    addButton_ = new QPushButton(trKey("contacts.addContact"));
+    addButton_->setObjectName(QStringLiteral("contactsAdd"));
+    addButton_->setAccessibleName(addButton_->text());
+    addButton_->setIcon(icons::icon(QStringLiteral("person_add"), Qt::white));
+    addButton_->setStyleSheet(QStringLiteral("QPushButton { padding: 9px 16px; }"));
+    connect(addButton_, &QPushButton::clicked, this,
+            [this] { utils::detached(actions_->createContact(), "create contact"); });
+    row->addWidget(addButton_);
+    column->addLayout(row);
+}
+
+void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
+{
+    search_ = new QLineEdit(initial);
+    search_->setObjectName(QStringLiteral("contactsSearch"));
+    const QString hint = trKey("contacts.searchHint");
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
+    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // Emptied (also by the clear button): at once; typing: after a pause.
+        if (text.isEmpty()) {
+            debounce_.stop();
+            requestPage(1);
+        } else {
+            onSearchChanged();
+        }
+    });
+    column->addWidget(search_);
+}
+
+void ContactsScreen::buildTypeChips(QVBoxLayout *column)
+{
+    if (view_ != ContactsView::all)
+        return;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    chips_ = new QButtonGroup(this);
+    chips_->setExclusive(true);
+    const QList<std::pair<const char *, QString>> types{
+        {"common.all", QString()}, {"contacts.leads", QStringLiteral("lead")},
+        {"contacts.customers", QStringLiteral("customer")}};
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        auto *chip = new Chip(trKey(types.at(i).first), false);
+        chip->setObjectName(QStringLiteral("typeChip_") + (types.at(i).second.isEmpty() ? QStringLiteral("all")
+                                                                                         : types.at(i).second));
+        chip->setCheckable(true);
+        chip->setAccessibleName(chip->text());
+        chips_->addButton(chip, int(i));
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    chips_->button(0)->setChecked(true);
+    connect(chips_, &QButtonGroup::idClicked, this, [this, types](int id) {
+        const QString value = types.at(id).second;
+        type_ = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        if (panel_)
+            showPanel();   // the status choices follow the type
+        requestPage(1);
+    });
+    column->addLayout(row);
+}
+
+QWidget *ContactsScreen::buildSelectionBar()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("selectionBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#selectionBar { background: %1; border-radius: 10px; }")
+                           .arg(hex(theme::withOpacity(T::accent, 0.10))));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(10);
+    selectionCount_ = new QLabel;
+    selectionCount_->setObjectName(QStringLiteral("selectionCount"));
+    selectionCount_->setTextFormat(Qt::PlainText);
+    selectionCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; "
+                                                  "padding: 2px 9px; font-weight: 700;")
+                                       .arg(hex(T::accent)));
+    row->addWidget(selectionCount_);
+    auto *caption = new QLabel(tr2("c2.contactsSelected"));
+    caption->setTextFormat(Qt::PlainText);
+    row->addWidget(caption, 1);
+    auto *clear = new QPushButton(tr2("c2.clearSelection"));
+    clear->setObjectName(QStringLiteral("clearSelection"));
+    clear->setProperty("variant", QStringLiteral("outlined"));
+    clear->setIcon(icons::icon(QStringLiteral("close"), &T::text));
+    clear->setAccessibleName(clear->text());
+    clear->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        selection_.clear();
+        updateSelectionBar();
+        presentTable();
+    });
+    row->addWidget(clear);
+    bulkDelete_ = new QPushButton(tr2("c2.deleteSelected"));
+    bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
+    bulkDelete_->setIcon(icons::icon(QStringLiteral("delete"), Qt::white));
+    bulkDelete_->setAccessibleName(bulkDelete_->text());
+    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; padding: 6px 12px; }").arg(hex(kRed)));
+    connect(bulkDelete_, &QPushButton::clicked, actions_, &ContactActions::startBulkDelete);
+    row->addWidget(bulkDelete_);
+    return bar;
+}
+
+// ---- Loading -------------------------------------------------------------------------
+
+QCoro::Task<> ContactsScreen::loadLeadSources()
+{
+    QPointer self(this);
+    QList<LeadSource> sources;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/lead-sources"));
+        sources = models::parseObjects(models::member(reply, "data"), &LeadSource::fromJson,
+                                       models::NonObjects::Skip);
+    } catch (...) {
+        co_return;   // no choices offered
+    }
+    if (!self)
+        co_return;
+    leadSources_ = sources;
+    if (showFilters_)
+        showPanel();
+}
+
+QCoro::Task<> ContactsScreen::loadCampaigns()
+{
+    QPointer self(this);
+    QList<Json> campaigns;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/campaigns"));
+        for (const Json &c : models::member(reply, "data")) {
+            if (c.is_object())
+                campaigns.append(c);
+        }
+    } catch (...) {
+        co_return;   // only "all campaigns" offered
+    }
+    if (!self)
+        co_return;
+    campaigns_ = campaigns;
+    if (showFilters_)
+        showPanel();
+}
+
+QCoro::Task<> ContactsScreen::loadCfDefs()
+{
+    QPointer self(this);
+    const QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
+    if (!self)
+        co_return;
+    cfDefs_ = defs;
+    if (showFilters_)
+        showPanel();
+    presentTable();
+}
+
+void ContactsScreen::requestPage(int page)
+{
+    wantedPage_ = page;
+    ++wanted_;
+    if (!loading_)
+        utils::detached(runLoads(), "contacts list");
+}
+
+Json ContactsScreen::filterMap() const
+{
+    return contacts_filters::filterMap(search_->text(), type_, filters_);
+}
+
+Query ContactsScreen::query(int page) const
+{
+    Query q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(pageSize())}};
+    q.append(contacts_filters::toQuery(filterMap()));
+    return q;
+}
+
+QCoro::Task<> ContactsScreen::runLoads()
+{
+    QPointer self(this);
+    loading_ = true;
+    std::exception_ptr failure;
+    while (sent_ != wanted_) {
+        failure = nullptr;
+        const quint64 generation = wanted_;
+        sent_ = generation;
+        error_.reset();
+        updateView();
+        Json reply;
+        std::optional<QString> apiError;
+        try {
+            reply = co_await ApiClient::instance().get(kContactsPath, query(wantedPage_));
+        } catch (const ApiException &e) {
+            apiError = e.error;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        // A newer load was asked for meanwhile: this reply is stale, the next load runs.
+        if (generation != wanted_)
+            continue;
+        if (apiError || failure) {
+            error_ = apiError;
+            continue;
+        }
+        try {
+            const auto paged = Paged<Contact>::fromJson(reply, &Contact::fromJson);
+            items_ = paged.items;
+            page_ = int(paged.page);
+            pages_ = int(paged.pages);
+            total_ = paged.total;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    loading_ = false;
+    updateView();
+    if (view_ == ContactsView::customers)
+        utils::detached(loadFinance(++financePass_), "finance summaries");
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ContactsScreen::loadFinance(quint64 pass)
+{
+    QPointer self(this);
+    finance_.clear();
+    presentTable();
+    const QList<Contact> rows = items_;
+    for (const Contact &contact : rows) {
+        std::optional<FinanceSummary> summary;
+        try {
+            const Json reply = co_await ApiClient::instance().get(
+                QStringLiteral("/customer-interactions/transactions/customer-summary/") + QString::number(contact.id));
+            const Json &data = models::member(reply, "data");
+            if (data.is_null() || data.is_object())
+                summary = summaryOf(data);
+        } catch (...) {
+            // That row shows no summary; the others still load.
+        }
+        // A newer pass has taken over.
+        if (!self || pass != financePass_)
+            co_return;
+        if (summary) {
+            finance_.insert(contact.id, *summary);
+            presentTable();
+        }
+    }
+}
+
+// ---- Reacting ---------------------------------------------------------------------------
+
+void ContactsScreen::onSearchChanged()
+{
+    debounce_.start();
+    updateToolbar();
+}
+
+void ContactsScreen::onFiltersChosen()
+{
+    debounce_.stop();
+    updateToolbar();
+    requestPage(1);
+}
+
+void ContactsScreen::toggleFilters()
+{
+    showFilters_ = !showFilters_;
+    if (showFilters_) {
+        showPanel();
+    } else if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+    }
+}
+
+// (Re)builds the open panel from the filters in force and the choices loaded so far.
+void ContactsScreen::showPanel()
+{
+    if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+    }
+    FilterChoices choices;
+    const AppState *state = AppState::instance();
+    if (const auto *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr) {
+        for (const ContactStatus &s : bootstrap->contactStatuses) {
+            if (!type_ || s.statusType == u"both" || s.statusType == *type_)
+                choices.statuses.append(s);
+        }
+        choices.users = bootstrap->users;
+    }
+    choices.leadSources = leadSources_;
+    choices.campaigns = campaigns_;
+    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(choices.searchableDefs),
+                 [](const CustomFieldDef &d) { return d.isSearchable; });
+    panel_ = new ContactsFilterPanel(filters_, choices, this);
+    connect(panel_, &ContactsFilterPanel::edited, this, &ContactsScreen::onSearchChanged);
+    connect(panel_, &ContactsFilterPanel::chosen, this, &ContactsScreen::onFiltersChosen);
+    panelSlot_->addWidget(panel_);
+}
+
+void ContactsScreen::setPageSize(int size)
+{
+    sharedPageSize() = size;
+    requestPage(1);
+}
+
+// ---- Showing ------------------------------------------------------------------------------
+
+void ContactsScreen::updateView()
+{
+    updateTitle();
+    updateToolbar();
+    updateStats();
+    updateSelectionBar();
+    presentTable();
+    pager_->setVisible(total_ > 0);
+    pager_->present(page_, pages_, total_, pageSize(), loading_);
+}
+
+void ContactsScreen::updateTitle()
+{
+    title_->setText(total_ >= 1 ? QString(title() + QStringLiteral(" (") + QString::number(total_) + QLatin1Char(')'))
+                                : title());
+}
+
+void ContactsScreen::updateToolbar()
+{
+    const int count = filters_.activeCount();
+    filtersButton_->setIcon(filterIcon(count));
+    filtersButton_->setAccessibleName(count > 0 ? QString(trKey("common.filters") + QStringLiteral(" (")
+                                                          + QString::number(count) + QLatin1Char(')'))
+                                                : trKey("common.filters"));
+    exportButton_->setVisible(can(QStringLiteral("contacts.export")));
+    addButton_->setVisible(can(area() + QStringLiteral(".create")));
+}
+
+void ContactsScreen::updateStats()
+{
+    if (view_ == ContactsView::all || statsTotal_ == total_)
+        return;
+    statsTotal_ = total_;
+    const QString totalText = total_ >= 1 ? QString::number(total_) : kNoValue;
+    // The server gives no counts for the other cards. "Active" is left out
+    // rather than showing the total under its name.
+    QList<StatCard> cards;
+    if (view_ == ContactsView::leads) {
+        cards = {{trKey("leads.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), kViolet},
+                 {trKey("leads.converted"), kNoValue, QStringLiteral("how_to_reg"), kStatGreen},
+                 {trKey("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), kAmber}};
+    } else {
+        cards = {{trKey("customers.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), kViolet}};
+    }
+    if (stats_) {
+        stats_->hide();
+        stats_->deleteLater();
+    }
+    stats_ = new StatCardsRow(cards);
+    stats_->setObjectName(QStringLiteral("contactsStats"));
+    statsSlot_->addWidget(stats_);
+}
+
+void ContactsScreen::updateSelectionBar()
+{
+    // Bulk sending is not offered here yet, so the bar serves those who may delete.
+    const bool canDelete = can(area() + QStringLiteral(".delete"));
+    selectionBar_->setVisible(!selection_.isEmpty() && canDelete);
+    selectionCount_->setText(QString::number(selection_.count()));
+    bulkDelete_->setVisible(canDelete);
+}
+
+ContactRowActions ContactsScreen::rowActions()
+{
+    ContactRowActions actions;
+    actions.view = [this](const Contact &c) { actions_->start(&ContactActions::viewContact, c); };
+    if (can(area() + QStringLiteral(".edit"))) {
+        actions.edit = [this](const Contact &c) { actions_->start(&ContactActions::editContact, c); };
+        actions.convert = [this](const Contact &c) { actions_->start(&ContactActions::convertContact, c); };
+        actions.revert = [this](const Contact &c) { actions_->start(&ContactActions::revertContact, c); };
+    }
+    if (can(area() + QStringLiteral(".delete")))
+        actions.remove = [this](const Contact &c) { actions_->start(&ContactActions::deleteContact, c); };
+    return actions;
+}
+
+void ContactsScreen::presentTable()
+{
+    ContactsBody body;
+    body.items = items_;
+    body.loading = loading_;
+    body.error = error_;
+    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(body.listDefs),
+                 [](const CustomFieldDef &d) { return d.showInList; });
+    body.finance = finance_;
+    body.selected = selection_.idSet();
+    body.actions = rowActions();
+    table_->present(std::move(body));
+}
+
+void registerContactsScreens()
+{
+    app_nav::registerPage(QStringLiteral("contacts-all"), [](const std::optional<QString> &argument, QWidget *parent) {
+        return new ContactsScreen(ContactsView::all, argument, parent);
+    });
+    app_nav::registerPage(QStringLiteral("contacts-leads"), [](const std::optional<QString> &, QWidget *parent) {
+        return new ContactsScreen(ContactsView::leads, std::nullopt, parent);
+    });
+    app_nav::registerPage(QStringLiteral("contacts-customers"), [](const std::optional<QString> &, QWidget *parent) {
+        return new ContactsScreen(ContactsView::customers, std::nullopt, parent);
+    });
+}

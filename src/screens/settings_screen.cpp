@@ -1,0 +1,645 @@
+#include "screens/settings_screen.h"
+
+#include "api/api_client.h"
+#include "app/desktop_integration.h"
+#include "config/flavor.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "screens/login_screen.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+#include "ui/initials_avatar.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+#include "widgets/lang_flag.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kError(0xEF4444);
+const QColor kConnected(0x22C55E);
+// The service's web domain, shown under the server origin.
+const QString kWebDomain = QStringLiteral("kelo.am");
+const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
+const QString kProfilePath = QStringLiteral("/company/profile");
+
+QString t(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QLabel *textLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(px, weight));
+    return label;
+}
+
+void setGlyph(QLabel *label, const QString &name, int size, const QColor &color)
+{
+    label->setPixmap(icons::icon(name, color).pixmap(QSize(size, size), label->devicePixelRatioF()));
+    label->setProperty("icon", name);
+}
+
+QLabel *glyph(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    setGlyph(label, name, size, color);
+    return label;
+}
+
+// InitialsAvatar takes a name and shows the first letters of its first and
+// last word: the initials spelt as words give exactly those letters.
+QString initialsAsWords(const QString &initials)
+{
+    QStringList letters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, initials);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        letters.append(initials.mid(start, end - start));
+        start = end;
+    }
+    return letters.join(QLatin1Char(' '));
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("kind", QStringLiteral("card"));
+    auto *rows = new QVBoxLayout(frame);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    return frame;
+}
+
+// One list row: a leading widget, a title with an optional subtitle, and
+// whatever the caller adds at the end of `line`.
+struct Row {
+    QWidget *widget;
+    QHBoxLayout *line;
+    QLabel *title;
+    QLabel *subtitle = nullptr;
+};
+
+Row makeRow(const QString &objectName, QWidget *leading, bool withSubtitle, QWidget *parent)
+{
+    Row row;
+    row.widget = new QWidget(parent);
+    row.widget->setObjectName(objectName);
+    row.line = new QHBoxLayout(row.widget);
+    row.line->setContentsMargins(16, 8, 16, 8);
+    row.line->setSpacing(16);
+    if (leading) {
+        leading->setParent(row.widget);
+        row.line->addWidget(leading);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    row.title = textLabel(objectName + QStringLiteral("Title"), 15, QFont::Normal, row.widget);
+    row.title->setWordWrap(true);
+    texts->addWidget(row.title);
+    if (withSubtitle) {
+        row.subtitle = textLabel(objectName + QStringLiteral("Subtitle"), 13, QFont::Normal, row.widget);
+        row.subtitle->setProperty("kind", QStringLiteral("muted"));
+        row.subtitle->setWordWrap(true);
+        texts->addWidget(row.subtitle);
+    }
+    row.line->addLayout(texts, 1);
+    return row;
+}
+
+template <typename F>
+void onClick(QWidget *row, QObject *context, F action)
+{
+    QObject::connect(HoverFeedback::attach(row, 12), &HoverFeedback::clicked, context, action);
+}
+
+void setRowTitle(const Row &row, const QString &title)
+{
+    row.title->setText(title);
+    row.widget->setAccessibleName(title);
+}
+
+// The sheet that edits the company's name, website and industry; it closes
+// with true once the server took the change.
+class CompanyFormSheet final : public QWidget
+{
+public:
+    CompanyFormSheet(const Json &profile, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("companyFormSheet"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(12);
+        QLabel *title = textLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
+        title->setText(t("settings.editCompany"));
+        column->addWidget(title);
+        name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
+        website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile, "website");
+        website_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+        industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile, "industry");
+        save_ = new login_screen::BusyButton(QStringLiteral("companySave"), 18, this);
+        save_->setLabel(t("common.saveChanges"));
+        connect(save_, &QPushButton::clicked, this, [this] { save(); });
+        column->addWidget(save_);
+        for (QLineEdit *edit : {name_, website_, industry_})
+            connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
+    }
+
+private:
+    QLineEdit *addField(QVBoxLayout *column, const QString &objectName, const char *labelKey, const Json &profile,
+                        const char *member)
+    {
+        auto *label = textLabel(objectName + QStringLiteral("Label"), 13, QFont::Medium, this);
+        label->setText(t(labelKey));
+        auto *edit = new QLineEdit(models::asString(models::member(profile, member)), this);
+        edit->setObjectName(objectName);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        column->addWidget(label);
+        column->addWidget(edit);
+        return edit;
+    }
+
+    Json body() const
+    {
+        Json body = Json::object();
+        body["company_name"] = name_->text().trimmed();
+        body["website"] = website_->text().trimmed();
+        body["industry"] = industry_->text().trimmed();
+        return body;
+    }
+
+    QCoro::Task<> save()
+    {
+        if (save_->isBusy())
+            co_return;
+        if (name_->text().trimmed().isEmpty()) {
+            SnackBar::enqueue(this, QString(t("settings.companyName") + u": " + t("common.required")));
+            co_return;
+        }
+        QPointer self(this);
+        save_->setBusy(true);
+        try {
+            const Json payload = body();
+            co_await ApiClient::instance().put(kProfilePath, payload);
+            if (!self)
+                co_return;
+            responsive::closeRoute(this, true);
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            save_->setBusy(false);
+            SnackBar::enqueue(this, login_screen::failureText(e));
+        }
+    }
+
+    QLineEdit *name_;
+    QLineEdit *website_;
+    QLineEdit *industry_;
+    login_screen::BusyButton *save_;
+};
+
+} // namespace
+
+SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    if (DesktopIntegration *desktop = DesktopIntegration::instance()) {
+        notifications_ = desktop->notificationsEnabled();
+        launchAtStartup_ = desktop->isLaunchAtStartupEnabled();
+    }
+    build();
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &SettingsScreen::refresh);
+    connect(L10n::instance(), &L10n::changed, this, &SettingsScreen::refresh);
+    refresh();
+}
+
+// ---- Building -----------------------------------------------------------------
+
+void SettingsScreen::build()
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    title_ = textLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
+    title_->setProperty("kind", QStringLiteral("appBarTitle"));
+    title_->setContentsMargins(16, 14, 16, 14);
+    page->addWidget(title_);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    column->addWidget(buildUserCard());
+    column->addSpacing(20);
+    addSection(column, "settings.language", buildLanguageCard(content));
+    addSection(column, "settings.theme", buildThemeCard(content));
+    addSection(column, "settings.desktop", buildDesktopCard(content));
+    companySection_ = addSection(column, "settings.company", buildCompanyCard(content));
+    if (FlavorConfig::isPartner())
+        addSection(column, "partner.accessTitle", buildPartnerCard(content));
+    addSection(column, "settings.server", buildServerCard(content));
+
+    testMessageLabel_ = textLabel(QStringLiteral("settingsTestMessage"), 13, QFont::Medium, content);
+    testMessageLabel_->setWordWrap(true);
+    testMessageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(testMessageLabel_);
+    column->addSpacing(12);
+
+    signOut_ = new QPushButton(content);
+    signOut_->setObjectName(QStringLiteral("settingsSignOut"));
+    signOut_->setProperty("variant", QStringLiteral("outlined"));
+    signOut_->setIcon(icons::icon(QStringLiteral("logout"), kError));
+    signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(kError.name()));
+    connect(signOut_, &QPushButton::clicked, this, [this] { logout(); });
+    column->addWidget(signOut_);
+    column->addSpacing(20);
+
+    version_ = textLabel(QStringLiteral("settingsVersion"), 12, QFont::Normal, content);
+    version_->setProperty("kind", QStringLiteral("muted"));
+    version_->setAlignment(Qt::AlignCenter);
+    column->addWidget(version_);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    page->addWidget(scroll, 1);
+}
+
+QWidget *SettingsScreen::addSection(QVBoxLayout *column, const char *headingKey, QWidget *rows)
+{
+    auto *section = new QWidget(rows->parentWidget());
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 20);
+    layout->setSpacing(8);
+    QLabel *heading = textLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
+    layout->addWidget(heading);
+    layout->addWidget(rows);
+    texts_.append({heading, QString::fromLatin1(headingKey)});
+    column->addWidget(section);
+    return section;
+}
+
+QWidget *SettingsScreen::buildUserCard()
+{
+    QFrame *frame = card(this);
+    frame->setObjectName(QStringLiteral("settingsUserCard"));
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(16);
+    avatarSlot_ = new QWidget(frame);
+    avatarSlot_->setFixedSize(48, 48);
+    new QVBoxLayout(avatarSlot_);
+    avatarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(avatarSlot_, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    userName_ = textLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
+    userEmail_ = textLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
+    userCompany_ = textLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
+    for (QLabel *label : {userName_, userEmail_, userCompany_}) {
+        label->setWordWrap(true);
+        texts->addWidget(label);
+    }
+    userEmail_->setProperty("kind", QStringLiteral("muted"));
+    userCompany_->setProperty("kind", QStringLiteral("muted"));
+    line->addLayout(texts, 1);
+    static_cast<QVBoxLayout *>(frame->layout())->addLayout(line);
+    return frame;
+}
+
+QWidget *SettingsScreen::buildLanguageCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    for (const UiLanguage &language : L10n::languages()) {
+        const Row row = makeRow(QStringLiteral("settingsLang-") + language.code,
+                                new LangFlag(language.code, 24), false, frame);
+        setRowTitle(row, language.nativeName);
+        QLabel *check = glyph(QStringLiteral("check"), 20, T::accent, row.widget);
+        check->setObjectName(QStringLiteral("settingsLangCheck"));
+        row.line->addWidget(check);
+        languageChecks_.append({language.code, check});
+        const QString code = language.code;
+        onClick(row.widget, this, [code] { L10n::instance()->setLanguage(code); });
+        frame->layout()->addWidget(row.widget);
+    }
+    return frame;
+}
+
+QWidget *SettingsScreen::buildThemeCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    for (const bool dark : {true, false}) {
+        const QString name = dark ? QStringLiteral("settingsThemeDark") : QStringLiteral("settingsThemeLight");
+        const QString icon = dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode");
+        const Row row = makeRow(name, glyph(icon, 24, T::muted, nullptr), false, frame);
+        auto *mark = new QLabel(row.widget);
+        mark->setObjectName(name + QStringLiteral("Mark"));
+        mark->setFixedSize(24, 24);
+        row.line->addWidget(mark);
+        themeRows_.append({dark, row.widget, row.title, mark});
+        texts_.append({row.title, dark ? QStringLiteral("settings.themeDark") : QStringLiteral("settings.themeLight")});
+        onClick(row.widget, this, [dark] {
+            if (AppState *state = AppState::instance())
+                state->setDarkTheme(dark);
+        });
+        frame->layout()->addWidget(row.widget);
+    }
+    return frame;
+}
+
+QCheckBox *SettingsScreen::addSwitchRow(QWidget *frame, const QString &objectName, const char *titleKey,
+                                        const char *hintKey, bool on)
+{
+    const Row row = makeRow(objectName + QStringLiteral("Row"), nullptr, true, frame);
+    auto *toggle = new QCheckBox(row.widget);
+    toggle->setObjectName(objectName);
+    toggle->setChecked(on);
+    row.line->addWidget(toggle);
+    texts_.append({row.title, QString::fromLatin1(titleKey)});
+    texts_.append({row.subtitle, QString::fromLatin1(hintKey)});
+    onClick(row.widget, toggle, [toggle] { toggle->click(); });
+    frame->layout()->addWidget(row.widget);
+    switchTitles_.append({toggle, row.title});
+    return toggle;
+}
+
+QWidget *SettingsScreen::buildDesktopCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    // The switches show the new value at once, whatever the platform made of it.
+    QCheckBox *notifications = addSwitchRow(frame, QStringLiteral("settingsNotifications"), "settings.desktopNotifs",
+                                            "settings.desktopNotifsHint", notifications_);
+    connect(notifications, &QCheckBox::toggled, this, [this](bool on) {
+        notifications_ = on;
+        if (DesktopIntegration *desktop = DesktopIntegration::instance())
+            desktop->setNotificationsEnabled(on);
+    });
+    QCheckBox *launch = addSwitchRow(frame, QStringLiteral("settingsLaunchAtStartup"), "settings.launchAtStartup",
+                                     "settings.launchAtStartupHint", launchAtStartup_);
+    connect(launch, &QCheckBox::toggled, this, [this](bool on) {
+        launchAtStartup_ = on;
+        if (DesktopIntegration *desktop = DesktopIntegration::instance())
+            desktop->setLaunchAtStartup(on);
+    });
+    return frame;
+}
+
+QWidget *SettingsScreen::buildCompanyCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    const Row row = makeRow(QStringLiteral("settingsCompanyRow"), glyph(QStringLiteral("business"), 24, T::muted, nullptr),
+                            true, frame);
+    row.line->addWidget(glyph(QStringLiteral("chevron_right"), 20, T::muted, row.widget));
+    texts_.append({row.subtitle, QStringLiteral("settings.editCompany")});
+    companyTitle_ = row.title;
+    onClick(row.widget, this, [this] { editCompany(); });
+    frame->layout()->addWidget(row.widget);
+    return frame;
+}
+
+QWidget *SettingsScreen::buildPartnerCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    const Row row = makeRow(QStringLiteral("settingsAccessKeyRow"), glyph(QStringLiteral("key"), 24, T::muted, nullptr),
+                            true, frame);
+    row.line->addWidget(glyph(QStringLiteral("chevron_right"), 20, T::muted, row.widget));
+    texts_.append({row.subtitle, QStringLiteral("partner.resetKeyDesc")});
+    partnerTitle_ = row.title;
+    onClick(row.widget, this, [this] { resetAccessKey(); });
+    frame->layout()->addWidget(row.widget);
+    return frame;
+}
+
+QWidget *SettingsScreen::buildServerCard(QWidget *parent)
+{
+    QFrame *frame = card(parent);
+    const Row row = makeRow(QStringLiteral("settingsServerRow"), glyph(QStringLiteral("dns"), 24, T::muted, nullptr),
+                            true, frame);
+    setRowTitle(row, ApiClient::instance().baseUrl());
+    row.subtitle->setText(kWebDomain);
+    testButton_ = new QToolButton(row.widget);
+    testButton_->setObjectName(QStringLiteral("settingsTestButton"));
+    testButton_->setIcon(icons::icon(QStringLiteral("network_check"), &T::accent));
+    testButton_->setIconSize(QSize(22, 22));
+    connect(testButton_, &QToolButton::clicked, this, [this] { testConnection(); });
+    row.line->addWidget(testButton_);
+    testSpinner_ = new ProgressSpinner(16, row.widget);
+    testSpinner_->setObjectName(QStringLiteral("settingsTestSpinner"));
+    testSpinner_->hide();
+    row.line->addWidget(testSpinner_);
+    frame->layout()->addWidget(row.widget);
+    return frame;
+}
+
+// ---- Showing the state ----------------------------------------------------------
+
+void SettingsScreen::refresh()
+{
+    for (const auto &[label, key] : std::as_const(texts_))
+        label->setText(i18n::tr(key));
+    title_->setText(t("nav.settings"));
+    refreshUserCard();
+
+    const QString current = L10n::currentLang();
+    for (const auto &[code, check] : std::as_const(languageChecks_))
+        check->setVisible(code == current);
+
+    const AppState *state = AppState::instance();
+    const bool darkTheme = state && !theme::themeByName(state->themeName()).isLight;
+    for (const ThemeRow &row : std::as_const(themeRows_)) {
+        const bool marked = row.dark == darkTheme;
+        row.mark->setProperty("marked", marked);
+        setGlyph(row.mark, marked ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                 24, marked ? T::accent : T::muted);
+        row.row->setAccessibleName(row.title->text());
+    }
+    for (const auto &[toggle, title] : std::as_const(switchTitles_))
+        toggle->setAccessibleName(title->text());
+
+    const Bootstrap *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr;
+    companySection_->setVisible(state && state->can(QStringLiteral("company.edit")));
+    companyTitle_->setText(bootstrap ? bootstrap->company.companyName : QString());
+    companyTitle_->parentWidget()->setAccessibleName(t("settings.editCompany"));
+    if (partnerTitle_) {
+        const std::optional<QString> name = state ? state->partnerName() : std::nullopt;
+        partnerTitle_->setText(name && !name->isEmpty() ? *name : t("partner.resetKey"));
+        partnerTitle_->parentWidget()->setAccessibleName(t("partner.resetKey"));
+    }
+
+    const QString saveTest = t("settings.saveTest");
+    testButton_->setToolTip(saveTest);
+    testButton_->setAccessibleName(saveTest);
+    signOut_->setText(t("settings.signOut"));
+    signOut_->setAccessibleName(signOut_->text());
+    version_->setText(i18n::applyBrand(kVersionLine));
+    refreshTestRow();
+}
+
+void SettingsScreen::refreshUserCard()
+{
+    const AppState *state = AppState::instance();
+    const Bootstrap *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr;
+    const QString initials = bootstrap ? bootstrap->user.initials() : QStringLiteral("?");
+    if (!avatar_ || initials != avatarInitials_) {
+        delete avatar_;
+        avatarInitials_ = initials;
+        avatar_ = new InitialsAvatar(initialsAsWords(initials), 48, T::accentDark, avatarSlot_);
+        avatar_->setObjectName(QStringLiteral("settingsAvatar"));
+        avatarSlot_->layout()->addWidget(avatar_);
+    }
+    userName_->setText(bootstrap ? bootstrap->user.fullName() : QString());
+    const QString email = bootstrap ? bootstrap->user.email : QString();
+    const QString company = bootstrap ? bootstrap->company.companyName : QString();
+    userEmail_->setText(email);
+    userEmail_->setVisible(!email.isEmpty());
+    userCompany_->setText(company);
+    userCompany_->setVisible(!company.isEmpty());
+}
+
+void SettingsScreen::refreshTestRow()
+{
+    testButton_->setVisible(!testing_);
+    testButton_->setEnabled(!testing_);
+    testSpinner_->setVisible(testing_);
+    testMessageLabel_->setVisible(testMessage_.has_value());
+    if (!testMessage_)
+        return;
+    testMessageLabel_->setText(*testMessage_);
+    const bool connected = testMessage_->startsWith(t("settings.connected"));
+    testMessageLabel_->setProperty("connected", connected);
+    testMessageLabel_->setStyleSheet(QStringLiteral("color: %1;").arg((connected ? kConnected : kError).name()));
+}
+
+// ---- Actions --------------------------------------------------------------------
+
+QCoro::Task<> SettingsScreen::testConnection()
+{
+    if (testing_)
+        co_return;
+    QPointer self(this);
+    testing_ = true;
+    testMessage_.reset();
+    refreshTestRow();
+    QString message;
+    try {
+        const QString version = co_await ApiClient::instance().ping();
+        message = QString(t("settings.connected") + u"  (API v" + version + u')');
+    } catch (const std::exception &e) {
+        message = QString(t("settings.failed") + u": " + login_screen::failureText(e));
+    } catch (...) {
+        message = t("settings.failed");
+    }
+    if (!self)
+        co_return;
+    testMessage_ = message;
+    testing_ = false;
+    refreshTestRow();
+}
+
+QCoro::Task<> SettingsScreen::logout()
+{
+    QPointer self(this);
+    try {
+        app_dialog::ConfirmOptions options;
+        options.title = t("settings.signOut");
+        options.cancelText = t("common.cancel");
+        options.type = ConfirmType::danger;
+        const bool confirmed =
+            co_await app_dialog::showAppConfirm(this, t("settings.signOutConfirm"), t("settings.signOut"), options);
+        if (!self || !confirmed)
+            co_return;
+        // The root view replaces the shell, and this page with it.
+        if (AppState *state = AppState::instance())
+            co_await state->logout();
+    } catch (const std::exception &e) {
+        qWarning("sign-out failed: %s", e.what());
+    }
+}
+
+QCoro::Task<> SettingsScreen::resetAccessKey()
+{
+    QPointer self(this);
+    try {
+        app_dialog::ConfirmOptions options;
+        options.title = t("partner.resetKey");
+        options.cancelText = t("common.cancel");
+        options.type = ConfirmType::warning;
+        const bool confirmed =
+            co_await app_dialog::showAppConfirm(this, t("partner.resetKeyConfirm"), t("partner.resetKey"), options);
+        if (!self || !confirmed)
+            co_return;
+        // The sign-out takes this page away; the binding is cleared all the same.
+        QPointer<AppState> state = AppState::instance();
+        if (!state)
+            co_return;
+        co_await state->logout();
+        if (state)
+            co_await state->clearPartner();
+    } catch (const std::exception &e) {
+        qWarning("access key reset failed: %s", e.what());
+    }
+}
+
+QCoro::Task<> SettingsScreen::editCompany()
+{
+    if (editing_)
+        co_return;
+    QPointer self(this);
+    editing_ = true;
+    try {
+        Json reply;
+        try {
+            reply = co_await ApiClient::instance().get(kProfilePath);
+        } catch (const ApiException &e) {
+            // An empty sheet would wipe the website and industry on save.
+            if (self) {
+                editing_ = false;
+                SnackBar::enqueue(this, e.error);
+            }
+            co_return;
+        }
+        if (!self)
+            co_return;
+        const Json &data = models::member(reply, "data");
+        const Json profile = data.is_object() ? data : Json::object();
+        const responsive::ContentBuilder sheet = [profile](QWidget *parent) -> QWidget * {
+            return new CompanyFormSheet(profile, parent);
+        };
+        const std::optional<bool> saved = co_await responsive::showAppModal<bool>(this, sheet);
+        if (!self)
+            co_return;
+        editing_ = false;
+        if (!saved.value_or(false))
+            co_return;
+        SnackBar::enqueue(this, t("settings.profileUpdated"));
+        if (AppState *state = AppState::instance())
+            utils::detached(state->refreshBootstrap(), "bootstrap refresh");
+    } catch (const std::exception &e) {
+        if (self)
+            editing_ = false;
+        qWarning("company profile: %s", e.what());
+    }
+}

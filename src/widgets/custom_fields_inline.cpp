@@ -1,0 +1,522 @@
+#include "widgets/custom_fields_inline.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/action_icon_btn.h"
+#include "widgets/app_dialog.h"
+#include "widgets/custom_fields.h"
+#include "widgets/custom_fields_inline_dialog.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace models;
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF22C55E);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+constexpr int kTableMinWidth = 720;
+
+enum Column { colOrder, colLabel, colKey, colType, colInList, colRequired, colReadonly, colActive, colActions };
+constexpr int kFixedWidths[] = {72, 0, 0, 0, 74, 64, 70, 64, 92};
+
+QString hex(const QColor &c) { return c.name(QColor::HexArgb); }
+
+QLabel *textLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QLabel *iconLabel(const QString &icon, const QColor &color, int size = 15)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icons::icon(icon, color).pixmap(size, size));
+    label->setProperty("icon", icon);
+    return label;
+}
+
+// A table cell: the content padded 6 px across and `padY` down.
+QWidget *cell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int padY = 8)
+{
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, padY, 6, padY);
+    layout->addWidget(content, 0, align);
+    if (align.testFlag(Qt::AlignLeft))
+        layout->addStretch(1);
+    return box;
+}
+
+QFrame *line(double opacity)
+{
+    auto *frame = new QFrame;
+    frame->setFixedHeight(1);
+    frame->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(theme::withOpacity(T::border, opacity))));
+    return frame;
+}
+
+QToolButton *arrowButton(const QString &name, const QString &icon, const QString &nameKey, bool active)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setFixedSize(22, 15);
+    button->setIcon(icons::icon(icon, active ? T::muted : T::border));
+    button->setIconSize(QSize(14, 14));
+    button->setAccessibleName(i18n::tr(nameKey));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; }"));
+    button->setEnabled(active);
+    return button;
+}
+
+} // namespace
+
+namespace custom_fields_inline {
+
+const QStringList &offeredTypes()
+{
+    static const QStringList types = {
+        QStringLiteral("text"),     QStringLiteral("textarea"),    QStringLiteral("number"),
+        QStringLiteral("decimal"),  QStringLiteral("date"),        QStringLiteral("datetime"),
+        QStringLiteral("select"),   QStringLiteral("multiselect"), QStringLiteral("checkbox"),
+        QStringLiteral("url"),      QStringLiteral("email"),       QStringLiteral("phone"),
+        QStringLiteral("gps"),      QStringLiteral("autonumber"),
+    };
+    return types;
+}
+
+QString typeBadge(const QString &type)
+{
+    return offeredTypes().contains(type) ? i18n::tr(QStringLiteral("cf.typeShort.") + type) : type;
+}
+
+} // namespace custom_fields_inline
+
+CustomFieldsInlineConfig CustomFieldsInlineConfig::customers(bool canManage)
+{
+    return {QStringLiteral("customer"), QStringLiteral("cfx.customerTitle"), QStringLiteral("cfx.customerDesc"),
+            QStringLiteral("people"), QStringLiteral("cfx.showInCustomerList"),
+            QStringLiteral("cfx.labelPlaceholderCustomer"), QStringLiteral("cfx.keyPlaceholderCustomer"),
+            QStringLiteral("cfx.deleteConfirmCustomer"), canManage};
+}
+
+CustomFieldsInlineConfig CustomFieldsInlineConfig::products(bool canManage)
+{
+    return {QStringLiteral("product"), QStringLiteral("cfx.productTitle"), QStringLiteral("cfx.productDesc"),
+            QStringLiteral("inventory_2"), QStringLiteral("cfx.showInProductList"),
+            QStringLiteral("cfx.labelPlaceholderProduct"), QStringLiteral("cfx.keyPlaceholderProduct"),
+            QStringLiteral("cfx.deleteConfirmProduct"), canManage};
+}
+
+CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig config, QWidget *parent)
+    : QWidget(parent), config_(std::move(config))
+{
+    setObjectName(QStringLiteral("cfxSection_") + config_.entityType);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("cfxCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QFrame#cfxCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(hex(T::card), hex(T::border)));
+    outer->addWidget(card);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(0);
+    header->addWidget(iconLabel(config_.icon, T::accent, 18));
+    header->addSpacing(10);
+    QLabel *title = textLabel(i18n::tr(config_.titleKey), 15.5, QFont::Bold);
+    title->setObjectName(QStringLiteral("cfxTitle"));
+    header->addWidget(title, 1);
+    if (config_.canManage) {
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)),
+                                    i18n::tr(QStringLiteral("cfx.addField")));
+        add->setObjectName(QStringLiteral("cfxAdd"));
+        add->setAccessibleName(add->text());
+        add->setFont(theme::font(12.5, QFont::DemiBold));
+        add->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; font-size: 12.5px; }"));
+        add->setAutoDefault(false);
+        connect(add, &QPushButton::clicked, this,
+                [this] { utils::detached(openForm(std::nullopt), "custom field dialog"); });
+        header->addWidget(add);
+    }
+    column->addLayout(header);
+    column->addSpacing(6);
+    QLabel *description = textLabel(i18n::tr(config_.descriptionKey), 12.5);
+    description->setProperty("kind", QStringLiteral("muted"));
+    description->setWordWrap(true);
+    column->addWidget(description);
+    column->addSpacing(14);
+    bodySlot_ = new QVBoxLayout;
+    bodySlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(bodySlot_);
+    rebuildBody();
+}
+
+void CustomFieldsInlineSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (loadStarted_)
+        return;
+    loadStarted_ = true;
+    utils::detached(load(), "custom fields of the section");
+}
+
+void CustomFieldsInlineSection::snack(const QString &message)
+{
+    SnackBar::enqueue(this, message);
+}
+
+qsizetype CustomFieldsInlineSection::indexOf(qint64 id) const
+{
+    for (qsizetype i = 0; i < fields_.size(); ++i) {
+        if (asInt(member(fields_.at(i), "id")) == id)
+            return i;
+    }
+    return -1;
+}
+
+void CustomFieldsInlineSection::rebuildBody()
+{
+    // The old body may be the sender of the signal that got us here.
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = new QWidget;
+    auto *layout = new QVBoxLayout(body_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (loading_) {
+        layout->setContentsMargins(0, 26, 0, 26);
+        auto *spinner = new ProgressSpinner(22);
+        spinner->setObjectName(QStringLiteral("cfxLoading"));
+        layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (error_) {
+        layout->setContentsMargins(0, 22, 0, 22);
+        QLabel *text = textLabel(*error_, 13);
+        text->setObjectName(QStringLiteral("cfxError"));
+        text->setProperty("kind", QStringLiteral("muted"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(text);
+        layout->addSpacing(10);
+        auto *retry = new QPushButton(i18n::tr(QStringLiteral("common.retry")));
+        retry->setObjectName(QStringLiteral("cfxRetry"));
+        retry->setAccessibleName(retry->text());
+        retry->setAutoDefault(false);
+        connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "custom fields of the section"); });
+        layout->addWidget(retry, 0, Qt::AlignHCenter);
+    } else if (fields_.isEmpty()) {
+        layout->setContentsMargins(0, 28, 0, 28);
+        QLabel *empty = textLabel(i18n::tr(QStringLiteral("cfx.noFields")), 13);
+        empty->setObjectName(QStringLiteral("cfxEmpty"));
+        empty->setProperty("kind", QStringLiteral("muted"));
+        empty->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(empty);
+    } else {
+        // Below 720 px the table keeps its width and scrolls sideways.
+        QWidget *grid = table();
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("cfxTableScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(grid);
+        scroll->setFixedHeight(grid->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+        layout->addWidget(scroll);
+    }
+    bodySlot_->addWidget(body_);
+    body_->show();   // at once, not a turn later, so the table never lags its state
+}
+
+QWidget *CustomFieldsInlineSection::table()
+{
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("cfxTable"));
+    table->setMinimumWidth(kTableMinWidth);
+    auto *grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int c = colOrder; c <= colActions; ++c) {
+        if (kFixedWidths[c])
+            grid->setColumnMinimumWidth(c, kFixedWidths[c]);
+    }
+    grid->setColumnStretch(colLabel, 22);
+    grid->setColumnStretch(colKey, 22);
+
+    const char *headKeys[] = {"cfx.colOrder",        "cf.fieldLabel",        "cfx.colKey",
+                              "cf.fieldType",        "cfx.colInList",        "cfx.colRequiredShort",
+                              "cfx.colReadonlyShort", "cfx.colActive",        "cfx.colActionsShort"};
+    for (int c = colOrder; c <= colActions; ++c) {
+        QFont font = theme::font(11.5, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+        QLabel *head = textLabel(i18n::tr(QLatin1String(headKeys[c])), 11.5, QFont::Bold);
+        head->setFont(font);
+        head->setProperty("kind", QStringLiteral("muted"));
+        const bool centred = c >= colInList && c <= colActive;
+        grid->addWidget(cell(head, centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, 9), 0, c);
+    }
+    auto *headLine = new QFrame;
+    headLine->setFixedHeight(2);
+    headLine->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(T::border)));
+    grid->addWidget(headLine, 1, 0, 1, colActions + 1);
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (i > 0)
+            grid->addWidget(line(0.6), 2 * i + 1, 0, 1, colActions + 1);
+        addDataRow(grid, 2 * i + 2, i);
+    }
+    return table;
+}
+
+void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int index)
+{
+    const Json &row = fields_.at(index);
+    const qint64 id = asInt(member(row, "id"));
+    const QString suffix = QString::number(id);
+    const bool active = asBool(member(row, "is_active"));
+    const bool manage = config_.canManage;
+
+    auto *order = new QWidget;
+    auto *orderRow = new QHBoxLayout(order);
+    orderRow->setContentsMargins(0, 0, 0, 0);
+    orderRow->setSpacing(0);
+    if (manage) {
+        auto *arrows = new QVBoxLayout;
+        arrows->setSpacing(0);
+        QToolButton *up = arrowButton(QStringLiteral("cfxUp_") + suffix, QStringLiteral("keyboard_arrow_up"),
+                                      QStringLiteral("cfx.moveUp"), index > 0 && !moving_);
+        QToolButton *down = arrowButton(QStringLiteral("cfxDown_") + suffix, QStringLiteral("keyboard_arrow_down"),
+                                        QStringLiteral("cfx.moveDown"), index < fields_.size() - 1 && !moving_);
+        connect(up, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, -1), "custom field move"); });
+        connect(down, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, 1), "custom field move"); });
+        arrows->addWidget(up);
+        arrows->addWidget(down);
+        orderRow->addLayout(arrows);
+        orderRow->addSpacing(4);
+    }
+    QLabel *sort = textLabel(QString::number(asInt(member(row, "sort_order"))), 12.5);
+    sort->setProperty("kind", QStringLiteral("muted"));
+    orderRow->addWidget(sort);
+    grid->addWidget(cell(order), gridRow, colOrder);
+
+    QLabel *label = textLabel(asString(member(row, "field_label")), 13, QFont::DemiBold);
+    label->setObjectName(QStringLiteral("cfxRowLabel_") + suffix);
+    if (!active)
+        label->setProperty("kind", QStringLiteral("muted"));
+    grid->addWidget(cell(label), gridRow, colLabel);
+
+    QLabel *key = textLabel(asString(member(row, "field_name")), 11.5);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    key->setFont(mono);
+    key->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 2px 6px; }")
+                           .arg(hex(T::accent), hex(T::field)));
+    grid->addWidget(cell(key), gridRow, colKey);
+
+    QLabel *badge = textLabel(custom_fields_inline::typeBadge(asString(member(row, "field_type"))), 11.5, QFont::DemiBold);
+    badge->setObjectName(QStringLiteral("cfxBadge_") + suffix);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 2px 7px; }")
+                             .arg(hex(T::field), hex(T::border)));
+    grid->addWidget(cell(badge), gridRow, colType);
+
+    const auto flag = [](bool on, const QString &icon, const QColor &color) {
+        return on ? iconLabel(icon, color) : iconLabel(QStringLiteral("remove"), T::border);
+    };
+    QLabel *inList = flag(asBool(member(row, "show_in_list")), QStringLiteral("check"), kGreen);
+    inList->setObjectName(QStringLiteral("cfxInList_") + suffix);
+    grid->addWidget(cell(inList, Qt::AlignCenter), gridRow, colInList);
+    QLabel *required = flag(asBool(member(row, "is_required")), QStringLiteral("check"), kGreen);
+    required->setObjectName(QStringLiteral("cfxRequired_") + suffix);
+    grid->addWidget(cell(required, Qt::AlignCenter), gridRow, colRequired);
+    QLabel *readonly = flag(asBool(member(row, "is_readonly")), QStringLiteral("lock"), T::muted);
+    readonly->setObjectName(QStringLiteral("cfxReadonly_") + suffix);
+    grid->addWidget(cell(readonly, Qt::AlignCenter), gridRow, colReadonly);
+
+    auto *box = new QCheckBox;
+    box->setObjectName(QStringLiteral("cfxActive_") + suffix);
+    box->setAccessibleName(i18n::tr(QStringLiteral("cfx.colActive")) + u' ' + label->text());
+    box->setChecked(active);
+    box->setEnabled(manage && !toggling_.contains(id));
+    if (manage)
+        connect(box, &QCheckBox::toggled, this,
+                [this, id](bool on) { utils::detached(toggleActive(id, on), "custom field activation"); });
+    grid->addWidget(cell(box, Qt::AlignCenter), gridRow, colActive);
+
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(0);
+    if (manage) {
+        auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted,
+                                       [this, row] { utils::detached(openForm(row), "custom field dialog"); },
+                                       i18n::tr(QStringLiteral("common.edit")));
+        edit->setObjectName(QStringLiteral("cfxEdit_") + suffix);
+        auto *del = new ActionIconBtn(QStringLiteral("delete"), kRed,
+                                      [this, id] { utils::detached(remove(id), "custom field delete"); },
+                                      i18n::tr(QStringLiteral("common.delete")));
+        del->setObjectName(QStringLiteral("cfxDelete_") + suffix);
+        actionRow->addWidget(edit);
+        actionRow->addWidget(del);
+    }
+    grid->addWidget(cell(actions), gridRow, colActions);
+}
+
+QCoro::Task<> CustomFieldsInlineSection::load()
+{
+    QPointer self(this);
+    // Only the latest load fills the table.
+    const quint64 generation = ++loadGeneration_;
+    loading_ = true;
+    error_.reset();
+    rebuildBody();
+    Json reply;
+    std::optional<QString> failure;
+    try {
+        Query query;
+        query.append({QStringLiteral("entity_type"), config_.entityType});
+        reply = co_await ApiClient::instance().get(QStringLiteral("/custom-fields/all"), query);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self || generation != loadGeneration_)
+        co_return;
+    loading_ = false;
+    if (failure) {
+        error_ = failure;   // the old rows stay, but are not shown
+    } else {
+        fields_.clear();
+        const Json &data = member(reply, "data");
+        for (const Json &row : data.is_array() ? data : Json::array()) {
+            if (row.is_object())
+                fields_.append(row);
+        }
+    }
+    rebuildBody();
+}
+
+QCoro::Task<> CustomFieldsInlineSection::openForm(std::optional<Json> row)
+{
+    QPointer self(this);
+    const bool saved = co_await custom_fields_inline::editField(this, row, config_);
+    if (!self || !saved)
+        co_return;
+    CustomFieldsCache::invalidate(config_.entityType);
+    co_await load();
+}
+
+QCoro::Task<> CustomFieldsInlineSection::remove(qint64 id)
+{
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr(QStringLiteral("common.delete"));
+    options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
+    options.type = ConfirmType::danger;
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr(config_.deleteConfirmKey),
+                                                               i18n::tr(QStringLiteral("common.delete")), options);
+    if (!self || !confirmed)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await ApiClient::instance().del(QStringLiteral("/custom-fields/%1").arg(id));
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        snack(*failure);
+        co_return;
+    }
+    CustomFieldsCache::invalidate(config_.entityType);
+    co_await load();
+}
+
+QCoro::Task<> CustomFieldsInlineSection::toggleActive(qint64 id, bool active)
+{
+    QPointer self(this);
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        co_return;
+    fields_[index]["is_active"] = active;
+    toggling_.append(id);
+    rebuildBody();
+    std::optional<QString> failure;
+    try {
+        Json body = Json::object();
+        body["is_active"] = active;
+        co_await ApiClient::instance().put(QStringLiteral("/custom-fields/%1").arg(id), body);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    toggling_.removeAll(id);
+    if (!failure) {
+        CustomFieldsCache::invalidate(config_.entityType);
+    } else if (const qsizetype now = indexOf(id); now >= 0) {
+        fields_[now]["is_active"] = !active;
+    }
+    rebuildBody();
+    if (failure)
+        snack(*failure);
+}
+
+QCoro::Task<> CustomFieldsInlineSection::move(qint64 id, int step)
+{
+    QPointer self(this);
+    QList<Json> order = fields_;
+    const qsizetype index = indexOf(id);
+    const qsizetype other = index + step;
+    if (index < 0 || other < 0 || other >= order.size() || moving_)
+        co_return;
+    order.swapItemsAt(index, other);
+    Json items = Json::array();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        Json item = Json::object();
+        item["id"] = asInt(member(order.at(i), "id"));
+        item["sort_order"] = i + 1;
+        items.push_back(std::move(item));
+    }
+    Json body = Json::object();
+    body["items"] = std::move(items);
+    moving_ = true;
+    rebuildBody();
+    std::optional<QString> failure;
+    try {
+        co_await ApiClient::instance().post(QStringLiteral("/custom-fields/reorder"), body);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    moving_ = false;
+    if (failure) {
+        rebuildBody();
+        snack(*failure);
+        co_return;
+    }
+    CustomFieldsCache::invalidate(config_.entityType);
+    co_await load();
+}

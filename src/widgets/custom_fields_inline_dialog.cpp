@@ -1,0 +1,366 @@
+#include "widgets/custom_fields_inline_dialog.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/custom_field.h"
+#include "models/models.h"
+#include "theme.h"
+#include "ui/snack_bar.h"
+#include "ui/modal_route.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/autonumber_editor.h"
+#include "widgets/dialog_shell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace models;
+
+namespace {
+
+constexpr int kContentWidth = 520;
+const QColor kBarrier(0, 0, 0, 138);
+
+// Field keys are lower case; anything but a-z, 0-9 and "_" is dropped as typed.
+class FieldKeyValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        int newPos = 0;
+        const QString lower = input.toLower();
+        for (int i = 0; i < lower.size(); ++i) {
+            const QChar c = lower.at(i);
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_') {
+                kept.append(c);
+                if (i < pos)
+                    ++newPos;
+            }
+        }
+        input = kept;
+        pos = newPos;
+        return Acceptable;
+    }
+};
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(12.5, QFont::Medium));
+    label->setProperty("kind", QStringLiteral("muted"));
+    return label;
+}
+
+// A label 6 px above its input.
+QWidget *block(const QString &label, QWidget *input, QWidget *below = nullptr)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(fieldLabel(label));
+    column->addWidget(input);
+    if (below)
+        column->addWidget(below);
+    return box;
+}
+
+QLineEdit *input(const QString &name, const QString &text, const QString &hint, const QString &accessible)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setAccessibleName(accessible);
+    return edit;
+}
+
+QWidget *sideBySide(QWidget *left, QWidget *right)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(left, 1, Qt::AlignTop);
+    layout->addWidget(right, 1, Qt::AlignTop);
+    return row;
+}
+
+std::optional<QString> trimmedOrNone(const QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+class FieldDialog final : public QWidget
+{
+public:
+    FieldDialog(std::optional<Json> row, CustomFieldsInlineConfig config, QWidget *parent)
+        : QWidget(parent), row_(std::move(row)), config_(std::move(config))
+    {
+        setObjectName(QStringLiteral("cfxDialog"));
+        const Json &r = row_ ? *row_ : Json::object();
+        const CustomFieldDef def = CustomFieldDef::fromJson(r);
+        type_ = asString(member(r, "field_type"), QStringLiteral("text"));
+        const std::optional<Json> raw = def.rawOptions && def.rawOptions->is_object() ? def.rawOptions : std::nullopt;
+        auto_ = std::make_shared<AutonumberEditorController>(raw);
+
+        auto *content = new QWidget;
+        content->setMinimumWidth(kContentWidth);
+        column_ = new QVBoxLayout(content);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(14);
+
+        label_ = input(QStringLiteral("cfxLabel"), asString(member(r, "field_label")), i18n::tr(config_.labelPlaceholderKey),
+                       i18n::tr(QStringLiteral("cfx.label")));
+        key_ = input(QStringLiteral("cfxKey"), asString(member(r, "field_name")), i18n::tr(config_.keyPlaceholderKey),
+                     i18n::tr(QStringLiteral("cfx.key")));
+        key_->setValidator(new FieldKeyValidator(key_));
+        key_->setEnabled(isNew());
+        QLabel *keyHint = fieldLabel(i18n::tr(QStringLiteral("cfx.keyHint")));
+        keyHint->setFont(theme::font(11));
+        column_->addWidget(sideBySide(block(i18n::tr(QStringLiteral("cfx.label")) + QStringLiteral(" *"), label_),
+                                      block(i18n::tr(QStringLiteral("cfx.key")) + QStringLiteral(" *"), key_, keyHint)));
+
+        typeBox_ = new QComboBox;
+        typeBox_->setObjectName(QStringLiteral("cfxType"));
+        typeBox_->setAccessibleName(i18n::tr(QStringLiteral("cfx.type")));
+        for (const QString &type : custom_fields_inline::offeredTypes())
+            typeBox_->addItem(i18n::tr(QStringLiteral("cf.type.") + type), type);
+        // A type made elsewhere ("color") shows no choice and is kept unless one is made.
+        typeBox_->setCurrentIndex(int(custom_fields_inline::offeredTypes().indexOf(type_)));
+        connect(typeBox_, &QComboBox::activated, this, [this](int index) {
+            type_ = index < 0 ? QStringLiteral("text") : typeBox_->itemData(index).toString();
+            showTypeParts();
+        });
+        placeholder_ = input(QStringLiteral("cfxPlaceholder"), asString(member(r, "placeholder")),
+                             i18n::tr(QStringLiteral("cfx.hintPlaceholder")), QStringLiteral("Placeholder"));
+        column_->addWidget(sideBySide(block(i18n::tr(QStringLiteral("cfx.type")) + QStringLiteral(" *"), typeBox_),
+                                      block(QStringLiteral("Placeholder"), placeholder_)));
+
+        autoSlot_ = new QVBoxLayout;
+        autoSlot_->setContentsMargins(0, 0, 0, 0);
+        column_->addLayout(autoSlot_);
+
+        options_ = new QPlainTextEdit(def.options.join(u'\n'));
+        options_->setObjectName(QStringLiteral("cfxOptions"));
+        options_->setPlaceholderText(i18n::tr(QStringLiteral("cfx.optionsPlaceholder")));
+        options_->setAccessibleName(i18n::tr(QStringLiteral("cfx.options")));
+        options_->setTabChangesFocus(true);
+        const int line = QFontMetrics(options_->font()).lineSpacing();
+        options_->setMinimumHeight(line * 3 + 20);
+        options_->setMaximumHeight(line * 5 + 20);
+        optionsBlock_ = block(i18n::tr(QStringLiteral("cfx.options")) + QStringLiteral("  ")
+                                  + i18n::tr(QStringLiteral("cfx.onePerLine")),
+                              options_);
+        column_->addWidget(optionsBlock_);
+
+        default_ = input(QStringLiteral("cfxDefault"), asString(member(r, "default_value")),
+                         i18n::tr(QStringLiteral("cfx.defaultPlaceholder")), i18n::tr(QStringLiteral("cfx.defaultValue")));
+        column_->addWidget(block(i18n::tr(QStringLiteral("cfx.defaultValue")), default_));
+
+        auto *checks = new QFrame;
+        checks->setObjectName(QStringLiteral("cfxChecks"));
+        checks->setAttribute(Qt::WA_StyledBackground);
+        checks->setStyleSheet(QStringLiteral("QFrame#cfxChecks { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                  .arg(T::field.name(QColor::HexArgb), T::border.name(QColor::HexArgb)));
+        auto *checkColumn = new QVBoxLayout(checks);
+        checkColumn->setContentsMargins(14, 6, 14, 6);
+        required_ = check(QStringLiteral("cfxRequired"), QStringLiteral("cfx.requiredField"), asBool(member(r, "is_required")));
+        showInList_ = check(QStringLiteral("cfxShowInList"), config_.showInListKey, asBool(member(r, "show_in_list")));
+        searchable_ = check(QStringLiteral("cfxSearchable"), QStringLiteral("cfx.searchable"),
+                            isNew() || asBool(member(r, "is_searchable")));
+        readonly_ = check(QStringLiteral("cfxReadonly"), QStringLiteral("cfx.readonly"), asBool(member(r, "is_readonly")));
+        for (QCheckBox *box : {required_, showInList_, searchable_, readonly_})
+            checkColumn->addWidget(box);
+        column_->addWidget(checks);
+
+        sort_ = input(QStringLiteral("cfxSort"), QString::number(asInt(member(r, "sort_order"))), QString(),
+                      i18n::tr(QStringLiteral("cfx.sortOrder")));
+        sort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sort_));
+        sort_->setInputMethodHints(Qt::ImhDigitsOnly);
+        sort_->setFixedWidth(120);
+        auto *sortBox = block(i18n::tr(QStringLiteral("cfx.sortOrder")), sort_);
+        sortBox->layout()->setAlignment(sort_, Qt::AlignLeft);
+        column_->addWidget(sortBox);
+
+        auto *footer = new QWidget;
+        auto *actions = new QHBoxLayout(footer);
+        actions->setContentsMargins(0, 0, 0, 0);
+        actions->addStretch(1);
+        auto *cancel = new QPushButton(i18n::tr(QStringLiteral("common.cancel")));
+        cancel->setObjectName(QStringLiteral("cfxCancel"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        cancel->setAccessibleName(cancel->text());
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+        save_ = new QPushButton(i18n::tr(QStringLiteral("common.save")));
+        save_->setObjectName(QStringLiteral("cfxSave"));
+        save_->setAccessibleName(save_->text());
+        save_->setAutoDefault(false);
+        connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+        actions->addWidget(cancel);
+        actions->addWidget(save_);
+
+        const QString title = i18n::tr(isNew() ? QStringLiteral("cfx.addField") : QStringLiteral("cfx.editField"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DialogShell(title, content, {}, footer, QMargins(20, 16, 20, 16)));
+        showTypeParts();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        // After the route has placed its own first focus.
+        QTimer::singleShot(0, label_, [label = label_] { label->setFocus(Qt::OtherFocusReason); });
+    }
+
+private:
+    bool isNew() const { return !row_; }
+
+    QCheckBox *check(const QString &name, const QString &textKey, bool on)
+    {
+        auto *box = new QCheckBox(i18n::tr(textKey));
+        box->setObjectName(name);
+        box->setAccessibleName(box->text());
+        box->setFont(theme::font(13.5));
+        box->setChecked(on);
+        return box;
+    }
+
+    // The options and the autonumber editor follow the chosen type; what they
+    // hold stays while hidden.
+    void showTypeParts()
+    {
+        const bool isAuto = type_ == u"autonumber";
+        if (isAuto && !autoEditor_) {
+            const std::optional<qint64> id = row_ ? std::optional<qint64>(asInt(member(*row_, "id"))) : std::nullopt;
+            autoEditor_ = new AutonumberEditor(auto_, config_.entityType == u"product", id);
+            autoSlot_->addWidget(autoEditor_);
+        }
+        if (autoEditor_)
+            autoEditor_->setVisible(isAuto);
+        optionsBlock_->setVisible(type_ == u"select" || type_ == u"multiselect");
+    }
+
+    void fail(const QString &message) { SnackBar::enqueue(this, message); }
+
+    void submit()
+    {
+        const QString label = label_->text().trimmed();
+        const QString key = key_->text().trimmed();
+        const QString required = QStringLiteral(": ") + i18n::tr(QStringLiteral("common.required"));
+        if (label.isEmpty())
+            return fail(i18n::tr(QStringLiteral("cf.fieldLabel")) + required);
+        if (isNew() && key.isEmpty())
+            return fail(i18n::tr(QStringLiteral("cfx.key")) + required);
+        Json options;
+        if (type_ == u"select" || type_ == u"multiselect") {
+            options = Json::array();
+            for (const QString &line : options_->toPlainText().split(u'\n')) {
+                if (!line.trimmed().isEmpty())
+                    options.push_back(line.trimmed());
+            }
+        } else if (type_ == u"autonumber") {
+            const std::optional<Json> settings = auto_->toJson();
+            if (!settings)
+                return fail(auto_->error.value_or(QString()));
+            options = *settings;
+        }
+        Json body = Json::object();
+        body["field_label"] = label;
+        if (isNew())
+            body["field_name"] = key;
+        body["field_type"] = type_;
+        body["placeholder"] = orNull(trimmedOrNone(placeholder_));
+        body["default_value"] = orNull(trimmedOrNone(default_));
+        body["options"] = std::move(options);
+        body["is_required"] = required_->isChecked();
+        body["show_in_list"] = showInList_->isChecked();
+        body["is_searchable"] = searchable_->isChecked();
+        body["is_readonly"] = readonly_->isChecked();
+        bool ok = false;
+        const int sort = sort_->text().toInt(&ok);
+        body["sort_order"] = ok ? sort : 0;
+        utils::detached(save(std::move(body)), "custom field save");
+    }
+
+    // The dialog closes only once the server has said yes.
+    QCoro::Task<> save(Json body)
+    {
+        QPointer self(this);
+        save_->setEnabled(false);
+        std::optional<QString> failure;
+        try {
+            if (isNew()) {
+                body["entity_type"] = config_.entityType;
+                co_await ApiClient::instance().post(QStringLiteral("/custom-fields"), body);
+            } else {
+                const qint64 id = asInt(member(*row_, "id"));
+                co_await ApiClient::instance().put(QStringLiteral("/custom-fields/%1").arg(id), body);
+            }
+        } catch (const ApiException &e) {
+            failure = e.error;
+        }
+        if (!self)
+            co_return;
+        save_->setEnabled(true);
+        if (failure)
+            fail(*failure);
+        else
+            responsive::closeRoute(this, true);
+    }
+
+    std::optional<Json> row_;
+    CustomFieldsInlineConfig config_;
+    QString type_;
+    std::shared_ptr<AutonumberEditorController> auto_;
+    QVBoxLayout *column_;
+    QLineEdit *label_;
+    QLineEdit *key_;
+    QComboBox *typeBox_;
+    QLineEdit *placeholder_;
+    QVBoxLayout *autoSlot_;
+    AutonumberEditor *autoEditor_ = nullptr;
+    QPlainTextEdit *options_;
+    QWidget *optionsBlock_;
+    QLineEdit *default_;
+    QCheckBox *required_;
+    QCheckBox *showInList_;
+    QCheckBox *searchable_;
+    QCheckBox *readonly_;
+    QLineEdit *sort_;
+    QPushButton *save_;
+};
+
+} // namespace
+
+namespace custom_fields_inline {
+
+QCoro::Task<bool> editField(QWidget *context, std::optional<Json> row, CustomFieldsInlineConfig config)
+{
+    responsive::AppModalOptions options;
+    options.maxWidth = kContentWidth + 40;
+    // The dialog scrolls its body itself, between the fixed title and buttons.
+    auto *route = new ModalRoute(context, responsive::appModalGeometry(options), RouteStyle{kBarrier, true, 14});
+    route->setContent(new FieldDialog(std::move(row), std::move(config), route));
+    const std::optional<QVariant> value = co_await presentRoute(route);
+    co_return routeValueAs<bool>(value).value_or(false);
+}
+
+} // namespace custom_fields_inline

@@ -1,0 +1,324 @@
+#include "widgets/pickers.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+#include "ui/initials_avatar.h"
+#include "ui/progress_spinner.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/entity_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPanelMargin = 20;
+constexpr int kAvatarSize = 34;
+constexpr int kDotSize = 8;
+constexpr double kStatusDialogWidth = 320;
+
+QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
+
+QLabel *titleLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("pickerTitle"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme::font(17, QFont::Bold));
+    return label;
+}
+
+ElidedLabel *line(const QString &text, double pixels, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new ElidedLabel(text);
+    label->setFont(theme::font(pixels, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(color)));
+    return label;
+}
+
+// The objects of a reply's "data" (none there: no rows); nothing when "data"
+// is no list, which counts as a failed search.
+std::optional<QList<Json>> dataObjects(const Json &reply)
+{
+    const Json &data = models::member(reply, "data");
+    if (data.is_null())
+        return QList<Json>{};
+    if (!data.is_array())
+        return std::nullopt;
+    QList<Json> objects;
+    for (const Json &element : data) {
+        if (element.is_object())
+            objects.append(element);
+    }
+    return objects;
+}
+
+// A compact row that closes the picker with its value when chosen.
+QWidget *rowWidget(const PickerRow &row, QWidget *picker)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("pickerRow"));
+    widget->setAccessibleName(row.subtitle.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.subtitle);
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(12);
+    if (row.avatarName)
+        layout->addWidget(new InitialsAvatar(*row.avatarName, kAvatarSize));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    ElidedLabel *title = line(row.title, 14, QFont::Medium, T::text);
+    title->setObjectName(QStringLiteral("pickerRowTitle"));
+    texts->addWidget(title);
+    if (!row.subtitle.isEmpty()) {
+        ElidedLabel *subtitle = line(row.subtitle, 12.5, QFont::Normal, T::muted);
+        subtitle->setObjectName(QStringLiteral("pickerRowSubtitle"));
+        texts->addWidget(subtitle);
+    }
+    layout->addLayout(texts, 1);
+    HoverFeedback *feedback = HoverFeedback::attach(widget, 8);
+    QObject::connect(feedback, &HoverFeedback::clicked, picker,
+                     [picker, value = row.value] { responsive::closeRoute(picker, value); });
+    return widget;
+}
+
+PickerRow contactRow(const Json &object)
+{
+    const Contact contact = Contact::fromJson(object);
+    const QString name = contact.fullName();
+    QString subtitle;
+    for (const auto *reach : {&contact.mobile, &contact.email}) {
+        if (*reach && !(*reach)->isEmpty()) {
+            subtitle = **reach;
+            break;
+        }
+    }
+    return {name, subtitle, QVariant::fromValue(PickedContact{contact.id, name}), name};
+}
+
+SearchPickerOptions contactOptions(const std::optional<QString> &contactType)
+{
+    SearchPickerOptions options;
+    options.title = i18n::tr(contactType == u"customer" ? QStringLiteral("rec.pickCustomer")
+                                                        : QStringLiteral("nav.contacts"));
+    options.hint = i18n::tr(QStringLiteral("contacts.searchHint"));
+    options.contentSize = QSize(380, 420);
+    options.path = QStringLiteral("/contacts");
+    options.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("20")}};
+    if (contactType)
+        options.query.append({QStringLiteral("contact_type"), *contactType});
+    options.row = &contactRow;
+    return options;
+}
+
+// The round dot of a status option, in the colour held by its "color" property.
+class StatusDot final : public QWidget
+{
+public:
+    explicit StatusDot(const QColor &color)
+    {
+        setObjectName(QStringLiteral("statusDot"));
+        setProperty("color", color);
+        setFixedSize(kDotSize, kDotSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(property("color").value<QColor>());
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+QWidget *statusPanel(QWidget *parent, const QString &title, const QStringList &statuses)
+{
+    auto *panel = new QWidget(parent);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 18, 12, 12);
+    column->setSpacing(2);
+    QLabel *heading = titleLabel(title, panel);
+    heading->setContentsMargins(12, 0, 12, 8);
+    column->addWidget(heading);
+    for (const QString &status : statuses) {
+        const PillInfo pill = entity_list::statusPill(status);
+        auto *option = new QWidget;
+        option->setObjectName(QStringLiteral("statusOption"));
+        option->setAccessibleName(pill.label);
+        auto *row = new QHBoxLayout(option);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
+        row->addWidget(new StatusDot(pill.color));
+        auto *label = new QLabel(pill.label);
+        label->setObjectName(QStringLiteral("statusLabel"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(theme::font(14));
+        row->addWidget(label, 1);
+        HoverFeedback *feedback = HoverFeedback::attach(option, 8);
+        QObject::connect(feedback, &HoverFeedback::clicked, panel,
+                         [panel, status] { responsive::closeRoute(panel, status); });
+        column->addWidget(option);
+    }
+    return panel;
+}
+
+} // namespace
+
+SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
+    : QWidget(parent), options_(std::move(options))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kPanelMargin, 18, 12, 10);
+    column->setSpacing(12);
+    column->addWidget(titleLabel(options_.title, this));
+
+    auto *content = new QWidget;
+    content->setFixedHeight(options_.contentSize.height());
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, kPanelMargin - 12, 0);
+    contentColumn->setSpacing(8);
+    field_ = new QLineEdit;
+    field_->setObjectName(QStringLiteral("pickerSearch"));
+    field_->setPlaceholderText(options_.hint);
+    field_->setAccessibleName(i18n::tr(QStringLiteral("common.search")));
+    field_->setClearButtonEnabled(true);
+    field_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    contentColumn->addWidget(field_);
+    contentColumn->addWidget(buildResults(), 1);
+    column->addWidget(content);
+
+    auto *cancel = new QPushButton(i18n::tr(QStringLiteral("common.cancel")));
+    cancel->setObjectName(QStringLiteral("pickerCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAccessibleName(cancel->text());
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, [this] { utils::detached(search(), "picker search"); });
+    connect(field_, &QLineEdit::textChanged, &debounce_, qOverload<>(&QTimer::start));
+    utils::detached(search(), "picker search");
+}
+
+QWidget *SearchPicker::buildResults()
+{
+    body_ = new QStackedWidget;
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    auto *spinner = new ProgressSpinner;
+    spinner->setObjectName(QStringLiteral("pickerSpinner"));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    body_->addWidget(spinnerPage);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pickerRows"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *rowsHolder = new QWidget;
+    rows_ = new QVBoxLayout(rowsHolder);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    rows_->addStretch(1);
+    scroll->setWidget(rowsHolder);
+    body_->addWidget(scroll);
+    body_->setCurrentIndex(1);
+    return body_;
+}
+
+void SearchPicker::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Once laid out, the search field takes the keyboard (the route focuses its first control first).
+    QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+QCoro::Task<> SearchPicker::search()
+{
+    const quint64 generation = ++latest_;
+    Query query = options_.query;
+    const QString text = field_->text().trimmed();
+    if (!text.isEmpty())
+        query.append({QStringLiteral("search"), text});
+    const QString path = options_.path;
+    setLoading(true);
+    QPointer self(this);
+    std::optional<QList<Json>> objects;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path, query);
+        objects = dataObjects(reply);
+    } catch (const ApiException &) {
+        // Not shown: the rows stay as they were.
+    }
+    if (!self || generation != latest_)
+        co_return;
+    if (objects)
+        showRows(*objects);
+    setLoading(false);
+}
+
+void SearchPicker::showRows(const QList<Json> &objects)
+{
+    while (rows_->count() > 1) {
+        QLayoutItem *item = rows_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    int at = 0;
+    for (const Json &object : objects)
+        rows_->insertWidget(at++, rowWidget(options_.row(object), this));
+}
+
+void SearchPicker::setLoading(bool on)
+{
+    loading_ = on;
+    body_->setCurrentIndex(on ? 0 : 1);
+}
+
+namespace pickers {
+
+QCoro::Task<std::optional<QVariant>> showSearchPicker(QWidget *context, SearchPickerOptions options)
+{
+    responsive::AppModalOptions modal;
+    modal.maxWidth = options.contentSize.width() + kPanelMargin * 2;
+    modal.showCloseButton = false;
+    // Named builder: GCC 12 mishandles lambda temporaries inside co_await.
+    const responsive::ContentBuilder build = [options](QWidget *parent) { return new SearchPicker(options, parent); };
+    co_return co_await responsive::showAppModal<QVariant>(context, build, modal);
+}
+
+QCoro::Task<std::optional<PickedContact>> pickContact(QWidget *context, std::optional<QString> contactType)
+{
+    const SearchPickerOptions options = contactOptions(contactType);
+    const std::optional<QVariant> value = co_await showSearchPicker(context, options);
+    co_return routeValueAs<PickedContact>(value);
+}
+
+QCoro::Task<std::optional<QString>> pickStatus(QWidget *context, QString title, QStringList statuses)
+{
+    responsive::AppModalOptions modal;
+    modal.maxWidth = kStatusDialogWidth;
+    modal.showCloseButton = false;
+    const responsive::ContentBuilder build = [title, statuses](QWidget *parent) {
+        return statusPanel(parent, title, statuses);
+    };
+    co_return co_await responsive::showAppModal<QString>(context, build, modal);
+}
+
+} // namespace pickers

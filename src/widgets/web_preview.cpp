@@ -1,0 +1,442 @@
+#include "widgets/web_preview.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedLayout>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcWeb, "kelo.web", QtWarningMsg)
+
+namespace {
+
+using web_engine::NavigationKind;
+using web_preview::NavigationVerdict;
+
+const QString kFolderPrefix = QStringLiteral("kelo_preview");
+const QString kFileName = QStringLiteral("preview.html");
+const QString kLockName = QStringLiteral("owner.lock");
+// The engine shows HTML as a data: address, and refuses addresses longer than this.
+constexpr qsizetype kMaxPageAddress = 2 * 1024 * 1024;
+// A page that clicks its own links (scripts can) opens at most one browser tab per second.
+constexpr qint64 kLinkIntervalMs = 1000;
+
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+}
+
+web_preview::UrlOpener &urlOpener()
+{
+    static web_preview::UrlOpener opener;
+    return opener;
+}
+
+QString &engineModule()
+{
+    static QString path;
+    return path;
+}
+
+QString enginePath()
+{
+#ifdef Q_OS_WIN
+    const QString suffix = QStringLiteral(".dll");
+#else
+    const QString suffix = QStringLiteral(".so");
+#endif
+    return engineModule().isEmpty()
+               ? QCoreApplication::applicationDirPath() + QStringLiteral("/kelo_web_engine") + suffix
+               : engineModule();
+}
+
+// The engine of the module at the current path, none when it does not load.
+// A module, once loaded, stays for the life of the process.
+web_engine::Engine *loadEngine()
+{
+    static QHash<QString, web_engine::Engine *> engines;
+    const QString path = enginePath();
+    auto found = engines.constFind(path);
+    if (found != engines.constEnd())
+        return *found;
+    QPluginLoader loader(path);
+    auto *engine = qobject_cast<web_engine::Engine *>(loader.instance());
+    if (!engine)
+        qCWarning(lcWeb) << "web engine not available:" << loader.errorString();
+    engines.insert(path, engine);
+    return engine;
+}
+
+// A preview folder holding `html`, once its file was handed to the browser.
+std::unique_ptr<PreviewFolder> openInFolder(const QString &html)
+{
+    auto folder = PreviewFolder::write(html);
+    if (!folder || !web_preview::openExternalUrl(folder->filePath()))
+        return nullptr;
+    return folder;
+}
+
+QTextEdit *fallbackText(const QString &text)
+{
+    auto *edit = new QTextEdit;
+    edit->setObjectName(QStringLiteral("webPreviewText"));
+    edit->setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    edit->setReadOnly(true);
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 4px; }"));
+    edit->setFont(theme::font(13.5));
+    edit->setPlainText(text.isEmpty() ? QStringLiteral("—") : text);
+    QTextCursor all(edit->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    all.mergeBlockFormat(spacing);
+    return edit;
+}
+
+} // namespace
+
+// --- PreviewFolder ------------------------------------------------------------
+
+PreviewFolder::PreviewFolder()
+    : dir_(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("_XXXXXX")),
+      lock_(dir_.filePath(kLockName))
+{
+    lock_.setStaleLockTime(0);   // held only while its process runs
+}
+
+PreviewFolder::~PreviewFolder()
+{
+    lock_.unlock();   // before the folder goes with dir_
+}
+
+QString PreviewFolder::filePath() const { return dir_.filePath(kFileName); }
+
+std::unique_ptr<PreviewFolder> PreviewFolder::write(const QString &html)
+{
+    std::unique_ptr<PreviewFolder> folder(new PreviewFolder);
+    if (!folder->dir_.isValid() || !folder->lock_.tryLock(0))
+        return nullptr;
+    QSaveFile file(folder->filePath());
+    // The byte-order mark makes every browser read the file as UTF-8, whatever the HTML declares.
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("\xEF\xBB\xBF") + html.toUtf8()) < 0
+        || !file.commit()) {
+        qCWarning(lcWeb) << "could not write a preview file:" << file.errorString();
+        return nullptr;
+    }
+    return folder;
+}
+
+// --- web_preview ----------------------------------------------------------------
+
+namespace web_preview {
+
+bool openExternalUrl(const QString &target)
+{
+    QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (!isWebAddress(url)) {
+        const QFileInfo file(target);
+        if (!file.isAbsolute() || !file.isFile() || file.isExecutable()) {
+            qCWarning(lcWeb) << "refused to open a target that is neither a web address nor a document";
+            return false;
+        }
+        url = QUrl::fromLocalFile(file.absoluteFilePath());
+    }
+    const UrlOpener &opener = urlOpener();
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+bool openHtmlExternally(const QString &html)
+{
+    static std::vector<std::unique_ptr<PreviewFolder>> kept;   // removed when the client ends
+    auto folder = openInFolder(html);
+    if (!folder)
+        return false;
+    kept.push_back(std::move(folder));
+    return true;
+}
+
+int removeStalePreviewFolders()
+{
+    int removed = 0;
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({kFolderPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+#ifdef Q_OS_UNIX
+        if (folder.ownerId() != ::getuid())
+            continue;   // the temporary directory may be shared with other users
+#endif
+        QLockFile lock(folder.absoluteFilePath() + QLatin1Char('/') + kLockName);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;   // a running client still uses it
+        lock.unlock();
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
+void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+
+void setEngineModule(const QString &path) { engineModule() = path; }
+
+NavigationVerdict judgeNavigation(const QUrl &url, NavigationKind kind, bool mainFrame, bool ownLoadPending)
+{
+    switch (kind) {
+    case NavigationKind::typed:    // only the preview itself loads pages this way
+    case NavigationKind::reload:
+        return NavigationVerdict::allow;
+    case NavigationKind::linkClicked:
+        return isWebAddress(url) ? NavigationVerdict::openInBrowser : NavigationVerdict::refuse;
+    case NavigationKind::formSubmitted:
+        return NavigationVerdict::refuse;
+    case NavigationKind::redirect:
+        return !mainFrame || ownLoadPending ? NavigationVerdict::allow : NavigationVerdict::refuse;
+    case NavigationKind::backForward:
+    case NavigationKind::other:
+        break;
+    }
+    // Frames fill themselves as the page loads; the page itself moves only when told.
+    return mainFrame ? NavigationVerdict::refuse : NavigationVerdict::allow;
+}
+
+bool allowsRequest(const QUrl &url)
+{
+    return !url.isLocalFile() && url.scheme() != u"qrc";
+}
+
+bool fitsInPage(const QString &html)
+{
+    constexpr qsizetype prefix = sizeof("data:text/html;charset=UTF-8,") - 1;
+    return prefix + html.toUtf8().toPercentEncoding().size() <= kMaxPageAddress;
+}
+
+} // namespace web_preview
+
+// --- WebPreview -----------------------------------------------------------------
+
+WebPreview::WebPreview(WebPreviewParams params, QWidget *parent)
+    : QWidget(parent), params_(std::move(params)), stack_(new QStackedLayout(this))
+{
+    setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    auto *starting = new QWidget;
+    auto *centre = new QVBoxLayout(starting);
+    auto *spinner = new ProgressSpinner(36);
+    spinner->setAccessibleName(i18n::tr(QStringLiteral("common.loading")));
+    centre->addWidget(spinner, 0, Qt::AlignCenter);
+    stack_->addWidget(starting);
+}
+
+WebPreview::~WebPreview()
+{
+    view_.reset();   // before anything its hooks reach goes
+}
+
+void WebPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    // Next turn, so the spinner is painted while the engine loads.
+    QTimer::singleShot(0, this, &WebPreview::start);
+}
+
+void WebPreview::start()
+{
+    web_engine::Engine *engine = loadEngine();
+    if (!engine)
+        return fail();
+    web_engine::PageHooks hooks;
+    hooks.acceptNavigation = [this](const QUrl &url, NavigationKind kind, bool mainFrame) {
+        return acceptNavigation(url, kind, mainFrame);
+    };
+    hooks.allowRequest = &web_preview::allowsRequest;
+    hooks.loadFinished = [this](bool ok) {
+        ownLoadPending_ = false;
+        Q_EMIT pageLoaded(ok);
+    };
+    // Not inside the engine's own signal: failing deletes the view.
+    hooks.crashed = [this] { QTimer::singleShot(0, this, &WebPreview::fail); };
+    try {
+        view_ = engine->createView({params_.javaScript}, std::move(hooks));
+    } catch (const std::exception &e) {
+        qCWarning(lcWeb) << "web view did not start:" << e.what();
+    }
+    if (!view_)
+        return fail();
+    QWidget *page = view_->widget();
+    page->setObjectName(QStringLiteral("webPreviewView"));
+    page->setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    stack_->addWidget(page);
+    if (params_.zoom)
+        view_->setZoom(*params_.zoom);
+    if (!load())
+        return fail();
+    stack_->setCurrentWidget(page);
+    setStatus(Status::ready);
+}
+
+bool WebPreview::load()
+{
+    if (!params_.url.isEmpty()) {
+        const QUrl url(params_.url, QUrl::StrictMode);
+        if (!isWebAddress(url))
+            return false;
+        loaded_ = params_.url;
+        ownLoadPending_ = true;
+        view_->loadUrl(url);
+        return true;
+    }
+    if (!web_preview::fitsInPage(params_.html))
+        return false;
+    loaded_ = params_.html;
+    ownLoadPending_ = true;
+    view_->loadHtml(params_.html);
+    return true;
+}
+
+void WebPreview::setParams(WebPreviewParams params)
+{
+    const std::optional<double> previousZoom = params_.zoom;
+    params_ = std::move(params);
+    if (status_ == Status::failed)
+        return rebuildFallback();
+    if (status_ != Status::ready)
+        return;   // the start reads the parameters it finds
+    if (params_.zoom && params_.zoom != previousZoom)
+        view_->setZoom(*params_.zoom);
+    const QString &wanted = params_.url.isEmpty() ? params_.html : params_.url;
+    if (wanted != loaded_ && !load())
+        fail();
+}
+
+void WebPreview::readPageText(std::function<void(const QString &)> done)
+{
+    if (!view_)
+        return done(QString());
+    view_->readText([self = QPointer(this), done = std::move(done)](const QString &text) {
+        if (self)
+            done(text);
+    });
+}
+
+void WebPreview::fail()
+{
+    view_.reset();
+    rebuildFallback();
+    setStatus(Status::failed);
+}
+
+void WebPreview::setStatus(Status status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    Q_EMIT statusChanged(status);
+}
+
+bool WebPreview::acceptNavigation(const QUrl &url, NavigationKind kind, bool mainFrame)
+{
+    const NavigationVerdict verdict = web_preview::judgeNavigation(url, kind, mainFrame, ownLoadPending_);
+    if (verdict == NavigationVerdict::openInBrowser
+        && (!lastLinkOpened_.isValid() || lastLinkOpened_.elapsed() >= kLinkIntervalMs)) {
+        lastLinkOpened_.start();
+        // Outside the engine's call, which waits for the answer.
+        QTimer::singleShot(0, this, [this, url] {
+            if (!web_preview::openExternalUrl(url.toString(QUrl::FullyEncoded)))
+                SnackBar::enqueue(this, i18n::tr(QStringLiteral("web.openFailed")));
+        });
+    }
+    return verdict == NavigationVerdict::allow;
+}
+
+void WebPreview::rebuildFallback()
+{
+    delete fallback_;
+    fallback_ = new QWidget;
+    fallback_->setObjectName(QStringLiteral("webPreviewFallback"));
+    auto *column = new QVBoxLayout(fallback_);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (params_.iconOnly) {
+        auto *badge = new QLabel;
+        badge->setObjectName(QStringLiteral("webPreviewBadge"));
+        badge->setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+        badge->setPixmap(icons::icon(QStringLiteral("badge"), T::border).pixmap(42, 42));
+        column->addWidget(badge, 0, Qt::AlignCenter);
+    } else {
+        column->setSpacing(0);
+        column->addWidget(fallbackText(params_.fallbackText), 1);
+        auto *divider = new QFrame;
+        divider->setProperty("kind", QStringLiteral("divider"));
+        divider->setFixedHeight(1);
+        column->addWidget(divider);
+
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(10, 4, 4, 4);
+        if (params_.fallbackNote.isEmpty()) {
+            row->addStretch(1);
+        } else {
+            auto *note = new QLabel(params_.fallbackNote);
+            note->setObjectName(QStringLiteral("webPreviewNote"));
+            note->setTextFormat(Qt::PlainText);
+            note->setWordWrap(true);
+            note->setFont(theme::font(11));
+            note->setProperty("kind", QStringLiteral("muted"));
+            row->addWidget(note, 1);
+        }
+        const QString label =
+            params_.openLabel.isEmpty() ? i18n::tr(QStringLiteral("wp.openInBrowser")) : params_.openLabel;
+        auto *open = new QPushButton(icons::icon(QStringLiteral("open_in_new"), &T::accent), label);
+        open->setObjectName(QStringLiteral("webPreviewOpen"));
+        open->setAccessibleName(label);
+        open->setProperty("variant", QStringLiteral("text"));
+        open->setIconSize(QSize(14, 14));
+        open->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
+        open->setCursor(theme::clickCursor(true));
+        connect(open, &QPushButton::clicked, this, &WebPreview::openInBrowser);
+        row->addWidget(open);
+        column->addLayout(row);
+    }
+    stack_->addWidget(fallback_);
+    stack_->setCurrentWidget(fallback_);
+}
+
+void WebPreview::openInBrowser()
+{
+    bool opened = false;
+    if (!params_.url.isEmpty()) {
+        opened = web_preview::openExternalUrl(params_.url);
+    } else if (auto folder = openInFolder(params_.html)) {
+        openedFolders_.push_back(std::move(folder));
+        opened = true;
+    }
+    if (!opened)
+        SnackBar::enqueue(this, i18n::tr(QStringLiteral("web.openFailed")));
+}

@@ -1,0 +1,129 @@
+#pragma once
+// A web page shown inside a screen (an address or a piece of HTML), in the web
+// engine module that is loaded the first time a preview is shown. When the
+// engine is missing or cannot start, a fallback shows the caller's text and a
+// button that opens the page in the default browser. The same file opens
+// addresses and HTML outside the client.
+
+#include "web_engine/web_engine_api.h"
+
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedLayout;
+
+// A new folder "kelo_preview…" in the system's temporary directory holding
+// "preview.html". It is removed with this object; while it lives, a lock file
+// tells other instances of the client that the folder is in use.
+class PreviewFolder
+{
+public:
+    // None when the folder or the file cannot be written.
+    static std::unique_ptr<PreviewFolder> write(const QString &html);
+    ~PreviewFolder();
+
+    QString path() const { return dir_.path(); }
+    QString filePath() const;
+
+private:
+    PreviewFolder();
+
+    QTemporaryDir dir_;
+    QLockFile lock_;
+};
+
+struct WebPreviewParams {
+    QString html{};                  // shown when there is no address
+    QString url{};                   // an http(s) address; when set it wins over `html`
+    std::optional<double> zoom{};    // none keeps the engine's default (or the last one set)
+    bool iconOnly = false;           // the fallback is only a badge icon (small thumbnails)
+    QString fallbackText{};          // plain text of the fallback, "—" when empty
+    QString fallbackNote{};          // small note beside the fallback's button, none when empty
+    QString openLabel{};             // the fallback's button, "Open in browser" when empty
+    bool javaScript = false;         // read when the view starts
+};
+
+class WebPreview final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Status { starting, ready, failed };
+    Q_ENUM(Status)
+
+    explicit WebPreview(WebPreviewParams params, QWidget *parent = nullptr);
+    ~WebPreview() override;
+
+    // The parent's new parameters: the running view loads only what changed.
+    void setParams(WebPreviewParams params);
+    const WebPreviewParams &params() const { return params_; }
+    Status status() const { return status_; }
+    // The page's text without markup; empty when no view runs.
+    void readPageText(std::function<void(const QString &)> done);
+
+Q_SIGNALS:
+    void statusChanged(WebPreview::Status status);
+    void pageLoaded(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void start();
+    void fail();
+    void setStatus(Status status);
+    bool load();   // false: the engine cannot show this content
+    bool acceptNavigation(const QUrl &url, web_engine::NavigationKind kind, bool mainFrame);
+    void rebuildFallback();
+    void openInBrowser();
+
+    WebPreviewParams params_;
+    Status status_ = Status::starting;
+    bool started_ = false;
+    QString loaded_;                  // the address or the HTML last loaded
+    bool ownLoadPending_ = false;     // our load has not finished yet (its redirects are fine)
+    QElapsedTimer lastLinkOpened_;
+    QStackedLayout *stack_;
+    QWidget *fallback_ = nullptr;
+    std::unique_ptr<web_engine::PageView> view_;
+    std::vector<std::unique_ptr<PreviewFolder>> openedFolders_;   // opened in the browser from the fallback
+};
+
+namespace web_preview {
+
+// Hands an http(s) address, or the path of a local file that is not a program,
+// to the system's default handler (never a shell command line). False when
+// the target is refused or no handler took it.
+bool openExternalUrl(const QString &target);
+// Writes `html` into a new preview folder and opens its "preview.html". The
+// folder stays until the client ends, so the browser can read it later.
+bool openHtmlExternally(const QString &html);
+// Removes the preview folders that no running client holds (left by an earlier
+// run). Called once at start-up; returns how many were removed.
+int removeStalePreviewFolders();
+
+// What the default handler receives; tests install a recorder. An empty
+// opener restores the system's.
+using UrlOpener = std::function<bool(const QUrl &)>;
+void setUrlOpener(UrlOpener opener);
+// The web engine module to load (by default the one beside the executable).
+void setEngineModule(const QString &path);
+
+enum class NavigationVerdict { allow, openInBrowser, refuse };
+// A page may move only through the loads it was given (with their redirects)
+// and inside its frames; a clicked link goes to the browser instead.
+NavigationVerdict judgeNavigation(const QUrl &url, web_engine::NavigationKind kind, bool mainFrame,
+                                  bool ownLoadPending);
+// No resource of a preview comes from local files or the client's resources.
+bool allowsRequest(const QUrl &url);
+// Whether the engine can show this HTML as a page (it has a size limit).
+bool fitsInPage(const QString &html);
+
+} // namespace web_preview

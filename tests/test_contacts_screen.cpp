@@ -1,0 +1,997 @@
+// The contacts list against the fake server: the list query and its filters,
+// the filter count, the export file, table and tiles, row actions, the
+// selection across pages and the bulk delete.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "nav/app_nav.h"
+#include "screens/contacts/contacts_filters.h"
+#include "screens/contacts/contacts_pager.h"
+#include "screens/contacts/contacts_screen.h"
+#include "screens/contacts/csv_export.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/modal_route.h"
+#include "ui/snack_bar.h"
+#include "widgets/app_dialog.h"
+#include "widgets/custom_fields.h"
+#include "widgets/stat_cards.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(ContactsView)
+Q_DECLARE_METATYPE(ContactFilters)
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+const QString DELETE = u"DELETE"_s;
+const QString kContacts = u"/api/v1/contacts"_s;
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString text2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
+
+Json contactRow(qint64 id, const char *type, const QString &first, const QString &last = u"Sargsyan"_s)
+{
+    Json c = Json::object();
+    c["id"] = id;
+    c["contact_type"] = type;
+    c["first_name"] = first;
+    c["last_name"] = last;
+    c["mobile"] = "+374991" + std::to_string(10000 + id);
+    c["email"] = QString(first.toLower() + u"@mail.am"_s);
+    c["status_name"] = "New";
+    c["status_color"] = "#2196F3";
+    c["lead_score"] = 55;
+    c["created_at"] = "2024-03-07T10:00:00Z";
+    return c;
+}
+
+// The query of a request as "key=value" items, in the order sent.
+QStringList itemsOf(const test::RecordedRequest &r)
+{
+    QStringList items;
+    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
+        items.append(key + u'=' + value);
+    return items;
+}
+
+QStringList itemsOf(const Query &query)
+{
+    QStringList items;
+    for (const auto &[key, value] : query)
+        items.append(key + u'=' + value);
+    return items;
+}
+
+void click(QTableView *view, QPoint pos) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos); }
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+} // namespace
+
+class TestContactsScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    QPointer<ContactsScreen> screen;
+    QList<Json> rows;          // every contact the fake list pages through
+    int listDelayMs = 0;
+    bool reasonRequired = false;
+
+    // Signs in with the company's statuses and users in the bootstrap.
+    void signIn(const QString &role, const QStringList &permissions = {})
+    {
+        Json data = test::bootstrapData(role, permissions);
+        data["contact_statuses"] = test::j(R"([{"id": 1, "status_name": "New", "status_type": "lead"},
+            {"id": 3, "status_name": "Qualified", "status_type": "both"},
+            {"id": 4, "status_name": "Regular", "status_type": "customer"}])");
+        data["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"},
+            {"id": 9, "email": "gor@shop.am", "first_name": "", "last_name": ""}])");
+        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
+        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
+        state = std::make_unique<AppState>(&services);
+        const auto started = test::await(state->init());
+        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
+    }
+
+    void scriptServer()
+    {
+        server->onJson(GET, u"/api/v1/contacts/lead-sources"_s,
+                       test::envelope(test::j(R"([{"id": 2, "source_name": "Instagram"}, {"id": 5, "source_name": "Expo"}])")));
+        server->onJson(GET, u"/api/v1/contacts/campaigns"_s,
+                       test::envelope(test::j(R"([{"id": "7", "campaign_name": "Spring sale"}, {"id": "x"}])")));
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(test::j(R"([
+            {"id": 1, "field_name": "size", "field_label": "Size", "field_type": "text", "is_searchable": true, "sort_order": 1},
+            {"id": 2, "field_name": "birth", "field_label": "Birth date", "field_type": "date", "show_in_list": true, "sort_order": 2}])")));
+        server->respond(GET, u"/api/v1/company/settings"_s, [this](const test::RecordedRequest &) {
+            Json settings = Json::object();
+            settings["contact_delete_reason_required"] = reasonRequired;
+            return test::ScriptedReply::json(test::envelope(settings));
+        });
+        server->respond(GET, kContacts, [this](const test::RecordedRequest &r) {
+            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
+            const int limit = qMax(1, r.queryValue(u"limit"_s).toInt());
+            Json data = Json::array();
+            for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+                data.push_back(rows.at(i));
+            Json pagination = Json::object();
+            pagination["page"] = page;
+            pagination["pages"] = qMax<qsizetype>(1, (rows.size() + limit - 1) / limit);
+            pagination["total"] = rows.size();
+            Json reply = test::envelope(data);
+            reply["pagination"] = pagination;
+            return test::ScriptedReply::json(reply).delayed(listDelayMs);
+        });
+    }
+
+    ContactsScreen *open(ContactsView view, std::optional<QString> search = std::nullopt)
+    {
+        const int before = int(listRequests().size());
+        screen = new ContactsScreen(view, search, window.get());
+        window->layout()->addWidget(screen);
+        screen->show();
+        [&] { QTRY_VERIFY(listRequests().size() > before && !screen->isLoading()); }();
+        return screen;
+    }
+
+    QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, kContacts); }
+
+    // Runs a user step and waits for the reload it causes.
+    template <typename Step>
+    bool reloadsAfter(Step step)
+    {
+        const qsizetype before = listRequests().size();
+        step();
+        return QTest::qWaitFor([&] { return listRequests().size() > before && !screen->isLoading(); }, 5000);
+    }
+
+    template <typename W = QWidget>
+    W *find(const QString &name) const
+    {
+        // Replaced widgets linger hidden until deleted: take a shown one.
+        for (W *w : window->findChildren<W *>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+    template <typename W>
+    W *inRoute(const QString &name) const
+    {
+        return route() ? route()->findChild<W *>(name) : nullptr;
+    }
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(window.get());
+        return bar ? bar->message() : QString();
+    }
+
+    ResponsiveTable *table() const { return screen->findChild<ResponsiveTable *>(u"contactsTable"_s); }
+
+    // Centre of the i-th button of the actions cell of a row, of `count` buttons.
+    QPoint actionPoint(int row, int index, int count) const
+    {
+        QTableView *right = table()->rightPart();
+        const QRect cell = right->visualRect(right->model()->index(row, right->model()->columnCount() - 1));
+        const QRect box = cell.adjusted(9, 0, -14, 0);
+        const int x = box.left() + qMax(0, (box.width() - count * 36) / 2);
+        return QPoint(x + index * 36 + 15, cell.center().y());
+    }
+    void tickRow(int row)
+    {
+        QTableView *left = table()->leftPart();
+        click(left, left->visualRect(left->model()->index(row, 0)).center());
+    }
+    void confirmDialog()
+    {
+        QTRY_VERIFY(inRoute<QPushButton>(u"appDialogConfirm"_s));
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+    }
+    QString cellText(int row, int column) const
+    {
+        QAbstractItemModel *model = table()->middlePart()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    QStringList headers() const
+    {
+        QAbstractItemModel *model = table()->middlePart()->model();
+        QStringList labels;
+        for (int c = 1; c < model->columnCount(); ++c)   // after the check boxes
+            labels.append(model->headerData(c, Qt::Horizontal).toString());
+        return labels;
+    }
+
+    void pickDate(const QString &field, QDate day)
+    {
+        QTest::mouseClick(find<QWidget>(field)->findChild<QPushButton *>(), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QCalendarWidget>(u"datePickerCalendar"_s));
+        auto *calendar = inRoute<QCalendarWidget>(u"datePickerCalendar"_s);
+        QCOMPARE(calendar->minimumDate(), QDate(2015, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(QDate::currentDate().year() + 1, 12, 31));
+        calendar->setSelectedDate(day);
+        QTest::mouseClick(inRoute<QPushButton>(u"pickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(ContactsScreen::pageSize(), 25);
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        registerContactsScreens();
+    }
+
+    void init()
+    {
+        server = test::freshClient();
+        rows.clear();
+        listDelayMs = 0;
+        reasonRequired = false;
+        app_dialog::resetDeleteReasonCache();
+        CustomFieldsCache::clear();
+        scriptServer();
+        window = std::make_unique<QWidget>();
+        window->setLayout(new QVBoxLayout);
+        window->resize(1400, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The rights tests sign in with their own permissions.
+        if (!QByteArray(QTest::currentTestFunction()).endsWith("FollowsRights"))
+            signIn(u"author"_s);
+    }
+
+    void cleanup()
+    {
+        csv_export::setSaveDialog({});
+        window.reset();
+        state.reset();
+        server.reset();
+    }
+
+    // ---- The query ---------------------------------------------------------------
+
+    void filterSet_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<ContactFilters>("filters");
+        QTest::addColumn<QStringList>("expected");
+        ContactFilters none;
+        QTest::newRow("blank search sends nothing") << u"   "_s << none << QStringList();
+        ContactFilters unassigned;
+        unassigned.assignedTo = 0;
+        QTest::newRow("unassigned is 0") << u" ann "_s << unassigned << QStringList{u"search=ann"_s, u"assigned_to=0"_s};
+        ContactFilters noCampaign;
+        noCampaign.campaignDays = u"14"_s;
+        noCampaign.campaignChannel = u"sms"_s;
+        noCampaign.campaignMode = u"not_received"_s;
+        QTest::newRow("campaign parameters need a campaign") << QString() << noCampaign << QStringList();
+        ContactFilters campaign = noCampaign;
+        campaign.campaignId = 7;
+        campaign.campaignChannel.clear();
+        campaign.campaignDays = u" 14 "_s;
+        QTest::newRow("campaign") << QString() << campaign
+                                  << QStringList{u"campaign_id=7"_s, u"campaign_mode=not_received"_s, u"campaign_days=14"_s};
+        ContactFilters cf;
+        cf.cfRows = {{u"size"_s, u" L "_s}, {std::nullopt, u"x"_s}, {u"color"_s, u"  "_s}, {u"size"_s, u"XL"_s}};
+        QTest::newRow("custom fields: complete rows, later wins") << QString() << cf << QStringList{u"cf[size]=XL"_s};
+        ContactFilters dates;
+        dates.createdFrom = QDate(2024, 3, 7);
+        dates.createdTo = QDate(2024, 12, 31);
+        dates.name = u" Ann "_s;
+        QTest::newRow("dates and texts") << QString() << dates
+                                         << QStringList{u"name=Ann"_s, u"created_from=2024-03-07"_s, u"created_to=2024-12-31"_s};
+    }
+
+    void filterSet()
+    {
+        QFETCH(QString, search);
+        QFETCH(ContactFilters, filters);
+        QFETCH(QStringList, expected);
+        QCOMPARE(itemsOf(contacts_filters::toQuery(contacts_filters::filterMap(search, std::nullopt, filters))), expected);
+    }
+
+    void activeCount_data()
+    {
+        QTest::addColumn<ContactFilters>("filters");
+        QTest::addColumn<int>("count");
+        ContactFilters days;
+        days.campaignDays = u"7"_s;
+        QTest::newRow("days alone count, though not sent") << days << 1;
+        ContactFilters rowsOnly;
+        rowsOnly.cfRows = {{u"size"_s, u" "_s}, {std::nullopt, u"L"_s}};
+        QTest::newRow("incomplete custom-field rows") << rowsOnly << 0;
+        ContactFilters all;
+        all.name = u"a"_s;
+        all.mobile = u"1"_s;
+        all.email = u"e"_s;
+        all.company = u"c"_s;
+        all.statusId = 1;
+        all.leadSourceId = 2;
+        all.assignedTo = 0;
+        all.createdFrom = QDate(2024, 1, 1);
+        all.createdTo = QDate(2024, 2, 1);
+        all.campaignId = 7;
+        all.campaignDays = u"3"_s;
+        all.cfRows = {{u"size"_s, u"L"_s}, {u"size"_s, u"M"_s}, {u"birth"_s, u"1990"_s}};
+        QTest::newRow("everything") << all << 13;
+    }
+
+    void activeCount()
+    {
+        QFETCH(ContactFilters, filters);
+        QFETCH(int, count);
+        QCOMPARE(filters.activeCount(), count);
+        filters.clear();
+        QCOMPARE(filters.activeCount(), 0);
+        QCOMPARE(filters.campaignMode, u"received"_s);
+    }
+
+    // Every control of the panel reaches the request, in the request's order.
+    void fullListQueryFromTheScreen()
+    {
+        rows = {contactRow(1, "lead", u"Ani"_s)};
+        open(ContactsView::all);
+        QCOMPARE(itemsOf(listRequests().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"Ani"_s); }));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton); }));
+        QTest::mouseClick(find<QPushButton>(u"contactsFilters"_s), Qt::LeftButton);
+        QTRY_VERIFY(find<QWidget>(u"contactsFilterPanel"_s));
+        // The statuses follow the type: lead-only statuses are left out.
+        QCOMPARE(find<QComboBox>(u"filterStatus"_s)->count(), 2);
+
+        QVERIFY(reloadsAfter([&] {
+            QTest::keyClicks(find<QLineEdit>(u"filterName"_s), u"An"_s);
+            QTest::keyClicks(find<QLineEdit>(u"filterMobile"_s), u"+374"_s);
+            QTest::keyClicks(find<QLineEdit>(u"filterEmail"_s), u"@mail"_s);
+            QTest::keyClicks(find<QLineEdit>(u"filterCompany"_s), u"Ani & Co"_s);
+        }));
+        const qsizetype typed = listRequests().size();
+        choose(find<QComboBox>(u"filterStatus"_s), 1);     // Regular (4)
+        choose(find<QComboBox>(u"filterAssignee"_s), 0);   // unassigned
+        choose(find<QComboBox>(u"filterLeadSource"_s), 1); // Expo (5)
+        choose(find<QComboBox>(u"filterCampaign"_s), 1);   // "7" read as 7
+        choose(find<QComboBox>(u"filterCampaignMode"_s), 1);
+        choose(find<QComboBox>(u"filterCampaignChannel"_s), 2);
+        // Choices reload at once, one request each at most (loads in a row queue up).
+        QTRY_VERIFY(listRequests().size() > typed && !screen->isLoading());
+        QCOMPARE(find<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
+        pickDate(u"filterCreatedFrom"_s, QDate(2024, 3, 7));
+        pickDate(u"filterCreatedTo"_s, QDate(2024, 12, 31));
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"filterCampaignDays"_s), u"30"_s); }));
+
+        QTest::mouseClick(find<QPushButton>(u"cfAddFilter"_s), Qt::LeftButton);
+        QTRY_VERIFY(find<QComboBox>(u"cfField_0"_s));
+        QVERIFY(reloadsAfter([&] {
+            choose(find<QComboBox>(u"cfField_0"_s), 0);
+            QTest::keyClicks(find<QLineEdit>(u"cfValue_0"_s), u"XL"_s);
+        }));
+        QVERIFY(reloadsAfter([&] { choose(find<QComboBox>(u"pageSize"_s), 2); }));   // 50
+
+        QCOMPARE(itemsOf(listRequests().constLast()),
+                 (QStringList{u"page=1"_s, u"limit=50"_s, u"search=Ani"_s, u"contact_type=customer"_s, u"name=An"_s,
+                              u"mobile=+374"_s, u"email=@mail"_s, u"company=Ani & Co"_s, u"status_id=4"_s,
+                              u"lead_source_id=5"_s, u"assigned_to=0"_s, u"created_from=2024-03-07"_s,
+                              u"created_to=2024-12-31"_s, u"campaign_id=7"_s, u"campaign_mode=not_received"_s,
+                              u"campaign_channel=viber"_s, u"campaign_days=30"_s, u"cf[size]=XL"_s}));
+        QCOMPARE(find<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters") + u" (12)"_s);
+
+        // Clearing keeps the search text and the type.
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"filterClear"_s), Qt::LeftButton); }));
+        QCOMPARE(itemsOf(listRequests().constLast()),
+                 (QStringList{u"page=1"_s, u"limit=50"_s, u"search=Ani"_s, u"contact_type=customer"_s}));
+        QCOMPARE(find<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
+        QTRY_VERIFY(find<QLineEdit>(u"filterName"_s) && find<QLineEdit>(u"filterName"_s)->text().isEmpty());
+        choose(find<QComboBox>(u"pageSize"_s), 1);   // back to 25 for the other tests
+        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+    }
+
+    // Typing waits for a pause; a load asked for during another runs after it
+    // with the newest query, and only its reply is shown.
+    void debounceAndLatestQueryWins()
+    {
+        rows = {contactRow(1, "lead", u"Ani"_s), contactRow(2, "customer", u"Aram"_s)};
+        open(ContactsView::all);
+        const qsizetype before = listRequests().size();
+        QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"Ar"_s);
+        QTest::qWait(250);
+        QCOMPARE(listRequests().size(), before);
+        QTRY_COMPARE(listRequests().size(), before + 1);
+        QTRY_VERIFY(!screen->isLoading());
+
+        listDelayMs = 300;
+        QTest::mouseClick(find<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton);
+        QTRY_COMPARE(listRequests().size(), before + 2);
+        rows = {contactRow(2, "customer", u"Aram"_s)};
+        QTest::mouseClick(find<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton);
+        QTest::mouseClick(find<QAbstractButton>(u"typeChip_lead"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isLoading());
+        // The two chip loads asked for during the refresh ran as one, with the last query.
+        QCOMPARE(listRequests().size(), before + 3);
+        QVERIFY(itemsOf(listRequests().constLast()).contains(u"contact_type=lead"_s));
+        QCOMPARE(screen->items().size(), 1);
+
+        // Emptying the search box reloads at once.
+        listDelayMs = 0;
+        QVERIFY(reloadsAfter([&] { find<QLineEdit>(u"contactsSearch"_s)->clear(); }));
+        QVERIFY(!itemsOf(listRequests().constLast()).join(u',').contains(u"search="_s));
+    }
+
+    void globalSearchOpensAFreshAllContactsPage()
+    {
+        rows = {contactRow(1, "lead", u"Ani"_s)};
+        QWidget *page = app_nav::buildPage(u"contacts-all"_s, u"Ani S"_s, window.get());
+        window->layout()->addWidget(page);
+        screen = qobject_cast<ContactsScreen *>(page);
+        QVERIFY(screen);
+        QTRY_VERIFY(!listRequests().isEmpty() && !screen->isLoading());
+        QCOMPARE(itemsOf(listRequests().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s, u"search=Ani S"_s}));
+        delete page;
+        QWidget *leads = app_nav::buildPage(u"contacts-leads"_s, u"ignored"_s, window.get());
+        window->layout()->addWidget(leads);
+        QTRY_VERIFY(itemsOf(listRequests().constLast()).contains(u"contact_type=lead"_s));
+        QVERIFY(!itemsOf(listRequests().constLast()).join(u',').contains(u"search"_s));
+    }
+
+    // ---- Toolbar, stat cards, paging ------------------------------------------------
+
+    void statCards_data()
+    {
+        QTest::addColumn<ContactsView>("view");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("leads") << ContactsView::leads << 3 << QStringList{u"3"_s, u"--"_s, u"--"_s, u"--"_s};
+        QTest::newRow("no leads") << ContactsView::leads << 0 << QStringList{u"--"_s, u"--"_s, u"--"_s, u"--"_s};
+        // No "Active" card: the server gives no such count.
+        QTest::newRow("customers") << ContactsView::customers << 2 << QStringList{u"2"_s, u"--"_s};
+        QTest::newRow("all contacts") << ContactsView::all << 2 << QStringList();
+    }
+
+    void statCards()
+    {
+        QFETCH(ContactsView, view);
+        QFETCH(int, total);
+        QFETCH(QStringList, values);
+        for (int i = 0; i < total; ++i)
+            rows.append(contactRow(10 + i, view == ContactsView::leads ? "lead" : "customer", u"N%1"_s.arg(i)));
+        open(view);
+        QStringList shown;
+        if (auto *stats = find<StatCardsRow>(u"contactsStats"_s)) {
+            for (QFrame *card : stats->cards())
+                shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
+        }
+        QCOMPARE(shown, values);
+        const QString title = find<QLabel>(u"contactsTitle"_s)->text();
+        QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
+        QCOMPARE(find<QWidget>(u"contactsPager"_s) != nullptr, total > 0);
+    }
+
+    void pageWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("window");
+        QTest::newRow("1 of 10") << 1 << QList<int>{1, 2, 3, 0, 10};
+        QTest::newRow("4 of 10") << 4 << QList<int>{1, 2, 3, 4, 5, 6, 0, 10};
+        QTest::newRow("5 of 10") << 5 << QList<int>{1, 0, 3, 4, 5, 6, 7, 0, 10};
+        QTest::newRow("8 of 10") << 8 << QList<int>{1, 0, 6, 7, 8, 9, 10};
+        QTest::newRow("10 of 10") << 10 << QList<int>{1, 0, 8, 9, 10};
+    }
+
+    void pageWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(QList<int>, window);
+        QCOMPARE(ContactsPager::pageWindow(page, 10), window);
+    }
+
+    void pagingJumpsAndSharedPageSize()
+    {
+        for (int i = 0; i < 300; ++i)
+            rows.append(contactRow(1000 + i, "lead", u"L%1"_s.arg(i)));
+        open(ContactsView::leads);
+        QCOMPARE(screen->pages(), 12);
+        auto *jump = find<QLineEdit>(u"goToPage"_s);
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(jump, u"999"_s);
+            QTest::keyClick(jump, Qt::Key_Return); }));
+        QCOMPARE(screen->page(), 12);
+        QVERIFY(jump->text().isEmpty());
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(jump, u"0"_s);
+            QTest::keyClick(jump, Qt::Key_Return); }));
+        QCOMPARE(screen->page(), 1);
+        const qsizetype before = listRequests().size();
+        QTest::keyClicks(jump, u"x2"_s);
+        QTest::keyClick(jump, Qt::Key_Return);
+        QCOMPARE(jump->text(), u"x2"_s);
+        QVERIFY(!find<QToolButton>(u"pagePrevious"_s)->isEnabled());
+        QTRY_VERIFY(find<QPushButton>(u"pageNumber_3"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        QCOMPARE(listRequests().size(), before + 1);
+        QCOMPARE(screen->page(), 3);
+        QCOMPARE(find<QLabel>(u"pageSummary"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
+
+        // A page size chosen here holds for the next contacts list too.
+        QVERIFY(reloadsAfter([&] { choose(find<QComboBox>(u"pageSize"_s), 3); }));   // 100
+        delete screen;
+        open(ContactsView::customers);
+        QVERIFY(itemsOf(listRequests().constLast()).contains(u"limit=100"_s));
+        choose(find<QComboBox>(u"pageSize"_s), 1);
+        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+    }
+
+    // ---- Export ------------------------------------------------------------------------
+
+    void csvField_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << u"Ani"_s << u"\"Ani\""_s;
+        QTest::newRow("quotes doubled") << u"He said \"hi\""_s << u"\"He said \"\"hi\"\"\""_s;
+        QTest::newRow("formula =") << u"=SUM(A1)"_s << u"\"'=SUM(A1)\""_s;
+        QTest::newRow("formula +") << u"+37499123456"_s << u"\"'+37499123456\""_s;
+        QTest::newRow("formula -") << u"-2+3"_s << u"\"'-2+3\""_s;
+        QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
+        QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
+        QTest::newRow("newline kept inside") << u"Komitas 12\nYerevan"_s << u"\"Komitas 12\nYerevan\""_s;
+        QTest::newRow("empty") << QString() << u"\"\""_s;
+    }
+
+    void csvField()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QCOMPARE(csv_export::field(value), field);
+    }
+
+    void exportWritesTheRowsOnScreen()
+    {
+        Json tricky = contactRow(1, "lead", u"Ani \"A\""_s, u"=HYPERLINK(1)"_s);
+        tricky["contact_company_name"] = "Ani & Co\nYerevan";
+        tricky["status_name"] = nullptr;
+        Json customer = contactRow(2, "customer", u"Արամ"_s, u"Պետրոսյան"_s);
+        customer["phone"] = "010545454";
+        customer["email"] = "@home";
+        rows = {tricky, customer};
+        open(ContactsView::all);
+
+        QTemporaryDir dir;
+        QStringList asked;
+        csv_export::setSaveDialog([&](QWidget *, const QString &title, const QString &name, const QString &filter) {
+            asked = {title, name, filter};
+            return dir.filePath(u"mine"_s);   // the extension is added
+        });
+        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QCOMPARE(asked, (QStringList{text("common.export"), u"contacts_export.csv"_s, u"CSV (*.csv)"_s}));
+        QTRY_COMPARE(snack(), text("contacts.exported"));
+
+        QFile file(dir.filePath(u"mine.csv"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!bytes.endsWith('\n'));
+        const QStringList header{text("contacts.firstName"), text("contacts.lastName"), text("contacts.mobile"),
+                                 text("contacts.phone"), text("contacts.email"), text("contacts.company"),
+                                 text("contacts.type"), text("contacts.status")};
+        QStringList quoted;
+        for (const QString &h : header)
+            quoted.append(csv_export::field(h));
+        const QString expected = QChar(0xFEFF) + quoted.join(u',') + u'\n'
+            + u"\"Ani \"\"A\"\"\",\"'=HYPERLINK(1)\",\"'+37499110001\",\"\",\"ani \"\"a\"\"@mail.am\","
+              u"\"Ani & Co\nYerevan\",\""_s + text("contacts.lead") + u"\",\"\""_s + u'\n'
+            + u"\"Արամ\",\"Պետրոսյան\",\"'+37499110002\",\"010545454\",\"'@home\",\"\",\""_s
+            + text("contacts.customer") + u"\",\"New\""_s;
+        QCOMPARE(bytes, expected.toUtf8());
+    }
+
+    void exportWithNothingOrCancelled()
+    {
+        open(ContactsView::all);
+        int asked = 0;
+        csv_export::setSaveDialog([&](QWidget *, const QString &, const QString &, const QString &) {
+            ++asked;
+            return QString();
+        });
+        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), text("contacts.nothingToExport"));
+        QCOMPARE(asked, 0);
+        SnackBar::current(window.get())->dismiss();
+
+        rows = {contactRow(1, "lead", u"Ani"_s)};
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton); }));
+        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QTest::qWait(50);
+        QVERIFY(snack() != text("contacts.exported") && snack() != text("common.error"));
+    }
+
+    void toolbarFollowsRights()
+    {
+        signIn(u"manager"_s, {u"leads.create"_s});
+        open(ContactsView::all);
+        QVERIFY(!find<QPushButton>(u"contactsExport"_s));
+        QVERIFY(!find<QPushButton>(u"contactsAdd"_s));
+        delete screen;
+        open(ContactsView::leads);
+        QVERIFY(find<QPushButton>(u"contactsAdd"_s));
+        QVERIFY(find<QPushButton>(u"contactsFilters"_s));
+    }
+
+    // ---- Table and tiles ------------------------------------------------------------------
+
+    void columnsPerView_data()
+    {
+        QTest::addColumn<ContactsView>("view");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList lead{text("common.name"), text("contacts.mobile"), u"Birth date"_s, text("contacts.email"),
+                               text("contacts.company")};
+        QTest::newRow("all") << ContactsView::all
+                             << lead + QStringList{text("contacts.type"), text("contacts.status"),
+                                                   text("contacts.assignedTo"), text2("c2.created"),
+                                                   text("common.actions")};
+        QTest::newRow("leads") << ContactsView::leads
+                               << lead + QStringList{text("contacts.leadSource"), text("contacts.status"),
+                                                     text("leads.score"), text2("c2.created"), text("common.actions")};
+        QTest::newRow("customers") << ContactsView::customers
+                                   << lead + QStringList{text("customers.debit"), text("customers.credit"),
+                                                         text("customers.balance"), text("customers.lastPurchase"),
+                                                         text("common.actions")};
+    }
+
+    void columnsPerView()
+    {
+        QFETCH(ContactsView, view);
+        QFETCH(QStringList, labels);
+        rows = {contactRow(1, "lead", u"Ani"_s)};
+        open(view);
+        QTRY_COMPARE(headers(), labels);
+        ResponsiveTable *t = table();
+        QVERIFY(!t->isNarrow());
+        QVERIFY(t->isFrozen());
+        const int columns = t->middlePart()->model()->columnCount();
+        // The check boxes and the name on the left, the actions on the right.
+        for (int c = 0; c < columns; ++c) {
+            QCOMPARE(t->leftPart()->isColumnHidden(c), c > 1);
+            QCOMPARE(t->rightPart()->isColumnHidden(c), c != columns - 1);
+        }
+    }
+
+    void cellsOfTheCustomersView()
+    {
+        Json a = contactRow(1, "customer", u"Ani"_s);
+        a["custom_fields"] = R"({"birth": "1990-05-04"})";
+        a["last_contacted_at"] = "2024-03-07T10:00:00Z";
+        Json b = contactRow(2, "customer", u"A company name of forty characters"_s, u"x"_s);
+        b["mobile"] = nullptr;
+        b["phone"] = "010545454";
+        rows = {a, b};
+        server->onJson(GET, u"/api/v1/customer-interactions/transactions/customer-summary/1"_s,
+                       test::envelope(test::j(R"({"total_debit": "12.5", "total_payment": 0, "balance": -20})")));
+        server->on(GET, u"/api/v1/customer-interactions/transactions/customer-summary/2"_s,
+                   test::ScriptedReply::json(test::failure("no summary"), 500));
+        open(ContactsView::customers);
+        QTRY_COMPARE(screen->finance().size(), 1);
+        QCOMPARE(cellText(0, 2), u"+37499110001"_s);
+        QCOMPARE(cellText(1, 2), u"010545454"_s);
+        QCOMPARE(cellText(0, 3), u"04/05/1990"_s);
+        QCOMPARE(cellText(1, 3), u"-"_s);
+        QCOMPARE(cellText(0, 6), u"12.50 AMD"_s);
+        QCOMPARE(cellText(0, 7), u"0.00 AMD"_s);
+        QCOMPARE(cellText(0, 8), u"-20.00 AMD"_s);
+        QCOMPARE(cellText(1, 6), u"—"_s);
+        QCOMPARE(cellText(0, 9), i18n::fmtShortDate(QDateTime(QDate(2024, 3, 7), QTime(10, 0), Qt::UTC)));
+        QCOMPARE(cellText(1, 9), text("customers.never"));
+        QCOMPARE(cellText(1, 1), u"A company name of forty…"_s);
+    }
+
+    void clamp_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("blank") << u"  "_s << 10 << u"—"_s;
+        QTest::newRow("fits") << u" Ani "_s << 3 << u"Ani"_s;
+        // 40 characters, the last blank before 34 at index 28, then at index 20.
+        QTest::newRow("cut at the blank") << u"aaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbb"_s << 34
+                                          << u"aaaaaaaaaaaaaaaaaaaaaaaaaaaa…"_s;
+        QTest::newRow("blank too far back") << u"aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbb"_s << 34
+                                            << u"aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbb…"_s;
+    }
+
+    void clamp()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, shown);
+        QCOMPARE(contact_cells::clamp(text, max), shown);
+    }
+
+    void badges_data()
+    {
+        QTest::addColumn<QVariant>("color");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("six digits") << QVariant(u"#10b981"_s) << QColor(0x10b981);
+        QTest::newRow("four digits") << QVariant(u"#12ab"_s) << QColor();
+        QTest::newRow("a name") << QVariant(u"red"_s) << QColor();
+        QTest::newRow("not hex") << QVariant(u"#12345G"_s) << QColor();
+        QTest::newRow("none") << QVariant() << QColor();
+    }
+
+    void badges()
+    {
+        QFETCH(QVariant, color);
+        QFETCH(QColor, shown);
+        const std::optional<QString> text = color.isValid() ? std::optional(color.toString()) : std::nullopt;
+        QCOMPARE(contact_cells::statusColor(text), shown.isValid() ? shown : T::accent);
+        QCOMPARE(contact_cells::score(std::nullopt).pill->label, u"0"_s);
+        QCOMPARE(contact_cells::score(std::nullopt).pill->color, QColor(0xEF4444));
+        QCOMPARE(contact_cells::score(40).pill->color, QColor(0xF59E0B));
+        QCOMPARE(contact_cells::score(70).pill->color, QColor(0x22C55E));
+    }
+
+    void tilesBelowTheBreakpoint()
+    {
+        Json bare = contactRow(2, "customer", u"Aram"_s);
+        bare["mobile"] = nullptr;
+        bare["email"] = nullptr;
+        rows = {contactRow(1, "lead", u"Ani"_s), bare};
+        window->resize(700, 900);
+        open(ContactsView::all);
+        QTRY_VERIFY(table()->isNarrow());
+        QList<QWidget *> tiles;
+        for (QWidget *w : table()->cardList()->findChildren<QWidget *>(u"contactTile"_s))
+            tiles.append(w);
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles.at(0)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(),
+                 u"+37499110001 · ★ 55"_s);
+        QCOMPARE(tiles.at(1)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(), QString());
+        QTest::mouseClick(tiles.at(1)->findChild<QCheckBox *>(u"tileCheck"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen->selection().ids(), (QList<qint64>{2}));
+        QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
+
+        window->resize(1400, 900);
+        QTRY_VERIFY(!table()->isNarrow());
+    }
+
+    // ---- Row actions ----------------------------------------------------------------------------
+
+    void typeChanges_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("convert a lead") << QByteArray("lead") << u"/api/v1/contacts/5/convert"_s
+                                        << text2("c2.convertConfirmTitle") << text("contacts.converted");
+        QTest::newRow("revert a customer") << QByteArray("customer") << u"/api/v1/contacts/5/revert"_s
+                                           << text2("c2.revertConfirmTitle") << text2("c2.reverted");
+    }
+
+    void typeChanges()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, done);
+        for (int i = 0; i < 30; ++i)
+            rows.append(contactRow(100 + i, "lead", u"P%1"_s.arg(i)));
+        rows[26] = contactRow(5, type.constData(), u"Ani"_s);
+        open(ContactsView::all);
+        QTRY_VERIFY(find<QPushButton>(u"pageNumber_2"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_2"_s), Qt::LeftButton); }));
+        server->onJson(POST, path, test::envelope(nullptr));
+
+        // view, edit, convert or revert, delete; the third button changes the type.
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 2, 4));
+        QTRY_VERIFY(inRoute<QLabel>(u"appDialogTitle"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), title);
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QTest::qWait(50);
+        QVERIFY(server->requestsTo(POST, path).isEmpty());
+
+        QVERIFY(reloadsAfter([&] {
+            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 2, 4));
+            confirmDialog();
+        }));
+        const auto sent = server->requestsTo(POST, path);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().body.isEmpty());
+        QTRY_COMPARE(snack(), done);
+        QVERIFY(itemsOf(listRequests().constLast()).contains(u"page=2"_s));   // the page on screen
+    }
+
+    void deleteOne_data()
+    {
+        QTest::addColumn<bool>("reasonRequired");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no reason asked") << false << QString() << QByteArray();
+        QTest::newRow("reason given") << true << u"  duplicate  "_s << QByteArray(R"({"reason":"duplicate"})");
+        QTest::newRow("blank reason sends nothing") << true << u"   "_s << QByteArray("none");
+    }
+
+    void deleteOne()
+    {
+        QFETCH(bool, reasonRequired);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, body);
+        this->reasonRequired = reasonRequired;
+        rows = {contactRow(5, "lead", u"Ani"_s)};
+        server->onJson(DELETE, u"/api/v1/contacts/5"_s, test::envelope(nullptr));
+        open(ContactsView::all);
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 3, 4));
+        if (reasonRequired) {
+            QTRY_VERIFY(inRoute<QPlainTextEdit>(u"reasonField"_s));
+            QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), typed);
+        }
+        if (body == "none") {
+            QTRY_VERIFY(inRoute<QPushButton>(u"appDialogConfirm"_s));
+            QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+            QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
+            QTRY_VERIFY(!route());
+            QTest::qWait(50);
+            QVERIFY(server->requestsTo(DELETE, u"/api/v1/contacts/5"_s).isEmpty());
+            return;
+        }
+        QVERIFY(reloadsAfter([&] { confirmDialog(); }));
+        const auto sent = server->requestsTo(DELETE, u"/api/v1/contacts/5"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().body, body);
+    }
+
+    void refusedActionShowsTheServerText()
+    {
+        rows = {contactRow(5, "lead", u"Ani"_s)};
+        server->on(DELETE, u"/api/v1/contacts/5"_s, test::ScriptedReply::json(test::failure("Has open orders"), 409));
+        open(ContactsView::all);
+        const qsizetype before = listRequests().size();
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 3, 4));
+        confirmDialog();
+        QTRY_COMPARE(snack(), u"Has open orders"_s);
+        QCOMPARE(listRequests().size(), before);
+        QCOMPARE(screen->items().size(), 1);
+    }
+
+    void viewSheetFallsBackToTheRow()
+    {
+        Json row = contactRow(5, "customer", u"Ani"_s);
+        row["notes"] = "Call after 18:00";
+        row["sms_consent"] = 1;
+        rows = {row};
+        server->on(GET, u"/api/v1/contacts/5"_s, test::ScriptedReply::json(test::failure("gone"), 500));
+        open(ContactsView::all);
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 0, 4));
+        QTRY_VERIFY(inRoute<QLabel>(u"viewTitle"_s));
+        QCOMPARE(inRoute<QLabel>(u"viewTitle"_s)->text(), u"Ani Sargsyan"_s);
+        const auto value = [&](const char *key) {
+            return inRoute<QLabel>(u"viewValue_"_s + QString::fromLatin1(key))->text();
+        };
+        QCOMPARE(value("contacts.email"), u"ani@mail.am"_s);
+        QCOMPARE(value("contacts.phone"), u"—"_s);
+        QCOMPARE(value("contacts.type"), text("contacts.customer"));
+        QCOMPARE(value("c2.lastContacted"), text("customers.never"));
+        QCOMPARE(value("contacts.smsConsent"), text("common.yes"));
+        QCOMPARE(value("contacts.emailConsent"), text("common.no"));
+        QCOMPARE(value("contacts.notes"), u"Call after 18:00"_s);
+        QCOMPARE(server->requestsTo(GET, u"/api/v1/contacts/5"_s).size(), 1);
+    }
+
+    void rowActionsFollowRights()
+    {
+        signIn(u"manager"_s, {u"contacts.delete"_s});
+        rows = {contactRow(5, "lead", u"Ani"_s)};
+        open(ContactsView::all);
+        QTableView *right = table()->rightPart();
+        // View and delete only: no edit, convert or revert.
+        QCOMPARE(right->columnWidth(right->model()->columnCount() - 1), 2 * 36 + 28);
+        server->onJson(DELETE, u"/api/v1/contacts/5"_s, test::envelope(nullptr));
+        QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, actionPoint(0, 1, 2));
+        QTRY_VERIFY(inRoute<QLabel>(u"appDialogTitle"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), text("common.delete") + u'?');
+    }
+
+    // ---- Selection and bulk actions ---------------------------------------------------------------
+
+    void selectionAcrossPagesAndBulkDelete()
+    {
+        for (int i = 0; i < 60; ++i)
+            rows.append(contactRow(101 + i, "lead", u"P%1"_s.arg(i)));
+        server->onJson(DELETE, u"/api/v1/contacts/152"_s, test::envelope(nullptr));
+        server->on(POST, u"/api/v1/contacts/bulk-delete"_s,
+                   test::ScriptedReply::json(test::failure("Try later"), 503));
+        open(ContactsView::all);
+        tickRow(0);
+        tickRow(1);
+        QTRY_VERIFY(find<QPushButton>(u"pageNumber_3"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        tickRow(1);   // 152
+        tickRow(2);   // 153
+        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102, 152, 153}));
+        QCOMPARE(find<QLabel>(u"selectionCount"_s)->text(), u"4"_s);
+
+        // The header box selects the page's rows, then deselects them, leaving the others.
+        QHeaderView *header = table()->leftPart()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 10, header->height() / 2));
+        QCOMPARE(screen->selection().count(), 2 + 10);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 10, header->height() / 2));
+        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102}));
+        tickRow(1);
+        tickRow(2);
+
+        // A contact deleted on its own leaves the selection.
+        QVERIFY(reloadsAfter([&] {
+            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 3, 4));
+            confirmDialog();
+        }));
+        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102, 153}));
+
+        // A refused bulk delete keeps the selection; an accepted one sends every page's ids.
+        QTest::mouseClick(find<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QLabel>(u"appDialogMessage"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->text(), u"3 "_s + text("common.selected"));
+        confirmDialog();
+        QTRY_COMPARE(snack(), u"Try later"_s);
+        QCOMPARE(screen->selection().count(), 3);
+
+        server->onJson(POST, u"/api/v1/contacts/bulk-delete"_s, test::envelope(nullptr));
+        QVERIFY(reloadsAfter([&] {
+            QTest::mouseClick(find<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+            confirmDialog();
+        }));
+        const auto sent = server->requestsTo(POST, u"/api/v1/contacts/bulk-delete"_s);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().body, QByteArray(R"({"ids":[101,102,153]})"));
+        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(!find<QWidget>(u"selectionBar"_s));
+        QCOMPARE(screen->page(), 1);
+    }
+
+    void clearingTheSelection()
+    {
+        rows = {contactRow(1, "lead", u"Ani"_s), contactRow(2, "lead", u"Aram"_s)};
+        open(ContactsView::leads);
+        tickRow(0);
+        QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
+        // The selection survives a search and a reload.
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"zz"_s); }));
+        QCOMPARE(screen->selection().ids(), (QList<qint64>{1}));
+        QTest::mouseClick(find<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(!find<QWidget>(u"selectionBar"_s));
+    }
+};
+
+KELO_TEST_MAIN(TestContactsScreen)
+#include "test_contacts_screen.moc"

@@ -1,0 +1,463 @@
+// The in-place manager of custom fields: loading the table, the create and edit
+// dialog with the body it sends, activation, reordering and deleting.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "ui/snack_bar.h"
+#include "widgets/custom_fields.h"
+#include "widgets/custom_fields_inline.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+const QString PUT = u"PUT"_s;
+const QString DELETE = u"DELETE"_s;
+const QString kAll = u"/api/v1/custom-fields/all"_s;
+const QString kActive = u"/api/v1/custom-fields"_s;
+
+const QByteArray kRows = R"([
+  {"id": 11, "field_name": "birth_date", "field_label": "Birth date", "field_type": "date",
+   "show_in_list": true, "is_required": false, "is_readonly": false, "is_active": true, "sort_order": 1},
+  {"id": 12, "field_name": "tone", "field_label": "Tone", "field_type": "color",
+   "show_in_list": false, "is_required": true, "is_readonly": true, "is_active": false, "sort_order": 2,
+   "placeholder": "#FFAA00"},
+  {"id": 13, "field_name": "size", "field_label": "Size", "field_type": "select", "options": ["S", "M"],
+   "is_active": true, "sort_order": 3, "is_searchable": false}
+])";
+
+QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+
+} // namespace
+
+class TestCustomFieldsInline : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    std::unique_ptr<QWidget> window;
+    CustomFieldsInlineSection *section = nullptr;
+
+    void open(bool canManage = true, int width = 1000, bool product = false)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(width, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        section = new CustomFieldsInlineSection(product ? CustomFieldsInlineConfig::products(canManage)
+                                                        : CustomFieldsInlineConfig::customers(canManage));
+        layout->addWidget(section);
+        layout->addStretch(1);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+    }
+
+    void loaded(int requests = 1)
+    {
+        QTRY_COMPARE(server->requestsTo(GET, kAll).size(), requests);
+        QTRY_VERIFY(!child(u"cfxLoading"_s));
+    }
+
+    // The shown widget of that name; replaced ones linger hidden until deleted.
+    template <typename W = QWidget>
+    W *child(const QString &name) const
+    {
+        for (W *w : window->findChildren<W *>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+
+    template <typename W = QWidget>
+    W *inDialog(const QString &name) const
+    {
+        return route() ? route()->findChild<W *>(name) : nullptr;
+    }
+
+    void click(QWidget *w)
+    {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    void type(const QString &name, const QString &text)
+    {
+        auto *edit = inDialog<QLineEdit>(name);
+        QVERIFY2(edit, qPrintable(name));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    void chooseType(const QString &typeName)
+    {
+        auto *combo = inDialog<QComboBox>(u"cfxType"_s);
+        const int index = combo->findData(typeName);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    QString snackText() const
+    {
+        SnackBar *bar = SnackBar::current(window.get());
+        return bar ? bar->message() : QString();
+    }
+
+    // Loads the "customer" definitions into the cache once, so a later load shows
+    // whether the section invalidated them.
+    int cacheLoadsAfterChange()
+    {
+        (void)test::await(CustomFieldsCache::load(u"customer"_s));
+        return int(server->requestsTo(GET, kActive).size());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        ApiClient::instance().setBaseUrl(server->origin());
+        CustomFieldsCache::clear();
+        server->onJson(GET, kAll, test::envelope(test::j(kRows)));
+        server->onJson(GET, kActive, test::envelope(Json::array()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        server.reset();
+        section = nullptr;
+    }
+
+    void loadsEveryFieldOfTheTypeAndShowsTheirFlags()
+    {
+        open(true, 1000, true);
+        loaded();
+        QCOMPARE(server->requestsTo(GET, kAll).first().queryValue(u"entity_type"_s), u"product"_s);
+        QCOMPARE(section->fields().size(), 3);
+        QCOMPARE(child<QLabel>(u"cfxTitle"_s)->text(), i18n::tr(u"cfx.productTitle"_s));
+        QCOMPARE(child<QLabel>(u"cfxRowLabel_11"_s)->text(), u"Birth date"_s);
+        QCOMPARE(child<QLabel>(u"cfxBadge_11"_s)->text(), i18n::tr(u"cf.typeShort.date"_s));
+        QCOMPARE(child<QLabel>(u"cfxBadge_12"_s)->text(), u"color"_s);   // a type made elsewhere
+        QCOMPARE(child<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
+        QCOMPARE(child<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
+        QCOMPARE(child<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
+        QVERIFY(child<QCheckBox>(u"cfxActive_11"_s)->isChecked());
+        QVERIFY(!child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QCOMPARE(child<QLabel>(u"cfxRowLabel_12"_s)->property("kind").toString(), u"muted"_s);
+        // Only the middle row moves both ways.
+        QVERIFY(!child<QToolButton>(u"cfxUp_11"_s)->isEnabled());
+        QVERIFY(child<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QVERIFY(child<QToolButton>(u"cfxUp_12"_s)->isEnabled() && child<QToolButton>(u"cfxDown_12"_s)->isEnabled());
+        QVERIFY(!child<QToolButton>(u"cfxDown_13"_s)->isEnabled());
+    }
+
+    void withoutTheRightToManageTheTableIsReadOnly()
+    {
+        open(false);
+        loaded();
+        QVERIFY(child(u"cfxRowLabel_11"_s));
+        QVERIFY(!child(u"cfxAdd"_s));
+        QVERIFY(!child(u"cfxUp_12"_s));
+        QVERIFY(!child(u"cfxEdit_11"_s));
+        QVERIFY(!child(u"cfxDelete_11"_s));
+        QVERIFY(!child<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+    }
+
+    void failedLoadOffersRetryAndEmptyListSaysSo()
+    {
+        server->clearRoutes();
+        server->onJson(GET, kAll, test::failure("Server is busy"), 503);
+        server->onJson(GET, kAll, test::envelope(Json::array()));
+        open();
+        loaded();
+        QCOMPARE(child<QLabel>(u"cfxError"_s)->text(), u"Server is busy"_s);
+        click(child(u"cfxRetry"_s));
+        loaded(2);
+        QVERIFY(!child(u"cfxError"_s));
+        QCOMPARE(child<QLabel>(u"cfxEmpty"_s)->text(), i18n::tr(u"cfx.noFields"_s));
+    }
+
+    void createSendsTheDialogsBody()
+    {
+        const int before = cacheLoadsAfterChange();
+        server->onJson(POST, kActive, test::envelope(nullptr));
+        open();
+        loaded();
+        click(child(u"cfxAdd"_s));
+        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        QTRY_COMPARE(window->focusWidget(), inDialog(u"cfxLabel"_s));
+        QVERIFY(inDialog<QLineEdit>(u"cfxKey"_s)->isEnabled());
+        QVERIFY(inDialog<QCheckBox>(u"cfxSearchable"_s)->isChecked());   // on for a new field
+        type(u"cfxLabel"_s, u"  Shoe size "_s);
+        type(u"cfxKey"_s, u"Due Date-2"_s);
+        QCOMPARE(inDialog<QLineEdit>(u"cfxKey"_s)->text(), u"duedate2"_s);
+        chooseType(u"select"_s);
+        QVERIFY(inDialog(u"cfxOptions"_s)->isVisibleTo(route()));
+        inDialog<QPlainTextEdit>(u"cfxOptions"_s)->setPlainText(u"S\n\n M \nL"_s);
+        type(u"cfxPlaceholder"_s, u"   "_s);
+        type(u"cfxDefault"_s, u" M "_s);
+        auto *required = inDialog<QCheckBox>(u"cfxRequired"_s);
+        QTest::mouseClick(required, Qt::LeftButton, {}, QPoint(8, required->height() / 2));
+        type(u"cfxSort"_s, u"7x"_s);
+        click(inDialog(u"cfxSave"_s));
+
+        QTRY_COMPARE(server->requestsTo(POST, kActive).size(), 1);
+        QCOMPARE(dumped(*server->requestsTo(POST, kActive).first().json),
+                 uR"({"field_label":"Shoe size","field_name":"duedate2","field_type":"select","placeholder":null,)"
+                 uR"("default_value":"M","options":["S","M","L"],"is_required":true,"show_in_list":false,)"
+                 uR"("is_searchable":true,"is_readonly":false,"sort_order":7,"entity_type":"customer"})"_s);
+        QTRY_VERIFY(!route());
+        loaded(2);
+        QCOMPARE(cacheLoadsAfterChange(), before + 1);
+    }
+
+    void missingLabelOrKeyIsReportedAndNothingSent_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("label of blanks") << u"   "_s << u"size"_s
+                                         << QString(i18n::tr(u"cf.fieldLabel"_s) + u": "_s + i18n::tr(u"common.required"_s));
+        QTest::newRow("no key") << u"Size"_s << QString()
+                                << QString(i18n::tr(u"cfx.key"_s) + u": "_s + i18n::tr(u"common.required"_s));
+        QTest::newRow("a key of dropped characters") << u"Size"_s << u"%%"_s
+                                                     << QString(i18n::tr(u"cfx.key"_s) + u": "_s + i18n::tr(u"common.required"_s));
+    }
+
+    void missingLabelOrKeyIsReportedAndNothingSent()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        open();
+        loaded();
+        click(child(u"cfxAdd"_s));
+        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        type(u"cfxLabel"_s, label);
+        type(u"cfxKey"_s, key);
+        click(inDialog(u"cfxSave"_s));
+        QTRY_COMPARE(snackText(), message);
+        QVERIFY(route());
+        test::spin(50);
+        QCOMPARE(server->requestsTo(POST, kActive).size(), 0);
+    }
+
+    void editSendsNoKeyAndKeepsAnUnofferedType_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("switchTo");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("a type made elsewhere is kept")
+            << qint64(12) << QString()
+            << uR"({"field_label":"Tone","field_type":"color","placeholder":"#FFAA00","default_value":null,"options":null,)"
+               uR"("is_required":true,"show_in_list":false,"is_searchable":false,"is_readonly":true,"sort_order":2})"_s;
+        QTest::newRow("options are sent only for a choice type")
+            << qint64(13) << u"text"_s
+            << uR"({"field_label":"Size","field_type":"text","placeholder":null,"default_value":null,"options":null,)"
+               uR"("is_required":false,"show_in_list":false,"is_searchable":false,"is_readonly":false,"sort_order":3})"_s;
+        QTest::newRow("the options lines come back")
+            << qint64(13) << u"multiselect"_s
+            << uR"({"field_label":"Size","field_type":"multiselect","placeholder":null,"default_value":null,"options":["S","M"],)"
+               uR"("is_required":false,"show_in_list":false,"is_searchable":false,"is_readonly":false,"sort_order":3})"_s;
+    }
+
+    void editSendsNoKeyAndKeepsAnUnofferedType()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, switchTo);
+        QFETCH(QString, body);
+        const QString path = u"/api/v1/custom-fields/%1"_s.arg(id);
+        server->onJson(PUT, path, test::envelope(nullptr));
+        open();
+        loaded();
+        click(child(u"cfxEdit_%1"_s.arg(id)));
+        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        QVERIFY(!inDialog<QLineEdit>(u"cfxKey"_s)->isEnabled());
+        if (id == 12)
+            QCOMPARE(inDialog<QComboBox>(u"cfxType"_s)->currentIndex(), -1);
+        if (!switchTo.isEmpty()) {
+            QCOMPARE(inDialog<QPlainTextEdit>(u"cfxOptions"_s)->toPlainText(), u"S\nM"_s);
+            chooseType(switchTo);
+        }
+        click(inDialog(u"cfxSave"_s));
+        QTRY_COMPARE(server->requestsTo(PUT, path).size(), 1);
+        QCOMPARE(dumped(*server->requestsTo(PUT, path).first().json), body);
+        QTRY_VERIFY(!route());
+        loaded(2);
+    }
+
+    void autonumberSettingsAreCheckedBeforeSaving()
+    {
+        server->onJson(POST, kActive, test::envelope(nullptr));
+        open(true, 1000, true);
+        loaded();
+        click(child(u"cfxAdd"_s));
+        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        type(u"cfxLabel"_s, u"Code"_s);
+        type(u"cfxKey"_s, u"code"_s);
+        chooseType(u"autonumber"_s);
+        QVERIFY(inDialog(u"autonumberEditor"_s)->isVisibleTo(route()));
+        QVERIFY(inDialog(u"anFillName"_s));   // a product field
+        QVERIFY(!inDialog(u"cfxOptions"_s)->isVisibleTo(route()));
+        click(inDialog(u"cfxSave"_s));
+        QTRY_COMPARE(snackText(), i18n::tr(u"cset.an_series_required"_s));
+        QVERIFY(route());
+
+        auto *prefix = route()->findChild<QLineEdit *>(u"anPrefix"_s);
+        QTest::keyClicks(prefix, u"Au"_s);
+        // The editor keeps its settings while another type is shown.
+        chooseType(u"text"_s);
+        chooseType(u"autonumber"_s);
+        click(inDialog(u"cfxSave"_s));
+        QTRY_COMPARE(server->requestsTo(POST, kActive).size(), 1);
+        QCOMPARE(dumped((*server->requestsTo(POST, kActive).first().json)["options"]),
+                 uR"({"series":[{"key":"Au","prefix":"Au","label":"","pad":4,"start":1}],"yearly":false,"fill_name":false,"fill_sku":false})"_s);
+        // A new field has no counters to show.
+        QCOMPARE(server->requestsTo(GET, u"/api/v1/custom-fields/0/autonumber/counters"_s).size(), 0);
+    }
+
+    void failedSaveKeepsTheDialogWithItsInput()
+    {
+        server->on(POST, kActive, test::ScriptedReply::json(test::failure("Key already used"), 409).delayed(100));
+        open();
+        loaded();
+        click(child(u"cfxAdd"_s));
+        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        type(u"cfxLabel"_s, u"Size"_s);
+        type(u"cfxKey"_s, u"size"_s);
+        click(inDialog(u"cfxSave"_s));
+        QVERIFY(!inDialog<QPushButton>(u"cfxSave"_s)->isEnabled());   // no double submit
+        QTRY_COMPARE(snackText(), u"Key already used"_s);
+        QVERIFY(route());
+        QVERIFY(inDialog<QPushButton>(u"cfxSave"_s)->isEnabled());
+        QCOMPARE(inDialog<QLineEdit>(u"cfxLabel"_s)->text(), u"Size"_s);
+        QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // nothing changed, nothing reloaded
+        click(inDialog(u"cfxCancel"_s));
+        QTRY_VERIFY(!route());
+    }
+
+    void activationChangesTheRowInPlace()
+    {
+        const int before = cacheLoadsAfterChange();
+        server->onJson(PUT, u"/api/v1/custom-fields/11"_s, test::envelope(nullptr));
+        server->on(PUT, u"/api/v1/custom-fields/12"_s,
+                   test::ScriptedReply::json(test::failure("Field is locked"), 423).delayed(100));
+        open();
+        loaded();
+        click(child(u"cfxActive_11"_s));
+        QTRY_COMPARE(server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).size(), 1);
+        QCOMPARE(dumped(*server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).first().json),
+                 uR"({"is_active":false})"_s);
+        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QVERIFY(!child<QCheckBox>(u"cfxActive_11"_s)->isChecked());
+        QCOMPARE(cacheLoadsAfterChange(), before + 1);
+
+        // A failed activation turns the box back and tells why.
+        click(child(u"cfxActive_12"_s));
+        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_12"_s));
+        QVERIFY(child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QTRY_COMPARE(snackText(), u"Field is locked"_s);
+        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_12"_s) && !child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // never reloaded
+    }
+
+    void movingSendsTheWholeNewOrder()
+    {
+        server->onJson(POST, u"/api/v1/custom-fields/reorder"_s, test::envelope(nullptr));
+        open();
+        loaded();
+        click(child(u"cfxUp_12"_s));
+        QTRY_COMPARE(server->requestsTo(POST, u"/api/v1/custom-fields/reorder"_s).size(), 1);
+        QCOMPARE(dumped(*server->requestsTo(POST, u"/api/v1/custom-fields/reorder"_s).first().json),
+                 uR"({"items":[{"id":12,"sort_order":1},{"id":11,"sort_order":2},{"id":13,"sort_order":3}]})"_s);
+        loaded(2);
+    }
+
+    void failedMoveKeepsTheOrder()
+    {
+        server->onJson(POST, u"/api/v1/custom-fields/reorder"_s, test::failure("Try again"), 500);
+        open();
+        loaded();
+        click(child(u"cfxDown_11"_s));
+        QTRY_COMPARE(snackText(), u"Try again"_s);
+        QCOMPARE(models::asInt(models::member(section->fields().first(), "id")), 11);
+        QVERIFY(child<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QCOMPARE(server->requestsTo(GET, kAll).size(), 1);
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(bool, confirm);
+        server->onJson(DELETE, u"/api/v1/custom-fields/13"_s, test::envelope(nullptr));
+        open();
+        loaded();
+        click(child(u"cfxDelete_13"_s));
+        QTRY_VERIFY(inDialog(u"appDialogConfirm"_s));
+        QCOMPARE(inDialog<QLabel>(u"appDialogMessage"_s)->text(), i18n::tr(u"cfx.deleteConfirmCustomer"_s));
+        QCOMPARE(inDialog<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr(u"common.delete"_s));
+        click(inDialog(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
+        if (confirm) {
+            QTRY_COMPARE(server->requestsTo(DELETE, u"/api/v1/custom-fields/13"_s).size(), 1);
+            loaded(2);
+        } else {
+            QTRY_VERIFY(!route());
+            test::spin(50);
+            QCOMPARE(server->requestsTo(DELETE, u"/api/v1/custom-fields/13"_s).size(), 0);
+        }
+    }
+
+    void narrowTablesScrollSideways_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("600 px") << 600 << true;
+        QTest::newRow("1000 px") << 1000 << false;
+    }
+
+    void narrowTablesScrollSideways()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, scrolls);
+        open(true, width);
+        loaded();
+        auto *scroll = child<QScrollArea>(u"cfxTableScroll"_s);
+        QTRY_VERIFY(scroll->viewport()->width() > 0);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum() > 0, scrolls);
+        QCOMPARE(scroll->widget()->width() >= 720, true);
+        if (!scrolls)
+            QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
+    }
+};
+
+KELO_TEST_MAIN(TestCustomFieldsInline)
+#include "test_custom_fields_inline.moc"

@@ -1,0 +1,601 @@
+// The notifications page against the fake server: its two loads, opening,
+// marking read, status changes, deleting, mark-all-read and action links.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "app/desktop_integration.h"
+#include "i18n/i18n.h"
+#include "screens/notifications_page.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "ui/snack_bar.h"
+#include "widgets/pill.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+const QString PUT = u"PUT"_s;
+const QString DELETE = u"DELETE"_s;
+const QString kActions = u"/api/v1/customer-interactions/communications"_s;
+const QString kNotifications = u"/api/v1/notifications"_s;
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QDateTime today(int hour, int minute = 0) { return QDate::currentDate().startOfDay().addSecs(hour * 3600 + minute * 60); }
+QDateTime daysFromToday(int days, int hour = 10) { return today(hour).addDays(days); }
+QString iso(const QDateTime &time) { return time.toUTC().toString(Qt::ISODate); }
+
+Json systemRow(qint64 id, const char *title, std::optional<QDateTime> createdAt, bool read,
+               const QString &actionUrl = QString())
+{
+    Json o = Json::object();
+    o["id"] = id;
+    o["title"] = title;
+    o["message"] = "Order #1042 was paid: 45,000 AMD";
+    if (createdAt)
+        o["created_at"] = iso(*createdAt);
+    o["is_read"] = read;
+    if (!actionUrl.isEmpty())
+        o["action_url"] = actionUrl;
+    return o;
+}
+
+Json scheduledRow(qint64 id, const char *title, const QDateTime &at, bool read, const char *status = "pending",
+                  const char *channel = "phone")
+{
+    Json o = Json::object();
+    o["id"] = id;
+    o["message_title"] = title;
+    o["message_body"] = nullptr;
+    o["message_content"] = "Call about the delivery";
+    o["channel"] = channel;
+    o["scheduled_at"] = iso(at);
+    o["is_read"] = read ? 1 : 0;
+    o["status"] = status;
+    o["contact_first_name"] = "Anna";
+    o["contact_last_name"] = "  ";
+    return o;
+}
+
+Json list(std::initializer_list<Json> rows)
+{
+    Json a = Json::array();
+    for (const Json &row : rows)
+        a.push_back(row);
+    return a;
+}
+
+test::ScriptedReply failed(const char *error = "Server down") { return test::ScriptedReply::json(test::failure(error), 500); }
+test::ScriptedReply ok() { return test::ScriptedReply::json(test::envelope(nullptr)); }
+
+bool pageLoad(const test::RecordedRequest &r) { return r.path == kNotifications && r.queryValue(u"limit"_s) == u"100"; }
+bool desktopPoll(const test::RecordedRequest &r) { return r.path == kNotifications && r.queryValue(u"limit"_s) == u"15"; }
+
+} // namespace
+
+class TestNotificationsPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<DesktopIntegration> desktop;
+    std::unique_ptr<QWidget> window;
+    QPointer<NotificationsScreen> page;
+
+    void script(const Json &actions, const Json &notifications)
+    {
+        server->onJson(GET, kActions, test::envelope(actions));
+        server->onJson(GET, kNotifications, test::envelope(notifications));
+    }
+
+    // Builds the page and waits until its load is done.
+    void openPage()
+    {
+        page = new NotificationsScreen(window.get());
+        window->layout()->addWidget(page);
+        page->show();
+        QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
+    }
+
+    // A shown widget of that name; replaced rows linger hidden until deleted.
+    // Widgets added to a shown page appear a turn later, hence the events first.
+    template <typename W = QWidget>
+    W *child(const QString &name, const QWidget *root = nullptr) const
+    {
+        QCoreApplication::processEvents();
+        const QWidget *in = root ? root : window.get();
+        const QList<W *> found = in->findChildren<W *>(name);
+        for (W *w : found) {
+            if (w->isVisibleTo(window.get()))
+                return w;
+        }
+        return nullptr;
+    }
+    bool visible(const QString &name) const { return child(name) != nullptr; }
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+    template <typename W = QWidget>
+    W *inDetail(const QString &name) const
+    {
+        return route() ? route()->findChild<W *>(name) : nullptr;
+    }
+
+    void click(const QString &name)
+    {
+        QWidget *w = child(name);
+        QVERIFY2(w, qPrintable(name));
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    // The visible rows (or group headers) whose names start with `prefix`, top to bottom.
+    QStringList shownInOrder(const QString &prefix) const
+    {
+        QList<QWidget *> shown;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->objectName().startsWith(prefix) && w->isVisibleTo(window.get()))
+                shown.append(w);
+        }
+        std::sort(shown.begin(), shown.end(), [this](QWidget *a, QWidget *b) {
+            return a->mapTo(window.get(), QPoint()).y() < b->mapTo(window.get(), QPoint()).y();
+        });
+        QStringList names;
+        for (QWidget *w : shown)
+            names.append(w->objectName().mid(prefix.size()));
+        return names;
+    }
+
+    bool unread(const QString &row) const { return child(row)->property("unread").toBool(); }
+    QString pillOn(const QString &row, const QString &pill) const
+    {
+        const Pill *p = child<Pill>(pill, child(row));
+        return p ? p->label() : QString();
+    }
+    QString snack() const
+    {
+        const SnackBar *bar = SnackBar::current(window.get());
+        return bar ? bar->message() : QString();
+    }
+
+    int count(bool (*match)(const test::RecordedRequest &)) const
+    {
+        const auto &all = server->requests();
+        return int(std::count_if(all.begin(), all.end(), match));
+    }
+
+    void drag(const QString &row, double fraction)
+    {
+        QWidget *card = child(row);
+        QVERIFY2(card, qPrintable(row));
+        const int y = card->height() / 2;
+        const int from = card->width() - 20;
+        const int to = from - int(card->width() * fraction);
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(from, y));
+        for (int x = from; x >= to; x -= 20)
+            QTest::mouseMove(card, QPoint(x, y));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(to, y));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+    }
+
+    void init()
+    {
+        server = std::make_unique<test::FakeServer>();
+        // Signing in reads the origin afresh.
+        qputenv("KELO_API_URL", server->origin().toUtf8());
+        ApiClient::instance().setBaseUrl(server->origin());
+        state = std::make_unique<AppState>(&services);
+        QVERIFY(test::signIn(*server, *state, u"admin"_s, {}));
+        QVERIFY(state->bootstrap());
+        desktop = std::make_unique<DesktopIntegration>();
+        desktop->setTrayAvailable([] { return false; });
+        QSignalSpy firstPoll(desktop.get(), &DesktopIntegration::polled);
+        desktop->init(*state, *L10n::instance());
+        QTRY_COMPARE(firstPoll.count(), 1);
+        server->clearRequests();
+
+        window = std::make_unique<QWidget>();
+        new QVBoxLayout(window.get());
+        window->resize(1000, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        desktop.reset();
+        state.reset();
+        server.reset();
+    }
+
+    void loadsBothListsAtOnce()
+    {
+        server->on(GET, kActions, test::ScriptedReply::json(test::envelope(list({
+            scheduledRow(9, "Call Anna", today(23, 30), false),
+            scheduledRow(8, "Send the offer", today(23, 0), false)}))).delayed(1000));
+        server->on(GET, kNotifications, test::ScriptedReply::json(test::envelope(list({
+            systemRow(5, "New order", today(0, 1), false),
+            systemRow(4, "Payment received", today(0, 2), true)}))).delayed(1000));
+        QElapsedTimer clock;
+        clock.start();
+        page = new NotificationsScreen(window.get());
+        window->layout()->addWidget(page);
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(server->requestsTo(GET, kActions).size() == 1
+                                     && server->requestsTo(GET, kNotifications).size() == 1, 800);
+        // Each reply takes a second: both were asked for before either came back.
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(visible(u"notificationsSpinner"_s));
+        QCOMPARE(server->requestsTo(GET, kActions).first().queryValue(u"type"_s), u"scheduled_action"_s);
+        QCOMPARE(server->requestsTo(GET, kNotifications).first().queryValue(u"limit"_s), u"100"_s);
+
+        QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
+        // Scheduled actions first, then notifications, each in server order.
+        QCOMPARE(shownInOrder(u"notifRow-"_s),
+                 QStringList({u"sched-9"_s, u"sched-8"_s, u"system-5"_s, u"system-4"_s}));
+    }
+
+    void oneOrBothLoadsFail_data()
+    {
+        QTest::addColumn<bool>("actionsOk");
+        QTest::addColumn<bool>("notificationsOk");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("notifications fail") << true << false << QStringList{u"sched-9"_s};
+        QTest::newRow("actions fail") << false << true << QStringList{u"system-5"_s};
+        QTest::newRow("both fail") << false << false << QStringList{};
+    }
+
+    void oneOrBothLoadsFail()
+    {
+        QFETCH(bool, actionsOk);
+        QFETCH(bool, notificationsOk);
+        QFETCH(QStringList, rows);
+        const Json actions = test::envelope(list({scheduledRow(9, "Call Anna", today(12), false)}));
+        const Json notifications = test::envelope(list({systemRow(5, "New order", today(11), false)}));
+        // A failure envelope for one, a reply that is not JSON at all for the other.
+        server->on(GET, kActions, actionsOk ? test::ScriptedReply::json(actions) : failed());
+        server->on(GET, kNotifications,
+                   notificationsOk ? test::ScriptedReply::json(notifications) : test::ScriptedReply::raw("<html>", 502));
+        server->onJson(GET, kActions, actions);
+        server->onJson(GET, kNotifications, notifications);
+        openPage();
+
+        const bool both = !actionsOk && !notificationsOk;
+        QCOMPARE(visible(u"notificationsError"_s), both);
+        QCOMPARE(visible(u"notificationsRetry"_s), both);
+        QVERIFY(visible(u"notificationsRefresh"_s));
+        QCOMPARE(shownInOrder(u"notifRow-"_s), rows);
+        if (!both)
+            return;
+        QCOMPARE(child<QLabel>(u"notificationsError"_s)->text(), text("common.loadFailed"));
+        click(u"notificationsRetry"_s);
+        QTRY_COMPARE(shownInOrder(u"notifRow-"_s), QStringList({u"sched-9"_s, u"system-5"_s}));
+        QVERIFY(!visible(u"notificationsError"_s));
+    }
+
+    void countsGroupsAndDayPills()
+    {
+        script(list({scheduledRow(10, "Due tomorrow night", daysFromToday(1, 23), false),
+                     scheduledRow(11, "Due in two days", daysFromToday(2, 0), false),
+                     scheduledRow(12, "Last week", daysFromToday(-6), true, "completed")}),
+               list({systemRow(1, "No time", std::nullopt, false),
+                     systemRow(2, "Earlier today", today(0, 0), true),
+                     systemRow(3, "Yesterday", daysFromToday(-1), false)}));
+        openPage();
+
+        // Unread: 1, 3, 10, 11; the badge leaves out 11, due after tomorrow.
+        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications") + u" (3)"_s);
+        QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"4 "_s + text("notifp.unreadBanner"));
+        QVERIFY(visible(u"notificationsMarkAllRead"_s));
+
+        const auto key = [](const QDateTime &t) { return t.date().toString(u"yyyy-MM-dd"_s); };
+        QCOMPARE(shownInOrder(u"notifGroup-"_s),
+                 QStringList({key(today(0)), key(daysFromToday(2)), key(daysFromToday(1)), key(daysFromToday(-1)),
+                              key(daysFromToday(-6))}));
+        // The row without a time is counted but not listed.
+        QCOMPARE(shownInOrder(u"notifRow-"_s),
+                 QStringList({u"system-2"_s, u"sched-11"_s, u"sched-10"_s, u"system-3"_s, u"sched-12"_s}));
+        QCOMPARE(pillOn(u"notifRow-system-2"_s, u"notifRowWhen"_s), text("notifp.today"));
+        QCOMPARE(pillOn(u"notifRow-system-3"_s, u"notifRowWhen"_s), text("notifp.past"));
+        QCOMPARE(pillOn(u"notifRow-sched-10"_s, u"notifRowWhen"_s), QString());
+        QCOMPARE(pillOn(u"notifRow-sched-12"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
+        QVERIFY(unread(u"notifRow-sched-10"_s));
+        QVERIFY(!unread(u"notifRow-system-2"_s));
+    }
+
+    void nothingToShow()
+    {
+        script(Json::array(), Json::array());
+        openPage();
+        QVERIFY(visible(u"notificationsEmpty"_s));
+        QCOMPARE(child<QLabel>(u"notificationsEmpty"_s)->text(), text("notif.none"));
+        QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
+        QVERIFY(!visible(u"notificationsMarkAllRead"_s));
+        QVERIFY(!visible(u"notificationsError"_s));
+    }
+
+    void openingMarksRead_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("unread notification") << u"notifRow-system-5"_s << POST << kNotifications + u"/5/read"_s;
+        QTest::newRow("unread scheduled action") << u"notifRow-sched-9"_s << PUT << kActions + u"/9/read"_s;
+        QTest::newRow("read notification") << u"notifRow-system-6"_s << QString() << QString();
+    }
+
+    void openingMarksRead()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        script(list({scheduledRow(9, "Call Anna", today(12), false)}),
+               list({systemRow(5, "New order", today(11), false), systemRow(6, "Seen", today(10), true)}));
+        server->on(POST, kNotifications + u"/5/read"_s, ok());
+        server->on(PUT, kActions + u"/9/read"_s, ok());
+        openPage();
+        server->clearRequests();
+        QSignalSpy polls(desktop.get(), &DesktopIntegration::polled);
+
+        click(row);
+        QTRY_VERIFY(route());
+        QVERIFY(inDetail(u"notifDetailTitle"_s));
+        QVERIFY(!unread(row));
+        if (method.isEmpty()) {
+            test::spin(300);
+            QCOMPARE(server->requests().size(), 0);
+            QCOMPARE(polls.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(server->requestsTo(method, path).size(), 1);
+        QVERIFY(server->requestsTo(method, path).first().body.isEmpty());
+        // The desktop poll runs once, after the call, so the title bar's badge follows.
+        QTRY_COMPARE(polls.count(), 1);
+        QCOMPARE(count(desktopPoll), 1);
+        QVERIFY(!unread(row));
+    }
+
+    void failedMarkReadRevertsAndSays_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("notification") << u"notifRow-system-5"_s;
+        QTest::newRow("scheduled action") << u"notifRow-sched-9"_s;
+    }
+
+    void failedMarkReadRevertsAndSays()
+    {
+        QFETCH(QString, row);
+        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").delayed(150));
+        server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").delayed(150));
+        openPage();
+
+        click(row);
+        QTRY_VERIFY(route());
+        QVERIFY(!unread(row));
+        QTRY_COMPARE(snack(), u"Could not save"_s);
+        QVERIFY(unread(row));
+        QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"2 "_s + text("notifp.unreadBanner"));
+    }
+
+    void detailShowsTheRow_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("detailStatus");
+        QTest::addColumn<QString>("listStatus");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList all{u"in_progress"_s, u"completed"_s, u"cancelled"_s, u"rejected"_s};
+        QTest::newRow("pending") << u"notifRow-sched-1"_s << u"whatsapp"_s << text("notifp.status.pending") << QString()
+                                 << all;
+        QTest::newRow("in progress") << u"notifRow-sched-2"_s << text("channel.email") << text("notifp.status.in_progress")
+                                     << text("notifp.status.in_progress") << all.mid(1);
+        QTest::newRow("completed") << u"notifRow-sched-3"_s << text("channel.phone") << text("notifp.status.completed")
+                                   << text("notifp.status.completed") << QStringList{};
+        QTest::newRow("notification") << u"notifRow-system-5"_s << u"system"_s << QString() << QString()
+                                      << QStringList{};
+    }
+
+    void detailShowsTheRow()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, channel);
+        QFETCH(QString, detailStatus);
+        QFETCH(QString, listStatus);
+        QFETCH(QStringList, buttons);
+        script(list({scheduledRow(1, "Follow up", today(12), true, "pending", "whatsapp"),
+                     scheduledRow(2, "", today(12), true, "in_progress", "email"),
+                     scheduledRow(3, "<b>Done</b>", today(12), true, "completed", "phone")}),
+               list({systemRow(5, "New order", today(11), true)}));
+        openPage();
+        QCOMPARE(pillOn(row, u"notifRowStatus"_s), listStatus);
+
+        click(row);
+        QTRY_VERIFY(route());
+        QCOMPARE(inDetail<QLabel>(u"notifFieldValue-channel"_s)->text(), channel);
+        const Pill *status = inDetail<Pill>(u"notifFieldValue-status"_s);
+        QCOMPARE(status ? status->label() : QString(), detailStatus);
+        QStringList shown;
+        for (const QString &s : {u"in_progress"_s, u"completed"_s, u"cancelled"_s, u"rejected"_s}) {
+            if (inDetail(u"notifStatus-"_s + s))
+                shown.append(s);
+        }
+        QCOMPARE(shown, buttons);
+        QCOMPARE(inDetail(u"notifField-contact"_s) != nullptr, row.contains(u"sched"));
+        const QLabel *title = inDetail<QLabel>(u"notifDetailTitle"_s);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        if (row == u"notifRow-sched-2")
+            QCOMPARE(title->text(), text("notifp.action"));
+        QTest::mouseClick(inDetail<QToolButton>(u"notifDetailClose"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+    }
+
+    void statusChange_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("saved") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void statusChange()
+    {
+        QFETCH(bool, succeeds);
+        script(list({scheduledRow(9, "Call Anna", today(12), true, "in_progress")}), Json::array());
+        server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").delayed(150));
+        openPage();
+
+        click(u"notifRow-sched-9"_s);
+        QTRY_VERIFY(inDetail(u"notifStatus-completed"_s));
+        QTest::mouseClick(inDetail<QPushButton>(u"notifStatus-completed"_s), Qt::LeftButton);
+        QTRY_COMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/9/status"_s).size(), 1);
+        QCOMPARE(*server->requestsTo(PUT, kActions + u"/9/status"_s).first().json, test::j(R"({"status":"completed"})"));
+        if (succeeds) {
+            test::spin(200);
+            QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
+            QCOMPARE(snack(), QString());
+            return;
+        }
+        QTRY_COMPARE(snack(), u"Not allowed"_s);
+        QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.in_progress"));
+    }
+
+    void deletingANotification_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("swiped") << u"swipe"_s << true;
+        QTest::newRow("Delete key") << u"key"_s << true;
+        QTest::newRow("swiped, refused") << u"swipe"_s << false;
+    }
+
+    void deletingANotification()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, succeeds);
+        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").delayed(300));
+        openPage();
+        server->clearRequests();
+
+        if (how == u"swipe") {
+            drag(u"notifRow-system-5"_s, 0.6);
+        } else {
+            child(u"notifRow-system-5"_s)->setFocus();
+            QTest::keyClick(child(u"notifRow-system-5"_s), Qt::Key_Delete);
+        }
+        QTRY_VERIFY(!visible(u"notifRow-system-5"_s));
+        QTRY_COMPARE(server->requestsTo(DELETE, kNotifications + u"/5"_s).size(), 1);
+        QVERIFY(!route());
+        if (succeeds) {
+            test::spin(200);
+            QCOMPARE(count(pageLoad), 0);
+            QVERIFY(!visible(u"notifRow-system-5"_s));
+            return;
+        }
+        // A refused delete says why and loads again, which brings the row back.
+        QTRY_COMPARE(snack(), u"Cannot delete"_s);
+        QTRY_VERIFY(visible(u"notifRow-system-5"_s));
+        QCOMPARE(count(pageLoad), 1);
+    }
+
+    void scheduledActionsDoNotSwipe()
+    {
+        script(list({scheduledRow(9, "Call Anna", today(12), false)}), Json::array());
+        openPage();
+        drag(u"notifRow-sched-9"_s, 0.6);
+        test::spin(300);
+        QVERIFY(visible(u"notifRow-sched-9"_s));
+        // A drag is no click either.
+        QVERIFY(!route());
+        QCOMPARE(server->requestsTo(DELETE, kNotifications + u"/9"_s).size(), 0);
+    }
+
+    void markAllRead_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("saved") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void markAllRead()
+    {
+        QFETCH(bool, succeeds);
+        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        server->on(POST, kNotifications + u"/read-all"_s, succeeds ? ok() : failed("Try later"));
+        openPage();
+        server->clearRequests();
+        QSignalSpy polls(desktop.get(), &DesktopIntegration::polled);
+
+        click(u"notificationsMarkAllRead"_s);
+        QTRY_COMPARE(polls.count(), 1);
+        QCOMPARE(server->requestsTo(POST, kNotifications + u"/read-all"_s).size(), 1);
+        QVERIFY(server->requestsTo(POST, kNotifications + u"/read-all"_s).first().body.isEmpty());
+        // No call for scheduled actions; the page loads again, and only then the desktop polls.
+        QCOMPARE(server->requestsTo(PUT, kActions + u"/9/read"_s).size(), 0);
+        const auto &all = server->requests();
+        const auto reload = std::find_if(all.begin(), all.end(), pageLoad);
+        const auto poll = std::find_if(all.begin(), all.end(), desktopPoll);
+        QVERIFY(reload != all.end() && poll != all.end());
+        QVERIFY(reload < poll);
+        QCOMPARE(snack(), succeeds ? QString() : u"Try later"_s);
+    }
+
+    void actionLinkRequestsAPage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("hash route with query") << u"/#customer-orders?id=5"_s << true << u"customer-orders"_s;
+        QTest::newRow("leading slash") << u"/tasks"_s << true << u"tasks"_s;
+        QTest::newRow("bare id") << u"finance-taxes"_s << true << u"finance-taxes"_s;
+        QTest::newRow("only one slash dropped") << u"//team-chat"_s << true << u"/team-chat"_s;
+        QTest::newRow("query only") << u"?x=1"_s << true << QString();
+        QTest::newRow("hash only") << u"/#"_s << true << QString();
+        QTest::newRow("no link") << QString() << false << QString();
+    }
+
+    void actionLinkRequestsAPage()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, link);
+        QFETCH(QString, page);
+        script(Json::array(), list({systemRow(5, "New order", today(11), true, url)}));
+        openPage();
+
+        click(u"notifRow-system-5"_s);
+        QTRY_VERIFY(route());
+        QCOMPARE(inDetail(u"notifView"_s) != nullptr, link);
+        if (!link)
+            return;
+        QTest::mouseClick(inDetail<QPushButton>(u"notifView"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QCOMPARE(desktop->requestedPage(), page.isEmpty() ? std::nullopt : std::optional<QString>(page));
+    }
+};
+
+KELO_TEST_MAIN(TestNotificationsPage)
+#include "test_notifications_page.moc"

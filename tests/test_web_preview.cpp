@@ -1,0 +1,466 @@
+// Web preview: the engine loaded only when a preview is shown, the page or its
+// fallback, what a shown page may do, opening things outside the client and
+// the preview folders in the temporary directory.
+#include "fake_server.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/snack_bar.h"
+#include "widgets/web_preview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+using namespace Qt::Literals::StringLiterals;
+using web_engine::NavigationKind;
+using web_preview::NavigationVerdict;
+
+namespace {
+
+// The engine shares GL contexts with the application, which must be said
+// before the application object exists (as the client's start-up does).
+const bool kSharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+constexpr int kEngineStartMs = 60000;
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QString engineModule()
+{
+#ifdef KELO_WEB_ENGINE_MODULE
+    return QStringLiteral(KELO_WEB_ENGINE_MODULE);
+#else
+    return QString();   // built without the engine: every preview falls back
+#endif
+}
+
+bool engineLibraryMapped()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray htmlPage(const QByteArray &body) { return "<html><body>" + body + "</body></html>"; }
+
+} // namespace
+
+class TestWebPreview : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    QList<QUrl> opened;
+    bool openerWorks = true;
+
+    std::unique_ptr<WebPreview> shown(WebPreviewParams params)
+    {
+        auto preview = std::make_unique<WebPreview>(std::move(params));
+        preview->resize(480, 320);
+        preview->show();
+        return preview;
+    }
+
+    // True when the engine runs the preview; false when it shows its fallback.
+    static bool started(WebPreview &preview)
+    {
+        (void)QTest::qWaitFor([&] { return preview.status() != WebPreview::Status::starting; }, kEngineStartMs);
+        return preview.status() == WebPreview::Status::ready;
+    }
+
+    static bool loaded(QSignalSpy &loads, int count = 1)
+    {
+        return QTest::qWaitFor([&] { return loads.count() >= count; }, kEngineStartMs);
+    }
+
+    static QString pageText(WebPreview &preview)
+    {
+        std::optional<QString> text;
+        preview.readPageText([&](const QString &t) { text = t; });
+        (void)QTest::qWaitFor([&] { return text.has_value(); }, 10000);
+        return text.value_or(u"<no answer>"_s);
+    }
+
+    static void verifyFallback(WebPreview &preview)
+    {
+        QCOMPARE(preview.status(), WebPreview::Status::failed);
+        QVERIFY(preview.findChild<QWidget *>(u"webPreviewFallback"_s));
+        QVERIFY(!preview.findChild<QWidget *>(u"webPreviewView"_s));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        server = std::make_unique<test::FakeServer>();
+        server->on(u"GET"_s, u"/page"_s,
+                   test::ScriptedReply::raw(htmlPage("<p>Page from server</p>"), 200, "text/html; charset=utf-8"));
+        server->on(u"GET"_s, u"/old"_s,
+                   test::ScriptedReply::raw({}, 301).withHeader("Location", (server->origin() + u"/page"_s).toUtf8()));
+        QFile icon(u":/assets/icon/kelo_icon.png"_s);
+        QVERIFY(icon.open(QIODevice::ReadOnly));
+        server->on(u"GET"_s, u"/logo.png"_s, test::ScriptedReply::raw(icon.readAll(), 200, "image/png"));
+    }
+
+    void init()
+    {
+        web_preview::setEngineModule(engineModule());
+        opened.clear();
+        openerWorks = true;
+        web_preview::setUrlOpener([this](const QUrl &url) {
+            opened.append(url);
+            return openerWorks;
+        });
+        server->clearRequests();
+    }
+
+    void cleanup() { web_preview::setUrlOpener({}); }
+
+    // Runs first: nothing else may have loaded the engine into this process.
+    void engineLoadsOnlyWhenShown()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("reads the process's mapped libraries from /proc");
+#endif
+        WebPreview hidden({.html = u"<p>hidden</p>"_s});
+        QTest::qWait(50);
+        QVERIFY2(!engineLibraryMapped(), "the engine was loaded before any preview was shown");
+        auto preview = shown({.html = u"<p>shown</p>"_s});
+        if (started(*preview))
+            QVERIFY(engineLibraryMapped());
+        else
+            verifyFallback(*preview);
+    }
+
+    void showsHtmlWithItsPictures()
+    {
+        const QString html = QString::fromUtf8(htmlPage("<p>Բարև, preview</p><img src=\"" + server->origin().toUtf8()
+                                                        + "/logo.png\">"));
+        auto preview = shown({.html = html, .fallbackText = u"Բարև, preview"_s});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(loads.first().first().toBool(), true);
+        QCOMPARE(pageText(*preview).trimmed(), u"Բարև, preview"_s);
+        // Pictures of the page come from the web even though it has no local access.
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    void addressWinsAndFollowsItsRedirect()
+    {
+        auto preview = shown({.html = u"<p>not this</p>"_s, .url = server->origin() + u"/old"_s});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Page from server"_s);
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/page"_s).size(), 1);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void scriptsRunOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("javaScript");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("off by default") << false << u"static"_s;
+        QTest::newRow("on when asked") << true << u"scripted"_s;
+    }
+    void scriptsRunOnlyWhenAsked()
+    {
+        QFETCH(bool, javaScript);
+        QFETCH(QString, expected);
+        const QString html = QString::fromUtf8(
+            htmlPage("<p id=\"t\">static</p><script>document.getElementById('t').textContent = 'scripted';</script>"));
+        auto preview = shown({.html = html, .javaScript = javaScript});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), expected);
+    }
+
+    // A page that opens a pop-up and clicks a link away: no window appears, the
+    // page stays, and the link goes to the default browser once.
+    void staysOnItsPageAndSendsLinksToTheBrowser()
+    {
+        const QByteArray origin = server->origin().toUtf8();
+        const QString html = QString::fromUtf8(htmlPage(
+            "<p>Stay here</p><a id=\"away\" href=\"" + origin + "/elsewhere\">away</a><script>window.open('" + origin
+            + "/popup'); document.getElementById('away').click(); document.getElementById('away').click();</script>"));
+        const int windows = int(QApplication::topLevelWidgets().size());
+        auto preview = shown({.html = html, .javaScript = true});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QTRY_COMPARE(opened.size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(opened, QList<QUrl>{QUrl(server->origin() + u"/elsewhere"_s)});
+        QVERIFY(pageText(*preview).contains(u"Stay here"_s));
+        QVERIFY(server->requestsTo(u"GET"_s, u"/elsewhere"_s).isEmpty());
+        QVERIFY(server->requestsTo(u"GET"_s, u"/popup"_s).isEmpty());
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows + 1);   // the preview itself
+    }
+
+    void updatesReloadOnlyWhatChanged()
+    {
+        auto preview = shown({.html = u"<p>first</p>"_s});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        auto *view = preview->findChild<QWidget *>(u"webPreviewView"_s);
+        QVERIFY(view);
+
+        preview->setParams({.html = u"<p>first</p>"_s, .zoom = 1.25});
+        QTest::qWait(300);
+        QCOMPARE(loads.count(), 1);
+
+        preview->setParams({.html = u"<p>second</p>"_s});
+        QVERIFY(loaded(loads, 2));
+        QCOMPARE(pageText(*preview).trimmed(), u"second"_s);
+        QCOMPARE(preview->findChild<QWidget *>(u"webPreviewView"_s), view);
+    }
+
+    // HTML up to the engine's limit is shown whole; beyond it the fallback
+    // shows instead of a blank page.
+    void htmlAtTheEnginesLimit()
+    {
+        const QString fits = u"<p>"_s + QString(2 * 1024 * 1024 - 200, u'x') + u"</p>"_s;
+        QVERIFY(web_preview::fitsInPage(fits));
+        auto preview = shown({.html = fits});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (started(*preview)) {
+            QVERIFY(loaded(loads));
+            QCOMPARE(loads.first().first().toBool(), true);
+            QCOMPARE(pageText(*preview).trimmed().size(), fits.size() - 7);
+        }
+        const QString tooBig = fits + QString(200, u'x');
+        QVERIFY(!web_preview::fitsInPage(tooBig));
+        auto big = shown({.html = tooBig, .fallbackText = u"big"_s});
+        started(*big);
+        verifyFallback(*big);
+    }
+
+    void fallbackWithoutEngine_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("fallbackText");
+        QTest::addColumn<QString>("fallbackNote");
+        QTest::addColumn<QString>("openLabel");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<QString>("shownLabel");
+        QTest::newRow("address wins over html")
+            << u"https://kelo.example/site"_s << u"<p>page</p>"_s << u"Site text"_s << QString() << QString()
+            << u"Site text"_s << i18n::tr(QStringLiteral("wp.openInBrowser"));
+        QTest::newRow("html with note and label")
+            << QString() << u"<h1>Բարև</h1>"_s << QString() << u"Saved version"_s << u"Open"_s << u"—"_s << u"Open"_s;
+    }
+    void fallbackWithoutEngine()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, html);
+        QFETCH(QString, fallbackText);
+        QFETCH(QString, fallbackNote);
+        QFETCH(QString, openLabel);
+        QFETCH(QString, shownText);
+        QFETCH(QString, shownLabel);
+        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);
+
+        auto preview = shown({.html = html, .url = url, .fallbackText = fallbackText,
+                              .fallbackNote = fallbackNote, .openLabel = openLabel});
+        QTRY_COMPARE(preview->status(), WebPreview::Status::failed);
+        verifyFallback(*preview);
+        QCOMPARE(preview->findChild<QTextEdit *>(u"webPreviewText"_s)->toPlainText(), shownText);
+        auto *note = preview->findChild<QLabel *>(u"webPreviewNote"_s);
+        QCOMPARE(note ? note->text() : QString(), fallbackNote);
+        auto *open = preview->findChild<QPushButton *>(u"webPreviewOpen"_s);
+        QVERIFY(open);
+        QCOMPARE(open->text(), shownLabel);
+
+        open->click();
+        open->click();
+        QCOMPARE(opened.size(), 2);
+        if (!url.isEmpty()) {
+            QCOMPARE(opened, (QList<QUrl>{QUrl(url), QUrl(url)}));
+            return;
+        }
+        // Each opening writes its own folder, which lasts as long as the preview.
+        QVERIFY(opened[0].isLocalFile() && opened[1].isLocalFile());
+        QVERIFY(opened[0] != opened[1]);
+        for (const QUrl &file : opened) {
+            QCOMPARE(QFileInfo(file.toLocalFile()).fileName(), u"preview.html"_s);
+            QVERIFY(QFileInfo(file.toLocalFile()).dir().dirName().startsWith(u"kelo_preview"_s));
+            QCOMPARE(readFile(file.toLocalFile()), QString::fromUtf8(kBom) + html);
+        }
+        preview.reset();
+        for (const QUrl &file : opened)
+            QVERIFY(!QFileInfo::exists(QFileInfo(file.toLocalFile()).path()));
+    }
+
+    void iconOnlyFallbackHasNoButton()
+    {
+        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);
+        auto preview = shown({.html = u"<p>card</p>"_s, .iconOnly = true, .fallbackText = u"card"_s});
+        QTRY_COMPARE(preview->status(), WebPreview::Status::failed);
+        QVERIFY(preview->findChild<QLabel *>(u"webPreviewBadge"_s));
+        QVERIFY(!preview->findChild<QPushButton *>(u"webPreviewOpen"_s));
+        QVERIFY(!preview->findChild<QTextEdit *>(u"webPreviewText"_s));
+    }
+
+    void failedOpeningIsReported()
+    {
+        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);
+        openerWorks = false;
+        auto preview = shown({.url = u"https://kelo.example/site"_s});
+        QTRY_COMPARE(preview->status(), WebPreview::Status::failed);
+        preview->findChild<QPushButton *>(u"webPreviewOpen"_s)->click();
+        QTRY_VERIFY(SnackBar::current(preview.get()));
+        QCOMPARE(SnackBar::current(preview.get())->message(), i18n::tr(QStringLiteral("web.openFailed")));
+    }
+
+    void navigationVerdicts_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<NavigationKind>("kind");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("ownLoadPending");
+        QTest::addColumn<NavigationVerdict>("verdict");
+        const QString away = u"https://elsewhere.example/x"_s;
+        QTest::newRow("own load") << u"data:text/html,x"_s << NavigationKind::typed << true << true
+                                  << NavigationVerdict::allow;
+        QTest::newRow("redirect of own load") << away << NavigationKind::redirect << true << true
+                                              << NavigationVerdict::allow;
+        QTest::newRow("redirect once shown") << away << NavigationKind::redirect << true << false
+                                             << NavigationVerdict::refuse;
+        QTest::newRow("clicked link") << away << NavigationKind::linkClicked << true << false
+                                      << NavigationVerdict::openInBrowser;
+        QTest::newRow("clicked link in a frame") << away << NavigationKind::linkClicked << false << false
+                                                 << NavigationVerdict::openInBrowser;
+        QTest::newRow("clicked link to a file") << u"file:///etc/passwd"_s << NavigationKind::linkClicked << true
+                                                << false << NavigationVerdict::refuse;
+        QTest::newRow("clicked javascript link") << u"javascript:alert(1)"_s << NavigationKind::linkClicked << true
+                                                 << false << NavigationVerdict::refuse;
+        QTest::newRow("form sent") << away << NavigationKind::formSubmitted << true << false
+                                   << NavigationVerdict::refuse;
+        QTest::newRow("page moves itself") << away << NavigationKind::other << true << true
+                                           << NavigationVerdict::refuse;
+        QTest::newRow("back") << away << NavigationKind::backForward << true << false << NavigationVerdict::refuse;
+        QTest::newRow("frame fills itself") << away << NavigationKind::other << false << false
+                                            << NavigationVerdict::allow;
+    }
+    void navigationVerdicts()
+    {
+        QFETCH(QString, url);
+        QFETCH(NavigationKind, kind);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, ownLoadPending);
+        QFETCH(NavigationVerdict, verdict);
+        QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
+    }
+
+    void requestFilter_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("web") << u"https://cdn.example/a.png"_s << true;
+        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << true;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("client resources") << u"qrc:/assets/icon/kelo_icon.png"_s << false;
+    }
+    void requestFilter()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(web_preview::allowsRequest(QUrl(url)), allowed);
+    }
+
+    void openExternalUrl_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("web address") << u"https://kelo.example/card/7"_s << true;
+        QTest::newRow("plain http") << u"http://kelo.example"_s << true;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("file address") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("missing file") << QDir::tempPath() + u"/no_such_file.html"_s << false;
+        QTest::newRow("program") << u"/bin/sh"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void openExternalUrl()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+        QCOMPARE(web_preview::openExternalUrl(target), accepted);
+        QCOMPARE(opened, accepted ? QList<QUrl>{QUrl(target)} : QList<QUrl>{});
+    }
+
+    void opensDocumentsByPath()
+    {
+        auto folder = PreviewFolder::write(u"<p>doc</p>"_s);
+        QVERIFY(folder);
+        QVERIFY(web_preview::openExternalUrl(folder->filePath()));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder->filePath())});
+    }
+
+    // Folders held by a running client survive the start-up sweep; those of
+    // a client that ended (its lock left behind) or never locked are removed.
+    void staleFoldersRemovedAtStartUp()
+    {
+        QVERIFY(web_preview::openHtmlExternally(u"<p>one</p>"_s));
+        QVERIFY(web_preview::openHtmlExternally(u"<p>one</p>"_s));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened[0] != opened[1]);
+        const QString live = QFileInfo(opened[0].toLocalFile()).path();
+
+        QTemporaryDir crashed(QDir::tempPath() + u"/kelo_preview_test_XXXXXX"_s);
+        QTemporaryDir unlocked(QDir::tempPath() + u"/kelo_preview_test_XXXXXX"_s);
+        crashed.setAutoRemove(false);
+        unlocked.setAutoRemove(false);
+        QVERIFY(crashed.isValid() && unlocked.isValid());
+        QVERIFY(QFile(crashed.filePath(u"preview.html"_s)).open(QIODevice::WriteOnly));
+        // A lock as a client leaves it when it dies: taken, then owned by a process that is gone.
+        QByteArray lockText;
+        {
+            QLockFile lock(crashed.filePath(u"owner.lock"_s));
+            QVERIFY(lock.tryLock(0));
+            QFile file(crashed.filePath(u"owner.lock"_s));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            lockText = file.readAll();
+        }
+        QProcess gone;
+        gone.start(u"true"_s, {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QFile lockFile(crashed.filePath(u"owner.lock"_s));
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(QByteArray::number(deadPid) + lockText.mid(lockText.indexOf('\n')));
+        lockFile.close();
+
+        QVERIFY(web_preview::removeStalePreviewFolders() >= 2);
+        QVERIFY(!QFileInfo::exists(crashed.path()));
+        QVERIFY(!QFileInfo::exists(unlocked.path()));
+        QVERIFY(QFileInfo::exists(live + u"/preview.html"_s));
+        QCOMPARE(readFile(live + u"/preview.html"_s), QString::fromUtf8(kBom) + u"<p>one</p>"_s);
+    }
+};
+
+KELO_TEST_MAIN(TestWebPreview)
+#include "test_web_preview.moc"

@@ -1,0 +1,603 @@
+// The company's contacts and leads: the list with its filters and paging, one
+// contact, creating and editing behind a duplicate check, converting and
+// reverting, deleting one or many, the lead sources and campaigns the filters
+// offer, and each customer's finance summary.
+#include "demo_server.h"
+
+#include "models/models.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+#include <memory>
+
+using namespace models;
+
+namespace {
+
+struct ContactSeed {
+    const char *type;
+    const char *first;
+    const char *last;
+    const char *email;     // "" for none
+    const char *mobile;    // "" for none
+    const char *phone;     // "" for none
+    const char *company;   // "" for none
+    const char *job;       // "" for none
+    const char *city;
+    qint64 statusId;
+    qint64 sourceId;
+    qint64 assignee;       // 0: nobody
+    int daysAgo;           // created
+    int score;
+};
+
+// The first twelve are the customers the seeded follow-ups name (ids 101 to 112).
+const ContactSeed kContacts[] = {
+    {"customer", "Mariam", "Harutyunyan", "mariam.h@yandex.ru", "+37499678901", "", "", "", "Yerevan", 4, 2, 2, 160, 82},
+    {"customer", "Tigran", "Mkrtchyan", "tigran@arcotrade.am", "+37477345678", "010545454", "Arco Trade", "Director", "Yerevan", 4, 4, 2, 150, 75},
+    {"customer", "Gayane", "Sahakyan", "gayane.sahakyan@gmail.com", "+37494112233", "", "", "", "Abovyan", 3, 1, 3, 140, 64},
+    {"customer", "Armen", "Vardanyan", "armen.vardanyan@mail.am", "+37491223344", "", "Vardanyan Dental", "Owner", "Yerevan", 4, 6, 2, 131, 88},
+    {"customer", "Narek", "Avagyan", "narek@sevanhotel.am", "+37455567890", "026124455", "Sevan Lake Hotel", "Purchasing manager", "Sevan", 3, 5, 1, 122, 71},
+    {"customer", "Lusine", "Grigoryan", "lusine.g@gmail.com", "+37493334455", "", "", "", "Vanadzor", 4, 2, 3, 118, 59},
+    {"customer", "Հասմիկ", "Պետրոսյան", "", "+37498445566", "", "", "", "Gyumri", 4, 4, 2, 109, 66},
+    {"customer", "Anna", "Smith", "anna.smith@northwind.co.uk", "", "", "Northwind Imports", "Buyer", "London", 3, 2, 1, 101, 48},
+    {"customer", "Davit", "Karapetyan", "d.karapetyan@hotelani.am", "+37441556677", "010593300", "Hotel Ani", "Operations manager", "Yerevan", 4, 5, 2, 96, 90},
+    {"customer", "Sona", "Hovhannisyan", "sona.hovhannisyan@mail.ru", "+37477667788", "", "", "", "Dilijan", 5, 3, 0, 90, 22},
+    {"customer", "Karen", "Manukyan", "karen.manukyan@gmail.com", "+37499778899", "", "Manukyan & Sons", "Owner", "Ashtarak", 4, 6, 2, 84, 77},
+    {"customer", "John", "Miller", "john.miller@designstudio.com", "", "", "Miller Design Studio", "Interior designer", "Yerevan", 3, 4, 1, 80, 69},
+    {"lead", "Ani", "Martirosyan", "ani.martirosyan@gmail.com", "+37494889900", "", "", "", "Yerevan", 1, 2, 2, 75, 35},
+    {"lead", "Hovhannes", "Karapetyan", "", "+37441890123", "", "Karapetyan Build", "Site manager", "Abovyan", 2, 6, 2, 71, 52},
+    {"lead", "Sona", "Vardanyan", "sona@ararat-events.am", "+37498901234", "", "Ararat Events", "Event planner", "Yerevan", 3, 5, 1, 68, 80},
+    {"lead", "Gor", "Sahakyan", "gor.sahakyan@outlook.com", "+37491012345", "", "", "", "Ijevan", 5, 3, 0, 64, 12},
+    {"lead", "Արամ", "Ղազարյան", "", "+37493123450", "", "", "", "Gyumri", 1, 1, 3, 60, 40},
+    {"lead", "Lilit", "Avetisyan", "lilit.avetisyan@mail.am", "+37477234561", "", "Lilit Flowers", "Owner", "Yerevan", 2, 2, 2, 57, 61},
+    {"lead", "Vahe", "Stepanyan", "vahe.stepanyan@gmail.com", "", "060274411", "Stepanyan Cafe", "Manager", "Yerevan", 1, 4, 0, 53, 28},
+    {"lead", "Nane", "Hakobyan", "nane.hakobyan@yahoo.com", "+37455345672", "", "", "", "Kapan", 2, 3, 3, 49, 44},
+    {"lead", "Artur", "Sargsyan", "artur@dilijanwood.am", "+37494456783", "", "Dilijan Wood", "Founder", "Dilijan", 3, 5, 1, 45, 73},
+    {"lead", "Tatevik", "Mkhitaryan", "tatevik.m@gmail.com", "+37499567894", "", "", "", "Goris", 1, 1, 2, 42, 30},
+    {"lead", "Elena", "Petrova", "elena.petrova@mail.ru", "+37433678905", "", "Petrova Interiors", "Designer", "Yerevan", 2, 4, 1, 38, 56},
+    {"lead", "Samvel", "Ghukasyan", "", "+37491789016", "", "", "", "Armavir", 1, 6, 0, 35, 18},
+    {"lead", "Marine", "Davtyan", "marine.davtyan@mail.am", "+37477890127", "", "Davtyan Kindergarten", "Director", "Yerevan", 3, 2, 2, 31, 67},
+    {"lead", "Ruben", "Aghajanyan", "ruben.aghajanyan@gmail.com", "+37498901238", "", "", "", "Hrazdan", 2, 3, 3, 27, 46},
+    {"lead", "Անուշ", "Բաղդասարյան", "anush.baghdasaryan@gmail.com", "", "", "", "", "Yerevan", 1, 2, 2, 24, 38},
+    {"lead", "Levon", "Harutyunyan", "levon@artbridge.am", "+37455012349", "", "ArtBridge Gallery", "Curator", "Yerevan", 3, 5, 1, 21, 84},
+    {"lead", "Inna", "Sokolova", "inna.sokolova@yandex.ru", "+37441123450", "", "", "", "Tsaghkadzor", 5, 4, 0, 18, 9},
+    {"lead", "Arsen", "Melkonyan", "arsen.melkonyan@gmail.com", "+37493234561", "", "Melkonyan Auto", "Owner", "Vagharshapat", 2, 6, 2, 15, 58},
+    {"lead", "Knarik", "Simonyan", "", "+37494345672", "", "", "", "Sisian", 1, 1, 3, 12, 33},
+    {"lead", "Edgar", "Khachatryan", "edgar.khachatryan@outlook.com", "+37499456783", "", "EK Consulting", "Consultant", "Yerevan", 3, 4, 1, 9, 76},
+    {"lead", "Mane", "Zakaryan", "mane.zakaryan@gmail.com", "+37477567894", "", "", "", "Yerevan", 1, 2, 0, 6, 41},
+    {"lead", "Robert", "Hayrapetyan", "robert@hayrapetyan.law", "", "010567890", "Hayrapetyan Law Firm", "Partner", "Yerevan", 2, 5, 2, 4, 63},
+    {"lead", "Shushan", "Yeghiazaryan", "shushan.y@gmail.com", "+37498678905", "", "", "", "Ararat", 1, 3, 3, 2, 26},
+    {"lead", "Emma", "Wilson", "emma.wilson@northwind.co.uk", "", "", "Northwind Imports", "Category manager", "London", 1, 4, 1, 1, 50},
+};
+
+const char *const kSources[] = {"Website", "Instagram", "Facebook", "Referral", "Expo Yerevan", "Phone call"};
+
+struct CampaignSeed {
+    qint64 id;
+    const char *name;
+    const char *channel;
+    int daysAgo;
+};
+const CampaignSeed kCampaigns[] = {
+    {1, "Spring sale: 15% off sofas", "sms", 40},
+    {2, "New Year gifts", "viber", 20},
+    {3, "Kitchen collection newsletter", "email", 8},
+};
+
+const char *const kLanguages[] = {"Հայերեն", "Русский", "English"};
+
+struct ContactsState {
+    Json contacts = Json::array();
+    Json sources = Json::array();
+    Json campaigns = Json::array();
+    // Contact id to the campaigns it received: campaign id and days ago.
+    QHash<qint64, QList<std::pair<qint64, int>>> received;
+    qint64 nextId = 101;
+};
+
+QString daysAgo(int days, int hour = 11)
+{
+    const QDateTime at = QDate::currentDate().addDays(-days).startOfDay().addSecs(hour * 3600 + (days % 6) * 600);
+    return at.toUTC().toString(Qt::ISODate);
+}
+
+QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+Json textOrNull(const char *text) { return *text ? Json(text) : Json(); }
+
+QString textOf(const Json &object, const char *key) { return asString(member(object, key)); }
+
+QString queryText(const DemoRequest &r, const char *key)
+{
+    return r.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
+}
+
+bool allowed(const DemoRequest &r, const QString &permission)
+{
+    return r.user->role == u"author" || r.user->permissions.contains(permission);
+}
+
+// "leads", "customers" or "contacts": the area whose permissions govern a contact type.
+QString areaOf(const QString &type)
+{
+    return type == u"lead" ? QStringLiteral("leads") : type == u"customer" ? QStringLiteral("customers")
+                                                                           : QStringLiteral("contacts");
+}
+
+bool mayChange(const DemoRequest &r, const QString &type, const char *action)
+{
+    return allowed(r, QStringLiteral("contacts.") + QLatin1String(action))
+           || allowed(r, areaOf(type) + QLatin1Char('.') + QLatin1String(action));
+}
+
+template <typename List>
+auto byId(List &list, qint64 id) -> decltype(&*list.begin())
+{
+    for (auto &row : list) {
+        if (asInt(member(row, "id")) == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The names and colours the list shows, filled from the ids a contact holds.
+void decorate(Json &c, const DemoData &data, const ContactsState &state)
+{
+    const qint64 statusId = asInt(member(c, "status_id"));
+    c["status_name"] = nullptr;
+    c["status_color"] = nullptr;
+    for (const Json &s : data.contactStatuses) {
+        if (asInt(member(s, "id")) == statusId) {
+            c["status_name"] = s["status_name"];
+            c["status_color"] = s["color"];
+        }
+    }
+    const qint64 sourceId = asInt(member(c, "lead_source_id"));
+    c["source_name"] = nullptr;
+    for (const Json &s : state.sources) {
+        if (asInt(member(s, "id")) == sourceId)
+            c["source_name"] = s["source_name"];
+    }
+    QStringList names;
+    Json ids = Json::array();
+    for (const Json &id : member(c, "assigned_to_ids")) {
+        for (const DemoUser &u : data.users) {
+            if (u.id == asInt(id)) {
+                names.append(u.firstName + u' ' + u.lastName);
+                ids.push_back(u.id);
+            }
+        }
+    }
+    c["assigned_to_ids"] = ids;
+    c["assigned_to"] = ids.empty() ? Json() : ids.front();
+    c["assignee_names"] = names.join(QStringLiteral(", "));
+    const DemoUser *first = nullptr;
+    for (const DemoUser &u : data.users) {
+        if (!ids.empty() && u.id == ids.front().get<qint64>())
+            first = &u;
+    }
+    c["assigned_first_name"] = first ? Json(first->firstName) : Json();
+    c["assigned_last_name"] = first ? Json(first->lastName) : Json();
+}
+
+std::shared_ptr<ContactsState> seed(const DemoData &data)
+{
+    auto state = std::make_shared<ContactsState>();
+    qint64 sourceId = 1;
+    for (const char *name : kSources) {
+        Json s = Json::object();
+        s["id"] = sourceId++;
+        s["source_name"] = name;
+        state->sources.push_back(s);
+    }
+    for (const CampaignSeed &c : kCampaigns) {
+        Json campaign = Json::object();
+        campaign["id"] = c.id;
+        campaign["campaign_name"] = c.name;
+        campaign["channel"] = c.channel;
+        campaign["sent_at"] = daysAgo(c.daysAgo, 10);
+        state->campaigns.push_back(campaign);
+    }
+    int n = 0;
+    for (const ContactSeed &s : kContacts) {
+        const qint64 id = state->nextId++;
+        Json c = Json::object();
+        c["id"] = id;
+        c["contact_type"] = s.type;
+        c["first_name"] = s.first;
+        c["last_name"] = s.last;
+        c["email"] = textOrNull(s.email);
+        c["phone"] = textOrNull(s.phone);
+        c["mobile"] = textOrNull(s.mobile);
+        c["contact_company_name"] = textOrNull(s.company);
+        c["job_title"] = textOrNull(s.job);
+        c["city"] = s.city;
+        c["country"] = QString::fromLatin1(s.city) == u"London" ? "United Kingdom" : "Armenia";
+        c["status_id"] = s.statusId;
+        c["lead_source_id"] = s.sourceId;
+        Json assignees = Json::array();
+        if (s.assignee)
+            assignees.push_back(s.assignee);
+        if (n % 7 == 3 && s.assignee != 1)
+            assignees.push_back(1);   // the owner follows a few contacts too
+        c["assigned_to_ids"] = assignees;
+        c["lead_score"] = s.score;
+        c["notes"] = n % 5 == 0 ? Json("Prefers a call after 18:00.") : Json();
+        c["email_consent"] = *s.email != 0;
+        c["sms_consent"] = *s.mobile != 0 && n % 4 != 1;
+        c["phone_consent"] = n % 3 != 2;
+        c["avatar_url"] = nullptr;
+        c["created_at"] = daysAgo(s.daysAgo);
+        c["last_contacted_at"] = n % 6 == 5 ? Json() : Json(daysAgo(qMax(0, s.daysAgo / 4 - 1), 15));
+        c["communications_count"] = (n * 3) % 7;
+        c["social_messages_count"] = n % 4 == 0 ? 2 : 0;
+        Json cf = Json::object();
+        cf["preferred_language"] = kLanguages[n % 3];
+        if (n % 3 != 2)
+            cf["birth_date"] = QDate(1975 + (n * 7) % 28, 1 + n % 12, 1 + (n * 5) % 28).toString(Qt::ISODate);
+        if (QString::fromLatin1(s.type) == u"customer")
+            cf["vip"] = s.score >= 80;
+        c["custom_fields"] = cf;
+        decorate(c, data, *state);
+        state->contacts.push_back(c);
+        for (const CampaignSeed &campaign : kCampaigns) {
+            if ((n + int(campaign.id)) % 3 != 0 && campaign.daysAgo < s.daysAgo + 30)
+                state->received[id].append({campaign.id, campaign.daysAgo});
+        }
+        ++n;
+    }
+    return state;
+}
+
+// ---- The list -------------------------------------------------------------------------
+
+bool contains(const Json &c, const char *key, const QString &wanted)
+{
+    return wanted.isEmpty() || textOf(c, key).contains(wanted, Qt::CaseInsensitive);
+}
+
+bool equalsText(const Json &c, const char *key, const QString &wanted)
+{
+    return wanted.isEmpty() || textOf(c, key) == wanted;
+}
+
+bool searchMatches(const Json &c, const QString &search)
+{
+    if (search.isEmpty())
+        return true;
+    const QString haystack = QStringList{textOf(c, "first_name") + u' ' + textOf(c, "last_name"), textOf(c, "email"),
+                                         textOf(c, "mobile"), textOf(c, "phone"), textOf(c, "contact_company_name"),
+                                         textOf(c, "city")}
+                                 .join(u'\n');
+    return haystack.contains(search, Qt::CaseInsensitive);
+}
+
+bool nameMatches(const Json &c, const QString &wanted)
+{
+    return wanted.isEmpty()
+           || QString(textOf(c, "first_name") + u' ' + textOf(c, "last_name")).contains(wanted, Qt::CaseInsensitive);
+}
+
+bool idMatches(const Json &c, const char *key, const QString &wanted)
+{
+    return wanted.isEmpty() || QString::number(asInt(member(c, key))) == wanted;
+}
+
+bool assigneeMatches(const Json &c, const QString &wanted)
+{
+    if (wanted.isEmpty())
+        return true;
+    const Json &ids = member(c, "assigned_to_ids");
+    if (wanted == u"0")
+        return ids.empty();
+    return std::any_of(ids.begin(), ids.end(), [&](const Json &id) { return QString::number(asInt(id)) == wanted; });
+}
+
+bool createdMatches(const Json &c, const QString &from, const QString &to)
+{
+    const QDate day = asDate(member(c, "created_at")).value_or(QDateTime()).toLocalTime().date();
+    const QDate first = QDate::fromString(from, Qt::ISODate);
+    const QDate last = QDate::fromString(to, Qt::ISODate);
+    return (!first.isValid() || day >= first) && (!last.isValid() || day <= last);
+}
+
+bool campaignMatches(const ContactsState &state, const Json &c, const DemoRequest &r)
+{
+    const QString campaign = queryText(r, "campaign_id");
+    if (campaign.isEmpty())
+        return true;
+    const QString channel = queryText(r, "campaign_channel");
+    bool daysOk = false;
+    const int days = queryText(r, "campaign_days").toInt(&daysOk);
+    bool got = false;
+    for (const auto &[campaignId, ago] : state.received.value(asInt(member(c, "id")))) {
+        const Json *seeded = byId(state.campaigns, campaignId);
+        const bool channelOk = channel.isEmpty() || (seeded && textOf(*seeded, "channel") == channel);
+        if (QString::number(campaignId) == campaign && channelOk && (!daysOk || ago <= days))
+            got = true;
+    }
+    return queryText(r, "campaign_mode") == u"not_received" ? !got : got;
+}
+
+bool customFieldsMatch(const Json &c, const DemoRequest &r)
+{
+    const Json &cf = member(c, "custom_fields");
+    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded)) {
+        if (!key.startsWith(u"cf[") || !key.endsWith(u']'))
+            continue;
+        const QByteArray field = key.mid(3, key.size() - 4).toUtf8();
+        if (!textForm(member(cf, field.constData())).contains(value.trimmed(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// Sorted by `sort` (created_at when none), newest or largest first unless "asc".
+void sortRows(QList<Json> &rows, const DemoRequest &r)
+{
+    const QString asked = queryText(r, "sort");
+    const QByteArray key = (asked.isEmpty() ? QStringLiteral("created_at") : asked).toUtf8();
+    const bool ascending = queryText(r, "order") == u"asc";
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
+        const Json &x = member(a, key.constData());
+        const Json &y = member(b, key.constData());
+        const bool less = x.is_number() && y.is_number() ? asDouble(x) < asDouble(y)
+                                                         : textForm(x).compare(textForm(y), Qt::CaseInsensitive) < 0;
+        const bool greater = x.is_number() && y.is_number() ? asDouble(y) < asDouble(x)
+                                                            : textForm(y).compare(textForm(x), Qt::CaseInsensitive) < 0;
+        return ascending ? less : greater;
+    });
+}
+
+DemoReply pageOf(const QList<Json> &rows, const DemoRequest &r)
+{
+    const int pageNo = qMax(1, queryText(r, "page").toInt());
+    const int asked = queryText(r, "limit").toInt();
+    const int limit = asked > 0 ? qMin(asked, 200) : 25;
+    const qint64 total = rows.size();
+    Json data = Json::array();
+    for (qint64 i = qint64(pageNo - 1) * limit; i < total && i < qint64(pageNo) * limit; ++i)
+        data.push_back(rows.at(i));
+    Json pagination = Json::object();
+    pagination["page"] = pageNo;
+    pagination["limit"] = limit;
+    pagination["total"] = total;
+    pagination["pages"] = qMax<qint64>(1, (total + limit - 1) / limit);
+    Json envelope = Json::object();
+    envelope["data"] = data;
+    envelope["pagination"] = pagination;
+    return DemoReply::okWith(envelope);
+}
+
+DemoReply list(const ContactsState &state, const DemoRequest &r)
+{
+    const QString search = queryText(r, "search");
+    QList<Json> rows;
+    for (const Json &c : state.contacts) {
+        if (searchMatches(c, search) && equalsText(c, "contact_type", queryText(r, "contact_type"))
+            && contains(c, "mobile", queryText(r, "mobile")) && contains(c, "email", queryText(r, "email"))
+            && contains(c, "contact_company_name", queryText(r, "company"))
+            && nameMatches(c, queryText(r, "name")) && idMatches(c, "status_id", queryText(r, "status_id"))
+            && idMatches(c, "lead_source_id", queryText(r, "lead_source_id"))
+            && assigneeMatches(c, queryText(r, "assigned_to"))
+            && createdMatches(c, queryText(r, "created_from"), queryText(r, "created_to"))
+            && campaignMatches(state, c, r) && customFieldsMatch(c, r))
+            rows.append(c);
+    }
+    sortRows(rows, r);
+    return pageOf(rows, r);
+}
+
+// ---- Writing ----------------------------------------------------------------------------
+
+const char *const kWritable[] = {"contact_type", "first_name", "last_name", "email", "phone", "mobile",
+                                 "contact_company_name", "job_title", "status_id", "lead_source_id", "notes",
+                                 "email_consent", "sms_consent", "phone_consent", "custom_fields",
+                                 "assigned_to_ids", "city", "country"};
+
+// Matches on the same e-mail or mobile block a save; the same phone or name only warns.
+std::pair<Json, Json> duplicatesOf(const ContactsState &state, const Json &probe, qint64 excludeId)
+{
+    Json blocking = Json::array();
+    Json warning = Json::array();
+    const auto same = [](const Json &a, const Json &b, const char *key) {
+        const QString x = asString(member(a, key)).trimmed();
+        return !x.isEmpty() && x.compare(asString(member(b, key)).trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    for (const Json &c : state.contacts) {
+        if (asInt(member(c, "id")) == excludeId)
+            continue;
+        Json match = Json::object();
+        for (const char *key : {"id", "first_name", "last_name", "contact_type", "email", "mobile", "phone"})
+            match[key] = member(c, key);
+        const QString probeName = QString(textOf(probe, "first_name") + u' ' + textOf(probe, "last_name")).trimmed();
+        const QString name = QString(textOf(c, "first_name") + u' ' + textOf(c, "last_name")).trimmed();
+        if (same(probe, c, "email") || same(probe, c, "mobile"))
+            blocking.push_back(match);
+        else if (same(probe, c, "phone") || (!probeName.isEmpty() && probeName.compare(name, Qt::CaseInsensitive) == 0))
+            warning.push_back(match);
+    }
+    return {blocking, warning};
+}
+
+Json probeOf(const DemoRequest &r)
+{
+    Json probe = Json::object();
+    for (const char *key : {"first_name", "last_name", "email", "phone", "mobile"})
+        probe[key] = queryText(r, key);
+    return probe;
+}
+
+DemoReply save(ContactsState &state, const DemoData &data, const DemoRequest &r, Json *existing)
+{
+    if (!r.body.is_object())
+        return DemoReply::fail(400, QStringLiteral("Contact data is required"));
+    const qint64 id = existing ? asInt(member(*existing, "id")) : 0;
+    if (!duplicatesOf(state, r.body, id).first.empty())
+        return DemoReply::fail(409, QStringLiteral("A contact with this e-mail or mobile already exists"),
+                               QStringLiteral("duplicate_blocked"));
+    Json contact = existing ? *existing : Json::object();
+    if (!existing) {
+        contact["id"] = state.nextId++;
+        contact["created_at"] = nowText();
+        contact["last_contacted_at"] = nullptr;
+        contact["communications_count"] = 0;
+        contact["social_messages_count"] = 0;
+        contact["lead_score"] = 20;
+        contact["avatar_url"] = nullptr;
+    }
+    for (const char *key : kWritable) {
+        if (r.body.contains(key))
+            contact[key] = r.body[key];
+    }
+    if (!member(r.body, "assigned_to_ids").is_array() && !member(r.body, "assigned_to").is_null()) {
+        Json ids = Json::array();
+        ids.push_back(asInt(member(r.body, "assigned_to")));
+        contact["assigned_to_ids"] = ids;
+    }
+    if (asString(member(contact, "contact_type")) != u"customer")
+        contact["contact_type"] = "lead";
+    contact["updated_at"] = nowText();
+    decorate(contact, data, state);
+    if (existing)
+        *existing = contact;
+    else
+        state.contacts.push_back(contact);
+    return DemoReply::ok(contact);
+}
+
+// A lead becomes a customer or back; a status of the other type only gives way to one of both.
+DemoReply changeType(ContactsState &state, const DemoData &data, const DemoRequest &r, bool toCustomer)
+{
+    Json *c = byId(state.contacts, r.match.captured(1).toLongLong());
+    if (!c)
+        return DemoReply::fail(404, QStringLiteral("Contact not found"));
+    const QString from = toCustomer ? QStringLiteral("lead") : QStringLiteral("customer");
+    if (!mayChange(r, from, "edit"))
+        return DemoReply::fail(403, QStringLiteral("You do not have permission to change this contact"));
+    if (asString(member(*c, "contact_type")) != from)
+        return DemoReply::fail(400, toCustomer ? QStringLiteral("Only a lead can be converted")
+                                               : QStringLiteral("Only a customer can be reverted"));
+    (*c)["contact_type"] = toCustomer ? "customer" : "lead";
+    const qint64 status = asInt(member(*c, "status_id"));
+    if (toCustomer && status != 3 && status != 4)
+        (*c)["status_id"] = 3;
+    if (!toCustomer && status == 4)
+        (*c)["status_id"] = 3;
+    (*c)["updated_at"] = nowText();
+    decorate(*c, data, state);
+    return DemoReply::ok(*c);
+}
+
+bool reasonMissing(const DemoData &data, const DemoRequest &r)
+{
+    const bool required = asBool(member(data.companySettings, "contact_delete_reason_required"));
+    return required && asString(member(r.body, "reason")).trimmed().isEmpty();
+}
+
+// Debits, payments and refunds made up from the id, as texts and numbers both.
+Json summaryOf(const Json &contact)
+{
+    const qint64 id = asInt(member(contact, "id"));
+    const bool customer = asString(member(contact, "contact_type")) == u"customer";
+    const double debit = customer ? double((id * 37) % 11) * 45000 : 0;
+    const double paid = customer ? debit - double((id * 13) % 4) * 15000 : 0;
+    const double refund = customer && id % 5 == 0 ? 10000 : 0;
+    Json s = Json::object();
+    s["contact_id"] = id;
+    s["total_debit"] = QString::number(debit, 'f', 2);
+    s["total_payment"] = qMax(0.0, paid);
+    s["total_refund"] = refund;
+    s["balance"] = debit - qMax(0.0, paid) + refund;
+    s["currency"] = "AMD";
+    return s;
+}
+
+} // namespace
+
+void registerContactsRoutes(DemoServer &server)
+{
+    DemoData &data = server.data();
+    const std::shared_ptr<ContactsState> state = seed(data);
+    const QString GET = QStringLiteral("GET");
+    const QString POST = QStringLiteral("POST");
+    const QString PUT = QStringLiteral("PUT");
+    const QString DELETE = QStringLiteral("DELETE");
+
+    server.route(GET, QStringLiteral("/contacts"), [state](const DemoRequest &r) { return list(*state, r); });
+    server.route(GET, QStringLiteral("/contacts/lead-sources"),
+                 [state](const DemoRequest &) { return DemoReply::ok(state->sources); });
+    server.route(GET, QStringLiteral("/contacts/campaigns"),
+                 [state](const DemoRequest &) { return DemoReply::ok(state->campaigns); });
+    server.route(GET, QStringLiteral("/contacts/check-duplicate"), [state](const DemoRequest &r) {
+        const auto [blocking, warning] = duplicatesOf(*state, probeOf(r), queryText(r, "exclude_id").toLongLong());
+        Json envelope = Json::object();
+        envelope["blocking"] = blocking;
+        envelope["warning"] = warning;
+        return DemoReply::okWith(envelope);
+    });
+    server.route(GET, QStringLiteral("/contacts/(\\d+)"), [state](const DemoRequest &r) {
+        const Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
+        return c ? DemoReply::ok(*c) : DemoReply::fail(404, QStringLiteral("Contact not found"));
+    });
+    server.route(POST, QStringLiteral("/contacts"), [state, &data](const DemoRequest &r) {
+        if (!mayChange(r, asString(member(r.body, "contact_type")), "create"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to add contacts"));
+        return save(*state, data, r, nullptr);
+    });
+    server.route(PUT, QStringLiteral("/contacts/(\\d+)"), [state, &data](const DemoRequest &r) {
+        Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
+        if (!c)
+            return DemoReply::fail(404, QStringLiteral("Contact not found"));
+        if (!mayChange(r, asString(member(*c, "contact_type")), "edit"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to edit this contact"));
+        return save(*state, data, r, c);
+    });
+    server.route(POST, QStringLiteral("/contacts/(\\d+)/convert"),
+                 [state, &data](const DemoRequest &r) { return changeType(*state, data, r, true); });
+    server.route(POST, QStringLiteral("/contacts/(\\d+)/revert"),
+                 [state, &data](const DemoRequest &r) { return changeType(*state, data, r, false); });
+    server.route(DELETE, QStringLiteral("/contacts/(\\d+)"), [state, &data](const DemoRequest &r) {
+        const qint64 id = r.match.captured(1).toLongLong();
+        const Json *c = byId(state->contacts, id);
+        if (!c)
+            return DemoReply::fail(404, QStringLiteral("Contact not found"));
+        if (!mayChange(r, asString(member(*c, "contact_type")), "delete"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete this contact"));
+        if (reasonMissing(data, r))
+            return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));
+        Json &all = state->contacts;
+        all.erase(std::remove_if(all.begin(), all.end(), [id](const Json &x) { return asInt(member(x, "id")) == id; }),
+                  all.end());
+        return DemoReply::ok();
+    });
+    server.route(POST, QStringLiteral("/contacts/bulk-delete"), [state, &data](const DemoRequest &r) {
+        const Json &ids = member(r.body, "ids");
+        if (!ids.is_array() || ids.empty())
+            return DemoReply::fail(400, QStringLiteral("No contacts selected"));
+        if (!allowed(r, QStringLiteral("contacts.delete")) && !allowed(r, QStringLiteral("leads.delete"))
+            && !allowed(r, QStringLiteral("customers.delete")))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete contacts"));
+        if (reasonMissing(data, r))
+            return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));
+        QList<qint64> wanted;
+        for (const Json &id : ids)
+            wanted.append(asInt(id));
+        Json &all = state->contacts;
+        const auto kept = std::remove_if(all.begin(), all.end(),
+                                         [&](const Json &x) { return wanted.contains(asInt(member(x, "id"))); });
+        const qint64 deleted = qint64(std::distance(kept, all.end()));
+        all.erase(kept, all.end());
+        Json result = Json::object();
+        result["deleted"] = deleted;
+        return DemoReply::ok(result);
+    });
+    server.route(GET, QStringLiteral("/customer-interactions/transactions/customer-summary/(\\d+)"),
+                 [state](const DemoRequest &r) {
+                     const Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
+                     return c ? DemoReply::ok(summaryOf(*c)) : DemoReply::fail(404, QStringLiteral("Contact not found"));
+                 });
+}
