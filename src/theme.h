@@ -48,6 +48,15 @@ public:
     static void applyNamed(const QString &name);
 };
 
+// The fixed status colours that mean the same in every theme: danger, warning,
+// success and the violet of scheduled items.
+namespace palette {
+inline const QColor red = QColor::fromRgb(0xEF4444);
+inline const QColor amber = QColor::fromRgb(0xF59E0B);
+inline const QColor green = QColor::fromRgb(0x22C55E);
+inline const QColor violet = QColor::fromRgb(0x8B5CF6);
+} // namespace palette
+
 namespace theme {
 
 // Colour roles of the application look, in Material 3 terms.

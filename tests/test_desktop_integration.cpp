@@ -159,13 +159,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        qputenv("KELO_API_URL", server->origin().toUtf8());
-        ApiClient::instance().setBaseUrl(server->origin());
-        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
-        auto &store = KeyValueStore::instance();
-        for (const QString &k : store.allKeys())
-            store.remove(k);
+        server = test::freshClient();
         L10n::instance()->setLanguage(u"en"_s);
         state = std::make_unique<AppState>(&services);
         window = std::make_unique<QWidget>();

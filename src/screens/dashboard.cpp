@@ -38,10 +38,6 @@ constexpr int kUpcomingDays = 7;
 constexpr int kWideUpcoming = 860;
 constexpr int kSheetLabelWidth = 140;
 
-const QColor kRed(0xFFEF4444);
-const QColor kAmber(0xFFF59E0B);
-const QColor kViolet(0xFF8B5CF6);
-const QColor kGreen(0xFF22C55E);
 
 QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)); }
 
@@ -234,13 +230,13 @@ QWidget *taskSheet(QWidget *parent, const TaskItem &task, bool wasOpen, const QD
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("taskSheet"));
     QVBoxLayout *column = sheetColumn(sheet);
-    column->addLayout(sheetHead(iconLabel(QStringLiteral("task_alt"), kViolet, 24), task.title,
+    column->addLayout(sheetHead(iconLabel(QStringLiteral("task_alt"), palette::violet, 24), task.title,
                                 new PriorityChip(task.priority)));
     column->addSpacing(6);
     column->addWidget(sheetRow(QStringLiteral("act.changeStatus"), i18n::tr(QStringLiteral("status.") + task.status)));
     if (task.dueDate) {
         column->addWidget(sheetRow(QStringLiteral("tasks.dueDate"), i18n::fmtDateTime(*task.dueDate),
-                                   task.isOverdue(now) ? kRed : QColor()));
+                                   task.isOverdue(now) ? palette::red : QColor()));
     }
     if (!task.assignedName.isEmpty())
         column->addWidget(sheetRow(QStringLiteral("contacts.assignedTo"), task.assignedName));
@@ -256,7 +252,7 @@ QWidget *actionSheet(QWidget *parent, const ScheduledAction &action, const QDate
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("actionSheet"));
     QVBoxLayout *column = sheetColumn(sheet);
-    column->addLayout(sheetHead(iconLabel(schedule_calendar::channelIcon(action.channel), kAmber, 24),
+    column->addLayout(sheetHead(iconLabel(schedule_calendar::channelIcon(action.channel), palette::amber, 24),
                                 actionTitle(action), entity_list::makePill(entity_list::statusPill(action.status))));
     column->addSpacing(6);
     if (!action.contactName.isEmpty())
@@ -264,7 +260,7 @@ QWidget *actionSheet(QWidget *parent, const ScheduledAction &action, const QDate
     column->addWidget(sheetRow(QStringLiteral("contacts.channel"), schedule_calendar::channelLabel(action.channel)));
     if (action.scheduledAt) {
         column->addWidget(sheetRow(QStringLiteral("ct.scheduledAt"), i18n::fmtDateTime(*action.scheduledAt),
-                                   action.isOverdue(now) ? kRed : QColor()));
+                                   action.isOverdue(now) ? palette::red : QColor()));
     }
     if (!action.body.isEmpty())
         addText(column, action.body);
@@ -567,9 +563,9 @@ QWidget *DashboardScreen::statCards() const
     }
     auto *row = new StatCardsRow({
         {i18n::tr(QStringLiteral("cal.internal")), QString::number(internal), QStringLiteral("checklist"), T::accent},
-        {i18n::tr(QStringLiteral("cal.customer")), QString::number(actions_.size()), QStringLiteral("event_available"), kAmber},
-        {i18n::tr(QStringLiteral("ct.overdue")), QString::number(overdue), QStringLiteral("warning_amber"), kRed},
-        {i18n::tr(QStringLiteral("ct.today")), QString::number(today), QStringLiteral("schedule"), kGreen},
+        {i18n::tr(QStringLiteral("cal.customer")), QString::number(actions_.size()), QStringLiteral("event_available"), palette::amber},
+        {i18n::tr(QStringLiteral("ct.overdue")), QString::number(overdue), QStringLiteral("warning_amber"), palette::red},
+        {i18n::tr(QStringLiteral("ct.today")), QString::number(today), QStringLiteral("schedule"), palette::green},
     });
     row->setObjectName(QStringLiteral("dashStats"));
     return row;
@@ -636,9 +632,9 @@ QWidget *DashboardScreen::taskTile(const TaskPtr &task)
 {
     const bool late = task->isOverdue(now());
     QWidget *t = tile(QStringLiteral("taskTile"),
-                      late ? iconLabel(QStringLiteral("warning_amber"), kRed, 20)
-                           : iconLabel(QStringLiteral("task_alt"), kViolet, 20),
-                      task->title, i18n::fmtShortDateTime(*task->dueDate), late ? kRed : T::muted,
+                      late ? iconLabel(QStringLiteral("warning_amber"), palette::red, 20)
+                           : iconLabel(QStringLiteral("task_alt"), palette::violet, 20),
+                      task->title, i18n::fmtShortDateTime(*task->dueDate), late ? palette::red : T::muted,
                       new PriorityChip(task->priority));
     connect(HoverFeedback::attach(t, 8), &HoverFeedback::clicked, this, [this, task] { openTask(task); });
     return t;
@@ -658,8 +654,8 @@ QWidget *DashboardScreen::actionTile(const ActionPtr &action)
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(T::accent.name(QColor::HexArgb)));
     }
     QWidget *t = tile(QStringLiteral("actionTile"),
-                      iconLabel(schedule_calendar::channelIcon(action->channel), late ? kRed : kAmber, 20),
-                      actionTitle(*action), detail, late ? kRed : T::muted, dot);
+                      iconLabel(schedule_calendar::channelIcon(action->channel), late ? palette::red : palette::amber, 20),
+                      actionTitle(*action), detail, late ? palette::red : T::muted, dot);
     connect(HoverFeedback::attach(t, 8), &HoverFeedback::clicked, this, [this, action] { openAction(action); });
     return t;
 }

@@ -44,12 +44,9 @@ const QString kViewChoice = QStringLiteral("view");
 const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
 const QColor kGreen = QColor::fromRgba(0xFF10B981);
 const QColor kCyan = QColor::fromRgba(0xFF06B6D4);
-const QColor kViolet = QColor::fromRgba(0xFF8B5CF6);
 const QColor kPink = QColor::fromRgba(0xFFEC4899);
 const QColor kTeal = QColor::fromRgba(0xFF14B8A6);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
 const QColor kDoneGreen = QColor::fromRgba(0xFF22C55E);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
 
 constexpr int kListMaxWidth = 860;
 constexpr int kDetailMaxWidth = 460;
@@ -85,15 +82,15 @@ QColor channelColor(const QString &channel)
 {
     static const QHash<QString, QColor> colors = {
         {QStringLiteral("email"), kBlue},         {QStringLiteral("sms"), kGreen},
-        {QStringLiteral("phone"), kCyan},         {QStringLiteral("whatsapp"), kViolet},
-        {QStringLiteral("viber"), kViolet},       {QStringLiteral("telegram"), kViolet},
-        {QStringLiteral("messenger"), kViolet},   {QStringLiteral("instagram"), kPink},
+        {QStringLiteral("phone"), kCyan},         {QStringLiteral("whatsapp"), palette::violet},
+        {QStringLiteral("viber"), palette::violet},       {QStringLiteral("telegram"), palette::violet},
+        {QStringLiteral("messenger"), palette::violet},   {QStringLiteral("instagram"), kPink},
         {QStringLiteral("twitter"), kPink},       {QStringLiteral("linkedin"), kPink},
         {QStringLiteral("website_chat"), kTeal},
     };
     if (channel == u"system")
         return T::accent;
-    return colors.value(channel, kAmber);
+    return colors.value(channel, palette::amber);
 }
 
 QColor statusColor(const QString &status)
@@ -105,8 +102,8 @@ QColor statusColor(const QString &status)
     if (status == u"cancelled")
         return T::muted;
     if (status == u"rejected")
-        return kRed;
-    return kAmber;
+        return palette::red;
+    return palette::amber;
 }
 
 QString statusLabel(const QString &status) { return i18n::tr(QStringLiteral("notifp.status.") + status); }
@@ -336,7 +333,7 @@ protected:
         if (offset_ < 0) {
             QPainterPath back;
             back.addRoundedRect(whole, 14, 14);
-            p.fillPath(back, kRed);
+            p.fillPath(back, palette::red);
             icons::paint(p, QRectF(whole.right() - 44, whole.center().y() - 11, 22, 22), QStringLiteral("delete"),
                          Qt::white);
         }
@@ -577,8 +574,8 @@ private:
         QLabel *text = plainLabel(i18n::fmtDateTime(row.time->toLocalTime()), 13.5);
         text->setObjectName(QStringLiteral("notifTimeText"));
         if (row.isPast()) {
-            line->addWidget(new Glyph(QStringLiteral("warning_amber"), 15, kAmber));
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
+            line->addWidget(new Glyph(QStringLiteral("warning_amber"), 15, palette::amber));
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(palette::amber.name()));
             box->setProperty("past", true);
         }
         line->addWidget(text);

@@ -60,8 +60,6 @@ constexpr int kDrawerWidth = 250;
 constexpr int kSidebarAnimationMs = 150;
 constexpr int kActiveRowAnimationMs = 200;
 
-const QColor kRed = QColor::fromRgb(0xEF4444);
-const QColor kGreen = QColor::fromRgb(0x22C55E);
 const QColor kActiveTitleDark = QColor::fromRgb(0x93C5FD);
 const QColor kRowTitleDark = QColor::fromRgb(0xB9BFCC);
 const QColor kSwatchBorder = QColor::fromRgbF(0, 0, 0, 0.18f);
@@ -234,7 +232,7 @@ void paintBadge(QPainter &p, const QRectF &icon, int count)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kRed);
+    p.setBrush(palette::red);
     p.drawRoundedRect(pill, height / 2, height / 2);
     p.setPen(Qt::white);
     p.setFont(font);
@@ -397,7 +395,7 @@ protected:
         const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
         p.setPen(T::accent);
         p.drawText(0, baseline, kProductWord);
-        p.setPen(kGreen);
+        p.setPen(palette::green);
         p.drawText(metrics.horizontalAdvance(kProductWord), baseline, ending());
     }
 
@@ -701,7 +699,7 @@ public:
         row->setSpacing(0);
         auto *minimize = new WinBtn(QStringLiteral("remove"), 15, std::nullopt, QStringLiteral("shellMinimize"));
         auto *maximize = new WinBtn(QStringLiteral("crop_square"), 13, std::nullopt, QStringLiteral("shellMaximize"));
-        auto *close = new WinBtn(QStringLiteral("close"), 15, kRed, QStringLiteral("shellClose"));
+        auto *close = new WinBtn(QStringLiteral("close"), 15, palette::red, QStringLiteral("shellClose"));
         minimize->setAccessibleName(trKey("window.minimize"));
         maximize->setAccessibleName(trKey("window.maximize"));
         close_ = close;

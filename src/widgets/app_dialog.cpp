@@ -23,9 +23,6 @@
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor kGreen = QColor::fromRgba(0xFF22C55E);
 const QColor kBarrier(0, 0, 0, 140);   // black at 55 %
 constexpr int kMaxWidth = 460;
 constexpr int kRadius = 16;
@@ -210,7 +207,7 @@ public:
 
         const QString label = i18n::tr(QStringLiteral("delreason.label"));
         auto *caption = new QLabel(label.toUpper().toHtmlEscaped()
-                                   + QStringLiteral("<span style='color:%1'> *</span>").arg(kRed.name()));
+                                   + QStringLiteral("<span style='color:%1'> *</span>").arg(palette::red.name()));
         caption->setTextFormat(Qt::RichText);
         caption->setFont(theme::font(12, QFont::DemiBold));
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
@@ -228,7 +225,7 @@ public:
 
         error_ = plainLabel(i18n::tr(QStringLiteral("delreason.required")), 12);
         error_->setObjectName(QStringLiteral("reasonError"));
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(kRed)));
+        error_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(palette::red)));
         error_->setContentsMargins(0, 6, 0, 0);
         column->addWidget(error_);
         setError(false);
@@ -274,8 +271,8 @@ private:
     {
         error_flag_ = on;
         error_->setVisible(on);
-        const QString border = colorText(on ? kRed : T::border);
-        const QString focus = colorText(on ? kRed : T::accent);
+        const QString border = colorText(on ? palette::red : T::border);
+        const QString focus = colorText(on ? palette::red : T::accent);
         field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }"
                                              "QPlainTextEdit:focus { border-color: %3; }")
                                   .arg(colorText(theme::withOpacity(T::field, 0.45)), border, focus));
@@ -377,15 +374,15 @@ TypeStyle styleFor(ConfirmType type)
 {
     switch (type) {
     case ConfirmType::danger:
-        return {kRed, QStringLiteral("error"), kRed};
+        return {palette::red, QStringLiteral("error"), palette::red};
     case ConfirmType::warning:
-        return {kAmber, QStringLiteral("warning"), T::accent};
+        return {palette::amber, QStringLiteral("warning"), T::accent};
     case ConfirmType::info:
         return {T::accent, QStringLiteral("info"), T::accent};
     case ConfirmType::success:
-        return {kGreen, QStringLiteral("check_circle"), kGreen};
+        return {palette::green, QStringLiteral("check_circle"), palette::green};
     case ConfirmType::error:
-        return {kRed, QStringLiteral("cancel"), kRed};
+        return {palette::red, QStringLiteral("cancel"), palette::red};
     }
     return {T::accent, QStringLiteral("info"), T::accent};
 }

@@ -26,7 +26,6 @@ using namespace models;
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
 // The shares of the prefix, label, digits and start columns.
 constexpr int kStretch[] = {11, 16, 7, 8};
 constexpr int kColumnGap = 6;
@@ -284,12 +283,12 @@ QWidget *AutonumberEditor::seriesRow(int index)
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("anRemove"));
     remove->setFixedSize(kRemoveSize, kRemoveSize);
-    remove->setIcon(icons::icon(QStringLiteral("close"), kRed));
+    remove->setIcon(icons::icon(QStringLiteral("close"), palette::red));
     remove->setIconSize(QSize(15, 15));
     remove->setAccessibleName(i18n::tr(QStringLiteral("cset.an_remove")));
     remove->setToolTip(remove->accessibleName());
     remove->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }")
-                              .arg(theme::withOpacity(kRed, 0.6).name(QColor::HexArgb)));
+                              .arg(theme::withOpacity(palette::red, 0.6).name(QColor::HexArgb)));
     remove->setEnabled(controller_->series.size() >= 2);
     connect(remove, &QToolButton::clicked, this, [this, index] {
         if (controller_->series.size() < 2)

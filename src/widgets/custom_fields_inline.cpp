@@ -29,8 +29,6 @@ using namespace models;
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF22C55E);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
 constexpr int kTableMinWidth = 720;
 
 enum Column { colOrder, colLabel, colKey, colType, colInList, colRequired, colReadonly, colActive, colActions };
@@ -344,10 +342,10 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     const auto flag = [](bool on, const QString &icon, const QColor &color) {
         return on ? iconLabel(icon, color) : iconLabel(QStringLiteral("remove"), T::border);
     };
-    QLabel *inList = flag(asBool(member(row, "show_in_list")), QStringLiteral("check"), kGreen);
+    QLabel *inList = flag(asBool(member(row, "show_in_list")), QStringLiteral("check"), palette::green);
     inList->setObjectName(QStringLiteral("cfxInList_") + suffix);
     grid->addWidget(cell(inList, Qt::AlignCenter), gridRow, colInList);
-    QLabel *required = flag(asBool(member(row, "is_required")), QStringLiteral("check"), kGreen);
+    QLabel *required = flag(asBool(member(row, "is_required")), QStringLiteral("check"), palette::green);
     required->setObjectName(QStringLiteral("cfxRequired_") + suffix);
     grid->addWidget(cell(required, Qt::AlignCenter), gridRow, colRequired);
     QLabel *readonly = flag(asBool(member(row, "is_readonly")), QStringLiteral("lock"), T::muted);
@@ -373,7 +371,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
                                        [this, row] { utils::detached(openForm(row), "custom field dialog"); },
                                        i18n::tr(QStringLiteral("common.edit")));
         edit->setObjectName(QStringLiteral("cfxEdit_") + suffix);
-        auto *del = new ActionIconBtn(QStringLiteral("delete"), kRed,
+        auto *del = new ActionIconBtn(QStringLiteral("delete"), palette::red,
                                       [this, id] { utils::detached(remove(id), "custom field delete"); },
                                       i18n::tr(QStringLiteral("common.delete")));
         del->setObjectName(QStringLiteral("cfxDelete_") + suffix);

@@ -24,7 +24,6 @@
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
 
 QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
@@ -84,7 +83,7 @@ std::optional<double> readNumber(const QString &text)
 void markInvalid(QLineEdit *edit, bool invalid)
 {
     edit->setProperty("invalid", invalid);
-    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border-color: %1; }").arg(colorText(kRed)) : QString());
+    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border-color: %1; }").arg(colorText(palette::red)) : QString());
     edit->setToolTip(invalid ? i18n::tr(QStringLiteral("validate.number")) : QString());
 }
 
@@ -233,7 +232,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
         top->addWidget(badge);
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("removeLine"));
-    remove->setIcon(icons::icon(QStringLiteral("delete_outline"), kRed));
+    remove->setIcon(icons::icon(QStringLiteral("delete_outline"), palette::red));
     remove->setIconSize(QSize(20, 20));
     remove->setAccessibleName(i18n::tr(QStringLiteral("common.delete")));
     connect(remove, &QToolButton::clicked, this, [this, index] { this->remove(index); });

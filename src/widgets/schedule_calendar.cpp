@@ -33,9 +33,6 @@ constexpr int kDayRadius = 10;
 constexpr int kChipRadius = 6;
 constexpr int kTinyChips = 2;
 
-const QColor kRed(0xFFEF4444);
-const QColor kAmber(0xFFF59E0B);
-const QColor kViolet(0xFF8B5CF6);
 const QColor kWhite(0xFFFFFFFF);
 
 QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
@@ -235,7 +232,7 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
         row->setContentsMargins(8, 6, 8, 6);
         row->setSpacing(12);
         auto *icon = new QLabel;
-        icon->setPixmap(icons::icon(event.icon, event.isCustomer ? kAmber : kViolet).pixmap(20, 20));
+        icon->setPixmap(icons::icon(event.icon, event.isCustomer ? palette::amber : palette::violet).pixmap(20, 20));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -301,8 +298,8 @@ QColor chipColor(const CalEvent &event)
     if (event.done)
         return T::muted;
     if (event.overdue)
-        return kRed;
-    return event.isCustomer ? kAmber : kViolet;
+        return palette::red;
+    return event.isCustomer ? palette::amber : palette::violet;
 }
 
 QDate weekStart(QDate today, int weekOffset)

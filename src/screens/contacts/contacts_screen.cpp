@@ -35,9 +35,6 @@ constexpr int kSearchDebounceMs = 400;
 const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kGreen = QColor::fromRgb(0x16A34A);
 const QColor kStatGreen = QColor::fromRgb(0x22C55E);
-const QColor kViolet = QColor::fromRgb(0x8B5CF6);
-const QColor kAmber = QColor::fromRgb(0xF59E0B);
-const QColor kRed = QColor::fromRgb(0xEF4444);
 const QString kNoValue = QStringLiteral("--");
 
 int &sharedPageSize()
@@ -80,7 +77,7 @@ QIcon filterIcon(int count)
     if (count > 0) {
         const QRectF badge(box.width() - 13, 0, 13, 13);
         p.setPen(Qt::NoPen);
-        p.setBrush(kRed);
+        p.setBrush(palette::red);
         p.drawEllipse(badge);
         p.setPen(Qt::white);
         p.setFont(theme::font(8.5, QFont::Bold));
@@ -331,7 +328,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
     bulkDelete_->setIcon(icons::icon(QStringLiteral("delete"), Qt::white));
     bulkDelete_->setAccessibleName(bulkDelete_->text());
-    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; padding: 6px 12px; }").arg(hex(kRed)));
+    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; padding: 6px 12px; }").arg(hex(palette::red)));
     connect(bulkDelete_, &QPushButton::clicked, actions_, &ContactActions::startBulkDelete);
     row->addWidget(bulkDelete_);
     return bar;
@@ -583,12 +580,12 @@ void ContactsScreen::updateStats()
     QList<StatCard> cards;
     if (view_ == ContactsView::leads) {
         cards = {{trKey("leads.total"), totalText, QStringLiteral("groups"), T::accent},
-                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), kViolet},
+                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet},
                  {trKey("leads.converted"), kNoValue, QStringLiteral("how_to_reg"), kStatGreen},
-                 {trKey("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), kAmber}};
+                 {trKey("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), palette::amber}};
     } else {
         cards = {{trKey("customers.total"), totalText, QStringLiteral("groups"), T::accent},
-                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), kViolet}};
+                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
     }
     if (stats_) {
         stats_->hide();

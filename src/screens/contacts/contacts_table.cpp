@@ -22,9 +22,6 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgb(0x22C55E);
-const QColor kAmber = QColor::fromRgb(0xF59E0B);
-const QColor kRed = QColor::fromRgb(0xEF4444);
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 const QColor kIndigo = QColor::fromRgb(0x6366F1);
 const QColor kLeadAvatar = QColor::fromRgb(0xEA580C);
@@ -130,14 +127,14 @@ TableCell status(const Contact &c)
 
 TableCell type(const Contact &c)
 {
-    return TableCell::ofPill(c.isLead() ? badge(trKey("contacts.leads"), kAmber)
-                                        : badge(trKey("contacts.customers"), kGreen));
+    return TableCell::ofPill(c.isLead() ? badge(trKey("contacts.leads"), palette::amber)
+                                        : badge(trKey("contacts.customers"), palette::green));
 }
 
 TableCell score(std::optional<qint64> score)
 {
     const qint64 value = score.value_or(0);
-    const QColor color = value >= 70 ? kGreen : value >= 40 ? kAmber : kRed;
+    const QColor color = value >= 70 ? palette::green : value >= 40 ? palette::amber : palette::red;
     return TableCell::ofPill(badge(QString::number(value), color));
 }
 
@@ -151,11 +148,11 @@ TableCell money(const std::optional<FinanceSummary> &summary, const QString &kin
     const double value = kind == u"debit" ? summary->debit : kind == u"credit" ? summary->credit : summary->balance;
     QColor color = T::muted;
     if (kind == u"debit" && value > 0)
-        color = kRed;
+        color = palette::red;
     else if (kind == u"credit" && value > 0)
-        color = kGreen;
+        color = palette::green;
     else if (kind == u"balance" && value != 0)
-        color = value > 0 ? kRed : kGreen;
+        color = value > 0 ? palette::red : palette::green;
     TableCell cell = TableCell::of(QString::number(value, 'f', 2) + QStringLiteral(" AMD"));
     cell.color = color;
     cell.bold = value != 0;
@@ -334,11 +331,11 @@ QList<TableColumnDef<Contact>> ContactsTable::columns() const
         if (actions.edit)
             list.append(action("edit", kIndigo, trKey("common.edit"), actions.edit, c));
         if (actions.convert && c.isLead())
-            list.append(action("how_to_reg", kGreen, trKey("contacts.convert"), actions.convert, c));
+            list.append(action("how_to_reg", palette::green, trKey("contacts.convert"), actions.convert, c));
         if (actions.revert && !c.isLead())
-            list.append(action("person_remove", kAmber, tr2("c2.revert"), actions.revert, c));
+            list.append(action("person_remove", palette::amber, tr2("c2.revert"), actions.revert, c));
         if (actions.remove)
-            list.append(action("delete", kRed, trKey("common.delete"), actions.remove, c));
+            list.append(action("delete", palette::red, trKey("common.delete"), actions.remove, c));
         return TableCell::ofActions(list);
     }, qMax(offered, 1) * kActionWidth + kActionPadding);
     return cols;
