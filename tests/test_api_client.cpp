@@ -887,6 +887,106 @@ private Q_SLOTS:
         QVERIFY(server->requestsTo(u"POST"_s, kRefreshPath).isEmpty());
     }
 
+    // Text fields first, then each file streamed from its path, under the usual headers.
+    void postMultipartSendsFieldsThenFiles()
+    {
+        FlavorConfig::flavor = AppFlavor::partner;
+        signIn(u"t-1"_s);
+        api.setPartnerId(u"p-9"_s);
+        const QByteArray big = QByteArray(300 * 1024, 'z') + "tail";
+        const QString photo = writeFile(u"shop front.JPG"_s, "\xff\xd8 jpeg");
+        const QString contract = writeFile(u"Պայմանագիր.docx"_s, big);
+        server->onJson(u"POST"_s, u"/api/v1/notes"_s, j(R"({"success":true,"data":{"id":3}})"));
+
+        const auto outcome = test::await(api.postMultipart(
+            u"/notes"_s, {{u"contact_id"_s, u"42"_s}, {u"title"_s, u"Call, 2nd"_s}},
+            {{u"attachments"_s, photo, std::nullopt},
+             {u"attachments"_s, contract, u"application/octet-stream"_s},
+             {u"attachments"_s, photo, std::nullopt}}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(models::asInt(models::member(models::member(*outcome.value, "data"), "id")), 3);
+
+        const test::RecordedRequest sent = server->requests().at(0);
+        QVERIFY(sent.header(u"Content-Type"_s).startsWith(u"multipart/form-data; boundary="));
+        QCOMPARE(sent.header(u"Authorization"_s), u"Bearer t-1"_s);
+        QCOMPARE(sent.header(u"X-Partner-Id"_s), u"p-9"_s);
+        QVERIFY(sent.hasHeader(u"X-Language"_s));
+        QCOMPARE(sent.parts.size(), 5);
+        const QStringList names{u"contact_id"_s, u"title"_s, u"attachments"_s, u"attachments"_s, u"attachments"_s};
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(sent.parts.at(i).name, names.at(i));
+        QCOMPARE(sent.parts.at(1).body, QByteArray("Call, 2nd"));
+        QVERIFY(!sent.parts.at(1).fileName);
+        QCOMPARE(sent.parts.at(2).fileName, std::optional<QString>(u"shop front.JPG"_s));
+        QCOMPARE(sent.parts.at(2).contentType, std::optional<QString>(u"image/jpeg"_s));
+        QCOMPARE(sent.parts.at(3).fileName, std::optional<QString>(u"Պայմանագիր.docx"_s));
+        QCOMPARE(sent.parts.at(3).contentType, std::optional<QString>(u"application/octet-stream"_s));
+        QCOMPARE(sent.parts.at(3).body, big);
+        QCOMPARE(sent.parts.at(4).body, QByteArray("\xff\xd8 jpeg"));
+    }
+
+    // An expired token is renewed once and the whole body, files included, sent again.
+    void postMultipartRenewsAnExpiredToken()
+    {
+        signIn(u"t-old"_s, u"r-1"_s);
+        const QString path = writeFile(u"scan.pdf"_s, "%PDF-1.7 scan");
+        server->on(u"POST"_s, u"/api/v1/notes"_s, kExpired);
+        server->on(u"POST"_s, u"/api/v1/notes"_s, reply(R"({"success":true})"));
+        server->on(u"POST"_s, kRefreshPath, kRenewed);
+
+        const auto outcome =
+            test::await(api.postMultipart(u"/notes"_s, {{u"a"_s, u"1"_s}}, {{u"file"_s, path, std::nullopt}}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        const auto calls = server->requestsTo(u"POST"_s, u"/api/v1/notes"_s);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(1).header(u"Authorization"_s), u"Bearer t-new"_s);
+        QCOMPARE(calls.at(1).part(u"a"_s)->body, QByteArray("1"));
+        QCOMPARE(calls.at(1).part(u"file"_s)->body, QByteArray("%PDF-1.7 scan"));
+    }
+
+    void postMultipartFailures_data()
+    {
+        QTest::addColumn<ScriptedReply>("answer");
+        QTest::addColumn<bool>("missingFile");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("status");   // -1: none
+        QTest::addColumn<QString>("code");
+        QTest::newRow("error missing") << reply(R"({"success":false})", 400) << false << u"Request failed"_s << 400
+                                       << QString();
+        QTest::newRow("error and code") << reply(R"({"success":false,"error":"Too large","code":413})", 413) << false
+                                        << u"Too large"_s << 413 << u"413"_s;
+        QTest::newRow("not JSON") << ScriptedReply::raw("<html>502</html>", 502, "text/html") << false
+                                  << u"Unexpected server response (HTTP 502)"_s << 502 << QString();
+        QTest::newRow("a file that cannot be read sends nothing") << reply(R"({"success":true})") << true
+                                                                   << QString() << -1 << QString();
+    }
+
+    void postMultipartFailures()
+    {
+        QFETCH(ScriptedReply, answer);
+        QFETCH(bool, missingFile);
+        QFETCH(QString, error);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        signIn(u"t-1"_s);
+        server->on(u"POST"_s, u"/api/v1/notes"_s, answer);
+        const QString good = writeFile(u"ok.txt"_s, "ok");
+        const QString path = missingFile ? files.filePath(u"gone.txt"_s) : good;
+
+        const auto outcome = test::await(
+            api.postMultipart(u"/notes"_s, {}, {{u"f"_s, good, std::nullopt}, {u"f"_s, path, std::nullopt}}));
+        QVERIFY2(outcome.apiError, qPrintable(outcome.failure()));
+        if (missingFile) {
+            QVERIFY2(outcome.apiError->error.contains(u"gone.txt"_s), qPrintable(outcome.apiError->error));
+            test::spin(50);
+            QVERIFY(server->requests().isEmpty());
+            return;
+        }
+        QCOMPARE(outcome.apiError->error, error);
+        QCOMPARE(outcome.apiError->statusCode, std::optional<int>(status));
+        QCOMPARE(outcome.apiError->code, code.isNull() ? std::nullopt : std::optional<QString>(code));
+    }
+
     // --- downloads ---------------------------------------------------------
 
     void getBytesCarriesTheTokenTwice()

@@ -12,9 +12,11 @@
 #include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contacts_filters.h"
-#include "screens/contacts/contacts_pager.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/contacts/csv_export.h"
+#include "screens/contacts/lead_card.h"
+#include "screens/customers/communications_tab.h"
+#include "screens/customers/customer_card.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -22,6 +24,7 @@
 #include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
+#include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
 #include <QCalendarWidget>
@@ -198,7 +201,8 @@ class TestContactsScreen : public QObject
         return bar ? bar->message() : QString();
     }
 
-    ResponsiveTable *table() const { return screen->findChild<ResponsiveTable *>(u"contactsTable"_s); }
+    ResponsiveTable *table() const { return screen->list()->table(); }
+    QList<qint64> selected() const { return screen->list()->selectedIds(); }
 
     // Centre of the i-th button of the actions cell of a row, of `count` buttons.
     QPoint actionPoint(int row, int index, int count) const
@@ -496,25 +500,7 @@ private Q_SLOTS:
         QCOMPARE(shown, values);
         const QString title = find<QLabel>(u"contactsTitle"_s)->text();
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
-        QCOMPARE(find<QWidget>(u"contactsPager"_s) != nullptr, total > 0);
-    }
-
-    void pageWindow_data()
-    {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QList<int>>("window");
-        QTest::newRow("1 of 10") << 1 << QList<int>{1, 2, 3, 0, 10};
-        QTest::newRow("4 of 10") << 4 << QList<int>{1, 2, 3, 4, 5, 6, 0, 10};
-        QTest::newRow("5 of 10") << 5 << QList<int>{1, 0, 3, 4, 5, 6, 7, 0, 10};
-        QTest::newRow("8 of 10") << 8 << QList<int>{1, 0, 6, 7, 8, 9, 10};
-        QTest::newRow("10 of 10") << 10 << QList<int>{1, 0, 8, 9, 10};
-    }
-
-    void pageWindow()
-    {
-        QFETCH(int, page);
-        QFETCH(QList<int>, window);
-        QCOMPARE(ContactsPager::pageWindow(page, 10), window);
+        QCOMPARE(find<QWidget>(u"listPaging"_s) != nullptr, total > 0);
     }
 
     void pagingJumpsAndSharedPageSize()
@@ -540,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(screen->page(), 3);
-        QCOMPARE(find<QLabel>(u"pageSummary"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
+        QCOMPARE(find<QLabel>(u"listPagingText"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
 
         // A page size chosen here holds for the next contacts list too.
         QVERIFY(reloadsAfter([&] { choose(find<QComboBox>(u"pageSize"_s), 3); }));   // 100
@@ -777,7 +763,7 @@ private Q_SLOTS:
                  u"+37499110001 · ★ 55"_s);
         QCOMPARE(tiles.at(1)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(), QString());
         QTest::mouseClick(tiles.at(1)->findChild<QCheckBox *>(u"tileCheck"_s), Qt::LeftButton);
-        QTRY_COMPARE(screen->selection().ids(), (QList<qint64>{2}));
+        QTRY_COMPARE(selected(), (QList<qint64>{2}));
         QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
 
         window->resize(1400, 900);
@@ -812,8 +798,8 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_2"_s), Qt::LeftButton); }));
         server->onJson(POST, path, test::envelope(nullptr));
 
-        // view, edit, convert or revert, delete; the third button changes the type.
-        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 2, 4));
+        // communications, view, add task, edit, convert or revert, delete; the fifth changes the type.
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 4, 6));
         QTRY_VERIFY(inRoute<QLabel>(u"appDialogTitle"_s));
         QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), title);
         QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
@@ -822,7 +808,7 @@ private Q_SLOTS:
         QVERIFY(server->requestsTo(POST, path).isEmpty());
 
         QVERIFY(reloadsAfter([&] {
-            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 2, 4));
+            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 4, 6));
             confirmDialog();
         }));
         const auto sent = server->requestsTo(POST, path);
@@ -851,7 +837,7 @@ private Q_SLOTS:
         rows = {contactRow(5, "lead", u"Ani"_s)};
         server->onJson(DELETE, u"/api/v1/contacts/5"_s, test::envelope(nullptr));
         open(ContactsView::all);
-        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 3, 4));
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 5, 6));
         if (reasonRequired) {
             QTRY_VERIFY(inRoute<QPlainTextEdit>(u"reasonField"_s));
             QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), typed);
@@ -877,7 +863,7 @@ private Q_SLOTS:
         server->on(DELETE, u"/api/v1/contacts/5"_s, test::ScriptedReply::json(test::failure("Has open orders"), 409));
         open(ContactsView::all);
         const qsizetype before = listRequests().size();
-        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 3, 4));
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 5, 6));
         confirmDialog();
         QTRY_COMPARE(snack(), u"Has open orders"_s);
         QCOMPARE(listRequests().size(), before);
@@ -892,7 +878,7 @@ private Q_SLOTS:
         rows = {row};
         server->on(GET, u"/api/v1/contacts/5"_s, test::ScriptedReply::json(test::failure("gone"), 500));
         open(ContactsView::all);
-        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 0, 4));
+        QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 1, 6));
         QTRY_VERIFY(inRoute<QLabel>(u"viewTitle"_s));
         QCOMPARE(inRoute<QLabel>(u"viewTitle"_s)->text(), u"Ani Sargsyan"_s);
         const auto value = [&](const char *key) {
@@ -908,16 +894,58 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(GET, u"/api/v1/contacts/5"_s).size(), 1);
     }
 
+    void rowOpensTheRightPage_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("button");   // -1: a tap on the row
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("lead taps open the lead card") << int(ContactsView::all) << QByteArray("lead") << -1 << 0 << QByteArray("LeadCard");
+        QTest::newRow("customer taps open the customer card") << int(ContactsView::all) << QByteArray("customer") << -1 << 0 << QByteArray("CustomerDetailScreen");
+        QTest::newRow("profile button of the customers view") << int(ContactsView::customers) << QByteArray("customer") << 0 << 7 << QByteArray("CustomerDetailScreen");
+        QTest::newRow("communications button") << int(ContactsView::all) << QByteArray("lead") << 0 << 6 << QByteArray("ContactCommunicationsScreen");
+    }
+
+    void rowOpensTheRightPage()
+    {
+        QFETCH(int, view);
+        QFETCH(QByteArray, type);
+        QFETCH(int, button);
+        QFETCH(int, buttons);
+        QFETCH(QByteArray, page);
+        rows = {contactRow(5, type.constData(), u"Ani"_s)};
+        open(ContactsView(view));
+        if (button < 0) {
+            // The name cell, away from the tick box.
+            QTableView *left = table()->leftPart();
+            int column = left->model()->columnCount() - 1;
+            while (column > 0 && left->isColumnHidden(column))
+                --column;
+            const QRect name = left->visualRect(left->model()->index(0, column));
+            QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, QPoint(name.right() - 10, name.center().y()));
+        } else {
+            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, button, buttons));
+        }
+        QTRY_VERIFY(route());
+        bool found = false;
+        for (QWidget *w : route()->findChildren<QWidget *>())
+            found = found || QByteArray(w->metaObject()->className()) == page;
+        QVERIFY2(found, page.constData());
+        // Closing the page reads the current page again.
+        QVERIFY(reloadsAfter([&] { route()->reject(); }));
+    }
+
     void rowActionsFollowRights()
     {
         signIn(u"manager"_s, {u"contacts.delete"_s});
         rows = {contactRow(5, "lead", u"Ani"_s)};
         open(ContactsView::all);
         QTableView *right = table()->rightPart();
-        // View and delete only: no edit, convert or revert.
-        QCOMPARE(right->columnWidth(right->model()->columnCount() - 1), 2 * 36 + 28);
+        // Communications, view, add task and delete: no edit, convert or revert.
+        QCOMPARE(right->columnWidth(right->model()->columnCount() - 1), 4 * 36 + 28);
         server->onJson(DELETE, u"/api/v1/contacts/5"_s, test::envelope(nullptr));
-        QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, actionPoint(0, 1, 2));
+        QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, actionPoint(0, 3, 4));
         QTRY_VERIFY(inRoute<QLabel>(u"appDialogTitle"_s));
         QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), text("common.delete") + u'?');
     }
@@ -938,24 +966,24 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
         tickRow(1);   // 152
         tickRow(2);   // 153
-        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102, 152, 153}));
+        QCOMPARE(selected(), (QList<qint64>{101, 102, 152, 153}));
         QCOMPARE(find<QLabel>(u"selectionCount"_s)->text(), u"4"_s);
 
         // The header box selects the page's rows, then deselects them, leaving the others.
         QHeaderView *header = table()->leftPart()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 10, header->height() / 2));
-        QCOMPARE(screen->selection().count(), 2 + 10);
+        QCOMPARE(selected().size(), 2 + 10);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 10, header->height() / 2));
-        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102}));
+        QCOMPARE(selected(), (QList<qint64>{101, 102}));
         tickRow(1);
         tickRow(2);
 
         // A contact deleted on its own leaves the selection.
         QVERIFY(reloadsAfter([&] {
-            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 3, 4));
+            QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(1, 5, 6));
             confirmDialog();
         }));
-        QCOMPARE(screen->selection().ids(), (QList<qint64>{101, 102, 153}));
+        QCOMPARE(selected(), (QList<qint64>{101, 102, 153}));
 
         // A refused bulk delete keeps the selection; an accepted one sends every page's ids.
         QTest::mouseClick(find<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
@@ -963,7 +991,7 @@ private Q_SLOTS:
         QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->text(), u"3 "_s + text("common.selected"));
         confirmDialog();
         QTRY_COMPARE(snack(), u"Try later"_s);
-        QCOMPARE(screen->selection().count(), 3);
+        QCOMPARE(selected().size(), 3);
 
         server->onJson(POST, u"/api/v1/contacts/bulk-delete"_s, test::envelope(nullptr));
         QVERIFY(reloadsAfter([&] {
@@ -973,7 +1001,7 @@ private Q_SLOTS:
         const auto sent = server->requestsTo(POST, u"/api/v1/contacts/bulk-delete"_s);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().body, QByteArray(R"({"ids":[101,102,153]})"));
-        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(selected().isEmpty());
         QVERIFY(!find<QWidget>(u"selectionBar"_s));
         QCOMPARE(screen->page(), 1);
     }
@@ -986,9 +1014,9 @@ private Q_SLOTS:
         QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
         // The selection survives a search and a reload.
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"zz"_s); }));
-        QCOMPARE(screen->selection().ids(), (QList<qint64>{1}));
+        QCOMPARE(selected(), (QList<qint64>{1}));
         QTest::mouseClick(find<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
-        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(selected().isEmpty());
         QVERIFY(!find<QWidget>(u"selectionBar"_s));
     }
 };

@@ -11,7 +11,9 @@
 #include "widgets/entity_list_view.h"
 #include "widgets/pill.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,35 @@ TableColumnDef<Json> column(const char *label, const char *key, std::optional<QS
     return {.label = QString::fromLatin1(label),
             .cell = [key](const Json &row) { return TableCell::of(models::asString(models::member(row, key))); },
             .sortKey = std::move(sortKey)};
+}
+
+// A list of `count` rows that pages by the request's "page" and "limit".
+void servePages(test::FakeServer &server, std::shared_ptr<QList<Json>> rows)
+{
+    server.respond(GET, kItems, [rows](const test::RecordedRequest &r) {
+        const int page = qMax(1, r.queryValue(QStringLiteral("page")).toInt());
+        const int limit = qMax(1, r.queryValue(QStringLiteral("limit")).toInt());
+        Json data = Json::array();
+        for (qsizetype i = qsizetype(page - 1) * limit; i < rows->size() && i < qsizetype(page) * limit; ++i)
+            data.push_back(rows->at(i));
+        Json reply = Json::object();
+        reply["success"] = true;
+        reply["data"] = data;
+        reply["pagination"] = paging(page, int(qMax<qsizetype>(1, (rows->size() + limit - 1) / limit)), int(rows->size()));
+        return test::ScriptedReply::json(reply);
+    });
+}
+
+std::shared_ptr<QList<Json>> numberedRows(int count)
+{
+    auto rows = std::make_shared<QList<Json>>();
+    for (int id = 1; id <= count; ++id) {
+        Json row = Json::object();
+        row["id"] = id;
+        row["name"] = QStringLiteral("row%1").arg(id);
+        rows->append(row);
+    }
+    return rows;
 }
 
 QCoro::Task<> nothing() { co_return; }
@@ -530,6 +561,199 @@ private Q_SLOTS:
         QCOMPARE(idsOf(view->rows()), QList<qint64>{1});
         QVERIFY(!view->isLoading());
         QVERIFY(!view->error());
+    }
+
+    // ---- selection, page sizes, page numbers ------------------------------------------
+
+    // Ticks survive paging and reloads; each ticked row keeps its values of
+    // that moment; the header box toggles the page alone.
+    void selectionSurvivesPagingAndReloads()
+    {
+        auto rows = numberedRows(30);
+        servePages(*server, rows);
+        EntityListOptions o = baseOptions();
+        o.pageSize = 10;
+        o.columns = {column("Name", "name")};
+        o.rowId = [](const Json &row) { return models::asInt(models::member(row, "id")); };
+        EntityListView *view = show(o);
+        int signals_ = 0;
+        connect(view, &EntityListView::selectionChanged, this, [&signals_] { ++signals_; });
+        QTableView *table = view->table()->middlePart();
+        const auto tick = [table](int row) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+        };
+        tick(1);
+        tick(0);
+        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
+        QCOMPARE(table->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+        (*rows)[1]["name"] = "renamed";
+        QVERIFY(test::await(view->loadPage(3)).ok());
+        QCOMPARE(view->page(), 3);
+        tick(4);   // 25
+        QHeaderView *header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerPoint(table, 0));
+        QCOMPARE(view->selectedIds().size(), 2 + 10);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerPoint(table, 0));
+        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
+        QVERIFY(test::await(view->refresh()).ok());
+        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
+        QCOMPARE(models::asString(view->selectedRows().first()["name"]), QStringLiteral("row2"));
+        QCOMPARE(table->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+        view->deselect({1, 99});
+        QCOMPARE(view->selectedIds(), QList<qint64>{2});
+        view->clearSelection();
+        QVERIFY(view->selectedIds().isEmpty());
+        QCOMPARE(signals_, 7);
+        view->clearSelection();   // nothing to clear: no signal
+        QCOMPARE(signals_, 7);
+    }
+
+    void pageWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("window");
+        QTest::newRow("1 of 10") << 1 << QList<int>{1, 2, 3, 0, 10};
+        QTest::newRow("4 of 10") << 4 << QList<int>{1, 2, 3, 4, 5, 6, 0, 10};
+        QTest::newRow("5 of 10") << 5 << QList<int>{1, 0, 3, 4, 5, 6, 7, 0, 10};
+        QTest::newRow("8 of 10") << 8 << QList<int>{1, 0, 6, 7, 8, 9, 10};
+        QTest::newRow("10 of 10") << 10 << QList<int>{1, 0, 8, 9, 10};
+    }
+
+    void pageWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(QList<int>, window);
+        QCOMPARE(EntityListView::pageWindow(page, 10), window);
+    }
+
+    void jumpToPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("page");   // 0: no load
+        QTest::newRow("past the end") << QStringLiteral("999") << 12;
+        QTest::newRow("zero") << QStringLiteral("0") << 1;
+        QTest::newRow("blanks around") << QStringLiteral(" 7 ") << 7;
+        QTest::newRow("letters") << QStringLiteral("x2") << 0;
+    }
+
+    void jumpToPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, page);
+        servePages(*server, numberedRows(120));
+        EntityListOptions o = baseOptions();
+        o.pageSize = 10;
+        o.pageNumbers = true;
+        EntityListView *view = show(o);
+        QVERIFY(test::await(view->loadPage(2)).ok());
+        auto *jump = view->findChild<QLineEdit *>(QStringLiteral("goToPage"));
+        const qsizetype before = server->requests().size();
+        jump->setText(typed);
+        QTest::keyClick(jump, Qt::Key_Return);
+        if (page == 0) {
+            QTest::qWait(50);
+            QCOMPARE(server->requests().size(), before);
+            QCOMPARE(jump->text(), typed);
+            return;
+        }
+        QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
+        QCOMPARE(view->page(), page);
+        QVERIFY(jump->text().isEmpty());
+        // The window of numbers follows the page; the current one loads nothing.
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("pageNumber_%1").arg(page)));
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("pageNumber_12")));
+    }
+
+    void pageNumbersLoadTheirPage()
+    {
+        servePages(*server, numberedRows(100));
+        EntityListOptions o = baseOptions();
+        o.pageSize = 10;
+        o.pageNumbers = true;
+        EntityListView *view = show(o);
+        QStringList shown;
+        for (QPushButton *b : view->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^pageNumber_"))))
+            shown.append(b->text());
+        QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("10")}));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
+        QTRY_COMPARE(view->page(), 3);
+        QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("3"));
+        const qsizetype before = server->requests().size();
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(server->requests().size(), before);
+    }
+
+    // The sizes are offered in order with the size in force among them; a new
+    // size loads page 1 and is told; the bar stays while there are rows.
+    void pageSizeChoice_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("one page") << 3 << true;
+        QTest::newRow("no rows") << 0 << false;
+    }
+
+    void pageSizeChoice()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, bar);
+        servePages(*server, numberedRows(rows));
+        EntityListOptions o = baseOptions();
+        o.pageSize = 20;
+        o.pageSizes = {50, 10, 25};
+        EntityListView *view = show(o);
+        QCOMPARE(view->findChild<QWidget *>(QStringLiteral("listPaging"))->isVisible(), bar);
+        if (!bar)
+            return;
+        QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("pageNext"))->isVisible());
+        auto *sizes = view->findChild<QComboBox *>(QStringLiteral("pageSize"));
+        QStringList offered;
+        for (int i = 0; i < sizes->count(); ++i)
+            offered.append(sizes->itemText(i));
+        QCOMPARE(offered, (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("50")}));
+        QCOMPARE(sizes->currentText(), QStringLiteral("20"));
+        QList<int> told;
+        connect(view, &EntityListView::pageSizeChanged, this, [&told](int size) { told.append(size); });
+        QVERIFY(test::await(view->loadPage(1)).ok());
+        const qsizetype before = server->requests().size();
+        sizes->setCurrentIndex(3);
+        Q_EMIT sizes->activated(3);
+        QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
+        QCOMPARE(told, QList<int>{50});
+        QCOMPARE(view->pageSize(), 50);
+        QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("limit")), QStringLiteral("50"));
+        QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    }
+
+    // A screen with its own heading; the table takes the frozen layout and
+    // new columns show on the rows already loaded.
+    void ownHeadingFrozenTableAndNewColumns()
+    {
+        server->onJson(GET, kItems, rowsReply({}));
+        server->onJson(GET, kItems, rowsReply({4, 5}));
+        EntityListOptions o = baseOptions();
+        o.showHeading = false;
+        o.emptyText = QStringLiteral("Nothing here");
+        o.columns = {column("Name", "name"), column("Id", "id"), column("Again", "name")};
+        o.frozenLeft = 1;
+        o.frozenRight = true;
+        EntityListView *view = show(o);
+        QVERIFY(!view->findChild<QLabel *>(QStringLiteral("listTitle")));
+        QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("listRefresh")));
+        QCOMPARE(bodyPage(view)->objectName(), QStringLiteral("listEmpty"));
+        QCOMPARE(qobject_cast<QLabel *>(bodyPage(view))->text(), QStringLiteral("Nothing here"));
+        QVERIFY(test::await(view->refresh()).ok());
+        QVERIFY(view->table()->isFrozen());
+        const qsizetype before = server->requests().size();
+        view->setColumns({column("Id", "id"), column("Name", "name")});
+        QCOMPARE(server->requests().size(), before);
+        QAbstractItemModel *model = view->table()->middlePart()->model();
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("5"));
     }
 
     void groupHeadingsWhereTheGroupChanges()

@@ -35,7 +35,7 @@ class TestFilterBar : public QObject
     FilterBar *bar = nullptr;
     QList<FilterValues> changes;
 
-    void makeBar(FilterValues initial = {})
+    void makeBar(FilterValues initial = {}, bool inlineMode = false)
     {
         window = std::make_unique<QWidget>();
         window->resize(1000, 800);
@@ -43,6 +43,10 @@ class TestFilterBar : public QObject
         changes.clear();
         bar = new FilterBar(fields(), [this](const FilterValues &v) { changes.append(v); }, std::move(initial));
         layout->addWidget(bar);
+        if (inlineMode) {
+            bar->setInline(true);
+            layout->addWidget(bar->panelSlot());
+        }
         layout->addStretch(1);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -179,6 +183,71 @@ private Q_SLOTS:
         auto again = bar->openPanel();
         QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"ann"_s);
         apply(std::move(again));
+    }
+
+    // ---- inline mode ------------------------------------------------------------------
+
+    // Choices, dates and clearing apply at once; typing applies once after a
+    // pause; no modal and no apply button.
+    void inlineEditsApplyAsTheyHappen()
+    {
+        makeBar({{u"keep"_s, u"1"_s}}, true);
+        QTest::mouseClick(bar->button(), Qt::LeftButton);
+        QVERIFY(bar->isPanelOpen());
+        QVERIFY(find<QWidget>(u"filterPanel"_s)->isVisible());
+        QVERIFY(!window->findChild<ModalRoute *>());
+        QVERIFY(!find<QPushButton>(u"filterApply"_s));
+
+        auto *choice = find<QComboBox>(u"filterSelect_status"_s);
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last(), (FilterValues{{u"keep"_s, u"1"_s}, {u"status"_s, u"closed"_s}}));
+
+        QTest::keyClicks(find<QLineEdit>(u"filterText_q"_s), u" Ann "_s);
+        QTest::qWait(200);
+        QCOMPARE(changes.size(), 1);
+        QTRY_COMPARE(changes.size(), 2);
+        QCOMPARE(changes.last().value(u"q"_s), u"Ann"_s);
+        QCOMPARE(bar->activeCount(), 2);
+
+        pickDate(u"to"_s, QDate(2024, 5, 31));
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(changes.last().value(u"to"_s), u"2024-05-31"_s);
+        QCOMPARE(bar->activeCount(), 3);
+
+        // A typed value still pending is applied with the clearing, not after it.
+        QTest::keyClicks(find<QLineEdit>(u"filterText_q"_s), u"x"_s);
+        QTest::mouseClick(find<QPushButton>(u"filterClearAll"_s), Qt::LeftButton);
+        QCOMPARE(changes.size(), 4);
+        QVERIFY(changes.last().isEmpty());
+        QTest::qWait(500);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(bar->activeCount(), 0);
+    }
+
+    // Closing keeps the values in force; reopening shows them; new fields
+    // rebuild an open panel without touching the values.
+    void inlinePanelClosesAndReopens()
+    {
+        makeBar({{u"q"_s, u"Ann"_s}}, true);
+        QTest::mouseClick(bar->button(), Qt::LeftButton);
+        QTest::mouseClick(bar->button(), Qt::LeftButton);
+        QVERIFY(!bar->isPanelOpen());
+        QTRY_VERIFY(!find<QWidget>(u"filterPanel"_s));
+        QVERIFY(!bar->panelSlot()->isVisible());
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(bar->values().value(u"q"_s), u"Ann"_s);
+
+        bar->setPanelOpen(true);
+        QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"Ann"_s);
+        QList<FilterFieldDef> more = fields();
+        more[1].options.append({u"Won"_s, u"won"_s});
+        bar->setFields(more);
+        QTRY_COMPARE(window->findChildren<QComboBox *>(u"filterSelect_status"_s).size(), 1);
+        QCOMPARE(find<QComboBox>(u"filterSelect_status"_s)->count(), 3);
+        QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"Ann"_s);
+        QVERIFY(changes.isEmpty());
     }
 };
 

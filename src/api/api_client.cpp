@@ -429,6 +429,54 @@ QCoro::Task<Json> ApiClient::uploadBytes(QString path, QByteArray bytes, QString
     co_return co_await sendUpload(path, multipart, apiRoot);
 }
 
+namespace {
+
+// The fields and the opened files, or a failure naming the file that cannot be read.
+QHttpMultiPart *multipartWithFiles(const Query &fields, const QList<UploadPart> &files)
+{
+    auto multipart = std::unique_ptr<QHttpMultiPart>(multipartWithFields(fields));
+    for (const UploadPart &upload : files) {
+        auto *file = new QFile(upload.path, multipart.get());
+        if (!file->open(QIODevice::ReadOnly))
+            throw ApiException(kNetworkError + QStringLiteral("Cannot read ") + upload.path + QStringLiteral(": ")
+                               + file->errorString());
+        QHttpPart part = filePart(upload.field, QFileInfo(upload.path).fileName(),
+                                  upload.contentType.value_or(
+                                      ApiClient::mediaTypeForPath(upload.path).value_or(kOctetStream)));
+        part.setBodyDevice(file);
+        multipart->append(part);
+    }
+    return multipart.release();
+}
+
+} // namespace
+
+QCoro::Task<Json> ApiClient::postMultipart(QString path, Query fields, QList<UploadPart> files, bool apiRoot)
+{
+    // The files are streamed, so a repeat after a renewal builds the body afresh.
+    for (bool retried = false;; retried = true) {
+        QHttpMultiPart *multipart = multipartWithFiles(fields, files);
+        QNetworkRequest req(uri(path, {}, apiRoot));
+        addHeaders(req, false);
+        req.setTransferTimeout(int(transferTimeout_.count()));
+        const std::optional<QString> sentToken = token_;
+        const HttpResult result = co_await send("POST", req, std::nullopt, multipart);
+        const Json reply = result.object();
+        if (isSuccess(reply))
+            co_return reply;
+
+        const QString error = errorText(reply, QStringLiteral("Request failed"));
+        if (*result.status == 401 && !retried && refreshToken_ && error.toLower().contains(u"expired")) {
+            bool renewed = token_ && token_ != sentToken;
+            if (!renewed)
+                renewed = co_await renewShared();
+            if (renewed)
+                continue;
+        }
+        throw ApiException(error, result.status, codeText(reply), reply);
+    }
+}
+
 QCoro::Task<Json> ApiClient::sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot)
 {
     QNetworkRequest req(uri(path, {}, apiRoot));

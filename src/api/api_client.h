@@ -46,6 +46,13 @@ struct RawDownload {
 // Query pairs and form fields, kept in the order given.
 using Query = QList<std::pair<QString, QString>>;
 
+// A file sent as one part of a multipart request, streamed from its path.
+struct UploadPart {
+    QString field;
+    QString path;
+    std::optional<QString> contentType;   // none: by the file's extension
+};
+
 // The gateway to the REST server: JSON calls in one envelope, the access token
 // and its renewal, the partner id, multipart uploads and raw downloads.
 class ApiClient final : public QObject
@@ -84,6 +91,12 @@ public:
     QCoro::Task<Json> uploadBytes(QString path, QByteArray bytes, QString fileName,
                                   std::optional<QString> contentType = std::nullopt, Query fields = {},
                                   QString fileField = QStringLiteral("file"), bool apiRoot = false);
+    // A multipart POST of text fields then files that behaves as a JSON call:
+    // the same headers, one renewal and repeat on an expired token, the same
+    // envelope rule. Every file is opened first: one that cannot be read fails
+    // the call before anything is sent.
+    QCoro::Task<Json> postMultipart(QString path, Query fields, QList<UploadPart> files,
+                                    bool apiRoot = false);
     QCoro::Task<RawDownload> getBytes(QString path, Query query = {});
     QCoro::Task<RawDownload> getPublicBytes(QString path);
     QString publicUrl(const QString &path) const;

@@ -1,10 +1,14 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
+#include "screens/customers/customer_records_screen.h"
+#include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/notifications_page.h"
 #include "screens/settings_screen.h"
+#include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
 
 namespace app {
@@ -17,6 +21,10 @@ void registerScreens()
     app_nav::registerPage(QStringLiteral("userguide"), [](const auto &, QWidget *parent) -> QWidget * { return new GuideScreen(parent); });
     app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
     registerContactsScreens();
+    registerCustomerRecordsScreens();
+    registerCompanyDatabaseScreens();
+    registerCustomerTasksScreens();
+    registerTasksScreens();
 }
 
 } // namespace app

@@ -272,6 +272,31 @@ QString fmtShortDate(const QDateTime &dt) { return formatDate(dt, false, false);
 QString fmtDateTime(const QDateTime &dt) { return formatDate(dt, true, true); }
 QString fmtShortDateTime(const QDateTime &dt) { return formatDate(dt, false, true); }
 
+QString fmtTime(const QDateTime &dt)
+{
+    const QString lang = state().currentLang;
+    return localeFor(lang).toString(dt.toLocalTime().time(), patternsFor(lang).Hm);
+}
+
+QString fmtMonthYear(QDate month)
+{
+    const QString lang = state().currentLang;
+    const QString name = localeFor(lang).standaloneMonthName(month.month(), QLocale::LongFormat);
+    const QString year = QString::number(month.year());
+    if (lang == u"hy")
+        return year + QStringLiteral(" թ. ") + name;
+    if (lang == u"ru")
+        return name + QLatin1Char(' ') + year + QStringLiteral(" г.");
+    if (lang == u"es")
+        return name + QStringLiteral(" de ") + year;
+    return name + QLatin1Char(' ') + year;
+}
+
+QString fmtWeekdayShort(int dayOfWeek)
+{
+    return localeFor(state().currentLang).dayName(dayOfWeek, QLocale::ShortFormat);
+}
+
 QString dbLabel(const QString &key, const QString &englishName, const QString &armenianName)
 {
     if (!key.isEmpty() && !key.endsWith(QLatin1Char('.'))) {

@@ -38,6 +38,18 @@ RouteGeometry formRouteGeometry(const FormRouteOptions &options)
     return g;
 }
 
+RouteGeometry pageRouteGeometry()
+{
+    RouteGeometry g;
+    g.maxWidth = 1e7;
+    g.minWidth = 0;
+    g.horizontalMargin = 0;
+    g.verticalMargin = 0;
+    g.heightFraction = 1.0;
+    g.fullHeight = true;
+    return g;
+}
+
 ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const AppModalOptions &options)
 {
     auto *route = new ModalRoute(context, appModalGeometry(options),
@@ -58,6 +70,18 @@ ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const F
     hosted->setForm(build(hosted));
     route->setContent(hosted);
     return route;
+}
+
+ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build)
+{
+    auto *route = new ModalRoute(context, pageRouteGeometry(), {Qt::transparent, false, 0});
+    route->setContent(build(route));
+    return route;
+}
+
+QCoro::Task<> pushPage(QWidget *context, ContentBuilder build)
+{
+    co_await presentRoute(makePageRoute(context, build));
 }
 
 void closeRoute(QWidget *inside, QVariant value)

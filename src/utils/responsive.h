@@ -33,10 +33,17 @@ using ContentBuilder = RouteContentBuilder;
 // The frames of the two presenters.
 RouteGeometry appModalGeometry(const AppModalOptions &options);
 RouteGeometry formRouteGeometry(const FormRouteOptions &options);
+// A pushed page: the whole window, square, no barrier to click.
+RouteGeometry pageRouteGeometry();
 
 // Builds the routes without opening them (the presenters below open them).
 ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const AppModalOptions &options);
 ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const FormRouteOptions &options);
+ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build);
+
+// Shows a page over the whole window (a record's card, a contact's history);
+// completes when its back button or Escape closes it.
+QCoro::Task<> pushPage(QWidget *context, ContentBuilder build);
 
 // Closes the route holding `inside` with a value (a picked item, a saved form's true).
 void closeRoute(QWidget *inside, QVariant value);

@@ -10,6 +10,7 @@
 #include "widgets/dialog_shell.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -88,7 +89,8 @@ EntityListView::EntityListView(EntityListOptions options, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    buildHeading(column);
+    if (options_.showHeading)
+        buildHeading(column);
     if (options_.header)
         column->addWidget(options_.header);
     if (options_.showSearch || !options_.filters.isEmpty())
@@ -237,7 +239,7 @@ QWidget *EntityListView::buildBody()
     rowsColumn->addWidget(buildPagingBar());
     body_->addWidget(rowsView_);
 
-    emptyView_ = plainLabel(i18n::tr(QStringLiteral("common.noData")), 14);
+    emptyView_ = plainLabel(options_.emptyText.value_or(i18n::tr(QStringLiteral("common.noData"))), 14);
     emptyView_->setObjectName(QStringLiteral("listEmpty"));
     emptyView_->setAlignment(Qt::AlignCenter);
     mute(emptyView_);
@@ -258,22 +260,154 @@ QWidget *EntityListView::buildPagingBar()
     pagingText_ = plainLabel(QString(), 12.5);
     pagingText_->setObjectName(QStringLiteral("listPagingText"));
     mute(pagingText_);
+    if (!options_.pageSizes.isEmpty())
+        row->addWidget(buildPageSizes());
     row->addWidget(pagingText_, 1);
-    const auto addButton = [this, row](const QString &icon, const char *name, std::function<int()> target) {
+    pagingNavigation_ = new QWidget;
+    auto *navigation = new QHBoxLayout(pagingNavigation_);
+    navigation->setContentsMargins(0, 0, 0, 0);
+    navigation->setSpacing(2);
+    const auto addButton = [this, navigation](const QString &icon, const char *name, std::function<int()> target) {
         auto *button = new QToolButton;
         button->setObjectName(QLatin1String(name));
         button->setIcon(pagingIcon(icon));
         button->setIconSize(QSize(20, 20));
         connect(button, &QToolButton::clicked, this, [this, target] { startLoad(target()); });
         pagingButtons_.append(button);
-        row->addWidget(button);
+        navigation->addWidget(button);
     };
     addButton(QStringLiteral("first_page"), "pageFirst", [] { return 1; });
     addButton(QStringLiteral("chevron_left"), "pagePrevious", [this] { return page_ - 1; });
+    if (options_.pageNumbers) {
+        pageNumbers_ = new QHBoxLayout;
+        pageNumbers_->setSpacing(2);
+        navigation->addLayout(pageNumbers_);
+    }
     addButton(QStringLiteral("chevron_right"), "pageNext", [this] { return page_ + 1; });
     addButton(QStringLiteral("last_page"), "pageLast", [this] { return pages_; });
+    row->addWidget(pagingNavigation_);
+    if (options_.pageNumbers)
+        row->addWidget(buildJump());
     column->addLayout(row);
     return pagingBar_;
+}
+
+QWidget *EntityListView::buildPageSizes()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(6);
+    const QString caption = i18n::tr(QStringLiteral("list.perPage"));
+    QLabel *label = plainLabel(caption, 12.5);
+    mute(label);
+    row->addWidget(label);
+    pageSizeBox_ = new QComboBox;
+    pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
+    pageSizeBox_->setAccessibleName(caption);
+    QList<int> sizes = options_.pageSizes;
+    sizes.append(options_.pageSize);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (const int size : sizes)
+        pageSizeBox_->addItem(QString::number(size), size);
+    connect(pageSizeBox_, &QComboBox::activated, this,
+            [this](int index) { setPageSize(pageSizeBox_->itemData(index).toInt()); });
+    row->addWidget(pageSizeBox_);
+    return box;
+}
+
+QWidget *EntityListView::buildJump()
+{
+    jump_ = new QWidget;
+    auto *row = new QHBoxLayout(jump_);
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(4);
+    jumpField_ = new QLineEdit;
+    jumpField_->setObjectName(QStringLiteral("goToPage"));
+    const QString hint = i18n::tr(QStringLiteral("list.goToPage"));
+    jumpField_->setPlaceholderText(hint);
+    jumpField_->setAccessibleName(hint);
+    jumpField_->setInputMethodHints(Qt::ImhDigitsOnly);
+    jumpField_->setFixedWidth(80);
+    connect(jumpField_, &QLineEdit::returnPressed, this, &EntityListView::goToPage);
+    row->addWidget(jumpField_);
+    auto *go = new QPushButton(i18n::tr(QStringLiteral("list.go")));
+    go->setObjectName(QStringLiteral("goButton"));
+    go->setProperty("variant", QStringLiteral("text"));
+    go->setAccessibleName(go->text());
+    connect(go, &QPushButton::clicked, this, &EntityListView::goToPage);
+    row->addWidget(go);
+    return jump_;
+}
+
+QList<int> EntityListView::pageWindow(int page, int pages)
+{
+    const int start = qBound(1, page - 2, pages);
+    const int end = qBound(1, page + 2, pages);
+    QList<int> window;
+    if (start > 1)
+        window.append(1);
+    if (start > 2)
+        window.append(0);
+    for (int n = start; n <= end; ++n)
+        window.append(n);
+    if (end < pages - 1)
+        window.append(0);
+    if (end < pages)
+        window.append(pages);
+    return window;
+}
+
+void EntityListView::updatePageNumbers()
+{
+    if (!pageNumbers_)
+        return;
+    if (numbersShown_ != std::pair(page_, pages_)) {
+        numbersShown_ = {page_, pages_};
+        // Later: the button that asked for the new page may be among them.
+        while (QLayoutItem *item = pageNumbers_->takeAt(0)) {
+            if (QWidget *widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        for (const int n : pageWindow(page_, pages_)) {
+            if (n == 0) {
+                QLabel *gap = plainLabel(QStringLiteral("…"), 12.5);
+                mute(gap);
+                pageNumbers_->addWidget(gap);
+                continue;
+            }
+            auto *button = new QPushButton(QString::number(n));
+            button->setObjectName(QStringLiteral("pageNumber_%1").arg(n));
+            button->setAccessibleName(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(n));
+            const bool current = n == page_;
+            button->setProperty("current", current);
+            button->setStyleSheet(current ? QStringLiteral("QPushButton { padding: 4px 10px; font-weight: 700; }")
+                                          : QStringLiteral("QPushButton { padding: 4px 10px; font-weight: 500; "
+                                                           "background: transparent; color: %1; }")
+                                                .arg(T::text.name(QColor::HexArgb)));
+            if (!current)
+                connect(button, &QPushButton::clicked, this, [this, n] { startLoad(n); });
+            pageNumbers_->addWidget(button);
+        }
+    }
+    for (int i = 0; i < pageNumbers_->count(); ++i) {
+        if (auto *button = qobject_cast<QPushButton *>(pageNumbers_->itemAt(i)->widget()))
+            button->setEnabled(!loading_ || button->property("current").toBool());
+    }
+}
+
+void EntityListView::goToPage()
+{
+    bool ok = false;
+    const int n = jumpField_->text().trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    jumpField_->clear();
+    startLoad(qBound(1, n, pages_));
 }
 
 // ---- Showing ----------------------------------------------------------------------
@@ -299,6 +433,23 @@ void EntityListView::showTable()
                                       [](const TableColumnDef<Json> &c) { return c.sortKey.has_value(); });
     if (sortable)
         setup.onSort = [this](const QString &key) { onSort(key); };
+    if (options_.rowId) {
+        setup.rowId = options_.rowId;
+        setup.selectedIds = QSet<qint64>(selectedIds_.cbegin(), selectedIds_.cend());
+        setup.onToggle = [this](qint64 id, bool selected) {
+            for (const Json &row : std::as_const(rows_)) {
+                if (options_.rowId(row) == id) {
+                    setSelected(row, selected);
+                    return;
+                }
+            }
+        };
+        setup.onToggleAll = [this] { togglePage(); };
+    }
+    setup.breakpoint = options_.breakpoint;
+    setup.frozenLeft = options_.frozenLeft;
+    setup.frozenRight = options_.frozenRight;
+    setup.defaultColumnWidth = options_.defaultColumnWidth;
     table_->configure(std::move(setup));
 }
 
@@ -332,8 +483,9 @@ void EntityListView::showList()
 
 void EntityListView::updateState()
 {
-    title_->setText(total_ >= 1 ? QString(options_.title + QStringLiteral("  ·  ") + QString::number(total_))
-                                : options_.title);
+    if (title_)
+        title_->setText(total_ >= 1 ? QString(options_.title + QStringLiteral("  ·  ") + QString::number(total_))
+                                    : options_.title);
     errorText_->setText(error_.value_or(QString()));
     if (error_ && rows_.isEmpty())
         body_->setCurrentWidget(errorView_);
@@ -343,7 +495,14 @@ void EntityListView::updateState()
         body_->setCurrentWidget(emptyView_);
     progress_->setVisible(loading_);
 
-    pagingBar_->setVisible(options_.paginated && pages_ > 1);
+    const bool paged = pages_ > 1;
+    pagingBar_->setVisible(options_.paginated && (paged || (!options_.pageSizes.isEmpty() && total_ > 0)));
+    pagingNavigation_->setVisible(paged);
+    if (jump_)
+        jump_->setVisible(paged);
+    if (pageSizeBox_)
+        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(options_.pageSize));
+    updatePageNumbers();
     pagingText_->setText(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(page_)
                          + QStringLiteral(" / ") + QString::number(pages_) + QStringLiteral("  ·  ")
                          + QString::number(total_));
@@ -360,6 +519,24 @@ void EntityListView::updateState()
 // ---- Loading --------------------------------------------------------------------------
 
 QCoro::Task<> EntityListView::refresh() { return load(1); }
+
+QCoro::Task<> EntityListView::loadPage(int page) { return load(page); }
+
+void EntityListView::setPageSize(int size)
+{
+    if (size < 1)
+        return;
+    options_.pageSize = size;
+    Q_EMIT pageSizeChanged(size);
+    startLoad(1);
+}
+
+void EntityListView::setColumns(QList<TableColumnDef<Json>> columns)
+{
+    options_.columns = std::move(columns);
+    if (table_)
+        showTable();
+}
 
 void EntityListView::startLoad(int page) { utils::detached(load(page), "list load"); }
 
@@ -509,6 +686,82 @@ void EntityListView::chooseChip(std::optional<QString> id)
 {
     chipId_ = std::move(id);
     startLoad(1);
+}
+
+// ---- Selection ------------------------------------------------------------------------------
+
+QList<Json> EntityListView::selectedRows() const
+{
+    QList<Json> rows;
+    rows.reserve(selectedIds_.size());
+    for (const qint64 id : selectedIds_)
+        rows.append(selectedRows_.value(id));
+    return rows;
+}
+
+void EntityListView::setSelected(const Json &row, bool selected)
+{
+    if (!options_.rowId)
+        return;
+    const qint64 id = options_.rowId(row);
+    if (selected == isSelected(id))
+        return;
+    if (selected) {
+        selectedIds_.append(id);
+        selectedRows_.insert(id, row);
+    } else {
+        selectedIds_.removeOne(id);
+        selectedRows_.remove(id);
+    }
+    selectionEdited();
+}
+
+void EntityListView::deselect(const QList<qint64> &ids)
+{
+    bool changed = false;
+    for (const qint64 id : ids) {
+        if (selectedRows_.remove(id)) {
+            selectedIds_.removeOne(id);
+            changed = true;
+        }
+    }
+    if (changed)
+        selectionEdited();
+}
+
+void EntityListView::clearSelection()
+{
+    if (selectedIds_.isEmpty())
+        return;
+    selectedIds_.clear();
+    selectedRows_.clear();
+    selectionEdited();
+}
+
+// Every row of the page is ticked, unless all of them were: then none is.
+// Rows of other pages keep their state.
+void EntityListView::togglePage()
+{
+    const bool all = std::all_of(rows_.cbegin(), rows_.cend(),
+                                 [this](const Json &row) { return isSelected(options_.rowId(row)); });
+    for (const Json &row : std::as_const(rows_)) {
+        const qint64 id = options_.rowId(row);
+        if (all) {
+            selectedIds_.removeOne(id);
+            selectedRows_.remove(id);
+        } else if (!isSelected(id)) {
+            selectedIds_.append(id);
+            selectedRows_.insert(id, row);
+        }
+    }
+    selectionEdited();
+}
+
+void EntityListView::selectionEdited()
+{
+    if (table_)
+        showTable();
+    Q_EMIT selectionChanged();
 }
 
 #include "entity_list_view.moc"

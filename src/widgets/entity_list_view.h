@@ -12,17 +12,21 @@
 #include "widgets/responsive_table.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <optional>
 
 class Chip;
 class EntityListLoadCycle;
 class QButtonGroup;
+class QComboBox;
+class QHBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -57,6 +61,22 @@ struct EntityListOptions {
     std::optional<QString> initialSort{};
     QString initialOrder = QStringLiteral("desc");
     std::function<QString(const Json &row)> groupOf{};   // list mode: a heading where it changes
+
+    // With columns: a check box on every row. The list keeps the ticked rows
+    // across pages, searches and reloads until the screen clears them.
+    std::function<qint64(const Json &row)> rowId{};
+    // The paging bar offers these rows-per-page choices; it then shows while
+    // there are rows, also on a single page.
+    QList<int> pageSizes{};
+    // The paging bar adds a window of page numbers and a go-to-page field.
+    bool pageNumbers = false;
+    bool showHeading = true;                      // false: the screen has its own title and refresh
+    std::optional<QString> emptyText{};           // instead of "common.noData"
+    // Passed to the table.
+    double breakpoint = 760;
+    int frozenLeft = 0;
+    bool frozenRight = false;
+    double defaultColumnWidth = 170;
 };
 
 class EntityListView final : public QWidget
@@ -66,10 +86,31 @@ public:
     explicit EntityListView(EntityListOptions options, QWidget *parent = nullptr);
     ~EntityListView() override;
 
+    // The page numbers the paging bar shows around `page`, 0 standing for "…".
+    static QList<int> pageWindow(int page, int pages);
+
     // Loads page 1 with the current search, chip and sort; completes when the
     // loads running or asked for meanwhile have ended. A failure other than an
     // ApiException (a reply of the wrong shape, a failing afterLoad) reaches the caller.
     QCoro::Task<> refresh();
+    // Loads that page with the current search, chip and sort; completes as refresh() does.
+    QCoro::Task<> loadPage(int page);
+
+    int pageSize() const { return options_.pageSize; }
+    // The "limit" of later requests; loads page 1.
+    void setPageSize(int size);
+    // New columns for the table (their definitions arrived, or what the cells
+    // read has changed); the rows on screen are shown again.
+    void setColumns(QList<TableColumnDef<Json>> columns);
+
+    // The ticked rows (with `rowId`): ids in the order ticked, and each row
+    // with the values it had when ticked.
+    QList<qint64> selectedIds() const { return selectedIds_; }
+    QList<Json> selectedRows() const;
+    bool isSelected(qint64 id) const { return selectedRows_.contains(id); }
+    void setSelected(const Json &row, bool selected);
+    void deselect(const QList<qint64> &ids);
+    void clearSelection();
 
     QList<Json> rows() const { return rows_; }
     int page() const { return page_; }
@@ -80,6 +121,10 @@ public:
     std::optional<QString> sortKey() const { return sortKey_; }
     QString sortOrder() const { return sortOrder_; }
     ResponsiveTable *table() const { return table_; }
+
+Q_SIGNALS:
+    void selectionChanged();
+    void pageSizeChanged(int size);
 
 private:
     using LoadCycle = EntityListLoadCycle;
@@ -92,11 +137,17 @@ private:
     void applyReply(const Json &reply, int page);
     void onSort(const QString &key);
     void chooseChip(std::optional<QString> id);
+    void togglePage();
+    void selectionEdited();
+    void goToPage();
 
     void buildHeading(QVBoxLayout *column);
     void buildSearchRow(QVBoxLayout *column);
     QWidget *buildBody();
     QWidget *buildPagingBar();
+    QWidget *buildPageSizes();
+    QWidget *buildJump();
+    void updatePageNumbers();
     void showRows();
     void showTable();
     void showList();
@@ -134,4 +185,14 @@ private:
     QWidget *pagingBar_ = nullptr;
     QLabel *pagingText_ = nullptr;
     QList<QToolButton *> pagingButtons_;
+    QWidget *pagingNavigation_ = nullptr;
+    QComboBox *pageSizeBox_ = nullptr;
+    QHBoxLayout *pageNumbers_ = nullptr;
+    QWidget *jump_ = nullptr;
+    QLineEdit *jumpField_ = nullptr;
+    // The numbers the window of page buttons shows (page, pages), to rebuild only on change.
+    std::pair<int, int> numbersShown_{0, 0};
+
+    QList<qint64> selectedIds_;
+    QHash<qint64, Json> selectedRows_;
 };

@@ -25,6 +25,7 @@ const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int kIconSide = 18;
+constexpr int kTypingPauseMs = 400;
 const QSize kIconBox(26, 20);
 
 // The filter icon, with a badge of the active count while there is one.
@@ -50,12 +51,17 @@ QIcon filterIcon(int count)
     return QIcon(pm);
 }
 
-// The panel works on a copy of the applied values and hands it back on apply.
+// What an inline panel reports: the working copy after each edit, and
+// whether the edit was typing (applied after a pause) or a choice.
+using LiveEdit = std::function<void(const FilterValues &values, bool typed)>;
+
+// The panel works on a copy of the applied values and hands it back on apply;
+// inline, it reports every edit instead.
 class FilterPanel final : public QWidget
 {
 public:
-    FilterPanel(QList<FilterFieldDef> fields, FilterValues working, QWidget *parent)
-        : QWidget(parent), fields_(std::move(fields)), working_(std::move(working))
+    FilterPanel(QList<FilterFieldDef> fields, FilterValues working, QWidget *parent, LiveEdit live = {})
+        : QWidget(parent), fields_(std::move(fields)), working_(std::move(working)), live_(std::move(live))
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 16);
@@ -73,21 +79,25 @@ public:
         connect(clearAll_, &QPushButton::clicked, this, [this] {
             working_.clear();
             sync();
+            report(false);
         });
         head->addWidget(clearAll_);
         // Room for the modal's close button in the corner.
-        head->addSpacing(24);
+        if (!live_)
+            head->addSpacing(24);
         column->addLayout(head);
 
         for (const FilterFieldDef &field : fields_)
             column->addWidget(makeEditor(field));
 
-        auto *apply = new QPushButton(i18n::tr(QStringLiteral("filter.apply")));
-        apply->setObjectName(QStringLiteral("filterApply"));
-        apply->setAccessibleName(apply->text());
-        connect(apply, &QPushButton::clicked, this,
-                [this] { responsive::closeRoute(this, QVariant::fromValue(working_)); });
-        column->addWidget(apply);
+        if (!live_) {
+            auto *apply = new QPushButton(i18n::tr(QStringLiteral("filter.apply")));
+            apply->setObjectName(QStringLiteral("filterApply"));
+            apply->setAccessibleName(apply->text());
+            connect(apply, &QPushButton::clicked, this,
+                    [this] { responsive::closeRoute(this, QVariant::fromValue(working_)); });
+            column->addWidget(apply);
+        }
         sync();
     }
 
@@ -115,6 +125,7 @@ private:
                     working_.remove(key);
                 else
                     working_.insert(key, trimmed);
+                report(true);
             });
             widget = captioned(field.label, editor.text);
             break;
@@ -128,6 +139,7 @@ private:
             connect(editor.choice, &QComboBox::activated, this, [this, choice = editor.choice, key = field.key](int i) {
                 working_.insert(key, choice->itemData(i).toString());
                 sync();
+                report(false);
             });
             widget = captioned(field.label, editor.choice);
             break;
@@ -188,6 +200,14 @@ private:
             co_return;
         working_.insert(key, day->toString(kDayFormat));
         sync();
+        report(false);
+    }
+
+    void report(bool typed)
+    {
+        // A copy: the bar may rebuild this panel.
+        if (const LiveEdit live = live_)
+            live(working_, typed);
     }
 
     // Shows the working copy in every editor; the clear-all button is enabled
@@ -241,6 +261,7 @@ private:
 
     QList<FilterFieldDef> fields_;
     FilterValues working_;
+    LiveEdit live_;
     QList<Editor> editors_;
     QPushButton *clearAll_;
 };
@@ -268,8 +289,90 @@ FilterBar::FilterBar(QList<FilterFieldDef> fields, std::function<void(const Filt
     button_->setProperty("variant", QStringLiteral("outlined"));
     button_->setText(i18n::tr(QStringLiteral("filter.title")));
     button_->setIconSize(kIconBox);
-    connect(button_, &QPushButton::clicked, this, [this] { utils::detached(openPanel(), "filter panel"); });
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (inline_)
+            setPanelOpen(!isPanelOpen());
+        else
+            utils::detached(openPanel(), "filter panel");
+    });
+    typingPause_.setSingleShot(true);
+    typingPause_.setInterval(kTypingPauseMs);
+    connect(&typingPause_, &QTimer::timeout, this, [this] { apply(typed_); });
     updateButton();
+}
+
+FilterBar::~FilterBar()
+{
+    typingPause_.stop();
+    // The slot may sit in the screen's layout; its panel reports to this bar.
+    delete panelSlot_.data();
+}
+
+void FilterBar::setInline(bool on)
+{
+    inline_ = on;
+    if (on && !panelSlot_) {
+        panelSlot_ = new QWidget(this);
+        panelSlot_->setObjectName(QStringLiteral("filterPanelSlot"));
+        auto *layout = new QVBoxLayout(panelSlot_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panelSlot_->hide();
+    } else if (!on) {
+        setPanelOpen(false);
+    }
+}
+
+bool FilterBar::isPanelOpen() const { return !panel_.isNull(); }
+
+void FilterBar::setPanelOpen(bool open)
+{
+    if (!panelSlot_ || open == isPanelOpen())
+        return;
+    if (!open) {
+        // Later: the panel's own button may be what asked.
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+        panelSlot_->hide();
+        return;
+    }
+    auto *panel = new FilterPanel(fields_, values_, panelSlot_,
+                                  [this](const FilterValues &values, bool typed) { edited(values, typed); });
+    panel->setObjectName(QStringLiteral("filterPanel"));
+    panel->setProperty("kind", QStringLiteral("card"));
+    panel_ = panel;
+    panelSlot_->layout()->addWidget(panel);
+    panelSlot_->show();
+}
+
+void FilterBar::setFields(QList<FilterFieldDef> fields)
+{
+    fields_ = std::move(fields);
+    if (isPanelOpen()) {
+        setPanelOpen(false);
+        setPanelOpen(true);
+    }
+    updateButton();
+}
+
+void FilterBar::edited(const FilterValues &values, bool typed)
+{
+    if (typed) {
+        typed_ = values;
+        typingPause_.start();
+        return;
+    }
+    apply(values);
+}
+
+void FilterBar::apply(const FilterValues &values)
+{
+    typingPause_.stop();
+    values_ = values;
+    updateButton();
+    // A copy: the callback may rebuild the screen around the bar.
+    if (const auto onChanged = onChanged_)
+        onChanged(values_);
 }
 
 int FilterBar::activeCount() const
@@ -299,9 +402,5 @@ QCoro::Task<> FilterBar::openPanel()
     const std::optional<FilterValues> applied = co_await showPanel(this, fields_, values_);
     if (!self || !applied)
         co_return;
-    values_ = *applied;
-    updateButton();
-    // A copy: the callback may rebuild the screen around the bar.
-    if (const auto onChanged = onChanged_)
-        onChanged(values_);
+    apply(*applied);
 }

@@ -6,7 +6,9 @@
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -39,6 +41,7 @@ public:
     // `onChanged` is told the applied values once per apply, never while editing.
     FilterBar(QList<FilterFieldDef> fields, std::function<void(const FilterValues &)> onChanged,
               FilterValues initialValues = {}, QWidget *parent = nullptr);
+    ~FilterBar() override;
 
     FilterValues values() const { return values_; }
     // Fields with a value (a date range with both ends counts once).
@@ -48,11 +51,31 @@ public:
     // Opens the panel; completes when it closes, applied or not.
     QCoro::Task<> openPanel();
 
+    // Inline mode: the button opens and closes the panel in place, inside
+    // `panelSlot()`, which the screen puts into its own layout. Every edit
+    // applies at once (typing after a pause of 400 ms), so the panel has no
+    // apply button, and closing it keeps the values in force.
+    void setInline(bool on);
+    bool isInline() const { return inline_; }
+    QWidget *panelSlot() const { return panelSlot_; }
+    bool isPanelOpen() const;
+    void setPanelOpen(bool open);
+    // New fields (choices that arrived later); an open inline panel is rebuilt
+    // with them, the values stay.
+    void setFields(QList<FilterFieldDef> fields);
+
 private:
     void updateButton();
+    void apply(const FilterValues &values);
+    void edited(const FilterValues &values, bool typed);
 
     QList<FilterFieldDef> fields_;
     std::function<void(const FilterValues &)> onChanged_;
     FilterValues values_;
     QPushButton *button_;
+    bool inline_ = false;
+    QPointer<QWidget> panelSlot_;
+    QPointer<QWidget> panel_;
+    QTimer typingPause_;
+    FilterValues typed_;
 };

@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -45,36 +44,6 @@ QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QF
     label->setTextFormat(Qt::PlainText);
     label->setFont(theme::font(pixels, weight));
     return label;
-}
-
-QLocale uiLocale() { return QLocale(L10n::currentLang()); }
-
-// The abbreviated weekday name (Monday 1 to Sunday 7) in the UI language.
-QString weekdayShort(int dayOfWeek) { return uiLocale().dayName(dayOfWeek, QLocale::ShortFormat); }
-
-// The month name and the year in the UI language.
-QString monthTitle(QDate first)
-{
-    const QLocale locale = uiLocale();
-    const QString month = locale.standaloneMonthName(first.month(), QLocale::LongFormat);
-    const QString year = QString::number(first.year());
-    const QString lang = L10n::currentLang();
-    if (lang == u"hy")
-        return year + QStringLiteral(" թ. ") + month;
-    if (lang == u"ru")
-        return month + QLatin1Char(' ') + year + QStringLiteral(" г.");
-    if (lang == u"es")
-        return month + QStringLiteral(" de ") + year;
-    return month + QLatin1Char(' ') + year;
-}
-
-// 24-hour hours and minutes of the local time, as the UI language writes them.
-QString hoursMinutes(const QDateTime &when)
-{
-    const QString lang = L10n::currentLang();
-    const bool unpadded = lang == u"hy" || lang == u"es";
-    return uiLocale().toString(when.toLocalTime().time(),
-                               unpadded ? QStringLiteral("H:mm") : QStringLiteral("HH:mm"));
 }
 
 QDateTime midnight(QDate day) { return QDateTime(day, QTime(0, 0)); }
@@ -149,7 +118,7 @@ protected:
         qreal right = width() - pad;
         if (!tiny_) {
             const QFont timeFont = theme::font(11, QFont::DemiBold);
-            const QString time = hoursMinutes(event_.when);
+            const QString time = i18n::fmtTime(event_.when);
             const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time);
             p.setFont(timeFont);
             p.setPen(color);
@@ -189,7 +158,7 @@ QWidget *dayHeader(QDate day, bool today, qsizetype count)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    QLabel *weekday = plainLabel(weekdayShort(day.dayOfWeek()), 11.5);
+    QLabel *weekday = plainLabel(i18n::fmtWeekdayShort(day.dayOfWeek()), 11.5);
     weekday->setStyleSheet(colorRule(T::muted));
     row->addWidget(weekday);
     QLabel *number = plainLabel(QString::number(day.day()), 12.5, QFont::Bold);
@@ -240,7 +209,7 @@ QWidget *daySheet(QWidget *parent, QDate day, const QList<CalEvent> &events)
         name->setFont(theme::font(14));
         texts->addWidget(name);
         const QString kind = i18n::tr(event.isCustomer ? QStringLiteral("cal.customer") : QStringLiteral("cal.internal"));
-        QLabel *sub = plainLabel(hoursMinutes(event.when) + QStringLiteral(" · ") + kind, 12);
+        QLabel *sub = plainLabel(i18n::fmtTime(event.when) + QStringLiteral(" · ") + kind, 12);
         sub->setStyleSheet(colorRule(T::muted));
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -436,7 +405,7 @@ QString ScheduleCalendar::headerText() const
 {
     const QDate now = today();
     if (monthView_)
-        return monthTitle(schedule_calendar::displayedMonth(now, monthOffset_));
+        return i18n::fmtMonthYear(schedule_calendar::displayedMonth(now, monthOffset_));
     const QDate monday = schedule_calendar::weekStart(now, weekOffset_);
     const QDate sunday = monday.addDays(6);
     return i18n::fmtShortDate(midnight(monday)) + QStringLiteral(" – ") + i18n::fmtShortDate(midnight(sunday))
@@ -513,7 +482,7 @@ QWidget *ScheduleCalendar::monthGrid()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (int c = 0; c < 7; ++c) {
-        QLabel *name = plainLabel(weekdayShort(c + 1), 11.5, QFont::DemiBold);
+        QLabel *name = plainLabel(i18n::fmtWeekdayShort(c + 1), 11.5, QFont::DemiBold);
         name->setAlignment(Qt::AlignCenter);
         name->setStyleSheet(colorRule(T::muted));
         layout->addWidget(name, 0, c);

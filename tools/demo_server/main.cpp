@@ -22,10 +22,16 @@ int main(int argc, char *argv[])
     registerSessionRoutes(server);
     registerCustomFieldsRoutes(server);
     registerTasksRoutes(server);
-    registerContactsRoutes(server);   // before the catalogue: its routes serve the full contacts list
+    registerContactsRoutes(server);
     registerCatalogRoutes(server);
     registerNotificationsRoutes(server);
     registerSettingsRoutes(server);
+    registerCompanyDatabaseRoutes(server);
+    registerCommLogRoutes(server);
+    registerCustomerTasksRoutes(server);
+    registerContactsImportRoutes(server);
+    registerRecordsRoutes(server);
+    registerRecordFormsRoutes(server);
     const quint16 port = server.listen(parser.value(portOption).toUShort());
     if (!port) {
         QTextStream(stderr) << "kelo-demo-server: cannot listen on 127.0.0.1\n";

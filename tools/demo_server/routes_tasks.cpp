@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,7 +18,8 @@ const QSet<QString> kStatuses = {QStringLiteral("pending"), QStringLiteral("in_p
 // A local time `days` from today, as the service writes it (UTC, milliseconds).
 QString when(int days, int hour, int minute = 0)
 {
-    const QDateTime local(QDate::currentDate().addDays(days), QTime(hour, minute));
+    // Hours beyond the day (a reminder a day before) carry into the next or previous day.
+    const QDateTime local = QDateTime(QDate::currentDate().addDays(days), QTime(0, 0)).addSecs(hour * 3600 + minute * 60);
     return local.toUTC().toString(Qt::ISODateWithMs);
 }
 
@@ -51,6 +53,8 @@ struct TaskSeed {
     int days;   // from today
     int hour;
     qint64 assignee;
+    int reminderHours = 0;          // the reminder this many hours before the due time; 0: none
+    const char *related = nullptr;  // the kind of related record
 };
 
 const TaskSeed kTasks[] = {
@@ -68,6 +72,43 @@ const TaskSeed kTasks[] = {
     {"Inventory count before the spring sale", "Both warehouses, after closing time.", "urgent", "pending", 8, 18, 4},
     {"Plan the stand for the Yerevan Expo", nullptr, "medium", "pending", 12, 10, 2},
     {"Update the supplier price lists", nullptr, "low", "pending", -1, 0, 2},
+    {"Call Mariam Harutyunyan about the kitchen worktop", "She wants a discount of 5%.", "high", "pending", -2, 12, 2,
+     2, "lead"},
+    {"Pay the electricity bill of the warehouse", "48,600 AMD, Electric Networks of Armenia.", "urgent", "pending", -4,
+     10, 1, 24},
+    {"Return the damaged chairs to Lori Wood", nullptr, "medium", "in_progress", -2, 15, 4},
+    {"Collect the balance from Hotel Ani", "1,250,000 AMD left after delivery.", "high", "in_progress", -7, 11, 2,
+     0, "deal"},
+    {"Write the Instagram post about the spring sale", nullptr, "low", "completed", -6, 13, 3, 0, "marketing_post"},
+    {"Deliver the corner sofa to Narek Avagyan", "3rd floor, no elevator: two movers.", "high", "completed", -3, 10, 4,
+     0, "contact"},
+    {"Order new business cards for the showroom team", nullptr, "low", "rejected", -9, 12, 1},
+    {"Answer the Viber questions about delivery prices", nullptr, "medium", "completed", -1, 17, 3},
+    {"Repair the showroom air conditioner", "Call Arsen the technician: +374 91 22 33 44.", "medium", "pending", -8,
+     9, 1},
+    {"Prepare the VAT report for the quarter", "Send it to the accountant, Gohar.", "urgent", "in_progress", 3, 12, 1,
+     48},
+    {"Meet the designer from Gyumri Interiors", nullptr, "medium", "pending", 1, 15, 2, 1, "contact"},
+    {"Send samples of green velvet to Anna Smith", nullptr, "low", "pending", 2, 11, 3, 2, "lead"},
+    {"Check the warehouse alarm system", nullptr, "high", "pending", 3, 19, 4},
+    {"Count the mattresses in the Masis warehouse", "Sizes 160 and 180 only.", "medium", "pending", 5, 10, 4},
+    {"Print the new price list for the showroom", nullptr, "low", "completed", -2, 9, 3},
+    {"Negotiate the delivery contract with Yerevan Cargo", "Offer: 15,000 AMD per city delivery.", "high",
+     "in_progress", 6, 14, 1, 24, "deal"},
+    {"Upload the photos of the new beds to the website", nullptr, "medium", "pending", 7, 12, 3},
+    {"Renew the Facebook ads for the dining tables", "Budget 60,000 AMD for two weeks.", "medium", "pending", 9, 10, 2,
+     0, "marketing_post"},
+    {"Call the bank about the card terminal", nullptr, "urgent", "pending", 0, 11, 1, 1},
+    {"Plan the summer holidays of the team", nullptr, "low", "pending", 14, 10, 1},
+    {"Check the reviews on the Google business page", nullptr, "low", "cancelled", -4, 16, 3},
+    {"Follow up with Tigran Mkrtchyan on the wardrobe", "He asked for a mirror door.", "medium", "pending", 4, 16, 2,
+     3, "contact"},
+    {"Measure the office of Karapetyan Law for desks", "Komitas 45, 2nd floor.", "high", "pending", 2, 10, 4, 0,
+     "lead"},
+    {"Order packaging foam and stretch film", nullptr, "medium", "completed", -5, 11, 4},
+    {"Send the thank-you messages after the exhibition", nullptr, "low", "pending", -3, 18, 3},
+    {"Sign the new lease with the landlord", "Rent 850,000 AMD per month.", "urgent", "pending", 10, 12, 1, 24},
+    {"Update the staff schedule for the next week", nullptr, "medium", "pending", 1, 9, 1},
 };
 
 struct ActionSeed {
@@ -126,12 +167,13 @@ Json seedTasks(const DemoData &data)
         setPerson(t, "assigned", userById(data, s.assignee));
         t["created_by"] = 1;
         setPerson(t, "created", userById(data, 1));
-        t["related_entity_type"] = nullptr;
-        t["reminder_at"] = nullptr;
+        t["related_entity_type"] = s.related ? Json(s.related) : Json();
+        t["reminder_at"] = s.reminderHours > 0 ? Json(when(s.days, s.hour - s.reminderHours)) : Json();
         t["notify_bell"] = 1;
-        t["notify_sms"] = 0;
-        t["notify_email"] = 0;
+        t["notify_sms"] = s.reminderHours >= 24 ? 1 : 0;
+        t["notify_email"] = s.reminderHours > 1 ? 1 : 0;
         t["created_at"] = when(s.days - 5, 9);
+        t["completed_at"] = QString::fromLatin1(s.status) == u"completed" ? Json(when(s.days, s.hour + 1)) : Json();
         tasks.push_back(t);
     }
     return tasks;
@@ -210,6 +252,37 @@ QString statusOf(const Json &body)
     return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+// Why a create or update body is refused, or none.
+std::optional<QString> checkTask(const Json &body, bool creating)
+{
+    if (!body.is_object())
+        return QStringLiteral("Nothing to update");
+    if ((creating || body.contains("title")) && models::asString(models::member(body, "title")).trimmed().isEmpty())
+        return QStringLiteral("Title is required");
+    if (body.contains("status") && !kStatuses.contains(statusOf(body)))
+        return QStringLiteral("Invalid status");
+    return std::nullopt;
+}
+
+// Copies the fields a body carries into a task, with the assignee's name and
+// the completion time.
+void applyTask(Json &task, const Json &body, const DemoData &data)
+{
+    for (const char *key : {"title", "description", "priority", "status", "due_date", "reminder_at",
+                            "related_entity_type", "notify_bell", "notify_sms", "notify_email"}) {
+        if (body.contains(key))
+            task[key] = body[key];
+    }
+    if (body.contains("assigned_to")) {
+        task["assigned_to"] = body["assigned_to"];
+        const DemoUser *user =
+            body["assigned_to"].is_number_integer() ? userById(data, body["assigned_to"].get<qint64>()) : nullptr;
+        setPerson(task, "assigned", user);
+    }
+    if (body.contains("status"))
+        task["completed_at"] = statusOf(body) == u"completed" ? Json(nowText()) : Json();
+}
+
 } // namespace
 
 void registerTasksRoutes(DemoServer &server)
@@ -225,7 +298,9 @@ void registerTasksRoutes(DemoServer &server)
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
         const QString search = queryText(r, "search").toLower();
         QList<Json> rows;
-        for (const Json &t : *tasks) {
+        // The newest first, as the service lists them.
+        for (auto it = tasks->rbegin(); it != tasks->rend(); ++it) {
+            const Json &t = *it;
             if (!matches(t, "status", queryText(r, "status")) || !matches(t, "priority", queryText(r, "priority"))
                 || !matches(t, "assigned_to", queryText(r, "assigned_to")))
                 continue;
@@ -236,30 +311,60 @@ void registerTasksRoutes(DemoServer &server)
         return page(r, rows);
     });
 
+    server.route(GET, QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
+        if (!allowed(r, "tasks.view"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
+        const Json *task = byId(*tasks, r.match.captured(1).toLongLong());
+        return task ? DemoReply::ok(*task) : DemoReply::fail(404, QStringLiteral("Task not found"));
+    });
+
+    server.route(QStringLiteral("POST"), QStringLiteral("/tasks"), [tasks, &data](const DemoRequest &r) {
+        if (!allowed(r, "tasks.create"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to create tasks"));
+        if (const std::optional<QString> problem = checkTask(r.body, true))
+            return DemoReply::fail(400, *problem);
+        qint64 id = 1;
+        for (const Json &t : *tasks)
+            id = std::max(id, t["id"].get<qint64>() + 1);
+        Json task = Json::object();
+        task["id"] = id;
+        task["priority"] = "medium";
+        task["status"] = "pending";
+        task["notify_bell"] = 1;
+        task["notify_sms"] = 1;
+        task["notify_email"] = 1;
+        applyTask(task, r.body, data);
+        task["created_by"] = r.user->id;
+        setPerson(task, "created", r.user);
+        task["created_at"] = nowText();
+        tasks->push_back(task);
+        return DemoReply::ok(task);
+    });
+
     server.route(PUT, QStringLiteral("/tasks/(\\d+)"), [tasks, &data](const DemoRequest &r) {
         if (!allowed(r, "tasks.view"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to change tasks"));
         Json *task = byId(*tasks, r.match.captured(1).toLongLong());
         if (!task)
             return DemoReply::fail(404, QStringLiteral("Task not found"));
-        if (!r.body.is_object())
-            return DemoReply::fail(400, QStringLiteral("Nothing to update"));
-        if (r.body.contains("status") && !kStatuses.contains(statusOf(r.body)))
-            return DemoReply::fail(400, QStringLiteral("Invalid status"));
-        for (const char *key : {"title", "description", "priority", "status", "due_date", "reminder_at",
-                                "notify_bell", "notify_sms", "notify_email"}) {
-            if (r.body.contains(key))
-                (*task)[key] = r.body[key];
-        }
-        if (r.body.contains("assigned_to")) {
-            (*task)["assigned_to"] = r.body["assigned_to"];
-            const DemoUser *user = r.body["assigned_to"].is_number_integer()
-                                       ? userById(data, r.body["assigned_to"].get<qint64>())
-                                       : nullptr;
-            setPerson(*task, "assigned", user);
-        }
+        if (const std::optional<QString> problem = checkTask(r.body, false))
+            return DemoReply::fail(400, *problem);
+        applyTask(*task, r.body, data);
         (*task)["updated_at"] = nowText();
         return DemoReply::ok(*task);
+    });
+
+    server.route(QStringLiteral("DELETE"), QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
+        if (!allowed(r, "tasks.delete"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete tasks"));
+        const qint64 id = r.match.captured(1).toLongLong();
+        for (auto it = tasks->begin(); it != tasks->end(); ++it) {
+            if ((*it)["id"].get<qint64>() == id) {
+                tasks->erase(it);
+                return DemoReply::ok();
+            }
+        }
+        return DemoReply::fail(404, QStringLiteral("Task not found"));
     });
 
     server.route(GET, QStringLiteral("/customer-interactions/communications"), [actions](const DemoRequest &r) {

@@ -6,10 +6,15 @@
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contact_view_sheet.h"
+#include "screens/contacts/lead_card.h"
+#include "screens/customers/communications_tab.h"
+#include "screens/customers/customer_card.h"
+#include "screens/customers/scheduled_action_form.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "utils/responsive.h"
 #include "widgets/app_dialog.h"
+#include "widgets/entity_list_view.h"
 
 namespace {
 
@@ -63,7 +68,20 @@ struct ContactActions::Change {
 };
 
 ContactActions::ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks)
-    : QObject(screen), screen_(screen), selection_(selection), hooks_(std::move(hooks))
+    : QObject(screen), screen_(screen), selectedIds_([&selection] { return selection.ids(); }),
+      deselect_([&selection, changed = hooks.selectionChanged](const QList<qint64> &ids) {
+          for (const qint64 id : ids)
+              selection.deselect(id);
+          if (changed)
+              changed();
+      }),
+      hooks_(std::move(hooks))
+{
+}
+
+ContactActions::ContactActions(QWidget *screen, EntityListView *list, Hooks hooks)
+    : QObject(screen), screen_(screen), selectedIds_([list] { return list->selectedIds(); }),
+      deselect_([list](const QList<qint64> &ids) { list->deselect(ids); }), hooks_(std::move(hooks))
 {
 }
 
@@ -95,6 +113,39 @@ void ContactActions::startBulkDelete()
 {
     if (!bulkRunning_)
         utils::detached(bulkDelete(), "bulk delete");
+}
+
+QCoro::Task<> ContactActions::openLeadCard(Contact contact)
+{
+    QPointer self(this);
+    co_await lead_card::open(screen_, contact.id);
+    if (self)
+        hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::openCustomerCard(Contact contact)
+{
+    QPointer self(this);
+    co_await customer_card::open(screen_, contact.id);
+    if (self)
+        hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::openCommunications(Contact contact)
+{
+    QPointer self(this);
+    co_await contact_communications::open(screen_, contact.id, contact.fullName());
+    if (self)
+        hooks_.reloadCurrentPage();
+}
+
+QCoro::Task<> ContactActions::addTask(Contact contact)
+{
+    QPointer self(this);
+    const PickedContact preset{contact.id, contact.fullName()};
+    const bool saved = co_await scheduled_action_form::open(screen_, std::nullopt, preset);
+    if (self && screen_ && saved)
+        SnackBar::enqueue(screen_, tr2("c2.taskCreated"));
 }
 
 QCoro::Task<> ContactActions::viewContact(Contact contact)
@@ -178,21 +229,19 @@ QCoro::Task<> ContactActions::deleteContact(Contact contact)
     if (!self || !screen_)
         co_return;
     // A deleted contact cannot stay in a selection that bulk actions would send.
-    if (selection_.contains(contact.id)) {
-        selection_.deselect(contact.id);
-        hooks_.selectionChanged();
-    }
+    if (selectedIds_().contains(contact.id))
+        deselect_({contact.id});
     hooks_.reloadCurrentPage();
 }
 
 QCoro::Task<> ContactActions::bulkDelete()
 {
     QPointer self(this);
-    if (selection_.isEmpty())
+    // The ids the user is asked about are the ones sent.
+    const QList<qint64> ids = selectedIds_();
+    if (ids.isEmpty())
         co_return;
     bulkRunning_ = true;
-    // The ids the user is asked about are the ones sent.
-    const QList<qint64> ids = selection_.ids();
     std::exception_ptr failure;
     try {
         const QString message = QString::number(ids.size()) + QLatin1Char(' ') + trKey("common.selected");
@@ -202,9 +251,7 @@ QCoro::Task<> ContactActions::bulkDelete()
             const Json body = bulkDeleteBody(ids, answer.reason);
             co_await ApiClient::instance().post(QStringLiteral("/contacts/bulk-delete"), body);
             if (self && screen_) {
-                for (const qint64 id : ids)
-                    selection_.deselect(id);
-                hooks_.selectionChanged();
+                deselect_(ids);
                 hooks_.reloadFirstPage();
             }
         }

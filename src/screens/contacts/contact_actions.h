@@ -1,6 +1,7 @@
 #pragma once
 // What a user can do with one contact of the list and with the selected ones:
-// look at a summary, create and edit, convert a lead or revert a customer,
+// open its card or its communications, look at a summary, add a customer
+// task, create and edit, convert a lead or revert a customer,
 // delete one, delete the selection. Each flow asks first where it changes
 // data, shows a server refusal in a snack bar and has the list reload.
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class ContactSelection;
+class EntityListView;
 
 class ContactActions final : public QObject
 {
@@ -23,15 +25,21 @@ public:
     struct Hooks {
         std::function<void()> reloadCurrentPage;
         std::function<void()> reloadFirstPage;
-        std::function<void()> selectionChanged;
+        std::function<void()> selectionChanged;   // after the actions changed a ContactSelection
     };
 
     ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks);
+    // The ticked rows of the list are the selection.
+    ContactActions(QWidget *screen, EntityListView *list, Hooks hooks);
 
     // Started from buttons; a flow already running for the same contact is not started twice.
     void start(QCoro::Task<> (ContactActions::*flow)(Contact), const Contact &contact);
     void startBulkDelete();
 
+    QCoro::Task<> openLeadCard(Contact contact);
+    QCoro::Task<> openCustomerCard(Contact contact);
+    QCoro::Task<> openCommunications(Contact contact);
+    QCoro::Task<> addTask(Contact contact);
     QCoro::Task<> viewContact(Contact contact);
     QCoro::Task<> createContact();
     QCoro::Task<> editContact(Contact contact);
@@ -46,7 +54,9 @@ private:
     QCoro::Task<> guarded(QCoro::Task<> (ContactActions::*flow)(Contact), Contact contact);
 
     QPointer<QWidget> screen_;
-    ContactSelection &selection_;
+    // The selection, wherever it is kept.
+    std::function<QList<qint64>()> selectedIds_;
+    std::function<void(const QList<qint64> &ids)> deselect_;
     Hooks hooks_;
     QSet<qint64> running_;
     bool bulkRunning_ = false;

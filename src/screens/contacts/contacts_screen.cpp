@@ -5,7 +5,6 @@
 #include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
-#include "screens/contacts/contacts_pager.h"
 #include "screens/contacts/csv_export.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -14,6 +13,7 @@
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/custom_fields.h"
+#include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
 #include <QApplication>
@@ -105,9 +105,6 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     else if (view_ == ContactsView::customers)
         type_ = QStringLiteral("customer");
 
-    actions_ = new ContactActions(this, selection_,
-                                  {[this] { requestPage(page_); }, [this] { requestPage(1); },
-                                   [this] { updateSelectionBar(); presentTable(); }});
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, [this] { requestPage(1); });
@@ -125,29 +122,12 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     panelSlot_ = new QVBoxLayout;
     panelSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(panelSlot_);
-    selectionBar_ = buildSelectionBar();
-    column->addWidget(selectionBar_);
-    table_ = new ContactsTable(view_,
-                               {[this](const Contact &c, bool on) {
-                                    if (on)
-                                        selection_.select(c);
-                                    else
-                                        selection_.deselect(c.id);
-                                    updateSelectionBar();
-                                    presentTable();
-                                },
-                                [this] {
-                                    selection_.togglePage(items_);
-                                    updateSelectionBar();
-                                    presentTable();
-                                },
-                                [this] { requestPage(1); }},
-                               this);
-    column->addWidget(table_, 1);
-    pager_ = new ContactsPager;
-    connect(pager_, &ContactsPager::pageRequested, this, &ContactsScreen::requestPage);
-    connect(pager_, &ContactsPager::pageSizeChosen, this, &ContactsScreen::setPageSize);
-    column->addWidget(pager_);
+
+    // The list's own first load follows these three.
+    utils::detached(loadLeadSources(), "lead sources");
+    utils::detached(loadCampaigns(), "campaigns");
+    utils::detached(loadCfDefs(), "custom fields");
+    buildList(column);
 
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, [this] {
@@ -156,16 +136,16 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
             presentTable();
         });
     updateView();
-
-    utils::detached(loadLeadSources(), "lead sources");
-    utils::detached(loadCampaigns(), "campaigns");
-    utils::detached(loadCfDefs(), "custom fields");
-    requestPage(1);
 }
 
 ContactsScreen::~ContactsScreen() { debounce_.stop(); }
 
 int ContactsScreen::pageSize() { return sharedPageSize(); }
+
+bool ContactsScreen::isLoading() const { return list_->isLoading(); }
+int ContactsScreen::page() const { return list_->page(); }
+int ContactsScreen::pages() const { return list_->pages(); }
+qint64 ContactsScreen::total() const { return list_ ? list_->total() : 0; }
 
 // ---- Rights and texts --------------------------------------------------------------
 
@@ -212,7 +192,7 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
     const QString refreshText = trKey("common.refresh");
     refresh->setToolTip(ui::plainToolTip(refreshText));
     refresh->setAccessibleName(refreshText);
-    connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page_); });
+    connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page()); });
     row->addWidget(refresh);
     column->addLayout(row);
 }
@@ -318,11 +298,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     clear->setIcon(icons::icon(QStringLiteral("close"), &T::text));
     clear->setAccessibleName(clear->text());
     clear->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
-    connect(clear, &QPushButton::clicked, this, [this] {
-        selection_.clear();
-        updateSelectionBar();
-        presentTable();
-    });
+    connect(clear, &QPushButton::clicked, list_, &EntityListView::clearSelection);
     row->addWidget(clear);
     bulkDelete_ = new QPushButton(tr2("c2.deleteSelected"));
     bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
@@ -332,6 +308,41 @@ QWidget *ContactsScreen::buildSelectionBar()
     connect(bulkDelete_, &QPushButton::clicked, actions_, &ContactActions::startBulkDelete);
     row->addWidget(bulkDelete_);
     return bar;
+}
+
+// The list area: the selection bar over the paged list, which keeps the page,
+// the page size and the ticked rows.
+void ContactsScreen::buildList(QVBoxLayout *column)
+{
+    EntityListOptions o;
+    o.title = title();
+    o.path = kContactsPath;
+    // "page" and "limit" lead the query; the list fills in their values.
+    o.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(pageSize())}};
+    o.queryBuilder = [this] { return contacts_filters::toQuery(filterMap()); };
+    o.showSearch = false;
+    o.pageSize = pageSize();
+    o.pageSizes = {10, 25, 50, 100};
+    o.pageNumbers = true;
+    o.showHeading = false;
+    o.emptyText = trKey("contacts.notFound");
+    o.onLoaded = [this](const QList<Json> &rows, qint64) { listLoaded(rows); };
+    o.rowBuilder = [this](const Json &row) { return tile(row); };
+    o.columns = columns();
+    o.rowId = [](const Json &row) { return models::asInt(models::member(row, "id")); };
+    o.onRowTap = [this](const Json &row) { openContact(Contact::fromJson(row)); };
+    o.breakpoint = contacts_table::kBreakpoint;
+    o.frozenLeft = contacts_table::kFrozenLeft;
+    o.frozenRight = true;
+    list_ = new EntityListView(std::move(o));
+    list_->setObjectName(QStringLiteral("contactsList"));
+    connect(list_, &EntityListView::pageSizeChanged, this, [](int size) { sharedPageSize() = size; });
+    connect(list_, &EntityListView::selectionChanged, this, &ContactsScreen::updateSelectionBar);
+
+    actions_ = new ContactActions(this, list_, {[this] { requestPage(page()); }, [this] { requestPage(1); }, {}});
+    selectionBar_ = buildSelectionBar();
+    column->addWidget(selectionBar_);
+    column->addWidget(list_, 1);
 }
 
 // ---- Loading -------------------------------------------------------------------------
@@ -388,10 +399,7 @@ QCoro::Task<> ContactsScreen::loadCfDefs()
 
 void ContactsScreen::requestPage(int page)
 {
-    wantedPage_ = page;
-    ++wanted_;
-    if (!loading_)
-        utils::detached(runLoads(), "contacts list");
+    utils::detached(list_->loadPage(page), "contacts list");
 }
 
 Json ContactsScreen::filterMap() const
@@ -399,58 +407,15 @@ Json ContactsScreen::filterMap() const
     return contacts_filters::filterMap(search_->text(), type_, filters_);
 }
 
-Query ContactsScreen::query(int page) const
+void ContactsScreen::listLoaded(const QList<Json> &rows)
 {
-    Query q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(pageSize())}};
-    q.append(contacts_filters::toQuery(filterMap()));
-    return q;
-}
-
-QCoro::Task<> ContactsScreen::runLoads()
-{
-    QPointer self(this);
-    loading_ = true;
-    std::exception_ptr failure;
-    while (sent_ != wanted_) {
-        failure = nullptr;
-        const quint64 generation = wanted_;
-        sent_ = generation;
-        error_.reset();
-        updateView();
-        Json reply;
-        std::optional<QString> apiError;
-        try {
-            reply = co_await ApiClient::instance().get(kContactsPath, query(wantedPage_));
-        } catch (const ApiException &e) {
-            apiError = e.error;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        // A newer load was asked for meanwhile: this reply is stale, the next load runs.
-        if (generation != wanted_)
-            continue;
-        if (apiError || failure) {
-            error_ = apiError;
-            continue;
-        }
-        try {
-            const auto paged = Paged<Contact>::fromJson(reply, &Contact::fromJson);
-            items_ = paged.items;
-            page_ = int(paged.page);
-            pages_ = int(paged.pages);
-            total_ = paged.total;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    loading_ = false;
-    updateView();
+    items_.clear();
+    for (const Json &row : rows)
+        items_.append(Contact::fromJson(row));
+    updateTitle();
+    updateStats();
     if (view_ == ContactsView::customers)
         utils::detached(loadFinance(++financePass_), "finance summaries");
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ContactsScreen::loadFinance(quint64 pass)
@@ -533,12 +498,6 @@ void ContactsScreen::showPanel()
     panelSlot_->addWidget(panel_);
 }
 
-void ContactsScreen::setPageSize(int size)
-{
-    sharedPageSize() = size;
-    requestPage(1);
-}
-
 // ---- Showing ------------------------------------------------------------------------------
 
 void ContactsScreen::updateView()
@@ -548,14 +507,13 @@ void ContactsScreen::updateView()
     updateStats();
     updateSelectionBar();
     presentTable();
-    pager_->setVisible(total_ > 0);
-    pager_->present(page_, pages_, total_, pageSize(), loading_);
 }
 
 void ContactsScreen::updateTitle()
 {
-    title_->setText(total_ >= 1 ? QString(title() + QStringLiteral(" (") + QString::number(total_) + QLatin1Char(')'))
-                                : title());
+    const qint64 count = total();
+    title_->setText(count >= 1 ? QString(title() + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'))
+                               : title());
 }
 
 void ContactsScreen::updateToolbar()
@@ -571,10 +529,11 @@ void ContactsScreen::updateToolbar()
 
 void ContactsScreen::updateStats()
 {
-    if (view_ == ContactsView::all || statsTotal_ == total_)
+    const qint64 count = total();
+    if (view_ == ContactsView::all || statsTotal_ == count)
         return;
-    statsTotal_ = total_;
-    const QString totalText = total_ >= 1 ? QString::number(total_) : kNoValue;
+    statsTotal_ = count;
+    const QString totalText = count >= 1 ? QString::number(count) : kNoValue;
     // The server gives no counts for the other cards. "Active" is left out
     // rather than showing the total under its name.
     QList<StatCard> cards;
@@ -600,15 +559,26 @@ void ContactsScreen::updateSelectionBar()
 {
     // Bulk sending is not offered here yet, so the bar serves those who may delete.
     const bool canDelete = can(area() + QStringLiteral(".delete"));
-    selectionBar_->setVisible(!selection_.isEmpty() && canDelete);
-    selectionCount_->setText(QString::number(selection_.count()));
+    const qsizetype count = list_->selectedIds().size();
+    selectionBar_->setVisible(count > 0 && canDelete);
+    selectionCount_->setText(QString::number(count));
     bulkDelete_->setVisible(canDelete);
+}
+
+void ContactsScreen::openContact(const Contact &contact)
+{
+    // Leads open their card over the list, except in the customers view.
+    const bool leadCard = contact.isLead() && view_ != ContactsView::customers;
+    actions_->start(leadCard ? &ContactActions::openLeadCard : &ContactActions::openCustomerCard, contact);
 }
 
 ContactRowActions ContactsScreen::rowActions()
 {
     ContactRowActions actions;
+    actions.open = [this](const Contact &c) { openContact(c); };
+    actions.communications = [this](const Contact &c) { actions_->start(&ContactActions::openCommunications, c); };
     actions.view = [this](const Contact &c) { actions_->start(&ContactActions::viewContact, c); };
+    actions.addTask = [this](const Contact &c) { actions_->start(&ContactActions::addTask, c); };
     if (can(area() + QStringLiteral(".edit"))) {
         actions.edit = [this](const Contact &c) { actions_->start(&ContactActions::editContact, c); };
         actions.convert = [this](const Contact &c) { actions_->start(&ContactActions::convertContact, c); };
@@ -619,18 +589,32 @@ ContactRowActions ContactsScreen::rowActions()
     return actions;
 }
 
+QList<TableColumnDef<Json>> ContactsScreen::columns()
+{
+    ContactsColumnsInput input;
+    input.view = view_;
+    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(input.listDefs),
+                 [](const CustomFieldDef &d) { return d.showInList; });
+    input.finance = finance_;
+    input.actions = rowActions();
+    return contacts_table::columns(input);
+}
+
 void ContactsScreen::presentTable()
 {
-    ContactsBody body;
-    body.items = items_;
-    body.loading = loading_;
-    body.error = error_;
-    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(body.listDefs),
-                 [](const CustomFieldDef &d) { return d.showInList; });
-    body.finance = finance_;
-    body.selected = selection_.idSet();
-    body.actions = rowActions();
-    table_->present(std::move(body));
+    // The custom fields may arrive before the list is built.
+    if (list_)
+        list_->setColumns(columns());
+}
+
+QWidget *ContactsScreen::tile(const Json &row)
+{
+    const Contact contact = Contact::fromJson(row);
+    const QPointer<EntityListView> list = list_;
+    return contacts_table::tile(contact, list_->isSelected(contact.id), [list, row](bool selected) {
+        if (list)
+            list->setSelected(row, selected);
+    });
 }
 
 void registerContactsScreens()

@@ -1,14 +1,9 @@
 #pragma once
 // The page that lists the company's contacts: all of them, the leads or the
-// customers. It keeps the query (search, type, filters, page, page size), the
-// rows of the current page, the selection across pages and, for customers,
-// each row's finance summary, and builds its view from them.
-//
-// Loads: one request at a time. A load asked for while one runs is not
-// dropped: it runs when the running one ends, with the query of that moment,
-// and the reply of the superseded request is dropped.
+// customers. It keeps the query (search, type, filters) and, for customers,
+// each row's finance summary; its list (a paged server list) keeps the page,
+// the page size and the selection across pages.
 
-#include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contacts_filters.h"
 #include "screens/contacts/contacts_table.h"
 
@@ -21,7 +16,7 @@
 #include <optional>
 
 class ContactActions;
-class ContactsPager;
+class EntityListView;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -43,12 +38,13 @@ public:
     // Asks for a page of the list with the current query.
     void requestPage(int page);
 
-    bool isLoading() const { return loading_; }
+    bool isLoading() const;
     const QList<Contact> &items() const { return items_; }
-    int page() const { return page_; }
-    int pages() const { return pages_; }
-    qint64 total() const { return total_; }
-    const ContactSelection &selection() const { return selection_; }
+    int page() const;
+    int pages() const;
+    qint64 total() const;
+    // The list, with the ticked contacts of every page.
+    EntityListView *list() const { return list_; }
     const QHash<qint64, FinanceSummary> &finance() const { return finance_; }
     // The filter set of the list request (also what a bulk send to the
     // filtered audience would receive).
@@ -68,15 +64,14 @@ private:
     QCoro::Task<> loadLeadSources();
     QCoro::Task<> loadCampaigns();
     QCoro::Task<> loadCfDefs();
-    QCoro::Task<> runLoads();
     QCoro::Task<> loadFinance(quint64 pass);
-    Query query(int page) const;
+    void buildList(QVBoxLayout *column);
+    void listLoaded(const QList<Json> &rows);
 
     void onSearchChanged();
     void onFiltersChosen();
     void toggleFilters();
     void showPanel();
-    void setPageSize(int size);
 
     void updateView();
     void updateTitle();
@@ -84,32 +79,26 @@ private:
     void updateStats();
     void updateSelectionBar();
     void presentTable();
+    void openContact(const Contact &contact);
     ContactRowActions rowActions();
+    QList<TableColumnDef<Json>> columns();
+    QWidget *tile(const Json &row);
 
     ContactsView view_;
     std::optional<QString> type_;
     ContactFilters filters_;
     QTimer debounce_;
 
-    QList<Contact> items_;
-    int page_ = 1;
-    int pages_ = 1;
-    qint64 total_ = 0;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    quint64 wanted_ = 0;   // the newest load asked for
-    quint64 sent_ = 0;     // the newest load sent
-    int wantedPage_ = 1;
+    QList<Contact> items_;   // the rows of the current page
 
     QList<LeadSource> leadSources_;
     QList<Json> campaigns_;
     QList<CustomFieldDef> cfDefs_;
     bool showFilters_ = false;
-    ContactSelection selection_;
     QHash<qint64, FinanceSummary> finance_;
     quint64 financePass_ = 0;
 
-    ContactActions *actions_;
+    ContactActions *actions_ = nullptr;
     QLabel *title_ = nullptr;
     QPushButton *filtersButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;
@@ -124,8 +113,7 @@ private:
     QWidget *selectionBar_ = nullptr;
     QLabel *selectionCount_ = nullptr;
     QPushButton *bulkDelete_ = nullptr;
-    ContactsTable *table_ = nullptr;
-    ContactsPager *pager_ = nullptr;
+    EntityListView *list_ = nullptr;
 };
 
 // Registers "contacts-all" (its argument is the search text), "contacts-leads"

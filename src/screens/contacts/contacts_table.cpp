@@ -14,20 +14,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 const QColor kIndigo = QColor::fromRgb(0x6366F1);
+const QColor kViolet = QColor::fromRgb(0x8B5CF6);
 const QColor kLeadAvatar = QColor::fromRgb(0xEA580C);
 const QColor kCustomerAvatar = QColor::fromRgb(0x16A34A);
-constexpr double kBreakpoint = 760;
-constexpr double kDefaultWidth = 170;
 constexpr int kActionWidth = 36;   // one cell button with its gap
 constexpr int kActionPadding = 28;
 constexpr int kTileAvatar = 40;
@@ -167,114 +163,23 @@ TableCell lastContacted(const Contact &c)
 
 } // namespace contact_cells
 
-// ---- The body ------------------------------------------------------------------------
+// ---- Columns and tiles ---------------------------------------------------------------
 
-ContactsTable::ContactsTable(ContactsView view, Hooks hooks, QWidget *parent)
-    : QWidget(parent), view_(view), hooks_(std::move(hooks)),
-      stack_(new QStackedWidget(this))
+namespace contacts_table {
+
+QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(stack_);
-
-    errorView_ = new QWidget;
-    auto *errorColumn = new QVBoxLayout(errorView_);
-    errorColumn->addStretch(1);
-    errorText_ = plainLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("contactsError"));
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(trKey("common.retry"));
-    retry->setObjectName(QStringLiteral("contactsRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, [this] { hooks_.retry(); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    stack_->addWidget(errorView_);
-
-    emptyView_ = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(emptyView_);
-    emptyColumn->setContentsMargins(0, 40, 0, 0);
-    QLabel *empty = plainLabel(trKey("contacts.notFound"), 14);
-    empty->setObjectName(QStringLiteral("contactsEmpty"));
-    empty->setProperty("kind", QStringLiteral("muted"));
-    empty->setAlignment(Qt::AlignHCenter);
-    emptyColumn->addWidget(empty);
-    emptyColumn->addStretch(1);
-    stack_->addWidget(emptyView_);
-
-    auto *card = new QFrame;
-    card->setProperty("kind", QStringLiteral("card"));
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(1, 1, 1, 1);
-    cardColumn->setSpacing(0);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("contactsProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedHeight(2);
-    progress_->setAccessibleName(trKey("common.loading"));
-    // Keeps its place while hidden, so the rows do not jump when a load starts.
-    QSizePolicy keep = progress_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    progress_->setSizePolicy(keep);
-    cardColumn->addWidget(progress_);
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("contactsTable"));
-    table_->setAccessibleName(trKey("nav.contacts.all"));
-    cardColumn->addWidget(table_, 1);
-    tableView_ = card;
-    stack_->addWidget(tableView_);
-    present(ContactsBody());
-}
-
-void ContactsTable::present(ContactsBody body)
-{
-    body_ = std::move(body);
-    errorText_->setText(body_.error.value_or(QString()));
-    if (body_.error && body_.items.isEmpty())
-        stack_->setCurrentWidget(errorView_);
-    else if (body_.items.isEmpty() && !body_.loading)
-        stack_->setCurrentWidget(emptyView_);
-    else
-        stack_->setCurrentWidget(tableView_);
-    progress_->setVisible(body_.loading);
-
-    TableSetup<Contact> setup;
-    setup.rows = body_.items;
-    setup.columns = columns();
-    setup.cardBuilder = [this](const Contact &c) { return tile(c); };
-    setup.rowId = [](const Contact &c) { return c.id; };
-    setup.selectedIds = body_.selected;
-    setup.onToggle = [this](qint64 id, bool selected) {
-        for (const Contact &c : std::as_const(body_.items)) {
-            if (c.id == id) {
-                hooks_.toggle(c, selected);
-                return;
-            }
-        }
-    };
-    setup.onToggleAll = [this] { hooks_.togglePage(); };
-    setup.breakpoint = kBreakpoint;
-    setup.frozenLeft = 1;
-    setup.frozenRight = true;
-    setup.defaultColumnWidth = kDefaultWidth;
-    table_->configure(std::move(setup));
-}
-
-QList<TableColumnDef<Contact>> ContactsTable::columns() const
-{
-    using Col = TableColumnDef<Contact>;
+    using Col = TableColumnDef<Json>;
     QList<Col> cols;
     const auto add = [&cols](const QString &label, std::function<TableCell(const Contact &)> cell,
                              std::optional<double> width = std::nullopt) {
-        cols.append(Col{label, std::move(cell), false, width, std::nullopt});
+        const auto ofRow = [cell = std::move(cell)](const Json &row) { return cell(Contact::fromJson(row)); };
+        cols.append(Col{label, ofRow, false, width, std::nullopt});
     };
     add(trKey("common.name"), [](const Contact &c) { return TableCell::of(contact_cells::clamp(c.fullName(), 26)); },
         210);
     add(trKey("contacts.mobile"), [](const Contact &c) { return TableCell::of(orDash(reachNumber(c))); });
-    for (const CustomFieldDef &def : body_.listDefs) {
+    for (const CustomFieldDef &def : input.listDefs) {
         add(def.fieldLabel, [def](const Contact &c) {
             const Json values = custom_field::readCustomFields(models::member(c.raw, "custom_fields"));
             const QByteArray key = def.fieldName.toUtf8();
@@ -285,14 +190,14 @@ QList<TableColumnDef<Contact>> ContactsTable::columns() const
     add(trKey("contacts.email"), [](const Contact &c) { return clamped(c.email, 26); });
     add(trKey("contacts.company"), [](const Contact &c) { return clamped(c.contactCompanyName, 34); });
 
-    const auto finance = body_.finance;
+    const auto finance = input.finance;
     const auto moneyColumn = [&](const char *label, const QString &kind) {
         add(trKey(label), [finance, kind](const Contact &c) {
             const auto it = finance.constFind(c.id);
             return contact_cells::money(it == finance.cend() ? std::nullopt : std::optional(*it), kind);
         });
     };
-    switch (view_) {
+    switch (input.view) {
     case ContactsView::customers:
         moneyColumn("customers.debit", QStringLiteral("debit"));
         moneyColumn("customers.credit", QStringLiteral("credit"));
@@ -310,24 +215,32 @@ QList<TableColumnDef<Contact>> ContactsTable::columns() const
         add(trKey("contacts.assignedTo"), [](const Contact &c) { return clamped(c.displayAssignees(), 40); });
         break;
     }
-    if (view_ != ContactsView::customers) {
+    if (input.view != ContactsView::customers) {
         add(tr2("c2.created"), [](const Contact &c) {
             return TableCell::of(c.createdAt ? i18n::fmtDate(*c.createdAt) : QStringLiteral("—"));
         }, 110);
     }
 
     // The buttons a row may show: at most one of convert and revert.
-    const ContactRowActions actions = body_.actions;
-    const int offered = int(bool(actions.view)) + int(bool(actions.edit))
+    const ContactRowActions actions = input.actions;
+    const bool profileButton = input.view == ContactsView::customers && actions.open;
+    const int offered = int(profileButton) + int(bool(actions.communications)) + int(bool(actions.addTask))
+                        + int(bool(actions.view)) + int(bool(actions.edit))
                         + int(bool(actions.convert) || bool(actions.revert)) + int(bool(actions.remove));
     const auto action = [](const char *icon, const QColor &color, const QString &tip,
                            const std::function<void(const Contact &)> &run, const Contact &c) {
         return CellAction{QString::fromLatin1(icon), color, tip, [run, c] { run(c); }};
     };
-    add(trKey("common.actions"), [actions, action](const Contact &c) {
+    add(trKey("common.actions"), [actions, action, profileButton](const Contact &c) {
         QList<CellAction> list;
+        if (profileButton)
+            list.append(action("person", T::accent, trKey("nav.company.profile"), actions.open, c));
+        if (actions.communications)
+            list.append(action("forum", T::accent, tr2("c2.communications"), actions.communications, c));
         if (actions.view)
             list.append(action("visibility", kCyan, trKey("common.view"), actions.view, c));
+        if (actions.addTask)
+            list.append(action("event_available", kViolet, tr2("c2.addTask"), actions.addTask, c));
         if (actions.edit)
             list.append(action("edit", kIndigo, trKey("common.edit"), actions.edit, c));
         if (actions.convert && c.isLead())
@@ -341,7 +254,7 @@ QList<TableColumnDef<Contact>> ContactsTable::columns() const
     return cols;
 }
 
-QWidget *ContactsTable::tile(const Contact &c) const
+QWidget *tile(const Contact &c, bool selected, std::function<void(bool selected)> toggle)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("contactTile"));
@@ -353,10 +266,10 @@ QWidget *ContactsTable::tile(const Contact &c) const
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("tileCheck"));
     tick->setAccessibleName(c.fullName());
-    tick->setChecked(body_.selected.contains(c.id));
-    const auto toggle = hooks_.toggle;
+    tick->setChecked(selected);
     // Queued: the new selection rebuilds the cards, this one included.
-    connect(tick, &QCheckBox::clicked, this, [toggle, c](bool on) { toggle(c, on); }, Qt::QueuedConnection);
+    QObject::connect(tick, &QCheckBox::clicked, tick, [toggle = std::move(toggle)](bool on) { toggle(on); },
+                     Qt::QueuedConnection);
     row->addWidget(tick);
     row->addWidget(avatar(c, kTileAvatar));
 
@@ -384,3 +297,5 @@ QWidget *ContactsTable::tile(const Contact &c) const
         row->addWidget(new Pill(*c.statusName, contact_cells::statusColor(c.statusColor)));
     return tile;
 }
+
+} // namespace contacts_table

@@ -1,7 +1,7 @@
 #pragma once
-// The body of the contacts list: the current page as a table with the name
-// frozen on the left and the actions on the right, cards on a narrow window,
-// and the error and empty views. The screen keeps every value it shows.
+// The columns and tiles of the contacts list: the current page as a table with
+// the name frozen on the left and the actions on the right, tiles on a narrow
+// window. The screen keeps every value they show.
 
 #include "models/custom_field.h"
 #include "models/models.h"
@@ -9,14 +9,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QProgressBar;
-class QStackedWidget;
 
 // The three lists of the one contact table on the server.
 enum class ContactsView { all, leads, customers };
@@ -30,53 +25,36 @@ struct FinanceSummary {
 
 // What a row's actions run; an action that is not set is not offered.
 struct ContactRowActions {
+    std::function<void(const Contact &)> open;             // the card; a button in the customers view
+    std::function<void(const Contact &)> communications;
     std::function<void(const Contact &)> view;
+    std::function<void(const Contact &)> addTask;
     std::function<void(const Contact &)> edit;
     std::function<void(const Contact &)> convert;
     std::function<void(const Contact &)> revert;
     std::function<void(const Contact &)> remove;
 };
 
-struct ContactsBody {
-    QList<Contact> items;
-    bool loading = false;
-    std::optional<QString> error;
+// What the columns show besides the rows themselves.
+struct ContactsColumnsInput {
+    ContactsView view = ContactsView::all;
     QList<CustomFieldDef> listDefs;           // the custom fields shown in the list
     QHash<qint64, FinanceSummary> finance;    // customers only
-    QSet<qint64> selected;
     ContactRowActions actions;                // as the user's rights allow
 };
 
-class ContactsTable final : public QWidget
-{
-    Q_OBJECT
-public:
-    struct Hooks {
-        std::function<void(const Contact &, bool selected)> toggle;
-        std::function<void()> togglePage;
-        std::function<void()> retry;
-    };
+// The contacts list's rows are the server's JSON objects; the cells read them as contacts.
+namespace contacts_table {
 
-    ContactsTable(ContactsView view, Hooks hooks, QWidget *parent = nullptr);
+// The name frozen on the left, the actions on the right.
+constexpr int kFrozenLeft = 1;
+constexpr double kBreakpoint = 760;
 
-    void present(ContactsBody body);
-    ResponsiveTable *table() const { return table_; }
+QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input);
+// A contact's tile below the breakpoint; its check box reports through `toggle`.
+QWidget *tile(const Contact &contact, bool selected, std::function<void(bool selected)> toggle);
 
-private:
-    QList<TableColumnDef<Contact>> columns() const;
-    QWidget *tile(const Contact &contact) const;
-
-    ContactsView view_;
-    Hooks hooks_;
-    ContactsBody body_;
-    QStackedWidget *stack_;
-    QLabel *errorText_;
-    QWidget *errorView_;
-    QWidget *emptyView_;
-    QWidget *tableView_;
-    QProgressBar *progress_;
-    ResponsiveTable *table_;
-};
+} // namespace contacts_table
 
 // The cells of the contacts table.
 namespace contact_cells {

@@ -1,0 +1,311 @@
+#include "screens/company_db/categories_view.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/company_db/category_buy_dialog.h"
+#include "screens/company_db/cdb_ui.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+
+using cdb_ui::text;
+
+namespace {
+
+const QString kCategoriesPath = QStringLiteral("/cdb-companies/categories");
+constexpr int kColumnWidth = 300;
+constexpr int kMaxColumns = 5;
+constexpr int kGap = 16;
+
+QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
+
+struct Badge {
+    QString icon;
+    QString text;
+    QColor color;
+    QColor iconColor;   // of the category icon
+};
+
+Badge badgeFor(CategoryAccess access)
+{
+    switch (access) {
+    case CategoryAccess::open:
+        return {QStringLiteral("lock_open"), text("cdb2.badgeOpen"), palette::green, T::accent};
+    case CategoryAccess::pending:
+        return {QStringLiteral("hourglass_top"), text("cdb2.badgePending"), T::accent, T::accent};
+    case CategoryAccess::toBuy:
+        break;
+    }
+    return {QStringLiteral("lock_outline"), text("cdb2.badgeBuy"), palette::amber, T::muted};
+}
+
+QString accessName(CategoryAccess access)
+{
+    switch (access) {
+    case CategoryAccess::open: return QStringLiteral("open");
+    case CategoryAccess::pending: return QStringLiteral("pending");
+    case CategoryAccess::toBuy: break;
+    }
+    return QStringLiteral("toBuy");
+}
+
+QWidget *badge(const Badge &b)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("categoryBadge"));
+    box->setStyleSheet(QStringLiteral("#categoryBadge { background: %1; border-radius: 10px; }")
+                           .arg(hex(theme::withOpacity(b.color, 0.14))));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    row->addWidget(cdb_ui::iconLabel(b.icon, b.color, 14));
+    QLabel *label = cdb_ui::label(b.text, 11.5, QFont::DemiBold);
+    label->setObjectName(QStringLiteral("categoryBadgeText"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(b.color)));
+    row->addWidget(label);
+    return box;
+}
+
+// One category: the whole card is the button.
+class CategoryCard final : public QAbstractButton
+{
+public:
+    explicit CategoryCard(const CdbCategory &category)
+    {
+        const CategoryAccess access = category.access();
+        const Badge b = badgeFor(access);
+        const QString icon = cdb::categoryIcon(category.nameHy);
+        setObjectName(QStringLiteral("categoryCard_%1").arg(category.id));
+        setProperty("access", accessName(access));
+        setProperty("iconName", icon);
+        setAccessibleName(category.name + QStringLiteral(", ") + b.text);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 12, 14, 14);
+        column->setSpacing(6);
+        column->addWidget(badge(b), 0, Qt::AlignRight);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("categoryTile"));
+        tile->setFixedSize(44, 44);
+        tile->setStyleSheet(QStringLiteral("#categoryTile { background: %1; border-radius: 10px; }")
+                                .arg(hex(theme::withOpacity(b.iconColor, 0.12))));
+        auto *tileLayout = new QHBoxLayout(tile);
+        tileLayout->setContentsMargins(0, 0, 0, 0);
+        tileLayout->addWidget(cdb_ui::iconLabel(icon, b.iconColor, 24), 0, Qt::AlignCenter);
+        row->addWidget(tile);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel *name = cdb_ui::label(category.name, 14.5, QFont::DemiBold);
+        name->setObjectName(QStringLiteral("categoryName"));
+        name->setWordWrap(true);
+        texts->addWidget(name);
+        QLabel *count = cdb_ui::mutedLabel(QString::number(category.companiesCount) + QLatin1Char(' ')
+                                           + cdb_ui::text("cdb2.companiesSuffix"));
+        count->setObjectName(QStringLiteral("categoryCount"));
+        texts->addWidget(count);
+        row->addLayout(texts, 1);
+        column->addLayout(row);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(0, layout()->minimumSize().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hasFocus() ? T::accent : T::border, 1));
+        p.setBrush(underMouse() ? T::cardHover : T::card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+};
+
+} // namespace
+
+CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> onOpen, QWidget *parent)
+    : QWidget(parent), onOpen_(std::move(onOpen))
+{
+    setObjectName(QStringLiteral("cdbCategories"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("categorySearch"));
+    search_->setPlaceholderText(text("cdb2.searchCategory"));
+    search_->setAccessibleName(text("cdb2.searchCategory"));
+    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(search_);
+    column->addWidget(cdb_ui::card(searchRow));
+
+    spinner_ = new ProgressSpinner;
+    spinner_->setObjectName(QStringLiteral("categoriesLoading"));
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    message_ = cdb_ui::mutedLabel(QString(), 14);
+    message_->setObjectName(QStringLiteral("categoriesMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+    grid_ = new QWidget;
+    grid_->setObjectName(QStringLiteral("categoryGrid"));
+    gridLayout_ = new QGridLayout(grid_);
+    gridLayout_->setContentsMargins(0, 0, 0, 0);
+    gridLayout_->setSpacing(kGap);
+    column->addWidget(grid_);
+    updateView();
+}
+
+int CdbCategoriesView::columnsFor(int width) { return qBound(1, width / kColumnWidth, kMaxColumns); }
+
+QCoro::Task<> CdbCategoriesView::reload()
+{
+    const quint64 generation = ++generation_;
+    loading_ = true;
+    error_.reset();
+    updateView();
+    QPointer self(this);
+    Json reply;
+    std::optional<QString> failure;
+    try {
+        reply = co_await ApiClient::instance().get(kCategoriesPath);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    } catch (const std::exception &) {
+        failure = i18n::tr(QStringLiteral("common.error"));
+    }
+    if (!self || generation != generation_)
+        co_return;
+    loading_ = false;
+    if (failure) {
+        error_ = failure;   // the former categories stay
+    } else {
+        CdbCategories parsed = CdbCategories::fromReply(reply);
+        categories_ = std::move(parsed.categories);
+        unitPrice_ = parsed.unitPrice;
+    }
+    updateView();
+}
+
+QList<CdbCategory> CdbCategoriesView::shown() const
+{
+    const QString query = search_->text().trimmed().toLower();
+    QList<CdbCategory> result;
+    for (const CdbCategory &c : categories_) {
+        if (query.isEmpty() || c.name.toLower().contains(query))
+            result.append(c);
+    }
+    return result;
+}
+
+void CdbCategoriesView::tap(const CdbCategory &category)
+{
+    switch (category.access()) {
+    case CategoryAccess::open:
+        onOpen_(category);
+        return;
+    case CategoryAccess::pending: {
+        app_dialog::AlertOptions options;
+        options.title = text("cdb2.badgePending");
+        options.type = ConfirmType::info;
+        utils::detached(app_dialog::showAppAlert(this, text("cdb2.pendingNotice"), options), "pending notice");
+        return;
+    }
+    case CategoryAccess::toBuy:
+        break;
+    }
+    // The dialog may outlive this view (the page can be left while it is open).
+    auto reloadLater = [self = QPointer(this)] {
+        if (self)
+            utils::detached(self->reload(), "categories reload");
+    };
+    utils::detached(CategoryBuyDialog::present(this, category, unitPrice_, reloadLater), "category purchase");
+}
+
+void CdbCategoriesView::updateView()
+{
+    spinner_->setVisible(loading_);
+    message_->setVisible(!loading_ && error_);
+    grid_->setVisible(!loading_ && !error_);
+    message_->setText(error_.value_or(QString()));
+    rebuildGrid();
+}
+
+void CdbCategoriesView::rebuildGrid()
+{
+    for (QWidget *card : std::as_const(cards_)) {
+        card->hide();
+        card->deleteLater();
+    }
+    cards_.clear();
+    if (loading_ || error_)
+        return;
+    const QList<CdbCategory> list = shown();
+    if (list.isEmpty()) {
+        message_->setText(text("cdb2.noCategories"));
+        message_->show();
+        return;
+    }
+    message_->hide();
+    for (const CdbCategory &category : list) {
+        auto *card = new CategoryCard(category);
+        connect(card, &QAbstractButton::clicked, this, [this, category] { tap(category); });
+        cards_.append(card);
+    }
+    columns_ = 0;
+    arrangeGrid();
+}
+
+void CdbCategoriesView::arrangeGrid()
+{
+    // The grid spans the view's whole width.
+    const int columns = columnsFor(width());
+    if (columns == columns_)
+        return;
+    while (QLayoutItem *item = gridLayout_->takeAt(0))
+        delete item;
+    for (int c = 0; c < kMaxColumns; ++c)
+        gridLayout_->setColumnStretch(c, c < columns ? 1 : 0);
+    for (qsizetype i = 0; i < cards_.size(); ++i) {
+        gridLayout_->addWidget(cards_.at(i), int(i / columns), int(i % columns));
+        cards_.at(i)->show();
+    }
+    columns_ = columns;
+}
+
+void CdbCategoriesView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeGrid();
+}

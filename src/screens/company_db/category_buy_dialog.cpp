@@ -1,0 +1,231 @@
+#include "screens/company_db/category_buy_dialog.h"
+
+#include "api/api_client.h"
+#include "screens/company_db/cdb_ui.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "ui/progress_spinner.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+#include "widgets/dialog_shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+using cdb_ui::text;
+
+namespace {
+
+const QString kPurchasePath = QStringLiteral("/billing/limit-purchase-requests");
+constexpr double kMaxWidth = 560;
+
+QString amd(qint64 value) { return cdb::groupDigits(value) + QStringLiteral(" AMD"); }
+
+// An icon, a label and, on the right, a value.
+QHBoxLayout *priceRow(const QString &icon, const QString &label, const QString &value, const char *valueName)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(cdb_ui::iconLabel(icon, T::muted, 20));
+    QLabel *name = cdb_ui::label(label);
+    name->setWordWrap(true);
+    row->addWidget(name, 1);
+    QLabel *shown = cdb_ui::label(value, 14, QFont::DemiBold);
+    shown->setObjectName(QLatin1String(valueName));
+    row->addWidget(shown);
+    return row;
+}
+
+} // namespace
+
+CategoryBuyDialog::CategoryBuyDialog(CdbCategory category, qint64 unitPrice, std::function<void()> onDone,
+                                     QWidget *parent)
+    : QWidget(parent), category_(std::move(category)), unitPrice_(unitPrice), onDone_(std::move(onDone))
+{
+    setObjectName(QStringLiteral("categoryBuyDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    column->addWidget(makeDivider());
+    body_ = new QStackedWidget;
+    body_->addWidget(composeBody());
+    body_->addWidget(successBody());
+    column->addWidget(body_);
+    column->addWidget(makeDivider());
+    column->addWidget(footer());
+    updateState();
+}
+
+QCoro::Task<> CategoryBuyDialog::present(QWidget *context, CdbCategory category, qint64 unitPrice,
+                                         std::function<void()> onDone)
+{
+    responsive::AppModalOptions options;
+    options.maxWidth = kMaxWidth;
+    options.showCloseButton = false;   // the dialog has its own
+    const responsive::ContentBuilder build = [category, unitPrice, onDone](QWidget *parent) -> QWidget * {
+        return new CategoryBuyDialog(category, unitPrice, onDone, parent);
+    };
+    co_await responsive::showAppModal<bool>(context, build, options);
+}
+
+QWidget *CategoryBuyDialog::header()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(20, 14, 12, 14);
+    row->setSpacing(10);
+    row->addWidget(cdb_ui::iconLabel(QStringLiteral("lock_outline"), palette::amber, 22));
+    QLabel *title = cdb_ui::label(text("cdb2.buyTitle"), 17, QFont::Bold);
+    title->setObjectName(QStringLiteral("buyTitle"));
+    row->addWidget(title, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("buyClose"));
+    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    close->setIconSize(QSize(20, 20));
+    const QString closeText = text("common.close");
+    close->setToolTip(ui::plainToolTip(closeText));
+    close->setAccessibleName(closeText);
+    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
+    row->addWidget(close);
+    return box;
+}
+
+QWidget *CategoryBuyDialog::composeBody()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(14);
+    QLabel *message = cdb_ui::label(text("cdb2.buyMsg"));
+    message->setWordWrap(true);
+    column->addWidget(message);
+    const QString companies = cdb::groupDigits(category_.companiesCount) + QLatin1Char(' ')
+                              + text("cdb2.companiesSuffix");
+    column->addLayout(priceRow(QStringLiteral("layers"), category_.name, companies, "buyCount"));
+    column->addLayout(priceRow(QStringLiteral("sell"), text("cdb2.oneCompany"), amd(unitPrice_), "buyUnitPrice"));
+    column->addWidget(makeDivider());
+    auto *total = new QHBoxLayout;
+    total->addWidget(cdb_ui::label(text("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
+    QLabel *amount = cdb_ui::label(amd(cdb::purchaseTotal(category_, unitPrice_)), 22, QFont::ExtraBold);
+    amount->setObjectName(QStringLiteral("buyTotal"));
+    total->addWidget(amount);
+    column->addLayout(total);
+    if (!cdb::canBuy(category_)) {
+        // Nothing to sell: the request would buy one company that does not exist.
+        QLabel *empty = cdb_ui::mutedLabel(text("cdb2.emptyCategory"));
+        empty->setObjectName(QStringLiteral("buyEmptyNote"));
+        empty->setWordWrap(true);
+        column->addWidget(empty);
+    }
+    return box;
+}
+
+QWidget *CategoryBuyDialog::successBody()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 24, 20, 24);
+    column->setSpacing(12);
+    column->addWidget(cdb_ui::iconLabel(QStringLiteral("check_circle"), palette::green, 56), 0, Qt::AlignHCenter);
+    QLabel *message = cdb_ui::label(text("cdb2.requestSent") + QLatin1Char('\n') + category_.name
+                                    + QStringLiteral(" — ") + amd(cdb::purchaseTotal(category_, unitPrice_))
+                                    + QStringLiteral("\n\n") + text("cdb2.waitApproval"));
+    message->setObjectName(QStringLiteral("buySuccess"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    column->addWidget(message);
+    return box;
+}
+
+QWidget *CategoryBuyDialog::footer()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(20, 12, 20, 14);
+    row->setSpacing(10);
+    row->addStretch(1);
+
+    composeFooter_ = new QWidget;
+    auto *compose = new QHBoxLayout(composeFooter_);
+    compose->setContentsMargins(0, 0, 0, 0);
+    compose->setSpacing(10);
+    cancel_ = new QPushButton(text("common.cancel"));
+    cancel_->setObjectName(QStringLiteral("buyCancel"));
+    cancel_->setProperty("variant", QStringLiteral("outlined"));
+    cancel_->setAccessibleName(cancel_->text());
+    connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    compose->addWidget(cancel_);
+    send_ = new QPushButton(text("cdb2.sendRequest"));
+    send_->setObjectName(QStringLiteral("buySend"));
+    send_->setAccessibleName(send_->text());
+    send_->setIconSize(QSize(18, 18));
+    sendSpinner_ = new ProgressSpinner(16, send_);
+    sendSpinner_->move(12, 0);
+    connect(send_, &QPushButton::clicked, this, [this] { utils::detached(submit(), "category purchase"); });
+    compose->addWidget(send_);
+    row->addWidget(composeFooter_);
+
+    ok_ = new QPushButton(text("common.ok"));
+    ok_->setObjectName(QStringLiteral("buyOk"));
+    ok_->setAccessibleName(ok_->text());
+    connect(ok_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    row->addWidget(ok_);
+    return box;
+}
+
+void CategoryBuyDialog::updateState()
+{
+    body_->setCurrentIndex(sent_ ? 1 : 0);
+    composeFooter_->setVisible(!sent_);
+    ok_->setVisible(sent_);
+    cancel_->setEnabled(!sending_);
+    send_->setEnabled(!sending_ && cdb::canBuy(category_));
+    send_->setIcon(sending_ ? QIcon() : icons::icon(QStringLiteral("send"), QColor(Qt::white)));
+    sendSpinner_->setVisible(sending_);
+    sendSpinner_->move(12, (send_->height() - sendSpinner_->height()) / 2);
+}
+
+QCoro::Task<> CategoryBuyDialog::submit()
+{
+    if (sending_ || sent_ || !cdb::canBuy(category_))
+        co_return;
+    sending_ = true;
+    updateState();
+    QPointer self(this);
+    std::optional<QString> failure;
+    std::exception_ptr other;
+    try {
+        co_await ApiClient::instance().post(kPurchasePath, cdb::purchaseRequestBody(category_));
+    } catch (const ApiException &e) {
+        failure = e.error.isEmpty() ? text("cdb2.requestFailed") : e.error;
+    } catch (...) {
+        other = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    sending_ = false;
+    if (other) {
+        updateState();
+        std::rethrow_exception(other);   // not ours to explain; logged by the starter
+    }
+    if (failure) {
+        updateState();
+        app_dialog::AlertOptions options;
+        options.type = ConfirmType::error;
+        co_await app_dialog::showAppAlert(this, *failure, options);
+        co_return;
+    }
+    sent_ = true;
+    updateState();
+    if (onDone_)
+        onDone_();
+}

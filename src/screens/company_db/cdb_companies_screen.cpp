@@ -1,0 +1,88 @@
+#include "screens/company_db/cdb_companies_screen.h"
+
+#include "api/api_client.h"
+#include "nav/app_nav.h"
+#include "screens/company_db/categories_view.h"
+#include "screens/company_db/cdb_ui.h"
+#include "state/app_state.h"
+#include "ui/scroll_body.h"
+#include "utils/detached.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <optional>
+
+using cdb_ui::text;
+
+namespace {
+
+const QString kCitiesPath = QStringLiteral("/cdb-companies/cities");
+
+} // namespace
+
+CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cdbCompaniesScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(4);
+    QLabel *title = cdb_ui::label(text("nav.contacts.import_leads"), 21, QFont::Bold);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    column->addWidget(title);
+    QLabel *subtitle = cdb_ui::mutedLabel(text("cdb2.subtitle"), 13);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addSpacing(12);
+
+    categories_ = new CdbCategoriesView([this](const CdbCategory &c) { openCategory(c); });
+    // The bulk message sheet plugs in as the opener; until then no send is offered.
+    const AppState *state = AppState::instance();
+    const bool maySend = state && state->can(QStringLiteral("contacts.send_message"));
+    companies_ = new CdbCompaniesView([this] { backToCategories(); }, maySend, {});
+    views_ = new QStackedWidget;
+    auto *scroll = new ScrollBody(categories_);
+    scroll->setObjectName(QStringLiteral("categoriesScroll"));
+    views_->addWidget(scroll);
+    views_->addWidget(companies_);
+    column->addWidget(views_, 1);
+
+    utils::detached(categories_->reload(), "categories");
+    utils::detached(loadCities(), "cities");
+}
+
+bool CdbCompaniesScreen::showsCompanies() const { return views_->currentWidget() == companies_; }
+
+void CdbCompaniesScreen::openCategory(const CdbCategory &category)
+{
+    companies_->open(category);
+    views_->setCurrentWidget(companies_);
+}
+
+void CdbCompaniesScreen::backToCategories()
+{
+    views_->setCurrentIndex(0);
+    // Fresh statuses: a request may have been approved meanwhile.
+    utils::detached(categories_->reload(), "categories");
+}
+
+QCoro::Task<> CdbCompaniesScreen::loadCities()
+{
+    QPointer self(this);
+    std::optional<QStringList> cities;
+    try {
+        cities = cdb::citiesFromReply(co_await ApiClient::instance().get(kCitiesPath));
+    } catch (const std::exception &) {
+        // The filter keeps "all cities" alone.
+    }
+    if (self && cities)
+        companies_->setCities(*cities);
+}
+
+void registerCompanyDatabaseScreens()
+{
+    app_nav::registerPage(QStringLiteral("contacts-import-leads"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new CdbCompaniesScreen(parent); });
+}

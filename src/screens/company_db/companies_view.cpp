@@ -1,0 +1,383 @@
+#include "screens/company_db/companies_view.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/company_details_dialog.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "utils/detached.h"
+#include "widgets/action_icon_btn.h"
+#include "widgets/entity_list_view.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using cdb_ui::text;
+
+namespace {
+
+const QString kCompaniesPath = QStringLiteral("/cdb-companies");
+constexpr int kSearchDebounceMs = 300;
+constexpr int kStackedFiltersBelow = 640;
+constexpr double kTableFrom = 720;
+
+QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
+qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
+
+// The first two phones.
+QStringList firstPhones(const CdbCompany &company) { return company.phones.mid(0, 2); }
+
+// A frame that reports a click on itself (its buttons keep their own clicks).
+class TapFrame final : public QFrame
+{
+public:
+    explicit TapFrame(std::function<void()> onTap) : onTap_(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onTap_();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+struct Channel {
+    const char *value;
+    const char *icon;
+    QColor color;
+    const char *label;
+};
+
+const Channel kChannels[] = {
+    {"sms", "sms", QColor::fromRgb(0x3B82F6), "SMS"},
+    {"viber", "chat_bubble_outline", QColor::fromRgb(0x7360F2), "Viber"},
+    {"email", "mail_outline", palette::red, "Email"},
+};
+
+} // namespace
+
+CdbCompaniesView::CdbCompaniesView(std::function<void()> onBack, bool maySend, CdbBulkSendOpener openBulkSend,
+                                   QWidget *parent)
+    : QWidget(parent), onBack_(std::move(onBack)), maySend_(maySend), openBulkSend_(std::move(openBulkSend))
+{
+    setObjectName(QStringLiteral("cdbCompanies"));
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kSearchDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, &CdbCompaniesView::reloadList);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(buildFilters());
+    bulkBar_ = buildBulkBar();
+    column->addWidget(bulkBar_);
+    listSlot_ = new QVBoxLayout;
+    listSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(listSlot_, 1);
+    updateBulkBar();
+}
+
+CdbCompaniesView::~CdbCompaniesView() { debounce_.stop(); }
+
+// ---- Building -------------------------------------------------------------------------
+
+QWidget *CdbCompaniesView::buildFilters()
+{
+    filtersLayout_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    filtersLayout_->setSpacing(12);
+    back_ = new QPushButton(text("cdb2.backToCategories"));
+    back_->setObjectName(QStringLiteral("backToCategories"));
+    back_->setProperty("variant", QStringLiteral("outlined"));
+    back_->setAccessibleName(back_->text());
+    back_->setIcon(icons::icon(QStringLiteral("arrow_back"), &T::text));
+    back_->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+    connect(back_, &QPushButton::clicked, this, [this] { onBack_(); });
+    filtersLayout_->addWidget(back_, 0, Qt::AlignLeft);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("companySearch"));
+    search_->setPlaceholderText(text("cdb2.searchCompany"));
+    search_->setAccessibleName(text("cdb2.searchCompany"));
+    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    // Typing only restarts the timer: one request once the typing pauses.
+    connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
+    filtersLayout_->addWidget(search_, 3);
+
+    cities_ = new QComboBox;
+    cities_->setObjectName(QStringLiteral("cityFilter"));
+    cities_->setAccessibleName(text("cdb2.allCities"));
+    cities_->addItem(text("cdb2.allCities"));
+    connect(cities_, &QComboBox::activated, this, [this](int index) {
+        city_ = index <= 0 ? std::nullopt : std::optional<QString>(cities_->itemData(index).toString());
+        reloadList();
+    });
+    filtersLayout_->addWidget(cities_, 2);
+    return cdb_ui::card(filtersLayout_);
+}
+
+QWidget *CdbCompaniesView::buildBulkBar()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("bulkBar"));
+    bar->setStyleSheet(QStringLiteral("#bulkBar { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(hex(theme::withOpacity(T::accent, 0.08)), hex(theme::withOpacity(T::accent, 0.3))));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 6, 8, 6);
+    row->setSpacing(10);
+    bulkCount_ = cdb_ui::label(QString(), 13, QFont::Bold);
+    bulkCount_->setObjectName(QStringLiteral("bulkCount"));
+    bulkCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 9px;")
+                                  .arg(hex(T::accent)));
+    row->addWidget(bulkCount_);
+    row->addWidget(cdb_ui::label(text("cdb2.companiesSelected"), 13.5), 1);
+    auto *clear = new QPushButton(text("c2.clearSelection"));
+    clear->setObjectName(QStringLiteral("clearSelection"));
+    clear->setProperty("variant", QStringLiteral("text"));
+    clear->setAccessibleName(clear->text());
+    clear->setIcon(icons::icon(QStringLiteral("close"), &T::accent));
+    connect(clear, &QPushButton::clicked, this, &CdbCompaniesView::clearSelection);
+    row->addWidget(clear);
+    return bar;
+}
+
+QWidget *CdbCompaniesView::buildListHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(cdb_ui::iconLabel(QStringLiteral("layers"), T::accent, 22));
+    listName_ = new ElidedLabel(category_.name);
+    listName_->setObjectName(QStringLiteral("listCategory"));
+    listName_->setFont(theme::font(16, QFont::Bold));
+    row->addWidget(listName_, 1);
+    listTotal_ = cdb_ui::label(QString(), 12.5, QFont::DemiBold);
+    listTotal_->setObjectName(QStringLiteral("listTotal"));
+    listTotal_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
+                                  .arg(hex(T::field), hex(T::accent)));
+    row->addWidget(listTotal_);
+    send_ = nullptr;
+    if (maySend_ && openBulkSend_) {
+        send_ = new QPushButton(text("cdb2.sendMessage"));
+        send_->setObjectName(QStringLiteral("sendMessage"));
+        send_->setProperty("variant", QStringLiteral("outlined"));
+        send_->setAccessibleName(send_->text());
+        send_->setIcon(icons::icon(QStringLiteral("send"), &T::accent));
+        send_->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+        connect(send_, &QPushButton::clicked, this, &CdbCompaniesView::showSendMenu);
+        row->addWidget(send_);
+    }
+    return header;
+}
+
+QList<TableColumnDef<Json>> CdbCompaniesView::columns()
+{
+    QList<TableColumnDef<Json>> list;
+    list.append(TableColumnDef<Json>{text("cdb2.colCompany").toUpper(),
+                 [](const Json &row) {
+                     TableCell cell = TableCell::of(CdbCompany::fromJson(row).name);
+                     cell.bold = true;
+                     return cell;
+                 },
+                 false, 300.0, std::nullopt});
+    list.append(TableColumnDef<Json>{text("cdb2.colPhones").toUpper(),
+                 [](const Json &row) {
+                     const QStringList phones = firstPhones(CdbCompany::fromJson(row));
+                     TableCell cell = TableCell::of(phones.isEmpty() ? QStringLiteral("—") : phones.join(QStringLiteral(", ")));
+                     if (phones.isEmpty())
+                         cell.color = T::muted;
+                     return cell;
+                 },
+                 false, 220.0, std::nullopt});
+    list.append(TableColumnDef<Json>{text("contacts.email").toUpper(),
+                 [](const Json &row) {
+                     const QString email = CdbCompany::fromJson(row).email;
+                     return TableCell::of(email.isEmpty() ? QStringLiteral("—") : email);
+                 },
+                 false, std::nullopt, std::nullopt});
+    list.append(TableColumnDef<Json>{text("cdb2.colAction").toUpper(),
+                 [this](const Json &row) {
+                     return TableCell::ofActions({{QStringLiteral("visibility"), T::accent, text("cdb2.viewDetails"),
+                                                   [this, row] { showDetails(row); }}});
+                 },
+                 false, 90.0, std::nullopt});
+    return list;
+}
+
+QWidget *CdbCompaniesView::tile(const Json &row)
+{
+    const CdbCompany company = CdbCompany::fromJson(row);
+    auto *frame = new TapFrame([this, row] { showDetails(row); });
+    frame->setObjectName(QStringLiteral("companyTile_%1").arg(company.id));
+    auto *line = new QHBoxLayout(frame);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(12);
+    auto *tick = new QCheckBox;
+    tick->setObjectName(QStringLiteral("companyTick"));
+    tick->setAccessibleName(company.name);
+    tick->setChecked(list_ && list_->isSelected(company.id));
+    // Queued: ticking rebuilds the cards, this box among them.
+    connect(tick, &QCheckBox::toggled, this, [this, row](bool on) {
+        if (list_)
+            list_->setSelected(row, on);
+    }, Qt::QueuedConnection);
+    line->addWidget(tick);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *name = cdb_ui::label(company.name, 14, QFont::DemiBold);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    QStringList parts;
+    if (const QString phones = firstPhones(company).join(QStringLiteral(" · ")); !phones.isEmpty())
+        parts.append(phones);
+    if (!company.email.isEmpty())
+        parts.append(company.email);
+    if (!parts.isEmpty()) {
+        QLabel *subtitle = cdb_ui::mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
+        subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+    }
+    line->addLayout(texts, 1);
+    line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, row] { showDetails(row); },
+                                      text("cdb2.viewDetails")));
+    return frame;
+}
+
+EntityListView *CdbCompaniesView::makeList()
+{
+    EntityListOptions options;
+    options.path = kCompaniesPath;
+    // Placeholders the list fills in: page and limit stay the first parameters.
+    options.query = {{QStringLiteral("page"), QStringLiteral("1")},
+                     {QStringLiteral("limit"), QString::number(cdb::kPageSize)}};
+    options.queryBuilder = [this] { return cdb::companiesQuery(1, filter()).mid(2); };
+    options.showSearch = false;
+    options.pageSize = cdb::kPageSize;
+    options.showHeading = false;
+    options.header = buildListHeader();
+    options.onLoaded = [this](const QList<Json> &, qint64 total) { updateTotal(total); };
+    options.rowBuilder = [this](const Json &row) { return tile(row); };
+    options.columns = columns();
+    options.onRowTap = [this](const Json &row) { showDetails(row); };
+    options.rowId = idOf;
+    options.pageNumbers = true;
+    options.emptyText = text("cdb2.noCompanies");
+    options.breakpoint = kTableFrom;
+    auto *list = new EntityListView(std::move(options));
+    list->setObjectName(QStringLiteral("companiesList"));
+    connect(list, &EntityListView::selectionChanged, this, &CdbCompaniesView::updateBulkBar);
+    return list;
+}
+
+// ---- Behaviour --------------------------------------------------------------------------
+
+void CdbCompaniesView::open(const CdbCategory &category)
+{
+    category_ = category;
+    debounce_.stop();
+    search_->clear();
+    city_.reset();
+    cities_->setCurrentIndex(0);
+    // A new list for the new category (no rows of the former one linger), with
+    // the ticked companies carried over.
+    const QList<Json> ticked = list_ ? list_->selectedRows() : QList<Json>();
+    if (list_) {
+        list_->hide();
+        list_->deleteLater();
+    }
+    list_ = makeList();
+    for (const Json &row : ticked)
+        list_->setSelected(row, true);
+    listSlot_->addWidget(list_);
+    updateTotal(0);
+    updateBulkBar();
+}
+
+void CdbCompaniesView::setCities(const QStringList &cities)
+{
+    cities_->clear();
+    cities_->addItem(text("cdb2.allCities"));
+    for (const QString &city : cities)
+        cities_->addItem(city, city);
+    cities_->setCurrentIndex(city_ ? qMax(0, cities_->findData(*city_)) : 0);
+}
+
+CdbCompanyFilter CdbCompaniesView::filter() const { return {search_->text(), category_.id, city_}; }
+
+QList<qint64> CdbCompaniesView::selectedIds() const { return list_ ? list_->selectedIds() : QList<qint64>(); }
+
+void CdbCompaniesView::clearSelection()
+{
+    if (list_)
+        list_->clearSelection();
+}
+
+CdbBulkHandOver CdbCompaniesView::handOver(const QString &channel) const
+{
+    return cdb::bulkHandOver(selectedIds(), filter(), channel);
+}
+
+void CdbCompaniesView::reloadList()
+{
+    debounce_.stop();
+    if (list_)
+        utils::detached(list_->refresh(), "companies list");
+}
+
+void CdbCompaniesView::showDetails(const Json &row)
+{
+    utils::detached(CompanyDetailsDialog::present(this, CdbCompany::fromJson(row)), "company details");
+}
+
+void CdbCompaniesView::showSendMenu()
+{
+    if (!send_ || !openBulkSend_)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("sendMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(send_->width());
+    for (const Channel &channel : kChannels) {
+        QAction *action = menu->addAction(icons::icon(QLatin1String(channel.icon), channel.color),
+                                          QLatin1String(channel.label));
+        action->setObjectName(QStringLiteral("send_") + QLatin1String(channel.value));
+        const QString value = QLatin1String(channel.value);
+        connect(action, &QAction::triggered, this, [this, value] { openBulkSend_(this, handOver(value)); });
+    }
+    menu->popup(send_->mapToGlobal(QPoint(0, send_->height())));
+}
+
+void CdbCompaniesView::updateBulkBar()
+{
+    const qsizetype count = selectedIds().size();
+    bulkBar_->setVisible(count > 0);
+    bulkCount_->setText(QString::number(count));
+}
+
+void CdbCompaniesView::updateTotal(qint64 total)
+{
+    if (listTotal_)
+        listTotal_->setText(QString::number(total) + QLatin1Char(' ') + text("cdb2.companiesSuffix"));
+}
+
+void CdbCompaniesView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool stacked = width() < kStackedFiltersBelow;
+    filtersLayout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}

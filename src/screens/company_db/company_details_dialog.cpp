@@ -1,0 +1,172 @@
+#include "screens/company_db/company_details_dialog.h"
+
+#include "api/api_client.h"
+#include "screens/company_db/cdb_ui.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/network_image.h"
+#include "ui/plain_tooltip.h"
+#include "ui/scroll_body.h"
+#include "utils/responsive.h"
+#include "widgets/dialog_shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using cdb_ui::text;
+
+namespace {
+
+constexpr double kMaxWidth = 900;
+constexpr int kItemWidth = 260;
+constexpr int kThumb = 140;
+
+// A label above a selectable value; "—" for an empty value.
+QWidget *item(const QString &label, const QString &value, bool wide = false)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("detailItem"));
+    box->setProperty("label", label);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    if (!label.isEmpty())
+        column->addWidget(cdb_ui::mutedLabel(label.toUpper(), 11.5));
+    QLabel *shown = cdb_ui::label(value.isEmpty() ? QStringLiteral("—") : value);
+    shown->setObjectName(QStringLiteral("detailValue"));
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(shown);
+    if (wide)
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    else
+        box->setFixedWidth(kItemWidth);
+    return box;
+}
+
+// Items in rows that wrap.
+QWidget *flow(const QList<QWidget *> &items)
+{
+    auto *box = new QWidget;
+    auto *layout = new FlowLayout(box, 16, 12);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : items)
+        layout->addWidget(w);
+    return box;
+}
+
+// A title above its content.
+QWidget *section(const char *name, const QString &title, QWidget *content)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QLatin1String(name));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(cdb_ui::label(title, 14.5, QFont::Bold));
+    column->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+CompanyDetailsDialog::CompanyDetailsDialog(CdbCompany company, QWidget *parent)
+    : QWidget(parent), company_(std::move(company))
+{
+    setObjectName(QStringLiteral("companyDetails"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    column->addWidget(makeDivider());
+    column->addWidget(new ScrollBody(body()), 1);
+}
+
+QCoro::Task<> CompanyDetailsDialog::present(QWidget *context, CdbCompany company)
+{
+    responsive::AppModalOptions options;
+    options.maxWidth = kMaxWidth;
+    options.showCloseButton = false;   // the header has one
+    const responsive::ContentBuilder build = [company](QWidget *parent) -> QWidget * {
+        return new CompanyDetailsDialog(company, parent);
+    };
+    co_await responsive::showAppModal<bool>(context, build, options);
+}
+
+QWidget *CompanyDetailsDialog::header()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(20, 12, 12, 12);
+    auto *title = new ElidedLabel(company_.name);
+    title->setObjectName(QStringLiteral("detailsTitle"));
+    title->setFont(theme::font(17, QFont::Bold));
+    row->addWidget(title, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("detailsClose"));
+    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    close->setIconSize(QSize(20, 20));
+    const QString closeText = text("common.close");
+    close->setToolTip(ui::plainToolTip(closeText));
+    close->setAccessibleName(closeText);
+    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
+    row->addWidget(close);
+    return box;
+}
+
+QWidget *CompanyDetailsDialog::body()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(20);
+    const CdbCompany &c = company_;
+    column->addWidget(section("basicInfo", text("cdb2.basicInfo"),
+                              flow({item(text("common.name"), c.name), item(text("cdb.category"), c.categoryName),
+                                    item(text("contacts.email"), c.email), item(text("contacts.city"), c.city),
+                                    item(text("cdb2.address"), c.address), item(text("cdb2.country"), c.country)})));
+    if (!c.phones.isEmpty()) {
+        QList<QWidget *> landlines;
+        QList<QWidget *> mobiles;
+        for (const QString &phone : c.phones) {
+            if (cdb::isLandline(phone))
+                landlines.append(item(text("cdb.landline"), phone));
+            else
+                mobiles.append(item(text("cdb.mobile"), phone));
+        }
+        column->addWidget(section("phones", text("cdb2.phones"), flow(landlines + mobiles)));
+    }
+    if (!c.description.isEmpty())
+        column->addWidget(section("description", text("common.description"), item(QString(), c.description, true)));
+    if (!c.socialLinks.isEmpty()) {
+        QList<QWidget *> links;
+        for (const CdbSocialLink &link : c.socialLinks)
+            links.append(item(link.platform, link.url));
+        column->addWidget(section("socialLinks", text("c2.socialLinks"), flow(links)));
+    }
+    if (!c.images.isEmpty())
+        column->addWidget(imagesGrid());
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *CompanyDetailsDialog::imagesGrid()
+{
+    QList<QWidget *> thumbs;
+    for (const QString &address : company_.images) {
+        NetworkImageOptions options;
+        options.fallbackIcon = QStringLiteral("broken_image");
+        options.radius = 8;
+        options.description = company_.name;
+        auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(address)), QSize(kThumb, kThumb), options);
+        image->setObjectName(QStringLiteral("companyImage"));
+        image->setFixedSize(kThumb, kThumb);
+        thumbs.append(image);
+    }
+    return section("images", text("c2.images"), flow(thumbs));
+}

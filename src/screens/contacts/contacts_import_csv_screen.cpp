@@ -1,0 +1,731 @@
+#include "screens/contacts/contacts_import_csv_screen.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/contacts/contacts_import_row_editor.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+#include "widgets/custom_fields.h"
+
+#include <QAbstractTableModel>
+#include <QCoroSignal>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using csv_import::ImportRow;
+
+namespace {
+
+const QString kBulkPath = QStringLiteral("/contacts/bulk");
+const QString kSampleName = QStringLiteral("contacts_sample.csv");
+constexpr int kWideLayout = 900;       // from this width the first two cards stand side by side
+constexpr int kListColumns = 2;        // custom fields shown in the review table at most
+constexpr int kVisibleRows = 12;       // the review table scrolls beyond these
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QCoro::Task<QString> platformOpenDialog(QWidget *parent, QString title, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title, QString(), filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QString();
+    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return path;
+}
+
+QCoro::Task<QString> platformSaveDialog(QWidget *parent, QString title, QString fileName, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title, fileName, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QString();
+    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return path;
+}
+
+contacts_import_csv::OpenDialog &openDialog()
+{
+    static contacts_import_csv::OpenDialog dialog = platformOpenDialog;
+    return dialog;
+}
+
+contacts_import_csv::SaveDialog &saveDialog()
+{
+    static contacts_import_csv::SaveDialog dialog = platformSaveDialog;
+    return dialog;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QLabel *plainLabel(const QString &text, bool wrap = true)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QLabel *iconLabel(const QString &name, const QColor &color, int size = 20)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icons::icon(name, color).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget *titleRow(const QString &icon, const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(iconLabel(icon, T::accent));
+    QLabel *title = plainLabel(text);
+    title->setFont(theme::font(16, QFont::DemiBold));
+    layout->addWidget(title, 1);
+    return row;
+}
+
+// The text of a custom value in a review cell.
+QString listCell(const Json &fields, const QString &fieldName)
+{
+    const std::string key = fieldName.toStdString();
+    if (!fields.is_object() || !fields.contains(key))
+        return QStringLiteral("-");
+    const Json &value = fields.at(key);
+    if (value.is_array())
+        return models::textForms(value).join(QStringLiteral(", "));
+    if (value.is_object())
+        return QString::fromUtf8(json::dump(value));
+    return models::textForm(value);
+}
+
+QCoro::Task<> presentSampleText(QWidget *context, QString text)
+{
+    responsive::ContentBuilder build = [text](QWidget *parent) -> QWidget * {
+        auto *view = new QPlainTextEdit(text, parent);
+        view->setObjectName(QStringLiteral("importSampleText"));
+        view->setReadOnly(true);
+        view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        view->setAccessibleName(trKey("importcsv.downloadSample"));
+        view->setMinimumHeight(220);
+        auto *box = new QWidget(parent);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(view);
+        return box;
+    };
+    auto modal = responsive::showAppModal<bool>(context, build);
+    co_await modal;
+}
+
+} // namespace
+
+// The review table: one row per import row, the tick column first and the
+// edit column last. It reads the screen's rows and selection as they stand.
+class ContactsImportCsvScreen::RowsModel final : public QAbstractTableModel
+{
+public:
+    explicit RowsModel(ContactsImportCsvScreen *screen) : QAbstractTableModel(screen), screen_(screen) {}
+
+    void reset()
+    {
+        beginResetModel();
+        listDefs_.clear();
+        for (const CustomFieldDef &def : screen_->cfDefs_) {
+            if (def.showInList && listDefs_.size() < kListColumns)
+                listDefs_.append(def);
+        }
+        endResetModel();
+    }
+    void rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void allChanged() { Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+
+    int statusColumn() const { return 7 + int(listDefs_.size()); }
+    int editColumn() const { return statusColumn() + 1; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(screen_->rows_.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : editColumn() + 1; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *const kLabels[] = {"contacts.firstName", "contacts.lastName", "contacts.email",
+                                              "contacts.phone",     "contacts.mobile",   "contacts.company"};
+        if (section >= 1 && section <= 6)
+            return trKey(kLabels[section - 1]);
+        if (section > 6 && section < statusColumn())
+            return listDefs_.at(section - 7).fieldLabel;
+        if (section == statusColumn())
+            return trKey("importcsv.status");
+        return QString();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (index.column() != 0)
+            return Qt::ItemIsEnabled;
+        const bool valid = screen_->rows_.at(index.row()).isValid();
+        return valid ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int column = index.column();
+        const ImportRow &row = screen_->rows_.at(index.row());
+        const bool ticked = screen_->selected_.contains(index.row());
+        if (role == Qt::BackgroundRole)
+            return ticked ? QVariant(theme::withOpacity(T::accent, 0.12)) : QVariant();
+        if (column == 0) {
+            if (role == Qt::CheckStateRole)
+                return ticked ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::AccessibleTextRole)
+                return trKey("importcsv.markedForImport");
+            return {};
+        }
+        if (column == editColumn()) {
+            if (role == Qt::DecorationRole)
+                return icons::icon(QStringLiteral("edit"), &T::muted);
+            if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+                return trKey("importcsv.editRow");
+            return {};
+        }
+        if (column == statusColumn()) {
+            if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+                return trKey(row.isValid() ? "importcsv.valid" : "importcsv.invalid");
+            if (role == Qt::ForegroundRole)
+                return row.isValid() ? palette::green : palette::red;
+            if (role == Qt::FontRole)
+                return theme::font(12.5, QFont::DemiBold);
+            if (role == Qt::ToolTipRole && !row.unreadable.isEmpty())
+                return ui::plainToolTip(i18n::tr(QStringLiteral("cf.notANumber")) + QStringLiteral(": ")
+                                        + unreadableLabels(row));
+            return {};
+        }
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return {};
+        if (column <= 6) {
+            const QString *const kFields[] = {&row.firstName, &row.lastName, &row.email, &row.phone,
+                                              &row.mobile,    &row.contactCompanyName};
+            return *kFields[column - 1];
+        }
+        return listCell(row.customFields, listDefs_.at(column - 7).fieldName);
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &, int role) override
+    {
+        if (index.column() != 0 || role != Qt::CheckStateRole || !screen_->rows_.at(index.row()).isValid())
+            return false;
+        screen_->toggleRow(index.row());
+        return true;
+    }
+
+private:
+    QString unreadableLabels(const ImportRow &row) const
+    {
+        QStringList labels;
+        for (const CustomFieldDef &def : screen_->cfDefs_) {
+            if (row.unreadable.contains(def.fieldName))
+                labels.append(def.fieldLabel);
+        }
+        return labels.join(QStringLiteral(", "));
+    }
+
+    ContactsImportCsvScreen *screen_;
+    QList<CustomFieldDef> listDefs_;
+};
+
+ContactsImportCsvScreen::ContactsImportCsvScreen(QString contactType, QWidget *parent)
+    : QWidget(parent), contactType_(std::move(contactType))
+{
+    setObjectName(QStringLiteral("contactsImportCsvScreen"));
+    setProperty("kind", QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+
+    auto *body = new QWidget;
+    auto *list = new QVBoxLayout(body);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(0);
+    cardsRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    cardsRow_->setSpacing(16);
+    cardsRow_->addWidget(instructionsCard(), 1);
+    cardsRow_->addWidget(uploadCard(), 1);
+    list->addLayout(cardsRow_);
+    list->addWidget(banner_ = warningBanner());
+    list->addWidget(results_ = resultsCard());
+    list->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("importScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    rowsChanged();
+    utils::detached(loadCfDefs(), "import custom fields");
+}
+
+void ContactsImportCsvScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    cardsRow_->setDirection(width() >= kWideLayout ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+QWidget *ContactsImportCsvScreen::buildAppBar()
+{
+    auto *bar = new QWidget;
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 12, 16, 8);
+    layout->setSpacing(8);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("importBack"));
+    back->setIcon(icons::icon(QStringLiteral("arrow_back"), &T::text));
+    back->setIconSize(QSize(22, 22));
+    back->setAccessibleName(trKey("common.back"));
+    back->setToolTip(trKey("common.back"));
+    connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
+    layout->addWidget(back);
+    QLabel *title = plainLabel(trKey(isLead() ? "importcsv.titleLead" : "importcsv.titleCustomer"), false);
+    title->setObjectName(QStringLiteral("importTitle"));
+    title->setProperty("kind", QStringLiteral("appBarTitle"));
+    layout->addWidget(title, 1);
+    return bar;
+}
+
+QFrame *ContactsImportCsvScreen::card(QWidget *child)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("kind", QStringLiteral("card"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(child);
+    return frame;
+}
+
+QWidget *ContactsImportCsvScreen::instructionsCard()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(titleRow(QStringLiteral("info"), trKey("importcsv.howTo")));
+    QLabel *intro = plainLabel(trKey("importcsv.requiredIntro"));
+    intro->setProperty("kind", QStringLiteral("muted"));
+    column->addWidget(intro);
+    chips_ = new QWidget;
+    chips_->setObjectName(QStringLiteral("importColumns"));
+    new FlowLayout(chips_, 6, 6);
+    column->addWidget(chips_);
+    QLabel *note = plainLabel(trKey("importcsv.utf8Note"));
+    note->setProperty("kind", QStringLiteral("muted"));
+    column->addWidget(note);
+    auto *sample = new QPushButton(icons::icon(QStringLiteral("download"), &T::text), trKey("importcsv.downloadSample"));
+    sample->setObjectName(QStringLiteral("importDownloadSample"));
+    sample->setAccessibleName(sample->text());
+    sample->setProperty("variant", QStringLiteral("outlined"));
+    connect(sample, &QPushButton::clicked, this, [this] { utils::detached(downloadSample(), "sample file"); });
+    column->addWidget(sample, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    updateInstructions();
+    return card(content);
+}
+
+void ContactsImportCsvScreen::updateInstructions()
+{
+    QLayout *flow = chips_->layout();
+    while (QLayoutItem *item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QStringList names = {trKey("contacts.firstName") + QStringLiteral(" *"), trKey("contacts.lastName"),
+                         trKey("contacts.email"),     trKey("contacts.phone"),
+                         trKey("contacts.mobile"),    trKey("contacts.company"),
+                         trKey("importcsv.position"), trKey("importcsv.notes")};
+    for (const CustomFieldDef &def : cfDefs_)
+        names.append(def.fieldLabel);
+    for (const QString &name : names) {
+        QLabel *chip = plainLabel(name, false);
+        chip->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 3px 9px;")
+                                .arg(T::field.name(), T::border.name()));
+        flow->addWidget(chip);
+    }
+}
+
+QWidget *ContactsImportCsvScreen::uploadCard()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(titleRow(QStringLiteral("upload_file"), trKey("importcsv.attachFile")));
+
+    dropZone_ = new QToolButton;
+    dropZone_->setObjectName(QStringLiteral("importDropZone"));
+    dropZone_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dropZone_->setIcon(icons::icon(QStringLiteral("insert_drive_file"), &T::muted));
+    dropZone_->setIconSize(QSize(40, 40));
+    dropZone_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    dropZone_->setMinimumHeight(130);
+    dropZone_->setStyleSheet(QStringLiteral("QToolButton { border: 2px dashed %1; border-radius: 12px; padding: 16px; }")
+                                 .arg(T::border.name()));
+    connect(dropZone_, &QToolButton::clicked, this, [this] { utils::detached(pickFile(), "choose import file"); });
+    column->addWidget(dropZone_);
+
+    fileRow_ = new QWidget;
+    auto *fileLayout = new QHBoxLayout(fileRow_);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileName_ = new ElidedLabel;
+    fileName_->setObjectName(QStringLiteral("importFileName"));
+    fileLayout->addWidget(fileName_, 1);
+    auto *clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("importClearFile"));
+    clear->setIcon(icons::icon(QStringLiteral("close"), palette::red));
+    clear->setAccessibleName(trKey("common.close"));
+    clear->setToolTip(trKey("common.close"));
+    connect(clear, &QToolButton::clicked, this, &ContactsImportCsvScreen::clearFile);
+    fileLayout->addWidget(clear);
+    column->addWidget(fileRow_);
+
+    processButton_ = new QPushButton(icons::icon(QStringLiteral("settings"), QColor(Qt::white)),
+                                     trKey("importcsv.processFile"));
+    processButton_->setObjectName(QStringLiteral("importProcess"));
+    processButton_->setAccessibleName(processButton_->text());
+    connect(processButton_, &QPushButton::clicked, this, &ContactsImportCsvScreen::process);
+    column->addWidget(processButton_);
+    column->addStretch(1);
+    return card(content);
+}
+
+QWidget *ContactsImportCsvScreen::warningBanner()
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("importEncodingWarning"));
+    auto *outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 12, 0, 0);
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("importWarningBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#importWarningBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                           .arg(theme::withOpacity(palette::amber, 0.15).name(QColor::HexArgb), palette::amber.name()));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(QStringLiteral("warning"), palette::amber), 0, Qt::AlignTop);
+    row->addWidget(plainLabel(trKey("importcsv.encodingWarn")), 1);
+    outer->addWidget(box);
+    return holder;
+}
+
+QWidget *ContactsImportCsvScreen::resultsCard()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    summary_ = plainLabel(QString());
+    summary_->setObjectName(QStringLiteral("importSummary"));
+    summary_->setFont(theme::font(14, QFont::DemiBold));
+    heading->addWidget(summary_, 1);
+    auto *markAll = new QPushButton(icons::icon(QStringLiteral("done_all"), &T::text), trKey("importcsv.markAll"));
+    markAll->setObjectName(QStringLiteral("importMarkAll"));
+    markAll->setAccessibleName(markAll->text());
+    markAll->setProperty("variant", QStringLiteral("outlined"));
+    connect(markAll, &QPushButton::clicked, this, &ContactsImportCsvScreen::toggleAll);
+    heading->addWidget(markAll);
+    importButton_ = new QPushButton(icons::icon(QStringLiteral("upload"), QColor(Qt::white)),
+                                    trKey("importcsv.importSelected"));
+    importButton_->setObjectName(QStringLiteral("importSubmit"));
+    importButton_->setAccessibleName(importButton_->text());
+    importButton_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; }").arg(palette::green.name()));
+    connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(importSelected(), "import contacts"); });
+    heading->addWidget(importButton_);
+    importSpinner_ = new ProgressSpinner(22);
+    importSpinner_->setObjectName(QStringLiteral("importBusy"));
+    heading->addWidget(importSpinner_);
+    column->addLayout(heading);
+
+    model_ = new RowsModel(this);
+    table_ = new QTableView;
+    table_->setObjectName(QStringLiteral("importTable"));
+    table_->setAccessibleName(trKey("importcsv.rowsFound"));
+    table_->setModel(model_);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setWordWrap(false);
+    const auto onCell = [this](const QModelIndex &index) {
+        if (index.column() == model_->editColumn())
+            utils::detached(editRow(index.row()), "edit import row");
+    };
+    connect(table_, &QTableView::clicked, this, onCell);
+    connect(table_, &QTableView::activated, this, onCell);
+    column->addWidget(table_);
+
+    auto *holder = new QWidget;
+    auto *outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 16, 0, 0);
+    outer->addWidget(card(content));
+    return holder;
+}
+
+QCoro::Task<> ContactsImportCsvScreen::loadCfDefs()
+{
+    QPointer self(this);
+    auto load = CustomFieldsCache::load(QStringLiteral("customer"));
+    QList<CustomFieldDef> defs = co_await load;
+    if (!self)
+        co_return;
+    cfDefs_ = std::move(defs);
+    updateInstructions();
+    rowsChanged();
+}
+
+QCoro::Task<> ContactsImportCsvScreen::pickFile()
+{
+    QPointer self(this);
+    auto choose = openDialog()(this, trKey("importcsv.attachFile"), QStringLiteral("CSV (*.csv *.txt)"));
+    const QString path = co_await choose;
+    if (!self || path.isEmpty())
+        co_return;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SnackBar::enqueue(this, trKey("common.error") + QStringLiteral(": ") + QFileInfo(path).fileName());
+        co_return;
+    }
+    ChosenFile chosen;
+    chosen.name = QFileInfo(path).fileName();
+    chosen.content = source.readAll();
+    file_ = std::move(chosen);
+    rows_.clear();
+    selected_.clear();
+    encodingWarning_ = false;
+    rowsChanged();
+}
+
+void ContactsImportCsvScreen::clearFile()
+{
+    file_.reset();
+    rows_.clear();
+    selected_.clear();
+    encodingWarning_ = false;
+    rowsChanged();
+}
+
+void ContactsImportCsvScreen::process()
+{
+    if (!file_ || processing_)
+        return;
+    processing_ = true;
+    updateView();
+    try {
+        const csv_import::ReadResult result = csv_import::read(file_->content, cfDefs_);
+        encodingWarning_ = result.encodingWarning;
+        if (result.rows) {
+            rows_ = *result.rows;
+            selected_ = csv_import::validIndices(rows_);
+        } else {
+            SnackBar::enqueue(this, trKey("importcsv.emptyOrBad"));
+        }
+    } catch (const std::exception &e) {
+        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+    }
+    processing_ = false;
+    rowsChanged();
+}
+
+QCoro::Task<> ContactsImportCsvScreen::downloadSample()
+{
+    QPointer self(this);
+    const QString text = csv_import::sampleCsv(cfDefs_);
+    auto choose = saveDialog()(this, trKey("importcsv.downloadSample"), kSampleName, QStringLiteral("CSV (*.csv)"));
+    QString path = co_await choose;
+    if (!self || path.isEmpty())
+        co_return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    if (writeFile(path, text.toUtf8()))
+        SnackBar::enqueue(this, trKey("importcsv.sampleSaved"));
+    else
+        utils::detached(presentSampleText(this, text), "sample text");
+}
+
+void ContactsImportCsvScreen::toggleRow(int index)
+{
+    csv_import::toggle(selected_, index);
+    model_->rowChanged(index);
+    updateView();
+}
+
+void ContactsImportCsvScreen::toggleAll()
+{
+    csv_import::toggleAll(selected_, rows_);
+    if (!rows_.isEmpty())
+        model_->allChanged();
+    updateView();
+}
+
+QCoro::Task<> ContactsImportCsvScreen::editRow(int index)
+{
+    // A click and an activation of the same cell ask twice: one editor at a time.
+    if (editing_ || index < 0 || index >= rows_.size())
+        co_return;
+    QPointer self(this);
+    QList<CustomFieldDef> editable;
+    for (const CustomFieldDef &def : cfDefs_) {
+        if (csv_import::isEditable(def))
+            editable.append(def);
+    }
+    auto saved = std::make_shared<std::optional<csv_import::RowEdit>>();
+    const csv_import::RowEdit initial = csv_import::editOf(rows_.at(index), cfDefs_);
+    responsive::ContentBuilder build = [initial, editable, saved](QWidget *parent) -> QWidget * {
+        const auto keep = [saved](const csv_import::RowEdit &edit) { *saved = edit; };
+        return new ImportRowEditor(initial, editable, keep, parent);
+    };
+    responsive::AppModalOptions options;
+    options.maxWidth = 480;
+    editing_ = true;
+    auto modal = responsive::showAppModal<bool>(this, build, options);
+    const std::optional<bool> closedWithSave = co_await modal;
+    if (!self)
+        co_return;
+    editing_ = false;
+    if (!closedWithSave.value_or(false) || !*saved || index >= rows_.size())
+        co_return;
+    ImportRow &row = rows_[index];
+    csv_import::applyEdit(row, **saved, cfDefs_);
+    if (!row.isValid())
+        selected_.removeOne(index);
+    else if (!selected_.contains(index))
+        selected_.append(index);
+    model_->rowChanged(index);
+    updateView();
+}
+
+QCoro::Task<> ContactsImportCsvScreen::importSelected()
+{
+    if (selected_.isEmpty() || importing_)
+        co_return;
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = trKey("importcsv.confirmTitle");
+    options.cancelText = trKey("common.cancel");
+    options.type = ConfirmType::warning;
+    auto ask = app_dialog::showAppConfirm(this, trKey(isLead() ? "importcsv.confirmLead" : "importcsv.confirmCustomer"),
+                                          trKey("importcsv.confirmOk"), options);
+    const bool confirmed = co_await ask;
+    if (!self || !confirmed || importing_)
+        co_return;
+    importing_ = true;
+    updateView();
+    QString failure;
+    try {
+        auto post = ApiClient::instance().post(kBulkPath, csv_import::bulkBody(rows_, selected_, contactType_));
+        const Json reply = co_await post;
+        if (!self)
+            co_return;
+        const Json &message = models::member(reply, "message");
+        SnackBar::enqueue(this, message.is_string() ? models::asString(message) : trKey("importcsv.success"));
+        responsive::closeRoute(this, true);
+        co_return;
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    importing_ = false;
+    updateView();
+    SnackBar::enqueue(this, failure);
+}
+
+void ContactsImportCsvScreen::rowsChanged()
+{
+    model_->reset();
+    const int shown = std::min(int(rows_.size()), kVisibleRows);
+    const int rowHeight = table_->verticalHeader()->defaultSectionSize();
+    table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + shown * rowHeight
+                           + 2 * table_->frameWidth() + table_->horizontalScrollBar()->sizeHint().height());
+    updateView();
+}
+
+void ContactsImportCsvScreen::updateView()
+{
+    dropZone_->setText(file_ ? file_->name : trKey("importcsv.dropOrClick"));
+    dropZone_->setAccessibleName(dropZone_->text());
+    fileRow_->setVisible(file_.has_value());
+    fileName_->setText(file_ ? file_->name : QString());
+    processButton_->setEnabled(file_.has_value() && !processing_);
+    banner_->setVisible(encodingWarning_);
+    results_->setVisible(!rows_.isEmpty());
+    summary_->setText(QString::number(rows_.size()) + QLatin1Char(' ') + trKey("importcsv.rowsFound") + QStringLiteral(" \u00B7 ")
+                      + QString::number(selected_.size()) + QLatin1Char(' ') + trKey("importcsv.markedForImport"));
+    importButton_->setVisible(!importing_);
+    importButton_->setEnabled(!selected_.isEmpty() && !importing_);
+    importSpinner_->setVisible(importing_);
+}
+
+namespace contacts_import_csv {
+
+QCoro::Task<bool> open(QWidget *context, QString contactType)
+{
+    responsive::FormRouteOptions options;
+    options.maxWidth = 1280;
+    responsive::ContentBuilder build = [contactType](QWidget *parent) -> QWidget * {
+        return new ContactsImportCsvScreen(contactType, parent);
+    };
+    auto route = responsive::openFormRoute<bool>(context, build, options);
+    const std::optional<bool> imported = co_await route;
+    co_return imported.value_or(false);
+}
+
+void setOpenDialog(OpenDialog dialog) { openDialog() = dialog ? std::move(dialog) : OpenDialog(platformOpenDialog); }
+
+void setSaveDialog(SaveDialog dialog) { saveDialog() = dialog ? std::move(dialog) : SaveDialog(platformSaveDialog); }
+
+} // namespace contacts_import_csv

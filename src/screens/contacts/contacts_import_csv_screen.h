@@ -1,0 +1,108 @@
+#pragma once
+// The page that imports contacts of one type from a CSV file: the instructions
+// with the sample file, choosing and processing the file, the review of the
+// rows read from it with their selection and editing, and the one request
+// that creates the selected contacts.
+
+#include "screens/contacts/csv_import_reader.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class ElidedLabel;
+class ProgressSpinner;
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+class ContactsImportCsvScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    // `contactType` is "lead" or "customer".
+    explicit ContactsImportCsvScreen(QString contactType, QWidget *parent = nullptr);
+
+    bool isLead() const { return contactType_ == u"lead"; }
+    const QList<csv_import::ImportRow> &rows() const { return rows_; }
+    // Indices into rows(), in the order they were marked.
+    const QList<int> &selected() const { return selected_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct ChosenFile {
+        QString name;
+        QByteArray content;
+    };
+
+    QWidget *buildAppBar();
+    QFrame *card(QWidget *child);
+    QWidget *instructionsCard();
+    QWidget *uploadCard();
+    QWidget *warningBanner();
+    QWidget *resultsCard();
+
+    QCoro::Task<> loadCfDefs();
+    QCoro::Task<> pickFile();
+    void clearFile();
+    void process();
+    QCoro::Task<> downloadSample();
+    void showSampleText(const QString &text);
+    void toggleRow(int index);
+    void toggleAll();
+    QCoro::Task<> editRow(int index);
+    QCoro::Task<> importSelected();
+
+    void updateView();
+    void updateInstructions();
+    void rowsChanged();
+
+    QString contactType_;
+    QList<CustomFieldDef> cfDefs_;
+    std::optional<ChosenFile> file_;
+    QList<csv_import::ImportRow> rows_;
+    QList<int> selected_;
+    bool processing_ = false;
+    bool importing_ = false;
+    bool encodingWarning_ = false;
+    bool editing_ = false;
+
+    QBoxLayout *cardsRow_ = nullptr;
+    QWidget *chips_ = nullptr;
+    QToolButton *dropZone_ = nullptr;
+    QWidget *fileRow_ = nullptr;
+    ElidedLabel *fileName_ = nullptr;
+    QPushButton *processButton_ = nullptr;
+    QWidget *banner_ = nullptr;
+    QWidget *results_ = nullptr;
+    QLabel *summary_ = nullptr;
+    QPushButton *importButton_ = nullptr;
+    ProgressSpinner *importSpinner_ = nullptr;
+    QTableView *table_ = nullptr;
+    class RowsModel;
+    RowsModel *model_ = nullptr;
+};
+
+namespace contacts_import_csv {
+
+// Opens the import page over the window of `context` for "lead" or
+// "customer"; true once contacts were imported, false when the page was left.
+QCoro::Task<bool> open(QWidget *context, QString contactType);
+
+// The platform's file dialogs, replaceable for tests. Each gives the chosen
+// path, or an empty text when the user cancelled.
+using OpenDialog = std::function<QCoro::Task<QString>(QWidget *parent, QString title, QString filter)>;
+using SaveDialog =
+    std::function<QCoro::Task<QString>(QWidget *parent, QString title, QString fileName, QString filter)>;
+// An empty function restores the platform dialog.
+void setOpenDialog(OpenDialog dialog);
+void setSaveDialog(SaveDialog dialog);
+
+} // namespace contacts_import_csv

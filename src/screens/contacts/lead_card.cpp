@@ -1,0 +1,573 @@
+#include "screens/contacts/lead_card.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/contacts/contact_actions.h"
+#include "screens/contacts/contact_form.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/initials_avatar.h"
+#include "ui/network_image.h"
+#include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+#include "widgets/comm_log_sheet.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
+#include "widgets/pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLeadCard, "kelo.leadcard", QtWarningMsg)
+
+namespace {
+
+constexpr int kAvatar = 56;
+const QColor kLeadAvatar = QColor::fromRgb(0xFFE0B2);
+const QColor kCustomerAvatar = QColor::fromRgb(0xC8E6C9);
+const QColor kOutbound = QColor::fromRgb(0x3B82F6);
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
+
+bool can(const char *permission)
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(QString::fromLatin1(permission));
+}
+
+QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QLabel *iconLabel(const QString &name, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icons::icon(name, color).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QFrame *card()
+{
+    auto *frame = new QFrame;
+    frame->setProperty("kind", QStringLiteral("card"));
+    return frame;
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// A dense row: the icon, then the label over the value.
+QWidget *detailRow(const QString &icon, const QString &label, const QString &value, const QString &name)
+{
+    auto *row = new QWidget;
+    row->setObjectName(name);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(14);
+    line->addWidget(iconLabel(icon, T::muted, 20), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel *caption = plainLabel(label, 12);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    texts->addWidget(caption);
+    QLabel *shown = plainLabel(value, 14);
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(shown);
+    line->addLayout(texts, 1);
+    return row;
+}
+
+QWidget *header(const Contact &c)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("leadCardHeader"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+
+    const QString name = models::personName(c.firstName, c.lastName);
+    auto *initials = new InitialsAvatar(name.isEmpty() ? QStringLiteral("#") : name, kAvatar,
+                                        c.isLead() ? kLeadAvatar : kCustomerAvatar);
+    initials->setObjectName(QStringLiteral("leadCardInitials"));
+    const QString avatarUrl = models::asString(models::member(c.raw, "avatar_url"));
+    if (avatarUrl.isEmpty()) {
+        row->addWidget(initials, 0, Qt::AlignTop);
+    } else {
+        NetworkImageOptions options;
+        options.circle = true;
+        options.description = c.fullName();
+        auto *picture = new NetworkImage(QUrl(avatarUrl), QSize(kAvatar, kAvatar), options);
+        picture->setObjectName(QStringLiteral("leadCardAvatar"));
+        picture->setFallback(initials);
+        row->addWidget(picture, 0, Qt::AlignTop);
+    }
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    QLabel *title = plainLabel(c.fullName(), 20, QFont::Bold);
+    title->setObjectName(QStringLiteral("leadCardName"));
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    auto *type = new Pill(trKey(c.isLead() ? "contacts.lead" : "contacts.customer"), T::accent);
+    type->setObjectName(QStringLiteral("leadCardType"));
+    chips->addWidget(type);
+    if (const auto status = nonEmpty(c.statusName)) {
+        auto *pill = new Pill(*status, entity_list::parseHexColor(c.statusColor).value_or(T::muted));
+        pill->setObjectName(QStringLiteral("leadCardStatus"));
+        chips->addWidget(pill);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    row->addLayout(column, 1);
+    return box;
+}
+
+QWidget *infoCard(const Contact &c)
+{
+    struct Row {
+        const char *icon;
+        const char *label;
+        std::optional<QString> value;
+    };
+    const QList<Row> rows{
+        {"smartphone", "contacts.mobile", c.mobile},
+        {"phone", "contacts.phone", c.phone},
+        {"email", "contacts.email", c.email},
+        {"business", "contacts.company", c.contactCompanyName},
+        {"work", "contacts.jobTitle", c.jobTitle},
+        {"location_on", "contacts.city", c.city},
+        {"flag", "contacts.country", c.country},
+        {"source", "contacts.leadSource", c.sourceName},
+        {"person", "contacts.assignedTo", c.assignedName},
+        {"notes", "contacts.notes", c.notes},
+    };
+    QFrame *box = card();
+    box->setObjectName(QStringLiteral("leadCardInfo"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(0);
+    int shown = 0;
+    for (const Row &row : rows) {
+        if (const auto value = nonEmpty(row.value)) {
+            column->addWidget(detailRow(QString::fromLatin1(row.icon), trKey(row.label), *value,
+                                        QStringLiteral("info_") + QString::fromLatin1(row.label)));
+            ++shown;
+        }
+    }
+    if (shown == 0) {
+        QLabel *none = plainLabel(trKey("contacts.noDetails"), 14);
+        none->setObjectName(QStringLiteral("leadCardNoDetails"));
+        none->setProperty("kind", QStringLiteral("muted"));
+        column->addWidget(none);
+    }
+    return box;
+}
+
+QString valueText(const Json &value)
+{
+    if (value.is_null())
+        return QStringLiteral("—");
+    return value.is_string() ? models::asString(value) : models::textForm(value);
+}
+
+QList<QWidget *> tagsAndCustomFields(const Json &raw)
+{
+    QList<QWidget *> parts;
+    const Json tags = lead_card::decodedValue(raw, "tags");
+    if (tags.is_array() && !tags.empty()) {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("leadCardTags"));
+        auto *flow = new FlowLayout(box, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Json &tag : tags) {
+            auto *pill = new Pill(valueText(tag), T::muted);
+            pill->setObjectName(QStringLiteral("leadCardTag"));
+            flow->addWidget(pill);
+        }
+        parts.append(box);
+    }
+    const Json fields = lead_card::decodedValue(raw, "custom_fields");
+    if (fields.is_object() && !fields.empty()) {
+        QFrame *box = card();
+        box->setObjectName(QStringLiteral("leadCardCustomFields"));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(16, 10, 16, 10);
+        column->setSpacing(0);
+        for (const auto &[key, value] : fields.items()) {
+            const QString label = QString::fromStdString(key);
+            column->addWidget(detailRow(QStringLiteral("tune"), label, valueText(value), QStringLiteral("cf_") + label));
+        }
+        parts.append(box);
+    }
+    return parts;
+}
+
+QString firstNonEmpty(std::initializer_list<std::optional<QString>> texts, const QString &fallback)
+{
+    for (const auto &text : texts) {
+        if (const auto value = nonEmpty(text))
+            return *value;
+    }
+    return fallback;
+}
+
+QWidget *interactionTile(const Interaction &item)
+{
+    QFrame *box = card();
+    box->setObjectName(QStringLiteral("leadCardInteraction"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(14);
+    const bool inbound = item.direction == u"inbound";
+    QLabel *icon = iconLabel(inbound ? QStringLiteral("call_received") : QStringLiteral("call_made"),
+                             inbound ? palette::green : kOutbound, 22);
+    icon->setObjectName(inbound ? QStringLiteral("inbound") : QStringLiteral("outbound"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(firstNonEmpty({item.subject, item.typeName, item.channel}, QStringLiteral("—")), 14,
+                               QFont::DemiBold);
+    title->setObjectName(QStringLiteral("interactionTitle"));
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    QStringList lines;
+    const QString text = firstNonEmpty({item.summary, item.content}, QString());
+    if (!text.isEmpty())
+        lines.append(text);
+    if (item.createdAt)
+        lines.append(i18n::fmtDateTime(item.createdAt->toLocalTime()));
+    QLabel *subtitle = plainLabel(lines.join(QLatin1Char('\n')), 13);
+    subtitle->setObjectName(QStringLiteral("interactionSubtitle"));
+    subtitle->setProperty("kind", QStringLiteral("muted"));
+    subtitle->setWordWrap(true);
+    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 2);   // three lines at most
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    return box;
+}
+
+QString deleteQuestion(const QString &name)
+{
+    return i18n::trv(QStringLiteral("contacts.deleteConfirm"), {{QStringLiteral("name"), name}});
+}
+
+} // namespace
+
+namespace lead_card {
+
+Json decodedValue(const Json &contactJson, const char *key)
+{
+    const Json &value = models::member(contactJson, key);
+    if (!value.is_string())
+        return value;
+    const QString text = models::asString(value);
+    if (text.isEmpty())
+        return Json();
+    const Json parsed = json::parse(text.toUtf8());
+    return parsed.is_discarded() ? Json() : parsed;
+}
+
+QCoro::Task<> open(QWidget *context, qint64 contactId)
+{
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    options.barrierDismissible = true;
+    const responsive::ContentBuilder build = [contactId](QWidget *parent) {
+        return new LeadCard(contactId, parent);
+    };
+    co_await responsive::openFormRoute<bool>(context, build, options);
+}
+
+} // namespace lead_card
+
+// ---- The card -------------------------------------------------------------------
+
+LeadCard::LeadCard(qint64 contactId, QWidget *parent)
+    : QWidget(parent), contactId_(contactId),
+      actions_(new ContactActions(this, selection_, {[this] { utils::detached(reload(), "lead card reload"); },
+                                                      [this] { utils::detached(reload(), "lead card reload"); },
+                                                      [] {}}))
+{
+    setObjectName(QStringLiteral("leadCard"));
+
+    editButton_ = new QToolButton;
+    editButton_->setObjectName(QStringLiteral("leadCardEdit"));
+    editButton_->setIcon(icons::icon(QStringLiteral("edit"), &T::text));
+    editButton_->setIconSize(QSize(19, 19));
+    editButton_->setAccessibleName(trKey("common.edit"));
+    editButton_->setToolTip(editButton_->accessibleName());
+    connect(editButton_, &QToolButton::clicked, this, [this] { utils::detached(edit(), "lead card edit"); });
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("leadCardMenu"));
+    menuButton_ = new QToolButton;
+    menuButton_->setObjectName(QStringLiteral("leadCardMore"));
+    menuButton_->setIcon(icons::icon(QStringLiteral("more_vert"), &T::text));
+    menuButton_->setIconSize(QSize(19, 19));
+    menuButton_->setAccessibleName(trKey("common.actions"));
+    menuButton_->setToolTip(menuButton_->accessibleName());
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setMenu(menu_);
+
+    logButton_ = new QPushButton(icons::icon(QStringLiteral("add_comment"), QColor(Qt::white)),
+                                 trKey("contacts.logInteraction"));
+    logButton_->setObjectName(QStringLiteral("leadCardLog"));
+    logButton_->setAccessibleName(logButton_->text());
+    connect(logButton_, &QPushButton::clicked, this, [this] { utils::detached(addInteraction(), "lead card log"); });
+
+    auto *bodyHost = new QWidget;
+    bodySlot_ = new QVBoxLayout(bodyHost);
+    bodySlot_->setContentsMargins(0, 0, 0, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (DialogHosted::of(parent)) {
+        auto *footer = new QWidget;
+        auto *row = new QHBoxLayout(footer);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(logButton_);
+        shell_ = new DialogShell(QString(), bodyHost, {editButton_, menuButton_}, footer, QMargins(20, 16, 20, 16));
+        layout->addWidget(shell_);
+    } else {
+        auto *bar = new QHBoxLayout;
+        bar->setContentsMargins(20, 12, 12, 12);
+        pageTitle_ = plainLabel(QString(), 19, QFont::Bold);
+        pageTitle_->setObjectName(QStringLiteral("leadCardTitle"));
+        bar->addWidget(pageTitle_, 1);
+        bar->addWidget(editButton_);
+        bar->addWidget(menuButton_);
+        layout->addLayout(bar);
+        layout->addWidget(makeDivider());
+        auto *padded = new QWidget;
+        auto *column = new QVBoxLayout(padded);
+        column->setContentsMargins(20, 16, 20, 16);
+        column->addWidget(bodyHost);
+        layout->addWidget(new ScrollBody(padded), 1);
+        auto *bottom = new QHBoxLayout;
+        bottom->setContentsMargins(20, 8, 20, 16);
+        bottom->addStretch(1);
+        bottom->addWidget(logButton_);
+        layout->addLayout(bottom);
+    }
+    present();
+    utils::detached(reload(), "lead card load");
+}
+
+LeadCard::~LeadCard() = default;
+
+bool LeadCard::mayConvert() const
+{
+    // As on the contacts list: converting edits the lead, and asks first.
+    return contact_ && contact_->isLead() && (can("contacts.edit") || can("leads.edit"));
+}
+
+void LeadCard::updateActions()
+{
+    const QString title = contact_ ? contact_->fullName() : QString();
+    if (shell_)
+        shell_->setTitle(title);
+    else
+        pageTitle_->setText(title);
+    editButton_->setVisible(contact_ && can("contacts.edit"));
+    menu_->clear();
+    if (mayConvert()) {
+        QAction *convert = menu_->addAction(trKey("contacts.convert"));
+        convert->setObjectName(QStringLiteral("leadCardConvert"));
+        connect(convert, &QAction::triggered, this, [this] {
+            if (contact_)
+                actions_->start(&ContactActions::convertContact, *contact_);
+        });
+    }
+    if (contact_ && can("contacts.delete")) {
+        QAction *deleteItem = menu_->addAction(trKey("common.delete"));
+        deleteItem->setObjectName(QStringLiteral("leadCardDelete"));
+        connect(deleteItem, &QAction::triggered, this, [this] { utils::detached(this->remove(), "lead card delete"); });
+    }
+    // An empty menu offers nothing: it is not shown.
+    menuButton_->setVisible(!menu_->isEmpty());
+    logButton_->setVisible(contact_.has_value());
+}
+
+void LeadCard::present()
+{
+    updateActions();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    if (loading_) {
+        body_ = new QWidget;
+        auto *center = new QHBoxLayout(body_);
+        auto *spinner = new ProgressSpinner(36);
+        spinner->setObjectName(QStringLiteral("leadCardLoading"));
+        center->addWidget(spinner, 0, Qt::AlignCenter);
+    } else if (error_) {
+        body_ = buildError();
+    } else if (contact_) {
+        body_ = buildLoaded();
+    } else {
+        body_ = new QWidget;
+    }
+    bodySlot_->addWidget(body_);
+}
+
+QWidget *LeadCard::buildError()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("leadCardError"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(12);
+    QLabel *text = plainLabel(*error_, 14);
+    text->setObjectName(QStringLiteral("leadCardErrorText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *retry = new QPushButton(trKey("common.retry"));
+    retry->setObjectName(QStringLiteral("leadCardRetry"));
+    retry->setAccessibleName(retry->text());
+    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(reload(), "lead card retry"); });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget *LeadCard::buildLoaded() const
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(header(*contact_));
+    column->addWidget(infoCard(*contact_));
+    for (QWidget *part : tagsAndCustomFields(contact_->raw))
+        column->addWidget(part);
+    column->addWidget(plainLabel(trKey("contacts.interactions"), 15, QFont::Bold));
+    if (interactions_.isEmpty()) {
+        QLabel *none = plainLabel(trKey("contacts.noInteractions"), 14);
+        none->setObjectName(QStringLiteral("leadCardNoInteractions"));
+        none->setProperty("kind", QStringLiteral("muted"));
+        column->addWidget(none);
+    }
+    for (const Interaction &item : interactions_)
+        column->addWidget(interactionTile(item));
+    return box;
+}
+
+// ---- Loading and actions --------------------------------------------------------
+
+QCoro::Task<> LeadCard::load()
+{
+    QPointer self(this);
+    const quint64 pass = ++loadPass_;
+    loading_ = true;
+    error_.reset();
+    present();
+    std::exception_ptr other;
+    std::optional<QString> error;
+    std::optional<Contact> loaded;
+    QList<Interaction> interactions;
+    try {
+        const Json reply = co_await ApiClient::instance().get(contactPath(contactId_));
+        const Json &data = models::member(reply, "data");
+        if (data.is_object()) {
+            loaded = Contact::fromJson(data);
+            const Json &recent = models::member(data, "recent_interactions");
+            if (recent.is_array())
+                interactions = models::parseObjects(recent, &Interaction::fromJson, models::NonObjects::Skip);
+        } else {
+            error = trKey("common.loadFailed");
+        }
+    } catch (const ApiException &e) {
+        error = e.error;
+    } catch (...) {
+        other = std::current_exception();
+    }
+    if (!self || pass != loadPass_)
+        co_return;
+    if (loaded) {
+        contact_ = std::move(loaded);
+        interactions_ = std::move(interactions);
+    }
+    error_ = error;
+    loading_ = false;
+    present();
+    if (other)
+        std::rethrow_exception(other);
+}
+
+QCoro::Task<> LeadCard::reload()
+{
+    try {
+        co_await load();
+    } catch (const std::exception &e) {
+        qCWarning(lcLeadCard) << "loading failed:" << e.what();
+    }
+}
+
+QCoro::Task<> LeadCard::edit()
+{
+    QPointer self(this);
+    if (!contact_)
+        co_return;
+    const bool saved = co_await contact_form::open(this, *contact_);
+    if (self && saved)
+        co_await reload();
+}
+
+QCoro::Task<> LeadCard::remove()
+{
+    QPointer self(this);
+    const QString message = deleteQuestion(contact_ ? contact_->fullName() : QString());
+    const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
+        this, trKey("contacts.deleteTitle"), message, trKey("common.delete"), trKey("common.cancel"));
+    if (!self || !answer.ok)
+        co_return;
+    std::optional<Json> body;
+    if (answer.reason) {
+        Json reason = Json::object();
+        reason["reason"] = *answer.reason;
+        body = reason;
+    }
+    try {
+        co_await ApiClient::instance().del(contactPath(contactId_), body);
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    if (self)
+        responsive::maybePop(this);
+}
+
+QCoro::Task<> LeadCard::addInteraction()
+{
+    QPointer self(this);
+    const std::optional<bool> saved = co_await comm_log_sheet::showCommLogModal(this, contactId_);
+    if (self && saved.value_or(false))
+        co_await reload();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The card of one contact, as a rule a lead: avatar, name, type and status, the
+// contact details, the stored tags and custom values, the recent interactions;
+// with edit, convert to customer, delete with a reason and logging a new
+// communication. Hosted in a dialog route it draws itself in a DialogShell,
+// elsewhere as a page with a title row.
+//
+// Loads: the newest one wins; a reply to a superseded load is dropped. While a
+// reload runs the title and actions keep the contact of the last good load.
+
+#include "models/models.h"
+#include "screens/contacts/contact_selection.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ContactActions;
+class DialogShell;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+class LeadCard final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LeadCard(qint64 contactId, QWidget *parent = nullptr);
+    ~LeadCard() override;
+
+    qint64 contactId() const { return contactId_; }
+    const std::optional<Contact> &contact() const { return contact_; }
+    bool isLoading() const { return loading_; }
+
+    // Reads the contact and its recent interactions again.
+    QCoro::Task<> load();
+
+private:
+    void present();
+    void updateActions();
+    QWidget *buildLoaded() const;
+    QWidget *buildError();
+    bool mayConvert() const;
+
+    QCoro::Task<> edit();
+    QCoro::Task<> remove();
+    QCoro::Task<> addInteraction();
+    QCoro::Task<> reload();
+
+    qint64 contactId_;
+    std::optional<Contact> contact_;
+    QList<Interaction> interactions_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    quint64 loadPass_ = 0;
+
+    ContactSelection selection_;   // the convert flow asks for one; it stays empty
+    ContactActions *actions_;
+    DialogShell *shell_ = nullptr;
+    QLabel *pageTitle_ = nullptr;
+    QToolButton *editButton_;
+    QToolButton *menuButton_;
+    QMenu *menu_;
+    QPushButton *logButton_;
+    QVBoxLayout *bodySlot_ = nullptr;
+    QWidget *body_ = nullptr;
+};
+
+namespace lead_card {
+
+// Opens the card for a contact as a dialog over the window of `context`;
+// completes when it closes, whichever way.
+QCoro::Task<> open(QWidget *context, qint64 contactId);
+
+// The stored value of a contact key decoded: a non-empty text is read as JSON
+// (null when it does not parse); any other value as it is.
+Json decodedValue(const Json &contactJson, const char *key);
+
+} // namespace lead_card

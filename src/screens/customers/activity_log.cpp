@@ -1,0 +1,441 @@
+#include "screens/customers/activity_log.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "screens/customers/record_detail.h"
+#include "theme.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "ui/segmented_control.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/pill.h"
+
+#include <QBoxLayout>
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPath = QStringLiteral("/customer-interactions/activity-log");
+const QString kDash = QStringLiteral("—");
+const QColor kGrey = QColor::fromRgb(0x6B7280);
+const QColor kCyan = QColor::fromRgb(0x06B6D4);
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
+
+Query queryOf(const FilterValues &values)
+{
+    Query query;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.append({it.key(), it.value()});
+    return query;
+}
+
+QString shortDateTimeOf(const Json &value)
+{
+    const std::optional<QDateTime> date = models::asDate(value);
+    return date ? i18n::fmtShortDateTime(*date) : QString();
+}
+
+QString userName(const Json &entry) { return models::personName(entry, "user_first_name", "user_last_name"); }
+QString customerName(const Json &entry)
+{
+    return models::personName(entry, "customer_first_name", "customer_last_name");
+}
+
+PillInfo typePill(const Json &entry)
+{
+    return {activity_log::typeLabel(entry), activity_log::color(activity_log::category(entry)), true};
+}
+
+QCoro::Task<QString> platformSaveDialog(QWidget *parent, QString title, QString fileName, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, fileName, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QString();
+    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return path;
+}
+
+activity_log::SaveFileDialog &saveFileDialog()
+{
+    static activity_log::SaveFileDialog dialog = platformSaveDialog;
+    return dialog;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QList<TableColumnDef<Json>> columns()
+{
+    const auto column = [](const char *labelKey, std::function<TableCell(const Json &)> cell,
+                           std::optional<QString> sortKey = std::nullopt) {
+        TableColumnDef<Json> def;
+        def.label = trKey(labelKey);
+        def.cell = std::move(cell);
+        def.sortKey = std::move(sortKey);
+        return def;
+    };
+    return {
+        column("common.date", [](const Json &e) { return TableCell::of(shortDateTimeOf(models::member(e, "created_at"))); },
+               QStringLiteral("created_at")),
+        column("common.type", [](const Json &e) { return TableCell::ofPill(typePill(e)); }),
+        column("common.description", [](const Json &e) { return TableCell::of(activity_log::entryText(e)); }),
+        column("rec.customer", [](const Json &e) {
+            const QString name = customerName(e);
+            return TableCell::of(name.isEmpty() ? kDash : name);
+        }),
+        column("actl.user", [](const Json &e) {
+            const QString name = userName(e);
+            return TableCell::of(name.isEmpty() ? QStringLiteral("System") : name);
+        }),
+    };
+}
+
+QLabel *leadingIcon(bool timeline, const QColor &color)
+{
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("activityLeading"));
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(icons::icon(QStringLiteral("history"), timeline ? color : T::muted).pixmap(18, 18));
+    if (timeline)
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;")
+                                .arg(theme::withOpacity(color, 0.15).name(QColor::HexArgb)));
+    return icon;
+}
+
+QLabel *groupHeading(const QString &label)
+{
+    auto *heading = new QLabel(label);
+    heading->setObjectName(QStringLiteral("activityGroup"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(theme::font(12, QFont::Bold));
+    heading->setContentsMargins(14, 6, 14, 6);
+    heading->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                               .arg(T::field.name(QColor::HexArgb), T::muted.name(QColor::HexArgb)));
+    return heading;
+}
+
+} // namespace
+
+namespace activity_log {
+
+QString typeLabel(const Json &entry)
+{
+    const QString type = text(entry, "activity_type");
+    if (type.isEmpty())
+        return kDash;
+    QStringList words;
+    for (const QString &part : type.split(QLatin1Char('_'), Qt::SkipEmptyParts))
+        words.append(part.left(1).toUpper() + part.mid(1));
+    return words.join(QLatin1Char(' '));
+}
+
+QString category(const Json &entry)
+{
+    const QString own = text(entry, "category");
+    if (!own.isEmpty())
+        return own;
+    const QString type = text(entry, "activity_type");
+    static const std::pair<const char *, const char *> prefixes[] = {
+        {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
+    for (const auto &[prefix, name] : prefixes) {
+        if (type.startsWith(QLatin1String(prefix)))
+            return QString::fromLatin1(name);
+    }
+    return QStringLiteral("other");
+}
+
+QColor color(const QString &category)
+{
+    if (category == u"requests")
+        return T::accent;
+    if (category == u"orders")
+        return palette::green;
+    if (category == u"deliveries")
+        return palette::amber;
+    if (category == u"transactions")
+        return kCyan;
+    return kGrey;
+}
+
+QString entryText(const Json &entry)
+{
+    const Json &text = models::memberElse(entry, "activity_description", "description");
+    return text.is_null() ? typeLabel(entry) : models::asString(text);
+}
+
+QString dayGroup(const Json &entry, QDate today)
+{
+    const std::optional<QDateTime> created = models::asDate(models::member(entry, "created_at"));
+    if (!created)
+        return kDash;
+    const QDate day = created->toLocalTime().date();
+    if (day == today)
+        return trKey("actl.today");
+    if (day == today.addDays(-1))
+        return trKey("actl.yesterday");
+    return i18n::fmtDate(*created);
+}
+
+std::optional<EntityTarget> target(const Json &entry)
+{
+    const std::optional<qint64> id = models::asIntOrNull(models::member(entry, "entity_id"));
+    if (!id || *id <= 0 || *id > std::numeric_limits<int>::max())
+        return std::nullopt;
+    static const std::pair<const char *, const char *> segments[] = {
+        {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
+    const QString type = text(entry, "entity_type");
+    for (const auto &[kind, segment] : segments) {
+        if (type == QLatin1String(kind)) {
+            const QString number = text(entry, "entity_number");
+            return EntityTarget{QString::fromLatin1(segment), int(*id),
+                                number.isEmpty() ? QString(QLatin1Char('#') + QString::number(*id)) : number};
+        }
+    }
+    return std::nullopt;
+}
+
+QString exportFileName(const std::optional<QString> &serverName, QDate today)
+{
+    // Only the last part of whatever path the server names.
+    const QString base = serverName ? QFileInfo(QString(*serverName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName()
+                                    : QString();
+    const QString trimmed = base.trimmed();
+    if (!trimmed.isEmpty() && trimmed != u"." && trimmed != u"..")
+        return trimmed;
+    return QStringLiteral("activity-log-") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
+}
+
+void setSaveFileDialog(SaveFileDialog dialog)
+{
+    saveFileDialog() = dialog ? std::move(dialog) : SaveFileDialog(platformSaveDialog);
+}
+
+} // namespace activity_log
+
+ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent)
+    : QWidget(parent), filters_(std::move(filters))
+{
+    setObjectName(QStringLiteral("activityLog"));
+    EntityListOptions options;
+    options.title = trKey("nav.company.activity");
+    options.path = kPath;
+    options.queryBuilder = [this] { return queryOf(filters_()); };
+    options.actions = {buildSwitch(), buildExportButton()};
+    options.header = header;
+    options.columns = columns();
+    options.rowBuilder = [this](const Json &entry) { return row(entry, false); };
+    options.onRowTap = [this](const Json &entry) { open(entry); };
+    options.onLoaded = [this](const QList<Json> &, qint64) { showTimeline(); };
+    options.initialSort = QStringLiteral("created_at");
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    list_ = new EntityListView(std::move(options));
+    column->addWidget(list_);
+    placeTimeline();
+}
+
+QWidget *ActivityLogView::buildSwitch()
+{
+    switch_ = new SegmentedControl({{QStringLiteral("table"), QString(), QStringLiteral("table_rows")},
+                                    {QStringLiteral("timeline"), QString(), QStringLiteral("timeline")}},
+                                   QStringLiteral("table"));
+    switch_->setObjectName(QStringLiteral("activityViewSwitch"));
+    const std::pair<const char *, const char *> tips[] = {{"table", "actl.table"}, {"timeline", "actl.timeline"}};
+    for (const auto &[value, key] : tips) {
+        QPushButton *button = switch_->button(QLatin1String(value));
+        button->setToolTip(ui::plainToolTip(trKey(key)));
+        button->setAccessibleName(trKey(key));
+    }
+    connect(switch_, &SegmentedControl::currentChanged, this,
+            [this](const QString &value) { setTimeline(value == u"timeline"); });
+    return switch_;
+}
+
+QWidget *ActivityLogView::buildExportButton()
+{
+    auto *button = new QPushButton(trKey("common.export"));
+    button->setObjectName(QStringLiteral("activityExport"));
+    button->setAccessibleName(button->text());
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setIcon(icons::icon(QStringLiteral("download"), &T::accent));
+    connect(button, &QPushButton::clicked, this, [this] { utils::detached(exportLog(), "activity export"); });
+    exportButton_ = button;
+    return button;
+}
+
+QWidget *ActivityLogView::row(const Json &entry, bool timeline)
+{
+    const bool linked = models::asIntOrNull(models::member(entry, "entity_id")).has_value();
+    auto *tile = new QWidget;
+    tile->setObjectName(QStringLiteral("activityRow"));
+    tile->setAccessibleName(activity_log::entryText(entry));
+    auto *line = new QHBoxLayout(tile);
+    line->setContentsMargins(14, 10, 10, 10);
+    line->setSpacing(12);
+    line->addWidget(leadingIcon(timeline, activity_log::color(activity_log::category(entry))), 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(activity_log::entryText(entry));
+    title->setObjectName(QStringLiteral("activityText"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setFont(theme::font(14));
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    texts->addWidget(title);
+    QStringList parts;
+    for (const QString &part : {userName(entry), customerName(entry), shortDateTimeOf(models::member(entry, "created_at"))}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    auto *subtitle = new QLabel(parts.join(QStringLiteral(" · ")));
+    subtitle->setObjectName(QStringLiteral("activitySubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setFont(theme::font(12.5));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+
+    line->addWidget(entity_list::makePill(typePill(entry)));
+    if (linked) {
+        auto *chevron = new QLabel;
+        chevron->setObjectName(QStringLiteral("activityChevron"));
+        chevron->setPixmap(icons::icon(QStringLiteral("chevron_right"), T::muted).pixmap(20, 20));
+        line->addWidget(chevron);
+        HoverFeedback *feedback = HoverFeedback::attach(tile, 8);
+        connect(feedback, &HoverFeedback::clicked, this, [this, entry] { open(entry); });
+    }
+    return tile;
+}
+
+void ActivityLogView::placeTimeline()
+{
+    timelineView_ = new QScrollArea;
+    timelineView_->setObjectName(QStringLiteral("activityTimeline"));
+    timelineView_->setFrameShape(QFrame::NoFrame);
+    timelineView_->setWidgetResizable(true);
+    timelineView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    timelineView_->hide();
+    // The timeline takes the table's place inside the list, above its paging bar.
+    QWidget *table = list_->table();
+    auto *box = table && table->parentWidget() ? qobject_cast<QBoxLayout *>(table->parentWidget()->layout()) : nullptr;
+    if (box && box->indexOf(table) >= 0)
+        box->insertWidget(box->indexOf(table), timelineView_, 1);
+    else
+        layout()->addWidget(timelineView_);
+}
+
+void ActivityLogView::setTimeline(bool on)
+{
+    if (timeline_ == on)
+        return;
+    timeline_ = on;
+    if (switch_->current() != (on ? u"timeline" : u"table"))
+        switch_->setCurrent(on ? QStringLiteral("timeline") : QStringLiteral("table"));
+    showTimeline();
+}
+
+void ActivityLogView::showTimeline()
+{
+    QWidget *table = list_->table();
+    if (table)
+        table->setVisible(!timeline_);
+    timelineView_->setVisible(timeline_);
+    if (!timeline_)
+        return;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QDate today = QDate::currentDate();
+    QString previous;
+    const QList<Json> rows = list_->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString group = activity_log::dayGroup(rows.at(i), today);
+        if (i == 0 || group != previous)
+            column->addWidget(groupHeading(group));
+        else
+            column->addWidget(makeDivider());
+        previous = group;
+        column->addWidget(row(rows.at(i), true));
+    }
+    column->addStretch(1);
+    timelineView_->setWidget(content);
+}
+
+void ActivityLogView::open(const Json &entry)
+{
+    const std::optional<activity_log::EntityTarget> opens = activity_log::target(entry);
+    if (opens)
+        utils::detached(record_detail::open(this, opens->segment, opens->id, opens->title), "activity entity");
+}
+
+QCoro::Task<> ActivityLogView::exportLog()
+{
+    if (exporting_)
+        co_return;
+    // One export at a time, from the download to the end of the save dialog.
+    exporting_ = true;
+    exportButton_->setEnabled(false);
+    QPointer self(this);
+    std::exception_ptr failure;
+    try {
+        co_await runExport();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        exporting_ = false;
+        exportButton_->setEnabled(true);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ActivityLogView::runExport()
+{
+    QPointer self(this);
+    std::optional<RawDownload> download;
+    std::optional<QString> failure;
+    try {
+        download = co_await ApiClient::instance().getBytes(kPath + QStringLiteral("/export"), queryOf(filters_()));
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        SnackBar::enqueue(this, *failure);
+        co_return;
+    }
+    const QString name = activity_log::exportFileName(download->filename, QDate::currentDate());
+    const QString path = co_await saveFileDialog()(this, trKey("common.export"), name, QStringLiteral("CSV (*.csv)"));
+    if (!self || path.isEmpty())
+        co_return;
+    SnackBar::enqueue(this, trKey(writeFile(path, download->bytes) ? "act.done" : "common.error"));
+}

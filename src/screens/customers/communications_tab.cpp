@@ -1,0 +1,831 @@
+#include "screens/customers/communications_tab.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/file_dialogs.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/network_image.h"
+#include "ui/progress_spinner.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/app_dialog.h"
+#include "widgets/comm_log_sheet.h"
+#include "widgets/entity_list.h"
+#include "widgets/page_header.h"
+#include "widgets/pill.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSearchDelayMs = 350;
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
+
+QLabel *plainLabel(const QString &value, double pixels, QWidget *parent, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QLabel *mutedLabel(const QString &value, double pixels, QWidget *parent)
+{
+    QLabel *label = plainLabel(value, pixels, parent);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(T::muted.name()));
+    return label;
+}
+
+// The label of a word of a closed list, the word itself when it is not one.
+QString wordLabel(const QString &prefix, const QStringList &known, const QString &word)
+{
+    return known.contains(word) ? i18n::tr(prefix + word) : word;
+}
+
+QString typeOf(const Json &row)
+{
+    const Json &type = models::member(row, "action_type");
+    return type.is_null() ? QStringLiteral("outbound") : models::asString(type);
+}
+
+QString channelOf(const Json &row)
+{
+    const Json &channel = models::member(row, "channel");
+    return channel.is_null() ? QStringLiteral("other") : models::asString(channel);
+}
+
+QString typeLabel(const QString &type)
+{
+    return wordLabel(QStringLiteral("comm.at."), comm_log_sheet::actionTypes(), type);
+}
+
+QString channelLabel(const QString &channel)
+{
+    return wordLabel(QStringLiteral("comm.ch."), comm_log_sheet::channels(), channel);
+}
+
+bool isSocial(const Json &row) { return text(row, "_source") == u"social"; }
+
+QString entryTitle(const Json &row)
+{
+    if (isSocial(row)) {
+        const QString platform = text(row, "_platform");
+        if (typeOf(row) == u"inbound") {
+            const Json &sender = models::member(row, "user_first_name");
+            const QString name = sender.is_null() ? trKey("rec.customer") : models::asString(sender);
+            return name + QStringLiteral(" (") + platform + u')';
+        }
+        return trKey("comm.at.outbound") + QStringLiteral(" · ") + platform;
+    }
+    const Json &title = models::member(row, "message_title");
+    return title.is_null() ? typeLabel(typeOf(row)) : models::asString(title);
+}
+
+QString userName(qint64 id)
+{
+    const AppState *state = AppState::instance();
+    if (const Bootstrap *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr) {
+        for (const User &user : bootstrap->users)
+            if (user.id == id)
+                return user.fullName();
+    }
+    return u'#' + QString::number(id);
+}
+
+QDateTime sortTime(const Json &row)
+{
+    return models::asDate(models::member(row, "created_at")).value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+}
+
+QString attachmentType(const QString &messageType)
+{
+    if (messageType == u"image")
+        return QStringLiteral("image/jpeg");
+    if (messageType == u"video")
+        return QStringLiteral("video/mp4");
+    if (messageType == u"audio")
+        return QStringLiteral("audio/mpeg");
+    return QStringLiteral("application/octet-stream");
+}
+
+QList<Json> objectsOf(const Json &data)
+{
+    QList<Json> out;
+    if (data.is_array())
+        for (const Json &item : data)
+            if (item.is_object())
+                out.append(item);
+    return out;
+}
+
+QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(icons::icon(icon, color));
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+// An upper-cased label over its control.
+QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *group = new QWidget(parent);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    QLabel *caption = mutedLabel(label.toUpper(), 11, group);
+    caption->setBuddy(control);
+    column->addWidget(caption);
+    column->addWidget(control);
+    control->setAccessibleName(label);
+    return group;
+}
+
+QComboBox *wordMenu(const QStringList &words, const QString &prefix, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->addItem(trKey("common.all"));
+    for (const QString &word : words)
+        box->addItem(i18n::tr(prefix + word), word);
+    return box;
+}
+
+std::optional<QString> chosenWord(const QComboBox *box)
+{
+    const QString word = box->currentData().toString();
+    return word.isEmpty() ? std::nullopt : std::optional<QString>(word);
+}
+
+} // namespace
+
+namespace communications {
+
+Query query(qint64 contactId, const Filters &filters)
+{
+    Query q{{QStringLiteral("contact_id"), QString::number(contactId)}};
+    if (const QString search = filters.search.trimmed(); !search.isEmpty())
+        q.append({QStringLiteral("search"), search});
+    if (filters.channel)
+        q.append({QStringLiteral("channel"), *filters.channel});
+    if (filters.type)
+        q.append({QStringLiteral("type"), *filters.type});
+    if (filters.day) {
+        q.append({QStringLiteral("date_from"), *filters.day});
+        q.append({QStringLiteral("date_to"), *filters.day});
+    }
+    return q;
+}
+
+bool socialPasses(const Json &message, const Filters &filters)
+{
+    if (filters.channel && comm_log_sheet::platformToChannel(text(message, "platform")) != *filters.channel)
+        return false;
+    if (filters.type && text(message, "direction") != *filters.type)
+        return false;
+    if (const QString search = filters.search.trimmed().toLower(); !search.isEmpty()) {
+        const QString haystack = (text(message, "content") + u' ' + text(message, "sender_name")).toLower();
+        if (!haystack.contains(search))
+            return false;
+    }
+    if (filters.day) {
+        const auto when = models::asDate(models::member(message, "created_at"));
+        if (!when || when->toLocalTime().date().toString(kDayFormat) != *filters.day)
+            return false;
+    }
+    return true;
+}
+
+Json socialEntry(const Json &message)
+{
+    Json row = Json::object();
+    const QString direction = text(message, "direction");
+    row["_source"] = "social";
+    row["id"] = QStringLiteral("sm_%1").arg(models::asInt(models::member(message, "id")));
+    row["action_type"] = direction.isEmpty() ? QStringLiteral("inbound") : direction;
+    row["channel"] = comm_log_sheet::platformToChannel(text(message, "platform"));
+    row["message_title"] = "";
+    row["message_content"] = text(message, "content");
+    row["created_at"] = models::member(message, "created_at");
+    row["user_first_name"] = direction == u"inbound" ? Json(text(message, "sender_name")) : Json();
+    Json attachments = Json::array();
+    if (const QString media = text(message, "media_url"); !media.isEmpty()) {
+        Json attachment = Json::object();
+        attachment["file_name"] = media.section(QLatin1Char('/'), -1);
+        attachment["file_path"] = media;
+        attachment["file_type"] = attachmentType(text(message, "message_type"));
+        attachments.push_back(attachment);
+    }
+    row["attachments"] = attachments;
+    row["_platform"] = text(message, "platform");
+    row["_account_name"] = text(message, "account_name");
+    return row;
+}
+
+QList<Json> merge(const Json &manualData, const Json &socialData, const Filters &filters)
+{
+    QList<Json> rows;
+    for (Json row : objectsOf(manualData)) {
+        row["_source"] = "manual";
+        rows.append(row);
+    }
+    for (const Json &message : objectsOf(socialData))
+        if (socialPasses(message, filters))
+            rows.append(socialEntry(message));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Json &a, const Json &b) { return sortTime(a) > sortTime(b); });
+    return rows;
+}
+
+QList<qint64> notifiedIds(const Json &value)
+{
+    Json list = value;
+    if (value.is_string()) {
+        const QString raw = models::asString(value);
+        list = raw.isEmpty() ? Json() : json::parse(raw.toUtf8());
+    }
+    QList<qint64> ids;
+    if (list.is_array())
+        for (const Json &item : list)
+            ids.append(models::asInt(item));
+    return ids;
+}
+
+QColor typeColor(const QString &actionType)
+{
+    if (actionType == u"inbound")
+        return QColor(0x10B981);
+    if (actionType == u"internal_comments")
+        return QColor(0x6B7280);
+    if (actionType == u"scheduled_action")
+        return QColor(0xF59E0B);
+    return QColor(0x3B82F6);
+}
+
+int filterColumns(int width) { return std::clamp((width + 16) / 216, 1, 4); }
+
+} // namespace communications
+
+// ---- CommunicationsTab ------------------------------------------------------
+
+CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent) : QWidget(parent), contactId_(contactId)
+{
+    setObjectName(QStringLiteral("communicationsTab"));
+    searchTimer_.setSingleShot(true);
+    searchTimer_.setInterval(kSearchDelayMs);
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { utils::detached(load(), "communications search"); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(12);
+    column->addWidget(buildTopRow());
+    column->addWidget(buildFilters());
+
+    body_ = new QStackedWidget(this);
+    body_->addWidget(new ProgressSpinner(36, body_));
+    auto *scroll = new QScrollArea(body_);
+    scroll->setObjectName(QStringLiteral("communicationsList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *listHost = new QWidget(scroll);
+    list_ = new QVBoxLayout(listHost);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(10);
+    scroll->setWidget(listHost);
+    body_->addWidget(scroll);
+    message_ = mutedLabel(QString(), 14, body_);
+    message_->setObjectName(QStringLiteral("communicationsMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    body_->addWidget(message_);
+    column->addWidget(body_, 1);
+
+    showState();
+    utils::detached(load(), "communications load");
+}
+
+CommunicationsTab::~CommunicationsTab() { searchTimer_.stop(); }
+
+QWidget *CommunicationsTab::buildTopRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    QToolButton *refresh = iconButton(QStringLiteral("refresh"), T::muted, trKey("common.refresh"), row);
+    refresh->setObjectName(QStringLiteral("communicationsRefresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "communications refresh"); });
+    layout->addWidget(refresh);
+    if (const AppState *state = AppState::instance(); state && state->can(QStringLiteral("customer_tasks.create"))) {
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), trKey("comm.addMessage"), row);
+        add->setObjectName(QStringLiteral("communicationsAdd"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(addLog(), "communications add"); });
+        layout->addWidget(add);
+    }
+    return row;
+}
+
+QWidget *CommunicationsTab::buildFilters()
+{
+    filterPanel_ = new QFrame(this);
+    filterPanel_->setObjectName(QStringLiteral("communicationsFilters"));
+    filterPanel_->setProperty("kind", QStringLiteral("card"));
+    filterGrid_ = new QGridLayout(filterPanel_);
+    filterGrid_->setContentsMargins(12, 12, 12, 12);
+    filterGrid_->setHorizontalSpacing(16);
+    filterGrid_->setVerticalSpacing(10);
+
+    search_ = new QLineEdit(filterPanel_);
+    search_->setObjectName(QStringLiteral("communicationsSearch"));
+    search_->setPlaceholderText(trKey("common.search") + QStringLiteral("..."));
+    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &value) {
+        filters_.search = value;
+        searchTimer_.start();
+    });
+
+    channel_ = wordMenu(comm_log_sheet::channels(), QStringLiteral("comm.ch."), filterPanel_);
+    channel_->setObjectName(QStringLiteral("communicationsChannel"));
+    connect(channel_, &QComboBox::activated, this, [this] {
+        filters_.channel = chosenWord(channel_);
+        utils::detached(load(), "communications channel");
+    });
+    type_ = wordMenu(comm_log_sheet::actionTypes(), QStringLiteral("comm.at."), filterPanel_);
+    type_->setObjectName(QStringLiteral("communicationsType"));
+    connect(type_, &QComboBox::activated, this, [this] {
+        filters_.type = chosenWord(type_);
+        utils::detached(load(), "communications type");
+    });
+
+    auto *dayField = new QWidget(filterPanel_);
+    auto *dayRow = new QHBoxLayout(dayField);
+    dayRow->setContentsMargins(0, 0, 0, 0);
+    dayRow->setSpacing(2);
+    day_ = new QToolButton(dayField);
+    day_->setObjectName(QStringLiteral("communicationsDay"));
+    day_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    day_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(day_, &QToolButton::clicked, this, [this] { utils::detached(pickDay(), "communications day"); });
+    clearDay_ = iconButton(QStringLiteral("close"), T::muted, trKey("common.clearDate"), dayField);
+    clearDay_->setObjectName(QStringLiteral("communicationsClearDay"));
+    connect(clearDay_, &QToolButton::clicked, this, [this] { setDay(std::nullopt); });
+    dayRow->addWidget(day_, 1);
+    dayRow->addWidget(clearDay_);
+
+    filterGroups_ = {filterGroup(trKey("common.search"), search_, filterPanel_),
+                     filterGroup(trKey("contacts.channel"), channel_, filterPanel_),
+                     filterGroup(trKey("contacts.direction"), type_, filterPanel_),
+                     filterGroup(trKey("common.date"), day_, filterPanel_)};
+    setDay(std::nullopt);
+    layoutFilters();
+    return filterPanel_;
+}
+
+void CommunicationsTab::layoutFilters()
+{
+    const int columns = communications::filterColumns(filterPanel_->contentsRect().width() - 24);
+    if (columns == filterColumns_)
+        return;
+    filterColumns_ = columns;
+    for (QWidget *group : std::as_const(filterGroups_))
+        filterGrid_->removeWidget(group);
+    for (int i = 0; i < filterGroups_.size(); ++i)
+        filterGrid_->addWidget(filterGroups_[i], i / columns, i % columns);
+    for (int c = 0; c < 4; ++c)
+        filterGrid_->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void CommunicationsTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFilters();
+}
+
+void CommunicationsTab::setDay(std::optional<QString> day)
+{
+    const bool changed = filters_.day != day;
+    filters_.day = std::move(day);
+    day_->setText(filters_.day.value_or(trKey("common.date") + QStringLiteral("...")));
+    day_->setIcon(icons::icon(QStringLiteral("event"), &T::muted));
+    day_->setStyleSheet(QStringLiteral("color: %1").arg((filters_.day ? T::text : T::muted).name()));
+    clearDay_->setVisible(filters_.day.has_value());
+    if (changed)
+        utils::detached(load(), "communications day");
+}
+
+QCoro::Task<> CommunicationsTab::pickDay()
+{
+    const int year = QDate::currentDate().year();
+    QDate initial = filters_.day ? QDate::fromString(*filters_.day, kDayFormat) : QDate();
+    if (!initial.isValid())
+        initial = QDate::currentDate();
+    QPointer self(this);
+    const auto picked = co_await pickers::showDatePicker(this, initial, QDate(year - 5, 1, 1), QDate(year + 2, 1, 1));
+    if (!self || !picked)
+        co_return;
+    setDay(picked->toString(kDayFormat));
+}
+
+QCoro::Task<> CommunicationsTab::load()
+{
+    const quint64 generation = ++generation_;
+    loading_ = true;
+    error_.reset();
+    showState();
+    QPointer self(this);
+    const Query q = communications::query(contactId_, filters_);
+    const communications::Filters filters = filters_;
+    ApiClient &api = ApiClient::instance();
+    // Both parts are asked for at once; the merge waits for both.
+    QCoro::Task<Json> manualCall = api.get(QStringLiteral("/customer-interactions/communications"), q);
+    QCoro::Task<Json> socialCall =
+        api.get(QStringLiteral("/social-accounts/messages/by-contact/") + QString::number(contactId_));
+    Json manual;
+    std::optional<QString> manualError;
+    try {
+        manual = models::member(co_await std::move(manualCall), "data");
+    } catch (const ApiException &e) {
+        manualError = e.error;
+    } catch (const std::exception &) {
+    }
+    Json social;
+    try {
+        social = models::member(co_await std::move(socialCall), "data");
+    } catch (const std::exception &) {
+    }
+    if (!self || generation != generation_)
+        co_return;
+    entries_ = communications::merge(manual, social, filters);
+    error_ = entries_.isEmpty() ? manualError : std::nullopt;
+    loading_ = false;
+    showState();
+    Q_EMIT loaded();
+}
+
+void CommunicationsTab::showState()
+{
+    if (loading_) {
+        body_->setCurrentIndex(0);
+        return;
+    }
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!entries_.isEmpty()) {
+        for (const Json &row : std::as_const(entries_))
+            list_->addWidget(entryCard(row));
+        list_->addStretch(1);
+        body_->setCurrentIndex(1);
+        return;
+    }
+    message_->setText(error_.value_or(trKey("common.noData")));
+    body_->setCurrentIndex(2);
+}
+
+QWidget *CommunicationsTab::entryCard(const Json &row)
+{
+    const bool social = isSocial(row);
+    const QString type = typeOf(row);
+    const QColor colour = communications::typeColor(type);
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("communicationEntry"));
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *outer = new QHBoxLayout(card);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setSpacing(12);
+
+    auto *badge = new QLabel(card);
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(icons::icon(comm_log_sheet::commChannelIcon(channelOf(row)), QColor(Qt::white)).pixmap(18, 18));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(colour.name()));
+    outer->addWidget(badge, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QLabel *title = plainLabel(entryTitle(row), 14, card, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("entryTitle"));
+    heading->addWidget(title);
+    heading->addWidget(new Pill(typeLabel(type), colour, false, card));
+    heading->addWidget(social ? new Pill(trKey("comm.auto"), QColor(0x22C55E), false, card)
+                              : new Pill(trKey("comm.manual"), QColor(0x8B5CF6), false, card));
+    heading->addStretch(1);
+    if (const auto when = models::asDate(models::member(row, "created_at")))
+        heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5, card));
+    column->addLayout(heading);
+
+    if (const QString content = text(row, "message_content"); !content.isEmpty()) {
+        QLabel *body = plainLabel(content, 13, card);
+        body->setObjectName(QStringLiteral("entryContent"));
+        body->setWordWrap(true);
+        column->addWidget(body);
+    }
+    if (type == u"scheduled_action")
+        if (QWidget *schedule = scheduleBlock(row))
+            column->addWidget(schedule);
+    if (QWidget *recording = recordingBlock(row))
+        column->addWidget(recording);
+    const QList<Json> attachments = objectsOf(models::member(row, "attachments"));
+    if (!attachments.isEmpty()) {
+        auto *files = new QWidget(card);
+        auto *flow = new FlowLayout(files, 8, 8);
+        for (const Json &attachment : attachments)
+            if (QWidget *view = attachmentView(attachment))
+                flow->addWidget(view);
+        column->addWidget(files);
+    }
+    column->addWidget(footer(row, social));
+    outer->addLayout(column, 1);
+    return card;
+}
+
+QWidget *CommunicationsTab::scheduleBlock(const Json &row)
+{
+    const auto when = models::asDate(models::member(row, "scheduled_at"));
+    if (!when)
+        return nullptr;
+    const QColor amber(0xF59E0B);
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    auto *clock = new QLabel(block);
+    clock->setPixmap(icons::icon(QStringLiteral("schedule"), amber).pixmap(14, 14));
+    line->addWidget(clock);
+    QLabel *at = plainLabel(i18n::trv(QStringLiteral("comm.scheduledForWithDate"),
+                                      {{QStringLiteral("date"), i18n::fmtShortDateTime(*when)}}),
+                            12.5, block);
+    at->setObjectName(QStringLiteral("entrySchedule"));
+    at->setStyleSheet(QStringLiteral("color: %1").arg(amber.name()));
+    line->addWidget(at, 1);
+    column->addLayout(line);
+
+    QString notified;
+    QString icon;
+    if (models::asBool(models::member(row, "notify_all_workers"))) {
+        notified = trKey("comm.notifiedAll");
+        icon = QStringLiteral("groups");
+    } else if (const QList<qint64> ids = communications::notifiedIds(models::member(row, "notify_worker_ids"));
+               !ids.isEmpty()) {
+        QStringList names;
+        for (qint64 id : ids)
+            names.append(userName(id));
+        notified = i18n::trv(QStringLiteral("comm.notifiedWithNames"), {{QStringLiteral("names"), names.join(QStringLiteral(", "))}});
+        icon = QStringLiteral("person");
+    }
+    if (!notified.isEmpty()) {
+        auto *badge = new QLabel(block);
+        badge->setObjectName(QStringLiteral("entryNotified"));
+        badge->setTextFormat(Qt::PlainText);
+        badge->setText(notified);
+        badge->setFont(theme::font(11.5));
+        badge->setToolTip(notified);
+        badge->setAccessibleName(icon + u' ' + notified);
+        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px;")
+                                 .arg(T::accent.name(), QColor(T::accent.red(), T::accent.green(), T::accent.blue(), 30).name(QColor::HexArgb)));
+        column->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    return block;
+}
+
+QWidget *CommunicationsTab::recordingBlock(const Json &row)
+{
+    const QString url = text(row, "recording_url");
+    if (models::asBool(models::member(row, "has_recording")) && !url.isEmpty()) {
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("entryRecording"));
+        box->setProperty("kind", QStringLiteral("card"));
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(8, 4, 8, 4);
+        auto *mic = new QLabel(box);
+        mic->setPixmap(icons::icon(QStringLiteral("mic"), &T::accent).pixmap(16, 16));
+        line->addWidget(mic);
+        line->addWidget(plainLabel(trKey("comm.recording").toUpper(), 11.5, box, QFont::DemiBold), 1);
+        QToolButton *download = iconButton(QStringLiteral("download"), T::accent, trKey("common.download"), box);
+        download->setObjectName(QStringLiteral("recordingDownload"));
+        connect(download, &QToolButton::clicked, this, [this, url] {
+            utils::detached(saveServerFile(url, QStringLiteral("recording.mp3")), "save recording");
+        });
+        line->addWidget(download);
+        return box;
+    }
+    if (models::asBool(models::member(row, "recording_pending"))) {
+        auto *box = new QWidget;
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *spinner = new ProgressSpinner(14, box);
+        line->addWidget(spinner);
+        line->addWidget(mutedLabel(trKey("comm.recordingPending"), 12, box), 1);
+        return box;
+    }
+    return nullptr;
+}
+
+QWidget *CommunicationsTab::attachmentView(const Json &attachment)
+{
+    const QString path = text(attachment, "file_path");
+    if (path.isEmpty())
+        return nullptr;
+    const Json &nameValue = models::member(attachment, "file_name");
+    const QString name = nameValue.is_null() ? QStringLiteral("file") : models::asString(nameValue);
+    if (text(attachment, "file_type").startsWith(QStringLiteral("image/"))) {
+        NetworkImageOptions options;
+        options.radius = 8;
+        options.description = name;
+        auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(path)), QSize(110, 110), options);
+        image->setObjectName(QStringLiteral("attachmentImage"));
+        image->setCursor(Qt::PointingHandCursor);
+        image->setToolTip(name);
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("attachmentImageButton"));
+        button->setAccessibleName(name);
+        button->setAutoRaise(true);
+        auto *holder = new QVBoxLayout(button);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->addWidget(image);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setFixedSize(110, 110);
+        connect(button, &QToolButton::clicked, this, [this, path, name] {
+            utils::detached(saveServerFile(path, name), "save attachment");
+        });
+        return button;
+    }
+    auto *chip = new QPushButton(icons::icon(QStringLiteral("attach_file"), &T::muted), QString());
+    chip->setObjectName(QStringLiteral("attachmentFile"));
+    chip->setText(chip->fontMetrics().elidedText(name, Qt::ElideRight, 220));
+    chip->setToolTip(name);
+    chip->setAccessibleName(name);
+    connect(chip, &QPushButton::clicked, this, [this, path, name] {
+        utils::detached(saveServerFile(path, name), "save attachment");
+    });
+    return chip;
+}
+
+QWidget *CommunicationsTab::footer(const Json &row, bool social)
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("entryFooter"));
+    bar->setStyleSheet(QStringLiteral("#entryFooter { border-top: 1px solid %1; }").arg(T::border.name()));
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(0, 6, 0, 0);
+    QStringList parts;
+    if (social) {
+        parts << trKey("comm.platform") + QStringLiteral(": ") + text(row, "_platform");
+        if (const QString account = text(row, "_account_name"); !account.isEmpty())
+            parts << trKey("social.account") + QStringLiteral(": ") + account;
+    } else {
+        parts << trKey("comm.user") + QStringLiteral(": ")
+                     + entity_list::fullName(row, "user_first_name", "user_last_name", QStringLiteral("System"))
+              << trKey("contacts.channel") + QStringLiteral(": ") + channelLabel(channelOf(row));
+    }
+    const QString info = parts.join(QStringLiteral(" | "));
+    QLabel *infoLabel = mutedLabel(info, 11.5, bar);
+    infoLabel->setObjectName(QStringLiteral("entryInfo"));
+    infoLabel->setToolTip(info);
+    infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(infoLabel, 1);
+    if (!social) {
+        const QColor red(0xEF4444);
+        QToolButton *del = iconButton(QStringLiteral("delete"), red, trKey("common.delete"), bar);
+        del->setObjectName(QStringLiteral("entryDelete"));
+        del->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
+                               .arg(QColor(red.red(), red.green(), red.blue(), 26).name(QColor::HexArgb)));
+        connect(del, &QToolButton::clicked, this, [this, row] { utils::detached(remove(row), "delete communication"); });
+        line->addWidget(del);
+    }
+    return bar;
+}
+
+QCoro::Task<> CommunicationsTab::showError(QString message)
+{
+    app_dialog::AlertOptions options;
+    options.title = trKey("common.error");
+    options.type = ConfirmType::error;
+    co_await app_dialog::showAppAlert(this, message, options);
+}
+
+QCoro::Task<> CommunicationsTab::saveServerFile(QString path, QString name)
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        const RawDownload file = co_await ApiClient::instance().getPublicBytes(path);
+        if (!self)
+            co_return;
+        co_await file_dialogs::saveBytes(this, trKey("common.download"), name, file.bytes);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (self && failure)
+        co_await showError(*failure);
+}
+
+QCoro::Task<> CommunicationsTab::remove(Json row)
+{
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = trKey("common.delete") + u'?';
+    options.cancelText = trKey("common.cancel");
+    options.type = ConfirmType::danger;
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, trKey("comm.deleteConfirm"), trKey("common.delete"), options);
+    if (!self || !confirmed)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await ApiClient::instance().del(QStringLiteral("/customer-interactions/communications/")
+                                           + QString::number(models::asInt(models::member(row, "id"))));
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        co_await showError(*failure);
+    else
+        co_await load();
+}
+
+QCoro::Task<> CommunicationsTab::addLog()
+{
+    QPointer self(this);
+    const std::optional<bool> saved = co_await comm_log_sheet::showCommLogModal(this, contactId_);
+    if (self && saved.value_or(false))
+        co_await load();
+}
+
+// ---- ContactCommunicationsScreen ---------------------------------------------
+
+ContactCommunicationsScreen::ContactCommunicationsScreen(qint64 contactId, QString displayName, QWidget *parent)
+    : QWidget(parent), contactId_(contactId)
+{
+    setObjectName(QStringLiteral("contactCommunications"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#contactCommunications { background: %1; }").arg(T::bg.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new PageHeader(trKey("comm.pageTitle"), this);
+    header_->setSubtitle(displayName);
+    column->addWidget(header_);
+    tab_ = new CommunicationsTab(contactId, this);
+    column->addWidget(tab_, 1);
+    utils::detached(loadContactInfo(), "contact line");
+}
+
+QString ContactCommunicationsScreen::subtitle() const { return header_->subtitle(); }
+
+QCoro::Task<> ContactCommunicationsScreen::loadContactInfo()
+{
+    QPointer self(this);
+    Json data;
+    try {
+        data = models::member(co_await ApiClient::instance().get(QStringLiteral("/contacts/") + QString::number(contactId_)),
+                              "data");
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || !data.is_object())
+        co_return;
+    const QString email = text(data, "email");
+    QStringList parts{entity_list::fullName(data, "first_name", "last_name", email), email, text(data, "phone")};
+    parts.removeAll(QString());
+    header_->setSubtitle(parts.join(QStringLiteral(" | ")));
+    Q_EMIT contactInfoLoaded();
+}
+
+namespace contact_communications {
+
+QCoro::Task<> open(QWidget *context, qint64 contactId, QString displayName)
+{
+    auto build = [contactId, displayName](QWidget *parent) -> QWidget * {
+        return new ContactCommunicationsScreen(contactId, displayName, parent);
+    };
+    co_await responsive::pushPage(context, build);
+}
+
+} // namespace contact_communications

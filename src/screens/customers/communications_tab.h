@@ -1,0 +1,139 @@
+#pragma once
+// One contact's whole communication history: the entries staff logged or
+// scheduled on the server merged with the messages the contact exchanged
+// through the company's social accounts, newest first, with search and
+// filters, downloads of attachments and recordings, deletion of logged
+// entries and logging a new one. A tab of the customer card and the body of
+// the contact communications page.
+
+#include "api/api_client.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class PageHeader;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace communications {
+
+struct Filters {
+    QString search{};
+    std::optional<QString> channel{};
+    std::optional<QString> type{};
+    std::optional<QString> day{};     // "yyyy-MM-dd"
+};
+
+// The query of the logged entries.
+Query query(qint64 contactId, const Filters &filters);
+// Whether a social message passes the filters (the server filters the logged ones).
+bool socialPasses(const Json &message, const Filters &filters);
+// A social message as an entry of the history.
+Json socialEntry(const Json &message);
+// The logged rows and the social messages that pass, newest first; undated last.
+QList<Json> merge(const Json &manualData, const Json &socialData, const Filters &filters);
+// The colleagues a scheduled action notifies: a list, or JSON text of one.
+QList<qint64> notifiedIds(const Json &value);
+QColor typeColor(const QString &actionType);
+// How many filter groups stand side by side in a panel this wide.
+int filterColumns(int width);
+
+} // namespace communications
+
+class CommunicationsTab final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CommunicationsTab(qint64 contactId, QWidget *parent = nullptr);
+    ~CommunicationsTab() override;
+
+    // Reads both parts again; never fails. The newest load's result is kept.
+    QCoro::Task<> load();
+
+    const QList<Json> &entries() const { return entries_; }
+    bool isLoading() const { return loading_; }
+    std::optional<QString> error() const { return error_; }
+    const communications::Filters &filters() const { return filters_; }
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildTopRow();
+    QWidget *buildFilters();
+    void layoutFilters();
+    void setDay(std::optional<QString> day);
+    void showState();
+    QWidget *entryCard(const Json &row);
+    QWidget *scheduleBlock(const Json &row);
+    QWidget *recordingBlock(const Json &row);
+    QWidget *attachmentView(const Json &attachment);
+    QWidget *footer(const Json &row, bool social);
+
+    void reloadSoon();
+    QCoro::Task<> pickDay();
+    QCoro::Task<> showError(QString message);
+    QCoro::Task<> saveServerFile(QString path, QString name);
+    QCoro::Task<> remove(Json row);
+    QCoro::Task<> addLog();
+
+    qint64 contactId_;
+    QList<Json> entries_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    communications::Filters filters_;
+    quint64 generation_ = 0;
+
+    QTimer searchTimer_;
+    QLineEdit *search_ = nullptr;
+    QComboBox *channel_ = nullptr;
+    QComboBox *type_ = nullptr;
+    QToolButton *day_ = nullptr;
+    QToolButton *clearDay_ = nullptr;
+    QWidget *filterPanel_ = nullptr;
+    QGridLayout *filterGrid_ = nullptr;
+    QList<QWidget *> filterGroups_;
+    int filterColumns_ = 0;
+    QStackedWidget *body_ = nullptr;
+    QVBoxLayout *list_ = nullptr;
+    QLabel *message_ = nullptr;
+};
+
+// A page with the history of one contact; its subtitle names the contact.
+class ContactCommunicationsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    ContactCommunicationsScreen(qint64 contactId, QString displayName, QWidget *parent = nullptr);
+
+    QString subtitle() const;
+    CommunicationsTab *tab() const { return tab_; }
+
+Q_SIGNALS:
+    void contactInfoLoaded();
+
+private:
+    QCoro::Task<> loadContactInfo();
+
+    qint64 contactId_;
+    PageHeader *header_;
+    CommunicationsTab *tab_;
+};
+
+namespace contact_communications {
+// Pushes the page over the window; completes when it is closed.
+QCoro::Task<> open(QWidget *context, qint64 contactId, QString displayName);
+} // namespace contact_communications

@@ -1,0 +1,529 @@
+#include "screens/customers/customer_card.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/contacts/contact_form.h"
+#include "screens/customers/communications_tab.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/custom_fields.h"
+#include "widgets/entity_list.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/page_header.h"
+#include "widgets/pill.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
+bool can(const QString &permission)
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(permission);
+}
+bool can(const char *permission) { return can(QString::fromLatin1(permission)); }
+
+struct TabDef {
+    const char *id;
+    const char *labelKey;
+    const char *path;         // record tabs only
+};
+
+const QList<TabDef> &tabDefs()
+{
+    static const QList<TabDef> defs{
+        {"overview", "cust.overview", nullptr},
+        {"requests", "nav.customers.requests", "/customer-interactions/requests"},
+        {"orders", "nav.customers.orders", "/customer-interactions/orders"},
+        {"deliveries", "nav.customers.deliveries", "/customer-interactions/deliveries"},
+        {"transactions", "nav.customers.transactions", "/customer-interactions/transactions"},
+        {"communications", "cust.communications", nullptr},
+        {"activity", "nav.company.activity", nullptr},
+    };
+    return defs;
+}
+
+const TabDef *tabDef(const QString &id)
+{
+    for (const TabDef &def : tabDefs())
+        if (id == QLatin1String(def.id))
+            return &def;
+    return nullptr;
+}
+
+QLabel *plainLabel(const QString &value, double pixels, QWidget *parent, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *coloured(QLabel *label, const QColor &colour)
+{
+    label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    return label;
+}
+
+QFrame *card(const QString &objectName, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setProperty("kind", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    return frame;
+}
+
+QWidget *chipsRow(const Contact &contact, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("overviewChips"));
+    auto *flow = new FlowLayout(row, 6, 6);
+    QStringList chips{contact.contactType == u"lead" ? trKey("contacts.lead") : trKey("contacts.customer")};
+    if (contact.statusName && !contact.statusName->isEmpty())
+        chips << *contact.statusName;
+    if (contact.sourceName && !contact.sourceName->isEmpty())
+        chips << *contact.sourceName;
+    if (contact.createdAt)
+        chips << i18n::fmtShortDate(*contact.createdAt);
+    for (const QString &chip : chips)
+        flow->addWidget(new Pill(chip, T::muted, false, row));
+    return row;
+}
+
+QWidget *financialCard(const Json &summary, QWidget *parent)
+{
+    QFrame *frame = card(QStringLiteral("financialCard"), parent);
+    frame->layout()->addWidget(plainLabel(trKey("cust.financial"), 15, frame, QFont::DemiBold));
+    auto *figures = new QWidget(frame);
+    auto *flow = new FlowLayout(figures, 24, 12);
+    const struct {
+        const char *label;
+        const char *key;
+        QColor colour;
+    } rows[] = {{"cust.debit", "total_debit", QColor(0xF59E0B)},
+                {"cust.payment", "total_payment", QColor(0x22C55E)},
+                {"cust.refund", "total_refund", QColor(0x8B5CF6)},
+                {"cust.balance", "balance", T::accent}};
+    for (const auto &figure : rows) {
+        auto *cell = new QWidget(figures);
+        cell->setObjectName(QString::fromLatin1(figure.key));
+        auto *column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        column->addWidget(coloured(plainLabel(trKey(figure.label), 12, cell), T::muted));
+        QLabel *value = coloured(plainLabel(entity_list::money(models::member(summary, figure.key)), 16, cell,
+                                            QFont::Bold),
+                                 figure.colour);
+        value->setObjectName(QStringLiteral("value"));
+        column->addWidget(value);
+        flow->addWidget(cell);
+    }
+    frame->layout()->addWidget(figures);
+    return frame;
+}
+
+QWidget *infoCard(const Contact &contact, QWidget *parent)
+{
+    const double ltv = models::asDouble(models::member(contact.raw, "lifetime_value"));
+    const struct {
+        const char *icon;
+        const char *label;
+        QString value;
+    } rows[] = {
+        {"smartphone", "contacts.mobile", contact.mobile.value_or(QString())},
+        {"phone", "contacts.phone", contact.phone.value_or(QString())},
+        {"email", "contacts.email", contact.email.value_or(QString())},
+        {"business", "contacts.company", contact.contactCompanyName.value_or(QString())},
+        {"badge", "contacts.jobTitle", contact.jobTitle.value_or(QString())},
+        {"trending_up", "cust.ltv", ltv > 0 ? entity_list::money(Json(ltv)) : QString()},
+        {"location_on", "contacts.city", contact.city.value_or(QString())},
+        {"person", "contacts.assignedTo", contact.assignedName},
+        {"notes", "contacts.notes", contact.notes.value_or(QString())},
+    };
+    QFrame *frame = nullptr;
+    for (const auto &row : rows) {
+        if (row.value.isEmpty())
+            continue;
+        if (!frame)
+            frame = card(QStringLiteral("infoCard"), parent);
+        auto *line = new QWidget(frame);
+        line->setObjectName(QString::fromLatin1(row.label));
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        auto *icon = new QLabel(line);
+        icon->setPixmap(icons::icon(QString::fromLatin1(row.icon), &T::muted).pixmap(18, 18));
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(coloured(plainLabel(trKey(row.label), 11.5, line), T::muted));
+        QLabel *value = plainLabel(row.value, 13.5, line);
+        value->setObjectName(QStringLiteral("value"));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(value);
+        layout->addLayout(texts, 1);
+        frame->layout()->addWidget(line);
+    }
+    return frame;
+}
+
+QWidget *engagementCard(const Contact &contact, QWidget *parent)
+{
+    const auto lastContacted = models::asDate(models::member(contact.raw, "last_contacted_at"));
+    const char *consentKeys[] = {"email_consent", "sms_consent", "phone_consent"};
+    bool anyConsent = false;
+    for (const char *key : consentKeys)
+        anyConsent = anyConsent || contact.raw.contains(key);
+    if (!contact.leadScore && !lastContacted && !anyConsent)
+        return nullptr;
+
+    QFrame *frame = card(QStringLiteral("engagementCard"), parent);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 180);
+    auto addRow = [&](const char *label, const QString &value) {
+        const int row = grid->rowCount();
+        grid->addWidget(coloured(plainLabel(trKey(label), 12.5, frame), T::muted), row, 0);
+        QLabel *valueLabel = plainLabel(value, 13, frame);
+        valueLabel->setObjectName(QString::fromLatin1(label));
+        grid->addWidget(valueLabel, row, 1);
+    };
+    if (contact.leadScore)
+        addRow("cust.leadScore", QString::number(*contact.leadScore));
+    if (lastContacted)
+        addRow("cust.lastContacted", i18n::fmtShortDateTime(*lastContacted));
+    if (anyConsent) {
+        const char *labels[] = {"cust.consentEmail", "cust.consentSms", "cust.consentPhone"};
+        for (int i = 0; i < 3; ++i)
+            addRow(labels[i], models::asBool(models::member(contact.raw, consentKeys[i])) ? trKey("common.yes")
+                                                                                          : trKey("common.no"));
+    }
+    grid->setColumnStretch(1, 1);
+    static_cast<QVBoxLayout *>(frame->layout())->addLayout(grid);
+    return frame;
+}
+
+// A dense row of a tab list: an optional leading icon, a title and a subtitle,
+// and an optional widget at the end.
+QWidget *listRow(const QString &title, const QString &subtitle, const QString &icon, QWidget *trailing)
+{
+    auto *row = new QFrame;
+    row->setObjectName(QStringLiteral("tabRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(12);
+    if (!icon.isEmpty()) {
+        auto *leading = new QLabel(row);
+        leading->setPixmap(icons::icon(icon, &T::muted).pixmap(20, 20));
+        layout->addWidget(leading);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *titleLabel = plainLabel(title, 13.5, row, QFont::DemiBold);
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = coloured(plainLabel(subtitle, 12, row), T::muted);
+        sub->setObjectName(QStringLiteral("rowSubtitle"));
+        texts->addWidget(sub);
+    }
+    layout->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        layout->addWidget(trailing);
+    }
+    return row;
+}
+
+} // namespace
+
+namespace customer_card {
+
+QStringList visibleTabs()
+{
+    QStringList tabs{QStringLiteral("overview")};
+    for (const char *kind : {"requests", "orders", "deliveries", "transactions"})
+        if (can(QString::fromLatin1(kind) + QStringLiteral(".view")))
+            tabs << QString::fromLatin1(kind);
+    tabs << QStringLiteral("communications") << QStringLiteral("activity");
+    return tabs;
+}
+
+QWidget *overviewTab(const Contact &contact, const std::optional<Json> &summary,
+                     const QList<CustomFieldDef> &fieldDefs, QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("overviewTab"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(chipsRow(contact, content));
+    if (summary)
+        column->addWidget(financialCard(*summary, content));
+    if (QWidget *info = infoCard(contact, content))
+        column->addWidget(info);
+    if (QWidget *engagement = engagementCard(contact, content))
+        column->addWidget(engagement);
+    if (!fieldDefs.isEmpty()) {
+        QFrame *fields = card(QStringLiteral("customFieldsCard"), content);
+        fields->layout()->addWidget(
+            new CustomFieldsView(fieldDefs, custom_field::readCustomFields(models::member(contact.raw, "custom_fields")), fields));
+        column->addWidget(fields);
+    }
+    column->addStretch(1);
+    return new ScrollBody(content, parent);
+}
+
+QString recordTitle(const Json &row)
+{
+    for (const char *key : {"request_number", "order_number", "delivery_number", "transaction_number"})
+        if (const Json &number = models::member(row, key); !number.is_null())
+            return models::asString(number);
+    return u'#' + QString::number(models::asInt(models::member(row, "id")));
+}
+
+QString recordSubtitle(const Json &row)
+{
+    QStringList parts;
+    if (const auto created = models::asDate(models::member(row, "created_at")))
+        parts << i18n::fmtShortDate(*created);
+    for (const char *key : {"total_amount", "amount"})
+        if (const Json &value = models::member(row, key); !value.is_null())
+            parts << entity_list::money(value);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString activityTitle(const Json &row)
+{
+    for (const char *key : {"activity_description", "description"})
+        if (const Json &value = models::member(row, key); !value.is_null())
+            return models::asString(value);
+    return text(row, "activity_type");
+}
+
+QString activitySubtitle(const Json &row)
+{
+    QStringList parts{text(row, "entity_number"), entity_list::fullName(row, "user_first_name", "user_last_name", QString())};
+    if (const auto created = models::asDate(models::member(row, "created_at")))
+        parts << i18n::fmtShortDateTime(*created);
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QCoro::Task<> open(QWidget *context, qint64 contactId)
+{
+    auto build = [contactId](QWidget *parent) -> QWidget * { return new CustomerDetailScreen(contactId, parent); };
+    co_await responsive::pushPage(context, build);
+}
+
+} // namespace customer_card
+
+// ---- CustomerDetailScreen -----------------------------------------------------
+
+CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
+    : QWidget(parent), contactId_(contactId)
+{
+    setObjectName(QStringLiteral("customerCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#customerCard { background: %1; }").arg(T::bg.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new PageHeader(QString(), this);
+    editButton_ = header_->addIconButton(QStringLiteral("edit"), trKey("common.edit"));
+    editButton_->setObjectName(QStringLiteral("cardEdit"));
+    connect(editButton_, &QToolButton::clicked, this, [this] { utils::detached(edit(), "edit customer"); });
+    QToolButton *refresh = header_->addIconButton(QStringLiteral("refresh"), trKey("common.refresh"));
+    refresh->setObjectName(QStringLiteral("cardRefresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "reload customer"); });
+    column->addWidget(header_);
+
+    body_ = new QStackedWidget(this);
+    body_->addWidget(new ProgressSpinner(36, body_));
+    auto *errorView = new QWidget(body_);
+    auto *errorColumn = new QVBoxLayout(errorView);
+    errorColumn->addStretch(1);
+    errorText_ = plainLabel(QString(), 14, errorView);
+    errorText_->setObjectName(QStringLiteral("cardError"));
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(errorText_);
+    auto *retry = new QPushButton(trKey("common.retry"), errorView);
+    retry->setObjectName(QStringLiteral("cardRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "retry customer"); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    body_->addWidget(errorView);
+    tabs_ = new QTabWidget(body_);
+    tabs_->setObjectName(QStringLiteral("cardTabs"));
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setDocumentMode(true);
+    body_->addWidget(tabs_);
+    column->addWidget(body_, 1);
+
+    present();
+    utils::detached(load(), "load customer");
+}
+
+QCoro::Task<> CustomerDetailScreen::load()
+{
+    const quint64 generation = ++generation_;
+    loading_ = true;
+    error_.reset();
+    present();
+    QPointer self(this);
+    ApiClient &api = ApiClient::instance();
+    const QString id = QString::number(contactId_);
+    std::optional<Contact> contact;
+    try {
+        const Json data = models::member(co_await api.get(QStringLiteral("/contacts/") + id), "data");
+        if (data.is_object())
+            contact = Contact::fromJson(data);
+    } catch (const ApiException &e) {
+        if (self && generation == generation_) {
+            error_ = e.error;
+            loading_ = false;
+            present();
+        }
+        co_return;
+    }
+    if (!self || generation != generation_)
+        co_return;
+    // The figures are only for users who may see transactions.
+    std::optional<Json> summary;
+    if (can("transactions.view")) {
+        try {
+            const QString path = QStringLiteral("/customer-interactions/transactions/customer-summary/") + id;
+            const Json data = models::member(co_await api.get(path), "data");
+            if (data.is_object())
+                summary = data;
+        } catch (const std::exception &) {
+        }
+        if (!self || generation != generation_)
+            co_return;
+    }
+    QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
+    if (!self || generation != generation_)
+        co_return;
+    if (contact) {
+        contact_ = std::move(contact);
+        summary_ = std::move(summary);
+        fieldDefs_ = std::move(defs);
+    }
+    loading_ = false;
+    rebuildTabs();
+    present();
+    Q_EMIT loaded();
+}
+
+void CustomerDetailScreen::present()
+{
+    header_->setTitle(contact_ ? contact_->fullName() : QString());
+    editButton_->setVisible(contact_ && can("customers.edit"));
+    tabs_->tabBar()->setVisible(contact_.has_value());
+    if (loading_)
+        body_->setCurrentIndex(0);
+    else if (error_) {
+        errorText_->setText(*error_);
+        body_->setCurrentIndex(1);
+    } else
+        body_->setCurrentIndex(2);
+}
+
+void CustomerDetailScreen::rebuildTabs()
+{
+    const QString selected = tabs_->currentWidget() ? tabs_->currentWidget()->property("tabId").toString() : QString();
+    while (tabs_->count() > 0) {
+        QWidget *old = tabs_->widget(0);
+        tabs_->removeTab(0);
+        old->deleteLater();
+    }
+    if (!contact_)
+        return;
+    for (const QString &id : customer_card::visibleTabs()) {
+        QWidget *view = tabFor(id);
+        view->setProperty("tabId", id);
+        const int index = tabs_->addTab(view, trKey(tabDef(id)->labelKey));
+        if (id == selected)
+            tabs_->setCurrentIndex(index);
+    }
+}
+
+QWidget *CustomerDetailScreen::tabFor(const QString &id)
+{
+    if (id == u"overview")
+        return customer_card::overviewTab(*contact_, summary_, fieldDefs_, tabs_);
+    if (id == u"communications")
+        return new CommunicationsTab(contactId_, tabs_);
+    if (id == u"activity")
+        return activityTab();
+    return recordTab(QString::fromLatin1(tabDef(id)->path));
+}
+
+QWidget *CustomerDetailScreen::recordTab(const QString &path)
+{
+    EntityListOptions options;
+    options.path = path;
+    options.query = {{QStringLiteral("contact_id"), QString::number(contactId_)}};
+    options.showSearch = false;
+    options.showHeading = false;
+    options.pageSize = 25;
+    options.rowBuilder = [](const Json &row) -> QWidget * {
+        const Json &status = models::member(row, "status");
+        Pill *pill = entity_list::makePill(entity_list::statusPill(status.is_null() ? QStringLiteral("pending")
+                                                                                   : models::asString(status)));
+        return listRow(customer_card::recordTitle(row), customer_card::recordSubtitle(row), QString(), pill);
+    };
+    auto *list = new EntityListView(options, tabs_);
+    list->setObjectName(QStringLiteral("recordTab"));
+    return list;
+}
+
+QWidget *CustomerDetailScreen::activityTab()
+{
+    EntityListOptions options;
+    options.path = QStringLiteral("/customer-interactions/activity-log");
+    options.query = {{QStringLiteral("contact_id"), QString::number(contactId_)}};
+    options.showSearch = false;
+    options.showHeading = false;
+    options.pageSize = 25;
+    options.rowBuilder = [](const Json &row) -> QWidget * {
+        return listRow(customer_card::activityTitle(row), customer_card::activitySubtitle(row),
+                       QStringLiteral("history"), nullptr);
+    };
+    auto *list = new EntityListView(options, tabs_);
+    list->setObjectName(QStringLiteral("activityTab"));
+    return list;
+}
+
+QCoro::Task<> CustomerDetailScreen::edit()
+{
+    if (!contact_)
+        co_return;
+    QPointer self(this);
+    const bool saved = co_await contact_form::open(this, *contact_);
+    if (self && saved)
+        co_await load();
+}

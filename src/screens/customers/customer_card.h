@@ -1,0 +1,86 @@
+#pragma once
+// The page of one customer: the name with edit and refresh in the top bar, and
+// tabs for the overview, the customer's requests, orders, deliveries and
+// transactions (each for users allowed to view that kind), the communications
+// and the activity. Every load makes the tab views anew, so each list starts
+// again from its first page; the selected tab stays selected.
+
+#include "models/custom_field.h"
+#include "models/models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class PageHeader;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace customer_card {
+
+// The tabs a user may see, by id: "overview", "requests", "orders",
+// "deliveries", "transactions", "communications", "activity".
+QStringList visibleTabs();
+
+// The overview: chips, the financial figures (when a summary is given), the
+// contact details, the engagement values and the custom field values.
+QWidget *overviewTab(const Contact &contact, const std::optional<Json> &summary,
+                     const QList<CustomFieldDef> &fieldDefs, QWidget *parent = nullptr);
+// A record row of a record tab: its number, date and amount, and its status.
+QString recordTitle(const Json &row);
+QString recordSubtitle(const Json &row);
+// A row of the activity tab.
+QString activityTitle(const Json &row);
+QString activitySubtitle(const Json &row);
+
+// Pushes the card over the window; completes when it is closed.
+QCoro::Task<> open(QWidget *context, qint64 contactId);
+
+} // namespace customer_card
+
+class CustomerDetailScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomerDetailScreen(qint64 contactId, QWidget *parent = nullptr);
+
+    // Reads the contact, its financial summary and the custom field
+    // definitions again, then makes the tabs anew.
+    QCoro::Task<> load();
+
+    const std::optional<Contact> &contact() const { return contact_; }
+    const std::optional<Json> &summary() const { return summary_; }
+    bool isLoading() const { return loading_; }
+    std::optional<QString> error() const { return error_; }
+    QTabWidget *tabs() const { return tabs_; }
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    void present();
+    void rebuildTabs();
+    QWidget *tabFor(const QString &id);
+    QWidget *recordTab(const QString &path);
+    QWidget *activityTab();
+    QCoro::Task<> edit();
+
+    qint64 contactId_;
+    std::optional<Contact> contact_;
+    std::optional<Json> summary_;
+    QList<CustomFieldDef> fieldDefs_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    quint64 generation_ = 0;
+
+    PageHeader *header_;
+    QToolButton *editButton_;
+    QStackedWidget *body_;
+    QLabel *errorText_;
+    QTabWidget *tabs_;
+};

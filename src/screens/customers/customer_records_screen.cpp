@@ -1,0 +1,423 @@
+#include "screens/customers/customer_records_screen.h"
+
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "nav/app_nav.h"
+#include "screens/customers/activity_log.h"
+#include "screens/customers/contacts_archive_screen.h"
+#include "screens/customers/record_cells.h"
+#include "screens/customers/record_row_actions.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/stat_cards.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+bool can(const QString &permission)
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(permission);
+}
+
+QList<StatSpec> statSpecs(RecordKind kind)
+{
+    using Spec = std::tuple<const char *, const char *, bool>;
+    QList<Spec> specs;
+    switch (kind) {
+    case RecordKind::requests:
+        specs = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
+                 {"stat.approved", "approved", false}, {"stat.converted", "converted", false}};
+        break;
+    case RecordKind::orders:
+        specs = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
+                 {"stat.processing", "processing", false}, {"stat.completed", "completed", false},
+                 {"stat.revenue", "revenue", true}};
+        break;
+    case RecordKind::deliveries:
+        specs = {{"stat.total", "total", false}, {"stat.today", "today", false},
+                 {"stat.scheduled", "scheduled", false}, {"stat.inTransit", "in_transit", false},
+                 {"stat.deliveredWeek", "delivered_week", false}, {"stat.failed", "failed", false}};
+        break;
+    case RecordKind::transactions:
+        specs = {{"stat.received", "total_received", true}, {"stat.refunded", "total_refunded", true},
+                 {"stat.pending", "pending_count", false}, {"stat.today", "today_count", false}};
+        break;
+    case RecordKind::activityLog: break;
+    }
+    QList<StatSpec> out;
+    for (const auto &[label, key, money] : specs)
+        out.append({trKey(label), QString::fromLatin1(key), money});
+    return out;
+}
+
+FilterFieldDef selectField(const char *key, const char *labelKey, const QStringList &values, const QString &prefix)
+{
+    FilterFieldDef field;
+    field.type = FilterType::select;
+    field.key = QString::fromLatin1(key);
+    field.label = trKey(labelKey);
+    for (const QString &value : values)
+        field.options.append({customer_records_screen::trOr(prefix + value, value), value});
+    return field;
+}
+
+FilterFieldDef userField(const char *key, const char *labelKey)
+{
+    FilterFieldDef field;
+    field.type = FilterType::select;
+    field.key = QString::fromLatin1(key);
+    field.label = trKey(labelKey);
+    const AppState *state = AppState::instance();
+    if (state && state->bootstrap()) {
+        for (const User &user : state->bootstrap()->users) {
+            const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+            field.options.append({name.isEmpty() ? user.email : name, QString::number(user.id)});
+        }
+    }
+    return field;
+}
+
+QStringList words(const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+std::optional<QString> initialSort(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests:
+    case RecordKind::orders:
+    case RecordKind::activityLog: return QStringLiteral("created_at");
+    case RecordKind::transactions: return QStringLiteral("transaction_date");
+    case RecordKind::deliveries: break;
+    }
+    return std::nullopt;
+}
+
+const char *titleKey(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests: return "nav.customers.requests";
+    case RecordKind::orders: return "nav.customers.orders";
+    case RecordKind::deliveries: return "nav.customers.deliveries";
+    case RecordKind::transactions: return "nav.customers.transactions";
+    case RecordKind::activityLog: break;
+    }
+    return "nav.company.activity";
+}
+
+} // namespace
+
+namespace record_kind {
+
+QString base(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests: return QStringLiteral("requests");
+    case RecordKind::orders: return QStringLiteral("orders");
+    case RecordKind::deliveries: return QStringLiteral("deliveries");
+    case RecordKind::transactions: return QStringLiteral("transactions");
+    case RecordKind::activityLog: break;
+    }
+    return QStringLiteral("activity-log");
+}
+
+QString endpoint(RecordKind kind) { return QStringLiteral("/customer-interactions/") + base(kind); }
+
+QString entityType(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests: return QStringLiteral("request");
+    case RecordKind::orders: return QStringLiteral("order");
+    case RecordKind::deliveries: return QStringLiteral("delivery");
+    case RecordKind::transactions: return QStringLiteral("transaction");
+    case RecordKind::activityLog: break;
+    }
+    return QString();
+}
+
+QString permBase(RecordKind kind)
+{
+    return kind == RecordKind::activityLog ? QStringLiteral("customers.activity") : base(kind);
+}
+
+QStringList statuses(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests: return words("pending approved rejected completed canceled");
+    case RecordKind::orders:
+    case RecordKind::transactions: return words("pending completed canceled");
+    case RecordKind::deliveries: return words("pending delivered canceled");
+    case RecordKind::activityLog: break;
+    }
+    return {};
+}
+
+} // namespace record_kind
+
+namespace customer_records_screen {
+
+QString trOr(const QString &key, const QString &fallback)
+{
+    const QString text = i18n::tr(key);
+    return text == key ? fallback : text;
+}
+
+} // namespace customer_records_screen
+
+CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
+    : QWidget(parent), kind_(kind), actions_(new RecordRowActions(kind, this, [this] { reload(); }))
+{
+    setObjectName(QStringLiteral("customerRecords"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    if (kind_ == RecordKind::activityLog) {
+        activityLog_ = new ActivityLogView(buildHeader(), [this] { return filterValues_; });
+        list_ = activityLog_->list();
+        column->addWidget(activityLog_);
+    } else {
+        column->addWidget(buildRecordList());
+    }
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &CustomerRecordsScreen::updatePermissions);
+    updatePermissions();
+}
+
+CustomerRecordsScreen::~CustomerRecordsScreen() = default;
+
+QWidget *CustomerRecordsScreen::buildRecordList()
+{
+    const auto openMenu = [this](const Json &row) {
+        QMenu *menu = rowMenu(row);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(QCursor::pos());
+    };
+    EntityListOptions options;
+    options.title = trKey(titleKey(kind_));
+    options.path = record_kind::endpoint(kind_);
+    options.queryBuilder = [this] {
+        Query query;
+        for (auto it = filterValues_.cbegin(); it != filterValues_.cend(); ++it)
+            query.append({it.key(), it.value()});
+        if (kind_ == RecordKind::deliveries && scheduledDate_)
+            query.append({QStringLiteral("scheduled_date"), *scheduledDate_});
+        return query;
+    };
+    for (const QString &status : record_kind::statuses(kind_))
+        options.filters.append({entity_list::statusPill(status).label, status});
+    if (QWidget *create = buildCreateButton())
+        options.actions.append(create);
+    options.header = buildHeader();
+    options.columns = record_cells::columns(kind_, openMenu);
+    options.rowBuilder = [this, openMenu](const Json &row) {
+        return record_cells::tile(kind_, row, [this](const Json &r) { actions_->run(QStringLiteral("view"), r); },
+                                  openMenu);
+    };
+    options.onRowTap = [this](const Json &row) { actions_->run(QStringLiteral("view"), row); };
+    options.initialSort = initialSort(kind_);
+    list_ = new EntityListView(std::move(options));
+    return list_;
+}
+
+QWidget *CustomerRecordsScreen::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("recordsHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const QList<StatSpec> specs = statSpecs(kind_);
+    if (!specs.isEmpty()) {
+        auto *stats = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), specs);
+        stats->setObjectName(QStringLiteral("recordStats"));
+        column->addWidget(stats);
+    }
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *filters = new FilterBar(filterFields(), [this](const FilterValues &values) { applyFilters(values); },
+                                  filterValues_);
+    filters->setObjectName(QStringLiteral("recordFilters"));
+    row->addWidget(filters);
+    if (kind_ == RecordKind::deliveries)
+        row->addWidget(buildScheduledDateChip());
+    row->addStretch(1);
+    column->addLayout(row);
+    return header;
+}
+
+QWidget *CustomerRecordsScreen::buildScheduledDateChip()
+{
+    auto *chip = new QWidget;
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    dateChip_ = new QPushButton;
+    dateChip_->setObjectName(QStringLiteral("scheduledDateChip"));
+    dateChip_->setProperty("variant", QStringLiteral("outlined"));
+    dateChip_->setIcon(icons::icon(QStringLiteral("event"), &T::accent));
+    connect(dateChip_, &QPushButton::clicked, this, [this] { utils::detached(pickScheduledDate(), "scheduled date"); });
+    row->addWidget(dateChip_);
+    dateClear_ = new QToolButton;
+    dateClear_->setObjectName(QStringLiteral("scheduledDateClear"));
+    dateClear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    const QString clearText = trKey("common.clearDate");
+    dateClear_->setToolTip(ui::plainToolTip(clearText));
+    dateClear_->setAccessibleName(clearText);
+    connect(dateClear_, &QToolButton::clicked, this, [this] { setScheduledDate(std::nullopt); });
+    row->addWidget(dateClear_);
+    setScheduledDate(std::nullopt);
+    return chip;
+}
+
+QWidget *CustomerRecordsScreen::buildCreateButton()
+{
+    const QString label = trKey(kind_ == RecordKind::transactions ? "rec.recordPayment" : "common.add");
+    createButton_ = new QPushButton(label);
+    createButton_->setObjectName(QStringLiteral("recordCreate"));
+    createButton_->setAccessibleName(label);
+    createButton_->setIcon(icons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    connect(createButton_, &QPushButton::clicked, this, [this] { utils::detached(create(), "record create"); });
+    return createButton_;
+}
+
+QCoro::Task<> CustomerRecordsScreen::create()
+{
+    // One form at a time from this button.
+    createButton_->setEnabled(false);
+    QPointer self(this);
+    std::exception_ptr failure;
+    try {
+        co_await actions_->create();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        createButton_->setEnabled(true);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QList<FilterFieldDef> CustomerRecordsScreen::filterFields() const
+{
+    switch (kind_) {
+    case RecordKind::requests:
+        return {selectField("priority", "recf.priority", words("low normal high urgent"), QStringLiteral("recf.prio.")),
+                selectField("request_type", "recf.requestType",
+                            words("product_inquiry service_request quote_request delivery_request other"),
+                            QStringLiteral("recf.rt."))};
+    case RecordKind::orders:
+        return {selectField("payment_status", "recf.paymentStatus", words("pending partial paid refunded cancelled"),
+                            QStringLiteral("recf.ps.")),
+                selectField("order_type", "rec.orderType", words("product_sale service subscription mixed"),
+                            QStringLiteral("recf.ot."))};
+    case RecordKind::deliveries:
+        return {selectField("delivery_type", "recf.deliveryType",
+                            words("physical_shipping courier pickup service_visit digital"), QStringLiteral("recf.dt.")),
+                userField("assigned_to", "recf.assignedTo")};
+    case RecordKind::transactions:
+        return {selectField("transaction_type", "rec.txnType", words("payment refund debit"), QStringLiteral("recf.tt.")),
+                selectField("payment_method", "rec.payMethod",
+                            words("cash credit_card bank_transfer idram telcell other"), QStringLiteral("recf.pm."))};
+    case RecordKind::activityLog: {
+        FilterFieldDef dates;
+        dates.type = FilterType::dateRange;
+        dates.key = QStringLiteral("date_from");
+        dates.toKey = QStringLiteral("date_to");
+        dates.label = trKey("common.date");
+        return {selectField("category", "actl.category",
+                            words("requests orders deliveries transactions status_changes"), QStringLiteral("actl.cat.")),
+                userField("user_id", "actl.user"), dates};
+    }
+    }
+    return {};
+}
+
+void CustomerRecordsScreen::applyFilters(const FilterValues &values)
+{
+    filterValues_ = values;
+    reload();
+}
+
+void CustomerRecordsScreen::reload()
+{
+    if (list_)
+        utils::detached(list_->refresh(), "records reload");
+}
+
+void CustomerRecordsScreen::updatePermissions()
+{
+    if (createButton_)
+        createButton_->setVisible(can(record_kind::permBase(kind_) + QStringLiteral(".create")));
+}
+
+QMenu *CustomerRecordsScreen::rowMenu(const Json &row)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("recordRowMenu"));
+    menu->setAccessibleName(trKey("common.actions"));
+    const QString perm = record_kind::permBase(kind_);
+    const bool busy = actions_->isBusy(row);
+    for (const record_actions::MenuEntry &entry :
+         record_actions::menuEntries(kind_, row, can(perm + QStringLiteral(".edit")),
+                                     can(perm + QStringLiteral(".delete")))) {
+        QAction *action = menu->addAction(i18n::tr(entry.labelKey));
+        action->setObjectName(entry.value);
+        action->setEnabled(!busy || entry.value == u"view");
+        connect(action, &QAction::triggered, this, [this, value = entry.value, row] { actions_->run(value, row); });
+    }
+    return menu;
+}
+
+void CustomerRecordsScreen::setScheduledDate(std::optional<QString> date)
+{
+    const bool changed = scheduledDate_ != date;
+    scheduledDate_ = std::move(date);
+    if (dateChip_) {
+        dateChip_->setText(scheduledDate_.value_or(trKey("deliv.scheduledDate")));
+        dateChip_->setAccessibleName(QString(trKey("deliv.scheduledDate") + QStringLiteral(": ")
+                                             + scheduledDate_.value_or(QString())));
+        dateClear_->setVisible(scheduledDate_.has_value());
+    }
+    if (changed)
+        reload();
+}
+
+QCoro::Task<> CustomerRecordsScreen::pickScheduledDate()
+{
+    QPointer self(this);
+    const QDate initial = scheduledDate_ ? QDate::fromString(*scheduledDate_, Qt::ISODate) : QDate();
+    const int year = QDate::currentDate().year();
+    const std::optional<QDate> picked = co_await pickers::showDatePicker(
+        this, initial.isValid() ? initial : QDate::currentDate(), QDate(year - 3, 1, 1), QDate(year + 3, 1, 1));
+    if (!self || !picked)
+        co_return;
+    setScheduledDate(picked->toString(Qt::ISODate));
+}
+
+void registerCustomerRecordsScreens()
+{
+    const std::pair<const char *, RecordKind> pages[] = {
+        {"customer-requests", RecordKind::requests},         {"customer-orders", RecordKind::orders},
+        {"customer-deliveries", RecordKind::deliveries},     {"customer-transactions", RecordKind::transactions},
+        {"customer-activity-log", RecordKind::activityLog}};
+    for (const auto &[id, kind] : pages) {
+        app_nav::registerPage(QString::fromLatin1(id), [kind](const std::optional<QString> &, QWidget *parent) {
+            return new CustomerRecordsScreen(kind, parent);
+        });
+    }
+    app_nav::registerPage(QStringLiteral("contacts-archive"), [](const std::optional<QString> &, QWidget *parent) {
+        return new ContactsArchiveScreen(parent);
+    });
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The page of one kind of customer record (requests, orders, deliveries,
+// transactions) or of the activity log of all of them: a paged server list with
+// statistics, filters, status chips and a menu of actions on every row.
+
+#include "utils/json.h"
+#include "widgets/filter_bar.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class ActivityLogView;
+class EntityListView;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class RecordRowActions;
+
+enum class RecordKind { requests, orders, deliveries, transactions, activityLog };
+
+namespace record_kind {
+
+// The endpoint segment ("requests", "activity-log").
+QString base(RecordKind kind);
+// "/customer-interactions/" + the segment.
+QString endpoint(RecordKind kind);
+// The entity type of the company's own statuses ("" for the activity log).
+QString entityType(RecordKind kind);
+// The prefix of the kind's permissions ("orders" -> "orders.edit").
+QString permBase(RecordKind kind);
+// The built-in status words: the chips and the fallback of a status change.
+QStringList statuses(RecordKind kind);
+
+} // namespace record_kind
+
+namespace customer_records_screen {
+
+// The translation of `key`, or `fallback` when the catalogue has none.
+QString trOr(const QString &key, const QString &fallback);
+
+} // namespace customer_records_screen
+
+class CustomerRecordsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomerRecordsScreen(RecordKind kind, QWidget *parent = nullptr);
+    ~CustomerRecordsScreen() override;
+
+    RecordKind kind() const { return kind_; }
+    EntityListView *list() const { return list_; }
+    FilterValues filterValues() const { return filterValues_; }
+    std::optional<QString> scheduledDate() const { return scheduledDate_; }
+    RecordRowActions *actions() const { return actions_; }
+
+    // The menu of a row's actions, built for the permissions of this moment;
+    // each action's objectName is its value ("view", "edit", "status", ...).
+    QMenu *rowMenu(const Json &row);
+    // Deliveries: the chosen scheduled date ("yyyy-MM-dd"), or none; reloads the list.
+    void setScheduledDate(std::optional<QString> date);
+
+private:
+    QWidget *buildRecordList();
+    QWidget *buildHeader();
+    QWidget *buildScheduledDateChip();
+    QWidget *buildCreateButton();
+    QList<FilterFieldDef> filterFields() const;
+    void applyFilters(const FilterValues &values);
+    void reload();
+    void updatePermissions();
+    QCoro::Task<> pickScheduledDate();
+    QCoro::Task<> create();
+
+    RecordKind kind_;
+    FilterValues filterValues_;
+    std::optional<QString> scheduledDate_;
+    RecordRowActions *actions_;
+    EntityListView *list_ = nullptr;
+    ActivityLogView *activityLog_ = nullptr;
+    QPushButton *createButton_ = nullptr;
+    QPushButton *dateChip_ = nullptr;
+    QToolButton *dateClear_ = nullptr;
+};
+
+// Registers "customer-requests", "customer-orders", "customer-deliveries",
+// "customer-transactions", "customer-activity-log" and "contacts-archive".
+void registerCustomerRecordsScreens();

@@ -1,0 +1,395 @@
+#include "screens/customers/delivery_form.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/customers/record_forms.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace models;
+using namespace record_form_parts;
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+const QStringList kDeliveryTypes{QStringLiteral("physical_shipping"), QStringLiteral("courier"),
+                                 QStringLiteral("pickup"), QStringLiteral("service_visit"), QStringLiteral("digital")};
+const QStringList kStatusWords{QStringLiteral("pending"), QStringLiteral("delivered"), QStringLiteral("canceled")};
+
+// Units of an order line still to deliver.
+double remaining(const Json &line)
+{
+    return asDouble(member(line, "quantity")) - asDouble(member(line, "quantity_fulfilled"));
+}
+
+// The order's customer: its `customer_name`, else its two name keys.
+QString customerOf(const Json &order)
+{
+    const Json &name = member(order, "customer_name");
+    return name.is_null() ? entity_list::fullName(order, "customer_first_name", "customer_last_name") : asString(name);
+}
+
+QString orderLabel(const Json &order)
+{
+    return asString(member(order, "order_number"), QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(order);
+}
+
+// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
+Query offeredOrdersQuery() { return {{QStringLiteral("limit"), QStringLiteral("100")}}; }
+
+} // namespace
+
+DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent)
+    : RecordForm("deliveryForm", QStringLiteral("/customer-interactions/deliveries"),
+                 delivery ? std::optional<qint64>(asInt(member(*delivery, "id"))) : std::nullopt, parent),
+      record_(std::move(delivery))
+{
+    deliveryType_ = QStringLiteral("physical_shipping");
+    if (record_) {
+        orderId_ = asIntOrNull(member(*record_, "order_id"));
+        const QString type = asString(member(*record_, "delivery_type"));
+        if (kDeliveryTypes.contains(type))
+            deliveryType_ = type;
+    }
+    const QString title =
+        record_ ? QString(trKey("common.edit") + QStringLiteral(" · ")
+                          + asString(member(*record_, "delivery_number"), QStringLiteral("#")))
+                : trKey("deliv.new");
+    QWidget *body = buildBody();
+    setFrame(title, body, orderBox_ ? static_cast<QWidget *>(orderBox_) : typeBox_);
+    if (!record_)
+        utils::detached(loadOrders(), "delivery orders");
+    utils::detached(status_->load(QStringLiteral("delivery"), std::nullopt), "delivery statuses");
+}
+
+QLineEdit *DeliveryFormScreen::text(const char *name, const char *labelKey, const char *key, const QString &hint)
+{
+    return lineInput(name, trKey(labelKey), record_ ? asString(member(*record_, key)) : QString(), hint);
+}
+
+QWidget *DeliveryFormScreen::buildBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(buildOrder());
+    if (!record_) {
+        auto *lines = new QWidget;
+        linesColumn_ = new QVBoxLayout(lines);
+        linesColumn_->setContentsMargins(0, 0, 0, 0);
+        linesColumn_->setSpacing(8);
+        lines->setVisible(false);
+        column->addWidget(lines);
+    }
+    buildFields(column);
+    return body;
+}
+
+QWidget *DeliveryFormScreen::buildOrder()
+{
+    if (!record_) {
+        const QString label = trKey("deliv.pickOrder") + QStringLiteral(" *");
+        orderBox_ = choiceBox("deliveryOrder", label);
+        connect(orderBox_, &QComboBox::activated, this, [this](int index) {
+            utils::detached(pickOrder(orderBox_->itemData(index).toLongLong()), "delivery order lines");
+        });
+        return labeled(label, orderBox_);
+    }
+    // The order of a stored delivery cannot change.
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("deliveryOrderCard"));
+    card->setStyleSheet(QStringLiteral("#deliveryOrderCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(T::card.name(QColor::HexArgb), T::border.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::icon(QStringLiteral("receipt_long"), &T::accent).pixmap(22, 22));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *number = new ElidedLabel(asString(member(*record_, "order_number"), QStringLiteral("—")));
+    number->setObjectName(QStringLiteral("deliveryOrderNumber"));
+    number->setFont(theme::font(14, QFont::Medium));
+    texts->addWidget(number);
+    QLabel *caption = plainLabel(trKey("rec.order"), 12);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    texts->addWidget(caption);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+void DeliveryFormScreen::buildFields(QVBoxLayout *column)
+{
+    const Json none = Json::object();
+    const Json &r = record_ ? *record_ : none;
+
+    typeBox_ = choiceBox("deliveryType", trKey("recf.deliveryType"));
+    fillChoices(typeBox_, kDeliveryTypes, deliveryType_,
+                [](const QString &type) { return i18n::tr(QStringLiteral("recf.dt.") + type); });
+    connect(typeBox_, &QComboBox::activated, this, [this](int index) {
+        deliveryType_ = typeBox_->itemData(index).toString();
+        serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
+    });
+    const QString word = asString(member(r, "status"));
+    const std::optional<qint64> statusId = asIntOrNull(member(r, "status_id"));
+    status_ = new StatusChoice(QStringLiteral("deliv-status"), kStatusWords,
+                               kStatusWords.contains(word) ? word : QStringLiteral("pending"),
+                               statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
+    column->addWidget(sideBySide({labeled(trKey("recf.deliveryType"), typeBox_), labeled(trKey("common.status"), status_)}));
+
+    // Hidden for other types, but its text is still sent.
+    serviceType_ = text("deliveryServiceType", "deliv.serviceType", "service_type");
+    serviceTypeRow_ = labeled(trKey("deliv.serviceType"), serviceType_);
+    serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
+    column->addWidget(serviceTypeRow_);
+
+    scheduledDate_ = new DateField("deliveryScheduledDate", trKey("deliv.scheduledDate"),
+                                   dayText(member(r, "scheduled_date")), &DateField::aroundFieldDay);
+    column->addWidget(scheduledDate_);
+    timeStart_ = text("deliveryTimeStart", "deliv.timeStart", "scheduled_time_start", QStringLiteral("HH:MM"));
+    timeEnd_ = text("deliveryTimeEnd", "deliv.timeEnd", "scheduled_time_end", QStringLiteral("HH:MM"));
+    column->addWidget(sideBySide({labeled(trKey("deliv.timeStart"), timeStart_), labeled(trKey("deliv.timeEnd"), timeEnd_)}));
+    carrier_ = text("deliveryCarrier", "deliv.carrier", "carrier");
+    tracking_ = text("deliveryTracking", "deliv.tracking", "tracking_number");
+    column->addWidget(sideBySide({labeled(trKey("deliv.carrier"), carrier_), labeled(trKey("deliv.tracking"), tracking_)}));
+    shippingMethod_ = text("deliveryShippingMethod", "deliv.shippingMethod", "shipping_method");
+    packages_ = new NumberField("deliveryPackages", trKey("deliv.packages"),
+                                QString::number(record_ ? asInt(member(r, "number_of_packages"), 1) : 1),
+                                NumberField::Kind::whole);
+    packages_->setFixedWidth(110);
+    column->addWidget(sideBySide({labeled(trKey("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
+    recipient_ = text("deliveryRecipient", "deliv.recipient", "recipient_name");
+    recipientPhone_ = text("deliveryRecipientPhone", "deliv.recipientPhone", "recipient_phone");
+    column->addWidget(sideBySide({labeled(trKey("deliv.recipient"), recipient_),
+                                  labeled(trKey("deliv.recipientPhone"), recipientPhone_)}));
+    address1_ = text("deliveryAddress1", "contacts.addressLine1", "delivery_address_line1");
+    column->addWidget(labeled(trKey("contacts.addressLine1"), address1_));
+    address2_ = text("deliveryAddress2", "contacts.addressLine2", "delivery_address_line2");
+    column->addWidget(labeled(trKey("contacts.addressLine2"), address2_));
+    city_ = text("deliveryCity", "contacts.city", "delivery_city");
+    state_ = text("deliveryState", "contacts.stateProvince", "delivery_state_province");
+    column->addWidget(sideBySide({labeled(trKey("contacts.city"), city_), labeled(trKey("contacts.stateProvince"), state_)}));
+    postalCode_ = text("deliveryPostalCode", "contacts.postalCode", "delivery_postal_code");
+    country_ = text("deliveryCountry", "deliv.country", "delivery_country");
+    column->addWidget(sideBySide({labeled(trKey("contacts.postalCode"), postalCode_), labeled(trKey("deliv.country"), country_)}));
+    assignee_ = new AssigneeChoice("deliveryAssignee", asIntOrNull(member(r, "assigned_to")));
+    column->addWidget(labeled(trKey("recf.assignedTo"), assignee_));
+    signature_ = new QCheckBox(trKey("deliv.signatureRequired"));
+    signature_->setObjectName(QStringLiteral("deliverySignature"));
+    signature_->setAccessibleName(signature_->text());
+    signature_->setChecked(asBool(member(r, "signature_required")));
+    column->addWidget(signature_);
+    instructions_ = multiLineInput("deliveryInstructions", trKey("deliv.instructions"),
+                                   asString(member(r, "delivery_instructions")), 2);
+    column->addWidget(labeled(trKey("deliv.instructions"), instructions_));
+    notes_ = multiLineInput("deliveryNotes", trKey("contacts.notes"), asString(member(r, "notes")), 2);
+    column->addWidget(labeled(trKey("contacts.notes"), notes_));
+}
+
+QCoro::Task<> DeliveryFormScreen::loadOrders()
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/orders"),
+                                                   offeredOrdersQuery());
+    } catch (const ApiException &) {
+        co_return;   // nothing to offer; the save then asks for an order
+    }
+    if (!self)
+        co_return;
+    const Json &data = member(reply, "data");
+    if (data.is_array())
+        offeredOrders_ = parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip);
+    orderBox_->clear();
+    for (const Json &order : std::as_const(offeredOrders_))
+        orderBox_->addItem(orderLabel(order), asInt(member(order, "id")));
+    orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : -1);
+}
+
+// Only the reply for the order picked last fills the lines.
+QCoro::Task<> DeliveryFormScreen::pickOrder(qint64 orderId)
+{
+    const quint64 pick = ++pick_;
+    orderId_ = orderId;
+    orderLines_.clear();
+    showLines();
+    QPointer self(this);
+    Json order = Json::object();
+    try {
+        const Json reply = co_await ApiClient::instance().get(
+            QString(QStringLiteral("/customer-interactions/orders/") + QString::number(orderId)));
+        if (member(reply, "data").is_object())
+            order = member(reply, "data");
+    } catch (const ApiException &) {
+        co_return;   // no lines to deliver, nothing prefilled
+    }
+    if (!self || pick != pick_)
+        co_return;
+    const Json &items = member(order, "items");
+    if (items.is_array())
+        orderLines_ = parseObjects(items, [](const Json &line) { return line; }, NonObjects::Skip);
+    showLines();
+    prefill(order);
+}
+
+void DeliveryFormScreen::showLines()
+{
+    quantities_.clear();
+    while (QLayoutItem *item = linesColumn_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    linesColumn_->parentWidget()->setVisible(orderId_.has_value());
+    QLabel *heading = plainLabel(trKey("rec.items"), 12, QFont::Bold);
+    heading->setProperty("kind", QStringLiteral("muted"));
+    linesColumn_->addWidget(heading);
+    if (orderLines_.isEmpty()) {
+        QLabel *none = plainLabel(trKey("deliv.noOrderItems"), 13);
+        none->setObjectName(QStringLiteral("deliveryNoLines"));
+        none->setProperty("kind", QStringLiteral("muted"));
+        linesColumn_->addWidget(none);
+        return;
+    }
+    for (const Json &line : std::as_const(orderLines_)) {
+        const qint64 id = asInt(member(line, "id"));
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new ElidedLabel(asString(member(line, "item_name"), QStringLiteral("—")));
+        name->setFont(theme::font(13.5, QFont::Medium));
+        texts->addWidget(name);
+        QLabel *left = plainLabel(trKey("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(remaining(line)),
+                                  11.5);
+        left->setObjectName(QStringLiteral("deliveryRemaining"));
+        left->setProperty("kind", QStringLiteral("muted"));
+        texts->addWidget(left);
+        layout->addLayout(texts, 1);
+        const QByteArray fieldName = "deliverQty_" + QByteArray::number(id);
+        auto *quantity = new NumberField(fieldName.constData(), trKey("deliv.deliverQty"), QStringLiteral("0"));
+        quantity->setFixedWidth(92);
+        layout->addWidget(quantity, 0, Qt::AlignTop);
+        quantities_.insert(id, quantity);
+        linesColumn_->addWidget(row);
+    }
+}
+
+// Fills only what is still empty; an empty first address line takes the
+// order's address together with its city.
+void DeliveryFormScreen::prefill(const Json &order)
+{
+    if (recipient_->text().isEmpty())
+        recipient_->setText(customerOf(order));
+    if (address1_->text().isEmpty()) {
+        address1_->setText(asString(member(order, "delivery_address_line1")));
+        city_->setText(asString(member(order, "delivery_city")));
+    }
+    if (instructions_->toPlainText().isEmpty())
+        instructions_->setPlainText(asString(member(order, "delivery_instructions")));
+}
+
+double DeliveryFormScreen::quantityOf(const Json &line) const
+{
+    const NumberField *field = quantities_.value(asInt(member(line, "id")));
+    return field ? field->value().value_or(0.0) : 0.0;
+}
+
+// Equal to what remains passes; one unit more stops the whole save.
+bool DeliveryFormScreen::quantitiesFit()
+{
+    if (!checkNumbers(quantities_.values()))
+        return false;
+    for (const Json &line : std::as_const(orderLines_)) {
+        if (quantityOf(line) > remaining(line) + 1e-9) {
+            toast(trKey("deliv.overQty") + QStringLiteral(": ") + asString(member(line, "item_name"), QStringLiteral("#")));
+            return false;
+        }
+    }
+    return true;
+}
+
+Json DeliveryFormScreen::deliveredLines() const
+{
+    Json lines = Json::array();
+    for (const Json &line : std::as_const(orderLines_)) {
+        const double quantity = quantityOf(line);
+        if (quantity <= 0)
+            continue;
+        Json delivered = Json::object();
+        delivered["order_item_id"] = asInt(member(line, "id"));
+        delivered["quantity"] = quantity;
+        lines.push_back(delivered);
+    }
+    return lines;
+}
+
+bool DeliveryFormScreen::readyToSave()
+{
+    if (!record_ && !orderId_) {
+        toast(trKey("deliv.needOrder"));
+        return false;
+    }
+    if (!record_ && !quantitiesFit())
+        return false;
+    return checkNumbers({packages_});
+}
+
+Json DeliveryFormScreen::body() const
+{
+    Json body = Json::object();
+    if (!record_)
+        body["order_id"] = orNull(orderId_);
+    body["delivery_type"] = deliveryType_;
+    body["service_type"] = trimmedOrNull(serviceType_->text());
+    body["scheduled_date"] = scheduledDate_->text().isEmpty() ? Json() : Json(scheduledDate_->text());
+    body["scheduled_time_start"] = trimmedOrNull(timeStart_->text());
+    body["scheduled_time_end"] = trimmedOrNull(timeEnd_->text());
+    body["carrier"] = trimmedOrNull(carrier_->text());
+    body["tracking_number"] = trimmedOrNull(tracking_->text());
+    body["shipping_method"] = trimmedOrNull(shippingMethod_->text());
+    body["number_of_packages"] = packages_->value() ? qint64(*packages_->value()) : qint64(1);
+    body["delivery_address_line1"] = trimmedOrNull(address1_->text());
+    body["delivery_address_line2"] = trimmedOrNull(address2_->text());
+    body["delivery_city"] = trimmedOrNull(city_->text());
+    body["delivery_state_province"] = trimmedOrNull(state_->text());
+    body["delivery_postal_code"] = trimmedOrNull(postalCode_->text());
+    body["delivery_country"] = trimmedOrNull(country_->text());
+    body["recipient_name"] = trimmedOrNull(recipient_->text());
+    body["recipient_phone"] = trimmedOrNull(recipientPhone_->text());
+    body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());
+    body["assigned_to"] = assignee_->value();
+    body["status"] = status_->value();
+    body["signature_required"] = signature_->isChecked();
+    body["notes"] = notes_->toPlainText().trimmed();
+    if (!record_)
+        body["items"] = deliveredLines();
+    return body;
+}
+
+namespace record_forms {
+
+QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<Json> delivery)
+{
+    return record_form_parts::openForm(
+        parent, [delivery](QWidget *host) -> QWidget * { return new DeliveryFormScreen(delivery, host); },
+        wideRoute());
+}
+
+} // namespace record_forms

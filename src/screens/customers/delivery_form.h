@@ -1,0 +1,85 @@
+#pragma once
+// The form that creates a delivery of one of the company's customer orders,
+// with the units of each order line that go out in it, or edits the logistics
+// of an existing delivery (its order and lines then stay as they are).
+
+#include "screens/customers/record_form_parts.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <optional>
+
+class DateField;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+class DeliveryFormScreen final : public RecordForm
+{
+    Q_OBJECT
+public:
+    explicit DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent = nullptr);
+
+protected:
+    bool readyToSave() override;
+    Json body() const override;
+
+private:
+    QWidget *buildBody();
+    QWidget *buildOrder();
+    void buildFields(QVBoxLayout *column);
+    QCoro::Task<> loadOrders();
+    QCoro::Task<> pickOrder(qint64 orderId);
+    void showLines();
+    void prefill(const Json &order);
+    // The units typed for an order line; 0 when blank.
+    double quantityOf(const Json &line) const;
+    // Every quantity is a number and none exceeds what remains of its line.
+    bool quantitiesFit();
+    // {order_item_id, quantity} of each line with a positive quantity.
+    Json deliveredLines() const;
+    QLineEdit *text(const char *name, const char *labelKey, const char *key, const QString &hint = {});
+
+    std::optional<Json> record_;
+    std::optional<qint64> orderId_;
+    QList<Json> offeredOrders_;
+    QList<Json> orderLines_;
+    QMap<qint64, NumberField *> quantities_;
+    quint64 pick_ = 0;   // the newest order picked; replies for older picks are dropped
+    QString deliveryType_;
+
+    QComboBox *orderBox_ = nullptr;
+    QVBoxLayout *linesColumn_ = nullptr;
+    QComboBox *typeBox_ = nullptr;
+    StatusChoice *status_ = nullptr;
+    QWidget *serviceTypeRow_ = nullptr;
+    QLineEdit *serviceType_ = nullptr;
+    DateField *scheduledDate_ = nullptr;
+    QLineEdit *timeStart_ = nullptr;
+    QLineEdit *timeEnd_ = nullptr;
+    QLineEdit *carrier_ = nullptr;
+    QLineEdit *tracking_ = nullptr;
+    QLineEdit *shippingMethod_ = nullptr;
+    NumberField *packages_ = nullptr;
+    QLineEdit *recipient_ = nullptr;
+    QLineEdit *recipientPhone_ = nullptr;
+    QLineEdit *address1_ = nullptr;
+    QLineEdit *address2_ = nullptr;
+    QLineEdit *city_ = nullptr;
+    QLineEdit *state_ = nullptr;
+    QLineEdit *postalCode_ = nullptr;
+    QLineEdit *country_ = nullptr;
+    AssigneeChoice *assignee_ = nullptr;
+    QCheckBox *signature_ = nullptr;
+    QPlainTextEdit *instructions_ = nullptr;
+    QPlainTextEdit *notes_ = nullptr;
+};
+
+namespace record_forms {
+
+// Opens the form in a route up to 800 pixels wide, for a new delivery when no
+// record is given; true once the server saved it.
+QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<Json> delivery);
+
+} // namespace record_forms

@@ -1,0 +1,389 @@
+#include "screens/customers/order_form.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/customers/record_forms.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/segmented_control.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+#include "widgets/line_items.h"
+#include "widgets/pickers.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace models;
+using namespace record_form_parts;
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+const QStringList kOrderTypes{QStringLiteral("product_sale"), QStringLiteral("service"),
+                              QStringLiteral("subscription"), QStringLiteral("mixed")};
+const QStringList kStatusWords{QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("completed"),
+                               QStringLiteral("canceled")};
+
+// From the day before today to 1 January three years ahead, opening on today.
+DayRange upcomingDays(const QString &)
+{
+    const QDate today = QDate::currentDate();
+    return {today, today.addDays(-1), QDate(today.year() + 3, 1, 1)};
+}
+
+// "paid" when the whole (positive) total is paid, "partial" when something is, else "later".
+QString paymentModeOf(const OrderRecord &record)
+{
+    if (record.totalAmount > 0 && record.amountPaid >= record.totalAmount)
+        return QStringLiteral("paid");
+    return record.amountPaid > 0 ? QStringLiteral("partial") : QStringLiteral("later");
+}
+
+QString rawText(const std::optional<OrderRecord> &record, const char *key)
+{
+    return record ? asString(member(record->raw, key)) : QString();
+}
+
+QString rawDay(const std::optional<OrderRecord> &record, const char *key)
+{
+    return record ? dayText(member(record->raw, key)) : QString();
+}
+
+QString amountText(const std::optional<OrderRecord> &record, double OrderRecord::*amount)
+{
+    return record ? record_forms::trimNumber((*record).*amount) : QStringLiteral("0");
+}
+
+std::optional<qint64> signedInUser()
+{
+    const AppState *state = AppState::instance();
+    if (!state || !state->bootstrap())
+        return std::nullopt;
+    return state->bootstrap()->user.id;
+}
+
+// "#R-12 · Anna Petrosyan"
+QString requestLabel(const Json &request)
+{
+    return asString(member(request, "request_number"), QStringLiteral("#")) + QStringLiteral(" · ")
+           + entity_list::fullName(request, "customer_first_name", "customer_last_name");
+}
+
+// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
+Query openRequestsQuery()
+{
+    return {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("is_converted"), QStringLiteral("0")}};
+}
+
+} // namespace
+
+OrderFormScreen::OrderFormScreen(std::optional<OrderRecord> record, QWidget *parent)
+    : RecordForm("orderForm", QStringLiteral("/customer-interactions/orders"),
+                 record ? std::optional<qint64>(record->id) : std::nullopt, parent),
+      record_(std::move(record))
+{
+    if (record_) {
+        contactId_ = record_->contactId;
+        sourceRequestId_ = asIntOrNull(member(record_->raw, "source_request_id"));
+        orderType_ = record_->orderType;
+        currency_ = record_->currency;
+        paymentMode_ = paymentModeOf(*record_);
+        items_ = record_->items;
+    } else {
+        orderType_ = QStringLiteral("product_sale");
+        currency_ = QStringLiteral("AMD");
+        paymentMode_ = QStringLiteral("later");
+    }
+    const QString title = record_ ? QString(trKey("common.edit") + QStringLiteral(" · ") + record_->orderNumber)
+                                  : trKey("rec.newOrder");
+    QWidget *body = buildBody();
+    setFrame(title, body, customer_);
+
+    // Both loads run beside the user's typing; either may finish first.
+    const std::optional<QString> preferred =
+        record_ ? std::nullopt : std::optional<QString>(QStringLiteral("completed"));
+    utils::detached(status_->load(QStringLiteral("order"), preferred), "order statuses");
+    utils::detached(loadRequests(), "order open requests");
+}
+
+OrderFormScreen::~OrderFormScreen()
+{
+    // The line editor works on items_: it goes first.
+    releaseFrame();
+}
+
+QWidget *OrderFormScreen::buildBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    customer_ = new CustomerTile("orderCustomer", QStringLiteral("customer"), record_ ? record_->name : QString());
+    connect(customer_, &CustomerTile::picked, this, [this](const PickedContact &contact) {
+        contactId_ = contact.contactId;
+    });
+    column->addWidget(customer_);
+
+    requestLink_ = choiceBox("orderRequestLink", trKey("rec.linkRequest"));
+    connect(requestLink_, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = requestLink_->itemData(index);
+        sourceRequestId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    fillRequests();
+    column->addWidget(labeled(trKey("rec.linkRequest"), requestLink_));
+
+    typeBox_ = choiceBox("orderType", trKey("rec.orderType"));
+    fillChoices(typeBox_, kOrderTypes, orderType_,
+                [](const QString &type) { return trOr(QStringLiteral("recf.ot.") + type, type); });
+    connect(typeBox_, &QComboBox::activated, this, [this](int index) {
+        const QString type = typeBox_->itemData(index).toString();
+        orderType_ = type.isEmpty() ? QStringLiteral("product_sale") : type;
+    });
+    const std::optional<qint64> statusId = record_ ? asIntOrNull(member(record_->raw, "status_id")) : std::nullopt;
+    status_ = new StatusChoice(QStringLiteral("order-status"), kStatusWords,
+                               record_ ? record_->status : QStringLiteral("pending"),
+                               statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
+    column->addWidget(sideBySide({labeled(trKey("rec.orderType"), typeBox_), labeled(trKey("common.status"), status_)}));
+
+    assignee_ = new AssigneeChoice("orderAssignee",
+                                   record_ ? asIntOrNull(member(record_->raw, "assigned_to")) : signedInUser());
+    column->addWidget(labeled(trKey("recf.assignedTo"), assignee_));
+
+    lines_ = new OrderItemsEditor(items_, [this] { refreshTotal(); }, currency_);
+    column->addWidget(lines_);
+
+    discount_ = new NumberField("orderDiscount", trKey("rec.discount"), amountText(record_, &OrderRecord::discountAmount));
+    shipping_ = new NumberField("orderShipping", trKey("rec.shipping"), amountText(record_, &OrderRecord::shippingAmount));
+    connect(discount_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
+    connect(shipping_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
+    column->addWidget(sideBySide({discount_, shipping_}));
+
+    auto *totalBox = new QFrame;
+    totalBox->setObjectName(QStringLiteral("orderTotalBox"));
+    totalBox->setStyleSheet(QStringLiteral("#orderTotalBox { background: %1; border-radius: 10px; }")
+                                .arg(T::field.name(QColor::HexArgb)));
+    auto *totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(14, 10, 14, 10);
+    QLabel *totalCaption = plainLabel(trKey("rec.total"), 13.5);
+    totalCaption->setProperty("kind", QStringLiteral("muted"));
+    totalRow->addWidget(totalCaption);
+    totalRow->addStretch(1);
+    total_ = plainLabel(QString(), 16, QFont::Bold);
+    total_->setObjectName(QStringLiteral("orderTotal"));
+    totalRow->addWidget(total_);
+    column->addWidget(totalBox);
+    refreshTotal();
+
+    column->addWidget(buildPayment());
+
+    requiresDelivery_ = new QCheckBox(trKey("rec.requiresDelivery"));
+    requiresDelivery_->setObjectName(QStringLiteral("orderRequiresDelivery"));
+    requiresDelivery_->setAccessibleName(requiresDelivery_->text());
+    requiresDelivery_->setChecked(record_ && record_->requiresDelivery);
+    column->addWidget(requiresDelivery_);
+    column->addWidget(buildDelivery());
+    // Switched off, the fields hide but keep their text.
+    connect(requiresDelivery_, &QCheckBox::toggled, delivery_, &QWidget::setVisible);
+    delivery_->setVisible(requiresDelivery_->isChecked());
+
+    notes_ = multiLineInput("orderNotes", trKey("rec.internalNotes"), record_ ? record_->notes.value_or(QString()) : QString(), 3);
+    column->addWidget(labeled(trKey("rec.internalNotes"), notes_));
+    customerNotes_ = multiLineInput("orderCustomerNotes", trKey("rec.customerNotes"), rawText(record_, "customer_notes"), 2);
+    column->addWidget(labeled(trKey("rec.customerNotes"), customerNotes_));
+    return body;
+}
+
+QWidget *OrderFormScreen::buildPayment()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QLabel *heading = plainLabel(trKey("rec.payment"), 12, QFont::Bold);
+    heading->setProperty("kind", QStringLiteral("muted"));
+    column->addWidget(heading);
+    payment_ = new SegmentedControl({{QStringLiteral("paid"), trKey("rec.payPaid"), {}},
+                                     {QStringLiteral("partial"), trKey("rec.payPartial"), {}},
+                                     {QStringLiteral("later"), trKey("rec.payLater"), {}}},
+                                    paymentMode_);
+    payment_->setObjectName(QStringLiteral("orderPayment"));
+    payment_->setAccessibleName(trKey("rec.payment"));
+    connect(payment_, &SegmentedControl::currentChanged, this, [this](const QString &mode) {
+        paymentMode_ = mode;
+        showPaymentMode();
+    });
+    column->addWidget(payment_, 0, Qt::AlignLeft);
+    const bool partial = paymentMode_ == u"partial";
+    amountPaid_ = new NumberField("orderAmountPaid", trKey("rec.amountPaid"),
+                                  partial ? amountText(record_, &OrderRecord::amountPaid) : QStringLiteral("0"));
+    column->addWidget(amountPaid_);
+    dueDate_ = new DateField("orderDueDate", trKey("rec.dueDate"), rawDay(record_, "payment_due_date"), &upcomingDays);
+    column->addWidget(dueDate_);
+    showPaymentMode();
+    return box;
+}
+
+QWidget *OrderFormScreen::buildDelivery()
+{
+    const auto text = [this](const char *key) { return rawText(record_, key); };
+    const auto day = [this](const char *key) { return rawDay(record_, key); };
+    delivery_ = new QWidget;
+    auto *column = new QVBoxLayout(delivery_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    requestedDate_ = new DateField("orderRequestedDate", trKey("rec.requestedDate"), day("requested_delivery_date"),
+                                   &upcomingDays);
+    promisedDate_ = new DateField("orderPromisedDate", trKey("rec.promisedDate"), day("promised_delivery_date"),
+                                  &upcomingDays);
+    column->addWidget(sideBySide({requestedDate_, promisedDate_}));
+    address1_ = lineInput("orderAddress1", trKey("contacts.addressLine1"), text("delivery_address_line1"));
+    column->addWidget(labeled(trKey("contacts.addressLine1"), address1_));
+    address2_ = lineInput("orderAddress2", trKey("contacts.addressLine2"), text("delivery_address_line2"));
+    column->addWidget(labeled(trKey("contacts.addressLine2"), address2_));
+    city_ = lineInput("orderCity", trKey("contacts.city"), text("delivery_city"));
+    state_ = lineInput("orderState", trKey("contacts.stateProvince"), text("delivery_state_province"));
+    column->addWidget(sideBySide({labeled(trKey("contacts.city"), city_), labeled(trKey("contacts.stateProvince"), state_)}));
+    postalCode_ = lineInput("orderPostalCode", trKey("contacts.postalCode"), text("delivery_postal_code"));
+    country_ = lineInput("orderCountry", trKey("deliv.country"), text("delivery_country"));
+    column->addWidget(sideBySide({labeled(trKey("contacts.postalCode"), postalCode_), labeled(trKey("deliv.country"), country_)}));
+    instructions_ = multiLineInput("orderInstructions", trKey("deliv.instructions"), text("delivery_instructions"), 2);
+    column->addWidget(labeled(trKey("deliv.instructions"), instructions_));
+    return delivery_;
+}
+
+QCoro::Task<> OrderFormScreen::loadRequests()
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(
+            QStringLiteral("/customer-interactions/requests"),
+            openRequestsQuery());
+    } catch (const ApiException &) {
+        co_return;   // the link offers no open requests; a stored link stays
+    }
+    if (!self)
+        co_return;
+    const Json &data = member(reply, "data");
+    if (data.is_array())
+        openRequests_ = parseObjects(data, [](const Json &request) { return request; }, NonObjects::Skip);
+    fillRequests();
+}
+
+// A linked request that is no longer open (converted, say) keeps its own
+// entry, so the link of an edited order stays selected.
+void OrderFormScreen::fillRequests()
+{
+    requestLink_->clear();
+    requestLink_->addItem(trKey("rec.noRequest"), QVariant());
+    bool linkedShown = false;
+    for (const Json &request : std::as_const(openRequests_)) {
+        const qint64 id = asInt(member(request, "id"));
+        requestLink_->addItem(requestLabel(request), id);
+        linkedShown = linkedShown || (sourceRequestId_ && *sourceRequestId_ == id);
+    }
+    if (sourceRequestId_ && !linkedShown)
+        requestLink_->addItem(QStringLiteral("#") + QString::number(*sourceRequestId_), *sourceRequestId_);
+    requestLink_->setCurrentIndex(sourceRequestId_ ? requestLink_->findData(*sourceRequestId_) : 0);
+}
+
+void OrderFormScreen::showPaymentMode()
+{
+    amountPaid_->setVisible(paymentMode_ == u"partial");
+    dueDate_->setVisible(paymentMode_ == u"later");
+}
+
+double OrderFormScreen::total() const
+{
+    return OrderItemsEditor::subtotal(items_) - discount_->value().value_or(0) + shipping_->value().value_or(0);
+}
+
+double OrderFormScreen::amountPaid() const
+{
+    if (paymentMode_ == u"paid")
+        return total();
+    return paymentMode_ == u"partial" ? amountPaid_->value().value_or(0) : 0.0;
+}
+
+void OrderFormScreen::refreshTotal()
+{
+    if (total_)
+        total_->setText(entity_list::money(total(), Json(currency_)));
+}
+
+bool OrderFormScreen::readyToSave()
+{
+    if (record_ && !hasLoadedLines(record_->raw)) {
+        toast(trKey("recf.linesNotLoaded"));
+        return false;
+    }
+    if (!contactId_) {
+        toast(trKey("rec.pickCustomer"));
+        return false;
+    }
+    if (items_.isEmpty()) {
+        toast(trKey("rec.noItems"));
+        return false;
+    }
+    if (lines_->hasInvalidInput()) {
+        toast(trKey("validate.number"));
+        return false;
+    }
+    QList<NumberField *> numbers{discount_, shipping_};
+    if (paymentMode_ == u"partial")
+        numbers.append(amountPaid_);
+    return checkNumbers(numbers);
+}
+
+Json OrderFormScreen::body() const
+{
+    const auto dayOrNull = [](const DateField *field) { return trimmedOrNull(field->text()); };
+    Json body = Json::object();
+    body["contact_id"] = orNull(contactId_);
+    body["source_request_id"] = orNull(sourceRequestId_);
+    body["order_type"] = orderType_;
+    body["requires_delivery"] = requiresDelivery_->isChecked();
+    body["delivery_type"] = "physical_delivery";
+    body["requested_delivery_date"] = dayOrNull(requestedDate_);
+    body["promised_delivery_date"] = dayOrNull(promisedDate_);
+    body["delivery_address_line1"] = trimmedOrNull(address1_->text());
+    body["delivery_address_line2"] = trimmedOrNull(address2_->text());
+    body["delivery_city"] = trimmedOrNull(city_->text());
+    body["delivery_state_province"] = trimmedOrNull(state_->text());
+    body["delivery_postal_code"] = trimmedOrNull(postalCode_->text());
+    body["delivery_country"] = trimmedOrNull(country_->text());
+    body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());
+    body["payment_due_date"] = paymentMode_ == u"later" ? dayOrNull(dueDate_) : Json();
+    body["assigned_to"] = assignee_->value();
+    body["status"] = status_->value();
+    body["discount_amount"] = discount_->value().value_or(0.0);
+    body["shipping_amount"] = shipping_->value().value_or(0.0);
+    body["notes"] = notes_->toPlainText().trimmed();
+    body["customer_notes"] = trimmedOrNull(customerNotes_->toPlainText());
+    body["currency"] = currency_;
+    body["amount_paid"] = amountPaid();
+    Json items = Json::array();
+    for (const OrderItem &item : items_)
+        items.push_back(item.toJson());
+    body["items"] = items;
+    return body;
+}
+
+namespace record_forms {
+
+QCoro::Task<bool> openOrderForm(QWidget *parent, std::optional<OrderRecord> record)
+{
+    return record_form_parts::openForm(
+        parent, [record](QWidget *host) -> QWidget * { return new OrderFormScreen(record, host); }, wideRoute());
+}
+
+} // namespace record_forms

@@ -1,0 +1,563 @@
+#include "screens/customers/record_form_parts.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/pickers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace models;
+
+namespace {
+
+QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+// Braced queries are built outside coroutines (a GCC 12 fault).
+Query statusQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
+
+} // namespace
+
+namespace record_form_parts {
+
+QCoro::Task<std::optional<QList<Json>>> fetchEntityStatuses(QString entityType)
+{
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/statuses"),
+                                                   statusQuery(entityType));
+    } catch (const ApiException &) {
+        co_return std::nullopt;
+    }
+    const Json &data = member(reply, "data");
+    if (!data.is_array())
+        co_return std::nullopt;
+    QList<Json> statuses = parseObjects(data, [](const Json &status) { return status; }, NonObjects::Skip);
+    co_return statuses;
+}
+
+QString idText(const Json &object) { return QString::number(asInt(member(object, "id"))); }
+
+Json trimmedOrNull(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed);
+}
+
+QString dayText(const std::optional<QDateTime> &date)
+{
+    // A zoned value comes as UTC, a plain one as local time: the date part is the day meant.
+    return date && date->isValid() ? date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString dayText(const Json &value) { return dayText(asDate(value)); }
+
+QString trOr(const QString &key, const QString &fallback)
+{
+    const QString text = i18n::tr(key);
+    return text == key ? fallback : text;
+}
+
+bool hasLoadedLines(const Json &record) { return member(record, "items").is_array(); }
+
+QList<User> companyUsers()
+{
+    const AppState *state = AppState::instance();
+    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
+}
+
+QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QWidget *labeled(const QString &label, QWidget *input)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    caption->setBuddy(input);
+    column->addWidget(caption);
+    column->addWidget(input);
+    return box;
+}
+
+QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        layout->addWidget(cells.at(i), i < stretch.size() ? stretch.at(i) : 1, Qt::AlignTop);
+    return row;
+}
+
+QLineEdit *lineInput(const char *name, const QString &label, const QString &text, const QString &hint)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(label);
+    edit->setPlaceholderText(hint);
+    return edit;
+}
+
+QPlainTextEdit *multiLineInput(const char *name, const QString &label, const QString &text, int lines)
+{
+    auto *edit = new QPlainTextEdit(text);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(label);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * lines + 22);
+    return edit;
+}
+
+QComboBox *choiceBox(const char *name, const QString &label)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(label);
+    // Long entries are cut instead of widening the form.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
+void fillChoices(QComboBox *box, const QStringList &values, const QString &current,
+                 const std::function<QString(const QString &)> &label)
+{
+    QStringList offered = values;
+    if (!offered.contains(current))
+        offered.append(current);
+    for (const QString &value : std::as_const(offered))
+        box->addItem(label(value), value);
+    box->setCurrentIndex(box->findData(current));
+}
+
+QCoro::Task<bool> openForm(QWidget *parent, responsive::ContentBuilder build, responsive::FormRouteOptions options)
+{
+    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(parent, std::move(build), options);
+    co_return saved.value_or(false);
+}
+
+responsive::FormRouteOptions wideRoute()
+{
+    responsive::FormRouteOptions options;
+    options.maxWidth = 800;
+    return options;
+}
+
+} // namespace record_form_parts
+
+using namespace record_form_parts;
+
+// ---- NumberField ------------------------------------------------------------
+
+NumberField::NumberField(const char *name, const QString &label, const QString &text, Kind kind, QWidget *parent)
+    : QWidget(parent), kind_(kind)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    edit_ = lineInput(name, label, text);
+    edit_->setInputMethodHints(kind == Kind::whole ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+    static const QRegularExpression decimal(QStringLiteral("[0-9.]*"));
+    static const QRegularExpression whole(QStringLiteral("[0-9]*"));
+    edit_->setValidator(new QRegularExpressionValidator(kind == Kind::whole ? whole : decimal, edit_));
+    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    caption->setBuddy(edit_);
+    column->addWidget(caption);
+    column->addWidget(edit_);
+    error_ = plainLabel(trKey("validate.number"), 11.5);
+    error_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette::red)));
+    error_->setVisible(false);
+    column->addWidget(error_);
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        error_->setVisible(false);
+        Q_EMIT edited();
+    });
+}
+
+QString NumberField::text() const { return edit_->text(); }
+
+bool NumberField::isBlank() const { return edit_->text().trimmed().isEmpty(); }
+
+std::optional<double> NumberField::value() const
+{
+    const QString text = edit_->text().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (kind_ == Kind::whole) {
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        return ok ? std::optional<double>(double(number)) : std::nullopt;
+    }
+    const std::optional<double> number = parseDoubleLiteral(text);
+    return number && std::isfinite(*number) ? number : std::nullopt;
+}
+
+bool NumberField::check()
+{
+    const bool ok = isBlank() || value().has_value();
+    error_->setVisible(!ok);
+    return ok;
+}
+
+// ---- DateField --------------------------------------------------------------
+
+DateField::DateField(const char *name, const QString &label, const QString &text, Range range, QWidget *parent)
+    : QWidget(parent), range_(std::move(range))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    button_ = new QPushButton;
+    button_->setObjectName(QString::fromLatin1(name));
+    button_->setAccessibleName(label);
+    button_->setAutoDefault(false);
+    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
+                                          " padding: 0; min-height: 38px; text-align: left; }"
+                                          "QPushButton:focus { border-color: %3; }")
+                               .arg(css(T::field), css(T::border), css(T::accent)));
+    auto *inside = new QHBoxLayout(button_);
+    inside->setContentsMargins(12, 0, 10, 0);
+    shown_ = plainLabel(QString(), 13.5);
+    shown_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
+    inside->addWidget(shown_, 1);
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::icon(QStringLiteral("calendar_today"), &T::muted).pixmap(17, 17));
+    inside->addWidget(icon);
+    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    column->addWidget(caption);
+    column->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date field"); });
+    display(text);
+}
+
+DayRange DateField::aroundFieldDay(const QString &text)
+{
+    const QDate today = QDate::currentDate();
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return {day.isValid() ? day : today, QDate(today.year() - 1, 1, 1), QDate(today.year() + 3, 1, 1)};
+}
+
+void DateField::display(const QString &text)
+{
+    text_ = text;
+    shown_->setText(text.isEmpty() ? QStringLiteral("—") : text);
+    shown_->setProperty("kind", text.isEmpty() ? QStringLiteral("muted") : QString());
+    shown_->style()->unpolish(shown_);
+    shown_->style()->polish(shown_);
+    button_->setAccessibleDescription(shown_->text());
+}
+
+QCoro::Task<> DateField::pick()
+{
+    const DayRange range = range_(text_);
+    QPointer self(this);
+    const std::optional<QDate> day = co_await pickers::showDatePicker(this, range.initial, range.first, range.last);
+    if (!self || !day)
+        co_return;
+    display(day->toString(QStringLiteral("yyyy-MM-dd")));
+    Q_EMIT picked(text_);
+}
+
+// ---- StatusChoice -----------------------------------------------------------
+
+StatusChoice::StatusChoice(const QString &prefix, QStringList words, QString word,
+                           std::optional<QString> configuredId, QWidget *parent)
+    : QWidget(parent), prefix_(prefix), words_(std::move(words)), word_(std::move(word)),
+      configuredId_(std::move(configuredId))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+QCoro::Task<> StatusChoice::load(QString entityType, std::optional<QString> preferred)
+{
+    QPointer self(this);
+    std::optional<QList<Json>> statuses = co_await fetchEntityStatuses(entityType);
+    if (!self || !statuses)
+        co_return;
+    known_ = true;
+    setConfigured(std::move(*statuses), preferred);
+}
+
+void StatusChoice::setConfigured(QList<Json> statuses, std::optional<QString> preferred)
+{
+    if (statuses.isEmpty())
+        return;
+    configured_ = std::move(statuses);
+    if (preferred && !configuredId_) {
+        for (const Json &status : std::as_const(configured_)) {
+            if (asString(member(status, "status_name")).toLower() == preferred->toLower()) {
+                configuredId_ = idText(status);
+                break;
+            }
+        }
+    }
+    build();
+}
+
+Json StatusChoice::value() const
+{
+    if (hasConfigured() || (!known_ && configuredId_ && !wordChosen_))
+        return orNull(configuredId_);
+    return Json(word_);
+}
+
+void StatusChoice::build()
+{
+    // A fresh control, so the configured one starts from the id chosen now.
+    const bool configured = hasConfigured();
+    auto *box = choiceBox("", i18n::tr(QStringLiteral("common.status")));
+    box->setObjectName(prefix_ + (configured ? QStringLiteral("-dyn") : QStringLiteral("-fallback")));
+    if (configured) {
+        for (const Json &status : std::as_const(configured_))
+            box->addItem(asString(member(status, "status_name")), idText(status));
+        box->setCurrentIndex(configuredId_ ? box->findData(*configuredId_) : -1);
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            configuredId_ = box->itemData(index).toString();
+        });
+    } else {
+        for (const QString &word : std::as_const(words_))
+            box->addItem(i18n::tr(QStringLiteral("rec.") + word), word);
+        box->setCurrentIndex(box->findData(word_));
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            const QString word = box->itemData(index).toString();
+            word_ = word.isEmpty() ? QStringLiteral("pending") : word;
+            wordChosen_ = true;
+        });
+    }
+    if (box_) {
+        delete layout()->replaceWidget(box_, box);
+        box_->hide();
+        box_->deleteLater();
+    } else {
+        layout()->addWidget(box);
+    }
+    box_ = box;
+}
+
+// ---- AssigneeChoice ---------------------------------------------------------
+
+AssigneeChoice::AssigneeChoice(const char *name, std::optional<qint64> assignee, QWidget *parent)
+    : QComboBox(parent), assignee_(assignee)
+{
+    setObjectName(QString::fromLatin1(name));
+    setAccessibleName(trKey("recf.assignedTo"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+    fill();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = itemData(index);
+        assignee_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &AssigneeChoice::fill);
+}
+
+void AssigneeChoice::fill()
+{
+    clear();
+    addItem(trKey("common.unassigned"), QVariant());
+    for (const User &user : companyUsers())
+        addItem(user.fullName(), user.id);
+    setCurrentIndex(assignee_ ? findData(*assignee_) : 0);
+}
+
+// ---- CustomerTile -----------------------------------------------------------
+
+CustomerTile::CustomerTile(const char *name, std::optional<QString> contactType, QString customerName,
+                           QWidget *parent)
+    : QPushButton(parent), contactType_(std::move(contactType))
+{
+    setObjectName(QString::fromLatin1(name));
+    setAutoDefault(false);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
+                                 " padding: 0; min-height: 52px; text-align: left; }"
+                                 "QPushButton:hover, QPushButton:focus { border-color: %3; }")
+                      .arg(css(T::card), css(T::border), css(T::accent)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(12);
+    auto *person = new QLabel;
+    person->setPixmap(icons::icon(QStringLiteral("person"), &T::accent).pixmap(22, 22));
+    row->addWidget(person);
+    name_ = new ElidedLabel;
+    name_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Name"));
+    name_->setFont(theme::font(14, QFont::Medium));
+    row->addWidget(name_, 1);
+    auto *search = new QLabel;
+    search->setPixmap(icons::icon(QStringLiteral("search"), &T::muted).pixmap(20, 20));
+    row->addWidget(search);
+    setCustomerName(customerName);
+    connect(this, &QPushButton::clicked, this, [this] { utils::detached(pick(), "customer tile"); });
+}
+
+void CustomerTile::setCustomerName(const QString &name)
+{
+    name_->setText(name.isEmpty() ? trKey("rec.pickCustomer") : name);
+    setAccessibleName(name_->text());
+}
+
+QCoro::Task<> CustomerTile::pick()
+{
+    QPointer self(this);
+    const std::optional<PickedContact> contact = co_await pickers::pickContact(this, contactType_);
+    if (!self || !contact)
+        co_return;
+    setCustomerName(contact->name);
+    Q_EMIT picked(*contact);
+}
+
+// ---- SaveButton -------------------------------------------------------------
+
+SaveButton::SaveButton(const char *name, const QString &text, QWidget *parent)
+    : QPushButton(text, parent), text_(text)
+{
+    setObjectName(QString::fromLatin1(name));
+    setAccessibleName(text);
+    setAutoDefault(false);
+    auto *inside = new QHBoxLayout(this);
+    inside->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new ProgressSpinner(18);
+    spinner_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Spinner"));
+    spinner_->setVisible(false);
+    inside->addWidget(spinner_, 0, Qt::AlignCenter);
+    setMinimumWidth(qMax(sizeHint().width(), 72));
+}
+
+void SaveButton::setBusy(bool busy)
+{
+    setText(busy ? QString() : text_);
+    spinner_->setVisible(busy);
+    setEnabled(!busy);
+}
+
+// ---- RecordForm -------------------------------------------------------------
+
+RecordForm::RecordForm(const char *objectName, QString collectionPath, std::optional<qint64> editId,
+                       QWidget *parent)
+    : QWidget(parent), collectionPath_(std::move(collectionPath)), editId_(editId)
+{
+    setObjectName(QString::fromLatin1(objectName));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    headerSave_ = new SaveButton("recordSave", trKey("common.save"));
+    headerSave_->setProperty("variant", QStringLiteral("text"));
+    connect(headerSave_, &QPushButton::clicked, this, &RecordForm::submit);
+    locked_.append(headerSave_);
+}
+
+void RecordForm::setFrame(const QString &title, QWidget *body, QWidget *first, QWidget *footer)
+{
+    first_ = first;
+    shell_ = new DialogShell(title, body, {headerSave_}, footer);
+    layout()->addWidget(shell_);
+}
+
+void RecordForm::releaseFrame()
+{
+    delete shell_;
+    shell_ = nullptr;
+}
+
+void RecordForm::lockWhileBusy(QPushButton *button) { locked_.append(button); }
+
+void RecordForm::toast(const QString &text) { SnackBar::enqueue(this, text); }
+
+bool RecordForm::checkNumbers(const QList<NumberField *> &fields)
+{
+    NumberField *firstBad = nullptr;
+    for (NumberField *field : fields) {
+        if (!field->check() && !firstBad)
+            firstBad = field;
+    }
+    if (firstBad)
+        firstBad->edit()->setFocus(Qt::OtherFocusReason);
+    return !firstBad;
+}
+
+void RecordForm::submit()
+{
+    if (busy_ || !readyToSave())
+        return;
+    setBusy(true);
+    utils::detached(save(body()), "record form save");
+}
+
+void RecordForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (focusedOnce_ || !first_)
+        return;
+    focusedOnce_ = true;
+    // After the route has given its own first focus.
+    QTimer::singleShot(0, first_, [first = first_] { first->setFocus(Qt::OtherFocusReason); });
+}
+
+QCoro::Task<> RecordForm::save(Json body)
+{
+    QPointer self(this);
+    const QString path = editId_ ? QString(collectionPath_ + QLatin1Char('/') + QString::number(*editId_))
+                                 : collectionPath_;
+    std::optional<ApiException> failure;
+    try {
+        if (editId_)
+            co_await ApiClient::instance().put(path, body);
+        else
+            co_await ApiClient::instance().post(path, body);
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        responsive::closeRoute(this, true);
+        co_return;
+    }
+    setBusy(false);
+    toast(failure->error);
+}
+
+void RecordForm::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (QPushButton *button : std::as_const(locked_)) {
+        if (auto *save = qobject_cast<SaveButton *>(button))
+            save->setBusy(busy);
+        else
+            button->setEnabled(!busy);
+    }
+}

@@ -1,0 +1,423 @@
+#include "screens/customers/scheduled_action_form.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/date_time_pickers.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/responsive.h"
+#include "widgets/schedule_calendar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCommunications = QStringLiteral("/customer-interactions/communications");
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2035, 1, 1);
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString required(const char *key) { return trKey(key) + QStringLiteral(" *"); }
+
+const QStringList &statuses()
+{
+    static const QStringList list{QStringLiteral("pending"), QStringLiteral("in_progress"),
+                                  QStringLiteral("completed"), QStringLiteral("cancelled"),
+                                  QStringLiteral("rejected")};
+    return list;
+}
+
+QString statusLabel(const QString &status)
+{
+    const QString key = QStringLiteral("status.") + status;
+    return i18n::trRaw(key) == key ? status : i18n::tr(key);
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("kind", QStringLiteral("muted"));
+    label->setFont(theme::font(12.5));
+    return label;
+}
+
+// A drop-down of values with labels; a current value outside them is kept as
+// one more entry, so it goes back unchanged unless another is picked.
+QComboBox *valueBox(const char *name, const QString &label, const QStringList &values, const QString &current,
+                    QString (*labelOf)(const QString &))
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(label);
+    for (const QString &value : values)
+        box->addItem(labelOf(value), value);
+    if (!values.contains(current))
+        box->addItem(labelOf(current), current);
+    box->setCurrentIndex(box->findData(current));
+    return box;
+}
+
+QString channelLabelOf(const QString &channel) { return schedule_calendar::channelLabel(channel); }
+
+QString workerLabel(const User &user)
+{
+    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+    return name.isEmpty() ? user.email : name;
+}
+
+QList<User> companyUsers()
+{
+    const AppState *state = AppState::instance();
+    if (!state || !state->bootstrap())
+        return {};
+    return state->bootstrap()->users;
+}
+
+} // namespace
+
+const QStringList &ScheduledActionFormSheet::channels()
+{
+    static const QStringList list{
+        QStringLiteral("phone"),     QStringLiteral("email"),    QStringLiteral("sms"),
+        QStringLiteral("whatsapp"),  QStringLiteral("telegram"), QStringLiteral("messenger"),
+        QStringLiteral("instagram"), QStringLiteral("twitter"),  QStringLiteral("linkedin"),
+        QStringLiteral("website_chat"), QStringLiteral("other")};
+    return list;
+}
+
+QString ScheduledActionFormSheet::idsText(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts.append(QString::number(id));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString ScheduledActionFormSheet::scheduleText(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:00"));
+}
+
+ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction> item,
+                                                   std::optional<PickedContact> presetContact, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)),
+      channel_(item_ ? item_->channel : QStringLiteral("phone")),
+      status_(item_ && !item_->status.isEmpty() ? item_->status : QStringLiteral("pending")),
+      notifyAll_(item_ ? item_->notifyAllWorkers : true), contact_(std::move(presetContact))
+{
+    setObjectName(QStringLiteral("scheduledActionForm"));
+    if (item_) {
+        if (item_->scheduledAt)
+            scheduledAt_ = item_->scheduledAt->toLocalTime();
+        for (qint64 id : item_->notifyWorkerIds) {
+            if (!workerIds_.contains(id))
+                workerIds_.append(id);
+        }
+    }
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 40, 22);
+    column->setSpacing(12);
+    auto *heading = new QLabel(trKey(item_ ? "ct.edit" : "ct.new"));
+    heading->setObjectName(QStringLiteral("scheduledActionHeading"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(theme::font(18, QFont::Bold));
+    column->addWidget(heading);
+    if (!item_)
+        column->addWidget(buildCustomerButton());
+
+    const QString titleLabel = required("tasks.title");
+    title_ = new QLineEdit(item_ ? item_->messageTitle : QString());
+    title_->setObjectName(QStringLiteral("actionTitle"));
+    title_->setAccessibleName(titleLabel);
+    column->addWidget(fieldLabel(titleLabel));
+    column->addWidget(title_);
+
+    const QString bodyLabel = trKey("ct.body");
+    body_ = new QPlainTextEdit(item_ ? item_->body : QString());
+    body_->setObjectName(QStringLiteral("actionBody"));
+    body_->setAccessibleName(bodyLabel);
+    body_->setTabChangesFocus(true);
+    body_->setFixedHeight(QFontMetrics(body_->font()).lineSpacing() * 3 + 20);
+    column->addWidget(fieldLabel(bodyLabel));
+    column->addWidget(body_);
+
+    column->addWidget(buildChannelRow());
+    if (item_)
+        column->addWidget(buildStatusBox());
+
+    const QString notifyLabel = trKey("ct.notify") + QStringLiteral(": ") + trKey("ct.notifyAll");
+    notifyAllSwitch_ = new QCheckBox(notifyLabel);
+    notifyAllSwitch_->setObjectName(QStringLiteral("notifyAll"));
+    notifyAllSwitch_->setAccessibleName(notifyLabel);
+    notifyAllSwitch_->setChecked(notifyAll_);
+    connect(notifyAllSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+        notifyAll_ = on;   // the chosen workers stay chosen while hidden
+        updateWorkers();
+    });
+    column->addWidget(notifyAllSwitch_);
+    column->addWidget(buildWorkers());
+    column->addWidget(buildSaveButton());
+    updateWorkers();
+}
+
+void ScheduledActionFormSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (focusedOnce_)
+        return;
+    focusedOnce_ = true;
+    QTimer::singleShot(0, title_, [edit = title_] { edit->setFocus(Qt::OtherFocusReason); });
+}
+
+// ---- Building ------------------------------------------------------------------------
+
+QWidget *ScheduledActionFormSheet::buildCustomerButton()
+{
+    customerButton_ = new QPushButton;
+    customerButton_->setObjectName(QStringLiteral("actionCustomer"));
+    customerButton_->setProperty("variant", QStringLiteral("outlined"));
+    customerButton_->setIcon(icons::icon(QStringLiteral("person_search"), &T::text));
+    connect(customerButton_, &QPushButton::clicked, this,
+            [this] { utils::detached(pickCustomer(), "pick task customer"); });
+    updateCustomerButton();
+    return customerButton_;
+}
+
+QWidget *ScheduledActionFormSheet::buildChannelRow()
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto *channelColumn = new QVBoxLayout;
+    const QString channelLabel = trKey("contacts.channel");
+    channelColumn->addWidget(fieldLabel(channelLabel));
+    QComboBox *channel = valueBox("actionChannel", channelLabel, channels(), channel_, &channelLabelOf);
+    connect(channel, &QComboBox::activated, this, [this, channel](int index) {
+        const QString value = channel->itemData(index).toString();
+        channel_ = value.isEmpty() ? QStringLiteral("phone") : value;
+    });
+    channelColumn->addWidget(channel);
+    line->addLayout(channelColumn, 1);
+
+    scheduleButton_ = new QPushButton;
+    scheduleButton_->setObjectName(QStringLiteral("actionSchedule"));
+    scheduleButton_->setProperty("variant", QStringLiteral("outlined"));
+    scheduleButton_->setIcon(icons::icon(QStringLiteral("event"), &T::text));
+    connect(scheduleButton_, &QPushButton::clicked, this,
+            [this] { utils::detached(pickSchedule(), "pick task time"); });
+    updateScheduleButton();
+    line->addWidget(scheduleButton_, 1, Qt::AlignBottom);
+    return row;
+}
+
+QWidget *ScheduledActionFormSheet::buildStatusBox()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString label = trKey("act.changeStatus");
+    column->addWidget(fieldLabel(label));
+    QComboBox *status = valueBox("actionStatus", label, statuses(), status_, &statusLabel);
+    connect(status, &QComboBox::activated, this, [this, status](int index) {
+        const QString value = status->itemData(index).toString();
+        status_ = value.isEmpty() ? QStringLiteral("pending") : value;
+    });
+    column->addWidget(status);
+    return holder;
+}
+
+QWidget *ScheduledActionFormSheet::buildWorkers()
+{
+    workers_ = new QWidget;
+    workers_->setObjectName(QStringLiteral("notifyWorkers"));
+    auto *flow = new FlowLayout(workers_);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const User &user : companyUsers()) {
+        const qint64 id = user.id;
+        auto *chip = new Chip(workerLabel(user), true);
+        chip->setObjectName(QStringLiteral("worker_") + QString::number(id));
+        chip->setAccessibleName(chip->text());
+        chip->setCheckable(true);
+        chip->setChecked(workerIds_.contains(id));
+        connect(chip, &Chip::toggled, this, [this, id](bool on) {
+            if (on && !workerIds_.contains(id))
+                workerIds_.append(id);
+            else if (!on)
+                workerIds_.removeAll(id);
+        });
+        flow->addWidget(chip);
+    }
+    return workers_;
+}
+
+QWidget *ScheduledActionFormSheet::buildSaveButton()
+{
+    saveButton_ = new QPushButton(trKey(item_ ? "common.saveChanges" : "common.save"));
+    saveButton_->setObjectName(QStringLiteral("actionSave"));
+    saveButton_->setAccessibleName(saveButton_->text());
+    auto *line = new QHBoxLayout(saveButton_);
+    line->setContentsMargins(0, 0, 0, 0);
+    saveSpinner_ = new ProgressSpinner(18);
+    saveSpinner_->setObjectName(QStringLiteral("actionSaveSpinner"));
+    saveSpinner_->hide();
+    line->addWidget(saveSpinner_, 0, Qt::AlignCenter);
+    connect(saveButton_, &QPushButton::clicked, this, [this] { utils::detached(save(), "save task"); });
+    return saveButton_;
+}
+
+void ScheduledActionFormSheet::updateCustomerButton()
+{
+    if (!customerButton_)
+        return;
+    const QString label = contact_ ? contact_->name : required("ct.selectCustomer");
+    customerButton_->setText(label);
+    customerButton_->setAccessibleName(label);
+}
+
+void ScheduledActionFormSheet::updateScheduleButton()
+{
+    const QString label = scheduledAt_ ? i18n::fmtShortDateTime(*scheduledAt_) : required("ct.scheduledAt");
+    scheduleButton_->setText(label);
+    scheduleButton_->setAccessibleName(label);
+}
+
+void ScheduledActionFormSheet::updateWorkers()
+{
+    workers_->setVisible(!notifyAll_ && !companyUsers().isEmpty());
+}
+
+void ScheduledActionFormSheet::setSaving(bool on)
+{
+    saving_ = on;
+    saveButton_->setEnabled(!on);
+    saveSpinner_->setVisible(on);
+    saveButton_->setText(on ? QString() : trKey(item_ ? "common.saveChanges" : "common.save"));
+}
+
+// ---- Picking -----------------------------------------------------------------------
+
+QCoro::Task<> ScheduledActionFormSheet::pickCustomer()
+{
+    QPointer self(this);
+    const std::optional<PickedContact> picked = co_await pickers::pickContact(this);
+    if (!self || !picked)
+        co_return;
+    contact_ = picked;
+    updateCustomerButton();
+}
+
+QCoro::Task<> ScheduledActionFormSheet::pickSchedule()
+{
+    QPointer self(this);
+    const QDateTime base = scheduledAt_.value_or(QDateTime::currentDateTime());
+    const std::optional<QDate> day = co_await pickers::showDatePicker(this, base.date(), kFirstDay, kLastDay);
+    if (!self || !day)
+        co_return;
+    const QTime startTime = scheduledAt_ ? QTime(scheduledAt_->time().hour(), scheduledAt_->time().minute())
+                                         : QTime(10, 0);
+    const std::optional<QTime> time = co_await pickers::showTimePicker(this, startTime);
+    if (!self || !time)
+        co_return;
+    scheduledAt_ = QDateTime(*day, QTime(time->hour(), time->minute()), Qt::LocalTime);
+    updateScheduleButton();
+}
+
+// ---- Saving ------------------------------------------------------------------------
+
+std::optional<QString> ScheduledActionFormSheet::check() const
+{
+    if (!item_ && !contact_)
+        return trKey("ct.selectCustomer");
+    if (title_->text().trimmed().isEmpty())
+        return trKey("tasks.titleRequired");
+    if (!scheduledAt_)
+        return trKey("ct.scheduledRequired");
+    return std::nullopt;
+}
+
+Json ScheduledActionFormSheet::createBody() const
+{
+    Json body = Json::object();
+    body["contact_id"] = contact_->contactId;
+    body["action_type"] = "scheduled_action";
+    body["channel"] = channel_;
+    body["message_title"] = title_->text().trimmed();
+    body["message_content"] = body_->toPlainText().trimmed();
+    body["scheduled_at"] = scheduleText(*scheduledAt_);
+    body["notify_all_workers"] = notifyAll_ ? 1 : 0;
+    if (!notifyAll_ && !workerIds_.isEmpty())
+        body["notify_worker_ids"] = idsText(workerIds_);
+    return body;
+}
+
+Json ScheduledActionFormSheet::updateBody() const
+{
+    Json body = Json::object();
+    body["message_title"] = title_->text().trimmed();
+    body["channel"] = channel_;
+    body["status"] = status_;
+    body["message_body"] = body_->toPlainText().trimmed();
+    body["scheduled_at"] = scheduleText(*scheduledAt_);
+    body["notify_all_workers"] = notifyAll_ ? 1 : 0;
+    body["notify_worker_ids"] = !notifyAll_ && !workerIds_.isEmpty() ? Json(idsText(workerIds_)) : Json();
+    return body;
+}
+
+QCoro::Task<> ScheduledActionFormSheet::save()
+{
+    if (saving_)
+        co_return;
+    if (const std::optional<QString> problem = check()) {
+        SnackBar::enqueue(this, *problem);
+        co_return;
+    }
+    QPointer self(this);
+    setSaving(true);
+    const Json body = item_ ? updateBody() : createBody();
+    try {
+        if (item_)
+            co_await ApiClient::instance().put(kCommunications + QLatin1Char('/') + QString::number(item_->id), body);
+        else
+            co_await ApiClient::instance().post(kCommunications, body);
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        setSaving(false);
+        SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    if (self)
+        responsive::closeRoute(this, QVariant(true));
+}
+
+namespace scheduled_action_form {
+
+QCoro::Task<bool> open(QWidget *context, std::optional<ScheduledAction> item,
+                       std::optional<PickedContact> presetContact)
+{
+    const responsive::ContentBuilder build = [item, presetContact](QWidget *parent) -> QWidget * {
+        return new ScheduledActionFormSheet(item, presetContact, parent);
+    };
+    const std::optional<bool> saved = co_await responsive::showAppModal<bool>(context, build);
+    co_return saved.value_or(false);
+}
+
+} // namespace scheduled_action_form

@@ -1,0 +1,326 @@
+#include "screens/customers/transaction_form.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/customers/record_forms.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+#include "widgets/pickers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace models;
+using namespace record_form_parts;
+
+namespace {
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+const QStringList kTypes{QStringLiteral("payment"), QStringLiteral("debit"), QStringLiteral("refund")};
+const QStringList kMethods{QStringLiteral("cash"), QStringLiteral("credit_card"), QStringLiteral("bank_transfer"),
+                           QStringLiteral("idram"), QStringLiteral("telcell"), QStringLiteral("other")};
+const QStringList kCurrencies{QStringLiteral("AMD"), QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("RUB")};
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// From 1 January three years back to today, opening on today: no future day.
+DayRange pastDays(const QString &)
+{
+    const QDate day = QDate::currentDate();
+    return {day, QDate(day.year() - 3, 1, 1), day};
+}
+
+QString methodLabel(const Json &method)
+{
+    return trOr(QStringLiteral("recf.pm.") + asString(method, QStringLiteral("other")),
+                asString(method, QStringLiteral("—")));
+}
+
+// "Last payment: Mar 5 · 1,500.00 AMD (Cash)"
+QString lastPaymentText(const Json &payment)
+{
+    const std::optional<QDateTime> date = asDate(member(payment, "transaction_date"));
+    return trKey("rec.lastPayment") + QStringLiteral(": ") + (date ? i18n::fmtShortDate(*date) : QString())
+           + QStringLiteral(" · ") + entity_list::money(member(payment, "amount"), member(payment, "currency"))
+           + QStringLiteral(" (") + methodLabel(member(payment, "payment_method")) + QLatin1Char(')');
+}
+
+QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList &values, QString &target,
+                       const std::function<QString(const QString &)> &label)
+{
+    QComboBox *box = choiceBox(name, trKey(labelKey));
+    fillChoices(box, values, target, label);
+    QObject::connect(box, &QComboBox::activated, box,
+                     [box, &target](int index) { target = box->itemData(index).toString(); });
+    return box;
+}
+
+std::function<QString(const QString &)> prefixed(const QString &prefix)
+{
+    return [prefix](const QString &value) { return trOr(prefix + value, value); };
+}
+
+// Built outside the coroutines: GCC 12 miscompiles braced queries in one.
+Query customerOrdersQuery(qint64 contactId)
+{
+    return {{QStringLiteral("contact_id"), QString::number(contactId)}, {QStringLiteral("limit"), QStringLiteral("50")}};
+}
+
+Query lastPaymentQuery(qint64 contactId)
+{
+    return {{QStringLiteral("contact_id"), QString::number(contactId)},
+            {QStringLiteral("limit"), QStringLiteral("1")},
+            {QStringLiteral("sort"), QStringLiteral("transaction_date")},
+            {QStringLiteral("order"), QStringLiteral("desc")},
+            {QStringLiteral("transaction_type"), QStringLiteral("payment")}};
+}
+
+} // namespace
+
+TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QWidget *parent)
+    : RecordForm("transactionForm", QStringLiteral("/customer-interactions/transactions"),
+                 transaction ? std::optional<qint64>(asInt(member(*transaction, "id"))) : std::nullopt, parent),
+      record_(std::move(transaction))
+{
+    const Json none = Json::object();
+    const Json &r = record_ ? *record_ : none;
+    contactId_ = asIntOrNull(member(r, "contact_id"));
+    orderId_ = asIntOrNull(member(r, "order_id"));
+    type_ = asString(member(r, "transaction_type"), QStringLiteral("payment"));
+    method_ = asString(member(r, "payment_method"), QStringLiteral("cash"));
+    currency_ = asString(member(r, "currency"), QStringLiteral("AMD"));
+
+    // Inputs on the card colour, as on a sheet.
+    setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: %1; }")
+                      .arg(T::card.name(QColor::HexArgb)));
+    const QString title =
+        record_ ? QString(trKey("common.edit") + QStringLiteral(" · ")
+                          + asString(member(r, "transaction_number"), QStringLiteral("#")))
+                : trKey("rec.recordPayment");
+    QWidget *body = buildBody();
+    setFrame(title, body, customer_, buildFooter());
+    if (record_)
+        loadCustomerData();
+}
+
+QWidget *TransactionFormScreen::buildBody()
+{
+    const Json none = Json::object();
+    const Json &r = record_ ? *record_ : none;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    const QString name = record_ ? asString(member(r, "customer_name"),
+                                            entity_list::fullName(r, "customer_first_name", "customer_last_name"))
+                                 : QString();
+    customer_ = new CustomerTile("transactionCustomer", QStringLiteral("customer"), name);
+    connect(customer_, &CustomerTile::picked, this,
+            [this](const PickedContact &contact) { chooseCustomer(contact.contactId); });
+    column->addWidget(customer_);
+
+    lastPaymentBox_ = new QFrame;
+    lastPaymentBox_->setObjectName(QStringLiteral("transactionLastPayment"));
+    QColor tint = T::accent;
+    tint.setAlphaF(0.10);
+    lastPaymentBox_->setStyleSheet(QStringLiteral("#transactionLastPayment { background: %1; border-radius: 10px; }")
+                                       .arg(tint.name(QColor::HexArgb)));
+    auto *paymentRow = new QHBoxLayout(lastPaymentBox_);
+    paymentRow->setContentsMargins(12, 8, 12, 8);
+    auto *history = new QLabel;
+    history->setPixmap(icons::icon(QStringLiteral("history"), &T::accent).pixmap(18, 18));
+    paymentRow->addWidget(history, 0, Qt::AlignTop);
+    lastPaymentText_ = plainLabel(QString(), 12.5);
+    lastPaymentText_->setObjectName(QStringLiteral("transactionLastPaymentText"));
+    lastPaymentText_->setWordWrap(true);
+    lastPaymentText_->setMaximumHeight(lastPaymentText_->fontMetrics().lineSpacing() * 2 + 2);
+    paymentRow->addWidget(lastPaymentText_, 1);
+    column->addWidget(lastPaymentBox_);
+    showLastPayment();
+
+    orderBox_ = choiceBox("transactionOrder", trKey("rec.order"));
+    connect(orderBox_, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = orderBox_->itemData(index);
+        orderId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    orderRow_ = labeled(trKey("rec.order"), orderBox_);
+    column->addWidget(orderRow_);
+    showOrders();
+
+    QComboBox *type = fixedChoice("transactionType", "rec.txnType", kTypes, type_, prefixed(QStringLiteral("recf.tt.")));
+    QComboBox *method =
+        fixedChoice("transactionMethod", "rec.payMethod", kMethods, method_, prefixed(QStringLiteral("recf.pm.")));
+    column->addWidget(sideBySide({labeled(trKey("rec.txnType"), type), labeled(trKey("rec.payMethod"), method)}));
+
+    const double amount = asDouble(member(r, "amount"));
+    amount_ = new NumberField("transactionAmount", trKey("rec.amount") + QStringLiteral(" *"),
+                              amount > 0 ? record_forms::trimNumber(amount) : QString());
+    QComboBox *currency = fixedChoice("transactionCurrency", "rec.currency", kCurrencies, currency_,
+                                      [](const QString &code) { return code; });
+    column->addWidget(sideBySide({amount_, labeled(trKey("rec.currency"), currency)}, {2, 1}));
+
+    const QString day = dayText(member(r, "transaction_date"));
+    date_ = new DateField("transactionDate", trKey("rec.date"), day.isEmpty() ? today() : day, &pastDays);
+    column->addWidget(date_);
+    reference_ = lineInput("transactionReference", trKey("rec.reference"), asString(member(r, "payment_reference")));
+    column->addWidget(labeled(trKey("rec.reference"), reference_));
+    notes_ = multiLineInput("transactionNotes", trKey("contacts.notes"), asString(member(r, "notes")), 3);
+    column->addWidget(labeled(trKey("contacts.notes"), notes_));
+    return body;
+}
+
+QWidget *TransactionFormScreen::buildFooter()
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    auto *cancel = new QPushButton(trKey("common.cancel"));
+    cancel->setObjectName(QStringLiteral("transactionCancel"));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    cancel->setAccessibleName(cancel->text());
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    auto *save = new SaveButton("transactionSave", trKey("common.save"));
+    connect(save, &QPushButton::clicked, this, &TransactionFormScreen::submit);
+    lockWhileBusy(cancel);
+    lockWhileBusy(save);
+    row->addWidget(cancel);
+    row->addWidget(save);
+    return footer;
+}
+
+// Another customer's orders never stay on offer: the list empties at once.
+void TransactionFormScreen::chooseCustomer(qint64 contactId)
+{
+    contactId_ = contactId;
+    orderId_.reset();
+    orders_.clear();
+    showOrders();
+    loadCustomerData();
+}
+
+void TransactionFormScreen::loadCustomerData()
+{
+    if (!contactId_)
+        return;
+    const quint64 pick = ++pick_;
+    lastPayment_.reset();
+    showLastPayment();
+    utils::detached(loadOrders(*contactId_, pick), "transaction customer orders");
+    utils::detached(loadLastPayment(*contactId_, pick), "transaction last payment");
+}
+
+QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, quint64 pick)
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(
+            QStringLiteral("/customer-interactions/orders"),
+            customerOrdersQuery(contactId));
+    } catch (const ApiException &) {
+        co_return;
+    }
+    if (!self || pick != pick_)
+        co_return;
+    const Json &data = member(reply, "data");
+    orders_ = data.is_array() ? parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip)
+                              : QList<Json>();
+    showOrders();
+}
+
+QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, quint64 pick)
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(
+            QStringLiteral("/customer-interactions/transactions"),
+            lastPaymentQuery(contactId));
+    } catch (const ApiException &) {
+        co_return;
+    }
+    if (!self || pick != pick_)
+        co_return;
+    const Json &data = member(reply, "data");
+    if (data.is_array() && !data.empty() && data.at(0).is_object())
+        lastPayment_ = data.at(0);
+    showLastPayment();
+}
+
+// An order of the record that is not among those loaded shows no choice and is kept.
+void TransactionFormScreen::showOrders()
+{
+    orderBox_->clear();
+    orderBox_->addItem(trKey("common.no"), QVariant());
+    for (const Json &order : std::as_const(orders_)) {
+        orderBox_->addItem(asString(member(order, "order_number")) + QStringLiteral(" · ")
+                               + entity_list::money(member(order, "total_amount")),
+                           asInt(member(order, "id")));
+    }
+    orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : 0);
+    orderRow_->setVisible(!orders_.isEmpty());
+}
+
+void TransactionFormScreen::showLastPayment()
+{
+    lastPaymentText_->setText(lastPayment_ ? lastPaymentText(*lastPayment_) : QString());
+    lastPaymentBox_->setVisible(lastPayment_.has_value());
+}
+
+bool TransactionFormScreen::readyToSave()
+{
+    if (!contactId_) {
+        toast(trKey("rec.pickCustomer"));
+        return false;
+    }
+    if (!checkNumbers({amount_}))
+        return false;
+    if (amount_->value().value_or(0.0) <= 0) {
+        toast(trKey("rec.amountRequired"));
+        amount_->edit()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+Json TransactionFormScreen::body() const
+{
+    Json body = Json::object();
+    body["contact_id"] = orNull(contactId_);
+    body["order_id"] = orNull(orderId_);
+    body["transaction_type"] = type_;
+    body["payment_method"] = method_;
+    body["amount"] = amount_->value().value_or(0.0);
+    body["currency"] = currency_;
+    body["transaction_date"] = date_->text();
+    body["payment_reference"] = trimmedOrNull(reference_->text());
+    if (!isEdit())
+        body["status"] = "completed";
+    body["notes"] = notes_->toPlainText().trimmed();
+    return body;
+}
+
+namespace record_forms {
+
+QCoro::Task<bool> openTransactionForm(QWidget *parent, std::optional<Json> transaction)
+{
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    return record_form_parts::openForm(
+        parent, [transaction](QWidget *host) -> QWidget * { return new TransactionFormScreen(transaction, host); },
+        options);
+}
+
+} // namespace record_forms

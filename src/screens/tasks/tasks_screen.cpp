@@ -1,0 +1,623 @@
+#include "screens/tasks/tasks_screen.h"
+
+#include "i18n/i18n.h"
+#include "nav/app_nav.h"
+#include "screens/tasks/task_form.h"
+#include "screens/tasks/task_list.h"
+#include "screens/tasks/task_view_sheet.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/icons.h"
+#include "ui/plain_tooltip.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/stat_cards.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kTasksPath = QStringLiteral("/tasks");
+const QString kPageLimit = QStringLiteral("50");
+const QString kOverdueLimit = QStringLiteral("100");
+// A guard against a server that never reports its last page.
+constexpr int kMaxOverduePages = 200;
+
+QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QString taskPath(qint64 id) { return kTasksPath + QLatin1Char('/') + QString::number(id); }
+
+std::optional<QDateTime> local(const std::optional<QDateTime> &value)
+{
+    return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
+}
+
+QList<User> companyUsers()
+{
+    const AppState *state = AppState::instance();
+    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
+}
+
+QString userLabel(const User &user)
+{
+    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+    return name.isEmpty() ? user.email : name;
+}
+
+// A dense drop-down under its small label.
+QWidget *labeled(const QString &label, QWidget *input)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    caption->setFont(theme::font(11.5, QFont::Medium));
+    caption->setBuddy(input);
+    column->addWidget(caption);
+    column->addWidget(input);
+    return box;
+}
+
+bool can(const QString &permission)
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(permission);
+}
+
+const char *titleKey(TaskView view)
+{
+    switch (view) {
+    case TaskView::my: return "nav.tasks.my";
+    case TaskView::overdue: return "nav.tasks.overdue";
+    case TaskView::completed: return "nav.tasks.completed";
+    case TaskView::all: break;
+    }
+    return "nav.tasks.internal";
+}
+
+// Every page of the scope, keeping the overdue tasks. It stops early when the
+// screen is gone.
+QCoro::Task<QList<TaskItem>> fetchOverdue(Query scope, QDateTime now, QPointer<QObject> owner)
+{
+    QList<TaskItem> overdue;
+    for (int page = 1; page <= kMaxOverduePages; ++page) {
+        Query query = scope;
+        query.append({QStringLiteral("page"), QString::number(page)});
+        query.append({QStringLiteral("limit"), kOverdueLimit});
+        const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
+        if (!owner)
+            co_return overdue;
+        const auto paged = Paged<TaskItem>::fromJson(reply, &tasks_screen::readTask);
+        for (const TaskItem &task : paged.items) {
+            if (task.isOverdue(now))
+                overdue.append(task);
+        }
+        if (paged.items.isEmpty() || page >= paged.pages)
+            break;
+    }
+    co_return overdue;
+}
+
+// The counters: their key, and the status each one counts (none: all).
+const QList<std::pair<QString, QString>> &counterKinds()
+{
+    static const QList<std::pair<QString, QString>> kinds = {
+        {QStringLiteral("total"), QString()},
+        {QStringLiteral("pending"), QStringLiteral("pending")},
+        {QStringLiteral("in_progress"), QStringLiteral("in_progress")},
+        {QStringLiteral("completed"), QStringLiteral("completed")}};
+    return kinds;
+}
+
+Query counterQuery(Query scope, const QString &status)
+{
+    if (!status.isEmpty())
+        scope.append({QStringLiteral("status"), status});
+    scope.append({QStringLiteral("limit"), QStringLiteral("1")});
+    return scope;
+}
+
+QString deleteMessage(const QString &title)
+{
+    return i18n::trv(QStringLiteral("tasks.deleteConfirm"), {{QStringLiteral("name"), title}});
+}
+
+// A counter: the total of a one-row page; 0 when it cannot be read.
+QCoro::Task<qint64> countTasks(Query query)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
+        co_return models::asInt(models::member(models::member(reply, "pagination"), "total"));
+    } catch (...) {
+        co_return 0;
+    }
+}
+
+} // namespace
+
+namespace tasks_screen {
+
+TaskItem readTask(const Json &object)
+{
+    TaskItem task = TaskItem::fromJson(object);
+    // Times with a zone are shown and edited as the local wall-clock time.
+    task.dueDate = local(task.dueDate);
+    task.reminderAt = local(task.reminderAt);
+    task.createdAt = local(task.createdAt);
+    return task;
+}
+
+bool isReadOnly(const TaskItem &task)
+{
+    return task.status == u"completed" || task.status == u"cancelled" || task.status == u"rejected";
+}
+
+} // namespace tasks_screen
+
+TasksScreen::TasksScreen(TaskView view, QWidget *parent, schedule_calendar::Clock clock)
+    : QWidget(parent), view_(view), clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("tasksScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    buildTitleBar(column);
+    buildStatusChips(column);
+    stack_ = new QStackedWidget;
+    stack_->addWidget(buildContent());
+    stack_->addWidget(buildErrorView());
+    column->addWidget(stack_, 1);
+    refreshAll();
+}
+
+// ---- The view and its query ----------------------------------------------------------
+
+bool TasksScreen::showStatusChips() const { return view_ == TaskView::all || view_ == TaskView::my; }
+
+std::optional<qint64> TasksScreen::myId() const
+{
+    const AppState *state = AppState::instance();
+    return state && state->bootstrap() ? std::optional<qint64>(state->bootstrap()->user.id) : std::nullopt;
+}
+
+QDateTime TasksScreen::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+Query TasksScreen::scopeQuery() const
+{
+    Query query;
+    std::optional<qint64> assignee = assigneeFilter_;
+    if (!assignee && view_ == TaskView::my)
+        assignee = myId();
+    if (assignee)
+        query.append({QStringLiteral("assigned_to"), QString::number(*assignee)});
+    if (priorityFilter_)
+        query.append({QStringLiteral("priority"), *priorityFilter_});
+    return query;
+}
+
+Query TasksScreen::pageQuery(int page) const
+{
+    Query query = scopeQuery();
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("limit"), kPageLimit});
+    if (view_ == TaskView::completed)
+        query.append({QStringLiteral("status"), QStringLiteral("completed")});
+    else if (showStatusChips() && statusFilter_)
+        query.append({QStringLiteral("status"), *statusFilter_});
+    return query;
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+void TasksScreen::refreshAll()
+{
+    fetch(true);
+    utils::detached(loadStats(), "task counters");
+}
+
+void TasksScreen::fetch(bool reset)
+{
+    if (reset) {
+        ++resets_;
+        resetPending_ = true;
+    }
+    if (!loading_)
+        utils::detached(runFetches(), "task list");
+}
+
+QCoro::Task<> TasksScreen::runFetches()
+{
+    QPointer self(this);
+    loading_ = true;
+    std::exception_ptr failure;
+    do {
+        failure = nullptr;
+        const quint64 generation = resets_;
+        if (resetPending_) {
+            resetPending_ = false;
+            error_.reset();
+            page_ = 0;
+            pages_ = 1;
+            tasks_.clear();
+        }
+        present();
+        const bool overdue = view_ == TaskView::overdue;
+        const Query scope = scopeQuery();
+        const Query query = pageQuery(page_ + 1);
+        std::optional<Paged<TaskItem>> paged;
+        std::optional<QString> apiError;
+        try {
+            if (overdue) {
+                paged.emplace();
+                paged->items = co_await fetchOverdue(scope, now(), self.data());
+            } else {
+                const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
+                paged = Paged<TaskItem>::fromJson(reply, &tasks_screen::readTask);
+            }
+        } catch (const ApiException &e) {
+            apiError = e.error;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        // A reset was asked for meanwhile: this reply belongs to the old filters.
+        if (generation != resets_)
+            continue;
+        lastFailed_ = apiError.has_value();
+        if (apiError) {
+            error_ = apiError;
+        } else if (paged) {
+            tasks_.append(paged->items);
+            // The overdue view has read every page already.
+            page_ = overdue ? 1 : int(paged->page);
+            pages_ = overdue ? 1 : int(paged->pages);
+        }
+    } while (resetPending_);
+    loading_ = false;
+    present();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> TasksScreen::loadStats()
+{
+    QPointer self(this);
+    const quint64 run = ++statsRuns_;
+    const Query scope = scopeQuery();
+    QHash<QString, qint64> counts;
+    for (const auto &counter : counterKinds()) {
+        const qint64 count = co_await countTasks(counterQuery(scope, counter.second));
+        if (!self)
+            co_return;
+        counts.insert(counter.first, count);
+    }
+    // A newer run (other filters) has the say.
+    if (run != statsRuns_)
+        co_return;
+    stats_ = counts;
+    presentStats();
+}
+
+// ---- Actions -----------------------------------------------------------------------------
+
+void TasksScreen::openTask(const TaskItem &task)
+{
+    if (tasks_screen::isReadOnly(task) || !can(QStringLiteral("tasks.edit")))
+        utils::detached(viewTask(task), "task view");
+    else
+        utils::detached(openForm(task), "task form");
+}
+
+QCoro::Task<> TasksScreen::openForm(std::optional<TaskItem> task)
+{
+    QPointer self(this);
+    const bool saved = co_await task_form::open(this, std::move(task));
+    if (self && saved)
+        refreshAll();
+}
+
+QCoro::Task<> TasksScreen::viewTask(TaskItem task)
+{
+    QPointer self(this);
+    Json detail = Json::object();
+    try {
+        const Json reply = co_await ApiClient::instance().get(taskPath(task.id));
+        const Json &data = models::member(reply, "data");
+        if (data.is_object())
+            detail = data;
+    } catch (...) {
+        // The view shows the list's values.
+    }
+    if (!self)
+        co_return;
+    co_await task_view_sheet::show(this, task, detail);
+}
+
+QCoro::Task<> TasksScreen::setStatus(TaskItem task, QString status)
+{
+    QPointer self(this);
+    Json body = Json::object();
+    body["status"] = status;
+    try {
+        co_await ApiClient::instance().put(taskPath(task.id), body);
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    if (self)
+        refreshAll();
+}
+
+QCoro::Task<> TasksScreen::remove(TaskItem task)
+{
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = trKey("tasks.deleteTitle");
+    options.cancelText = trKey("common.cancel");
+    options.type = ConfirmType::danger;
+    const QString message = deleteMessage(task.title);
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, trKey("common.delete"), options);
+    if (!self || !confirmed)
+        co_return;
+    try {
+        co_await ApiClient::instance().del(taskPath(task.id));
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    if (self)
+        refreshAll();
+}
+
+// ---- Building -------------------------------------------------------------------------------
+
+void TasksScreen::buildTitleBar(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *title = new QLabel(trKey(titleKey(view_)));
+    title->setObjectName(QStringLiteral("tasksTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("kind", QStringLiteral("appBarTitle"));
+    row->addWidget(title, 1);
+    if (can(QStringLiteral("tasks.create"))) {
+        auto *add = new QPushButton(trKey("tasks.new"));
+        add->setObjectName(QStringLiteral("tasksNew"));
+        add->setAccessibleName(add->text());
+        add->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
+        connect(add, &QPushButton::clicked, this,
+                [this] { utils::detached(openForm(std::nullopt), "task form"); });
+        row->addWidget(add);
+    }
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("tasksRefresh"));
+    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
+    refresh->setIconSize(QSize(20, 20));
+    const QString refreshText = trKey("common.refresh");
+    refresh->setToolTip(ui::plainToolTip(refreshText));
+    refresh->setAccessibleName(refreshText);
+    connect(refresh, &QToolButton::clicked, this, &TasksScreen::refreshAll);
+    row->addWidget(refresh);
+    column->addLayout(row);
+}
+
+void TasksScreen::buildStatusChips(QVBoxLayout *column)
+{
+    if (!showStatusChips())
+        return;
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const QList<std::pair<QString, QString>> chips = {
+        {trKey("common.all"), QString()},
+        {trKey("status.pending"), QStringLiteral("pending")},
+        {trKey("status.in_progress"), QStringLiteral("in_progress")},
+        {trKey("status.completed"), QStringLiteral("completed")},
+        {trKey("status.cancelled"), QStringLiteral("cancelled")}};
+    for (const auto &[label, value] : chips) {
+        auto *chip = new Chip(label, false);
+        chip->setObjectName(QStringLiteral("tasksStatus_") + (value.isEmpty() ? QStringLiteral("all") : value));
+        chip->setChecked(value.isEmpty());
+        group->addButton(chip);
+        row->addWidget(chip);
+        // Chosen again or anew: the list starts over; the counters stay.
+        connect(chip, &Chip::clicked, this, [this, value] {
+            statusFilter_ = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+            fetch(true);
+        });
+    }
+    row->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("tasksStatusChips"));
+    scroll->setWidget(strip);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(strip->sizeHint().height() + 4);
+    column->addWidget(scroll);
+}
+
+QWidget *TasksScreen::buildErrorView()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("tasksError"));
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    errorText_ = new QLabel;
+    errorText_->setObjectName(QStringLiteral("tasksErrorText"));
+    errorText_->setTextFormat(Qt::PlainText);
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    column->addWidget(errorText_);
+    auto *retry = new QPushButton(trKey("common.retry"));
+    retry->setObjectName(QStringLiteral("tasksRetry"));
+    retry->setAccessibleName(retry->text());
+    connect(retry, &QPushButton::clicked, this, &TasksScreen::refreshAll);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget *TasksScreen::buildFilterRow()
+{
+    auto *rowBox = new QWidget;
+    auto *row = new QHBoxLayout(rowBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto *priority = new QComboBox;
+    priority->setObjectName(QStringLiteral("tasksPriorityFilter"));
+    priority->setAccessibleName(trKey("tasks.priority"));
+    priority->addItem(trKey("tasks.allPriorities"));
+    for (const char *value : {"urgent", "high", "medium", "low"})
+        priority->addItem(i18n::tr(QStringLiteral("priority.") + QLatin1String(value)), QString::fromLatin1(value));
+    connect(priority, &QComboBox::activated, this, [this, priority](int index) {
+        const QVariant value = priority->itemData(index);
+        priorityFilter_ = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        refreshAll();
+    });
+    row->addWidget(labeled(trKey("tasks.priority"), priority), 1);
+
+    if (view_ != TaskView::my) {
+        auto *assignee = new QComboBox;
+        assignee->setObjectName(QStringLiteral("tasksAssigneeFilter"));
+        assignee->setAccessibleName(trKey("contacts.assignedTo"));
+        assignee->addItem(trKey("tasks.allAssignees"));
+        for (const User &user : companyUsers())
+            assignee->addItem(userLabel(user), user.id);
+        connect(assignee, &QComboBox::activated, this, [this, assignee](int index) {
+            const QVariant value = assignee->itemData(index);
+            assigneeFilter_ = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+            refreshAll();
+        });
+        row->addWidget(labeled(trKey("contacts.assignedTo"), assignee), 1);
+    }
+    return rowBox;
+}
+
+QWidget *TasksScreen::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(statsSlot_);
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("tasksFilterCard"));
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(12, 12, 12, 12);
+    cardColumn->setSpacing(10);
+    cardColumn->addWidget(buildFilterRow());
+    calendar_ = new ScheduleCalendar({}, [this](const CalEvent &event) {
+        if (const auto *task = std::any_cast<TaskItem>(&event.source))
+            openTask(*task);
+    });
+    calendar_->setObjectName(QStringLiteral("tasksCalendar"));
+    if (clock_)
+        calendar_->setClock(clock_);
+    cardColumn->addWidget(calendar_);
+    column->addWidget(card);
+
+    TaskRowActions actions;
+    actions.open = [this](const TaskItem &task) { openTask(task); };
+    actions.view = [this](const TaskItem &task) { utils::detached(viewTask(task), "task view"); };
+    actions.edit = [this](const TaskItem &task) { utils::detached(openForm(task), "task form"); };
+    actions.setStatus = [this](const TaskItem &task, const QString &status) {
+        utils::detached(setStatus(task, status), "task status");
+    };
+    actions.remove = [this](const TaskItem &task) { utils::detached(remove(task), "task delete"); };
+    list_ = new TaskList(std::move(actions));
+    connect(list_, &TaskList::moreWanted, this, [this] { fetch(false); });
+    column->addWidget(list_, 1);
+    return content;
+}
+
+// ---- Showing -----------------------------------------------------------------------------------
+
+void TasksScreen::present()
+{
+    const bool failedEmpty = error_ && tasks_.isEmpty();
+    errorText_->setText(error_.value_or(QString()));
+    stack_->setCurrentIndex(failedEmpty ? 1 : 0);
+
+    const QDateTime current = now();
+    QList<CalEvent> events;
+    for (const TaskItem &task : std::as_const(tasks_)) {
+        if (!task.dueDate)
+            continue;
+        CalEvent event;
+        event.when = *task.dueDate;
+        event.title = task.title;
+        event.icon = QStringLiteral("task_alt");
+        event.done = task.status == u"completed";
+        event.overdue = task.isOverdue(current);
+        event.source = task;
+        events.append(event);
+    }
+    calendar_->setEvents(events);
+
+    TaskListBody body;
+    body.tasks = tasks_;
+    body.loading = loading_;
+    body.hasMore = page_ < pages_;
+    body.failed = lastFailed_;
+    body.canEdit = can(QStringLiteral("tasks.edit"));
+    body.canDelete = can(QStringLiteral("tasks.delete"));
+    body.showStatus = view_ != TaskView::completed;
+    body.now = current;
+    list_->present(std::move(body));
+}
+
+void TasksScreen::presentStats()
+{
+    const auto count = [this](const char *key) { return QString::number(stats_.value(QString::fromLatin1(key))); };
+    const QList<StatCard> cards = {
+        {trKey("stat.total"), count("total"), QStringLiteral("task_alt"), T::accent},
+        {trKey("stat.pending"), count("pending"), QStringLiteral("schedule"), palette::amber},
+        {trKey("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
+        {trKey("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
+    if (statsRow_) {
+        statsRow_->hide();
+        statsRow_->deleteLater();
+    }
+    statsRow_ = new StatCardsRow(cards);
+    statsRow_->setObjectName(QStringLiteral("tasksStats"));
+    statsSlot_->addWidget(statsRow_);
+}
+
+void registerTasksScreens()
+{
+    const QList<std::pair<QString, TaskView>> pages = {{QStringLiteral("tasks"), TaskView::all},
+                                                       {QStringLiteral("tasks-my"), TaskView::my},
+                                                       {QStringLiteral("tasks-overdue"), TaskView::overdue},
+                                                       {QStringLiteral("tasks-completed"), TaskView::completed}};
+    for (const auto &page : pages) {
+        const TaskView view = page.second;
+        app_nav::registerPage(page.first, [view](const std::optional<QString> &, QWidget *parent) -> QWidget * {
+            return new TasksScreen(view, parent);
+        });
+    }
+}

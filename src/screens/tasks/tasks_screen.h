@@ -1,0 +1,113 @@
+#pragma once
+// The company's internal tasks in one of four views: four counters, a filter
+// row over a week calendar of due dates, and the task list (a table when wide,
+// tiles when narrow), loaded page by page. From a task the user opens the
+// task form or a read-only view, changes its status or deletes it.
+//
+// Loads: one list request at a time. A reset asked for while one runs (a
+// filter, a status chip, a refresh) is not dropped: the running reply is
+// discarded and the reset runs when it ends, so the list follows the filters
+// the counters already follow. The overdue view reads every page of its scope.
+//
+// Rights: a new task needs "tasks.create", changing one (form, status) "tasks.edit",
+// deleting one "tasks.delete"; without "tasks.edit" a task opens read-only.
+
+#include "api/api_client.h"
+#include "models/models.h"
+#include "widgets/schedule_calendar.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class TaskList;
+
+enum class TaskView { all, my, overdue, completed };
+
+namespace tasks_screen {
+
+// A task as the server sent it, with its times in local time.
+TaskItem readTask(const Json &object);
+
+// The statuses after which a task only opens for viewing.
+bool isReadOnly(const TaskItem &task);
+
+} // namespace tasks_screen
+
+class TasksScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    // Starts loading at once. `clock` gives the current time (tests pin it).
+    explicit TasksScreen(TaskView view, QWidget *parent = nullptr, schedule_calendar::Clock clock = {});
+
+    TaskView view() const { return view_; }
+    bool isLoading() const { return loading_; }
+    const QList<TaskItem> &tasks() const { return tasks_; }
+    int page() const { return page_; }
+    int pages() const { return pages_; }
+    std::optional<QString> error() const { return error_; }
+    // Empty until the first counter run has ended.
+    const QHash<QString, qint64> &stats() const { return stats_; }
+
+    // The list from its first page, and the counters.
+    void refreshAll();
+    // The first page again (reset), or the next page; see the class comment.
+    void fetch(bool reset = false);
+
+private:
+    bool showStatusChips() const;
+    std::optional<qint64> myId() const;
+    QDateTime now() const;
+    Query scopeQuery() const;
+    Query pageQuery(int page) const;
+
+    QCoro::Task<> runFetches();
+    QCoro::Task<> loadStats();
+    QCoro::Task<> openForm(std::optional<TaskItem> task);
+    QCoro::Task<> viewTask(TaskItem task);
+    QCoro::Task<> setStatus(TaskItem task, QString status);
+    QCoro::Task<> remove(TaskItem task);
+    void openTask(const TaskItem &task);
+
+    void buildTitleBar(QVBoxLayout *column);
+    void buildStatusChips(QVBoxLayout *column);
+    QWidget *buildErrorView();
+    QWidget *buildContent();
+    QWidget *buildFilterRow();
+    void present();
+    void presentStats();
+
+    TaskView view_;
+    schedule_calendar::Clock clock_;
+    QList<TaskItem> tasks_;
+    int page_ = 0;
+    int pages_ = 1;
+    bool loading_ = false;
+    std::optional<QString> error_;   // cleared only by a reset
+    bool lastFailed_ = false;        // the newest page load failed: its loader row waits for a retry
+    std::optional<QString> statusFilter_;
+    std::optional<QString> priorityFilter_;
+    std::optional<qint64> assigneeFilter_;
+    QHash<QString, qint64> stats_;
+    quint64 resets_ = 0;        // resets asked for
+    bool resetPending_ = false;
+    quint64 statsRuns_ = 0;     // the newest counter run
+
+    QStackedWidget *stack_ = nullptr;
+    QLabel *errorText_ = nullptr;
+    QVBoxLayout *statsSlot_ = nullptr;
+    QWidget *statsRow_ = nullptr;
+    ScheduleCalendar *calendar_ = nullptr;
+    TaskList *list_ = nullptr;
+};
+
+// Registers "tasks", "tasks-my", "tasks-overdue" and "tasks-completed" with the page map.
+void registerTasksScreens();

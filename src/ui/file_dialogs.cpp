@@ -1,0 +1,82 @@
+#include "ui/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUrl>
+#include <QCoroSignal>
+#include <stdexcept>
+
+namespace {
+
+file_dialogs::SaveDialog &saveHook()
+{
+    static file_dialogs::SaveDialog hook;
+    return hook;
+}
+
+file_dialogs::OpenDialog &openHook()
+{
+    static file_dialogs::OpenDialog hook;
+    return hook;
+}
+
+// One platform dialog, opened with open() and awaited.
+QCoro::Task<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode, QString title, QString fileName,
+                               QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, fileName, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return QString();
+    co_return dialog->selectedFiles().constFirst();
+}
+
+} // namespace
+
+namespace file_dialogs {
+
+void setSaveDialog(SaveDialog dialog) { saveHook() = std::move(dialog); }
+void setOpenDialog(OpenDialog dialog) { openHook() = std::move(dialog); }
+
+QString baseFileName(const QString &proposed)
+{
+    // An address names its file in its path, without query or fragment.
+    QString name = proposed.contains(QStringLiteral("://")) ? QUrl(proposed).path() : proposed;
+    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("file");
+    return name;
+}
+
+QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter)
+{
+    const QString name = baseFileName(proposedName);
+    if (saveHook())
+        co_return saveHook()(parent, title, name, filter);
+    co_return co_await runDialog(parent, QFileDialog::AcceptSave, title, name, filter);
+}
+
+QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter)
+{
+    if (openHook())
+        co_return openHook()(parent, title, filter);
+    co_return co_await runDialog(parent, QFileDialog::AcceptOpen, title, QString(), filter);
+}
+
+QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes, QString filter)
+{
+    const QString path = co_await askSavePath(parent, title, proposedName, filter);
+    if (path.isEmpty())
+        co_return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+    co_return true;
+}
+
+} // namespace file_dialogs

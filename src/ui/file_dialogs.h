@@ -1,0 +1,36 @@
+#pragma once
+// The platform's open and save dialogs, awaited without a nested event loop,
+// and the one place tests replace them.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace file_dialogs {
+
+// A chosen path, or an empty text when the dialog was cancelled.
+using SaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &fileName,
+                                         const QString &filter)>;
+using OpenDialog = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+
+// Replace the platform dialogs (tests); an empty function restores them.
+void setSaveDialog(SaveDialog dialog);
+void setOpenDialog(OpenDialog dialog);
+
+// The last segment of a proposed name (a server path or URL never chooses the
+// folder), "file" when nothing is left.
+QString baseFileName(const QString &proposed);
+
+// Asks where to save, proposing the base name of `proposedName`.
+QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter = {});
+QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter = {});
+
+// Asks where to save and writes the bytes there at once (all or nothing).
+// False when cancelled; a file that cannot be written throws std::runtime_error.
+QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
+                            QString filter = {});
+
+} // namespace file_dialogs

@@ -1,0 +1,82 @@
+#include "widgets/page_header.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "utils/responsive.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *iconButton(QWidget *parent, const QString &icon, const QString &tooltip)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(icons::icon(icon, &T::text));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+} // namespace
+
+PageHeader::PageHeader(QString title, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 12, 8);
+    row->setSpacing(8);
+
+    QToolButton *back = iconButton(this, QStringLiteral("arrow_back"), i18n::tr(QStringLiteral("common.back")));
+    back->setObjectName(QStringLiteral("pageBack"));
+    connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
+    row->addWidget(back);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(theme::font(18, QFont::DemiBold));
+    subtitle_ = new QLabel(this);
+    subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setFont(theme::font(12));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1").arg(T::muted.name()));
+    subtitle_->hide();
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(4);
+    row->addLayout(actions_);
+    setTitle(title);
+}
+
+void PageHeader::setTitle(const QString &title)
+{
+    title_->setText(title);
+    setAccessibleName(title);
+}
+
+void PageHeader::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.trimmed().isEmpty());
+}
+
+QString PageHeader::title() const { return title_->text(); }
+QString PageHeader::subtitle() const { return subtitle_->text(); }
+
+QToolButton *PageHeader::addIconButton(const QString &icon, const QString &tooltip)
+{
+    QToolButton *button = iconButton(this, icon, tooltip);
+    actions_->addWidget(button);
+    return button;
+}

@@ -1,0 +1,529 @@
+// The activity log (its table, its timeline by calendar day, opening the
+// record of an entry, the export) and the archive of deleted contacts with
+// their restore, against the fake server.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "screens/customers/activity_log.h"
+#include "screens/customers/contacts_archive_screen.h"
+#include "screens/customers/customer_records_screen.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "ui/segmented_control.h"
+#include "ui/snack_bar.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/filter_bar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+const QString kLog = u"/api/v1/customer-interactions/activity-log"_s;
+const QString kExport = u"/api/v1/customer-interactions/activity-log/export"_s;
+const QString kArchive = u"/api/v1/contacts/archive"_s;
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+QStringList itemsOf(const test::RecordedRequest &r)
+{
+    QStringList items;
+    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
+        items.append(key + u'=' + value);
+    return items;
+}
+
+Json listReply(const Json &rows)
+{
+    Json reply = test::envelope(rows);
+    reply["pagination"] = test::j(R"({"page": 1, "pages": 1, "total": 3})");
+    return reply;
+}
+
+Json entry(const QString &createdAt, const char *type = "order_created")
+{
+    Json e = Json::object();
+    e["activity_type"] = type;
+    e["activity_description"] = QString(u"At "_s + createdAt);
+    if (!createdAt.isEmpty())
+        e["created_at"] = createdAt;
+    return e;
+}
+
+QString isoDaysAgo(int days)
+{
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(12, 0)).toUTC().toString(Qt::ISODate);
+}
+
+// What the save dialog was asked and answers.
+QString proposedName;
+QString chosenPath;
+int dialogsShown = 0;
+
+QCoro::Task<QString> fakeSaveDialog(QWidget *, QString, QString fileName, QString)
+{
+    ++dialogsShown;
+    proposedName = fileName;
+    co_return chosenPath;
+}
+
+} // namespace
+
+class TestActivityLog : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    Json rows = Json::array();
+
+    void signIn(const QStringList &permissions)
+    {
+        Json data = test::bootstrapData(u"manager"_s, permissions);
+        data["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"}])");
+        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
+        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
+        state = std::make_unique<AppState>(&services);
+        const auto started = test::await(state->init());
+        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
+    }
+
+    template <typename Screen>
+    Screen *show(Screen *screen, const QString &path, int width = 1300)
+    {
+        server->respond(GET, path, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(listReply(rows));
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(width, 860);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->addWidget(screen);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not shown");
+        return screen;
+    }
+
+    CustomerRecordsScreen *openLog()
+    {
+        signIn({});
+        auto *screen = show(new CustomerRecordsScreen(RecordKind::activityLog), kLog);
+        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kLog).size() == 1 && !screen->list()->isLoading(); }))
+            qWarning("the activity log did not load");
+        return screen;
+    }
+
+    ContactsArchiveScreen *openArchive(const QStringList &permissions, int width = 1300)
+    {
+        signIn(permissions);
+        auto *screen = show(new ContactsArchiveScreen, kArchive, width);
+        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kArchive).size() == 1 && !screen->list()->isLoading(); }))
+            qWarning("the archive did not load");
+        return screen;
+    }
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(window.get());
+        return bar ? bar->message() : QString();
+    }
+
+    QStringList shownRow(EntityListView *list, int row) const
+    {
+        QAbstractItemModel *model = list->table()->middlePart()->model();
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->data(model->index(row, c)).toString());
+        return cells;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        server = test::freshClient();
+        rows = Json::array();
+        proposedName.clear();
+        chosenPath.clear();
+        dialogsShown = 0;
+        activity_log::setSaveFileDialog(fakeSaveDialog);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+        server.reset();
+        activity_log::setSaveFileDialog({});
+    }
+
+    // ---- entry texts ---------------------------------------------------------------
+
+    void entryReading_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("shownText");
+        QTest::newRow("words of the type") << QByteArray(R"({"activity_type": "order__status_changed", "description": "x"})")
+                                           << u"Order Status Changed"_s << u"orders"_s << u"x"_s;
+        QTest::newRow("own category wins") << QByteArray(R"({"activity_type": "delivery_done", "category": "status_changes",
+                                                            "activity_description": "Done"})")
+                                           << u"Delivery Done"_s << u"status_changes"_s << u"Done"_s;
+        QTest::newRow("no texts: the label") << QByteArray(R"({"activity_type": "payment_refunded"})")
+                                             << u"Payment Refunded"_s << u"other"_s << u"Payment Refunded"_s;
+        QTest::newRow("empty type") << QByteArray(R"({"activity_type": "", "activity_description": null})") << u"—"_s
+                                    << u"other"_s << u"—"_s;
+        QTest::newRow("transaction prefix") << QByteArray(R"({"activity_type": "transaction_created"})")
+                                            << u"Transaction Created"_s << u"transactions"_s << u"Transaction Created"_s;
+    }
+
+    void entryReading()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, label);
+        QFETCH(QString, category);
+        QFETCH(QString, shownText);
+        const Json e = test::j(entry);
+        QCOMPARE(activity_log::typeLabel(e), label);
+        QCOMPARE(activity_log::category(e), category);
+        QCOMPARE(activity_log::entryText(e), shownText);
+    }
+
+    void categoryColours_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("requests") << u"requests"_s << T::accent;
+        QTest::newRow("orders") << u"orders"_s << palette::green;
+        QTest::newRow("deliveries") << u"deliveries"_s << palette::amber;
+        QTest::newRow("transactions") << u"transactions"_s << QColor::fromRgb(0x06B6D4);
+        QTest::newRow("status changes grey") << u"status_changes"_s << QColor::fromRgb(0x6B7280);
+    }
+
+    void categoryColours()
+    {
+        QFETCH(QString, category);
+        QFETCH(QColor, colour);
+        QCOMPARE(activity_log::color(category), colour);
+    }
+
+    void dayGroups_data()
+    {
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<QString>("group");
+        const QDate today(2026, 3, 30);   // the day after a change to summer time in Europe
+        const auto at = [](QDate day, int hour) { return QDateTime(day, QTime(hour, 30)).toUTC().toString(Qt::ISODate); };
+        QTest::newRow("today, early") << at(today, 0) << text("actl.today");
+        QTest::newRow("yesterday, early") << at(today.addDays(-1), 0) << text("actl.yesterday");
+        QTest::newRow("yesterday, late") << at(today.addDays(-1), 23) << text("actl.yesterday");
+        QTest::newRow("older") << at(today.addDays(-2), 12)
+                               << i18n::fmtDate(QDateTime(today.addDays(-2), QTime(12, 30)));
+        QTest::newRow("no date") << QString() << u"—"_s;
+    }
+
+    void dayGroups()
+    {
+        QFETCH(QString, createdAt);
+        QFETCH(QString, group);
+        QCOMPARE(activity_log::dayGroup(entry(createdAt), QDate(2026, 3, 30)), group);
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("segment");   // empty: nothing opens
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("order with number") << QByteArray(R"({"entity_type": "order", "entity_id": 5, "entity_number": "ORD-5"})")
+                                           << u"orders"_s << 5 << u"ORD-5"_s;
+        QTest::newRow("delivery without number") << QByteArray(R"({"entity_type": "delivery", "entity_id": "9"})")
+                                                 << u"deliveries"_s << 9 << u"#9"_s;
+        QTest::newRow("unknown type") << QByteArray(R"({"entity_type": "invoice", "entity_id": 5})") << QString() << 0 << QString();
+        QTest::newRow("no id") << QByteArray(R"({"entity_type": "order"})") << QString() << 0 << QString();
+        QTest::newRow("id 0") << QByteArray(R"({"entity_type": "order", "entity_id": 0})") << QString() << 0 << QString();
+    }
+
+    void targets()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, segment);
+        QFETCH(int, id);
+        QFETCH(QString, title);
+        const std::optional<activity_log::EntityTarget> target = activity_log::target(test::j(entry));
+        QCOMPARE(target.has_value(), !segment.isEmpty());
+        if (!target)
+            return;
+        QCOMPARE(target->segment, segment);
+        QCOMPARE(target->id, id);
+        QCOMPARE(target->title, title);
+    }
+
+    // ---- the page ------------------------------------------------------------------
+
+    void tableThenTimelineWithoutReload()
+    {
+        Json today = entry(isoDaysAgo(0));
+        today["user_first_name"] = "Ann";
+        today["customer_first_name"] = "Mariam";
+        today["customer_last_name"] = "Harutyunyan";
+        today["category"] = "status_changes";
+        rows = Json::array({today, entry(isoDaysAgo(0)), entry(isoDaysAgo(1)), entry(isoDaysAgo(5)), entry(QString())});
+        CustomerRecordsScreen *screen = openLog();
+        ActivityLogView *log = screen->findChild<ActivityLogView *>();
+        QVERIFY(log && !log->isTimeline());
+        const QStringList first = shownRow(screen->list(), 0);
+        QCOMPARE(first.mid(1), (QStringList{u"Order Created"_s, today["activity_description"].get<QString>(),
+                                            u"Mariam Harutyunyan"_s, u"Ann"_s}));
+        QCOMPARE(shownRow(screen->list(), 1).mid(3), (QStringList{u"—"_s, u"System"_s}));
+
+        auto *viewSwitch = log->findChild<SegmentedControl *>(u"activityViewSwitch"_s);
+        QTest::mouseClick(viewSwitch->button(u"timeline"_s), Qt::LeftButton);
+        QVERIFY(log->isTimeline());
+        QVERIFY(log->timelineView()->isVisible());
+        QVERIFY(!screen->list()->table()->isVisible());
+        QStringList groups;
+        for (QLabel *heading : log->timelineView()->findChildren<QLabel *>(u"activityGroup"_s))
+            groups.append(heading->text());
+        QCOMPARE(groups, (QStringList{text("actl.today"), text("actl.yesterday"),
+                                      i18n::fmtDate(*models::asDate(Json(isoDaysAgo(5)))), u"—"_s}));
+        QCOMPARE(log->timelineView()->findChildren<QWidget *>(u"activityRow"_s).size(), 5);
+        test::spin(100);
+        QCOMPARE(server->requestsTo(GET, kLog).size(), 1);
+
+        QTest::mouseClick(viewSwitch->button(u"table"_s), Qt::LeftButton);
+        QVERIFY(!log->isTimeline());
+        QVERIFY(screen->list()->table()->isVisible());
+    }
+
+    void openingAnEntry_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("loads");   // empty: nothing opens
+        QTest::newRow("order") << QByteArray(R"({"activity_type": "order_created", "entity_type": "order", "entity_id": 5,
+                                               "entity_number": "ORD-5"})")
+                               << u"/api/v1/customer-interactions/orders/5"_s;
+        QTest::newRow("unknown kind") << QByteArray(R"({"activity_type": "x", "entity_type": "invoice", "entity_id": 5})")
+                                      << QString();
+    }
+
+    void openingAnEntry()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, loads);
+        rows = Json::array({test::j(entry)});
+        CustomerRecordsScreen *screen = openLog();
+        if (!loads.isEmpty())
+            server->onJson(GET, loads, test::envelope(test::j(R"({"id": 5, "order_number": "ORD-5"})")));
+        QTableView *table = screen->list()->table()->middlePart();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+        if (loads.isEmpty()) {
+            test::spin(150);
+            QVERIFY(!route());
+            return;
+        }
+        QTRY_VERIFY(route());
+        QTRY_COMPARE(server->requestsTo(GET, loads).size(), 1);
+        route()->reject();
+        QTRY_VERIFY(!route());
+        test::spin(50);
+        QCOMPARE(server->requestsTo(GET, kLog).size(), 1);
+    }
+
+    void timelineChevronOnlyWithAnId()
+    {
+        rows = Json::array({test::j(R"({"activity_type": "a", "entity_type": "invoice", "entity_id": 5})"),
+                            test::j(R"({"activity_type": "b"})")});
+        CustomerRecordsScreen *screen = openLog();
+        ActivityLogView *log = screen->findChild<ActivityLogView *>();
+        log->setTimeline(true);
+        const QList<QWidget *> tiles = log->timelineView()->findChildren<QWidget *>(u"activityRow"_s);
+        QCOMPARE(tiles.size(), 2);
+        QVERIFY(tiles.at(0)->findChild<QLabel *>(u"activityChevron"_s));
+        QVERIFY(!tiles.at(1)->findChild<QLabel *>(u"activityChevron"_s));
+    }
+
+    void exportFileNames_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("server's name") << u"journal.csv"_s << u"journal.csv"_s;
+        QTest::newRow("path reduced") << u"../../etc/journal.csv"_s << u"journal.csv"_s;
+        QTest::newRow("windows path") << u"C:\\temp\\journal.csv"_s << u"journal.csv"_s;
+        QTest::newRow("none") << QString() << u"activity-log-2026-03-05.csv"_s;
+        QTest::newRow("only dots") << u".."_s << u"activity-log-2026-03-05.csv"_s;
+    }
+
+    void exportFileNames()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, proposed);
+        const std::optional<QString> name = server.isEmpty() ? std::nullopt : std::optional<QString>(server);
+        QCOMPARE(activity_log::exportFileName(name, QDate(2026, 3, 5)), proposed);
+    }
+
+    void exportSendsFiltersOnly()
+    {
+        CustomerRecordsScreen *screen = openLog();
+        QTemporaryDir dir;
+        chosenPath = dir.filePath(u"saved.csv"_s);
+        const QByteArray csv = "date,type\n2026-03-05,order_created\n";
+        server->on(GET, kExport,
+                   test::ScriptedReply::raw(csv, 200, "text/csv")
+                       .withHeader("Content-Disposition", "attachment; filename=\"../journal.csv\""));
+        // A search and a category filter: only the filter reaches the export.
+        QTest::keyClicks(screen->findChild<QLineEdit *>(u"listSearch"_s), u"sofa"_s);
+        auto *bar = screen->findChild<FilterBar *>(u"recordFilters"_s);
+        auto panel = bar->openPanel();
+        auto *choice = window->findChild<QComboBox *>(u"filterSelect_category"_s);
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        QTest::mouseClick(window->findChild<QPushButton *>(u"filterApply"_s), Qt::LeftButton);
+        QVERIFY(test::await(std::move(panel)).ok());
+
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), text("act.done"));
+        QCOMPARE(itemsOf(server->requestsTo(GET, kExport).first()), (QStringList{u"category=orders"_s, u"token=tok-123456"_s}));
+        QCOMPARE(proposedName, u"journal.csv"_s);
+        QFile saved(chosenPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), csv);
+    }
+
+    void exportWithoutFiltersOrChoice()
+    {
+        CustomerRecordsScreen *screen = openLog();
+        server->on(GET, kExport, test::ScriptedReply::raw("a\n", 200, "text/csv"));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
+        QTRY_COMPARE(dialogsShown, 1);
+        QCOMPARE(itemsOf(server->requestsTo(GET, kExport).first()), QStringList{u"token=tok-123456"_s});
+        QVERIFY(proposedName.startsWith(u"activity-log-"_s));
+        test::spin(100);
+        QCOMPARE(snack(), QString());   // cancelled: nothing said
+        QVERIFY(screen->findChild<QPushButton *>(u"activityExport"_s)->isEnabled());
+    }
+
+    void failedExportOpensNoDialog()
+    {
+        CustomerRecordsScreen *screen = openLog();
+        server->onJson(GET, kExport, test::failure("Export is not available"), 403);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
+        QTRY_VERIFY(!snack().isEmpty());
+        QCOMPARE(snack(), u"Export is not available"_s);
+        QCOMPARE(dialogsShown, 0);
+    }
+
+    // ---- archive -------------------------------------------------------------------
+
+    void archiveQueryAndCells()
+    {
+        rows = test::j(R"([{"id": 5, "first_name": "", "last_name": "", "email": "info@bakery.am",
+            "contact_type": "customer", "creator_first_name": "Ann", "creator_last_name": "Bee",
+            "deleter_first_name": "Gor", "deleted_at": "not a date"}])");
+        ContactsArchiveScreen *screen = openArchive({});
+        QCOMPARE(itemsOf(server->requestsTo(GET, kArchive).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        const QStringList cells = shownRow(screen->list(), 0);
+        QCOMPARE(cells.mid(0, 7), (QStringList{u"info@bakery.am"_s, u"info@bakery.am"_s, text("contacts.customer"),
+                                               u"Ann Bee"_s, u"—"_s, u"Gor"_s, u"—"_s}));
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(u"listChip1"_s), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo(GET, kArchive).size(), 2);
+        QVERIFY(itemsOf(server->requestsTo(GET, kArchive).last()).contains(u"contact_type=lead"_s));
+    }
+
+    void archiveNames_data()
+    {
+        QTest::addColumn<QByteArray>("contact");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("names") << QByteArray(R"({"first_name": "Ani", "last_name": "Sahakyan", "email": "a@b.am"})")
+                               << u"Ani Sahakyan"_s;
+        QTest::newRow("mobile when no e-mail") << QByteArray(R"({"mobile": "+37455009988"})") << u"+37455009988"_s;
+        QTest::newRow("nothing") << QByteArray("{}") << u"—"_s;
+    }
+
+    void archiveNames()
+    {
+        QFETCH(QByteArray, contact);
+        QFETCH(QString, name);
+        QCOMPARE(contacts_archive::nameOf(test::j(contact)), name);
+    }
+
+    void restoreButtonNeedsAnEditRight_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("leads.edit") << QStringList{u"leads.edit"_s} << true;
+        QTest::newRow("customers.edit") << QStringList{u"customers.edit"_s} << true;
+        QTest::newRow("view only") << QStringList{u"contacts.view"_s} << false;
+    }
+
+    void restoreButtonNeedsAnEditRight()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, shown);
+        rows = test::j(R"([{"id": 5, "first_name": "Ani", "contact_type": "lead"}])");
+        ContactsArchiveScreen *screen = openArchive(rights, 600);
+        QTRY_VERIFY(screen->findChild<QWidget *>(u"archiveTile"_s));
+        QCOMPARE(screen->findChild<QToolButton *>(u"archiveRestore"_s) != nullptr, shown);
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("restores");
+        QTest::addColumn<int>("reloads");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("confirmed") << u"appDialogConfirm"_s << 200 << 1 << 1 << text("common.success");
+        QTest::newRow("cancelled") << u"appDialogCancel"_s << 200 << 0 << 0 << QString();
+        QTest::newRow("refused") << u"appDialogConfirm"_s << 409 << 1 << 0 << u"Email already in use"_s;
+    }
+
+    void restore()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(int, restores);
+        QFETCH(int, reloads);
+        QFETCH(QString, message);
+        rows = test::j(R"([{"id": 5, "first_name": "Ani", "last_name": "Sahakyan", "contact_type": "lead"}])");
+        const QString path = u"/api/v1/contacts/5/restore"_s;
+        server->onJson(POST, path, status == 200 ? test::envelope(nullptr) : test::failure("Email already in use"), status);
+        ContactsArchiveScreen *screen = openArchive({u"contacts.edit"_s}, 600);
+        QTRY_VERIFY(screen->findChild<QToolButton *>(u"archiveRestore"_s));
+        QTest::mouseClick(screen->findChild<QToolButton *>(u"archiveRestore"_s), Qt::LeftButton);
+        QTRY_VERIFY(route());
+        QCOMPARE(route()->findChild<QLabel *>(u"appDialogTitle"_s)->text(), text("common.restore"));
+        QTest::mouseClick(route()->findChild<QPushButton *>(answer), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(server->requestsTo(POST, path).size(), restores);
+        if (!message.isEmpty())
+            QTRY_COMPARE(snack(), message);
+        test::spin(100);
+        QCOMPARE(server->requestsTo(GET, kArchive).size(), 1 + reloads);
+    }
+};
+
+KELO_TEST_MAIN(TestActivityLog)
+#include "test_activity_log.moc"

@@ -1,0 +1,373 @@
+// A contact's communication history: merging logged entries with social
+// messages, the client-side filters, the tab's loads and actions, and the
+// contact communications page.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/customers/communications_tab.h"
+#include "state/app_state.h"
+#include "ui/file_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using communications::Filters;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString DELETE = u"DELETE"_s;
+const QString kManual = u"/api/v1/customer-interactions/communications"_s;
+const QString kSocial = u"/api/v1/social-accounts/messages/by-contact/42"_s;
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+Json social(qint64 id, const char *direction, const char *createdAt, const char *platform = "telegram",
+            const char *content = "Hello, is the cake ready?")
+{
+    Json m = Json::object();
+    m["id"] = id;
+    if (direction)
+        m["direction"] = direction;
+    m["platform"] = platform;
+    m["content"] = content;
+    m["sender_name"] = "Ani Petrosyan";
+    m["created_at"] = createdAt;
+    m["account_name"] = "Sweet Yerevan";
+    return m;
+}
+
+Json manual(qint64 id, const char *createdAt, const char *type = "outbound")
+{
+    Json m = Json::object();
+    m["id"] = id;
+    if (type)
+        m["action_type"] = type;
+    m["channel"] = "phone";
+    m["message_title"] = "Called about the order";
+    m["message_content"] = "She will pick it up on Friday";
+    m["created_at"] = createdAt;
+    m["user_first_name"] = "Aram";
+    m["user_last_name"] = "Hakobyan";
+    return m;
+}
+
+Json array(std::initializer_list<Json> items)
+{
+    Json a = Json::array();
+    for (const Json &item : items)
+        a.push_back(item);
+    return a;
+}
+
+QStringList ids(const QList<Json> &rows)
+{
+    QStringList out;
+    for (const Json &row : rows)
+        out << models::asString(models::member(row, "id"));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(communications::Filters)
+
+class TestCommunicationsTab : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+
+    void signIn(const QStringList &permissions)
+    {
+        QVERIFY(test::signIn(*server, *state, u"staff"_s, permissions));
+        server->clearRequests();
+    }
+
+    CommunicationsTab *openTab()
+    {
+        auto *tab = new CommunicationsTab(42, window.get());
+        window->layout()->addWidget(tab);
+        tab->show();
+        [&] { QTRY_VERIFY(!tab->isLoading()); }();
+        return tab;
+    }
+
+    template <typename W = QWidget>
+    QList<W *> shown(const QString &name) const
+    {
+        QList<W *> out;
+        for (W *w : window->findChildren<W *>(name))
+            if (w->isVisibleTo(window.get()))
+                out << w;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = test::freshClient();
+        state = std::make_unique<AppState>(&services);
+        window = std::make_unique<QWidget>();
+        new QVBoxLayout(window.get());
+        window->resize(1000, 800);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        file_dialogs::setSaveDialog({});
+        window.reset();
+        state.reset();
+        server.reset();
+    }
+
+    // ---- Merging and the client-side filters --------------------------------------
+
+    void mergeFiltersSocialMessages_data()
+    {
+        QTest::addColumn<Filters>("filters");
+        QTest::addColumn<QStringList>("expected");
+        const QString day = QDateTime::fromString(u"2026-12-10T09:00:00Z"_s, Qt::ISODate).toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+        QTest::newRow("no filter: newest first, undated last") << Filters{} << QStringList{u"sm_3"_s, u"1"_s, u"sm_2"_s, u"sm_4"_s};
+        // A message without a direction passes no type filter.
+        QTest::newRow("inbound keeps inbound messages") << Filters{.type = u"inbound"_s} << QStringList{u"1"_s, u"sm_2"_s};
+        QTest::newRow("internal comments leave no message") << Filters{.type = u"internal_comments"_s} << QStringList{u"1"_s};
+        QTest::newRow("scheduled actions leave no message") << Filters{.type = u"scheduled_action"_s} << QStringList{u"1"_s};
+        QTest::newRow("channel of the platform") << Filters{.channel = u"messenger"_s} << QStringList{u"sm_3"_s, u"1"_s};
+        QTest::newRow("search in content and sender") << Filters{.search = u"  PETROS "_s} << QStringList{u"sm_3"_s, u"1"_s, u"sm_2"_s, u"sm_4"_s};
+        QTest::newRow("search matching nothing") << Filters{.search = u"invoice"_s} << QStringList{u"1"_s};
+        QTest::newRow("day drops undated and other days") << Filters{.day = day} << QStringList{u"1"_s, u"sm_2"_s};
+    }
+
+    void mergeFiltersSocialMessages()
+    {
+        QFETCH(Filters, filters);
+        QFETCH(QStringList, expected);
+        // The logged entry is filtered by the server, so it always stays.
+        const Json manualData = array({manual(1, "2026-12-11T08:00:00Z")});
+        const Json socialData = array({social(2, "inbound", "2026-12-10T09:00:00Z"),
+                                       social(3, "outbound", "2026-12-12T09:00:00Z", "facebook"),
+                                       social(4, nullptr, "not a date"), Json("not an object")});
+        QCOMPARE(ids(communications::merge(manualData, socialData, filters)), expected);
+    }
+
+    void socialEntryCarriesTheMessage()
+    {
+        Json message = social(9, "inbound", "2026-12-10T09:00:00Z", "instagram");
+        message["media_url"] = "https://cdn.example.com/media/abc/photo.jpg";
+        message["message_type"] = "image";
+        const Json row = communications::socialEntry(message);
+        QCOMPARE(models::asString(row["id"]), u"sm_9"_s);
+        QCOMPARE(models::asString(row["_source"]), u"social"_s);
+        QCOMPARE(models::asString(row["channel"]), u"instagram"_s);
+        QCOMPARE(models::asString(row["user_first_name"]), u"Ani Petrosyan"_s);
+        QCOMPARE(row["attachments"].size(), 1u);
+        QCOMPARE(models::asString(row["attachments"][0]["file_name"]), u"photo.jpg"_s);
+        QCOMPARE(models::asString(row["attachments"][0]["file_type"]), u"image/jpeg"_s);
+        // An outgoing message names no sender; no media gives no attachment.
+        const Json outgoing = communications::socialEntry(social(10, "outbound", "2026-12-10T09:00:00Z"));
+        QVERIFY(outgoing["user_first_name"].is_null());
+        QVERIFY(outgoing["attachments"].empty());
+    }
+
+    void notifiedIdsReadListsAndText_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("list") << u"[3, 7]"_s << QList<qint64>{3, 7};
+        QTest::newRow("JSON text") << u"\"[3, 7]\""_s << QList<qint64>{3, 7};
+        QTest::newRow("text that is no list") << u"\"3, 7\""_s << QList<qint64>{};
+        QTest::newRow("empty text") << u"\"\""_s << QList<qint64>{};
+        QTest::newRow("null") << u"null"_s << QList<qint64>{};
+    }
+
+    void notifiedIdsReadListsAndText()
+    {
+        QFETCH(QString, value);
+        QFETCH(QList<qint64>, expected);
+        QCOMPARE(communications::notifiedIds(test::j(value.toUtf8())), expected);
+    }
+
+    void filterColumnsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 150 << 1;
+        QTest::newRow("two") << 416 << 2;
+        QTest::newRow("just under three") << 631 << 2;
+        QTest::newRow("three") << 632 << 3;
+        QTest::newRow("wide") << 2000 << 4;
+    }
+
+    void filterColumnsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(communications::filterColumns(width), columns);
+    }
+
+    // ---- The tab ------------------------------------------------------------------------
+
+    void loadsBothPartsWithTheFilters()
+    {
+        signIn({});
+        server->onJson(GET, kManual, test::envelope(array({manual(1, "2026-12-11T08:00:00Z")})));
+        server->onJson(GET, kSocial, test::envelope(array({social(2, "inbound", "2026-12-12T09:00:00Z")})));
+        CommunicationsTab *tab = openTab();
+        QCOMPARE(ids(tab->entries()), (QStringList{u"sm_2"_s, u"1"_s}));
+        const auto first = server->requestsTo(GET, kManual).constFirst();
+        QCOMPARE(first.query.query(), u"contact_id=42"_s);
+        QCOMPARE(shown(u"communicationEntry"_s).size(), 2);
+        // No "customer_tasks.create": nothing to add with.
+        QVERIFY(shown(u"communicationsAdd"_s).isEmpty());
+
+        // Typing waits for a pause, then sends one request with the search.
+        server->clearRequests();
+        window->findChild<QLineEdit *>(u"communicationsSearch"_s)->setText(u"cake"_s);
+        QTest::qWait(150);
+        window->findChild<QLineEdit *>(u"communicationsSearch"_s)->setText(u" cake "_s);
+        QTRY_COMPARE(server->requestsTo(GET, kManual).size(), 1);
+        QTest::qWait(450);
+        QCOMPARE(server->requestsTo(GET, kManual).size(), 1);
+        QCOMPARE(server->requestsTo(GET, kManual).constFirst().queryValue(u"search"_s), u"cake"_s);
+    }
+
+    void manualFailureShowsOnlyWhenNothingIsListed_data()
+    {
+        QTest::addColumn<bool>("socialMessages");
+        QTest::newRow("social messages listed") << true;
+        QTest::newRow("nothing listed") << false;
+    }
+
+    void manualFailureShowsOnlyWhenNothingIsListed()
+    {
+        QFETCH(bool, socialMessages);
+        signIn({});
+        server->onJson(GET, kManual, test::failure("Database is busy"), 500);
+        server->onJson(GET, kSocial, test::envelope(socialMessages ? array({social(2, "inbound", "2026-12-12T09:00:00Z")})
+                                                                   : Json::array()));
+        CommunicationsTab *tab = openTab();
+        QCOMPARE(tab->entries().size(), socialMessages ? 1 : 0);
+        QCOMPARE(tab->error().has_value(), !socialMessages);
+        if (!socialMessages)
+            QTRY_COMPARE(shown<QLabel>(u"communicationsMessage"_s).value(0)->text(), u"Database is busy"_s);
+    }
+
+    void onlyLoggedEntriesCanBeDeleted()
+    {
+        signIn({u"customer_tasks.create"_s});
+        server->onJson(GET, kManual, test::envelope(array({manual(5, "2026-12-11T08:00:00Z", nullptr)})));
+        server->onJson(GET, kSocial, test::envelope(array({social(2, "inbound", "2026-12-12T09:00:00Z")})));
+        server->onJson(DELETE, kManual + u"/5"_s, test::envelope(nullptr));
+        openTab();
+        QCOMPARE(shown(u"communicationsAdd"_s).size(), 1);
+        QCOMPARE(shown(u"entryDelete"_s).size(), 1);
+        server->clearRequests();
+        QTest::mouseClick(shown<QToolButton>(u"entryDelete"_s).constFirst(), Qt::LeftButton);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = window->findChild<QPushButton *>(u"appDialogConfirm"_s)));
+        QCOMPARE(confirm->text(), text("common.delete"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo(DELETE, kManual + u"/5"_s).size(), 1);
+        // The list is read again afterwards.
+        QTRY_COMPARE(server->requestsTo(GET, kManual).size(), 1);
+    }
+
+    void downloadsProposeABaseName()
+    {
+        signIn({});
+        Json entry = manual(6, "2026-12-11T08:00:00Z");
+        entry["has_recording"] = true;
+        entry["recording_url"] = "/uploads/calls/2026/rec-6.mp3";
+        Json file = Json::object();
+        file["file_name"] = "../../contract.pdf";
+        file["file_path"] = "/uploads/docs/contract.pdf";
+        file["file_type"] = "application/pdf";
+        Json noPath = Json::object();
+        noPath["file_name"] = "lost.pdf";
+        noPath["file_path"] = "";
+        entry["attachments"] = array({file, noPath});
+        server->onJson(GET, kManual, test::envelope(array({entry})));
+        server->onJson(GET, kSocial, test::envelope(Json::array()));
+        server->on(GET, u"/uploads/calls/2026/rec-6.mp3"_s, test::ScriptedReply::raw("ID3-audio", 200, "audio/mpeg"));
+        server->on(GET, u"/uploads/docs/contract.pdf"_s, test::ScriptedReply::raw("%PDF-1.7", 200, "application/pdf"));
+        openTab();
+        // The attachment without a path takes no room.
+        QCOMPARE(shown(u"attachmentFile"_s).size(), 1);
+
+        QTemporaryDir dir;
+        QStringList proposed;
+        file_dialogs::setSaveDialog([&](QWidget *, const QString &, const QString &name, const QString &) {
+            proposed << name;
+            return dir.filePath(name);
+        });
+        QTest::mouseClick(shown<QToolButton>(u"recordingDownload"_s).constFirst(), Qt::LeftButton);
+        QTRY_COMPARE(proposed, QStringList{u"recording.mp3"_s});
+        QTest::mouseClick(shown<QPushButton>(u"attachmentFile"_s).constFirst(), Qt::LeftButton);
+        QTRY_COMPARE(proposed.size(), 2);
+        QCOMPARE(proposed.last(), u"contract.pdf"_s);
+        QFile saved(dir.filePath(u"recording.mp3"_s));
+        QTRY_VERIFY(saved.exists());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("ID3-audio"));
+    }
+
+    void scheduleLineAndNotifyBadge()
+    {
+        // The company's users name the notified colleagues.
+        Json data = test::bootstrapData(u"staff"_s, {});
+        data["users"] = test::j(R"([{"id": 7, "first_name": "Lilit", "last_name": "Grigoryan", "email": "lilit@sweet.am"}])");
+        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
+        signIn({});
+        Json scheduled = manual(7, "2026-12-11T08:00:00Z", "scheduled_action");
+        scheduled["scheduled_at"] = "2026-12-20T10:00:00Z";
+        scheduled["notify_worker_ids"] = "[7, 99]";
+        Json unscheduled = manual(8, "2026-12-10T08:00:00Z", "scheduled_action");
+        unscheduled["notify_all_workers"] = true;
+        server->onJson(GET, kManual, test::envelope(array({scheduled, unscheduled})));
+        server->onJson(GET, kSocial, test::envelope(Json::array()));
+        openTab();
+        QCOMPARE(shown(u"entrySchedule"_s).size(), 1);
+        const QList<QLabel *> badges = shown<QLabel>(u"entryNotified"_s);
+        QCOMPARE(badges.size(), 1);
+        // 99 is no user of the company.
+        QCOMPARE(badges.constFirst()->text(),
+                 i18n::trv(u"comm.notifiedWithNames"_s, {{u"names"_s, u"Lilit Grigoryan, #99"_s}}));
+    }
+
+    // ---- The page --------------------------------------------------------------------------
+
+    void pageSubtitleNamesTheContact()
+    {
+        signIn({});
+        Json contact = Json::object();
+        contact["id"] = 42;
+        contact["email"] = "ani@sweet.am";
+        contact["phone"] = "+37491123456";
+        server->onJson(GET, u"/api/v1/contacts/42"_s, test::envelope(contact));
+        server->onJson(GET, kManual, test::envelope(Json::array()));
+        server->onJson(GET, kSocial, test::envelope(Json::array()));
+        auto *page = new ContactCommunicationsScreen(42, u"Ani"_s, window.get());
+        QCOMPARE(page->subtitle(), u"Ani"_s);
+        QSignalSpy loaded(page, &ContactCommunicationsScreen::contactInfoLoaded);
+        QTRY_COMPARE(loaded.count(), 1);
+        // Without a name the e-mail stands in for it.
+        QCOMPARE(page->subtitle(), u"ani@sweet.am | ani@sweet.am | +37491123456"_s);
+    }
+};
+
+KELO_TEST_MAIN(TestCommunicationsTab)
+#include "test_communications_tab.moc"

@@ -1,0 +1,571 @@
+// The company database page against the fake server: the categories and their
+// cards, the purchase request with its limits, the companies query and its
+// filters, the selection across categories with what a bulk send would get,
+// and the details dialog.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "i18n/strings_contacts2.h"
+#include "nav/app_nav.h"
+#include "screens/company_db/categories_view.h"
+#include "screens/company_db/category_buy_dialog.h"
+#include "screens/company_db/cdb_companies_screen.h"
+#include "screens/company_db/companies_view.h"
+#include "screens/company_db/company_details_dialog.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "widgets/entity_list_view.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+const QString kCategories = u"/api/v1/cdb-companies/categories"_s;
+const QString kCities = u"/api/v1/cdb-companies/cities"_s;
+const QString kCompanies = u"/api/v1/cdb-companies"_s;
+const QString kPurchase = u"/api/v1/billing/limit-purchase-requests"_s;
+
+QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
+
+// Single quotes stand for double ones (raw strings with addresses confuse moc).
+Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+
+QStringList itemsOf(const test::RecordedRequest &r)
+{
+    QStringList items;
+    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
+        items.append(key + u'=' + value);
+    return items;
+}
+
+Json company(qint64 id, qint64 category, const char *name)
+{
+    Json c = Json::object();
+    c["id"] = id;
+    c["name"] = name;
+    c["category_id"] = category;
+    c["email"] = QString(QString::number(id) + u"@biz.am"_s);
+    Json phones = Json::array();
+    phones.push_back("+374 10 545454");
+    c["phones"] = phones;
+    return c;
+}
+
+} // namespace
+
+class TestCompanyDb : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    QPointer<CdbCompaniesScreen> screen;
+    Json categoriesReply;
+    int categoriesStatus = 200;
+    Json citiesReply;
+    int citiesStatus = 200;
+    QHash<qint64, QList<Json>> companies;   // by category
+    int purchaseDelayMs = 0;
+    Json purchaseReply;
+    int purchaseStatus = 200;
+
+    void scriptServer()
+    {
+        server->respond(GET, kCategories, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(categoriesReply, categoriesStatus);
+        });
+        server->respond(GET, kCities, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(citiesReply, citiesStatus);
+        });
+        server->respond(GET, kCompanies, [this](const test::RecordedRequest &r) {
+            const QList<Json> rows = companies.value(r.queryValue(u"category_id"_s).toLongLong());
+            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
+            const int limit = qMax(1, r.queryValue(u"limit"_s).toInt());
+            Json data = Json::array();
+            for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+                data.push_back(rows.at(i));
+            Json reply = test::envelope(data);
+            reply["pagination"] = Json::object();
+            reply["pagination"]["page"] = page;
+            reply["pagination"]["pages"] = qMax<qsizetype>(1, (rows.size() + limit - 1) / limit);
+            reply["pagination"]["total"] = rows.size();
+            return test::ScriptedReply::json(reply);
+        });
+        server->respond(POST, kPurchase, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(purchaseReply, purchaseStatus).delayed(purchaseDelayMs);
+        });
+    }
+
+    void openScreen()
+    {
+        screen = new CdbCompaniesScreen(window.get());
+        window->layout()->addWidget(screen);
+        screen->show();
+        QTRY_VERIFY(!screen->categoriesView()->isLoading());
+    }
+
+    QList<test::RecordedRequest> requests(const QString &method, const QString &path) const
+    {
+        return server->requestsTo(method, path);
+    }
+
+    template <typename W = QWidget>
+    W *find(const QString &name) const
+    {
+        // Replaced widgets linger hidden until deleted: take a shown one.
+        for (W *w : window->findChildren<W *>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+    QAbstractButton *card(qint64 id) const { return find<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
+    QStringList shownCards() const
+    {
+        QStringList ids;
+        for (const CdbCategory &c : screen->categoriesView()->shown())
+            ids.append(QString::number(c.id));
+        return ids;
+    }
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+    template <typename W = QWidget>
+    W *inRoute(const QString &name) const
+    {
+        return route() ? route()->findChild<W *>(name) : nullptr;
+    }
+    QString routeText(const char *name) const
+    {
+        auto *label = inRoute<QLabel>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+
+    EntityListView *list() const { return screen->companiesView()->list(); }
+    QTableView *tableView() const { return list()->table()->middlePart(); }
+    void clickCell(int row, int column)
+    {
+        QTableView *view = tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, column)).center());
+    }
+    void openCategory(qint64 id)
+    {
+        const qsizetype before = requests(GET, kCompanies).size();
+        QTest::mouseClick(card(id), Qt::LeftButton);
+        QTRY_VERIFY(screen->showsCompanies());
+        QTRY_VERIFY(requests(GET, kCompanies).size() > before && !list()->isLoading());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        server = test::freshClient();
+        categoriesReply = quoted(
+            "{'success': true, 'data': ["
+            " {'id': 1, 'name': 'Restaurants', 'name_hy': 'Ռեստորաններ', 'companies_count': 45, 'has_access': true},"
+            " {'id': 2, 'name': 'Pharmacies', 'name_hy': 'Դեղատներ', 'companies_count': 25, 'has_access': true,"
+            "  'pending_request': true},"
+            " {'id': 3, 'name': 'Software companies', 'companies_count': 486, 'pending_request': true},"
+            " {'id': 4, 'name': 'Real Estate Agency', 'name_hy': null, 'companies_count': 1234},"
+            " {'id': 5, 'name': 'Jewellery', 'name_hy': ''}]}");
+        categoriesStatus = 200;
+        citiesReply = test::envelope(quoted("['Yerevan', {'city': 'Gyumri'}, '']"));
+        citiesStatus = 200;
+        companies.clear();
+        for (qint64 i = 0; i < 25; ++i)
+            companies[1].append(company(100 + i, 1, "Lavash"));
+        companies[2] = {company(201, 2, "Natali Pharm"), company(202, 2, "Alfa Pharm")};
+        purchaseDelayMs = 0;
+        purchaseReply = test::envelope(Json::object());
+        purchaseStatus = 200;
+        scriptServer();
+        state = std::make_unique<AppState>(&services);
+        QVERIFY(test::signIn(*server, *state, u"author"_s, {}));
+        window = std::make_unique<QWidget>();
+        window->setLayout(new QVBoxLayout);
+        window->resize(1300, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+        server.reset();
+    }
+
+    // ---- Categories ---------------------------------------------------------------
+
+    void pageIsRegistered()
+    {
+        registerCompanyDatabaseScreens();
+        std::unique_ptr<QWidget> page(app_nav::buildPage(u"contacts-import-leads"_s, std::nullopt));
+        QVERIFY(qobject_cast<CdbCompaniesScreen *>(page.get()));
+    }
+
+    void categoriesAndCards()
+    {
+        openScreen();
+        QCOMPARE(requests(GET, kCategories).size(), 1);
+        QVERIFY(requests(GET, kCategories).first().rawQuery.isEmpty());
+        QCOMPARE(requests(GET, kCities).size(), 1);
+        const QList<std::tuple<qint64, const char *, const char *>> expected{
+            {1, "open", "restaurant"},
+            {2, "open", "medication"},          // access wins over the pending request
+            {3, "pending", "laptop_mac"},       // no Armenian name: the name
+            {4, "toBuy", "home_work"},
+            {5, "toBuy", "apartment"},          // an empty Armenian name matches nothing
+        };
+        for (const auto &[id, access, icon] : expected) {
+            QAbstractButton *c = card(id);
+            QVERIFY2(c, qPrintable(QString::number(id)));
+            QCOMPARE(c->property("access").toString(), QLatin1String(access));
+            QCOMPARE(c->property("iconName").toString(), QLatin1String(icon));
+        }
+        QCOMPARE(card(5)->findChild<QLabel *>(u"categoryCount"_s)->text(), u"0 "_s + tr2("cdb2.companiesSuffix"));
+    }
+
+    void categorySearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("spaces only: all") << u"   "_s << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+        QTest::newRow("any letter case, anywhere") << u" ESTA "_s << QStringList{u"1"_s, u"4"_s};
+        QTest::newRow("nothing") << u"zzz"_s << QStringList();
+    }
+
+    void categorySearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        openScreen();
+        QTest::keyClicks(find<QLineEdit>(u"categorySearch"_s), search);
+        QCOMPARE(shownCards(), shown);
+        for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
+            QCOMPARE(card(id.toLongLong()) != nullptr, shown.contains(id));
+        auto *message = find<QLabel>(u"categoriesMessage"_s);
+        QCOMPARE(message && message->text() == tr2("cdb2.noCategories"), shown.isEmpty());
+        QCOMPARE(requests(GET, kCategories).size(), 1);   // searched on the client
+    }
+
+    void categoriesFailure()
+    {
+        categoriesReply = test::failure("Service unavailable");
+        categoriesStatus = 503;
+        openScreen();
+        QCOMPARE(find<QLabel>(u"categoriesMessage"_s)->text(), u"Service unavailable"_s);
+        QVERIFY(!find<QWidget>(u"categoryGrid"_s));
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("599") << 599 << 1;
+        QTest::newRow("600") << 600 << 2;
+        QTest::newRow("1499") << 1499 << 4;
+        QTest::newRow("1500") << 1500 << 5;
+        QTest::newRow("2400") << 2400 << 5;
+    }
+
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        CdbCategoriesView view([](const CdbCategory &) {});
+        view.resize(width, 700);
+        view.show();
+        QVERIFY(test::await(view.reload()).ok());
+        test::spin(50);
+        const double expected = double(width - (columns - 1) * 16) / columns;
+        QSet<int> lefts;
+        for (QAbstractButton *c : view.findChildren<QAbstractButton *>()) {
+            if (c->isVisible() && c->objectName().startsWith(u"categoryCard_")) {
+                lefts.insert(c->x());
+                QVERIFY2(qAbs(c->width() - expected) <= 1, qPrintable(QString::number(c->width())));
+            }
+        }
+        QCOMPARE(lefts.size(), columns);
+    }
+
+    void cardTaps()
+    {
+        openScreen();
+        QTest::mouseClick(card(3), Qt::LeftButton);   // pending
+        QTRY_VERIFY(route());
+        QCOMPARE(routeText("appDialogMessage"), tr2("cdb2.pendingNotice"));
+        QCOMPARE(routeText("appDialogTitle"), tr2("cdb2.badgePending"));
+        QVERIFY(!route()->findChild<CategoryBuyDialog *>());
+        QTest::keyClick(route(), Qt::Key_Escape);
+        QTRY_VERIFY(!route());
+
+        QTest::mouseClick(card(4), Qt::LeftButton);   // to buy
+        QTRY_VERIFY(route() && route()->findChild<CategoryBuyDialog *>());
+        QTest::mouseClick(inRoute<QPushButton>(u"buyCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QVERIFY(requests(POST, kPurchase).isEmpty());
+
+        openCategory(1);
+        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+                 (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
+        QCOMPARE(find<QLabel>(u"listTotal"_s)->text(), u"25 "_s + tr2("cdb2.companiesSuffix"));
+    }
+
+    // ---- Purchase -------------------------------------------------------------------
+
+    void purchase()
+    {
+        purchaseDelayMs = 300;
+        openScreen();
+        QCOMPARE(screen->categoriesView()->unitPrice(), 40);   // the reply has none
+        QTest::mouseClick(card(4), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
+        QCOMPARE(routeText("buyCount"), u"1 234 "_s + tr2("cdb2.companiesSuffix"));
+        QCOMPARE(routeText("buyUnitPrice"), u"40 AMD"_s);
+        QCOMPARE(routeText("buyTotal"), u"49 360 AMD"_s);
+
+        auto *send = inRoute<QPushButton>(u"buySend"_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!inRoute<QPushButton>(u"buyCancel"_s)->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);   // no second request
+        auto *dialog = route()->findChild<CategoryBuyDialog *>();
+        QTRY_VERIFY(dialog->isSent());
+        QCOMPARE(requests(POST, kPurchase).size(), 1);
+        QCOMPARE(QString::fromStdString(requests(POST, kPurchase).first().json->dump()),
+                 uR"({"limit_key":"cdb_category_4","quantity":1234,"note":"Ընկերությունների ցանկ — Real Estate Agency"})"_s);
+        QCOMPARE(routeText("buySuccess"), tr2("cdb2.requestSent") + u"\nReal Estate Agency — 49 360 AMD\n\n"_s
+                                              + tr2("cdb2.waitApproval"));
+        QTRY_COMPARE(requests(GET, kCategories).size(), 2);   // the card shows the new status
+        QTest::mouseClick(inRoute<QPushButton>(u"buyOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+    }
+
+    void purchaseFailure_data()
+    {
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server text") << QByteArray("Limit reached") << u"Limit reached"_s;
+        QTest::newRow("empty text") << QByteArray() << tr2("cdb2.requestFailed");
+    }
+
+    void purchaseFailure()
+    {
+        QFETCH(QByteArray, error);
+        QFETCH(QString, shown);
+        purchaseReply = test::failure(error.constData());
+        purchaseStatus = 422;
+        openScreen();
+        QTest::mouseClick(card(4), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
+        QPointer dialog = route()->findChild<CategoryBuyDialog *>();
+        QTest::mouseClick(inRoute<QPushButton>(u"buySend"_s), Qt::LeftButton);
+        QTRY_VERIFY(window->findChild<QLabel *>(u"appDialogMessage"_s));
+        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), shown);
+        QVERIFY(dialog && !dialog->isSent() && !dialog->isSending());
+        QVERIFY(dialog->findChild<QPushButton *>(u"buySend"_s)->isEnabled());   // may be sent again
+        QCOMPARE(requests(GET, kCategories).size(), 1);
+    }
+
+    void emptyCategoryCannotBeBought()
+    {
+        openScreen();
+        QTest::mouseClick(card(5), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
+        QCOMPARE(routeText("buyTotal"), u"0 AMD"_s);
+        QCOMPARE(routeText("buyEmptyNote"), tr2("cdb2.emptyCategory"));
+        auto *send = inRoute<QPushButton>(u"buySend"_s);
+        QVERIFY(!send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+        test::spin(100);
+        QVERIFY(requests(POST, kPurchase).isEmpty());
+    }
+
+    // ---- Companies ----------------------------------------------------------------------
+
+    void companiesFilters()
+    {
+        openScreen();
+        openCategory(1);
+        auto *search = find<QLineEdit>(u"companySearch"_s);
+        const qsizetype before = requests(GET, kCompanies).size();
+        QTest::keyClicks(search, u" Lav "_s);   // one request after typing pauses
+        QTest::qWait(150);
+        QCOMPARE(requests(GET, kCompanies).size(), before);
+        QTRY_COMPARE(requests(GET, kCompanies).size(), before + 1);
+        test::spin(400);
+        QCOMPARE(requests(GET, kCompanies).size(), before + 1);
+        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+                 (QStringList{u"page=1"_s, u"limit=20"_s, u"search=Lav"_s, u"category_id=1"_s}));
+
+        auto *cities = find<QComboBox>(u"cityFilter"_s);
+        QCOMPARE(cities->count(), 3);   // all cities, Yerevan, Gyumri
+        search->clear();
+        QTest::keyClicks(search, u"  "_s);
+        cities->setCurrentIndex(2);
+        Q_EMIT cities->activated(2);   // at once, no debounce
+        QTRY_COMPARE(requests(GET, kCompanies).size(), before + 2);
+        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+                 (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s, u"city=Gyumri"_s}));
+        cities->setCurrentIndex(0);
+        Q_EMIT cities->activated(0);
+        QTRY_VERIFY(requests(GET, kCompanies).size() >= before + 3);
+        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+                 (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
+    }
+
+    void selectionAcrossCategories()
+    {
+        openScreen();
+        openCategory(1);
+        clickCell(3, 0);
+        clickCell(0, 0);
+        QCOMPARE(screen->companiesView()->selectedIds(), (QList<qint64>{103, 100}));
+        QVERIFY(find<QWidget>(u"bulkBar"_s));
+        QTest::mouseClick(find<QPushButton>(u"backToCategories"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screen->showsCompanies());
+        QTRY_COMPARE(requests(GET, kCategories).size(), 2);   // fresh statuses
+        QTRY_VERIFY(card(2));
+        openCategory(2);
+        QCOMPARE(find<QLineEdit>(u"companySearch"_s)->text(), QString());
+        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+                 (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=2"_s}));
+        clickCell(1, 0);
+        QCOMPARE(find<QLabel>(u"bulkCount"_s)->text(), u"3"_s);
+
+        CdbBulkHandOver handOver = screen->companiesView()->handOver(u"sms"_s);
+        QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"company_ids":"103,100,202"})"_s);
+        QCOMPARE(handOver.selectedCount, 3);
+        QTest::mouseClick(find<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QVERIFY(!find<QWidget>(u"bulkBar"_s));
+        handOver = screen->companiesView()->handOver(u"email"_s);
+        QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"category_id":"2"})"_s);
+        QCOMPARE(handOver.selectedCount, 0);
+        // The bulk message sheet is not there yet: no send is offered.
+        QVERIFY(!find<QPushButton>(u"sendMessage"_s));
+    }
+
+    void sendMenu_data()
+    {
+        QTest::addColumn<bool>("maySend");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("allowed, with a sheet") << true << true;
+        QTest::newRow("allowed, no sheet") << true << false;
+        QTest::newRow("not allowed") << false << true;
+    }
+
+    void sendMenu()
+    {
+        QFETCH(bool, maySend);
+        QFETCH(bool, sheet);
+        QList<CdbBulkHandOver> opened;
+        CdbBulkSendOpener opener;
+        if (sheet)
+            opener = [&opened](QWidget *, const CdbBulkHandOver &h) { opened.append(h); };
+        auto *view = new CdbCompaniesView([] {}, maySend, opener);
+        window->layout()->addWidget(view);
+        view->setCities({u"Gyumri"_s});
+        view->open(CdbCategory::fromJson(quoted("{'id': 1, 'name': 'Restaurants', 'has_access': true}")));
+        QTRY_VERIFY(!view->list()->isLoading() && !view->list()->rows().isEmpty());
+        auto *send = view->findChild<QPushButton *>(u"sendMessage"_s);
+        QCOMPARE(send != nullptr, maySend && sheet);
+        if (!send)
+            return;
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_VERIFY(window->findChild<QMenu *>(u"sendMenu"_s));
+        auto *menu = window->findChild<QMenu *>(u"sendMenu"_s);
+        QStringList labels;
+        for (QAction *a : menu->actions())
+            labels.append(a->text());
+        QCOMPARE(labels, (QStringList{u"SMS"_s, u"Viber"_s, u"Email"_s}));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().channel, u"viber"_s);
+        QCOMPARE(QString::fromStdString(opened.first().filters.dump()), uR"({"category_id":"1"})"_s);
+    }
+
+    void details()
+    {
+        companies[1].first() = quoted(
+            "{'id': 100, 'name': 'Lavash', 'category_name': 'Restaurants', 'city': 'Yerevan',"
+            " 'phones': ['+374 93 123456', {'phone': '010 545454'}, '0312 54433', '+7 495 1234567'],"
+            " 'social_media': [{'url': 'https://lavash.am'}, {'platform': 'facebook'}],"
+            " 'description': 'Armenian cuisine'}");
+        companies[1][1] = quoted("{'id': 101, 'name': 'No phones'}");
+        openScreen();
+        openCategory(1);
+        const qsizetype before = server->requests().size();
+        clickCell(0, 1);
+        QTRY_VERIFY(route() && route()->findChild<CompanyDetailsDialog *>());
+        QWidget *phones = inRoute<QWidget>(u"phones"_s);
+        QVERIFY(phones);
+        QStringList items;
+        for (QWidget *item : phones->findChildren<QWidget *>(u"detailItem"_s))
+            items.append(item->property("label").toString() + u": "_s
+                         + item->findChild<QLabel *>(u"detailValue"_s)->text());
+        QCOMPARE(items, (QStringList{i18n::tr(u"cdb.landline"_s) + u": 010 545454"_s,
+                                     i18n::tr(u"cdb.landline"_s) + u": 0312 54433"_s,
+                                     i18n::tr(u"cdb.mobile"_s) + u": +374 93 123456"_s,
+                                     i18n::tr(u"cdb.mobile"_s) + u": +7 495 1234567"_s}));
+        QWidget *links = inRoute<QWidget>(u"socialLinks"_s);
+        QCOMPARE(links->findChildren<QWidget *>(u"detailItem"_s).size(), 1);
+        QCOMPARE(links->findChild<QWidget *>(u"detailItem"_s)->property("label").toString().toUpper(), u"LINK"_s);
+        QVERIFY(inRoute<QWidget>(u"description"_s));
+        QVERIFY(!inRoute<QWidget>(u"images"_s));
+        QCOMPARE(server->requests().size(), before);   // nothing loaded
+        QTest::mouseClick(inRoute<QAbstractButton>(u"detailsClose"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+
+        clickCell(1, 1);
+        QTRY_VERIFY(route() && route()->findChild<CompanyDetailsDialog *>());
+        QVERIFY(!inRoute<QWidget>(u"phones"_s));
+        QVERIFY(!inRoute<QWidget>(u"description"_s));
+        QCOMPARE(tableView()->model()->data(tableView()->model()->index(1, 2)).toString(), u"—"_s);
+    }
+
+    void tilesTick()
+    {
+        window->resize(600, 900);
+        openScreen();
+        openCategory(2);
+        QVERIFY(list()->table()->isNarrow());
+        QTRY_VERIFY(find<QCheckBox>(u"companyTick"_s));
+        QTest::mouseClick(find<QCheckBox>(u"companyTick"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen->companiesView()->selectedIds(), QList<qint64>{201});
+        QTRY_VERIFY(find<QCheckBox>(u"companyTick"_s) && find<QCheckBox>(u"companyTick"_s)->isChecked());
+    }
+
+    void citiesFailure()
+    {
+        citiesReply = test::failure("down");
+        citiesStatus = 500;
+        openScreen();
+        QTRY_COMPARE(requests(GET, kCities).size(), 1);
+        test::spin(100);
+        openCategory(1);
+        QCOMPARE(find<QComboBox>(u"cityFilter"_s)->count(), 1);
+    }
+};
+
+KELO_TEST_MAIN(TestCompanyDb)
+#include "test_company_db.moc"

@@ -1,0 +1,278 @@
+// The customer card: its loads, the tabs each user sees, the overview's cards,
+// the record and activity rows, and reloads that fail.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/customers/customer_card.h"
+#include "state/app_state.h"
+#include "widgets/page_header.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString kContact = u"/api/v1/contacts/42"_s;
+const QString kSummary = u"/api/v1/customer-interactions/transactions/customer-summary/42"_s;
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+Json customer()
+{
+    return test::j(R"({"id": 42, "contact_type": "customer", "first_name": "Gayane", "last_name": "Sargsyan",
+        "email": "gayane@bakery.am", "phone": "", "mobile": "+37499112233", "city": "Gyumri",
+        "status_name": "Regular", "created_at": "2026-03-02T10:00:00Z", "lifetime_value": "1250000"})");
+}
+
+Json summary()
+{
+    return test::j(R"({"total_debit": 500000, "total_payment": 350000.5, "total_refund": "x", "balance": 149999.5})");
+}
+
+QLabel *labelIn(QWidget *root, const QString &row)
+{
+    QWidget *w = root->findChild<QWidget *>(row);
+    return w ? w->findChild<QLabel *>(u"value"_s) : nullptr;
+}
+
+} // namespace
+
+class TestCustomerCard : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+
+    void signIn(const QStringList &permissions)
+    {
+        QVERIFY(test::signIn(*server, *state, u"staff"_s, permissions));
+        server->clearRequests();
+    }
+
+    void scriptCard()
+    {
+        server->onJson(GET, kContact, test::envelope(customer()));
+        server->onJson(GET, kSummary, test::envelope(summary()));
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
+    }
+
+    CustomerDetailScreen *openCard()
+    {
+        auto *card = new CustomerDetailScreen(42, window.get());
+        window->layout()->addWidget(card);
+        card->show();
+        [&] { QTRY_VERIFY(!card->isLoading()); }();
+        return card;
+    }
+
+    static QStringList tabLabels(const CustomerDetailScreen *card)
+    {
+        QStringList labels;
+        for (int i = 0; i < card->tabs()->count(); ++i)
+            labels << card->tabs()->tabText(i);
+        return labels;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = test::freshClient();
+        state = std::make_unique<AppState>(&services);
+        window = std::make_unique<QWidget>();
+        new QVBoxLayout(window.get());
+        window->resize(1100, 800);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+        server.reset();
+    }
+
+    void tabsFollowViewPermissions_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<bool>("summary");
+        const QString o = text("cust.overview"), c = text("cust.communications"), a = text("nav.company.activity");
+        QTest::newRow("no record permission") << QStringList{} << QStringList{o, c, a} << false;
+        QTest::newRow("create without view") << QStringList{u"requests.create"_s, u"transactions.create"_s}
+                                             << QStringList{o, c, a} << false;
+        QTest::newRow("view") << QStringList{u"orders.view"_s, u"deliveries.view"_s}
+                              << QStringList{o, text("nav.customers.orders"), text("nav.customers.deliveries"), c, a}
+                              << false;
+        QTest::newRow("transactions") << QStringList{u"transactions.view"_s}
+                                      << QStringList{o, text("nav.customers.transactions"), c, a} << true;
+    }
+
+    void tabsFollowViewPermissions()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(QStringList, tabs);
+        QFETCH(bool, summary);
+        signIn(permissions);
+        scriptCard();
+        CustomerDetailScreen *card = openCard();
+        QCOMPARE(tabLabels(card), tabs);
+        // The figures are neither asked for nor shown without "transactions.view".
+        QCOMPARE(server->requestsTo(GET, kSummary).size(), summary ? 1 : 0);
+        QCOMPARE(card->findChild<QWidget *>(u"financialCard"_s) != nullptr, summary);
+        QCOMPARE(card->findChild<PageHeader *>()->title(), u"Gayane Sargsyan"_s);
+    }
+
+    void overviewShowsFiguresAndDetails()
+    {
+        signIn({u"transactions.view"_s, u"customers.edit"_s});
+        scriptCard();
+        CustomerDetailScreen *card = openCard();
+        QWidget *overview = card->findChild<QWidget *>(u"overviewTab"_s);
+        QVERIFY(overview);
+        QCOMPARE(labelIn(overview, u"total_debit"_s)->text(), u"500,000.00 AMD"_s);
+        QCOMPARE(labelIn(overview, u"total_refund"_s)->text(), u"0.00 AMD"_s);
+        QCOMPARE(labelIn(overview, u"contacts.mobile"_s)->text(), u"+37499112233"_s);
+        QCOMPARE(labelIn(overview, u"cust.ltv"_s)->text(), u"1,250,000.00 AMD"_s);
+        // An empty phone leaves its row out; nothing engages: no engagement card.
+        QVERIFY(!overview->findChild<QWidget *>(u"contacts.phone"_s));
+        QVERIFY(!overview->findChild<QWidget *>(u"engagementCard"_s));
+        QVERIFY(card->findChild<QToolButton *>(u"cardEdit"_s)->isVisibleTo(card));
+    }
+
+    void overviewCardRules_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("ltvRow");
+        QTest::addColumn<QStringList>("engagement");   // the rows of the card, empty: no card
+        QTest::newRow("ltv zero") << QByteArray(R"("lifetime_value": 0)") << false << QStringList{};
+        QTest::newRow("ltv negative") << QByteArray(R"("lifetime_value": -5)") << false << QStringList{};
+        QTest::newRow("ltv not a number") << QByteArray(R"("lifetime_value": "lots")") << false << QStringList{};
+        QTest::newRow("lead score zero") << QByteArray(R"("lead_score": 0)") << false << QStringList{u"0"_s};
+        QTest::newRow("one consent key shows all three")
+            << QByteArray(R"("sms_consent": 1)") << false
+            << QStringList{text("common.no"), text("common.yes"), text("common.no")};
+    }
+
+    void overviewCardRules()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, ltvRow);
+        QFETCH(QStringList, engagement);
+        signIn({});
+        const Contact contact = Contact::fromJson(test::j("{\"id\": 1, \"first_name\": \"Armen\", " + extra + "}"));
+        std::unique_ptr<QWidget> overview(customer_card::overviewTab(contact, std::nullopt, {}));
+        QCOMPARE(overview->findChild<QWidget *>(u"cust.ltv"_s) != nullptr, ltvRow);
+        // None of the nine details: no information card.
+        QVERIFY(!overview->findChild<QWidget *>(u"infoCard"_s));
+        QWidget *card = overview->findChild<QWidget *>(u"engagementCard"_s);
+        QCOMPARE(card != nullptr, !engagement.isEmpty());
+        if (!card)
+            return;
+        QStringList values;
+        for (const char *key : {"cust.leadScore", "cust.lastContacted", "cust.consentEmail", "cust.consentSms", "cust.consentPhone"})
+            if (auto *label = card->findChild<QLabel *>(QString::fromLatin1(key)))
+                values << label->text();
+        QCOMPARE(values, engagement);
+    }
+
+    void recordAndActivityRows_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("order") << QByteArray(R"({"id": 3, "order_number": "ORD-0003", "total_amount": 45000})")
+                               << u"ORD-0003"_s << u"45,000.00 AMD"_s;
+        QTest::newRow("no number, null amount") << QByteArray(R"({"id": 8, "total_amount": null})") << u"#8"_s << QString();
+        QTest::newRow("transaction") << QByteArray(R"({"id": 2, "transaction_number": "TR-2", "amount": "1500.5"})")
+                                     << u"TR-2"_s << u"1,500.50 AMD"_s;
+    }
+
+    void recordAndActivityRows()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        const Json record = test::j(row);
+        QCOMPARE(customer_card::recordTitle(record), title);
+        QCOMPARE(customer_card::recordSubtitle(record), subtitle);
+    }
+
+    void activityTitleTakesTheFirstPresentKey()
+    {
+        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_description": "", "description": "x"})")), QString());
+        QCOMPARE(customer_card::activityTitle(test::j(R"({"description": "Order paid"})")), u"Order paid"_s);
+        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "status_changed"})")), u"status_changed"_s);
+        QCOMPARE(customer_card::activitySubtitle(test::j(R"({"entity_number": "ORD-7", "user_first_name": "Aram"})")),
+                 u"ORD-7 · Aram"_s);
+    }
+
+    void recordTabsListTheCustomersRecords()
+    {
+        signIn({u"requests.view"_s});
+        scriptCard();
+        server->onJson(GET, u"/api/v1/customer-interactions/requests"_s,
+                       test::envelope(test::j(R"([{"id": 1, "request_number": "REQ-1", "status": "new"}])")));
+        server->onJson(GET, u"/api/v1/customer-interactions/activity-log"_s, test::envelope(Json::array()));
+        openCard();
+        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/customer-interactions/requests"_s).size(), 1);
+        const auto request = server->requestsTo(GET, u"/api/v1/customer-interactions/requests"_s).constFirst();
+        QCOMPARE(request.queryValue(u"contact_id"_s), u"42"_s);
+        QCOMPARE(request.queryValue(u"limit"_s), u"25"_s);
+        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/customer-interactions/activity-log"_s).size(), 1);
+        QCOMPARE(server->requestsTo(GET, u"/api/v1/customer-interactions/activity-log"_s)
+                     .constFirst()
+                     .queryValue(u"contact_id"_s),
+                 u"42"_s);
+    }
+
+    void failedReloadKeepsTheCustomer()
+    {
+        signIn({u"orders.view"_s});
+        scriptCard();
+        CustomerDetailScreen *card = openCard();
+        card->tabs()->setCurrentIndex(1);
+        server->onJson(GET, kContact, test::failure("Contact is locked"), 423);
+        QTest::mouseClick(card->findChild<QToolButton *>(u"cardRefresh"_s), Qt::LeftButton);
+        QTRY_COMPARE(card->error().value_or(QString()), u"Contact is locked"_s);
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->findChild<QLabel *>(u"cardError"_s)->text(), u"Contact is locked"_s);
+        QCOMPARE(card->findChild<PageHeader *>()->title(), u"Gayane Sargsyan"_s);
+        QVERIFY(card->findChild<QPushButton *>(u"cardRetry"_s)->isVisibleTo(card));
+        QVERIFY(!card->findChild<QToolButton *>(u"cardEdit"_s)->isVisibleTo(card));   // no "customers.edit"
+
+        // A successful retry makes the tabs anew and keeps the chosen one.
+        server->onJson(GET, kContact, test::envelope(customer()));
+        QTest::mouseClick(card->findChild<QPushButton *>(u"cardRetry"_s), Qt::LeftButton);
+        QTRY_VERIFY(!card->error());
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->tabs()->currentIndex(), 1);
+    }
+
+    void failingSummaryStillShowsTheCard()
+    {
+        signIn({u"transactions.view"_s});
+        server->onJson(GET, kSummary, test::failure("Summary unavailable"), 500);
+        scriptCard();
+        CustomerDetailScreen *card = openCard();
+        QVERIFY(!card->error());
+        QVERIFY(!card->summary());
+        QCOMPARE(card->tabs()->count(), 4);
+        QVERIFY(!card->findChild<QWidget *>(u"financialCard"_s));
+    }
+};
+
+KELO_TEST_MAIN(TestCustomerCard)
+#include "test_customer_card.moc"

@@ -1,0 +1,557 @@
+// The customer tasks page: its load, the day buckets, counters and calendar,
+// the filters, table and tiles, and the complete, read, edit and delete actions.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/customers/customer_tasks.h"
+#include "screens/customers/scheduled_action_form.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/elided_label.h"
+#include "ui/modal_route.h"
+#include "ui/snack_bar.h"
+#include "widgets/action_icon_btn.h"
+#include "widgets/pill.h"
+#include "widgets/stat_cards.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString PUT = u"PUT"_s;
+const QString DEL = u"DELETE"_s;
+const QString kActions = u"/api/v1/customer-interactions/communications"_s;
+const QStringList kAll = {u"customer_tasks.view"_s, u"customer_tasks.create"_s, u"customer_tasks.edit"_s,
+                          u"customer_tasks.delete"_s};
+
+// "Now" on every page of these tests: Wednesday 5 March 2025, 09:00 local time.
+const QDate kToday(2025, 3, 5);
+const QDateTime kNow(kToday, QTime(9, 0));
+
+QDateTime at(int days, int hh, int mm = 0, int ss = 0) { return QDateTime(kToday.addDays(days), QTime(hh, mm, ss)); }
+QString wire(const QDateTime &t) { return t.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s); }
+
+Json action(int id, const QString &title, const QString &status, std::optional<QDateTime> when,
+            const QString &channel = u"phone"_s, bool read = true)
+{
+    Json a = Json::object();
+    a["id"] = id;
+    a["channel"] = channel;
+    a["message_title"] = title;
+    a["message_content"] = "Ask about the sofa";
+    a["status"] = status;
+    a["scheduled_at"] = when ? Json(wire(*when)) : Json();
+    a["is_read"] = read ? 1 : 0;
+    a["contact_first_name"] = "Narek";
+    a["contact_last_name"] = "Avagyan";
+    return a;
+}
+
+Json list(const QList<Json> &items)
+{
+    Json data = Json::array();
+    for (const Json &item : items)
+        data.push_back(item);
+    return test::envelope(data);
+}
+
+// One of each bucket, a done one from yesterday, a far one and an undated one.
+Json mixed()
+{
+    return list({action(1, u"Late call"_s, u"pending"_s, at(-1, 16), u"phone"_s, false),
+                 action(2, u"Done yesterday"_s, u"completed"_s, at(-1, 11)),
+                 action(3, u"Today visit"_s, u"pending"_s, at(0, 15), u"whatsapp"_s),
+                 action(4, u"Next week"_s, u"pending"_s, at(3, 10), u"email"_s),
+                 action(5, u"Far away"_s, u"in_progress"_s, at(9, 10)),
+                 action(6, u""_s, u"pending"_s, std::nullopt, u"sms"_s)});
+}
+
+} // namespace
+
+class TestCustomerTasks : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+    test::ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    CustomerTasksScreen *page = nullptr;
+
+    [[nodiscard]] bool signIn(const QStringList &permissions)
+    {
+        state = std::make_unique<AppState>(&services);
+        if (!test::signIn(*server, *state, u"manager"_s, permissions))
+            return false;
+        server->clearRequests();
+        return true;
+    }
+
+    bool loading() const { return page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex() == 0; }
+
+    // The page `width` px wide, after its first load.
+    [[nodiscard]] bool open(const Json &reply, int width = 1300)
+    {
+        server->onJson(GET, kActions, reply);
+        window = std::make_unique<QWidget>();
+        window->resize(width, 1600);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new CustomerTasksScreen(window.get());
+        page->setClock([] { return kNow; });
+        layout->addWidget(page);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([this] { return !loading(); })
+               && QTest::qWaitFor([this] { return bool(page->findChild<StatCardsRow *>(u"ctStats"_s)); });
+    }
+
+    QStringList counters() const
+    {
+        QStringList values;
+        const QList<StatCardsRow *> rows = shown<StatCardsRow>(u"ctStats"_s);
+        if (rows.size() != 1)
+            return {u"<%1 rows>"_s.arg(rows.size())};
+        for (QFrame *card : rows.front()->cards())
+            values.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
+        return values;
+    }
+
+    template <typename W = QWidget>
+    QList<W *> shown(const QString &name, QWidget *in = nullptr) const
+    {
+        QList<W *> result;
+        for (W *w : (in ? in : page)->findChildren<W *>(name)) {
+            if (w->isVisibleTo(window.get()))
+                result.append(w);
+        }
+        return result;
+    }
+
+    // The titles of the table rows or tiles on screen, in order.
+    QStringList listed() const
+    {
+        QStringList titles;
+        for (QWidget *w : shown(QString())) {
+            if (w->objectName() == u"ctRow" || w->objectName() == u"ctTile")
+                titles.append(w->accessibleName());
+        }
+        return titles;
+    }
+
+    QWidget *rowOf(const QString &title) const
+    {
+        for (QWidget *w : shown(QString())) {
+            if ((w->objectName() == u"ctRow" || w->objectName() == u"ctTile") && w->accessibleName() == title)
+                return w;
+        }
+        return nullptr;
+    }
+
+    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
+
+    [[nodiscard]] bool openDetail(const QString &title)
+    {
+        QWidget *row = rowOf(title);
+        if (!row)
+            return false;
+        row->findChild<ActionIconBtn *>(u"ctRowView"_s)->click();
+        return QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"ctDetail"_s); });
+    }
+
+    void settle() const { QTest::qWait(40); }
+
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(window.get());
+        return bar ? bar->message() : QString();
+    }
+
+    void chooseChannel(const QString &value)
+    {
+        auto *button = page->findChild<QToolButton *>(u"ctChannelFilter"_s);
+        for (QAction *a : button->menu()->actions()) {
+            if (a->data().toString() == value)
+                a->trigger();
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        L10n::instance()->setLanguage(u"en"_s);
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+    }
+
+    void init() { server = test::freshClient(); }
+
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+        server.reset();
+    }
+
+    void buckets_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("bucket");
+        using customer_tasks::Bucket;
+        QTest::newRow("today's midnight") << at(0, 0) << u"pending"_s << int(Bucket::today);
+        QTest::newRow("a second before it") << at(-1, 23, 59, 59) << u"pending"_s << int(Bucket::overdue);
+        QTest::newRow("late today") << at(0, 23, 59, 59) << u"pending"_s << int(Bucket::today);
+        QTest::newRow("done today") << at(0, 8) << u"completed"_s << int(Bucket::today);
+        QTest::newRow("tomorrow's midnight") << at(1, 0) << u"pending"_s << int(Bucket::upcoming);
+        QTest::newRow("end of the sixth day") << at(6, 23, 59) << u"pending"_s << int(Bucket::upcoming);
+        QTest::newRow("the seventh day") << at(7, 0) << u"pending"_s << int(Bucket::none);
+        QTest::newRow("completed yesterday") << at(-1, 11) << u"completed"_s << int(Bucket::none);
+        QTest::newRow("cancelled last month") << at(-30, 11) << u"cancelled"_s << int(Bucket::none);
+        QTest::newRow("rejected yesterday") << at(-1, 11) << u"rejected"_s << int(Bucket::none);
+        QTest::newRow("in progress yesterday") << at(-1, 11) << u"in_progress"_s << int(Bucket::overdue);
+        QTest::newRow("no date") << QDateTime() << u"pending"_s << int(Bucket::none);
+    }
+
+    void buckets()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, status);
+        QFETCH(int, bucket);
+        ScheduledAction a;
+        a.status = status;
+        if (when.isValid())
+            a.scheduledAt = when;
+        QCOMPARE(int(customer_tasks::bucketOf(a, kNow)), bucket);
+        // The overdue bucket agrees with the model's own test.
+        QCOMPARE(bucket == int(customer_tasks::Bucket::overdue), a.isOverdue(kNow));
+    }
+
+    void loadCountersAndCalendar()
+    {
+        QVERIFY(signIn(kAll));
+        QVERIFY(open(mixed()));
+        const QList<test::RecordedRequest> gets = server->requestsTo(GET, kActions);
+        QCOMPARE(gets.size(), 1);
+        QCOMPARE(gets.front().rawQuery, u"type=scheduled_action"_s);
+        QCOMPARE(counters(), (QStringList{u"6"_s, u"1"_s, u"1"_s, u"1"_s}));   // total, today, overdue, upcoming
+
+        const QList<CalEvent> events = page->findChild<ScheduleCalendar *>()->events();
+        QCOMPARE(events.size(), 5);   // the undated one has none
+        QCOMPARE(events.at(0).title, u"Late call"_s);
+        QVERIFY(events.at(0).overdue && events.at(0).unread && !events.at(0).done);
+        QVERIFY(events.at(1).done && !events.at(1).overdue);
+        QVERIFY(events.at(2).isCustomer);
+        QCOMPARE(events.at(2).icon, schedule_calendar::channelIcon(u"whatsapp"_s));
+        QCOMPARE(listed(), (QStringList{u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s, u"Next week"_s,
+                                        u"Far away"_s, u"Action"_s}));
+    }
+
+    void replyWithoutData()
+    {
+        QVERIFY(signIn(kAll));
+        QVERIFY(open(test::j(R"({"success": true})")));
+        QCOMPARE(counters(), (QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(shown<QLabel>(u"ctNone"_s).size(), 1);
+        QCOMPARE(shown<QLabel>(u"ctNone"_s).front()->text(), u"No customer actions"_s);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("channels");   // chosen in turn; "" is every channel
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("today") << u"today"_s << QStringList{} << QStringList{u"Today visit"_s};
+        QTest::newRow("overdue leaves the done one out") << u"overdue"_s << QStringList{} << QStringList{u"Late call"_s};
+        QTest::newRow("upcoming") << u"upcoming"_s << QStringList{} << QStringList{u"Next week"_s};
+        QTest::newRow("a channel") << u"all"_s << QStringList{u"phone"_s}
+                                   << QStringList{u"Late call"_s, u"Done yesterday"_s, u"Far away"_s};
+        QTest::newRow("both") << u"overdue"_s << QStringList{u"phone"_s} << QStringList{u"Late call"_s};
+        QTest::newRow("nothing matches") << u"today"_s << QStringList{u"sms"_s} << QStringList{};
+        QTest::newRow("channel back to all") << u"all"_s << QStringList{u"sms"_s, QString()}
+                                             << QStringList{u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s,
+                                                            u"Next week"_s, u"Far away"_s, u"Action"_s};
+    }
+
+    void filters()
+    {
+        QFETCH(QString, date);
+        QFETCH(QStringList, channels);
+        QFETCH(QStringList, expected);
+        QVERIFY(signIn(kAll));
+        QVERIFY(open(mixed()));
+        server->clearRequests();
+        for (const QString &channel : channels)
+            chooseChannel(channel);
+        page->findChild<Chip *>(u"ctDate_"_s + date)->click();
+        settle();
+        QCOMPARE(listed(), expected);
+        QCOMPARE(shown<QLabel>(u"ctNone"_s).size(), expected.isEmpty() ? 1 : 0);
+        // Counters and calendar keep counting everything; nothing is fetched.
+        QCOMPARE(counters().front(), u"6"_s);
+        QCOMPARE(page->findChild<ScheduleCalendar *>()->events().size(), 5);
+        QVERIFY(server->requests().isEmpty());
+        const QString last = channels.isEmpty() ? QString() : channels.last();
+        QCOMPARE(page->findChild<QToolButton *>(u"ctChannelFilter"_s)->text(),
+                 last.isEmpty() ? u"Channel"_s : schedule_calendar::channelLabel(last));
+    }
+
+    void tableOrTiles_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("wide: table") << 1300 << true;
+        QTest::newRow("narrow: tiles") << 700 << false;
+    }
+
+    void tableOrTiles()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, table);
+        QVERIFY(signIn(kAll));
+        QVERIFY(open(mixed(), width));
+        settle();
+        QCOMPARE(shown(u"ctTable"_s).size(), table ? 1 : 0);
+        QCOMPARE(shown(u"ctTiles"_s).size(), table ? 0 : 1);
+        window->resize(table ? 700 : 1300, 1600);
+        QTRY_COMPARE(shown(u"ctTable"_s).size(), table ? 0 : 1);
+    }
+
+    void tableCells()
+    {
+        QVERIFY(signIn(kAll));
+        QVERIFY(open(mixed()));
+        const auto scheduled = [this](const QString &title) {
+            return rowOf(title)->findChild<QWidget *>(u"ctRowScheduled"_s)->styleSheet();
+        };
+        const auto badge = [this](const QString &title) {
+            return rowOf(title)->findChild<QWidget *>(u"dateBadge"_s)->accessibleName();
+        };
+        QVERIFY(scheduled(u"Late call"_s).contains(palette::red.name(QColor::HexArgb)));
+        QVERIFY(!scheduled(u"Done yesterday"_s).contains(palette::red.name(QColor::HexArgb)));
+        QCOMPARE(badge(u"Late call"_s), u"Overdue"_s);
+        QCOMPARE(badge(u"Today visit"_s), u"Today"_s);
+        QCOMPARE(badge(u"Next week"_s), u"Upcoming"_s);
+        QCOMPARE(badge(u"Action"_s), u"Upcoming"_s);   // undated
+        QCOMPARE(rowOf(u"Action"_s)->findChild<ElidedLabel *>(u"ctRowScheduled"_s)->text(), u"—"_s);
+        for (const QString &name : {u"ctRowView"_s, u"ctRowEdit"_s, u"ctRowDelete"_s})
+            QVERIFY2(rowOf(u"Late call"_s)->findChild<ActionIconBtn *>(name), qPrintable(name));
+    }
+
+    void permissionsOnRowsAndTiles_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("editDelete");
+        QTest::addColumn<bool>("doneTileMenu");
+        QTest::newRow("all rights, table") << kAll << 1300 << true << true << true;
+        QTest::newRow("view only, table") << QStringList{u"customer_tasks.view"_s} << 1300 << false << false << false;
+        QTest::newRow("view only, tiles") << QStringList{u"customer_tasks.view"_s} << 700 << false << false << false;
+        QTest::newRow("all rights, tiles") << kAll << 700 << true << true << true;
+    }
+
+    void permissionsOnRowsAndTiles()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(int, width);
+        QFETCH(bool, add);
+        QFETCH(bool, editDelete);
+        QFETCH(bool, doneTileMenu);
+        QVERIFY(signIn(permissions));
+        QVERIFY(open(mixed(), width));
+        settle();
+        QCOMPARE(page->findChild<QPushButton *>(u"ctAdd"_s)->isVisibleTo(window.get()), add);
+        if (width > 1000) {
+            QWidget *row = rowOf(u"Done yesterday"_s);
+            QVERIFY(row->findChild<ActionIconBtn *>(u"ctRowView"_s));   // always there
+            QCOMPARE(bool(row->findChild<ActionIconBtn *>(u"ctRowEdit"_s)), editDelete);
+            QCOMPARE(bool(row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)), editDelete);
+            return;
+        }
+        QCOMPARE(bool(rowOf(u"Done yesterday"_s)->findChild<QToolButton *>(u"ctTileMenu"_s)), doneTileMenu);
+        // An open action's menu offers completing it whatever the rights.
+        auto *menu = rowOf(u"Late call"_s)->findChild<QToolButton *>(u"ctTileMenu"_s);
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *a : menu->menu()->actions())
+            entries.append(a->text());
+        QCOMPARE(entries, editDelete ? (QStringList{u"Mark as completed"_s, u"Edit"_s, u"Delete"_s})
+                                     : QStringList{u"Mark as completed"_s});
+        const QString subtitle = rowOf(u"Late call"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s)->styleSheet();
+        QVERIFY(subtitle.contains(palette::red.name(QColor::HexArgb)));
+        QVERIFY(!rowOf(u"Done yesterday"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s)->styleSheet().contains(
+            palette::red.name(QColor::HexArgb)));
+        QCOMPARE(shown(u"unreadDot"_s, rowOf(u"Late call"_s)).size(), 1);
+        QCOMPARE(shown(u"unreadDot"_s, rowOf(u"Today visit"_s)).size(), 0);
+    }
+
+    void detailMarksReadOnce()
+    {
+        QVERIFY(signIn(kAll));
+        server->onJson(PUT, kActions + u"/1/read"_s, test::envelope(Json()));
+        QVERIFY(open(mixed()));
+        QVERIFY(openDetail(u"Late call"_s));
+        route()->reject();
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/1/read"_s).size(), 1);
+        QVERIFY(!page->findChild<ScheduleCalendar *>()->events().at(0).unread);
+        QVERIFY(openDetail(u"Late call"_s));
+        route()->reject();
+        QTRY_VERIFY(!route());
+        settle();
+        QCOMPARE(server->requestsTo(PUT, kActions + u"/1/read"_s).size(), 1);
+        // Already read: opening sends nothing.
+        QVERIFY(openDetail(u"Today visit"_s));
+        route()->reject();
+        settle();
+        QVERIFY(server->requestsTo(PUT, kActions + u"/3/read"_s).isEmpty());
+    }
+
+    void refusedMarkReadReverts()
+    {
+        QVERIFY(signIn(kAll));
+        server->onJson(PUT, kActions + u"/1/read"_s, test::failure("Action is locked"), 409);
+        QVERIFY(open(mixed()));
+        QVERIFY(openDetail(u"Late call"_s));
+        QTRY_COMPARE(snack(), u"Action is locked"_s);
+        QVERIFY(page->findChild<ScheduleCalendar *>()->events().at(0).unread);
+    }
+
+    void completeFromTheSheet_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("done") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void completeFromTheSheet()
+    {
+        QFETCH(bool, accepted);
+        QVERIFY(signIn(kAll));
+        server->onJson(PUT, kActions + u"/3/status"_s,
+                       accepted ? test::envelope(Json()) : test::failure("Not allowed"), accepted ? 200 : 403);
+        QVERIFY(open(mixed()));
+        QVERIFY(openDetail(u"Today visit"_s));
+        QVERIFY(route()->findChild<QPushButton *>(u"ctDetailEdit"_s));
+        route()->findChild<QPushButton *>(u"ctDetailComplete"_s)->click();
+        QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).size(), 1);
+        QCOMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).front().json->dump(), std::string(R"({"status":"completed"})"));
+        settle();
+        if (!accepted)
+            QTRY_COMPARE(snack(), u"Not allowed"_s);
+        QCOMPARE(page->findChild<ScheduleCalendar *>()->events().at(2).done, accepted);
+        QCOMPARE(listed().size(), 6);   // the row stays
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 1);
+
+        // A done action's sheet offers no completing.
+        if (accepted) {
+            QVERIFY(openDetail(u"Today visit"_s));
+            QVERIFY(!route()->findChild<QPushButton *>(u"ctDetailComplete"_s));
+        }
+    }
+
+    void deleteAfterConfirming_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void deleteAfterConfirming()
+    {
+        QFETCH(bool, confirm);
+        QVERIFY(signIn(kAll));
+        server->onJson(DEL, kActions + u"/3"_s, test::envelope(Json()));
+        QVERIFY(open(mixed()));
+        rowOf(u"Today visit"_s)->findChild<ActionIconBtn *>(u"ctRowDelete"_s)->click();
+        QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
+        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), u"Today visit"_s);
+        QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), u"Delete action"_s);
+        window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
+        if (confirm) {
+            QTRY_COMPARE(listed().size(), 5);
+            QCOMPARE(counters(), (QStringList{u"5"_s, u"0"_s, u"1"_s, u"1"_s}));
+            QCOMPARE(page->findChild<ScheduleCalendar *>()->events().size(), 4);
+        } else {
+            settle();
+            QCOMPARE(listed().size(), 6);
+        }
+        QCOMPARE(server->requestsTo(DEL, kActions + u"/3"_s).size(), confirm ? 1 : 0);
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 1);   // no reload
+    }
+
+    void savedFormReloads()
+    {
+        QVERIFY(signIn(kAll));
+        server->onJson(PUT, kActions + u"/4"_s, test::envelope(Json()));
+        QVERIFY(open(mixed()));
+        rowOf(u"Next week"_s)->findChild<ActionIconBtn *>(u"ctRowEdit"_s)->click();
+        ScheduledActionFormSheet *form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
+        QCOMPARE(form->findChild<QLineEdit *>(u"actionTitle"_s)->text(), u"Next week"_s);
+        form->findChild<QPushButton *>(u"actionSave"_s)->click();
+        QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
+
+        // A form closed without saving reloads nothing.
+        page->findChild<QPushButton *>(u"ctAdd"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
+        ModalRoute::of(form)->reject();
+        QTRY_VERIFY(!window->findChild<ScheduledActionFormSheet *>());
+        settle();
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 2);
+    }
+
+    void failedLoadAndRetry()
+    {
+        QVERIFY(signIn(kAll));
+        server->onJson(GET, kActions, test::failure("Server is busy"), 503);
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        page = new CustomerTasksScreen(window.get());
+        layout->addWidget(page);
+        window->show();
+        QTRY_COMPARE(page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex(), 1);
+        QCOMPARE(page->findChild<QLabel *>(u"ctError"_s)->text(), u"Server is busy"_s);
+        server->onJson(GET, kActions, mixed());
+        page->findChild<QPushButton *>(u"ctRetry"_s)->click();
+        QTRY_COMPARE(page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex(), 2);
+        QCOMPARE(counters().front(), u"6"_s);
+    }
+
+    void newestLoadWins()
+    {
+        QVERIFY(signIn(kAll));
+        server->on(GET, kActions, test::ScriptedReply::json(mixed()).delayed(400));
+        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})));
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        page = new CustomerTasksScreen(window.get());
+        page->setClock([] { return kNow; });
+        layout->addWidget(page);
+        window->resize(1300, 1200);
+        window->show();
+        QVERIFY(server->waitForRequests(1));
+        page->findChild<QToolButton *>(u"ctRefresh"_s)->click();
+        QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
+        QTRY_VERIFY(!loading());
+        test::spin(600);   // the older, slower reply lands too
+        QCOMPARE(listed(), QStringList{u"Fresh"_s});
+        QVERIFY(!loading());
+    }
+};
+
+KELO_TEST_MAIN(TestCustomerTasks)
+#include "test_customer_tasks.moc"

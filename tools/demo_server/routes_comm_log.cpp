@@ -1,0 +1,80 @@
+// Communications logged for a contact from the communication log sheet: the
+// POST that records one, checked as the service checks it.
+#include "demo_server.h"
+
+#include "models/models.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+
+using namespace models;
+
+namespace {
+
+const QStringList kActionTypes{QStringLiteral("inbound"), QStringLiteral("outbound"),
+                               QStringLiteral("internal_comments"), QStringLiteral("scheduled_action")};
+const QStringList kChannels{QStringLiteral("email"),     QStringLiteral("sms"),      QStringLiteral("phone"),
+                            QStringLiteral("whatsapp"),  QStringLiteral("telegram"), QStringLiteral("messenger"),
+                            QStringLiteral("instagram"), QStringLiteral("twitter"),  QStringLiteral("linkedin"),
+                            QStringLiteral("website_chat"), QStringLiteral("other")};
+
+QString text(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
+
+// The error of a body the service would refuse, or empty.
+QString refusal(const Json &body)
+{
+    if (asInt(member(body, "contact_id")) <= 0)
+        return QStringLiteral("contact_id is required");
+    if (!kActionTypes.contains(text(body, "action_type")))
+        return QStringLiteral("Invalid action type");
+    if (!kChannels.contains(text(body, "channel")))
+        return QStringLiteral("Invalid channel");
+    if (text(body, "message_title").isEmpty() || text(body, "message_content").isEmpty())
+        return QStringLiteral("Title and content are required");
+    if (text(body, "action_type") == u"scheduled_action"
+        && !QDateTime::fromString(text(body, "scheduled_at"), QStringLiteral("yyyy-MM-dd HH:mm")).isValid())
+        return QStringLiteral("A scheduled action needs scheduled_at as yyyy-MM-dd HH:mm");
+    return QString();
+}
+
+Json record(const Json &body, qint64 id, const DemoUser &user)
+{
+    Json row = Json::object();
+    row["id"] = id;
+    row["contact_id"] = asInt(member(body, "contact_id"));
+    for (const char *key : {"action_type", "channel", "message_title", "message_content"})
+        row[key] = text(body, key);
+    const bool scheduled = text(body, "action_type") == u"scheduled_action";
+    row["scheduled_at"] = scheduled ? Json(text(body, "scheduled_at")) : Json();
+    row["notify_all_workers"] = scheduled && text(body, "notify_all_workers") != u"0" ? 1 : 0;
+    const Json ids = json::parse(text(body, "notify_worker_ids").toUtf8());
+    row["notify_worker_ids"] = ids.is_array() ? ids : Json::array();
+    row["status"] = "pending";
+    row["user_id"] = user.id;
+    row["user_first_name"] = user.firstName;
+    row["user_last_name"] = user.lastName;
+    row["created_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return row;
+}
+
+} // namespace
+
+void registerCommLogRoutes(DemoServer &server)
+{
+    auto logged = std::make_shared<Json>(Json::array());
+
+    server.route(QStringLiteral("POST"), QStringLiteral("/customer-interactions/communications"),
+                 [logged](const DemoRequest &r) {
+                     // Only JSON bodies reach the routes; a multipart one arrives empty.
+                     if (!r.body.is_object())
+                         return DemoReply::fail(
+                             400, QStringLiteral("The demo server keeps no attachments: save the entry without files"));
+                     const QString error = refusal(r.body);
+                     if (!error.isEmpty())
+                         return DemoReply::fail(422, error);
+                     Json row = record(r.body, qint64(logged->size()) + 1, *r.user);
+                     logged->push_back(row);
+                     return DemoReply::ok(row);
+                 });
+}

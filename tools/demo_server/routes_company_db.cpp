@@ -1,0 +1,254 @@
+// The company database: a directory of Armenian businesses by category, the
+// cities it covers, and the requests to buy access to a category (they stay
+// pending, as the service's staff approve them).
+#include "demo_server.h"
+
+#include "models/models.h"
+
+#include <QStringList>
+#include <iterator>
+#include <memory>
+
+using namespace models;
+
+namespace {
+
+struct CategorySeed {
+    qint64 id;
+    const char *name;
+    const char *nameHy;
+    qint64 listedCount;   // shown for categories without seeded companies
+    bool access;
+    bool pending;
+};
+
+const CategorySeed kCategories[] = {
+    {1, "Restaurants and cafes", "Ռեստորաններ և սրճարաններ", 0, true, false},
+    {2, "Pharmacies", "Դեղատներ", 0, true, false},
+    {3, "IT and software companies", "Ծրագրավորման ընկերություններ", 486, false, true},
+    {4, "Construction companies", "Շինարարական ընկերություններ", 1234, false, false},
+    {5, "Hotels and hostels", "Հյուրանոցներ", 318, false, false},
+    {6, "Dental clinics", "Ստոմատոլոգիական կլինիկաներ", 402, false, false},
+    {7, "Beauty salons", "Գեղեցկության սրահներ", 655, false, false},
+    {8, "Car services", "Ավտոսպասարկման կենտրոններ", 547, false, false},
+    {9, "Real estate agencies", "Անշարժ գույքի գործակալություններ", 289, false, false},
+    {10, "Travel agencies", "Տուրիստական գործակալություններ", 233, false, false},
+    {11, "Flower shops", "Ծաղկի խանութներ", 171, false, false},
+    {12, "Wineries", "Գինու գործարաններ", 96, false, false},
+    {13, "Law firms", "Իրավաբանական ընկերություններ", 208, false, false},
+    {14, "Logistics and cargo", "Բեռնափոխադրում և լոգիստիկա", 144, false, false},
+    {15, "Jewellery workshops", "Ոսկերչական արհեստանոցներ", 0, false, false},
+};
+
+const char *const kRestaurants[] = {
+    "Tavern Yerevan", "Lavash", "Sherep", "Dolmama", "Ararat Hall", "Pandok Yerevan", "Kharpert",
+    "Gata House", "Mayrig", "Anteb", "Karas", "Tumanyan Shawarma", "Jazzve", "Artbridge Cafe",
+    "Cafe Central", "Lagonid", "Old Erivan", "Yasaman",
+};
+const char *const kPharmacies[] = {
+    "Natali Pharm", "Alfa Pharm", "Vita Pharm", "Gedeon Pharm", "Arpimed", "Nor Pharm",
+    "Leda Pharm", "Aram Pharm", "Medical Plaza Pharmacy",
+};
+const char *const kCities[] = {"Yerevan", "Gyumri", "Vanadzor", "Dilijan", "Abovyan", "Vagharshapat",
+                               "Hrazdan", "Kapan", "Goris", "Sevan", "Ijevan", "Ashtarak"};
+// Armenian area codes for each city above (Yerevan first).
+const char *const kAreaCodes[] = {"10", "312", "322", "268", "222", "231", "223", "285", "284", "261", "263", "232"};
+
+QString slug(const QString &name)
+{
+    QString s;
+    for (const QChar ch : name.toLower()) {
+        if (ch.isLetterOrNumber())
+            s.append(ch);
+    }
+    return s;
+}
+
+Json company(qint64 id, qint64 categoryId, const QString &categoryName, const QString &name, int branch)
+{
+    const int city = branch % int(std::size(kCities));
+    const QString place = QString::fromLatin1(kCities[city]);
+    const QString title = branch == 0 ? name : QString(name + QStringLiteral(" ") + place);
+    Json c = Json::object();
+    c["id"] = id;
+    c["name"] = title;
+    c["category_id"] = categoryId;
+    c["category_name"] = categoryName;
+    c["city"] = place;
+    c["country"] = "Armenia";
+    c["address"] = QStringLiteral("%1 st. %2, %3")
+                       .arg(QStringList{QStringLiteral("Abovyan"), QStringLiteral("Tumanyan"), QStringLiteral("Mashtots"),
+                                        QStringLiteral("Sayat-Nova"), QStringLiteral("Komitas")}
+                                .at(int(id % 5)))
+                       .arg(3 + id % 47)
+                       .arg(place);
+    Json phones = Json::array();
+    phones.push_back(QStringLiteral("+374 %1 %2").arg(QLatin1String(kAreaCodes[city])).arg(500000 + id * 731 % 99999));
+    if (id % 3 != 0) {
+        Json mobile = Json::object();
+        mobile["phone"] = QStringLiteral("+374 9%1 %2").arg(id % 9 + 1).arg(100000 + id * 977 % 899999);
+        phones.push_back(mobile);
+    }
+    c["phones"] = phones;
+    c["email"] = id % 4 == 0 ? QString() : QString(QStringLiteral("info@") + slug(name) + QStringLiteral(".am"));
+    if (id % 2 == 0)
+        c["description"] = QString(title + QStringLiteral(" serves guests in ") + place
+                                   + QStringLiteral(" every day; orders and bookings by phone."));
+    Json social = Json::array();
+    Json facebook = Json::object();
+    facebook["platform"] = "facebook";
+    facebook["url"] = QString(QStringLiteral("https://facebook.com/") + slug(title));
+    social.push_back(facebook);
+    if (id % 3 == 1) {
+        Json instagram = Json::object();
+        instagram["platform"] = "instagram";
+        instagram["url"] = QString(QStringLiteral("https://instagram.com/") + slug(title));
+        social.push_back(instagram);
+    }
+    c["social_media"] = social;
+    c["images"] = Json::array();
+    return c;
+}
+
+struct CompanyDbState {
+    QList<Json> categories;
+    QList<Json> companies;
+};
+
+std::shared_ptr<CompanyDbState> seed()
+{
+    auto state = std::make_shared<CompanyDbState>();
+    qint64 nextId = 5001;
+    const auto addCompanies = [&](qint64 categoryId, const QString &categoryName, const auto &names, int branches) {
+        for (int branch = 0; branch < branches; ++branch) {
+            for (const char *name : names)
+                state->companies.append(company(nextId++, categoryId, categoryName, QString::fromUtf8(name), branch));
+        }
+    };
+    addCompanies(1, QStringLiteral("Restaurants and cafes"), kRestaurants, 3);
+    addCompanies(2, QStringLiteral("Pharmacies"), kPharmacies, 3);
+    for (const CategorySeed &category : kCategories) {
+        qint64 count = category.listedCount;
+        if (category.access) {
+            count = 0;
+            for (const Json &c : state->companies)
+                count += asInt(member(c, "category_id")) == category.id ? 1 : 0;
+        }
+        Json c = Json::object();
+        c["id"] = category.id;
+        c["name"] = category.name;
+        c["name_hy"] = QString::fromUtf8(category.nameHy);
+        c["companies_count"] = count;
+        c["has_access"] = category.access;
+        c["pending_request"] = category.pending;
+        state->categories.append(c);
+    }
+    return state;
+}
+
+QString queryText(const DemoRequest &r, const char *key)
+{
+    return r.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
+}
+
+Json *categoryById(CompanyDbState &state, qint64 id)
+{
+    for (Json &c : state.categories) {
+        if (asInt(member(c, "id")) == id)
+            return &c;
+    }
+    return nullptr;
+}
+
+bool matchesSearch(const Json &company, const QString &search)
+{
+    if (search.isEmpty())
+        return true;
+    QStringList texts{asString(member(company, "name")), asString(member(company, "email")),
+                      asString(member(company, "address"))};
+    for (const Json &phone : member(company, "phones"))
+        texts.append(asString(phone.is_object() ? member(phone, "phone") : phone));
+    for (const QString &t : texts) {
+        if (t.contains(search, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+DemoReply list(CompanyDbState &state, const DemoRequest &r)
+{
+    const qint64 categoryId = queryText(r, "category_id").toLongLong();
+    const Json *category = categoryById(state, categoryId);
+    if (!category || !asBool(member(*category, "has_access")))
+        return DemoReply::fail(403, QStringLiteral("No access to this category"), QStringLiteral("NO_ACCESS"));
+    const QString search = queryText(r, "search");
+    const QString city = queryText(r, "city");
+    QList<Json> rows;
+    for (const Json &c : state.companies) {
+        if (asInt(member(c, "category_id")) == categoryId && matchesSearch(c, search)
+            && (city.isEmpty() || asString(member(c, "city")) == city))
+            rows.append(c);
+    }
+    const int limit = qBound(1, queryText(r, "limit").toInt(), 100);
+    const qint64 total = rows.size();
+    const qint64 pages = qMax<qint64>(1, (total + limit - 1) / limit);
+    const qint64 page = qBound<qint64>(1, queryText(r, "page").toLongLong(), pages);
+    Json data = Json::array();
+    for (qint64 i = (page - 1) * limit; i < total && i < page * limit; ++i)
+        data.push_back(rows.at(i));
+    Json pagination = Json::object();
+    pagination["page"] = page;
+    pagination["limit"] = limit;
+    pagination["total"] = total;
+    pagination["pages"] = pages;
+    Json envelope = Json::object();
+    envelope["data"] = data;
+    envelope["pagination"] = pagination;
+    return DemoReply::okWith(envelope);
+}
+
+DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)
+{
+    const QString key = asString(member(r.body, "limit_key"));
+    const QString prefix = QStringLiteral("cdb_category_");
+    Json *category = key.startsWith(prefix) ? categoryById(state, key.mid(prefix.size()).toLongLong()) : nullptr;
+    if (!category)
+        return DemoReply::fail(400, QStringLiteral("Unknown limit"));
+    if (asInt(member(r.body, "quantity")) < 1)
+        return DemoReply::fail(400, QStringLiteral("Quantity must be at least 1"));
+    if (asBool(member(*category, "pending_request")))
+        return DemoReply::fail(409, QStringLiteral("A request for this category is already waiting for approval"));
+    (*category)["pending_request"] = true;
+    Json request = Json::object();
+    request["id"] = 900 + asInt(member(*category, "id"));
+    request["limit_key"] = key;
+    request["status"] = "pending";
+    return DemoReply::ok(request);
+}
+
+} // namespace
+
+void registerCompanyDatabaseRoutes(DemoServer &server)
+{
+    const QString GET = QStringLiteral("GET");
+    auto state = seed();
+
+    server.route(GET, QStringLiteral("/cdb-companies/categories"), [state](const DemoRequest &) {
+        Json data = Json::array();
+        for (const Json &c : state->categories)
+            data.push_back(c);
+        Json envelope = Json::object();
+        envelope["data"] = data;
+        envelope["unit_price"] = 40;
+        return DemoReply::okWith(envelope);
+    });
+    server.route(GET, QStringLiteral("/cdb-companies/cities"), [](const DemoRequest &) {
+        Json data = Json::array();
+        for (const char *city : kCities)
+            data.push_back(city);
+        return DemoReply::ok(data);
+    });
+    server.route(GET, QStringLiteral("/cdb-companies"), [state](const DemoRequest &r) { return list(*state, r); });
+    server.route(QStringLiteral("POST"), QStringLiteral("/billing/limit-purchase-requests"),
+                 [state](const DemoRequest &r) { return requestPurchase(*state, r); });
+}

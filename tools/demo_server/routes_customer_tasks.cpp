@@ -1,0 +1,73 @@
+// Edits and deletes of customer tasks (scheduled actions), checked as the
+// service checks them. The tasks routes own the list these ids come from; the
+// edits and deletes are kept here and answered, the list itself is not changed.
+#include "demo_server.h"
+
+#include "models/models.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+
+using namespace models;
+
+namespace {
+
+const QStringList kStatuses{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
+                            QStringLiteral("cancelled"), QStringLiteral("rejected")};
+
+bool allowed(const DemoRequest &r, const char *permission)
+{
+    return r.user->role == u"author" || r.user->permissions.contains(QLatin1String(permission));
+}
+
+// The error of an update the service would refuse, or empty.
+QString refusal(const Json &body)
+{
+    if (asString(member(body, "message_title")).trimmed().isEmpty())
+        return QStringLiteral("message_title is required");
+    if (!kStatuses.contains(asString(member(body, "status"))))
+        return QStringLiteral("Invalid status");
+    const QString at = asString(member(body, "scheduled_at"));
+    if (!QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        return QStringLiteral("scheduled_at must be yyyy-MM-dd HH:mm:ss");
+    const Json &ids = member(body, "notify_worker_ids");
+    if (!ids.is_null() && !json::parse(asString(ids).toUtf8()).is_array())
+        return QStringLiteral("notify_worker_ids must be a list");
+    return QString();
+}
+
+} // namespace
+
+void registerCustomerTasksRoutes(DemoServer &server)
+{
+    // Id -> the latest accepted update, or null once deleted.
+    auto changes = std::make_shared<Json>(Json::object());
+    const QString one = QStringLiteral("/customer-interactions/communications/(\\d+)");
+
+    server.route(QStringLiteral("PUT"), one, [changes](const DemoRequest &r) {
+        if (!allowed(r, "customer_tasks.edit"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to edit customer tasks"));
+        const std::string id = r.match.captured(1).toStdString();
+        if (changes->contains(id) && (*changes)[id].is_null())
+            return DemoReply::fail(404, QStringLiteral("Communication not found"));
+        const QString error = refusal(r.body);
+        if (!error.isEmpty())
+            return DemoReply::fail(422, error);
+        Json row = r.body;
+        row["id"] = r.match.captured(1).toLongLong();
+        row["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        (*changes)[id] = row;
+        return DemoReply::ok(row);
+    });
+
+    server.route(QStringLiteral("DELETE"), one, [changes](const DemoRequest &r) {
+        if (!allowed(r, "customer_tasks.delete"))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete customer tasks"));
+        const std::string id = r.match.captured(1).toStdString();
+        if (changes->contains(id) && (*changes)[id].is_null())
+            return DemoReply::fail(404, QStringLiteral("Communication not found"));
+        (*changes)[id] = nullptr;
+        return DemoReply::ok();
+    });
+}
