@@ -161,6 +161,23 @@ private Q_SLOTS:
         server = nullptr;
     }
 
+    void publicBytesKeepTheTokenAtHome()
+    {
+        signIn(u"tok-home-1"_s);
+        test::FakeServer foreign;
+        server->on(u"GET"_s, u"/uploads/a.png"_s, ScriptedReply::raw("home"));
+        foreign.on(u"GET"_s, u"/media/b.png"_s, ScriptedReply::raw("away"));
+        const auto home = test::await(api.getPublicBytes(u"uploads/a.png"_s));
+        QVERIFY(home.ok());
+        QCOMPARE(home.value->bytes, QByteArray("home"));
+        QVERIFY(server->requestsTo(u"GET"_s, u"/uploads/a.png"_s).constFirst().hasHeader(u"Authorization"_s));
+        // An absolute address elsewhere is fetched as it is, without our token.
+        const auto away = test::await(api.getPublicBytes(foreign.origin() + u"/media/b.png"_s));
+        QVERIFY(away.ok());
+        QCOMPARE(away.value->bytes, QByteArray("away"));
+        QVERIFY(!foreign.requestsTo(u"GET"_s, u"/media/b.png"_s).constFirst().hasHeader(u"Authorization"_s));
+    }
+
     // --- the envelope and the failure table --------------------------------
 
     void envelopeDecidesSuccess_data()

@@ -266,9 +266,18 @@ private Q_SLOTS:
             QTRY_COMPARE(shown<QLabel>(u"communicationsMessage"_s).value(0)->text(), u"Database is busy"_s);
     }
 
+    void deleteNeedsItsPermission()
+    {
+        signIn({});
+        server->onJson(GET, kManual, test::envelope(array({manual(5, "2026-12-11T08:00:00Z")})));
+        server->onJson(GET, kSocial, test::envelope(Json::array()));
+        openTab();
+        QVERIFY(shown(u"entryDelete"_s).isEmpty());
+    }
+
     void onlyLoggedEntriesCanBeDeleted()
     {
-        signIn({u"customer_tasks.create"_s});
+        signIn({u"customer_tasks.create"_s, u"customer_tasks.delete"_s});
         server->onJson(GET, kManual, test::envelope(array({manual(5, "2026-12-11T08:00:00Z", nullptr)})));
         server->onJson(GET, kSocial, test::envelope(array({social(2, "inbound", "2026-12-12T09:00:00Z")})));
         server->onJson(DELETE, kManual + u"/5"_s, test::envelope(nullptr));

@@ -504,10 +504,15 @@ QCoro::Task<RawDownload> ApiClient::getBytes(QString path, Query query)
 
 QCoro::Task<RawDownload> ApiClient::getPublicBytes(QString path)
 {
-    if (!path.startsWith(QLatin1Char('/')))
+    // An absolute address is fetched as it is; our token goes only to our own server.
+    const bool absolute = path.startsWith(QStringLiteral("http://")) || path.startsWith(QStringLiteral("https://"));
+    if (!absolute && !path.startsWith(QLatin1Char('/')))
         path.prepend(QLatin1Char('/'));
-    QNetworkRequest req(QUrl(baseUrl_ + path));
-    addHeaders(req, true);
+    const QUrl url(absolute ? path : baseUrl_ + path);
+    const QUrl own(baseUrl_);
+    QNetworkRequest req(url);
+    if (url.scheme() == own.scheme() && url.host() == own.host() && url.port() == own.port())
+        addHeaders(req, true);
     co_return co_await download(req, false);
 }
 

@@ -709,7 +709,8 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     infoLabel->setToolTip(info);
     infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(infoLabel, 1);
-    if (!social) {
+    const AppState *state = AppState::instance();
+    if (!social && state && state->can(QStringLiteral("customer_tasks.delete"))) {
         const QColor red(0xEF4444);
         QToolButton *del = iconButton(QStringLiteral("delete"), red, trKey("common.delete"), bar);
         del->setObjectName(QStringLiteral("entryDelete"));
