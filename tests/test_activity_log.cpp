@@ -7,6 +7,8 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "ui/file_dialogs.h"
+
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
@@ -79,11 +81,11 @@ QString proposedName;
 QString chosenPath;
 int dialogsShown = 0;
 
-QCoro::Task<QString> fakeSaveDialog(QWidget *, QString, QString fileName, QString)
+QString fakeSaveDialog(QWidget *, const QString &, const QString &fileName, const QString &)
 {
     ++dialogsShown;
     proposedName = fileName;
-    co_return chosenPath;
+    return chosenPath;
 }
 
 } // namespace
@@ -168,7 +170,7 @@ private Q_SLOTS:
         proposedName.clear();
         chosenPath.clear();
         dialogsShown = 0;
-        activity_log::setSaveFileDialog(fakeSaveDialog);
+        file_dialogs::setSaveDialog(fakeSaveDialog);
     }
 
     void cleanup()
@@ -176,7 +178,7 @@ private Q_SLOTS:
         window.reset();
         state.reset();
         server.reset();
-        activity_log::setSaveFileDialog({});
+        file_dialogs::setSaveDialog({});
     }
 
     // ---- entry texts ---------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "ui/file_dialogs.h"
+
 #include "i18n/i18n.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
 #include "theme.h"
@@ -140,9 +142,8 @@ private Q_SLOTS:
         server = test::freshClient();
         state = std::make_unique<AppState>(&services);
         QVERIFY(test::signIn(*server, *state, u"manager"_s, {}));
-        contacts_import_csv::setOpenDialog([](QWidget *, QString, QString) -> QCoro::Task<QString> { co_return openPath; });
-        contacts_import_csv::setSaveDialog(
-            [](QWidget *, QString, QString, QString) -> QCoro::Task<QString> { co_return savePath; });
+        file_dialogs::setOpenDialog([](QWidget *, const QString &, const QString &) { return openPath; });
+        file_dialogs::setSaveDialog([](QWidget *, const QString &, const QString &, const QString &) { return savePath; });
     }
 
     void init()

@@ -20,6 +20,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
@@ -279,7 +280,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        csv_export::setSaveDialog({});
+        file_dialogs::setSaveDialog({});
         window.reset();
         state.reset();
         server.reset();
@@ -574,7 +575,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QStringList asked;
-        csv_export::setSaveDialog([&](QWidget *, const QString &title, const QString &name, const QString &filter) {
+        file_dialogs::setSaveDialog([&](QWidget *, const QString &title, const QString &name, const QString &filter) {
             asked = {title, name, filter};
             return dir.filePath(u"mine"_s);   // the extension is added
         });
@@ -605,7 +606,7 @@ private Q_SLOTS:
     {
         open(ContactsView::all);
         int asked = 0;
-        csv_export::setSaveDialog([&](QWidget *, const QString &, const QString &, const QString &) {
+        file_dialogs::setSaveDialog([&](QWidget *, const QString &, const QString &, const QString &) {
             ++asked;
             return QString();
         });

@@ -18,10 +18,10 @@ namespace {
 using Rows = QList<QStringList>;
 
 // Definitions from "name:label:type" parts joined by ";" (showInList off).
-QList<CustomFieldDef> defsOf(const QString &spec)
+QList<CustomFieldDef> defsOf(const QString &fields)
 {
     QList<CustomFieldDef> defs;
-    for (const QString &part : spec.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &part : fields.split(u';', Qt::SkipEmptyParts)) {
         const QStringList bits = part.split(u':');
         CustomFieldDef def;
         def.fieldName = bits.value(0);

@@ -54,6 +54,8 @@ namespace i18n {
 using TrArgs = QList<std::pair<QString, QVariant>>;
 
 QString tr(const QString &key);
+// The same for a key written as a literal: i18n::tr("common.save").
+inline QString tr(const char *key) { return tr(QString::fromLatin1(key)); }
 QString trRaw(const QString &key);
 QString trv(const QString &key, const TrArgs &values);
 QString fill(QString text, const TrArgs &values);

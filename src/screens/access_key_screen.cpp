@@ -12,7 +12,6 @@ using namespace login_screen;
 
 namespace {
 
-QString t(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QLabel *centredLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
@@ -64,12 +63,12 @@ AccessKeyScreen::AccessKeyScreen(QWidget *parent) : SignedOutPage(Backdrop::fixe
 
 void AccessKeyScreen::retranslate()
 {
-    title_->setText(t("partner.accessTitle"));
-    subtitle_->setText(t("partner.accessSubtitle"));
-    key_->setCaption(t("partner.accessKeyLabel"));
-    key_->edit()->setPlaceholderText(t("partner.accessKeyHint"));
+    title_->setText(i18n::tr("partner.accessTitle"));
+    subtitle_->setText(i18n::tr("partner.accessSubtitle"));
+    key_->setCaption(i18n::tr("partner.accessKeyLabel"));
+    key_->edit()->setPlaceholderText(i18n::tr("partner.accessKeyHint"));
     key_->retranslate();
-    continue_->setLabel(t("partner.continueBtn"));
+    continue_->setLabel(i18n::tr("partner.continueBtn"));
 }
 
 void AccessKeyScreen::refreshBranding()
@@ -109,7 +108,7 @@ QCoro::Task<> AccessKeyScreen::submit()
     if (failure.isEmpty()) {
         const AppState *state = AppState::instance();
         const std::optional<QString> reason = state ? state->error() : std::nullopt;
-        failure = reason && !reason->isEmpty() ? *reason : t("partner.invalidKey");
+        failure = reason && !reason->isEmpty() ? *reason : i18n::tr("partner.invalidKey");
     }
     error_->setError(failure);
 }

@@ -8,6 +8,7 @@
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
@@ -41,34 +42,12 @@ constexpr int kSheetLabelWidth = 140;
 
 QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)); }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
 ElidedLabel *lineLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new ElidedLabel(text);
     label->setFont(theme::font(pixels, weight));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
-}
-
-QLabel *iconLabel(const QString &name, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icons::icon(name, color).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-bool can(const QString &permission)
-{
-    const AppState *state = AppState::instance();
-    return state && state->can(permission);
 }
 
 QDateTime midnight(QDate day) { return QDateTime(day, QTime(0, 0)); }
@@ -486,12 +465,12 @@ QCoro::Task<> DashboardScreen::load()
     rebuild();
     QList<TaskPtr> tasks;
     QList<ActionPtr> actions;
-    if (can(kTasksView)) {
+    if (AppState::userCan(kTasksView)) {
         tasks = co_await fetchTasks();
         if (!self)
             co_return;
     }
-    if (can(kActionsView)) {
+    if (AppState::userCan(kActionsView)) {
         actions = co_await fetchActions();
         if (!self)
             co_return;
@@ -527,7 +506,7 @@ void DashboardScreen::rebuild()
     }
     stats_ = statCards();
     statsSlot_->addWidget(stats_);
-    const bool planner = can(kTasksView) || can(kActionsView);
+    const bool planner = AppState::userCan(kTasksView) || AppState::userCan(kActionsView);
     calendar_->setVisible(planner);
     upcoming_->setVisible(planner);
     if (!planner)

@@ -47,7 +47,6 @@ const QColor kBackdropEnd(0x231B33);
 const QColor kBackdropFixedMiddle(0x15171D);
 constexpr int kCardMaxWidth = 400;
 
-QString t(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QString pt(double px) { return QString::number(theme::font(px).pointSizeF(), 'g', 6) + QStringLiteral("pt"); }
 
@@ -229,7 +228,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     password_->edit()->setEchoMode(QLineEdit::Password);
     auto *passwordMin = plainLabel(QStringLiteral("signUpPasswordMin"), 12, QFont::Normal, details_);
     passwordMin->setProperty("kind", QStringLiteral("muted"));
-    passwordMin->setText(t("login.passwordMin"));
+    passwordMin->setText(i18n::tr("login.passwordMin"));
     for (QWidget *w : std::initializer_list<QWidget *>{company_, email_, phone_, password_, passwordMin})
         details->addWidget(w);
     column->addWidget(details_);
@@ -242,7 +241,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     hint_->setWordWrap(true);
     code_ = new QLineEdit(codeStep_);
     code_->setObjectName(QStringLiteral("signUpCode"));
-    code_->setAccessibleName(t("login.otpTitle"));
+    code_->setAccessibleName(i18n::tr("login.otpTitle"));
     code_->setAlignment(Qt::AlignCenter);
     code_->setMaxLength(6);
     code_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -254,7 +253,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
             verify();
     });
     resend_ = textButton(QStringLiteral("signUpResend"), 12, false, codeStep_);
-    resend_->setText(t("login.otpResendEmail"));
+    resend_->setText(i18n::tr("login.otpResendEmail"));
     resend_->setAccessibleName(resend_->text());
     connect(resend_, &QPushButton::clicked, this, [this] { sendOtp(QStringLiteral("email")); });
     codeColumn->addWidget(hint_);
@@ -268,7 +267,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     cancel_ = textButton(QStringLiteral("signUpCancel"), 13.5, false, this);
-    cancel_->setText(t("common.cancel"));
+    cancel_->setText(i18n::tr("common.cancel"));
     cancel_->setAccessibleName(cancel_->text());
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     submit_ = new login_screen::BusyButton(QStringLiteral("signUpSubmit"), 16, this);
@@ -278,12 +277,12 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     actions->addWidget(submit_);
     column->addLayout(actions);
 
-    firstName_->setCaption(t("login.firstName"));
-    lastName_->setCaption(t("login.lastName"));
-    company_->setCaption(t("login.companyName"));
-    email_->setCaption(t("login.email"));
-    phone_->setCaption(t("login.phone"));
-    password_->setCaption(t("login.password"));
+    firstName_->setCaption(i18n::tr("login.firstName"));
+    lastName_->setCaption(i18n::tr("login.lastName"));
+    company_->setCaption(i18n::tr("login.companyName"));
+    email_->setCaption(i18n::tr("login.email"));
+    phone_->setCaption(i18n::tr("login.phone"));
+    password_->setCaption(i18n::tr("login.password"));
     setStep(0);
 }
 
@@ -376,10 +375,10 @@ QCoro::Task<> SignUpForm::verify()
 void SignUpForm::setStep(int step)
 {
     step_ = step;
-    title_->setText(t(step == 0 ? "login.register" : "login.otpTitle"));
+    title_->setText(i18n::tr(step == 0 ? "login.register" : "login.otpTitle"));
     details_->setVisible(step == 0);
     codeStep_->setVisible(step == 1);
-    submit_->setLabel(t(step == 0 ? "login.register" : "login.otpVerify"));
+    submit_->setLabel(i18n::tr(step == 0 ? "login.register" : "login.otpVerify"));
     refreshHint();
     if (step == 1)
         code_->setFocus(Qt::OtherFocusReason);
@@ -401,7 +400,7 @@ void SignUpForm::setError(const QString &error)
 
 void SignUpForm::refreshHint()
 {
-    hint_->setText(serverMessage_.isEmpty() ? t("login.otpHint") : serverMessage_);
+    hint_->setText(serverMessage_.isEmpty() ? i18n::tr("login.otpHint") : serverMessage_);
 }
 
 // The password-reset dialog. It closes with true once the server has sent a
@@ -436,11 +435,11 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     QLabel *title = plainLabel(QStringLiteral("resetTitle"), 20, QFont::ExtraBold, this);
-    title->setText(t("login.forgotTitle"));
+    title->setText(i18n::tr("login.forgotTitle"));
     title->setWordWrap(true);
     QLabel *subtitle = plainLabel(QStringLiteral("resetSubtitle"), 12.5, QFont::Normal, this);
     subtitle->setProperty("kind", QStringLiteral("muted"));
-    subtitle->setText(t("login.forgotSubtitle"));
+    subtitle->setText(i18n::tr("login.forgotSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -452,13 +451,13 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     names->setSpacing(10);
     auto *first = new FormField(QStringLiteral("resetFirstName"), QString(), this);
     auto *last = new FormField(QStringLiteral("resetLastName"), QString(), this);
-    first->setCaption(t("login.firstName"));
-    last->setCaption(t("login.lastName"));
+    first->setCaption(i18n::tr("login.firstName"));
+    last->setCaption(i18n::tr("login.lastName"));
     names->addWidget(first);
     names->addWidget(last);
     column->addLayout(names);
     auto *mail = new FormField(QStringLiteral("resetEmail"), QString(), this);
-    mail->setCaption(t("login.email"));
+    mail->setCaption(i18n::tr("login.email"));
     mail->edit()->setPlaceholderText(QStringLiteral("name@company.am"));
     mail->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     mail->edit()->setText(email);
@@ -468,7 +467,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     phoneRow->setSpacing(8);
     dialCode_ = new QComboBox(this);
     dialCode_->setObjectName(QStringLiteral("resetDialCode"));
-    dialCode_->setAccessibleName(t("login.phone"));
+    dialCode_->setAccessibleName(i18n::tr("login.phone"));
     dialCode_->setFixedWidth(120);
     dialCode_->setFont(theme::font(13));
     for (const DialCode &entry : kDialCodes) {
@@ -476,7 +475,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
                            QString::fromLatin1(entry.code));
     }
     auto *phone = new FormField(QStringLiteral("resetPhone"), QString(), this);
-    phone->setCaption(t("login.phone"));
+    phone->setCaption(i18n::tr("login.phone"));
     phone->edit()->setPlaceholderText(QStringLiteral("99 123456"));
     phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     phoneRow->addWidget(dialCode_, 0, Qt::AlignBottom);
@@ -494,17 +493,17 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
 
     submit_ = new login_screen::BusyButton(QStringLiteral("resetSubmit"), 16, this);
     submit_->setLeadingIcon(QStringLiteral("key"));
-    submit_->setLabel(t("login.resetBtn"));
+    submit_->setLabel(i18n::tr("login.resetBtn"));
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(submit_);
 
     auto *remembered = new QHBoxLayout;
     remembered->setSpacing(2);
-    auto *question = new ElidedLabel(t("login.remembered"), this);
+    auto *question = new ElidedLabel(i18n::tr("login.remembered"), this);
     question->setObjectName(QStringLiteral("resetRemembered"));
     question->setFont(theme::font(12.5));
     QPushButton *signIn = textButton(QStringLiteral("resetSignIn"), 12.5, true, this);
-    signIn->setText(t("login.signInLink"));
+    signIn->setText(i18n::tr("login.signInLink"));
     signIn->setAccessibleName(signIn->text());
     connect(signIn, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     remembered->addStretch();
@@ -517,7 +516,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     close->setObjectName(QStringLiteral("resetClose"));
     close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
     close->setIconSize(QSize(20, 20));
-    close->setAccessibleName(t("common.close"));
+    close->setAccessibleName(i18n::tr("common.close"));
     connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     header->addWidget(close, 0, Qt::AlignTop);
 }
@@ -700,9 +699,9 @@ TitleBar::TitleBar(QWidget *parent) : QFrame(parent)
         std::function<void(QWidget *)> act;
     };
     const WindowButton buttons[] = {
-        {"titleBarMinimize", "remove", 15, t("window.minimize"), [](QWidget *w) { w->showMinimized(); }},
-        {"titleBarMaximize", "crop_square", 13, t("window.maximize"), toggleMaximize},
-        {"titleBarClose", "close", 15, t("common.close"), [](QWidget *w) { w->close(); }},
+        {"titleBarMinimize", "remove", 15, i18n::tr("window.minimize"), [](QWidget *w) { w->showMinimized(); }},
+        {"titleBarMaximize", "crop_square", 13, i18n::tr("window.maximize"), toggleMaximize},
+        {"titleBarClose", "close", 15, i18n::tr("common.close"), [](QWidget *w) { w->close(); }},
     };
     for (const WindowButton &entry : buttons) {
         auto *button = new QToolButton(this);
@@ -1124,20 +1123,20 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
 
 void LoginScreen::retranslate()
 {
-    subtitle_->setText(t("login.subtitle"));
-    email_->setCaption(t("login.email"));
-    password_->setCaption(t("login.password"));
+    subtitle_->setText(i18n::tr("login.subtitle"));
+    email_->setCaption(i18n::tr("login.email"));
+    password_->setCaption(i18n::tr("login.password"));
     email_->retranslate();
     password_->retranslate();
     passwordToggle_->setIcon(icons::icon(passwordVisible_ ? QStringLiteral("visibility_off")
                                                           : QStringLiteral("visibility"),
                                          &T::muted));
-    passwordToggle_->setText(t(passwordVisible_ ? "login.hidePassword" : "login.showPassword"));
-    signIn_->setLabel(t("login.signIn"));
+    passwordToggle_->setText(i18n::tr(passwordVisible_ ? "login.hidePassword" : "login.showPassword"));
+    signIn_->setLabel(i18n::tr("login.signIn"));
     for (QPushButton *link : {register_, forgot_}) {
         if (!link)
             continue;
-        link->setText(t(link == register_ ? "login.register" : "login.forgot"));
+        link->setText(i18n::tr(link == register_ ? "login.register" : "login.forgot"));
         link->setAccessibleName(link->text());
     }
     refreshBranding();
@@ -1220,7 +1219,7 @@ QCoro::Task<> LoginScreen::forgotPassword()
         const std::optional<bool> sent = co_await openReset(this, email_->text().trimmed());
         if (!self || !sent.value_or(false))
             co_return;
-        SnackBar::enqueue(this, t("login.tempSent"));
+        SnackBar::enqueue(this, i18n::tr("login.tempSent"));
     } catch (const std::exception &e) {
         qCWarning(lcLogin) << "password reset dialog failed:" << e.what();
     }

@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/responsive.h"
@@ -55,7 +56,6 @@ constexpr int kDragStart = 8;                 // px of leftward drag before a ro
 constexpr double kDismissFraction = 0.4;      // of the row's width, to delete on release
 constexpr int kSlideOutMs = 160;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 // ---- Channel and status tables -------------------------------------------------
 
@@ -154,14 +154,6 @@ void requestPage(const QString &pageId)
 }
 
 // ---- Small widgets ---------------------------------------------------------------
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -458,7 +450,7 @@ struct NotificationsScreen::NotifRow {
         return status && (*status == u"completed" || *status == u"cancelled" || *status == u"rejected");
     }
     RowKey key() const { return {isSystem(), isSystem() ? notificationId : actionId}; }
-    QString shownTitle() const { return title.isEmpty() ? trKey("notifp.action") : title; }
+    QString shownTitle() const { return title.isEmpty() ? i18n::tr("notifp.action") : title; }
     bool isPast() const { return time && *time < QDateTime::currentDateTime(); }
     QString objectName() const { return QStringLiteral("notifRow-%1-%2").arg(kind).arg(key().id); }
 };
@@ -512,13 +504,13 @@ public:
         column->addLayout(head(row));
         column->addWidget(fields(row));
         if (!row.message.isEmpty()) {
-            column->addWidget(mutedLabel(trKey("notifp.message"), 11, QFont::Bold));
+            column->addWidget(mutedLabel(i18n::tr("notifp.message"), 11, QFont::Bold));
             column->addWidget(messageBox(row.message));
         }
         if (!row.isSystem() && !row.isDone())
             addStatusButtons(column, row);
         if (!row.actionUrl.isEmpty()) {
-            auto *view = new QPushButton(trKey("common.view"));
+            auto *view = new QPushButton(i18n::tr("common.view"));
             view->setObjectName(QStringLiteral("notifView"));
             view->setAccessibleName(view->text());
             view->setProperty("variant", QStringLiteral("text"));
@@ -543,7 +535,7 @@ private:
         close->setObjectName(QStringLiteral("notifDetailClose"));
         close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
         close->setIconSize(QSize(18, 18));
-        close->setAccessibleName(trKey("common.close"));
+        close->setAccessibleName(i18n::tr("common.close"));
         connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
         line->addWidget(close, 0, Qt::AlignTop);
         return line;
@@ -554,14 +546,14 @@ private:
         auto *box = new QWidget;
         auto *flow = new FlowLayout(box, 22, 12);
         flow->setContentsMargins(0, 0, 0, 0);
-        flow->addWidget(field(trKey("notifp.channel"), plainLabel(channelName(row.channel), 13.5), QStringLiteral("channel")));
+        flow->addWidget(field(i18n::tr("notifp.channel"), plainLabel(channelName(row.channel), 13.5), QStringLiteral("channel")));
         if (!row.contactName.isEmpty())
-            flow->addWidget(field(trKey("notifp.contact"), plainLabel(row.contactName, 13.5), QStringLiteral("contact")));
+            flow->addWidget(field(i18n::tr("notifp.contact"), plainLabel(row.contactName, 13.5), QStringLiteral("contact")));
         if (row.status)
-            flow->addWidget(field(trKey("common.status"), new Pill(statusLabel(*row.status), statusColor(*row.status), true),
+            flow->addWidget(field(i18n::tr("common.status"), new Pill(statusLabel(*row.status), statusColor(*row.status), true),
                                   QStringLiteral("status")));
         if (row.time)
-            flow->addWidget(field(trKey("notifp.time"), timeValue(row), QStringLiteral("time")));
+            flow->addWidget(field(i18n::tr("notifp.time"), timeValue(row), QStringLiteral("time")));
         return box;
     }
 
@@ -603,7 +595,7 @@ private:
     {
         static const std::pair<const char *, const char *> choices[] = {
             {"in_progress", "play_arrow"}, {"completed", "check"}, {"cancelled", "block"}, {"rejected", "close"}};
-        column->addWidget(mutedLabel(trKey("notifp.changeStatus"), 11, QFont::Bold));
+        column->addWidget(mutedLabel(i18n::tr("notifp.changeStatus"), 11, QFont::Bold));
         auto *box = new QWidget;
         auto *flow = new FlowLayout(box, 8, 8);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -663,7 +655,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     title_->setTextFormat(Qt::PlainText);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     bar->addWidget(title_, 1);
-    markAll_ = new QPushButton(trKey("notif.markAllRead"));
+    markAll_ = new QPushButton(i18n::tr("notif.markAllRead"));
     markAll_->setObjectName(QStringLiteral("notificationsMarkAllRead"));
     markAll_->setAccessibleName(markAll_->text());
     markAll_->setProperty("variant", QStringLiteral("text"));
@@ -673,8 +665,8 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     refresh_->setObjectName(QStringLiteral("notificationsRefresh"));
     refresh_->setIcon(icons::icon(QStringLiteral("refresh"), &T::muted));
     refresh_->setIconSize(QSize(20, 20));
-    refresh_->setAccessibleName(trKey("common.refresh"));
-    refresh_->setToolTip(trKey("common.refresh"));
+    refresh_->setAccessibleName(i18n::tr("common.refresh"));
+    refresh_->setToolTip(i18n::tr("common.refresh"));
     connect(refresh_, &QToolButton::clicked, this, &NotificationsScreen::requestLoad);
     bar->addWidget(refresh_);
     column->addLayout(bar);
@@ -697,7 +689,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     errorText_->setAlignment(Qt::AlignHCenter);
     errorText_->setWordWrap(true);
     errorBox->addWidget(errorText_);
-    auto *retry = new QPushButton(trKey("common.retry"));
+    auto *retry = new QPushButton(i18n::tr("common.retry"));
     retry->setObjectName(QStringLiteral("notificationsRetry"));
     retry->setAccessibleName(retry->text());
     connect(retry, &QPushButton::clicked, this, &NotificationsScreen::requestLoad);
@@ -710,7 +702,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     emptyBox->setContentsMargins(20, 120, 20, 20);
     emptyBox->setSpacing(14);
     emptyBox->addWidget(new IconChip(QStringLiteral("notifications_off"), T::accent, 72, 34, true), 0, Qt::AlignHCenter);
-    QLabel *none = mutedLabel(trKey("notif.none"), 15, QFont::DemiBold);
+    QLabel *none = mutedLabel(i18n::tr("notif.none"), 15, QFont::DemiBold);
     none->setObjectName(QStringLiteral("notificationsEmpty"));
     emptyBox->addWidget(none, 0, Qt::AlignHCenter);
     emptyBox->addStretch(1);
@@ -794,7 +786,7 @@ QCoro::Task<> NotificationsScreen::load()
 void NotificationsScreen::applyReplies(const std::optional<Json> &actions, const std::optional<Json> &notifications)
 {
     if (!actions && !notifications) {
-        error_ = trKey("common.loadFailed");
+        error_ = i18n::tr("common.loadFailed");
         return;
     }
     std::vector<NotifRow> rows;
@@ -1018,8 +1010,8 @@ void NotificationsScreen::rebuild()
 void NotificationsScreen::rebuildTitle()
 {
     const int badge = badgeCount();
-    title_->setText(badge >= 1 ? QString(trKey("nav.notifications") + QStringLiteral(" (%1)").arg(badge))
-                               : trKey("nav.notifications"));
+    title_->setText(badge >= 1 ? QString(i18n::tr("nav.notifications") + QStringLiteral(" (%1)").arg(badge))
+                               : i18n::tr("nav.notifications"));
     markAll_->setVisible(unreadCount() > 0);
     markAll_->setEnabled(!markingAll_);
 }
@@ -1038,7 +1030,7 @@ QWidget *banner(int unread)
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(10);
     line->addWidget(new Glyph(QStringLiteral("mark_email_unread"), 20, T::accent));
-    QLabel *text = plainLabel(QString::number(unread) + u' ' + trKey("notifp.unreadBanner"), 13.5, QFont::DemiBold);
+    QLabel *text = plainLabel(QString::number(unread) + u' ' + i18n::tr("notifp.unreadBanner"), 13.5, QFont::DemiBold);
     text->setObjectName(QStringLiteral("notificationsBannerText"));
     line->addWidget(text, 1);
     return box;
@@ -1051,7 +1043,7 @@ QWidget *groupHeader(const QString &key, bool today, const QDateTime &firstTime)
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(2, 10, 2, 2);
     line->setSpacing(10);
-    auto *pill = new Pill(today ? trKey("notifp.today") : i18n::fmtDate(firstTime.toLocalTime()),
+    auto *pill = new Pill(today ? i18n::tr("notifp.today") : i18n::fmtDate(firstTime.toLocalTime()),
                           today ? T::accent : T::muted);
     pill->setObjectName(QStringLiteral("notifGroupLabel"));
     line->addWidget(pill);
@@ -1147,7 +1139,7 @@ QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)
     line->addLayout(texts, 1);
 
     if (todayGroup || row.isPast()) {
-        auto *when = new Pill(trKey(todayGroup ? "notifp.today" : "notifp.past"), todayGroup ? T::accent : T::muted);
+        auto *when = new Pill(i18n::tr(todayGroup ? "notifp.today" : "notifp.past"), todayGroup ? T::accent : T::muted);
         when->setObjectName(QStringLiteral("notifRowWhen"));
         line->addWidget(when, 0, Qt::AlignVCenter);
     }

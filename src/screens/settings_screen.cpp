@@ -40,7 +40,6 @@ const QString kWebDomain = QStringLiteral("kelo.am");
 const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
 const QString kProfilePath = QStringLiteral("/company/profile");
 
-QString t(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QLabel *textLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
@@ -149,14 +148,14 @@ public:
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(12);
         QLabel *title = textLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
-        title->setText(t("settings.editCompany"));
+        title->setText(i18n::tr("settings.editCompany"));
         column->addWidget(title);
         name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
         website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile, "website");
         website_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile, "industry");
         save_ = new login_screen::BusyButton(QStringLiteral("companySave"), 18, this);
-        save_->setLabel(t("common.saveChanges"));
+        save_->setLabel(i18n::tr("common.saveChanges"));
         connect(save_, &QPushButton::clicked, this, [this] { save(); });
         column->addWidget(save_);
         for (QLineEdit *edit : {name_, website_, industry_})
@@ -168,7 +167,7 @@ private:
                         const char *member)
     {
         auto *label = textLabel(objectName + QStringLiteral("Label"), 13, QFont::Medium, this);
-        label->setText(t(labelKey));
+        label->setText(i18n::tr(labelKey));
         auto *edit = new QLineEdit(models::asString(models::member(profile, member)), this);
         edit->setObjectName(objectName);
         edit->setAccessibleName(label->text());
@@ -192,7 +191,7 @@ private:
         if (save_->isBusy())
             co_return;
         if (name_->text().trimmed().isEmpty()) {
-            SnackBar::enqueue(this, QString(t("settings.companyName") + u": " + t("common.required")));
+            SnackBar::enqueue(this, QString(i18n::tr("settings.companyName") + u": " + i18n::tr("common.required")));
             co_return;
         }
         QPointer self(this);
@@ -460,7 +459,7 @@ void SettingsScreen::refresh()
 {
     for (const auto &[label, key] : std::as_const(texts_))
         label->setText(i18n::tr(key));
-    title_->setText(t("nav.settings"));
+    title_->setText(i18n::tr("nav.settings"));
     refreshUserCard();
 
     const QString current = L10n::currentLang();
@@ -482,17 +481,17 @@ void SettingsScreen::refresh()
     const Bootstrap *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr;
     companySection_->setVisible(state && state->can(QStringLiteral("company.edit")));
     companyTitle_->setText(bootstrap ? bootstrap->company.companyName : QString());
-    companyTitle_->parentWidget()->setAccessibleName(t("settings.editCompany"));
+    companyTitle_->parentWidget()->setAccessibleName(i18n::tr("settings.editCompany"));
     if (partnerTitle_) {
         const std::optional<QString> name = state ? state->partnerName() : std::nullopt;
-        partnerTitle_->setText(name && !name->isEmpty() ? *name : t("partner.resetKey"));
-        partnerTitle_->parentWidget()->setAccessibleName(t("partner.resetKey"));
+        partnerTitle_->setText(name && !name->isEmpty() ? *name : i18n::tr("partner.resetKey"));
+        partnerTitle_->parentWidget()->setAccessibleName(i18n::tr("partner.resetKey"));
     }
 
-    const QString saveTest = t("settings.saveTest");
+    const QString saveTest = i18n::tr("settings.saveTest");
     testButton_->setToolTip(saveTest);
     testButton_->setAccessibleName(saveTest);
-    signOut_->setText(t("settings.signOut"));
+    signOut_->setText(i18n::tr("settings.signOut"));
     signOut_->setAccessibleName(signOut_->text());
     version_->setText(i18n::applyBrand(kVersionLine));
     refreshTestRow();
@@ -528,7 +527,7 @@ void SettingsScreen::refreshTestRow()
     if (!testMessage_)
         return;
     testMessageLabel_->setText(*testMessage_);
-    const bool connected = testMessage_->startsWith(t("settings.connected"));
+    const bool connected = testMessage_->startsWith(i18n::tr("settings.connected"));
     testMessageLabel_->setProperty("connected", connected);
     testMessageLabel_->setStyleSheet(QStringLiteral("color: %1;").arg((connected ? kConnected : kError).name()));
 }
@@ -546,11 +545,11 @@ QCoro::Task<> SettingsScreen::testConnection()
     QString message;
     try {
         const QString version = co_await ApiClient::instance().ping();
-        message = QString(t("settings.connected") + u"  (API v" + version + u')');
+        message = QString(i18n::tr("settings.connected") + u"  (API v" + version + u')');
     } catch (const std::exception &e) {
-        message = QString(t("settings.failed") + u": " + login_screen::failureText(e));
+        message = QString(i18n::tr("settings.failed") + u": " + login_screen::failureText(e));
     } catch (...) {
-        message = t("settings.failed");
+        message = i18n::tr("settings.failed");
     }
     if (!self)
         co_return;
@@ -564,11 +563,11 @@ QCoro::Task<> SettingsScreen::logout()
     QPointer self(this);
     try {
         app_dialog::ConfirmOptions options;
-        options.title = t("settings.signOut");
-        options.cancelText = t("common.cancel");
+        options.title = i18n::tr("settings.signOut");
+        options.cancelText = i18n::tr("common.cancel");
         options.type = ConfirmType::danger;
         const bool confirmed =
-            co_await app_dialog::showAppConfirm(this, t("settings.signOutConfirm"), t("settings.signOut"), options);
+            co_await app_dialog::showAppConfirm(this, i18n::tr("settings.signOutConfirm"), i18n::tr("settings.signOut"), options);
         if (!self || !confirmed)
             co_return;
         // The root view replaces the shell, and this page with it.
@@ -584,11 +583,11 @@ QCoro::Task<> SettingsScreen::resetAccessKey()
     QPointer self(this);
     try {
         app_dialog::ConfirmOptions options;
-        options.title = t("partner.resetKey");
-        options.cancelText = t("common.cancel");
+        options.title = i18n::tr("partner.resetKey");
+        options.cancelText = i18n::tr("common.cancel");
         options.type = ConfirmType::warning;
         const bool confirmed =
-            co_await app_dialog::showAppConfirm(this, t("partner.resetKeyConfirm"), t("partner.resetKey"), options);
+            co_await app_dialog::showAppConfirm(this, i18n::tr("partner.resetKeyConfirm"), i18n::tr("partner.resetKey"), options);
         if (!self || !confirmed)
             co_return;
         // The sign-out takes this page away; the binding is cleared all the same.
@@ -634,7 +633,7 @@ QCoro::Task<> SettingsScreen::editCompany()
         editing_ = false;
         if (!saved.value_or(false))
             co_return;
-        SnackBar::enqueue(this, t("settings.profileUpdated"));
+        SnackBar::enqueue(this, i18n::tr("settings.profileUpdated"));
         if (AppState *state = AppState::instance())
             utils::detached(state->refreshBootstrap(), "bootstrap refresh");
     } catch (const std::exception &e) {

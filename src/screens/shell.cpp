@@ -75,7 +75,6 @@ const QString kContactsPage = QStringLiteral("contacts-all");
 const QString kTeamChatPage = QStringLiteral("team-chat");
 
 // A catalogue text (never QObject::tr, which member functions would find first).
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 const Bootstrap *signedInBootstrap()
 {
@@ -602,7 +601,7 @@ public:
         const AppThemeDef &def = theme::themeByName(current);
         setIconName(def.isLight ? QStringLiteral("light_mode")
                                 : current == u"dark" ? QStringLiteral("dark_mode") : QStringLiteral("palette"));
-        setTip(this, trKey("shell.theme"));
+        setTip(this, i18n::tr("shell.theme"));
     }
 
 private:
@@ -618,11 +617,11 @@ private:
                             });
         };
         const auto isDefault = [](const AppThemeDef &def) { return def.name == u"light" || def.name == u"dark"; };
-        menu->addHeader(trKey("shell.themeDefault"));
+        menu->addHeader(i18n::tr("shell.themeDefault"));
         add(theme::themeByName(QStringLiteral("light")));
         add(theme::themeByName(QStringLiteral("dark")));
         for (const bool light : {false, true}) {
-            menu->addHeader(trKey(light ? "shell.themeLight" : "shell.themeDark"));
+            menu->addHeader(i18n::tr(light ? "shell.themeLight" : "shell.themeDark"));
             for (const AppThemeDef &def : theme::themes()) {
                 if (def.isLight == light && !isDefault(def))
                     add(def);
@@ -656,7 +655,7 @@ public:
     void refresh()
     {
         flag_->setCode(L10n::currentLang());
-        setTip(this, trKey("settings.language"));
+        setTip(this, i18n::tr("settings.language"));
     }
 
 protected:
@@ -700,8 +699,8 @@ public:
         auto *minimize = new WinBtn(QStringLiteral("remove"), 15, std::nullopt, QStringLiteral("shellMinimize"));
         auto *maximize = new WinBtn(QStringLiteral("crop_square"), 13, std::nullopt, QStringLiteral("shellMaximize"));
         auto *close = new WinBtn(QStringLiteral("close"), 15, palette::red, QStringLiteral("shellClose"));
-        minimize->setAccessibleName(trKey("window.minimize"));
-        maximize->setAccessibleName(trKey("window.maximize"));
+        minimize->setAccessibleName(i18n::tr("window.minimize"));
+        maximize->setAccessibleName(i18n::tr("window.maximize"));
         close_ = close;
         connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
         connect(maximize, &QAbstractButton::clicked, this, [this] { toggleMaximized(this); });
@@ -711,7 +710,7 @@ public:
             row->addWidget(button);
     }
 
-    void refresh() { close_->setAccessibleName(trKey("common.close")); }
+    void refresh() { close_->setAccessibleName(i18n::tr("common.close")); }
 
 private:
     QWidget *close_;
@@ -994,14 +993,14 @@ public:
 
     void refresh()
     {
-        menu_->setAccessibleName(trKey("shell.menu"));
-        search_->setPlaceholderText(trKey("shell.searchHint"));
-        search_->setAccessibleName(trKey("shell.searchHint"));
-        setTip(searchButton_, trKey("common.search"));
-        setTip(guide_, trKey("common.guide"));
-        setTip(teamChat_, trKey("nav.comms.team_chat"));
-        setTip(notifications_, trKey("nav.notifications"));
-        setTip(avatar_, trKey("common.settings"));
+        menu_->setAccessibleName(i18n::tr("shell.menu"));
+        search_->setPlaceholderText(i18n::tr("shell.searchHint"));
+        search_->setAccessibleName(i18n::tr("shell.searchHint"));
+        setTip(searchButton_, i18n::tr("common.search"));
+        setTip(guide_, i18n::tr("common.guide"));
+        setTip(teamChat_, i18n::tr("nav.comms.team_chat"));
+        setTip(notifications_, i18n::tr("nav.notifications"));
+        setTip(avatar_, i18n::tr("common.settings"));
         avatar_->setInitials(currentInitials());
         const AppState *state = AppState::instance();
         canGuide_ = state && state->can(QStringLiteral("guide.view"));
@@ -1228,7 +1227,7 @@ private:
     {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("sidebarUserRow"));
-        row->setAccessibleName(trKey("common.settings"));
+        row->setAccessibleName(i18n::tr("common.settings"));
         connect(HoverFeedback::attach(row, 8), &HoverFeedback::clicked, this, [this] { actions_.settings(); });
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);
@@ -1253,7 +1252,7 @@ private:
         texts->addWidget(new TextLine(bootstrap ? bootstrap->user.displayRole() : QString(), theme::font(10.5), &T::muted));
         line->addLayout(texts, 1);
         auto *signOut = new IconButton(QStringLiteral("logout"), 16, QStringLiteral("sidebarSignOut"));
-        setTip(signOut, trKey("settings.signOut"));
+        setTip(signOut, i18n::tr("settings.signOut"));
         connect(signOut, &QAbstractButton::clicked, this, [this] { actions_.signOut(); });
         line->addWidget(signOut);
         return row;
@@ -1595,10 +1594,10 @@ void AppShell::showNewMessage(const Json &message)
         bar->dismiss();
     QString body = models::asString(models::member(message, "body"));
     if (body.isEmpty())
-        body = trKey("tcg.newMessage");
+        body = i18n::tr("tcg.newMessage");
     QPointer self(this);
     SnackBar::enqueue(this, entity_list::fullName(message, "first_name", "last_name") + QStringLiteral(": ") + body,
-                      SnackAction{trKey("tcg.open"), [self] {
+                      SnackAction{i18n::tr("tcg.open"), [self] {
                                       if (self)
                                           self->openPage(kTeamChatPage);
                                   }},
@@ -1625,11 +1624,11 @@ QCoro::Task<> AppShell::confirmSignOut()
     QPointer self(this);
     try {
         app_dialog::ConfirmOptions options;
-        options.title = trKey("settings.signOut");
-        options.cancelText = trKey("common.cancel");
+        options.title = i18n::tr("settings.signOut");
+        options.cancelText = i18n::tr("common.cancel");
         options.type = ConfirmType::danger;
-        const bool confirmed = co_await app_dialog::showAppConfirm(this, trKey("settings.signOutConfirm"),
-                                                                   trKey("settings.signOut"), options);
+        const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("settings.signOutConfirm"),
+                                                                   i18n::tr("settings.signOut"), options);
         if (!self || !confirmed)
             co_return;
         // The root view replaces the shell once the status changes.

@@ -161,6 +161,18 @@ QCoro::Task<> AppState::init()
         refreshPartnerBranding();
 }
 
+bool AppState::userCan(const QString &permission)
+{
+    const AppState *state = instance();
+    return state && state->can(permission);
+}
+
+QList<User> AppState::companyUsers()
+{
+    const AppState *state = instance();
+    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
+}
+
 QCoro::Task<> AppState::loadBootstrap()
 {
     QPointer self(this);

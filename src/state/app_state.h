@@ -44,6 +44,10 @@ public:
     explicit AppState(AppStateServices *services = nullptr, QObject *parent = nullptr);
     ~AppState() override;
     static AppState *instance();
+    // For screens: whether the signed-in user holds a permission, and the
+    // company's users; no and none while there is no state or no bootstrap.
+    static bool userCan(const QString &permission);
+    static QList<User> companyUsers();
 
     AuthStatus status() const { return status_; }
     const std::optional<Bootstrap> &bootstrap() const { return bootstrap_; }

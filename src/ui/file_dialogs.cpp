@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
@@ -29,6 +30,8 @@ QCoro::Task<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode, QS
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(QFileInfo(fileName).suffix());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
@@ -68,14 +71,19 @@ QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter)
     co_return co_await runDialog(parent, QFileDialog::AcceptOpen, title, QString(), filter);
 }
 
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes, QString filter)
 {
     const QString path = co_await askSavePath(parent, title, proposedName, filter);
     if (path.isEmpty())
         co_return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    if (!writeAll(path, bytes))
+        throw std::runtime_error("cannot write " + path.toStdString());
     co_return true;
 }
 

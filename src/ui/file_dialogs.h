@@ -24,9 +24,13 @@ void setOpenDialog(OpenDialog dialog);
 // folder), "file" when nothing is left.
 QString baseFileName(const QString &proposed);
 
-// Asks where to save, proposing the base name of `proposedName`.
+// Asks where to save, proposing the base name of `proposedName`; a name typed
+// without an extension gets the proposed one.
 QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter = {});
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter = {});
+
+// Writes the whole file or nothing; false when it could not be written.
+bool writeAll(const QString &path, const QByteArray &bytes);
 
 // Asks where to save and writes the bytes there at once (all or nothing).
 // False when cancelled; a file that cannot be written throws std::runtime_error.

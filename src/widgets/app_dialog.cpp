@@ -6,6 +6,7 @@
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
+#include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 #include "widgets/dialog_shell.h"
 
@@ -31,14 +32,6 @@ constexpr int kReasonMaxLength = 500;
 constexpr auto kReasonCacheLife = std::chrono::seconds(60);
 
 QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 // The circle of the dialog's type with its icon.
 class TypeBadge final : public QWidget

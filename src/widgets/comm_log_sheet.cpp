@@ -8,6 +8,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "utils/responsive.h"
@@ -48,15 +49,6 @@ constexpr int kTileMin = 130;
 constexpr int kTileHeight = 72;
 constexpr int kCardSize = 96;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 void setMuted(QWidget *widget, bool muted)
 {
@@ -224,7 +216,7 @@ QWidget *mediaCard(const QString &name, const QString &path, std::function<void(
     remove->setIconSize(QSize(14, 14));
     remove->setFixedSize(22, 22);
     remove->move(kCardSize - 24, 2);
-    remove->setAccessibleName(trKey("common.delete") + QStringLiteral(": ") + name);
+    remove->setAccessibleName(i18n::tr("common.delete") + QStringLiteral(": ") + name);
     QObject::connect(remove, &QToolButton::clicked, card, [onRemove] { onRemove(); });
     return card;
 }
@@ -358,7 +350,7 @@ CommLogSheet::CommLogSheet(qint64 contactId, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("commLogSheet"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DialogShell(trKey("comm.addMessage"), buildBody(), {}, buildFooter(),
+    layout->addWidget(new DialogShell(i18n::tr("comm.addMessage"), buildBody(), {}, buildFooter(),
                                       QMargins(24, 20, 24, 20)));
     setActionType(actionType_);
 }
@@ -379,7 +371,7 @@ QWidget *CommLogSheet::section(const char *labelKey, QWidget *content)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(plainLabel(trKey(labelKey), 13.5, QFont::DemiBold));
+    column->addWidget(plainLabel(i18n::tr(labelKey), 13.5, QFont::DemiBold));
     column->addWidget(content);
     return box;
 }
@@ -404,14 +396,14 @@ QWidget *CommLogSheet::buildBody()
 
     title_ = new QLineEdit;
     title_->setObjectName(QStringLiteral("commTitle"));
-    title_->setPlaceholderText(trKey("comm.titlePh"));
-    title_->setAccessibleName(trKey("comm.titleLabel"));
+    title_->setPlaceholderText(i18n::tr("comm.titlePh"));
+    title_->setAccessibleName(i18n::tr("comm.titleLabel"));
     column->addWidget(section("comm.titleLabel", title_));
 
     content_ = new QPlainTextEdit;
     content_->setObjectName(QStringLiteral("commContent"));
-    content_->setPlaceholderText(trKey("comm.contentPh"));
-    content_->setAccessibleName(trKey("comm.contentLabel"));
+    content_->setPlaceholderText(i18n::tr("comm.contentPh"));
+    content_->setAccessibleName(i18n::tr("comm.contentLabel"));
     content_->setTabChangesFocus(true);
     const int line = content_->fontMetrics().lineSpacing();
     content_->setFixedHeight(line * 5 + 22);
@@ -431,7 +423,7 @@ QWidget *CommLogSheet::buildScheduleSection()
     auto *field = new QFrame;
     field->setObjectName(QStringLiteral("commScheduledAt"));
     field->setProperty("kind", QStringLiteral("card"));
-    field->setAccessibleName(trKey("comm.scheduledTime"));
+    field->setAccessibleName(i18n::tr("comm.scheduledTime"));
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(12, 10, 12, 10);
     scheduledText_ = plainLabel(QString(), 14);
@@ -456,7 +448,7 @@ QWidget *CommLogSheet::buildNotifySection()
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
 
-    notifyAllBox_ = new QCheckBox(trKey("comm.notifyAll"));
+    notifyAllBox_ = new QCheckBox(i18n::tr("comm.notifyAll"));
     notifyAllBox_->setObjectName(QStringLiteral("commNotifyAll"));
     notifyAllBox_->setAccessibleName(notifyAllBox_->text());
     notifyAllBox_->setChecked(notifyAll_);
@@ -466,7 +458,7 @@ QWidget *CommLogSheet::buildNotifySection()
     workers_ = new QWidget;
     auto *workerColumn = new QVBoxLayout(workers_);
     workerColumn->setContentsMargins(0, 0, 0, 0);
-    QLabel *hint = plainLabel(trKey("comm.pickWorkers"), 12.5);
+    QLabel *hint = plainLabel(i18n::tr("comm.pickWorkers"), 12.5);
     hint->setProperty("kind", QStringLiteral("muted"));
     workerColumn->addWidget(hint);
     auto *list = new QWidget;
@@ -508,14 +500,14 @@ QWidget *CommLogSheet::buildAttachments()
     filesFlow_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(filesBox_);
 
-    auto *attach = new QPushButton(icons::icon(QStringLiteral("upload"), &T::text), trKey("comm.attachFiles"));
+    auto *attach = new QPushButton(icons::icon(QStringLiteral("upload"), &T::text), i18n::tr("comm.attachFiles"));
     attach->setObjectName(QStringLiteral("commAttach"));
     attach->setProperty("variant", QStringLiteral("outlined"));
     attach->setAccessibleName(attach->text());
     connect(attach, &QPushButton::clicked, this, [this] { utils::detached(pickFiles(), "comm log files"); });
     auto *row = new QHBoxLayout;
     row->addWidget(attach);
-    QLabel *hint = plainLabel(trKey("comm.uploadHint"), 12.5);
+    QLabel *hint = plainLabel(i18n::tr("comm.uploadHint"), 12.5);
     hint->setProperty("kind", QStringLiteral("muted"));
     hint->setWordWrap(true);
     row->addWidget(hint, 1);
@@ -530,14 +522,14 @@ QWidget *CommLogSheet::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    cancel_ = new QPushButton(trKey("common.cancel"));
+    cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("commCancel"));
     cancel_->setProperty("variant", QStringLiteral("outlined"));
     cancel_->setAccessibleName(cancel_->text());
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     row->addWidget(cancel_);
 
-    save_ = new QPushButton(trKey("common.save"));
+    save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("commSave"));
     save_->setAccessibleName(save_->text());
     auto *inside = new QHBoxLayout(save_);
@@ -573,7 +565,7 @@ void CommLogSheet::toggleWorker(qint64 id, bool ticked)
 
 void CommLogSheet::showScheduledAt()
 {
-    scheduledText_->setText(scheduledAt_ ? i18n::fmtShortDateTime(*scheduledAt_) : trKey("comm.scheduledAt"));
+    scheduledText_->setText(scheduledAt_ ? i18n::fmtShortDateTime(*scheduledAt_) : i18n::tr("comm.scheduledAt"));
     setMuted(scheduledText_, !scheduledAt_);
 }
 
@@ -602,7 +594,7 @@ void CommLogSheet::setSaving(bool saving)
     saving_ = saving;
     save_->setEnabled(!saving);
     cancel_->setEnabled(!saving);
-    save_->setText(saving ? QString() : trKey("common.save"));
+    save_->setText(saving ? QString() : i18n::tr("common.save"));
     spinner_->setVisible(saving);
 }
 
@@ -699,11 +691,11 @@ QCoro::Task<> CommLogSheet::save()
         if (saving_)
             co_return;
         if (title_->text().trimmed().isEmpty() || content_->toPlainText().trimmed().isEmpty()) {
-            co_await warn(trKey("comm.requiredFields"));
+            co_await warn(i18n::tr("comm.requiredFields"));
             co_return;
         }
         if (actionType_ == kScheduled && !scheduledAt_) {
-            co_await warn(trKey("comm.scheduledAt"));
+            co_await warn(i18n::tr("comm.scheduledAt"));
             co_return;
         }
         setSaving(true);
@@ -738,7 +730,7 @@ QCoro::Task<> CommLogSheet::warn(QString text)
 QCoro::Task<> CommLogSheet::fail(QString text)
 {
     app_dialog::AlertOptions options;
-    options.title = trKey("common.error");
+    options.title = i18n::tr("common.error");
     options.type = ConfirmType::error;
     co_await app_dialog::showAppAlert(this, text, options);
 }

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/plain_label.h"
 #include "widgets/custom_field_editors.h"
 
 #include <QGridLayout>
@@ -16,14 +17,6 @@
 using namespace models;
 
 namespace {
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {

@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
@@ -56,14 +57,6 @@ void setParam(Query &query, const QString &key, const QString &value)
         }
     }
     query.append({key, value});
-}
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
 }
 
 void mute(QWidget *widget)

@@ -5,6 +5,7 @@
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/segmented_control.h"
 #include "utils/detached.h"
@@ -37,14 +38,6 @@ const QColor kWhite(0xFFFFFFFF);
 QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
 QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(colorText(c)); }
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 QDateTime midnight(QDate day) { return QDateTime(day, QTime(0, 0)); }
 

@@ -177,8 +177,8 @@ void StatCardsRow::resizeEvent(QResizeEvent *event)
 
 // ---- StatCardsBar -------------------------------------------------------------------
 
-StatCardsBar::StatCardsBar(QString path, QList<StatSpec> specs, QWidget *parent)
-    : QWidget(parent), path_(std::move(path)), specs_(std::move(specs))
+StatCardsBar::StatCardsBar(QString path, QList<StatSpec> cards, QWidget *parent)
+    : QWidget(parent), path_(std::move(path)), cards_(std::move(cards))
 {
     setVisible(false);
     utils::detached(load(), "statistics bar");
@@ -209,7 +209,7 @@ void StatCardsBar::fill(const Json &stats)
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
-    for (const StatSpec &card : specs_) {
+    for (const StatSpec &card : cards_) {
         const Json &value = models::member(stats, card.key.toUtf8().constData());
         const QString text = card.money ? entity_list::money(value) : QString::number(models::asInt(value));
         values_.append(text);

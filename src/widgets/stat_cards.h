@@ -55,7 +55,7 @@ class StatCardsBar final : public QWidget
 {
     Q_OBJECT
 public:
-    StatCardsBar(QString path, QList<StatSpec> specs, QWidget *parent = nullptr);
+    StatCardsBar(QString path, QList<StatSpec> cards, QWidget *parent = nullptr);
 
     bool isLoaded() const { return loaded_; }
     // The value texts of the cards, in the order given (empty until loaded).
@@ -69,7 +69,7 @@ private:
     void fill(const Json &stats);
 
     QString path_;
-    QList<StatSpec> specs_;
+    QList<StatSpec> cards_;
     QStringList values_;
     bool loaded_ = false;
 };

@@ -1,5 +1,7 @@
 #include "demo_server.h"
 
+#include <algorithm>
+
 #include <QHttpServerResponder>
 
 namespace {
@@ -43,6 +45,33 @@ DemoReply DemoReply::fail(int status, const QString &error, const QString &code)
     if (!code.isEmpty())
         body["code"] = code;
     return {status, body};
+}
+
+QString DemoRequest::queryText(const char *key) const
+{
+    return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
+}
+
+DemoReply DemoReply::page(const DemoRequest &request, const QList<Json> &rows, int defaultLimit, int maxLimit)
+{
+    const int asked = request.queryText("limit").toInt();
+    const int limit = std::clamp(asked > 0 ? asked : defaultLimit, 1, maxLimit);
+    const qsizetype total = rows.size();
+    const int pages = int(std::max<qsizetype>(1, (total + limit - 1) / limit));
+    const int askedPage = request.queryText("page").toInt();
+    const int current = std::clamp(askedPage > 0 ? askedPage : 1, 1, pages);
+    Json data = Json::array();
+    for (const Json &row : rows.mid(qsizetype(current - 1) * limit, limit))
+        data.push_back(row);
+    Json pagination = Json::object();
+    pagination["page"] = current;
+    pagination["limit"] = limit;
+    pagination["total"] = total;
+    pagination["pages"] = pages;
+    Json envelope = Json::object();
+    envelope["data"] = data;
+    envelope["pagination"] = pagination;
+    return okWith(envelope);
 }
 
 DemoServer::DemoServer(DemoData &data) : data_(data)

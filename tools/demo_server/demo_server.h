@@ -16,6 +16,9 @@ struct DemoRequest {
     QString token;                 // the bearer token, or empty
     QRegularExpressionMatch match; // captures of the route's path pattern
     const DemoUser *user = nullptr;
+
+    // A query value, decoded and trimmed; empty when absent.
+    QString queryText(const char *key) const;
 };
 
 struct DemoReply {
@@ -25,6 +28,8 @@ struct DemoReply {
     static DemoReply ok(Json data = nullptr);      // {"success": true, "data": data}
     static DemoReply okWith(Json envelope);        // envelope gets "success": true
     static DemoReply fail(int status, const QString &error, const QString &code = QString());
+    // The page of `rows` the query's "page" and "limit" ask for, with its pagination.
+    static DemoReply page(const DemoRequest &request, const QList<Json> &rows, int defaultLimit, int maxLimit);
 };
 
 // The demo server: routes by method and path pattern, with the bearer token

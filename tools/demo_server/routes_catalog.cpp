@@ -128,11 +128,6 @@ DemoReply page(const Json &all, const DemoRequest &r, const std::function<bool(c
     return DemoReply::okWith(envelope);
 }
 
-QString queryText(const DemoRequest &r, const char *key)
-{
-    return r.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
-}
-
 } // namespace
 
 void registerCatalogRoutes(DemoServer &server)
@@ -141,10 +136,10 @@ void registerCatalogRoutes(DemoServer &server)
     const QString GET = QStringLiteral("GET");
 
     server.route(GET, QStringLiteral("/products"), [products](const DemoRequest &r) {
-        const QString search = queryText(r, "search");
-        const QString category = queryText(r, "category_id");
-        const QString active = queryText(r, "is_active");
-        const QString featured = queryText(r, "is_featured");
+        const QString search = r.queryText("search");
+        const QString category = r.queryText("category_id");
+        const QString active = r.queryText("is_active");
+        const QString featured = r.queryText("is_featured");
         return page(*products, r, [&](const Json &p) {
             return matches(p, search, {"product_name", "sku", "category_name"})
                 && equalsQuery(p, "category_id", category) && equalsQuery(p, "is_active", active)

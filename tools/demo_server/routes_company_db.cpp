@@ -146,11 +146,6 @@ std::shared_ptr<CompanyDbState> seed()
     return state;
 }
 
-QString queryText(const DemoRequest &r, const char *key)
-{
-    return r.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
-}
-
 Json *categoryById(CompanyDbState &state, qint64 id)
 {
     for (Json &c : state.categories) {
@@ -177,22 +172,22 @@ bool matchesSearch(const Json &company, const QString &search)
 
 DemoReply list(CompanyDbState &state, const DemoRequest &r)
 {
-    const qint64 categoryId = queryText(r, "category_id").toLongLong();
+    const qint64 categoryId = r.queryText("category_id").toLongLong();
     const Json *category = categoryById(state, categoryId);
     if (!category || !asBool(member(*category, "has_access")))
         return DemoReply::fail(403, QStringLiteral("No access to this category"), QStringLiteral("NO_ACCESS"));
-    const QString search = queryText(r, "search");
-    const QString city = queryText(r, "city");
+    const QString search = r.queryText("search");
+    const QString city = r.queryText("city");
     QList<Json> rows;
     for (const Json &c : state.companies) {
         if (asInt(member(c, "category_id")) == categoryId && matchesSearch(c, search)
             && (city.isEmpty() || asString(member(c, "city")) == city))
             rows.append(c);
     }
-    const int limit = qBound(1, queryText(r, "limit").toInt(), 100);
+    const int limit = qBound(1, r.queryText("limit").toInt(), 100);
     const qint64 total = rows.size();
     const qint64 pages = qMax<qint64>(1, (total + limit - 1) / limit);
-    const qint64 page = qBound<qint64>(1, queryText(r, "page").toLongLong(), pages);
+    const qint64 page = qBound<qint64>(1, r.queryText("page").toLongLong(), pages);
     Json data = Json::array();
     for (qint64 i = (page - 1) * limit; i < total && i < page * limit; ++i)
         data.push_back(rows.at(i));

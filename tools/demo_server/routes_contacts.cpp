@@ -110,11 +110,6 @@ Json textOrNull(const char *text) { return *text ? Json(text) : Json(); }
 
 QString textOf(const Json &object, const char *key) { return asString(member(object, key)); }
 
-QString queryText(const DemoRequest &r, const char *key)
-{
-    return r.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
-}
-
 bool allowed(const DemoRequest &r, const QString &permission)
 {
     return r.user->role == u"author" || r.user->permissions.contains(permission);
@@ -306,12 +301,12 @@ bool createdMatches(const Json &c, const QString &from, const QString &to)
 
 bool campaignMatches(const ContactsState &state, const Json &c, const DemoRequest &r)
 {
-    const QString campaign = queryText(r, "campaign_id");
+    const QString campaign = r.queryText("campaign_id");
     if (campaign.isEmpty())
         return true;
-    const QString channel = queryText(r, "campaign_channel");
+    const QString channel = r.queryText("campaign_channel");
     bool daysOk = false;
-    const int days = queryText(r, "campaign_days").toInt(&daysOk);
+    const int days = r.queryText("campaign_days").toInt(&daysOk);
     bool got = false;
     for (const auto &[campaignId, ago] : state.received.value(asInt(member(c, "id")))) {
         const Json *seeded = byId(state.campaigns, campaignId);
@@ -319,7 +314,7 @@ bool campaignMatches(const ContactsState &state, const Json &c, const DemoReques
         if (QString::number(campaignId) == campaign && channelOk && (!daysOk || ago <= days))
             got = true;
     }
-    return queryText(r, "campaign_mode") == u"not_received" ? !got : got;
+    return r.queryText("campaign_mode") == u"not_received" ? !got : got;
 }
 
 bool customFieldsMatch(const Json &c, const DemoRequest &r)
@@ -338,9 +333,9 @@ bool customFieldsMatch(const Json &c, const DemoRequest &r)
 // Sorted by `sort` (created_at when none), newest or largest first unless "asc".
 void sortRows(QList<Json> &rows, const DemoRequest &r)
 {
-    const QString asked = queryText(r, "sort");
+    const QString asked = r.queryText("sort");
     const QByteArray key = (asked.isEmpty() ? QStringLiteral("created_at") : asked).toUtf8();
-    const bool ascending = queryText(r, "order") == u"asc";
+    const bool ascending = r.queryText("order") == u"asc";
     std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
         const Json &x = member(a, key.constData());
         const Json &y = member(b, key.constData());
@@ -354,8 +349,8 @@ void sortRows(QList<Json> &rows, const DemoRequest &r)
 
 DemoReply pageOf(const QList<Json> &rows, const DemoRequest &r)
 {
-    const int pageNo = qMax(1, queryText(r, "page").toInt());
-    const int asked = queryText(r, "limit").toInt();
+    const int pageNo = qMax(1, r.queryText("page").toInt());
+    const int asked = r.queryText("limit").toInt();
     const int limit = asked > 0 ? qMin(asked, 200) : 25;
     const qint64 total = rows.size();
     Json data = Json::array();
@@ -374,16 +369,16 @@ DemoReply pageOf(const QList<Json> &rows, const DemoRequest &r)
 
 DemoReply list(const ContactsState &state, const DemoRequest &r)
 {
-    const QString search = queryText(r, "search");
+    const QString search = r.queryText("search");
     QList<Json> rows;
     for (const Json &c : state.contacts) {
-        if (searchMatches(c, search) && equalsText(c, "contact_type", queryText(r, "contact_type"))
-            && contains(c, "mobile", queryText(r, "mobile")) && contains(c, "email", queryText(r, "email"))
-            && contains(c, "contact_company_name", queryText(r, "company"))
-            && nameMatches(c, queryText(r, "name")) && idMatches(c, "status_id", queryText(r, "status_id"))
-            && idMatches(c, "lead_source_id", queryText(r, "lead_source_id"))
-            && assigneeMatches(c, queryText(r, "assigned_to"))
-            && createdMatches(c, queryText(r, "created_from"), queryText(r, "created_to"))
+        if (searchMatches(c, search) && equalsText(c, "contact_type", r.queryText("contact_type"))
+            && contains(c, "mobile", r.queryText("mobile")) && contains(c, "email", r.queryText("email"))
+            && contains(c, "contact_company_name", r.queryText("company"))
+            && nameMatches(c, r.queryText("name")) && idMatches(c, "status_id", r.queryText("status_id"))
+            && idMatches(c, "lead_source_id", r.queryText("lead_source_id"))
+            && assigneeMatches(c, r.queryText("assigned_to"))
+            && createdMatches(c, r.queryText("created_from"), r.queryText("created_to"))
             && campaignMatches(state, c, r) && customFieldsMatch(c, r))
             rows.append(c);
     }
@@ -427,7 +422,7 @@ Json probeOf(const DemoRequest &r)
 {
     Json probe = Json::object();
     for (const char *key : {"first_name", "last_name", "email", "phone", "mobile"})
-        probe[key] = queryText(r, key);
+        probe[key] = r.queryText(key);
     return probe;
 }
 
@@ -533,7 +528,7 @@ void registerContactsRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/contacts/campaigns"),
                  [state](const DemoRequest &) { return DemoReply::ok(state->campaigns); });
     server.route(GET, QStringLiteral("/contacts/check-duplicate"), [state](const DemoRequest &r) {
-        const auto [blocking, warning] = duplicatesOf(*state, probeOf(r), queryText(r, "exclude_id").toLongLong());
+        const auto [blocking, warning] = duplicatesOf(*state, probeOf(r), r.queryText("exclude_id").toLongLong());
         Json envelope = Json::object();
         envelope["blocking"] = blocking;
         envelope["warning"] = warning;

@@ -385,8 +385,6 @@ void seedArchive(State &s)
     }
 }
 
-QString queryText(const DemoRequest &r, const char *key) { return r.query.queryItemValue(QString::fromLatin1(key)); }
-
 bool matches(const Json &row, const char *key, const QString &wanted)
 {
     const Json &value = member(row, key);
@@ -407,10 +405,10 @@ bool containsText(const Json &row, const QString &search)
 // The page of `rows` the query asks for, sorted by its "sort" and "order".
 DemoReply page(QList<Json> rows, const DemoRequest &r)
 {
-    const QString sort = queryText(r, "sort");
+    const QString sort = r.queryText("sort");
     if (!sort.isEmpty()) {
         const std::string key = sort == u"customer_name" ? std::string("customer_last_name") : sort.toStdString();
-        const bool desc = queryText(r, "order") != u"asc";
+        const bool desc = r.queryText("order") != u"asc";
         std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
             const Json &x = member(a, key.c_str());
             const Json &y = member(b, key.c_str());
@@ -421,22 +419,7 @@ DemoReply page(QList<Json> rows, const DemoRequest &r)
             return desc ? greater : less;
         });
     }
-    const int limit = std::clamp(queryText(r, "limit").toInt() > 0 ? queryText(r, "limit").toInt() : 25, 1, 100);
-    const qsizetype total = rows.size();
-    const int pages = int(std::max<qsizetype>(1, (total + limit - 1) / limit));
-    const int current = std::clamp(queryText(r, "page").toInt() > 0 ? queryText(r, "page").toInt() : 1, 1, pages);
-    Json data = Json::array();
-    for (const Json &row : rows.mid(qsizetype(current - 1) * limit, limit))
-        data.push_back(row);
-    Json pagination = Json::object();
-    pagination["page"] = current;
-    pagination["limit"] = limit;
-    pagination["total"] = total;
-    pagination["pages"] = pages;
-    Json envelope = Json::object();
-    envelope["data"] = data;
-    envelope["pagination"] = pagination;
-    return DemoReply::okWith(envelope);
+    return DemoReply::page(r, rows, 25, 100);
 }
 
 const char *const kFilterKeys[] = {"status",         "priority",     "request_type", "payment_status",
@@ -446,11 +429,11 @@ const char *const kFilterKeys[] = {"status",         "priority",     "request_ty
 DemoReply listRecords(const State &s, const QString &kind, const DemoRequest &r)
 {
     QList<Json> rows;
-    const QString search = queryText(r, "search");
+    const QString search = r.queryText("search");
     for (const Json &row : s.records[kind.toStdString()]) {
         bool keep = containsText(row, search);
         for (const char *key : kFilterKeys)
-            keep = keep && matches(row, key, queryText(r, key));
+            keep = keep && matches(row, key, r.queryText(key));
         if (keep)
             rows.append(row);
     }
@@ -613,13 +596,13 @@ DemoReply convert(State &s, qint64 id, const DemoRequest &r)
 DemoReply activityList(const State &s, const DemoRequest &r)
 {
     QList<Json> rows;
-    const QString search = queryText(r, "search");
-    const QString from = queryText(r, "date_from");
-    const QString to = queryText(r, "date_to");
+    const QString search = r.queryText("search");
+    const QString from = r.queryText("date_from");
+    const QString to = r.queryText("date_to");
     for (const Json &e : s.activity) {
         const QString day = asString(member(e, "created_at")).left(10);
-        if (containsText(e, search) && matches(e, "category", queryText(r, "category"))
-            && matches(e, "user_id", queryText(r, "user_id")) && matches(e, "contact_id", queryText(r, "contact_id"))
+        if (containsText(e, search) && matches(e, "category", r.queryText("category"))
+            && matches(e, "user_id", r.queryText("user_id")) && matches(e, "contact_id", r.queryText("contact_id"))
             && (from.isEmpty() || day >= from) && (to.isEmpty() || day <= to))
             rows.append(e);
     }
@@ -694,7 +677,7 @@ void registerRecordsRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/contacts/archive"), [state](const DemoRequest &r) {
         QList<Json> rows;
         for (const Json &c : state->archive) {
-            if (containsText(c, queryText(r, "search")) && matches(c, "contact_type", queryText(r, "contact_type")))
+            if (containsText(c, r.queryText("search")) && matches(c, "contact_type", r.queryText("contact_type")))
                 rows.append(c);
         }
         return page(rows, r);

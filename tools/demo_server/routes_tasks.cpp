@@ -207,29 +207,6 @@ Json seedActions(const DemoData &data)
     return actions;
 }
 
-QString queryText(const DemoRequest &r, const char *key) { return r.query.queryItemValue(QLatin1String(key)); }
-
-// One page of a list: "page" from 1, "limit" rows (default 50, at most 500).
-DemoReply page(const DemoRequest &r, const QList<Json> &rows)
-{
-    const int limit = std::clamp(queryText(r, "limit").toInt() > 0 ? queryText(r, "limit").toInt() : 50, 1, 500);
-    const qsizetype total = rows.size();
-    const int pages = int(std::max<qsizetype>(1, (total + limit - 1) / limit));
-    const int current = std::clamp(queryText(r, "page").toInt() > 0 ? queryText(r, "page").toInt() : 1, 1, pages);
-    Json data = Json::array();
-    for (const Json &row : rows.mid(qsizetype(current - 1) * limit, limit))
-        data.push_back(row);
-    Json pagination = Json::object();
-    pagination["page"] = current;
-    pagination["limit"] = limit;
-    pagination["total"] = total;
-    pagination["pages"] = pages;
-    Json envelope = Json::object();
-    envelope["data"] = data;
-    envelope["pagination"] = pagination;
-    return DemoReply::okWith(envelope);
-}
-
 // A row passes a filter that is not given, or whose value is the text form of its member.
 bool matches(const Json &row, const char *key, const QString &wanted)
 {
@@ -296,19 +273,19 @@ void registerTasksRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/tasks"), [tasks](const DemoRequest &r) {
         if (!allowed(r, "tasks.view"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
-        const QString search = queryText(r, "search").toLower();
+        const QString search = r.queryText("search").toLower();
         QList<Json> rows;
         // The newest first, as the service lists them.
         for (auto it = tasks->rbegin(); it != tasks->rend(); ++it) {
             const Json &t = *it;
-            if (!matches(t, "status", queryText(r, "status")) || !matches(t, "priority", queryText(r, "priority"))
-                || !matches(t, "assigned_to", queryText(r, "assigned_to")))
+            if (!matches(t, "status", r.queryText("status")) || !matches(t, "priority", r.queryText("priority"))
+                || !matches(t, "assigned_to", r.queryText("assigned_to")))
                 continue;
             if (!search.isEmpty() && !QString::fromStdString(t["title"].get<std::string>()).toLower().contains(search))
                 continue;
             rows.append(t);
         }
-        return page(r, rows);
+        return DemoReply::page(r, rows, 50, 500);
     });
 
     server.route(GET, QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
@@ -372,11 +349,11 @@ void registerTasksRoutes(DemoServer &server)
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view customer tasks"));
         QList<Json> rows;
         for (const Json &a : *actions) {
-            if (matches(a, "type", queryText(r, "type")) && matches(a, "status", queryText(r, "status"))
-                && matches(a, "channel", queryText(r, "channel")) && matches(a, "contact_id", queryText(r, "contact_id")))
+            if (matches(a, "type", r.queryText("type")) && matches(a, "status", r.queryText("status"))
+                && matches(a, "channel", r.queryText("channel")) && matches(a, "contact_id", r.queryText("contact_id")))
                 rows.append(a);
         }
-        return page(r, rows);
+        return DemoReply::page(r, rows, 50, 500);
     });
 
     server.route(PUT, QStringLiteral("/customer-interactions/communications/(\\d+)/read"), [actions](const DemoRequest &r) {

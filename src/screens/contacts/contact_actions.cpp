@@ -18,7 +18,6 @@
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
 
@@ -188,10 +187,10 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     QPointer self(this);
     app_dialog::ConfirmOptions options;
     options.title = tr2(change.title);
-    options.cancelText = trKey("common.cancel");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::info;
     const QString message = tr2(change.message);
-    const QString confirmLabel = trKey("common.confirm");
+    const QString confirmLabel = i18n::tr("common.confirm");
     const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);
     if (!self || !screen_ || !confirmed)
         co_return;
@@ -213,9 +212,9 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
 QCoro::Task<> ContactActions::deleteContact(Contact contact)
 {
     QPointer self(this);
-    const QString title = trKey("common.delete") + QLatin1Char('?');
+    const QString title = i18n::tr("common.delete") + QLatin1Char('?');
     const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
-        screen_, title, contact.fullName(), trKey("common.delete"), trKey("common.cancel"));
+        screen_, title, contact.fullName(), i18n::tr("common.delete"), i18n::tr("common.cancel"));
     if (!self || !screen_ || !answer.ok)
         co_return;
     const std::optional<Json> body = reasonBody(answer.reason);
@@ -244,9 +243,9 @@ QCoro::Task<> ContactActions::bulkDelete()
     bulkRunning_ = true;
     std::exception_ptr failure;
     try {
-        const QString message = QString::number(ids.size()) + QLatin1Char(' ') + trKey("common.selected");
+        const QString message = QString::number(ids.size()) + QLatin1Char(' ') + i18n::tr("common.selected");
         const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
-            screen_, trKey("bulk.deleteConfirm"), message, trKey("common.delete"), trKey("common.cancel"));
+            screen_, i18n::tr("bulk.deleteConfirm"), message, i18n::tr("common.delete"), i18n::tr("common.cancel"));
         if (self && screen_ && answer.ok) {
             const Json body = bulkDeleteBody(ids, answer.reason);
             co_await ApiClient::instance().post(QStringLiteral("/contacts/bulk-delete"), body);

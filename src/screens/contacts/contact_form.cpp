@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -197,12 +198,6 @@ QString assigneeInitials(const QString &name)
     return initials.toUpper();
 }
 
-QList<User> companyUsers()
-{
-    const AppState *state = AppState::instance();
-    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
-}
-
 QList<ContactStatus> contactStatuses()
 {
     const AppState *state = AppState::instance();
@@ -210,14 +205,6 @@ QList<ContactStatus> contactStatuses()
 }
 
 // ---- Small views ----------------------------------------------------------------
-
-QLabel *plainLabel(const QString &value, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
 
 QLabel *errorLabel(const QString &name)
 {
@@ -230,7 +217,7 @@ QLabel *errorLabel(const QString &name)
 }
 
 // The label above its input, and what the input's check said under it.
-QWidget *labeled(const QString &label, QWidget *input, QLabel *error = nullptr)
+QWidget *formField(const QString &label, QWidget *input, QLabel *error = nullptr)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -519,7 +506,7 @@ public:
         if (AppState *state = AppState::instance()) {
             connect(state, &AppState::changed, this, [this] {
                 fillStatuses();
-                assignees_->setUsers(companyUsers());
+                assignees_->setUsers(AppState::companyUsers());
             });
         }
         // Both loads run beside the user's typing; either may finish first.
@@ -554,10 +541,10 @@ private:
         const QString label = trKey(labelKey);
         edit = lineInput(name, label, value);
         if (!validate)
-            return labeled(label, edit);
+            return formField(label, edit);
         QLabel *error = errorLabel(QString::fromLatin1(name) + QStringLiteral("Error"));
         checked_.append({edit, error, validate});
-        return labeled(label, edit, error);
+        return formField(label, edit, error);
     }
 
     QComboBox *comboBox(const char *name, const QString &label)
@@ -612,7 +599,7 @@ private:
         connect(statusBox_, &QComboBox::activated, this,
                 [this](int index) { statusId_ = statusBox_->itemData(index).toLongLong(); });
         fillStatuses();
-        column->addWidget(pair(labeled(trKey("contacts.type"), typeBox_), labeled(trKey("contacts.status"), statusBox_)));
+        column->addWidget(pair(formField(trKey("contacts.type"), typeBox_), formField(trKey("contacts.status"), statusBox_)));
 
         sourceBox_ = comboBox("contactLeadSource", trKey("contacts.leadSource"));
         connect(sourceBox_, &QComboBox::activated, this,
@@ -621,14 +608,14 @@ private:
         phone_->setPlaceholderText(QStringLiteral("0XXXXXXXX"));
         phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         phone_->setValidator(validators::digitsFormatter());
-        column->addWidget(pair(labeled(trKey("contacts.leadSource"), sourceBox_), phone));
+        column->addWidget(pair(formField(trKey("contacts.leadSource"), sourceBox_), phone));
 
         notes_ = new QPlainTextEdit(c.notes.value_or(QString()));
         notes_->setObjectName(QStringLiteral("contactNotes"));
         notes_->setAccessibleName(trKey("contacts.notes"));
         notes_->setTabChangesFocus(true);
         notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 3 + 22);
-        column->addWidget(labeled(trKey("contacts.notes"), notes_));
+        column->addWidget(formField(trKey("contacts.notes"), notes_));
 
         QList<qint64> assignees = c.assigneeIds;
         if (!contact_) {
@@ -636,8 +623,8 @@ private:
             if (state && state->bootstrap() && state->bootstrap()->user.id > 0)
                 assignees = {state->bootstrap()->user.id};
         }
-        assignees_ = new AssigneePicker(assignees, companyUsers());
-        column->addWidget(labeled(trKey("contacts.assignedTo"), assignees_));
+        assignees_ = new AssigneePicker(assignees, AppState::companyUsers());
+        column->addWidget(formField(trKey("contacts.assignedTo"), assignees_));
 
         auto *customFields = new QWidget;
         cfSlot_ = new QVBoxLayout(customFields);

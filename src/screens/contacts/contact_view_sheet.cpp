@@ -4,6 +4,7 @@
 #include "i18n/strings_contacts2.h"
 #include "models/models.h"
 #include "theme.h"
+#include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 
 #include <QGridLayout>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kLabelWidth = 150;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 // "c2." keys come from the contacts area.
 QString label(const char *key)
 {
@@ -22,17 +22,9 @@ QString label(const char *key)
     return k.startsWith(u"c2.") ? strings_contacts2::tr2(k) : i18n::tr(k);
 }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(theme::font(pixels, weight));
-    return l;
-}
-
 QString yesNo(const Json &data, const char *key)
 {
-    return trKey(models::asBool(models::member(data, key)) ? "common.yes" : "common.no");
+    return i18n::tr(models::asBool(models::member(data, key)) ? "common.yes" : "common.no");
 }
 
 using Rows = QList<std::pair<const char *, QString>>;
@@ -103,14 +95,14 @@ ContactViewSheet::ContactViewSheet(const QString &title, const Json &data, QWidg
     column->addWidget(section("c2.companyInfo",
                               {{"contacts.company", text(data, "contact_company_name")},
                                {"contacts.jobTitle", text(data, "job_title")},
-                               {"contacts.type", trKey(customer ? "contacts.customer" : "contacts.lead")},
+                               {"contacts.type", i18n::tr(customer ? "contacts.customer" : "contacts.lead")},
                                {"contacts.status", text(data, "status_name")}}));
     column->addWidget(section(
         "c2.additionalInfo",
         {{"contacts.leadSource", text(data, "source_name")},
          {"c2.leadScore", QString::number(models::asInt(models::member(data, "lead_score")))},
          {"c2.created", date(data, "created_at")},
-         {"c2.lastContacted", date(data, "last_contacted_at", trKey("customers.never"))}}));
+         {"c2.lastContacted", date(data, "last_contacted_at", i18n::tr("customers.never"))}}));
     column->addWidget(section("contacts.consents", {{"contacts.emailConsent", yesNo(data, "email_consent")},
                                                     {"contacts.smsConsent", yesNo(data, "sms_consent")},
                                                     {"contacts.phoneConsent", yesNo(data, "phone_consent")}}));

@@ -20,7 +20,6 @@
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 bool hasText(const QString &text) { return !text.trimmed().isEmpty(); }
@@ -231,33 +230,33 @@ void ContactsFilterPanel::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    column->addLayout(evenRow({{textField(filters_.name, "filterName", trKey("contacts.firstName")), 1},
-                               {textField(filters_.mobile, "filterMobile", trKey("contacts.mobile")), 1}}));
-    column->addLayout(evenRow({{textField(filters_.email, "filterEmail", trKey("contacts.email")), 1},
-                               {textField(filters_.company, "filterCompany", trKey("contacts.company")), 1}}));
+    column->addLayout(evenRow({{textField(filters_.name, "filterName", i18n::tr("contacts.firstName")), 1},
+                               {textField(filters_.mobile, "filterMobile", i18n::tr("contacts.mobile")), 1}}));
+    column->addLayout(evenRow({{textField(filters_.email, "filterEmail", i18n::tr("contacts.email")), 1},
+                               {textField(filters_.company, "filterCompany", i18n::tr("contacts.company")), 1}}));
 
     QList<std::pair<QString, QVariant>> statuses;
     for (const ContactStatus &s : choices_.statuses)
         statuses.append({s.statusName, QVariant::fromValue(s.id)});
-    QList<std::pair<QString, QVariant>> users{{trKey("common.unassigned"), QVariant::fromValue(qint64(0))}};
+    QList<std::pair<QString, QVariant>> users{{i18n::tr("common.unassigned"), QVariant::fromValue(qint64(0))}};
     for (const User &u : choices_.users)
         users.append({u.fullName(), QVariant::fromValue(u.id)});
     const auto idOf = [](const std::optional<qint64> &id) { return id ? QVariant::fromValue(*id) : QVariant(); };
     column->addLayout(evenRow(
-        {{choiceField("filterStatus", trKey("contacts.status"), statuses, idOf(filters_.statusId),
+        {{choiceField("filterStatus", i18n::tr("contacts.status"), statuses, idOf(filters_.statusId),
                       [this](const QVariant &v) { filters_.statusId = v.value<qint64>(); }), 1},
-         {choiceField("filterAssignee", trKey("contacts.assignedTo"), users, idOf(filters_.assignedTo),
+         {choiceField("filterAssignee", i18n::tr("contacts.assignedTo"), users, idOf(filters_.assignedTo),
                       [this](const QVariant &v) { filters_.assignedTo = v.value<qint64>(); }), 1}}));
 
     QList<std::pair<QString, QVariant>> sources;
     for (const LeadSource &s : choices_.leadSources)
         sources.append({s.sourceName, QVariant::fromValue(s.id)});
     column->addLayout(evenRow(
-        {{choiceField("filterLeadSource", trKey("contacts.leadSource"), sources, idOf(filters_.leadSourceId),
+        {{choiceField("filterLeadSource", i18n::tr("contacts.leadSource"), sources, idOf(filters_.leadSourceId),
                       [this](const QVariant &v) { filters_.leadSourceId = v.value<qint64>(); }), 1},
          {nullptr, 1}}));
 
-    auto *clear = new QPushButton(trKey("common.clearFilters"));
+    auto *clear = new QPushButton(i18n::tr("common.clearFilters"));
     clear->setObjectName(QStringLiteral("filterClear"));
     clear->setProperty("variant", QStringLiteral("text"));
     clear->setIcon(icons::icon(QStringLiteral("clear_all"), &T::accent));
@@ -267,8 +266,8 @@ void ContactsFilterPanel::build()
         rebuildLater();
         Q_EMIT chosen();
     });
-    column->addLayout(evenRow({{dateField(filters_.createdFrom, "filterCreatedFrom", trKey("contacts.createdFrom")), 1},
-                               {dateField(filters_.createdTo, "filterCreatedTo", trKey("contacts.createdTo")), 1},
+    column->addLayout(evenRow({{dateField(filters_.createdFrom, "filterCreatedFrom", i18n::tr("contacts.createdFrom")), 1},
+                               {dateField(filters_.createdTo, "filterCreatedTo", i18n::tr("contacts.createdTo")), 1},
                                {clear, 0}}));
     column->addWidget(campaignRow());
     if (!choices_.searchableDefs.isEmpty())

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
+#include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "utils/responsive.h"
@@ -16,16 +17,13 @@
 #include "widgets/custom_fields.h"
 
 #include <QAbstractTableModel>
-#include <QCoroSignal>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -42,53 +40,6 @@ constexpr int kWideLayout = 900;       // from this width the first two cards st
 constexpr int kListColumns = 2;        // custom fields shown in the review table at most
 constexpr int kVisibleRows = 12;       // the review table scrolls beyond these
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-QCoro::Task<QString> platformOpenDialog(QWidget *parent, QString title, QString filter)
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title, QString(), filter);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QString();
-    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-    dialog->deleteLater();
-    co_return path;
-}
-
-QCoro::Task<QString> platformSaveDialog(QWidget *parent, QString title, QString fileName, QString filter)
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title, fileName, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QString();
-    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-    dialog->deleteLater();
-    co_return path;
-}
-
-contacts_import_csv::OpenDialog &openDialog()
-{
-    static contacts_import_csv::OpenDialog dialog = platformOpenDialog;
-    return dialog;
-}
-
-contacts_import_csv::SaveDialog &saveDialog()
-{
-    static contacts_import_csv::SaveDialog dialog = platformSaveDialog;
-    return dialog;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 QLabel *plainLabel(const QString &text, bool wrap = true)
 {
@@ -140,7 +91,7 @@ QCoro::Task<> presentSampleText(QWidget *context, QString text)
         view->setObjectName(QStringLiteral("importSampleText"));
         view->setReadOnly(true);
         view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        view->setAccessibleName(trKey("importcsv.downloadSample"));
+        view->setAccessibleName(i18n::tr("importcsv.downloadSample"));
         view->setMinimumHeight(220);
         auto *box = new QWidget(parent);
         auto *layout = new QVBoxLayout(box);
@@ -190,11 +141,11 @@ public:
         static const char *const kLabels[] = {"contacts.firstName", "contacts.lastName", "contacts.email",
                                               "contacts.phone",     "contacts.mobile",   "contacts.company"};
         if (section >= 1 && section <= 6)
-            return trKey(kLabels[section - 1]);
+            return i18n::tr(kLabels[section - 1]);
         if (section > 6 && section < statusColumn())
             return listDefs_.at(section - 7).fieldLabel;
         if (section == statusColumn())
-            return trKey("importcsv.status");
+            return i18n::tr("importcsv.status");
         return QString();
     }
 
@@ -219,19 +170,19 @@ public:
             if (role == Qt::CheckStateRole)
                 return ticked ? Qt::Checked : Qt::Unchecked;
             if (role == Qt::AccessibleTextRole)
-                return trKey("importcsv.markedForImport");
+                return i18n::tr("importcsv.markedForImport");
             return {};
         }
         if (column == editColumn()) {
             if (role == Qt::DecorationRole)
                 return icons::icon(QStringLiteral("edit"), &T::muted);
             if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-                return trKey("importcsv.editRow");
+                return i18n::tr("importcsv.editRow");
             return {};
         }
         if (column == statusColumn()) {
             if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-                return trKey(row.isValid() ? "importcsv.valid" : "importcsv.invalid");
+                return i18n::tr(row.isValid() ? "importcsv.valid" : "importcsv.invalid");
             if (role == Qt::ForegroundRole)
                 return row.isValid() ? palette::green : palette::red;
             if (role == Qt::FontRole)
@@ -324,11 +275,11 @@ QWidget *ContactsImportCsvScreen::buildAppBar()
     back->setObjectName(QStringLiteral("importBack"));
     back->setIcon(icons::icon(QStringLiteral("arrow_back"), &T::text));
     back->setIconSize(QSize(22, 22));
-    back->setAccessibleName(trKey("common.back"));
-    back->setToolTip(trKey("common.back"));
+    back->setAccessibleName(i18n::tr("common.back"));
+    back->setToolTip(i18n::tr("common.back"));
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     layout->addWidget(back);
-    QLabel *title = plainLabel(trKey(isLead() ? "importcsv.titleLead" : "importcsv.titleCustomer"), false);
+    QLabel *title = plainLabel(i18n::tr(isLead() ? "importcsv.titleLead" : "importcsv.titleCustomer"), false);
     title->setObjectName(QStringLiteral("importTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     layout->addWidget(title, 1);
@@ -351,18 +302,18 @@ QWidget *ContactsImportCsvScreen::instructionsCard()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(titleRow(QStringLiteral("info"), trKey("importcsv.howTo")));
-    QLabel *intro = plainLabel(trKey("importcsv.requiredIntro"));
+    column->addWidget(titleRow(QStringLiteral("info"), i18n::tr("importcsv.howTo")));
+    QLabel *intro = plainLabel(i18n::tr("importcsv.requiredIntro"));
     intro->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(intro);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("importColumns"));
     new FlowLayout(chips_, 6, 6);
     column->addWidget(chips_);
-    QLabel *note = plainLabel(trKey("importcsv.utf8Note"));
+    QLabel *note = plainLabel(i18n::tr("importcsv.utf8Note"));
     note->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(note);
-    auto *sample = new QPushButton(icons::icon(QStringLiteral("download"), &T::text), trKey("importcsv.downloadSample"));
+    auto *sample = new QPushButton(icons::icon(QStringLiteral("download"), &T::text), i18n::tr("importcsv.downloadSample"));
     sample->setObjectName(QStringLiteral("importDownloadSample"));
     sample->setAccessibleName(sample->text());
     sample->setProperty("variant", QStringLiteral("outlined"));
@@ -380,10 +331,10 @@ void ContactsImportCsvScreen::updateInstructions()
         delete item->widget();
         delete item;
     }
-    QStringList names = {trKey("contacts.firstName") + QStringLiteral(" *"), trKey("contacts.lastName"),
-                         trKey("contacts.email"),     trKey("contacts.phone"),
-                         trKey("contacts.mobile"),    trKey("contacts.company"),
-                         trKey("importcsv.position"), trKey("importcsv.notes")};
+    QStringList names = {i18n::tr("contacts.firstName") + QStringLiteral(" *"), i18n::tr("contacts.lastName"),
+                         i18n::tr("contacts.email"),     i18n::tr("contacts.phone"),
+                         i18n::tr("contacts.mobile"),    i18n::tr("contacts.company"),
+                         i18n::tr("importcsv.position"), i18n::tr("importcsv.notes")};
     for (const CustomFieldDef &def : cfDefs_)
         names.append(def.fieldLabel);
     for (const QString &name : names) {
@@ -400,7 +351,7 @@ QWidget *ContactsImportCsvScreen::uploadCard()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(titleRow(QStringLiteral("upload_file"), trKey("importcsv.attachFile")));
+    column->addWidget(titleRow(QStringLiteral("upload_file"), i18n::tr("importcsv.attachFile")));
 
     dropZone_ = new QToolButton;
     dropZone_->setObjectName(QStringLiteral("importDropZone"));
@@ -423,14 +374,14 @@ QWidget *ContactsImportCsvScreen::uploadCard()
     auto *clear = new QToolButton;
     clear->setObjectName(QStringLiteral("importClearFile"));
     clear->setIcon(icons::icon(QStringLiteral("close"), palette::red));
-    clear->setAccessibleName(trKey("common.close"));
-    clear->setToolTip(trKey("common.close"));
+    clear->setAccessibleName(i18n::tr("common.close"));
+    clear->setToolTip(i18n::tr("common.close"));
     connect(clear, &QToolButton::clicked, this, &ContactsImportCsvScreen::clearFile);
     fileLayout->addWidget(clear);
     column->addWidget(fileRow_);
 
     processButton_ = new QPushButton(icons::icon(QStringLiteral("settings"), QColor(Qt::white)),
-                                     trKey("importcsv.processFile"));
+                                     i18n::tr("importcsv.processFile"));
     processButton_->setObjectName(QStringLiteral("importProcess"));
     processButton_->setAccessibleName(processButton_->text());
     connect(processButton_, &QPushButton::clicked, this, &ContactsImportCsvScreen::process);
@@ -453,7 +404,7 @@ QWidget *ContactsImportCsvScreen::warningBanner()
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("warning"), palette::amber), 0, Qt::AlignTop);
-    row->addWidget(plainLabel(trKey("importcsv.encodingWarn")), 1);
+    row->addWidget(plainLabel(i18n::tr("importcsv.encodingWarn")), 1);
     outer->addWidget(box);
     return holder;
 }
@@ -471,14 +422,14 @@ QWidget *ContactsImportCsvScreen::resultsCard()
     summary_->setObjectName(QStringLiteral("importSummary"));
     summary_->setFont(theme::font(14, QFont::DemiBold));
     heading->addWidget(summary_, 1);
-    auto *markAll = new QPushButton(icons::icon(QStringLiteral("done_all"), &T::text), trKey("importcsv.markAll"));
+    auto *markAll = new QPushButton(icons::icon(QStringLiteral("done_all"), &T::text), i18n::tr("importcsv.markAll"));
     markAll->setObjectName(QStringLiteral("importMarkAll"));
     markAll->setAccessibleName(markAll->text());
     markAll->setProperty("variant", QStringLiteral("outlined"));
     connect(markAll, &QPushButton::clicked, this, &ContactsImportCsvScreen::toggleAll);
     heading->addWidget(markAll);
     importButton_ = new QPushButton(icons::icon(QStringLiteral("upload"), QColor(Qt::white)),
-                                    trKey("importcsv.importSelected"));
+                                    i18n::tr("importcsv.importSelected"));
     importButton_->setObjectName(QStringLiteral("importSubmit"));
     importButton_->setAccessibleName(importButton_->text());
     importButton_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; }").arg(palette::green.name()));
@@ -492,7 +443,7 @@ QWidget *ContactsImportCsvScreen::resultsCard()
     model_ = new RowsModel(this);
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("importTable"));
-    table_->setAccessibleName(trKey("importcsv.rowsFound"));
+    table_->setAccessibleName(i18n::tr("importcsv.rowsFound"));
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -530,13 +481,13 @@ QCoro::Task<> ContactsImportCsvScreen::loadCfDefs()
 QCoro::Task<> ContactsImportCsvScreen::pickFile()
 {
     QPointer self(this);
-    auto choose = openDialog()(this, trKey("importcsv.attachFile"), QStringLiteral("CSV (*.csv *.txt)"));
-    const QString path = co_await choose;
+    const QString path =
+        co_await file_dialogs::askOpenPath(this, i18n::tr("importcsv.attachFile"), QStringLiteral("CSV (*.csv *.txt)"));
     if (!self || path.isEmpty())
         co_return;
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) {
-        SnackBar::enqueue(this, trKey("common.error") + QStringLiteral(": ") + QFileInfo(path).fileName());
+        SnackBar::enqueue(this, i18n::tr("common.error") + QStringLiteral(": ") + QFileInfo(path).fileName());
         co_return;
     }
     ChosenFile chosen;
@@ -571,7 +522,7 @@ void ContactsImportCsvScreen::process()
             rows_ = *result.rows;
             selected_ = csv_import::validIndices(rows_);
         } else {
-            SnackBar::enqueue(this, trKey("importcsv.emptyOrBad"));
+            SnackBar::enqueue(this, i18n::tr("importcsv.emptyOrBad"));
         }
     } catch (const std::exception &e) {
         SnackBar::enqueue(this, QString::fromUtf8(e.what()));
@@ -584,14 +535,14 @@ QCoro::Task<> ContactsImportCsvScreen::downloadSample()
 {
     QPointer self(this);
     const QString text = csv_import::sampleCsv(cfDefs_);
-    auto choose = saveDialog()(this, trKey("importcsv.downloadSample"), kSampleName, QStringLiteral("CSV (*.csv)"));
-    QString path = co_await choose;
+    QString path = co_await file_dialogs::askSavePath(this, i18n::tr("importcsv.downloadSample"), kSampleName,
+                                                      QStringLiteral("CSV (*.csv)"));
     if (!self || path.isEmpty())
         co_return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
-    if (writeFile(path, text.toUtf8()))
-        SnackBar::enqueue(this, trKey("importcsv.sampleSaved"));
+    if (file_dialogs::writeAll(path, text.toUtf8()))
+        SnackBar::enqueue(this, i18n::tr("importcsv.sampleSaved"));
     else
         utils::detached(presentSampleText(this, text), "sample text");
 }
@@ -654,11 +605,11 @@ QCoro::Task<> ContactsImportCsvScreen::importSelected()
         co_return;
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = trKey("importcsv.confirmTitle");
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("importcsv.confirmTitle");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::warning;
-    auto ask = app_dialog::showAppConfirm(this, trKey(isLead() ? "importcsv.confirmLead" : "importcsv.confirmCustomer"),
-                                          trKey("importcsv.confirmOk"), options);
+    auto ask = app_dialog::showAppConfirm(this, i18n::tr(isLead() ? "importcsv.confirmLead" : "importcsv.confirmCustomer"),
+                                          i18n::tr("importcsv.confirmOk"), options);
     const bool confirmed = co_await ask;
     if (!self || !confirmed || importing_)
         co_return;
@@ -671,7 +622,7 @@ QCoro::Task<> ContactsImportCsvScreen::importSelected()
         if (!self)
             co_return;
         const Json &message = models::member(reply, "message");
-        SnackBar::enqueue(this, message.is_string() ? models::asString(message) : trKey("importcsv.success"));
+        SnackBar::enqueue(this, message.is_string() ? models::asString(message) : i18n::tr("importcsv.success"));
         responsive::closeRoute(this, true);
         co_return;
     } catch (const ApiException &e) {
@@ -696,15 +647,15 @@ void ContactsImportCsvScreen::rowsChanged()
 
 void ContactsImportCsvScreen::updateView()
 {
-    dropZone_->setText(file_ ? file_->name : trKey("importcsv.dropOrClick"));
+    dropZone_->setText(file_ ? file_->name : i18n::tr("importcsv.dropOrClick"));
     dropZone_->setAccessibleName(dropZone_->text());
     fileRow_->setVisible(file_.has_value());
     fileName_->setText(file_ ? file_->name : QString());
     processButton_->setEnabled(file_.has_value() && !processing_);
     banner_->setVisible(encodingWarning_);
     results_->setVisible(!rows_.isEmpty());
-    summary_->setText(QString::number(rows_.size()) + QLatin1Char(' ') + trKey("importcsv.rowsFound") + QStringLiteral(" \u00B7 ")
-                      + QString::number(selected_.size()) + QLatin1Char(' ') + trKey("importcsv.markedForImport"));
+    summary_->setText(QString::number(rows_.size()) + QLatin1Char(' ') + i18n::tr("importcsv.rowsFound") + QStringLiteral(" \u00B7 ")
+                      + QString::number(selected_.size()) + QLatin1Char(' ') + i18n::tr("importcsv.markedForImport"));
     importButton_->setVisible(!importing_);
     importButton_->setEnabled(!selected_.isEmpty() && !importing_);
     importSpinner_->setVisible(importing_);
@@ -723,9 +674,5 @@ QCoro::Task<bool> open(QWidget *context, QString contactType)
     const std::optional<bool> imported = co_await route;
     co_return imported.value_or(false);
 }
-
-void setOpenDialog(OpenDialog dialog) { openDialog() = dialog ? std::move(dialog) : OpenDialog(platformOpenDialog); }
-
-void setSaveDialog(SaveDialog dialog) { saveDialog() = dialog ? std::move(dialog) : SaveDialog(platformSaveDialog); }
 
 } // namespace contacts_import_csv

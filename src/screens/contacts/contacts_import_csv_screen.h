@@ -96,13 +96,4 @@ namespace contacts_import_csv {
 // "customer"; true once contacts were imported, false when the page was left.
 QCoro::Task<bool> open(QWidget *context, QString contactType);
 
-// The platform's file dialogs, replaceable for tests. Each gives the chosen
-// path, or an empty text when the user cancelled.
-using OpenDialog = std::function<QCoro::Task<QString>(QWidget *parent, QString title, QString filter)>;
-using SaveDialog =
-    std::function<QCoro::Task<QString>(QWidget *parent, QString title, QString fileName, QString filter)>;
-// An empty function restores the platform dialog.
-void setOpenDialog(OpenDialog dialog);
-void setSaveDialog(SaveDialog dialog);
-
 } // namespace contacts_import_csv

@@ -12,7 +12,6 @@
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 bool isNumeric(const CustomFieldDef &def)
 {
@@ -30,7 +29,7 @@ ImportRowEditor::ImportRowEditor(const csv_import::RowEdit &initial, QList<Custo
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
 
-    auto *title = new QLabel(trKey("importcsv.editRow"));
+    auto *title = new QLabel(i18n::tr("importcsv.editRow"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     column->addWidget(title);
 
@@ -41,7 +40,7 @@ ImportRowEditor::ImportRowEditor(const csv_import::RowEdit &initial, QList<Custo
     };
     for (const auto &[key, text] : contact) {
         const QString name = QStringLiteral("importEdit_") + QString::fromLatin1(key).section(u'.', 1);
-        contactInputs_.append(addField(name, trKey(key), text));
+        contactInputs_.append(addField(name, i18n::tr(key), text));
     }
     for (const CustomFieldDef &def : defs_) {
         QLineEdit *input = addField(QStringLiteral("importEditCf_") + def.fieldName, def.fieldLabel,
@@ -62,7 +61,7 @@ ImportRowEditor::ImportRowEditor(const csv_import::RowEdit &initial, QList<Custo
         }
     }
 
-    auto *saveButton = new QPushButton(trKey("common.save"));
+    auto *saveButton = new QPushButton(i18n::tr("common.save"));
     saveButton->setObjectName(QStringLiteral("importEditSave"));
     saveButton->setAccessibleName(saveButton->text());
     connect(saveButton, &QPushButton::clicked, this, &ImportRowEditor::save);

@@ -43,7 +43,6 @@ int &sharedPageSize()
     return size;
 }
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 
@@ -168,11 +167,11 @@ bool ContactsScreen::can(const QString &permission) const
 QString ContactsScreen::title() const
 {
     switch (view_) {
-    case ContactsView::leads: return trKey("nav.contacts.leads");
-    case ContactsView::customers: return trKey("nav.customers.all");
+    case ContactsView::leads: return i18n::tr("nav.contacts.leads");
+    case ContactsView::customers: return i18n::tr("nav.customers.all");
     case ContactsView::all: break;
     }
-    return trKey("nav.contacts.all");
+    return i18n::tr("nav.contacts.all");
 }
 
 // ---- Building ----------------------------------------------------------------------
@@ -189,7 +188,7 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
     refresh->setObjectName(QStringLiteral("contactsRefresh"));
     refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
     refresh->setIconSize(QSize(20, 20));
-    const QString refreshText = trKey("common.refresh");
+    const QString refreshText = i18n::tr("common.refresh");
     refresh->setToolTip(ui::plainToolTip(refreshText));
     refresh->setAccessibleName(refreshText);
     connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page()); });
@@ -202,14 +201,14 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    filtersButton_ = toolButton("contactsFilters", trKey("common.filters"), QStringLiteral("filter_list"), kBlue);
+    filtersButton_ = toolButton("contactsFilters", i18n::tr("common.filters"), QStringLiteral("filter_list"), kBlue);
     filtersButton_->setIconSize(QSize(26, 20));
     connect(filtersButton_, &QPushButton::clicked, this, &ContactsScreen::toggleFilters);
     row->addWidget(filtersButton_);
-    exportButton_ = toolButton("contactsExport", trKey("common.export"), QStringLiteral("download"), kGreen);
-    connect(exportButton_, &QPushButton::clicked, this, [this] { csv_export::exportContacts(this, items_); });
+    exportButton_ = toolButton("contactsExport", i18n::tr("common.export"), QStringLiteral("download"), kGreen);
+    connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(csv_export::exportContacts(this, items_), "export contacts"); });
     row->addWidget(exportButton_);
-    addButton_ = new QPushButton(trKey("contacts.addContact"));
+    addButton_ = new QPushButton(i18n::tr("contacts.addContact"));
     addButton_->setObjectName(QStringLiteral("contactsAdd"));
     addButton_->setAccessibleName(addButton_->text());
     addButton_->setIcon(icons::icon(QStringLiteral("person_add"), Qt::white));
@@ -224,7 +223,7 @@ void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
 {
     search_ = new QLineEdit(initial);
     search_->setObjectName(QStringLiteral("contactsSearch"));
-    const QString hint = trKey("contacts.searchHint");
+    const QString hint = i18n::tr("contacts.searchHint");
     search_->setPlaceholderText(hint);
     search_->setAccessibleName(hint);
     search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
@@ -253,7 +252,7 @@ void ContactsScreen::buildTypeChips(QVBoxLayout *column)
         {"common.all", QString()}, {"contacts.leads", QStringLiteral("lead")},
         {"contacts.customers", QStringLiteral("customer")}};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        auto *chip = new Chip(trKey(types.at(i).first), false);
+        auto *chip = new Chip(i18n::tr(types.at(i).first), false);
         chip->setObjectName(QStringLiteral("typeChip_") + (types.at(i).second.isEmpty() ? QStringLiteral("all")
                                                                                          : types.at(i).second));
         chip->setCheckable(true);
@@ -325,7 +324,7 @@ void ContactsScreen::buildList(QVBoxLayout *column)
     o.pageSizes = {10, 25, 50, 100};
     o.pageNumbers = true;
     o.showHeading = false;
-    o.emptyText = trKey("contacts.notFound");
+    o.emptyText = i18n::tr("contacts.notFound");
     o.onLoaded = [this](const QList<Json> &rows, qint64) { listLoaded(rows); };
     o.rowBuilder = [this](const Json &row) { return tile(row); };
     o.columns = columns();
@@ -520,9 +519,9 @@ void ContactsScreen::updateToolbar()
 {
     const int count = filters_.activeCount();
     filtersButton_->setIcon(filterIcon(count));
-    filtersButton_->setAccessibleName(count > 0 ? QString(trKey("common.filters") + QStringLiteral(" (")
+    filtersButton_->setAccessibleName(count > 0 ? QString(i18n::tr("common.filters") + QStringLiteral(" (")
                                                           + QString::number(count) + QLatin1Char(')'))
-                                                : trKey("common.filters"));
+                                                : i18n::tr("common.filters"));
     exportButton_->setVisible(can(QStringLiteral("contacts.export")));
     addButton_->setVisible(can(area() + QStringLiteral(".create")));
 }
@@ -538,13 +537,13 @@ void ContactsScreen::updateStats()
     // rather than showing the total under its name.
     QList<StatCard> cards;
     if (view_ == ContactsView::leads) {
-        cards = {{trKey("leads.total"), totalText, QStringLiteral("groups"), T::accent},
-                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet},
-                 {trKey("leads.converted"), kNoValue, QStringLiteral("how_to_reg"), kStatGreen},
-                 {trKey("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), palette::amber}};
+        cards = {{i18n::tr("leads.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet},
+                 {i18n::tr("leads.converted"), kNoValue, QStringLiteral("how_to_reg"), kStatGreen},
+                 {i18n::tr("leads.conversionRate"), kNoValue, QStringLiteral("trending_up"), palette::amber}};
     } else {
-        cards = {{trKey("customers.total"), totalText, QStringLiteral("groups"), T::accent},
-                 {trKey("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
+        cards = {{i18n::tr("customers.total"), totalText, QStringLiteral("groups"), T::accent},
+                 {i18n::tr("leads.newThisMonth"), kNoValue, QStringLiteral("event_available"), palette::violet}};
     }
     if (stats_) {
         stats_->hide();

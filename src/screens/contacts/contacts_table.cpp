@@ -7,6 +7,7 @@
 #include "ui/elided_label.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
+#include "ui/plain_label.h"
 #include "widgets/custom_fields.h"
 #include "widgets/pill.h"
 
@@ -29,7 +30,6 @@ constexpr int kActionPadding = 28;
 constexpr int kTileAvatar = 40;
 constexpr int kClampSlack = 10;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 QString orDash(const std::optional<QString> &text)
@@ -75,14 +75,6 @@ QWidget *avatar(const Contact &c, int size)
     return image;
 }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
 } // namespace
 
 // ---- Cells ------------------------------------------------------------------------
@@ -123,8 +115,8 @@ TableCell status(const Contact &c)
 
 TableCell type(const Contact &c)
 {
-    return TableCell::ofPill(c.isLead() ? badge(trKey("contacts.leads"), palette::amber)
-                                        : badge(trKey("contacts.customers"), palette::green));
+    return TableCell::ofPill(c.isLead() ? badge(i18n::tr("contacts.leads"), palette::amber)
+                                        : badge(i18n::tr("contacts.customers"), palette::green));
 }
 
 TableCell score(std::optional<qint64> score)
@@ -158,7 +150,7 @@ TableCell money(const std::optional<FinanceSummary> &summary, const QString &kin
 TableCell lastContacted(const Contact &c)
 {
     const std::optional<QDateTime> at = models::asDate(models::member(c.raw, "last_contacted_at"));
-    return TableCell::of(at ? i18n::fmtShortDate(*at) : trKey("customers.never"));
+    return TableCell::of(at ? i18n::fmtShortDate(*at) : i18n::tr("customers.never"));
 }
 
 } // namespace contact_cells
@@ -176,9 +168,9 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         const auto ofRow = [cell = std::move(cell)](const Json &row) { return cell(Contact::fromJson(row)); };
         cols.append(Col{label, ofRow, false, width, std::nullopt});
     };
-    add(trKey("common.name"), [](const Contact &c) { return TableCell::of(contact_cells::clamp(c.fullName(), 26)); },
+    add(i18n::tr("common.name"), [](const Contact &c) { return TableCell::of(contact_cells::clamp(c.fullName(), 26)); },
         210);
-    add(trKey("contacts.mobile"), [](const Contact &c) { return TableCell::of(orDash(reachNumber(c))); });
+    add(i18n::tr("contacts.mobile"), [](const Contact &c) { return TableCell::of(orDash(reachNumber(c))); });
     for (const CustomFieldDef &def : input.listDefs) {
         add(def.fieldLabel, [def](const Contact &c) {
             const Json values = custom_field::readCustomFields(models::member(c.raw, "custom_fields"));
@@ -187,12 +179,12 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
                 contact_cells::clamp(custom_fields::cfListCellValue(def, models::member(values, key.constData())), 30));
         });
     }
-    add(trKey("contacts.email"), [](const Contact &c) { return clamped(c.email, 26); });
-    add(trKey("contacts.company"), [](const Contact &c) { return clamped(c.contactCompanyName, 34); });
+    add(i18n::tr("contacts.email"), [](const Contact &c) { return clamped(c.email, 26); });
+    add(i18n::tr("contacts.company"), [](const Contact &c) { return clamped(c.contactCompanyName, 34); });
 
     const auto finance = input.finance;
     const auto moneyColumn = [&](const char *label, const QString &kind) {
-        add(trKey(label), [finance, kind](const Contact &c) {
+        add(i18n::tr(label), [finance, kind](const Contact &c) {
             const auto it = finance.constFind(c.id);
             return contact_cells::money(it == finance.cend() ? std::nullopt : std::optional(*it), kind);
         });
@@ -202,17 +194,17 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         moneyColumn("customers.debit", QStringLiteral("debit"));
         moneyColumn("customers.credit", QStringLiteral("credit"));
         moneyColumn("customers.balance", QStringLiteral("balance"));
-        add(trKey("customers.lastPurchase"), &contact_cells::lastContacted);
+        add(i18n::tr("customers.lastPurchase"), &contact_cells::lastContacted);
         break;
     case ContactsView::leads:
-        add(trKey("contacts.leadSource"), [](const Contact &c) { return clamped(c.sourceName, 24); });
-        add(trKey("contacts.status"), &contact_cells::status);
-        add(trKey("leads.score"), [](const Contact &c) { return contact_cells::score(c.leadScore); });
+        add(i18n::tr("contacts.leadSource"), [](const Contact &c) { return clamped(c.sourceName, 24); });
+        add(i18n::tr("contacts.status"), &contact_cells::status);
+        add(i18n::tr("leads.score"), [](const Contact &c) { return contact_cells::score(c.leadScore); });
         break;
     case ContactsView::all:
-        add(trKey("contacts.type"), &contact_cells::type);
-        add(trKey("contacts.status"), &contact_cells::status);
-        add(trKey("contacts.assignedTo"), [](const Contact &c) { return clamped(c.displayAssignees(), 40); });
+        add(i18n::tr("contacts.type"), &contact_cells::type);
+        add(i18n::tr("contacts.status"), &contact_cells::status);
+        add(i18n::tr("contacts.assignedTo"), [](const Contact &c) { return clamped(c.displayAssignees(), 40); });
         break;
     }
     if (input.view != ContactsView::customers) {
@@ -231,24 +223,24 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
                            const std::function<void(const Contact &)> &run, const Contact &c) {
         return CellAction{QString::fromLatin1(icon), color, tip, [run, c] { run(c); }};
     };
-    add(trKey("common.actions"), [actions, action, profileButton](const Contact &c) {
+    add(i18n::tr("common.actions"), [actions, action, profileButton](const Contact &c) {
         QList<CellAction> list;
         if (profileButton)
-            list.append(action("person", T::accent, trKey("nav.company.profile"), actions.open, c));
+            list.append(action("person", T::accent, i18n::tr("nav.company.profile"), actions.open, c));
         if (actions.communications)
             list.append(action("forum", T::accent, tr2("c2.communications"), actions.communications, c));
         if (actions.view)
-            list.append(action("visibility", kCyan, trKey("common.view"), actions.view, c));
+            list.append(action("visibility", kCyan, i18n::tr("common.view"), actions.view, c));
         if (actions.addTask)
             list.append(action("event_available", kViolet, tr2("c2.addTask"), actions.addTask, c));
         if (actions.edit)
-            list.append(action("edit", kIndigo, trKey("common.edit"), actions.edit, c));
+            list.append(action("edit", kIndigo, i18n::tr("common.edit"), actions.edit, c));
         if (actions.convert && c.isLead())
-            list.append(action("how_to_reg", palette::green, trKey("contacts.convert"), actions.convert, c));
+            list.append(action("how_to_reg", palette::green, i18n::tr("contacts.convert"), actions.convert, c));
         if (actions.revert && !c.isLead())
             list.append(action("person_remove", palette::amber, tr2("c2.revert"), actions.revert, c));
         if (actions.remove)
-            list.append(action("delete", palette::red, trKey("common.delete"), actions.remove, c));
+            list.append(action("delete", palette::red, i18n::tr("common.delete"), actions.remove, c));
         return TableCell::ofActions(list);
     }, qMax(offered, 1) * kActionWidth + kActionPadding);
     return cols;

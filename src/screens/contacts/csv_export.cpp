@@ -1,29 +1,16 @@
 #include "screens/contacts/csv_export.h"
 
 #include "i18n/i18n.h"
+#include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 
-#include <QFileDialog>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
 
 const QString kFileName = QStringLiteral("contacts_export.csv");
 
-QString platformSaveDialog(QWidget *parent, const QString &title, const QString &fileName, const QString &filter)
-{
-    return QFileDialog::getSaveFileName(parent, title, fileName, filter);
-}
-
-csv_export::SaveDialog &saveDialog()
-{
-    static csv_export::SaveDialog dialog = platformSaveDialog;
-    return dialog;
-}
-
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QString line(const QStringList &fields)
 {
@@ -32,14 +19,6 @@ QString line(const QStringList &fields)
     for (const QString &f : fields)
         quoted.append(csv_export::field(f));
     return quoted.join(QLatin1Char(','));
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
@@ -59,35 +38,33 @@ QString field(const QString &text)
 QByteArray contactsCsv(const QList<Contact> &contacts)
 {
     QStringList lines;
-    lines.append(line({trKey("contacts.firstName"), trKey("contacts.lastName"), trKey("contacts.mobile"),
-                       trKey("contacts.phone"), trKey("contacts.email"), trKey("contacts.company"),
-                       trKey("contacts.type"), trKey("contacts.status")}));
+    lines.append(line({i18n::tr("contacts.firstName"), i18n::tr("contacts.lastName"), i18n::tr("contacts.mobile"),
+                       i18n::tr("contacts.phone"), i18n::tr("contacts.email"), i18n::tr("contacts.company"),
+                       i18n::tr("contacts.type"), i18n::tr("contacts.status")}));
     for (const Contact &c : contacts) {
         lines.append(line({c.firstName, c.lastName, c.mobile.value_or(QString()), c.phone.value_or(QString()),
                            c.email.value_or(QString()), c.contactCompanyName.value_or(QString()),
-                           trKey(c.contactType == u"lead" ? "contacts.lead" : "contacts.customer"),
+                           i18n::tr(c.contactType == u"lead" ? "contacts.lead" : "contacts.customer"),
                            c.statusName.value_or(QString())}));
     }
     return QString(QChar(0xFEFF) + lines.join(QLatin1Char('\n'))).toUtf8();
 }
 
-void setSaveDialog(SaveDialog dialog) { saveDialog() = dialog ? std::move(dialog) : SaveDialog(platformSaveDialog); }
-
-void exportContacts(QWidget *context, const QList<Contact> &contacts)
+QCoro::Task<> exportContacts(QWidget *context, QList<Contact> contacts)
 {
     if (contacts.isEmpty()) {
-        SnackBar::enqueue(context, trKey("contacts.nothingToExport"));
-        return;
+        SnackBar::enqueue(context, i18n::tr("contacts.nothingToExport"));
+        co_return;
     }
     const QByteArray bytes = contactsCsv(contacts);
     QPointer<QWidget> guard(context);
-    // The platform dialog runs its own loop: the screen may be gone when it returns.
-    QString path = saveDialog()(context, trKey("common.export"), kFileName, QStringLiteral("CSV (*.csv)"));
+    QString path = co_await file_dialogs::askSavePath(context, i18n::tr("common.export"), kFileName,
+                                                      QStringLiteral("CSV (*.csv)"));
     if (!guard || path.isEmpty())
-        return;
+        co_return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
-    SnackBar::enqueue(context, trKey(write(path, bytes) ? "contacts.exported" : "common.error"));
+    SnackBar::enqueue(context, i18n::tr(file_dialogs::writeAll(path, bytes) ? "contacts.exported" : "common.error"));
 }
 
 } // namespace csv_export

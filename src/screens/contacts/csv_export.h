@@ -5,9 +5,9 @@
 #include "models/models.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -20,14 +20,8 @@ QString field(const QString &text);
 // lines and none after the last, in UTF-8.
 QByteArray contactsCsv(const QList<Contact> &contacts);
 
-// Asks where to save: the chosen path, or an empty text when cancelled.
-using SaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &fileName,
-                                         const QString &filter)>;
-// Replaces the platform dialog (tests); an empty function restores it.
-void setSaveDialog(SaveDialog dialog);
-
 // Writes `contacts` to a file the user chooses and says how it went in a snack
 // bar; nothing to export and a cancelled dialog write nothing.
-void exportContacts(QWidget *context, const QList<Contact> &contacts);
+QCoro::Task<> exportContacts(QWidget *context, QList<Contact> contacts);
 
 } // namespace csv_export

@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
@@ -38,29 +39,12 @@ const QColor kLeadAvatar = QColor::fromRgb(0xFFE0B2);
 const QColor kCustomerAvatar = QColor::fromRgb(0xC8E6C9);
 const QColor kOutbound = QColor::fromRgb(0x3B82F6);
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
 
 bool can(const char *permission)
 {
     const AppState *state = AppState::instance();
     return state && state->can(QString::fromLatin1(permission));
-}
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
-QLabel *iconLabel(const QString &name, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icons::icon(name, color).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 QFrame *card()
@@ -131,7 +115,7 @@ QWidget *header(const Contact &c)
     column->addWidget(title);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    auto *type = new Pill(trKey(c.isLead() ? "contacts.lead" : "contacts.customer"), T::accent);
+    auto *type = new Pill(i18n::tr(c.isLead() ? "contacts.lead" : "contacts.customer"), T::accent);
     type->setObjectName(QStringLiteral("leadCardType"));
     chips->addWidget(type);
     if (const auto status = nonEmpty(c.statusName)) {
@@ -172,13 +156,13 @@ QWidget *infoCard(const Contact &c)
     int shown = 0;
     for (const Row &row : rows) {
         if (const auto value = nonEmpty(row.value)) {
-            column->addWidget(detailRow(QString::fromLatin1(row.icon), trKey(row.label), *value,
+            column->addWidget(detailRow(QString::fromLatin1(row.icon), i18n::tr(row.label), *value,
                                         QStringLiteral("info_") + QString::fromLatin1(row.label)));
             ++shown;
         }
     }
     if (shown == 0) {
-        QLabel *none = plainLabel(trKey("contacts.noDetails"), 14);
+        QLabel *none = plainLabel(i18n::tr("contacts.noDetails"), 14);
         none->setObjectName(QStringLiteral("leadCardNoDetails"));
         none->setProperty("kind", QStringLiteral("muted"));
         column->addWidget(none);
@@ -318,7 +302,7 @@ LeadCard::LeadCard(qint64 contactId, QWidget *parent)
     editButton_->setObjectName(QStringLiteral("leadCardEdit"));
     editButton_->setIcon(icons::icon(QStringLiteral("edit"), &T::text));
     editButton_->setIconSize(QSize(19, 19));
-    editButton_->setAccessibleName(trKey("common.edit"));
+    editButton_->setAccessibleName(i18n::tr("common.edit"));
     editButton_->setToolTip(editButton_->accessibleName());
     connect(editButton_, &QToolButton::clicked, this, [this] { utils::detached(edit(), "lead card edit"); });
 
@@ -328,13 +312,13 @@ LeadCard::LeadCard(qint64 contactId, QWidget *parent)
     menuButton_->setObjectName(QStringLiteral("leadCardMore"));
     menuButton_->setIcon(icons::icon(QStringLiteral("more_vert"), &T::text));
     menuButton_->setIconSize(QSize(19, 19));
-    menuButton_->setAccessibleName(trKey("common.actions"));
+    menuButton_->setAccessibleName(i18n::tr("common.actions"));
     menuButton_->setToolTip(menuButton_->accessibleName());
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setMenu(menu_);
 
     logButton_ = new QPushButton(icons::icon(QStringLiteral("add_comment"), QColor(Qt::white)),
-                                 trKey("contacts.logInteraction"));
+                                 i18n::tr("contacts.logInteraction"));
     logButton_->setObjectName(QStringLiteral("leadCardLog"));
     logButton_->setAccessibleName(logButton_->text());
     connect(logButton_, &QPushButton::clicked, this, [this] { utils::detached(addInteraction(), "lead card log"); });
@@ -396,7 +380,7 @@ void LeadCard::updateActions()
     editButton_->setVisible(contact_ && can("contacts.edit"));
     menu_->clear();
     if (mayConvert()) {
-        QAction *convert = menu_->addAction(trKey("contacts.convert"));
+        QAction *convert = menu_->addAction(i18n::tr("contacts.convert"));
         convert->setObjectName(QStringLiteral("leadCardConvert"));
         connect(convert, &QAction::triggered, this, [this] {
             if (contact_)
@@ -404,7 +388,7 @@ void LeadCard::updateActions()
         });
     }
     if (contact_ && can("contacts.delete")) {
-        QAction *deleteItem = menu_->addAction(trKey("common.delete"));
+        QAction *deleteItem = menu_->addAction(i18n::tr("common.delete"));
         deleteItem->setObjectName(QStringLiteral("leadCardDelete"));
         connect(deleteItem, &QAction::triggered, this, [this] { utils::detached(this->remove(), "lead card delete"); });
     }
@@ -448,7 +432,7 @@ QWidget *LeadCard::buildError()
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto *retry = new QPushButton(trKey("common.retry"));
+    auto *retry = new QPushButton(i18n::tr("common.retry"));
     retry->setObjectName(QStringLiteral("leadCardRetry"));
     retry->setAccessibleName(retry->text());
     connect(retry, &QPushButton::clicked, this, [this] { utils::detached(reload(), "lead card retry"); });
@@ -466,9 +450,9 @@ QWidget *LeadCard::buildLoaded() const
     column->addWidget(infoCard(*contact_));
     for (QWidget *part : tagsAndCustomFields(contact_->raw))
         column->addWidget(part);
-    column->addWidget(plainLabel(trKey("contacts.interactions"), 15, QFont::Bold));
+    column->addWidget(plainLabel(i18n::tr("contacts.interactions"), 15, QFont::Bold));
     if (interactions_.isEmpty()) {
-        QLabel *none = plainLabel(trKey("contacts.noInteractions"), 14);
+        QLabel *none = plainLabel(i18n::tr("contacts.noInteractions"), 14);
         none->setObjectName(QStringLiteral("leadCardNoInteractions"));
         none->setProperty("kind", QStringLiteral("muted"));
         column->addWidget(none);
@@ -500,7 +484,7 @@ QCoro::Task<> LeadCard::load()
             if (recent.is_array())
                 interactions = models::parseObjects(recent, &Interaction::fromJson, models::NonObjects::Skip);
         } else {
-            error = trKey("common.loadFailed");
+            error = i18n::tr("common.loadFailed");
         }
     } catch (const ApiException &e) {
         error = e.error;
@@ -544,7 +528,7 @@ QCoro::Task<> LeadCard::remove()
     QPointer self(this);
     const QString message = deleteQuestion(contact_ ? contact_->fullName() : QString());
     const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
-        this, trKey("contacts.deleteTitle"), message, trKey("common.delete"), trKey("common.cancel"));
+        this, i18n::tr("contacts.deleteTitle"), message, i18n::tr("common.delete"), i18n::tr("common.cancel"));
     if (!self || !answer.ok)
         co_return;
     std::optional<Json> body;

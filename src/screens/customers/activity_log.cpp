@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/segmented_control.h"
+#include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
@@ -16,14 +17,11 @@
 #include "widgets/pill.h"
 
 #include <QBoxLayout>
-#include <QCoroSignal>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,7 +32,6 @@ const QString kDash = QStringLiteral("—");
 const QColor kGrey = QColor::fromRgb(0x6B7280);
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 Query queryOf(const FilterValues &values)
@@ -62,38 +59,12 @@ PillInfo typePill(const Json &entry)
     return {activity_log::typeLabel(entry), activity_log::color(activity_log::category(entry)), true};
 }
 
-QCoro::Task<QString> platformSaveDialog(QWidget *parent, QString title, QString fileName, QString filter)
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, fileName, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QString();
-    const QString path = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-    dialog->deleteLater();
-    co_return path;
-}
-
-activity_log::SaveFileDialog &saveFileDialog()
-{
-    static activity_log::SaveFileDialog dialog = platformSaveDialog;
-    return dialog;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 QList<TableColumnDef<Json>> columns()
 {
     const auto column = [](const char *labelKey, std::function<TableCell(const Json &)> cell,
                            std::optional<QString> sortKey = std::nullopt) {
         TableColumnDef<Json> def;
-        def.label = trKey(labelKey);
+        def.label = i18n::tr(labelKey);
         def.cell = std::move(cell);
         def.sortKey = std::move(sortKey);
         return def;
@@ -195,9 +166,9 @@ QString dayGroup(const Json &entry, QDate today)
         return kDash;
     const QDate day = created->toLocalTime().date();
     if (day == today)
-        return trKey("actl.today");
+        return i18n::tr("actl.today");
     if (day == today.addDays(-1))
-        return trKey("actl.yesterday");
+        return i18n::tr("actl.yesterday");
     return i18n::fmtDate(*created);
 }
 
@@ -230,11 +201,6 @@ QString exportFileName(const std::optional<QString> &serverName, QDate today)
     return QStringLiteral("activity-log-") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
 }
 
-void setSaveFileDialog(SaveFileDialog dialog)
-{
-    saveFileDialog() = dialog ? std::move(dialog) : SaveFileDialog(platformSaveDialog);
-}
-
 } // namespace activity_log
 
 ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent)
@@ -242,7 +208,7 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
 {
     setObjectName(QStringLiteral("activityLog"));
     EntityListOptions options;
-    options.title = trKey("nav.company.activity");
+    options.title = i18n::tr("nav.company.activity");
     options.path = kPath;
     options.queryBuilder = [this] { return queryOf(filters_()); };
     options.actions = {buildSwitch(), buildExportButton()};
@@ -268,8 +234,8 @@ QWidget *ActivityLogView::buildSwitch()
     const std::pair<const char *, const char *> tips[] = {{"table", "actl.table"}, {"timeline", "actl.timeline"}};
     for (const auto &[value, key] : tips) {
         QPushButton *button = switch_->button(QLatin1String(value));
-        button->setToolTip(ui::plainToolTip(trKey(key)));
-        button->setAccessibleName(trKey(key));
+        button->setToolTip(ui::plainToolTip(i18n::tr(key)));
+        button->setAccessibleName(i18n::tr(key));
     }
     connect(switch_, &SegmentedControl::currentChanged, this,
             [this](const QString &value) { setTimeline(value == u"timeline"); });
@@ -278,7 +244,7 @@ QWidget *ActivityLogView::buildSwitch()
 
 QWidget *ActivityLogView::buildExportButton()
 {
-    auto *button = new QPushButton(trKey("common.export"));
+    auto *button = new QPushButton(i18n::tr("common.export"));
     button->setObjectName(QStringLiteral("activityExport"));
     button->setAccessibleName(button->text());
     button->setProperty("variant", QStringLiteral("outlined"));
@@ -434,8 +400,8 @@ QCoro::Task<> ActivityLogView::runExport()
         co_return;
     }
     const QString name = activity_log::exportFileName(download->filename, QDate::currentDate());
-    const QString path = co_await saveFileDialog()(this, trKey("common.export"), name, QStringLiteral("CSV (*.csv)"));
+    const QString path = co_await file_dialogs::askSavePath(this, i18n::tr("common.export"), name, QStringLiteral("CSV (*.csv)"));
     if (!self || path.isEmpty())
         co_return;
-    SnackBar::enqueue(this, trKey(writeFile(path, download->bytes) ? "act.done" : "common.error"));
+    SnackBar::enqueue(this, i18n::tr(file_dialogs::writeAll(path, download->bytes) ? "act.done" : "common.error"));
 }

@@ -42,12 +42,6 @@ std::optional<EntityTarget> target(const Json &entry);
 // else "activity-log-yyyy-MM-dd.csv" of `today`.
 QString exportFileName(const std::optional<QString> &serverName, QDate today);
 
-// Asks where to save: the chosen path, or an empty text when cancelled.
-using SaveFileDialog =
-    std::function<QCoro::Task<QString>(QWidget *parent, QString title, QString fileName, QString filter)>;
-// Replaces the platform dialog (tests); an empty function restores it.
-void setSaveFileDialog(SaveFileDialog dialog);
-
 } // namespace activity_log
 
 class ActivityLogView final : public QWidget

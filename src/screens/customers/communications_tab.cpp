@@ -37,7 +37,6 @@ namespace {
 constexpr int kSearchDelayMs = 350;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 QLabel *plainLabel(const QString &value, double pixels, QWidget *parent, QFont::Weight weight = QFont::Normal)
@@ -91,10 +90,10 @@ QString entryTitle(const Json &row)
         const QString platform = text(row, "_platform");
         if (typeOf(row) == u"inbound") {
             const Json &sender = models::member(row, "user_first_name");
-            const QString name = sender.is_null() ? trKey("rec.customer") : models::asString(sender);
+            const QString name = sender.is_null() ? i18n::tr("rec.customer") : models::asString(sender);
             return name + QStringLiteral(" (") + platform + u')';
         }
-        return trKey("comm.at.outbound") + QStringLiteral(" · ") + platform;
+        return i18n::tr("comm.at.outbound") + QStringLiteral(" · ") + platform;
     }
     const Json &title = models::member(row, "message_title");
     return title.is_null() ? typeLabel(typeOf(row)) : models::asString(title);
@@ -165,7 +164,7 @@ QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
 QComboBox *wordMenu(const QStringList &words, const QString &prefix, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->addItem(trKey("common.all"));
+    box->addItem(i18n::tr("common.all"));
     for (const QString &word : words)
         box->addItem(i18n::tr(prefix + word), word);
     return box;
@@ -332,12 +331,12 @@ QWidget *CommunicationsTab::buildTopRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    QToolButton *refresh = iconButton(QStringLiteral("refresh"), T::muted, trKey("common.refresh"), row);
+    QToolButton *refresh = iconButton(QStringLiteral("refresh"), T::muted, i18n::tr("common.refresh"), row);
     refresh->setObjectName(QStringLiteral("communicationsRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "communications refresh"); });
     layout->addWidget(refresh);
     if (const AppState *state = AppState::instance(); state && state->can(QStringLiteral("customer_tasks.create"))) {
-        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), trKey("comm.addMessage"), row);
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("comm.addMessage"), row);
         add->setObjectName(QStringLiteral("communicationsAdd"));
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(addLog(), "communications add"); });
         layout->addWidget(add);
@@ -357,7 +356,7 @@ QWidget *CommunicationsTab::buildFilters()
 
     search_ = new QLineEdit(filterPanel_);
     search_->setObjectName(QStringLiteral("communicationsSearch"));
-    search_->setPlaceholderText(trKey("common.search") + QStringLiteral("..."));
+    search_->setPlaceholderText(i18n::tr("common.search") + QStringLiteral("..."));
     search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &value) {
         filters_.search = value;
@@ -386,16 +385,16 @@ QWidget *CommunicationsTab::buildFilters()
     day_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     day_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(day_, &QToolButton::clicked, this, [this] { utils::detached(pickDay(), "communications day"); });
-    clearDay_ = iconButton(QStringLiteral("close"), T::muted, trKey("common.clearDate"), dayField);
+    clearDay_ = iconButton(QStringLiteral("close"), T::muted, i18n::tr("common.clearDate"), dayField);
     clearDay_->setObjectName(QStringLiteral("communicationsClearDay"));
     connect(clearDay_, &QToolButton::clicked, this, [this] { setDay(std::nullopt); });
     dayRow->addWidget(day_, 1);
     dayRow->addWidget(clearDay_);
 
-    filterGroups_ = {filterGroup(trKey("common.search"), search_, filterPanel_),
-                     filterGroup(trKey("contacts.channel"), channel_, filterPanel_),
-                     filterGroup(trKey("contacts.direction"), type_, filterPanel_),
-                     filterGroup(trKey("common.date"), day_, filterPanel_)};
+    filterGroups_ = {filterGroup(i18n::tr("common.search"), search_, filterPanel_),
+                     filterGroup(i18n::tr("contacts.channel"), channel_, filterPanel_),
+                     filterGroup(i18n::tr("contacts.direction"), type_, filterPanel_),
+                     filterGroup(i18n::tr("common.date"), day_, filterPanel_)};
     setDay(std::nullopt);
     layoutFilters();
     return filterPanel_;
@@ -425,7 +424,7 @@ void CommunicationsTab::setDay(std::optional<QString> day)
 {
     const bool changed = filters_.day != day;
     filters_.day = std::move(day);
-    day_->setText(filters_.day.value_or(trKey("common.date") + QStringLiteral("...")));
+    day_->setText(filters_.day.value_or(i18n::tr("common.date") + QStringLiteral("...")));
     day_->setIcon(icons::icon(QStringLiteral("event"), &T::muted));
     day_->setStyleSheet(QStringLiteral("color: %1").arg((filters_.day ? T::text : T::muted).name()));
     clearDay_->setVisible(filters_.day.has_value());
@@ -499,7 +498,7 @@ void CommunicationsTab::showState()
         body_->setCurrentIndex(1);
         return;
     }
-    message_->setText(error_.value_or(trKey("common.noData")));
+    message_->setText(error_.value_or(i18n::tr("common.noData")));
     body_->setCurrentIndex(2);
 }
 
@@ -531,8 +530,8 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
     title->setObjectName(QStringLiteral("entryTitle"));
     heading->addWidget(title);
     heading->addWidget(new Pill(typeLabel(type), colour, false, card));
-    heading->addWidget(social ? new Pill(trKey("comm.auto"), QColor(0x22C55E), false, card)
-                              : new Pill(trKey("comm.manual"), QColor(0x8B5CF6), false, card));
+    heading->addWidget(social ? new Pill(i18n::tr("comm.auto"), QColor(0x22C55E), false, card)
+                              : new Pill(i18n::tr("comm.manual"), QColor(0x8B5CF6), false, card));
     heading->addStretch(1);
     if (const auto when = models::asDate(models::member(row, "created_at")))
         heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5, card));
@@ -588,7 +587,7 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
     QString notified;
     QString icon;
     if (models::asBool(models::member(row, "notify_all_workers"))) {
-        notified = trKey("comm.notifiedAll");
+        notified = i18n::tr("comm.notifiedAll");
         icon = QStringLiteral("groups");
     } else if (const QList<qint64> ids = communications::notifiedIds(models::member(row, "notify_worker_ids"));
                !ids.isEmpty()) {
@@ -625,8 +624,8 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         auto *mic = new QLabel(box);
         mic->setPixmap(icons::icon(QStringLiteral("mic"), &T::accent).pixmap(16, 16));
         line->addWidget(mic);
-        line->addWidget(plainLabel(trKey("comm.recording").toUpper(), 11.5, box, QFont::DemiBold), 1);
-        QToolButton *download = iconButton(QStringLiteral("download"), T::accent, trKey("common.download"), box);
+        line->addWidget(plainLabel(i18n::tr("comm.recording").toUpper(), 11.5, box, QFont::DemiBold), 1);
+        QToolButton *download = iconButton(QStringLiteral("download"), T::accent, i18n::tr("common.download"), box);
         download->setObjectName(QStringLiteral("recordingDownload"));
         connect(download, &QToolButton::clicked, this, [this, url] {
             utils::detached(saveServerFile(url, QStringLiteral("recording.mp3")), "save recording");
@@ -640,7 +639,7 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         line->setContentsMargins(0, 0, 0, 0);
         auto *spinner = new ProgressSpinner(14, box);
         line->addWidget(spinner);
-        line->addWidget(mutedLabel(trKey("comm.recordingPending"), 12, box), 1);
+        line->addWidget(mutedLabel(i18n::tr("comm.recordingPending"), 12, box), 1);
         return box;
     }
     return nullptr;
@@ -695,13 +694,13 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     line->setContentsMargins(0, 6, 0, 0);
     QStringList parts;
     if (social) {
-        parts << trKey("comm.platform") + QStringLiteral(": ") + text(row, "_platform");
+        parts << i18n::tr("comm.platform") + QStringLiteral(": ") + text(row, "_platform");
         if (const QString account = text(row, "_account_name"); !account.isEmpty())
-            parts << trKey("social.account") + QStringLiteral(": ") + account;
+            parts << i18n::tr("social.account") + QStringLiteral(": ") + account;
     } else {
-        parts << trKey("comm.user") + QStringLiteral(": ")
+        parts << i18n::tr("comm.user") + QStringLiteral(": ")
                      + entity_list::fullName(row, "user_first_name", "user_last_name", QStringLiteral("System"))
-              << trKey("contacts.channel") + QStringLiteral(": ") + channelLabel(channelOf(row));
+              << i18n::tr("contacts.channel") + QStringLiteral(": ") + channelLabel(channelOf(row));
     }
     const QString info = parts.join(QStringLiteral(" | "));
     QLabel *infoLabel = mutedLabel(info, 11.5, bar);
@@ -712,7 +711,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     const AppState *state = AppState::instance();
     if (!social && state && state->can(QStringLiteral("customer_tasks.delete"))) {
         const QColor red(0xEF4444);
-        QToolButton *del = iconButton(QStringLiteral("delete"), red, trKey("common.delete"), bar);
+        QToolButton *del = iconButton(QStringLiteral("delete"), red, i18n::tr("common.delete"), bar);
         del->setObjectName(QStringLiteral("entryDelete"));
         del->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(QColor(red.red(), red.green(), red.blue(), 26).name(QColor::HexArgb)));
@@ -725,7 +724,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
 QCoro::Task<> CommunicationsTab::showError(QString message)
 {
     app_dialog::AlertOptions options;
-    options.title = trKey("common.error");
+    options.title = i18n::tr("common.error");
     options.type = ConfirmType::error;
     co_await app_dialog::showAppAlert(this, message, options);
 }
@@ -738,7 +737,7 @@ QCoro::Task<> CommunicationsTab::saveServerFile(QString path, QString name)
         const RawDownload file = co_await ApiClient::instance().getPublicBytes(path);
         if (!self)
             co_return;
-        co_await file_dialogs::saveBytes(this, trKey("common.download"), name, file.bytes);
+        co_await file_dialogs::saveBytes(this, i18n::tr("common.download"), name, file.bytes);
     } catch (const ApiException &e) {
         failure = e.error;
     }
@@ -750,10 +749,10 @@ QCoro::Task<> CommunicationsTab::remove(Json row)
 {
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = trKey("common.delete") + u'?';
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("common.delete") + u'?';
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, trKey("comm.deleteConfirm"), trKey("common.delete"), options);
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("comm.deleteConfirm"), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
     std::optional<QString> failure;
@@ -790,7 +789,7 @@ ContactCommunicationsScreen::ContactCommunicationsScreen(qint64 contactId, QStri
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new PageHeader(trKey("comm.pageTitle"), this);
+    header_ = new PageHeader(i18n::tr("comm.pageTitle"), this);
     header_->setSubtitle(displayName);
     column->addWidget(header_);
     tab_ = new CommunicationsTab(contactId, this);

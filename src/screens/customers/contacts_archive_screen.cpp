@@ -26,7 +26,6 @@ namespace {
 const QString kDash = QStringLiteral("—");
 const QColor kGrey = QColor::fromRgb(0x6B7280);
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 QString firstOf(const Json &contact, std::initializer_list<const char *> keys)
@@ -42,8 +41,8 @@ QString firstOf(const Json &contact, std::initializer_list<const char *> keys)
 PillInfo typePill(const Json &contact)
 {
     return text(contact, "contact_type") == u"customer"
-               ? PillInfo{trKey("contacts.customer"), palette::green, true}
-               : PillInfo{trKey("contacts.lead"), palette::amber, true};
+               ? PillInfo{i18n::tr("contacts.customer"), palette::green, true}
+               : PillInfo{i18n::tr("contacts.lead"), palette::amber, true};
 }
 
 TableCell userCell(const QString &name)
@@ -59,7 +58,7 @@ TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const 
                             std::optional<double> width = std::nullopt)
 {
     TableColumnDef<Json> def;
-    def.label = trKey(labelKey);
+    def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.width = width;
     return def;
@@ -97,10 +96,10 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("contactsArchive"));
     EntityListOptions options;
-    options.title = trKey("nav.company.archive");
+    options.title = i18n::tr("nav.company.archive");
     options.path = QStringLiteral("/contacts/archive");
-    options.filters = {{trKey("contacts.leads"), QStringLiteral("lead")},
-                       {trKey("contacts.customers"), QStringLiteral("customer")}};
+    options.filters = {{i18n::tr("contacts.leads"), QStringLiteral("lead")},
+                       {i18n::tr("contacts.customers"), QStringLiteral("customer")}};
     options.filterKey = QStringLiteral("contact_type");
     options.rowBuilder = [this](const Json &contact) { return tile(contact); };
     options.columns = {
@@ -120,7 +119,7 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent)
         column("common.actions", [this](const Json &c) {
             if (!contacts_archive::canRestore())
                 return TableCell();
-            return TableCell::ofActions({{QStringLiteral("restore"), T::accent, trKey("common.restore"),
+            return TableCell::ofActions({{QStringLiteral("restore"), T::accent, i18n::tr("common.restore"),
                                           [this, c] { startRestore(c); }}});
         }, 150),
     };
@@ -154,7 +153,7 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
     QStringList parts;
     for (const QString &part :
          {firstOf(contact, {"mobile", "email"}), models::personName(contact, "creator_first_name", "creator_last_name"),
-          updater.isEmpty() ? QString() : QString(trKey("arch.updatedBy") + QStringLiteral(": ") + updater),
+          updater.isEmpty() ? QString() : QString(i18n::tr("arch.updatedBy") + QStringLiteral(": ") + updater),
           models::personName(contact, "deleter_first_name", "deleter_last_name"),
           deletedAt ? i18n::fmtShortDate(*deletedAt) : QString()}) {
         if (!part.isEmpty())
@@ -174,7 +173,7 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
         auto *restore = new QToolButton;
         restore->setObjectName(QStringLiteral("archiveRestore"));
         restore->setIcon(icons::icon(QStringLiteral("restore"), &T::accent));
-        const QString label = trKey("common.restore");
+        const QString label = i18n::tr("common.restore");
         restore->setToolTip(ui::plainToolTip(label));
         restore->setAccessibleName(label);
         connect(restore, &QToolButton::clicked, this, [this, contact] { startRestore(contact); });
@@ -195,11 +194,11 @@ QCoro::Task<> ContactsArchiveScreen::restore(Json contact)
         co_return;
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = trKey("common.restore");
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("common.restore");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::warning;
-    const QString message = trKey("arch.restoreConfirm") + QLatin1Char('\n') + contacts_archive::nameOf(contact);
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, trKey("common.restore"), options);
+    const QString message = i18n::tr("arch.restoreConfirm") + QLatin1Char('\n') + contacts_archive::nameOf(contact);
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.restore"), options);
     if (!self || !confirmed || restoring_.contains(id))
         co_return;
     restoring_.append(id);
@@ -216,6 +215,6 @@ QCoro::Task<> ContactsArchiveScreen::restore(Json contact)
     if (!self)
         co_return;
     restoring_.removeOne(id);
-    SnackBar::enqueue(this, trKey("common.success"));
+    SnackBar::enqueue(this, i18n::tr("common.success"));
     co_await list_->refresh();
 }

@@ -31,14 +31,7 @@
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
-bool can(const QString &permission)
-{
-    const AppState *state = AppState::instance();
-    return state && state->can(permission);
-}
-bool can(const char *permission) { return can(QString::fromLatin1(permission)); }
 
 struct TabDef {
     const char *id;
@@ -99,7 +92,7 @@ QWidget *chipsRow(const Contact &contact, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("overviewChips"));
     auto *flow = new FlowLayout(row, 6, 6);
-    QStringList chips{contact.contactType == u"lead" ? trKey("contacts.lead") : trKey("contacts.customer")};
+    QStringList chips{contact.contactType == u"lead" ? i18n::tr("contacts.lead") : i18n::tr("contacts.customer")};
     if (contact.statusName && !contact.statusName->isEmpty())
         chips << *contact.statusName;
     if (contact.sourceName && !contact.sourceName->isEmpty())
@@ -114,7 +107,7 @@ QWidget *chipsRow(const Contact &contact, QWidget *parent)
 QWidget *financialCard(const Json &summary, QWidget *parent)
 {
     QFrame *frame = card(QStringLiteral("financialCard"), parent);
-    frame->layout()->addWidget(plainLabel(trKey("cust.financial"), 15, frame, QFont::DemiBold));
+    frame->layout()->addWidget(plainLabel(i18n::tr("cust.financial"), 15, frame, QFont::DemiBold));
     auto *figures = new QWidget(frame);
     auto *flow = new FlowLayout(figures, 24, 12);
     const struct {
@@ -131,7 +124,7 @@ QWidget *financialCard(const Json &summary, QWidget *parent)
         auto *column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        column->addWidget(coloured(plainLabel(trKey(figure.label), 12, cell), T::muted));
+        column->addWidget(coloured(plainLabel(i18n::tr(figure.label), 12, cell), T::muted));
         QLabel *value = coloured(plainLabel(entity_list::money(models::member(summary, figure.key)), 16, cell,
                                             QFont::Bold),
                                  figure.colour);
@@ -177,7 +170,7 @@ QWidget *infoCard(const Contact &contact, QWidget *parent)
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(coloured(plainLabel(trKey(row.label), 11.5, line), T::muted));
+        texts->addWidget(coloured(plainLabel(i18n::tr(row.label), 11.5, line), T::muted));
         QLabel *value = plainLabel(row.value, 13.5, line);
         value->setObjectName(QStringLiteral("value"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -205,7 +198,7 @@ QWidget *engagementCard(const Contact &contact, QWidget *parent)
     grid->setColumnMinimumWidth(0, 180);
     auto addRow = [&](const char *label, const QString &value) {
         const int row = grid->rowCount();
-        grid->addWidget(coloured(plainLabel(trKey(label), 12.5, frame), T::muted), row, 0);
+        grid->addWidget(coloured(plainLabel(i18n::tr(label), 12.5, frame), T::muted), row, 0);
         QLabel *valueLabel = plainLabel(value, 13, frame);
         valueLabel->setObjectName(QString::fromLatin1(label));
         grid->addWidget(valueLabel, row, 1);
@@ -217,8 +210,8 @@ QWidget *engagementCard(const Contact &contact, QWidget *parent)
     if (anyConsent) {
         const char *labels[] = {"cust.consentEmail", "cust.consentSms", "cust.consentPhone"};
         for (int i = 0; i < 3; ++i)
-            addRow(labels[i], models::asBool(models::member(contact.raw, consentKeys[i])) ? trKey("common.yes")
-                                                                                          : trKey("common.no"));
+            addRow(labels[i], models::asBool(models::member(contact.raw, consentKeys[i])) ? i18n::tr("common.yes")
+                                                                                          : i18n::tr("common.no"));
     }
     grid->setColumnStretch(1, 1);
     static_cast<QVBoxLayout *>(frame->layout())->addLayout(grid);
@@ -265,7 +258,7 @@ QStringList visibleTabs()
 {
     QStringList tabs{QStringLiteral("overview")};
     for (const char *kind : {"requests", "orders", "deliveries", "transactions"})
-        if (can(QString::fromLatin1(kind) + QStringLiteral(".view")))
+        if (AppState::userCan(QString::fromLatin1(kind) + QStringLiteral(".view")))
             tabs << QString::fromLatin1(kind);
     tabs << QStringLiteral("communications") << QStringLiteral("activity");
     return tabs;
@@ -353,10 +346,10 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
     column->setSpacing(0);
 
     header_ = new PageHeader(QString(), this);
-    editButton_ = header_->addIconButton(QStringLiteral("edit"), trKey("common.edit"));
+    editButton_ = header_->addIconButton(QStringLiteral("edit"), i18n::tr("common.edit"));
     editButton_->setObjectName(QStringLiteral("cardEdit"));
     connect(editButton_, &QToolButton::clicked, this, [this] { utils::detached(edit(), "edit customer"); });
-    QToolButton *refresh = header_->addIconButton(QStringLiteral("refresh"), trKey("common.refresh"));
+    QToolButton *refresh = header_->addIconButton(QStringLiteral("refresh"), i18n::tr("common.refresh"));
     refresh->setObjectName(QStringLiteral("cardRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "reload customer"); });
     column->addWidget(header_);
@@ -370,7 +363,7 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
     errorText_->setObjectName(QStringLiteral("cardError"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(trKey("common.retry"), errorView);
+    auto *retry = new QPushButton(i18n::tr("common.retry"), errorView);
     retry->setObjectName(QStringLiteral("cardRetry"));
     connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "retry customer"); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -413,7 +406,7 @@ QCoro::Task<> CustomerDetailScreen::load()
         co_return;
     // The figures are only for users who may see transactions.
     std::optional<Json> summary;
-    if (can("transactions.view")) {
+    if (AppState::userCan(QStringLiteral("transactions.view"))) {
         try {
             const QString path = QStringLiteral("/customer-interactions/transactions/customer-summary/") + id;
             const Json data = models::member(co_await api.get(path), "data");
@@ -441,7 +434,7 @@ QCoro::Task<> CustomerDetailScreen::load()
 void CustomerDetailScreen::present()
 {
     header_->setTitle(contact_ ? contact_->fullName() : QString());
-    editButton_->setVisible(contact_ && can("customers.edit"));
+    editButton_->setVisible(contact_ && AppState::userCan(QStringLiteral("customers.edit")));
     tabs_->tabBar()->setVisible(contact_.has_value());
     if (loading_)
         body_->setCurrentIndex(0);
@@ -465,7 +458,7 @@ void CustomerDetailScreen::rebuildTabs()
     for (const QString &id : customer_card::visibleTabs()) {
         QWidget *view = tabFor(id);
         view->setProperty("tabId", id);
-        const int index = tabs_->addTab(view, trKey(tabDef(id)->labelKey));
+        const int index = tabs_->addTab(view, i18n::tr(tabDef(id)->labelKey));
         if (id == selected)
             tabs_->setCurrentIndex(index);
     }

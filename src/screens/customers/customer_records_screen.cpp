@@ -26,42 +26,35 @@
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-bool can(const QString &permission)
+QList<StatSpec> statCardsFor(RecordKind kind)
 {
-    const AppState *state = AppState::instance();
-    return state && state->can(permission);
-}
-
-QList<StatSpec> statSpecs(RecordKind kind)
-{
-    using Spec = std::tuple<const char *, const char *, bool>;
-    QList<Spec> specs;
+    using Card = std::tuple<const char *, const char *, bool>;   // label key, reply key, money
+    QList<Card> cards;
     switch (kind) {
     case RecordKind::requests:
-        specs = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
+        cards = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
                  {"stat.approved", "approved", false}, {"stat.converted", "converted", false}};
         break;
     case RecordKind::orders:
-        specs = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
+        cards = {{"stat.total", "total", false}, {"stat.pending", "pending", false},
                  {"stat.processing", "processing", false}, {"stat.completed", "completed", false},
                  {"stat.revenue", "revenue", true}};
         break;
     case RecordKind::deliveries:
-        specs = {{"stat.total", "total", false}, {"stat.today", "today", false},
+        cards = {{"stat.total", "total", false}, {"stat.today", "today", false},
                  {"stat.scheduled", "scheduled", false}, {"stat.inTransit", "in_transit", false},
                  {"stat.deliveredWeek", "delivered_week", false}, {"stat.failed", "failed", false}};
         break;
     case RecordKind::transactions:
-        specs = {{"stat.received", "total_received", true}, {"stat.refunded", "total_refunded", true},
+        cards = {{"stat.received", "total_received", true}, {"stat.refunded", "total_refunded", true},
                  {"stat.pending", "pending_count", false}, {"stat.today", "today_count", false}};
         break;
     case RecordKind::activityLog: break;
     }
     QList<StatSpec> out;
-    for (const auto &[label, key, money] : specs)
-        out.append({trKey(label), QString::fromLatin1(key), money});
+    for (const auto &[label, key, money] : cards)
+        out.append({i18n::tr(label), QString::fromLatin1(key), money});
     return out;
 }
 
@@ -70,7 +63,7 @@ FilterFieldDef selectField(const char *key, const char *labelKey, const QStringL
     FilterFieldDef field;
     field.type = FilterType::select;
     field.key = QString::fromLatin1(key);
-    field.label = trKey(labelKey);
+    field.label = i18n::tr(labelKey);
     for (const QString &value : values)
         field.options.append({customer_records_screen::trOr(prefix + value, value), value});
     return field;
@@ -81,7 +74,7 @@ FilterFieldDef userField(const char *key, const char *labelKey)
     FilterFieldDef field;
     field.type = FilterType::select;
     field.key = QString::fromLatin1(key);
-    field.label = trKey(labelKey);
+    field.label = i18n::tr(labelKey);
     const AppState *state = AppState::instance();
     if (state && state->bootstrap()) {
         for (const User &user : state->bootstrap()->users) {
@@ -205,7 +198,7 @@ QWidget *CustomerRecordsScreen::buildRecordList()
         menu->popup(QCursor::pos());
     };
     EntityListOptions options;
-    options.title = trKey(titleKey(kind_));
+    options.title = i18n::tr(titleKey(kind_));
     options.path = record_kind::endpoint(kind_);
     options.queryBuilder = [this] {
         Query query;
@@ -238,9 +231,9 @@ QWidget *CustomerRecordsScreen::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const QList<StatSpec> specs = statSpecs(kind_);
-    if (!specs.isEmpty()) {
-        auto *stats = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), specs);
+    const QList<StatSpec> cards = statCardsFor(kind_);
+    if (!cards.isEmpty()) {
+        auto *stats = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), cards);
         stats->setObjectName(QStringLiteral("recordStats"));
         column->addWidget(stats);
     }
@@ -272,7 +265,7 @@ QWidget *CustomerRecordsScreen::buildScheduledDateChip()
     dateClear_ = new QToolButton;
     dateClear_->setObjectName(QStringLiteral("scheduledDateClear"));
     dateClear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    const QString clearText = trKey("common.clearDate");
+    const QString clearText = i18n::tr("common.clearDate");
     dateClear_->setToolTip(ui::plainToolTip(clearText));
     dateClear_->setAccessibleName(clearText);
     connect(dateClear_, &QToolButton::clicked, this, [this] { setScheduledDate(std::nullopt); });
@@ -283,7 +276,7 @@ QWidget *CustomerRecordsScreen::buildScheduledDateChip()
 
 QWidget *CustomerRecordsScreen::buildCreateButton()
 {
-    const QString label = trKey(kind_ == RecordKind::transactions ? "rec.recordPayment" : "common.add");
+    const QString label = i18n::tr(kind_ == RecordKind::transactions ? "rec.recordPayment" : "common.add");
     createButton_ = new QPushButton(label);
     createButton_->setObjectName(QStringLiteral("recordCreate"));
     createButton_->setAccessibleName(label);
@@ -335,7 +328,7 @@ QList<FilterFieldDef> CustomerRecordsScreen::filterFields() const
         dates.type = FilterType::dateRange;
         dates.key = QStringLiteral("date_from");
         dates.toKey = QStringLiteral("date_to");
-        dates.label = trKey("common.date");
+        dates.label = i18n::tr("common.date");
         return {selectField("category", "actl.category",
                             words("requests orders deliveries transactions status_changes"), QStringLiteral("actl.cat.")),
                 userField("user_id", "actl.user"), dates};
@@ -359,19 +352,19 @@ void CustomerRecordsScreen::reload()
 void CustomerRecordsScreen::updatePermissions()
 {
     if (createButton_)
-        createButton_->setVisible(can(record_kind::permBase(kind_) + QStringLiteral(".create")));
+        createButton_->setVisible(AppState::userCan(record_kind::permBase(kind_) + QStringLiteral(".create")));
 }
 
 QMenu *CustomerRecordsScreen::rowMenu(const Json &row)
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("recordRowMenu"));
-    menu->setAccessibleName(trKey("common.actions"));
+    menu->setAccessibleName(i18n::tr("common.actions"));
     const QString perm = record_kind::permBase(kind_);
     const bool busy = actions_->isBusy(row);
     for (const record_actions::MenuEntry &entry :
-         record_actions::menuEntries(kind_, row, can(perm + QStringLiteral(".edit")),
-                                     can(perm + QStringLiteral(".delete")))) {
+         record_actions::menuEntries(kind_, row, AppState::userCan(perm + QStringLiteral(".edit")),
+                                     AppState::userCan(perm + QStringLiteral(".delete")))) {
         QAction *action = menu->addAction(i18n::tr(entry.labelKey));
         action->setObjectName(entry.value);
         action->setEnabled(!busy || entry.value == u"view");
@@ -385,8 +378,8 @@ void CustomerRecordsScreen::setScheduledDate(std::optional<QString> date)
     const bool changed = scheduledDate_ != date;
     scheduledDate_ = std::move(date);
     if (dateChip_) {
-        dateChip_->setText(scheduledDate_.value_or(trKey("deliv.scheduledDate")));
-        dateChip_->setAccessibleName(QString(trKey("deliv.scheduledDate") + QStringLiteral(": ")
+        dateChip_->setText(scheduledDate_.value_or(i18n::tr("deliv.scheduledDate")));
+        dateChip_->setAccessibleName(QString(i18n::tr("deliv.scheduledDate") + QStringLiteral(": ")
                                              + scheduledDate_.value_or(QString())));
         dateClear_->setVisible(scheduledDate_.has_value());
     }

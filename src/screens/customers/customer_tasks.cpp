@@ -12,6 +12,7 @@
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
@@ -42,39 +43,22 @@ constexpr int kActionsWidth = 118;
 constexpr int kDetailLabelWidth = 150;
 constexpr int kUpcomingDays = 7;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(hex(color)); }
 
 QString actionTitle(const ScheduledAction &action)
 {
-    return action.messageTitle.isEmpty() ? trKey("ct.action") : action.messageTitle;
+    return action.messageTitle.isEmpty() ? i18n::tr("ct.action") : action.messageTitle;
 }
 
 QString actionPath(qint64 id) { return kCommunications + QLatin1Char('/') + QString::number(id); }
 
 QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : kDash; }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
 ElidedLabel *lineLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new ElidedLabel(text);
     label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icons::icon(icon, color).pixmap(size, size));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -108,10 +92,10 @@ QWidget *dateStatusBadge(customer_tasks::Bucket bucket)
 {
     using customer_tasks::Bucket;
     if (bucket == Bucket::overdue)
-        return badge("dateBadge", QStringLiteral("warning_amber"), trKey("ct.overdue"), palette::red);
+        return badge("dateBadge", QStringLiteral("warning_amber"), i18n::tr("ct.overdue"), palette::red);
     if (bucket == Bucket::today)
-        return badge("dateBadge", QStringLiteral("schedule"), trKey("ct.today"), palette::amber);
-    return badge("dateBadge", QStringLiteral("event"), trKey("ct.upcoming"), palette::green);
+        return badge("dateBadge", QStringLiteral("schedule"), i18n::tr("ct.today"), palette::amber);
+    return badge("dateBadge", QStringLiteral("event"), i18n::tr("ct.upcoming"), palette::green);
 }
 
 QWidget *channelBadge(const QString &channel)
@@ -124,7 +108,7 @@ QWidget *channelBadge(const QString &channel)
 QWidget *notifyBadge(const ScheduledAction &action)
 {
     if (action.notifyAllWorkers)
-        return badge("notifyBadge", QStringLiteral("group"), trKey("common.all"), T::accent);
+        return badge("notifyBadge", QStringLiteral("group"), i18n::tr("common.all"), T::accent);
     if (action.notifyWorkerIds.isEmpty())
         return nullptr;
     return badge("notifyBadge", QStringLiteral("how_to_reg"), QString::number(action.notifyWorkerIds.size()),
@@ -185,22 +169,22 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     column->addLayout(head);
     column->addSpacing(6);
 
-    detailRow(column, trKey("ct.customer"), action.contactName.isEmpty() ? kDash : action.contactName);
-    detailRow(column, trKey("contacts.channel"), schedule_calendar::channelLabel(action.channel));
-    detailRow(column, trKey("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : kDash,
+    detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? kDash : action.contactName);
+    detailRow(column, i18n::tr("contacts.channel"), schedule_calendar::channelLabel(action.channel));
+    detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : kDash,
               action.isOverdue(now) ? palette::red : QColor())
         ->setObjectName(QStringLiteral("ctDetailScheduled"));
     detailRow(column, strings_auto2::tr2(QStringLiteral("a2.createdAt")),
               action.createdAt ? i18n::fmtDateTime(*action.createdAt) : kDash);
-    const QString notify = action.notifyAllWorkers        ? trKey("ct.notifyAll")
+    const QString notify = action.notifyAllWorkers        ? i18n::tr("ct.notifyAll")
                            : action.notifyWorkerIds.isEmpty() ? kDash
                                                               : QString::number(action.notifyWorkerIds.size());
-    detailRow(column, trKey("ct.notify"), notify);
+    detailRow(column, i18n::tr("ct.notify"), notify);
     if (!action.userName.isEmpty())
-        detailRow(column, trKey("ct.createdBy"), action.userName);
+        detailRow(column, i18n::tr("ct.createdBy"), action.userName);
     if (!action.body.isEmpty()) {
         column->addSpacing(4);
-        QLabel *bodyLabel = plainLabel(trKey("ct.body"), 13);
+        QLabel *bodyLabel = plainLabel(i18n::tr("ct.body"), 13);
         bodyLabel->setProperty("kind", QStringLiteral("muted"));
         column->addWidget(bodyLabel);
         QLabel *body = plainLabel(action.body, 13.5);
@@ -227,12 +211,12 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
         buttons->addWidget(button);
     };
     if (!action.isDone())
-        addButton("ctDetailComplete", trKey("ct.markComplete"), QStringLiteral("check"), QStringLiteral("complete"),
+        addButton("ctDetailComplete", i18n::tr("ct.markComplete"), QStringLiteral("check"), QStringLiteral("complete"),
                   false, QColor());
     if (canEdit)
-        addButton("ctDetailEdit", trKey("common.edit"), QString(), QStringLiteral("edit"), true, QColor());
+        addButton("ctDetailEdit", i18n::tr("common.edit"), QString(), QStringLiteral("edit"), true, QColor());
     if (canDelete)
-        addButton("ctDetailDelete", trKey("common.delete"), QString(), QStringLiteral("delete"), true, palette::red);
+        addButton("ctDetailDelete", i18n::tr("common.delete"), QString(), QStringLiteral("delete"), true, palette::red);
     buttons->addStretch(1);
     column->addSpacing(8);
     column->addLayout(buttons);
@@ -338,7 +322,7 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    QLabel *title = plainLabel(trKey("nav.tasks.customer"), 19, QFont::Bold);
+    QLabel *title = plainLabel(i18n::tr("nav.tasks.customer"), 19, QFont::Bold);
     title->setObjectName(QStringLiteral("ctTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
@@ -358,7 +342,7 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
     refreshButton->setObjectName(QStringLiteral("ctRefresh"));
     refreshButton->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
     refreshButton->setIconSize(QSize(20, 20));
-    const QString refreshText = trKey("common.refresh");
+    const QString refreshText = i18n::tr("common.refresh");
     refreshButton->setToolTip(ui::plainToolTip(refreshText));
     refreshButton->setAccessibleName(refreshText);
     connect(refreshButton, &QToolButton::clicked, this, &CustomerTasksScreen::requestLoad);
@@ -376,7 +360,7 @@ QWidget *CustomerTasksScreen::buildErrorView()
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
     column->addWidget(errorText_);
-    auto *retry = new QPushButton(trKey("common.retry"));
+    auto *retry = new QPushButton(i18n::tr("common.retry"));
     retry->setObjectName(QStringLiteral("ctRetry"));
     retry->setAccessibleName(retry->text());
     connect(retry, &QPushButton::clicked, this, &CustomerTasksScreen::requestLoad);
@@ -417,7 +401,7 @@ QWidget *CustomerTasksScreen::buildFilters()
     QList<ChipOption> options;
     for (const char *value : customer_tasks::kDateFilters) {
         const QString v = QString::fromLatin1(value);
-        options.append({v, v == u"all" ? trKey("common.all") : i18n::tr(QStringLiteral("ct.") + v)});
+        options.append({v, v == u"all" ? i18n::tr("common.all") : i18n::tr(QStringLiteral("ct.") + v)});
     }
     dateChips_ = new ChipGroup(options, ChipGroup::Mode::choice);
     dateChips_->setObjectName(QStringLiteral("ctDateFilter"));
@@ -440,7 +424,7 @@ QWidget *CustomerTasksScreen::buildFilters()
     channelButton_->setObjectName(QStringLiteral("ctChannelFilter"));
     channelButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     channelButton_->setPopupMode(QToolButton::InstantPopup);
-    channelButton_->setToolTip(ui::plainToolTip(trKey("contacts.channel")));
+    channelButton_->setToolTip(ui::plainToolTip(i18n::tr("contacts.channel")));
     channelButton_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 15px; "
                                                  "padding: 4px 12px; }")
                                       .arg(hex(T::border)));
@@ -455,7 +439,7 @@ QWidget *CustomerTasksScreen::buildFilters()
             refresh();
         });
     };
-    addChoice(trKey("common.all"), QString());
+    addChoice(i18n::tr("common.all"), QString());
     for (const QString &channel : ScheduledActionFormSheet::channels())
         addChoice(schedule_calendar::channelLabel(channel), channel);
     channelButton_->setMenu(menu);
@@ -467,7 +451,7 @@ QWidget *CustomerTasksScreen::buildFilters()
 
 void CustomerTasksScreen::updateChannelButton()
 {
-    const QString label = channelFilter_ ? schedule_calendar::channelLabel(*channelFilter_) : trKey("contacts.channel");
+    const QString label = channelFilter_ ? schedule_calendar::channelLabel(*channelFilter_) : i18n::tr("contacts.channel");
     channelButton_->setText(label);
     channelButton_->setAccessibleName(label);
     channelButton_->setIcon(icons::icon(
@@ -489,10 +473,10 @@ QWidget *CustomerTasksScreen::statsRow() const
         }
     }
     auto *row = new StatCardsRow({
-        {trKey("ct.total"), QString::number(items_.size()), QStringLiteral("event_note"), T::accent},
-        {trKey("ct.today"), QString::number(today), QStringLiteral("today"), palette::green},
-        {trKey("ct.overdue"), QString::number(overdue), QStringLiteral("warning_amber"), palette::red},
-        {trKey("ct.upcoming"), QString::number(upcoming), QStringLiteral("upcoming"), palette::amber},
+        {i18n::tr("ct.total"), QString::number(items_.size()), QStringLiteral("event_note"), T::accent},
+        {i18n::tr("ct.today"), QString::number(today), QStringLiteral("today"), palette::green},
+        {i18n::tr("ct.overdue"), QString::number(overdue), QStringLiteral("warning_amber"), palette::red},
+        {i18n::tr("ct.upcoming"), QString::number(upcoming), QStringLiteral("upcoming"), palette::amber},
     });
     row->setObjectName(QStringLiteral("ctStats"));
     return row;
@@ -538,7 +522,7 @@ void CustomerTasksScreen::refresh()
 
     const QList<ActionPtr> shown = filtered();
     if (shown.isEmpty()) {
-        QLabel *none = plainLabel(trKey("ct.none"), 14);
+        QLabel *none = plainLabel(i18n::tr("ct.none"), 14);
         none->setObjectName(QStringLiteral("ctNone"));
         none->setAlignment(Qt::AlignCenter);
         none->setProperty("kind", QStringLiteral("muted"));
@@ -570,9 +554,9 @@ QWidget *CustomerTasksScreen::table(const QList<ActionPtr> &items)
     auto *header = new QWidget;
     QHBoxLayout *line = rowLayout(header);
     const QList<std::pair<QString, int>> heads{
-        {trKey("tasks.title"), 4}, {trKey("ct.customer"), 3}, {trKey("contacts.channel"), 2},
-        {trKey("ct.scheduledAt"), 3}, {strings_auto2::tr2(QStringLiteral("a2.createdAt")), 3},
-        {trKey("ct.notify"), 2}, {trKey("common.status"), 2}, {trKey("common.actions"), 0}};
+        {i18n::tr("tasks.title"), 4}, {i18n::tr("ct.customer"), 3}, {i18n::tr("contacts.channel"), 2},
+        {i18n::tr("ct.scheduledAt"), 3}, {strings_auto2::tr2(QStringLiteral("a2.createdAt")), 3},
+        {i18n::tr("ct.notify"), 2}, {i18n::tr("common.status"), 2}, {i18n::tr("common.actions"), 0}};
     for (const auto &[text, flex] : heads) {
         ElidedLabel *head = lineLabel(text.toUpper(), 11.5, QFont::Bold);
         head->setStyleSheet(colorRule(T::muted));
@@ -634,20 +618,20 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     auto *view = new ActionIconBtn(QStringLiteral("visibility"), QColor::fromRgb(0x14B8A6),
-                                   [this, action] { showDetail(action); }, trKey("common.view"));
+                                   [this, action] { showDetail(action); }, i18n::tr("common.view"));
     view->setObjectName(QStringLiteral("ctRowView"));
     buttons->addWidget(view);
     if (can("customer_tasks.edit")) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::accent,
                                        [this, action] { start(openForm(*action), "edit customer task"); },
-                                       trKey("common.edit"));
+                                       i18n::tr("common.edit"));
         edit->setObjectName(QStringLiteral("ctRowEdit"));
         buttons->addWidget(edit);
     }
     if (can("customer_tasks.delete")) {
         auto *del = new ActionIconBtn(QStringLiteral("delete"), palette::red,
                                       [this, action] { start(deleteAction(action), "delete customer task"); },
-                                      trKey("common.delete"));
+                                      i18n::tr("common.delete"));
         del->setObjectName(QStringLiteral("ctRowDelete"));
         buttons->addWidget(del);
     }
@@ -691,9 +675,9 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     if (action->scheduledAt)
         parts.append(i18n::fmtShortDateTime(*action->scheduledAt));
     if (action->notifyAllWorkers)
-        parts.append(trKey("ct.notifyAll"));
+        parts.append(i18n::tr("ct.notifyAll"));
     else if (!action->notifyWorkerIds.isEmpty())
-        parts.append(trKey("ct.notify") + QStringLiteral(": ") + QString::number(action->notifyWorkerIds.size()));
+        parts.append(i18n::tr("ct.notify") + QStringLiteral(": ") + QString::number(action->notifyWorkerIds.size()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     ElidedLabel *title = lineLabel(actionTitle(*action), 14, QFont::Medium);
@@ -712,17 +696,17 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
         auto *more = new QToolButton;
         more->setObjectName(QStringLiteral("ctTileMenu"));
         more->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-        more->setAccessibleName(trKey("common.actions"));
+        more->setAccessibleName(i18n::tr("common.actions"));
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
         if (!action->isDone())
-            connect(menu->addAction(trKey("ct.markComplete")), &QAction::triggered, this,
+            connect(menu->addAction(i18n::tr("ct.markComplete")), &QAction::triggered, this,
                     [this, action] { start(setStatus(action), "complete customer task"); });
         if (canEdit)
-            connect(menu->addAction(trKey("common.edit")), &QAction::triggered, this,
+            connect(menu->addAction(i18n::tr("common.edit")), &QAction::triggered, this,
                     [this, action] { start(openForm(*action), "edit customer task"); });
         if (canDelete)
-            connect(menu->addAction(trKey("common.delete")), &QAction::triggered, this,
+            connect(menu->addAction(i18n::tr("common.delete")), &QAction::triggered, this,
                     [this, action] { start(deleteAction(action), "delete customer task"); });
         more->setMenu(menu);
         row->addWidget(more);
@@ -852,10 +836,10 @@ QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
 {
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = trKey("ct.deleteTitle");
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("ct.deleteTitle");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, actionTitle(*action), trKey("common.delete"),
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, actionTitle(*action), i18n::tr("common.delete"),
                                                                options);
     if (!self || !confirmed)
         co_return;

@@ -23,7 +23,6 @@ using namespace record_form_parts;
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 const QStringList kDeliveryTypes{QStringLiteral("physical_shipping"), QStringLiteral("courier"),
                                  QStringLiteral("pickup"), QStringLiteral("service_visit"), QStringLiteral("digital")};
@@ -65,9 +64,9 @@ DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *pa
             deliveryType_ = type;
     }
     const QString title =
-        record_ ? QString(trKey("common.edit") + QStringLiteral(" · ")
+        record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
                           + asString(member(*record_, "delivery_number"), QStringLiteral("#")))
-                : trKey("deliv.new");
+                : i18n::tr("deliv.new");
     QWidget *body = buildBody();
     setFrame(title, body, orderBox_ ? static_cast<QWidget *>(orderBox_) : typeBox_);
     if (!record_)
@@ -77,7 +76,7 @@ DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *pa
 
 QLineEdit *DeliveryFormScreen::text(const char *name, const char *labelKey, const char *key, const QString &hint)
 {
-    return lineInput(name, trKey(labelKey), record_ ? asString(member(*record_, key)) : QString(), hint);
+    return lineInput(name, i18n::tr(labelKey), record_ ? asString(member(*record_, key)) : QString(), hint);
 }
 
 QWidget *DeliveryFormScreen::buildBody()
@@ -102,7 +101,7 @@ QWidget *DeliveryFormScreen::buildBody()
 QWidget *DeliveryFormScreen::buildOrder()
 {
     if (!record_) {
-        const QString label = trKey("deliv.pickOrder") + QStringLiteral(" *");
+        const QString label = i18n::tr("deliv.pickOrder") + QStringLiteral(" *");
         orderBox_ = choiceBox("deliveryOrder", label);
         connect(orderBox_, &QComboBox::activated, this, [this](int index) {
             utils::detached(pickOrder(orderBox_->itemData(index).toLongLong()), "delivery order lines");
@@ -126,7 +125,7 @@ QWidget *DeliveryFormScreen::buildOrder()
     number->setObjectName(QStringLiteral("deliveryOrderNumber"));
     number->setFont(theme::font(14, QFont::Medium));
     texts->addWidget(number);
-    QLabel *caption = plainLabel(trKey("rec.order"), 12);
+    QLabel *caption = plainLabel(i18n::tr("rec.order"), 12);
     caption->setProperty("kind", QStringLiteral("muted"));
     texts->addWidget(caption);
     row->addLayout(texts, 1);
@@ -138,7 +137,7 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     const Json none = Json::object();
     const Json &r = record_ ? *record_ : none;
 
-    typeBox_ = choiceBox("deliveryType", trKey("recf.deliveryType"));
+    typeBox_ = choiceBox("deliveryType", i18n::tr("recf.deliveryType"));
     fillChoices(typeBox_, kDeliveryTypes, deliveryType_,
                 [](const QString &type) { return i18n::tr(QStringLiteral("recf.dt.") + type); });
     connect(typeBox_, &QComboBox::activated, this, [this](int index) {
@@ -150,55 +149,55 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     status_ = new StatusChoice(QStringLiteral("deliv-status"), kStatusWords,
                                kStatusWords.contains(word) ? word : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(sideBySide({labeled(trKey("recf.deliveryType"), typeBox_), labeled(trKey("common.status"), status_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("recf.deliveryType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));
 
     // Hidden for other types, but its text is still sent.
     serviceType_ = text("deliveryServiceType", "deliv.serviceType", "service_type");
-    serviceTypeRow_ = labeled(trKey("deliv.serviceType"), serviceType_);
+    serviceTypeRow_ = labeled(i18n::tr("deliv.serviceType"), serviceType_);
     serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
     column->addWidget(serviceTypeRow_);
 
-    scheduledDate_ = new DateField("deliveryScheduledDate", trKey("deliv.scheduledDate"),
+    scheduledDate_ = new DateField("deliveryScheduledDate", i18n::tr("deliv.scheduledDate"),
                                    dayText(member(r, "scheduled_date")), &DateField::aroundFieldDay);
     column->addWidget(scheduledDate_);
     timeStart_ = text("deliveryTimeStart", "deliv.timeStart", "scheduled_time_start", QStringLiteral("HH:MM"));
     timeEnd_ = text("deliveryTimeEnd", "deliv.timeEnd", "scheduled_time_end", QStringLiteral("HH:MM"));
-    column->addWidget(sideBySide({labeled(trKey("deliv.timeStart"), timeStart_), labeled(trKey("deliv.timeEnd"), timeEnd_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("deliv.timeStart"), timeStart_), labeled(i18n::tr("deliv.timeEnd"), timeEnd_)}));
     carrier_ = text("deliveryCarrier", "deliv.carrier", "carrier");
     tracking_ = text("deliveryTracking", "deliv.tracking", "tracking_number");
-    column->addWidget(sideBySide({labeled(trKey("deliv.carrier"), carrier_), labeled(trKey("deliv.tracking"), tracking_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("deliv.carrier"), carrier_), labeled(i18n::tr("deliv.tracking"), tracking_)}));
     shippingMethod_ = text("deliveryShippingMethod", "deliv.shippingMethod", "shipping_method");
-    packages_ = new NumberField("deliveryPackages", trKey("deliv.packages"),
+    packages_ = new NumberField("deliveryPackages", i18n::tr("deliv.packages"),
                                 QString::number(record_ ? asInt(member(r, "number_of_packages"), 1) : 1),
                                 NumberField::Kind::whole);
     packages_->setFixedWidth(110);
-    column->addWidget(sideBySide({labeled(trKey("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
+    column->addWidget(sideBySide({labeled(i18n::tr("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
     recipient_ = text("deliveryRecipient", "deliv.recipient", "recipient_name");
     recipientPhone_ = text("deliveryRecipientPhone", "deliv.recipientPhone", "recipient_phone");
-    column->addWidget(sideBySide({labeled(trKey("deliv.recipient"), recipient_),
-                                  labeled(trKey("deliv.recipientPhone"), recipientPhone_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("deliv.recipient"), recipient_),
+                                  labeled(i18n::tr("deliv.recipientPhone"), recipientPhone_)}));
     address1_ = text("deliveryAddress1", "contacts.addressLine1", "delivery_address_line1");
-    column->addWidget(labeled(trKey("contacts.addressLine1"), address1_));
+    column->addWidget(labeled(i18n::tr("contacts.addressLine1"), address1_));
     address2_ = text("deliveryAddress2", "contacts.addressLine2", "delivery_address_line2");
-    column->addWidget(labeled(trKey("contacts.addressLine2"), address2_));
+    column->addWidget(labeled(i18n::tr("contacts.addressLine2"), address2_));
     city_ = text("deliveryCity", "contacts.city", "delivery_city");
     state_ = text("deliveryState", "contacts.stateProvince", "delivery_state_province");
-    column->addWidget(sideBySide({labeled(trKey("contacts.city"), city_), labeled(trKey("contacts.stateProvince"), state_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("contacts.city"), city_), labeled(i18n::tr("contacts.stateProvince"), state_)}));
     postalCode_ = text("deliveryPostalCode", "contacts.postalCode", "delivery_postal_code");
     country_ = text("deliveryCountry", "deliv.country", "delivery_country");
-    column->addWidget(sideBySide({labeled(trKey("contacts.postalCode"), postalCode_), labeled(trKey("deliv.country"), country_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("contacts.postalCode"), postalCode_), labeled(i18n::tr("deliv.country"), country_)}));
     assignee_ = new AssigneeChoice("deliveryAssignee", asIntOrNull(member(r, "assigned_to")));
-    column->addWidget(labeled(trKey("recf.assignedTo"), assignee_));
-    signature_ = new QCheckBox(trKey("deliv.signatureRequired"));
+    column->addWidget(labeled(i18n::tr("recf.assignedTo"), assignee_));
+    signature_ = new QCheckBox(i18n::tr("deliv.signatureRequired"));
     signature_->setObjectName(QStringLiteral("deliverySignature"));
     signature_->setAccessibleName(signature_->text());
     signature_->setChecked(asBool(member(r, "signature_required")));
     column->addWidget(signature_);
-    instructions_ = multiLineInput("deliveryInstructions", trKey("deliv.instructions"),
+    instructions_ = multiLineInput("deliveryInstructions", i18n::tr("deliv.instructions"),
                                    asString(member(r, "delivery_instructions")), 2);
-    column->addWidget(labeled(trKey("deliv.instructions"), instructions_));
-    notes_ = multiLineInput("deliveryNotes", trKey("contacts.notes"), asString(member(r, "notes")), 2);
-    column->addWidget(labeled(trKey("contacts.notes"), notes_));
+    column->addWidget(labeled(i18n::tr("deliv.instructions"), instructions_));
+    notes_ = multiLineInput("deliveryNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 2);
+    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
 }
 
 QCoro::Task<> DeliveryFormScreen::loadOrders()
@@ -256,11 +255,11 @@ void DeliveryFormScreen::showLines()
         delete item;
     }
     linesColumn_->parentWidget()->setVisible(orderId_.has_value());
-    QLabel *heading = plainLabel(trKey("rec.items"), 12, QFont::Bold);
+    QLabel *heading = plainLabel(i18n::tr("rec.items"), 12, QFont::Bold);
     heading->setProperty("kind", QStringLiteral("muted"));
     linesColumn_->addWidget(heading);
     if (orderLines_.isEmpty()) {
-        QLabel *none = plainLabel(trKey("deliv.noOrderItems"), 13);
+        QLabel *none = plainLabel(i18n::tr("deliv.noOrderItems"), 13);
         none->setObjectName(QStringLiteral("deliveryNoLines"));
         none->setProperty("kind", QStringLiteral("muted"));
         linesColumn_->addWidget(none);
@@ -276,14 +275,14 @@ void DeliveryFormScreen::showLines()
         auto *name = new ElidedLabel(asString(member(line, "item_name"), QStringLiteral("—")));
         name->setFont(theme::font(13.5, QFont::Medium));
         texts->addWidget(name);
-        QLabel *left = plainLabel(trKey("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(remaining(line)),
+        QLabel *left = plainLabel(i18n::tr("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(remaining(line)),
                                   11.5);
         left->setObjectName(QStringLiteral("deliveryRemaining"));
         left->setProperty("kind", QStringLiteral("muted"));
         texts->addWidget(left);
         layout->addLayout(texts, 1);
         const QByteArray fieldName = "deliverQty_" + QByteArray::number(id);
-        auto *quantity = new NumberField(fieldName.constData(), trKey("deliv.deliverQty"), QStringLiteral("0"));
+        auto *quantity = new NumberField(fieldName.constData(), i18n::tr("deliv.deliverQty"), QStringLiteral("0"));
         quantity->setFixedWidth(92);
         layout->addWidget(quantity, 0, Qt::AlignTop);
         quantities_.insert(id, quantity);
@@ -318,7 +317,7 @@ bool DeliveryFormScreen::quantitiesFit()
         return false;
     for (const Json &line : std::as_const(orderLines_)) {
         if (quantityOf(line) > remaining(line) + 1e-9) {
-            toast(trKey("deliv.overQty") + QStringLiteral(": ") + asString(member(line, "item_name"), QStringLiteral("#")));
+            toast(i18n::tr("deliv.overQty") + QStringLiteral(": ") + asString(member(line, "item_name"), QStringLiteral("#")));
             return false;
         }
     }
@@ -343,7 +342,7 @@ Json DeliveryFormScreen::deliveredLines() const
 bool DeliveryFormScreen::readyToSave()
 {
     if (!record_ && !orderId_) {
-        toast(trKey("deliv.needOrder"));
+        toast(i18n::tr("deliv.needOrder"));
         return false;
     }
     if (!record_ && !quantitiesFit())

@@ -25,7 +25,6 @@ using namespace record_form_parts;
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 const QStringList kOrderTypes{QStringLiteral("product_sale"), QStringLiteral("service"),
                               QStringLiteral("subscription"), QStringLiteral("mixed")};
@@ -102,8 +101,8 @@ OrderFormScreen::OrderFormScreen(std::optional<OrderRecord> record, QWidget *par
         currency_ = QStringLiteral("AMD");
         paymentMode_ = QStringLiteral("later");
     }
-    const QString title = record_ ? QString(trKey("common.edit") + QStringLiteral(" · ") + record_->orderNumber)
-                                  : trKey("rec.newOrder");
+    const QString title = record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ") + record_->orderNumber)
+                                  : i18n::tr("rec.newOrder");
     QWidget *body = buildBody();
     setFrame(title, body, customer_);
 
@@ -133,15 +132,15 @@ QWidget *OrderFormScreen::buildBody()
     });
     column->addWidget(customer_);
 
-    requestLink_ = choiceBox("orderRequestLink", trKey("rec.linkRequest"));
+    requestLink_ = choiceBox("orderRequestLink", i18n::tr("rec.linkRequest"));
     connect(requestLink_, &QComboBox::activated, this, [this](int index) {
         const QVariant id = requestLink_->itemData(index);
         sourceRequestId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
     fillRequests();
-    column->addWidget(labeled(trKey("rec.linkRequest"), requestLink_));
+    column->addWidget(labeled(i18n::tr("rec.linkRequest"), requestLink_));
 
-    typeBox_ = choiceBox("orderType", trKey("rec.orderType"));
+    typeBox_ = choiceBox("orderType", i18n::tr("rec.orderType"));
     fillChoices(typeBox_, kOrderTypes, orderType_,
                 [](const QString &type) { return trOr(QStringLiteral("recf.ot.") + type, type); });
     connect(typeBox_, &QComboBox::activated, this, [this](int index) {
@@ -152,17 +151,17 @@ QWidget *OrderFormScreen::buildBody()
     status_ = new StatusChoice(QStringLiteral("order-status"), kStatusWords,
                                record_ ? record_->status : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(sideBySide({labeled(trKey("rec.orderType"), typeBox_), labeled(trKey("common.status"), status_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("rec.orderType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));
 
     assignee_ = new AssigneeChoice("orderAssignee",
                                    record_ ? asIntOrNull(member(record_->raw, "assigned_to")) : signedInUser());
-    column->addWidget(labeled(trKey("recf.assignedTo"), assignee_));
+    column->addWidget(labeled(i18n::tr("recf.assignedTo"), assignee_));
 
     lines_ = new OrderItemsEditor(items_, [this] { refreshTotal(); }, currency_);
     column->addWidget(lines_);
 
-    discount_ = new NumberField("orderDiscount", trKey("rec.discount"), amountText(record_, &OrderRecord::discountAmount));
-    shipping_ = new NumberField("orderShipping", trKey("rec.shipping"), amountText(record_, &OrderRecord::shippingAmount));
+    discount_ = new NumberField("orderDiscount", i18n::tr("rec.discount"), amountText(record_, &OrderRecord::discountAmount));
+    shipping_ = new NumberField("orderShipping", i18n::tr("rec.shipping"), amountText(record_, &OrderRecord::shippingAmount));
     connect(discount_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
     connect(shipping_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
     column->addWidget(sideBySide({discount_, shipping_}));
@@ -173,7 +172,7 @@ QWidget *OrderFormScreen::buildBody()
                                 .arg(T::field.name(QColor::HexArgb)));
     auto *totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(14, 10, 14, 10);
-    QLabel *totalCaption = plainLabel(trKey("rec.total"), 13.5);
+    QLabel *totalCaption = plainLabel(i18n::tr("rec.total"), 13.5);
     totalCaption->setProperty("kind", QStringLiteral("muted"));
     totalRow->addWidget(totalCaption);
     totalRow->addStretch(1);
@@ -185,7 +184,7 @@ QWidget *OrderFormScreen::buildBody()
 
     column->addWidget(buildPayment());
 
-    requiresDelivery_ = new QCheckBox(trKey("rec.requiresDelivery"));
+    requiresDelivery_ = new QCheckBox(i18n::tr("rec.requiresDelivery"));
     requiresDelivery_->setObjectName(QStringLiteral("orderRequiresDelivery"));
     requiresDelivery_->setAccessibleName(requiresDelivery_->text());
     requiresDelivery_->setChecked(record_ && record_->requiresDelivery);
@@ -195,10 +194,10 @@ QWidget *OrderFormScreen::buildBody()
     connect(requiresDelivery_, &QCheckBox::toggled, delivery_, &QWidget::setVisible);
     delivery_->setVisible(requiresDelivery_->isChecked());
 
-    notes_ = multiLineInput("orderNotes", trKey("rec.internalNotes"), record_ ? record_->notes.value_or(QString()) : QString(), 3);
-    column->addWidget(labeled(trKey("rec.internalNotes"), notes_));
-    customerNotes_ = multiLineInput("orderCustomerNotes", trKey("rec.customerNotes"), rawText(record_, "customer_notes"), 2);
-    column->addWidget(labeled(trKey("rec.customerNotes"), customerNotes_));
+    notes_ = multiLineInput("orderNotes", i18n::tr("rec.internalNotes"), record_ ? record_->notes.value_or(QString()) : QString(), 3);
+    column->addWidget(labeled(i18n::tr("rec.internalNotes"), notes_));
+    customerNotes_ = multiLineInput("orderCustomerNotes", i18n::tr("rec.customerNotes"), rawText(record_, "customer_notes"), 2);
+    column->addWidget(labeled(i18n::tr("rec.customerNotes"), customerNotes_));
     return body;
 }
 
@@ -208,25 +207,25 @@ QWidget *OrderFormScreen::buildPayment()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel *heading = plainLabel(trKey("rec.payment"), 12, QFont::Bold);
+    QLabel *heading = plainLabel(i18n::tr("rec.payment"), 12, QFont::Bold);
     heading->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(heading);
-    payment_ = new SegmentedControl({{QStringLiteral("paid"), trKey("rec.payPaid"), {}},
-                                     {QStringLiteral("partial"), trKey("rec.payPartial"), {}},
-                                     {QStringLiteral("later"), trKey("rec.payLater"), {}}},
+    payment_ = new SegmentedControl({{QStringLiteral("paid"), i18n::tr("rec.payPaid"), {}},
+                                     {QStringLiteral("partial"), i18n::tr("rec.payPartial"), {}},
+                                     {QStringLiteral("later"), i18n::tr("rec.payLater"), {}}},
                                     paymentMode_);
     payment_->setObjectName(QStringLiteral("orderPayment"));
-    payment_->setAccessibleName(trKey("rec.payment"));
+    payment_->setAccessibleName(i18n::tr("rec.payment"));
     connect(payment_, &SegmentedControl::currentChanged, this, [this](const QString &mode) {
         paymentMode_ = mode;
         showPaymentMode();
     });
     column->addWidget(payment_, 0, Qt::AlignLeft);
     const bool partial = paymentMode_ == u"partial";
-    amountPaid_ = new NumberField("orderAmountPaid", trKey("rec.amountPaid"),
+    amountPaid_ = new NumberField("orderAmountPaid", i18n::tr("rec.amountPaid"),
                                   partial ? amountText(record_, &OrderRecord::amountPaid) : QStringLiteral("0"));
     column->addWidget(amountPaid_);
-    dueDate_ = new DateField("orderDueDate", trKey("rec.dueDate"), rawDay(record_, "payment_due_date"), &upcomingDays);
+    dueDate_ = new DateField("orderDueDate", i18n::tr("rec.dueDate"), rawDay(record_, "payment_due_date"), &upcomingDays);
     column->addWidget(dueDate_);
     showPaymentMode();
     return box;
@@ -240,23 +239,23 @@ QWidget *OrderFormScreen::buildDelivery()
     auto *column = new QVBoxLayout(delivery_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    requestedDate_ = new DateField("orderRequestedDate", trKey("rec.requestedDate"), day("requested_delivery_date"),
+    requestedDate_ = new DateField("orderRequestedDate", i18n::tr("rec.requestedDate"), day("requested_delivery_date"),
                                    &upcomingDays);
-    promisedDate_ = new DateField("orderPromisedDate", trKey("rec.promisedDate"), day("promised_delivery_date"),
+    promisedDate_ = new DateField("orderPromisedDate", i18n::tr("rec.promisedDate"), day("promised_delivery_date"),
                                   &upcomingDays);
     column->addWidget(sideBySide({requestedDate_, promisedDate_}));
-    address1_ = lineInput("orderAddress1", trKey("contacts.addressLine1"), text("delivery_address_line1"));
-    column->addWidget(labeled(trKey("contacts.addressLine1"), address1_));
-    address2_ = lineInput("orderAddress2", trKey("contacts.addressLine2"), text("delivery_address_line2"));
-    column->addWidget(labeled(trKey("contacts.addressLine2"), address2_));
-    city_ = lineInput("orderCity", trKey("contacts.city"), text("delivery_city"));
-    state_ = lineInput("orderState", trKey("contacts.stateProvince"), text("delivery_state_province"));
-    column->addWidget(sideBySide({labeled(trKey("contacts.city"), city_), labeled(trKey("contacts.stateProvince"), state_)}));
-    postalCode_ = lineInput("orderPostalCode", trKey("contacts.postalCode"), text("delivery_postal_code"));
-    country_ = lineInput("orderCountry", trKey("deliv.country"), text("delivery_country"));
-    column->addWidget(sideBySide({labeled(trKey("contacts.postalCode"), postalCode_), labeled(trKey("deliv.country"), country_)}));
-    instructions_ = multiLineInput("orderInstructions", trKey("deliv.instructions"), text("delivery_instructions"), 2);
-    column->addWidget(labeled(trKey("deliv.instructions"), instructions_));
+    address1_ = lineInput("orderAddress1", i18n::tr("contacts.addressLine1"), text("delivery_address_line1"));
+    column->addWidget(labeled(i18n::tr("contacts.addressLine1"), address1_));
+    address2_ = lineInput("orderAddress2", i18n::tr("contacts.addressLine2"), text("delivery_address_line2"));
+    column->addWidget(labeled(i18n::tr("contacts.addressLine2"), address2_));
+    city_ = lineInput("orderCity", i18n::tr("contacts.city"), text("delivery_city"));
+    state_ = lineInput("orderState", i18n::tr("contacts.stateProvince"), text("delivery_state_province"));
+    column->addWidget(sideBySide({labeled(i18n::tr("contacts.city"), city_), labeled(i18n::tr("contacts.stateProvince"), state_)}));
+    postalCode_ = lineInput("orderPostalCode", i18n::tr("contacts.postalCode"), text("delivery_postal_code"));
+    country_ = lineInput("orderCountry", i18n::tr("deliv.country"), text("delivery_country"));
+    column->addWidget(sideBySide({labeled(i18n::tr("contacts.postalCode"), postalCode_), labeled(i18n::tr("deliv.country"), country_)}));
+    instructions_ = multiLineInput("orderInstructions", i18n::tr("deliv.instructions"), text("delivery_instructions"), 2);
+    column->addWidget(labeled(i18n::tr("deliv.instructions"), instructions_));
     return delivery_;
 }
 
@@ -284,7 +283,7 @@ QCoro::Task<> OrderFormScreen::loadRequests()
 void OrderFormScreen::fillRequests()
 {
     requestLink_->clear();
-    requestLink_->addItem(trKey("rec.noRequest"), QVariant());
+    requestLink_->addItem(i18n::tr("rec.noRequest"), QVariant());
     bool linkedShown = false;
     for (const Json &request : std::as_const(openRequests_)) {
         const qint64 id = asInt(member(request, "id"));
@@ -323,19 +322,19 @@ void OrderFormScreen::refreshTotal()
 bool OrderFormScreen::readyToSave()
 {
     if (record_ && !hasLoadedLines(record_->raw)) {
-        toast(trKey("recf.linesNotLoaded"));
+        toast(i18n::tr("recf.linesNotLoaded"));
         return false;
     }
     if (!contactId_) {
-        toast(trKey("rec.pickCustomer"));
+        toast(i18n::tr("rec.pickCustomer"));
         return false;
     }
     if (items_.isEmpty()) {
-        toast(trKey("rec.noItems"));
+        toast(i18n::tr("rec.noItems"));
         return false;
     }
     if (lines_->hasInvalidInput()) {
-        toast(trKey("validate.number"));
+        toast(i18n::tr("validate.number"));
         return false;
     }
     QList<NumberField *> numbers{discount_, shipping_};

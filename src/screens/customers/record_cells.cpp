@@ -28,7 +28,6 @@ QString textOr(const Json &row, const char *key, const QString &fallback)
     const QString value = text(row, key);
     return value.isEmpty() ? fallback : value;
 }
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 // The stored value's label under a key prefix, the value itself when untranslated.
 QString labelOf(const QString &prefix, const QString &value)
@@ -80,7 +79,7 @@ TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const 
                             std::optional<QString> sortKey = std::nullopt, bool numeric = false)
 {
     TableColumnDef<Json> def;
-    def.label = trKey(labelKey);
+    def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.numeric = numeric;
     def.sortKey = std::move(sortKey);

@@ -24,7 +24,6 @@ constexpr int kLabelWidth = 140;
 constexpr int kStateBoxHeight = 120;
 const QString kDash = QStringLiteral("—");
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -150,7 +149,7 @@ private:
         auto *rows = new QVBoxLayout(card);
         rows->setContentsMargins(14, 14, 14, 14);
         rows->setSpacing(0);
-        QLabel *heading = mutedLabel(trKey(headingKey), 12, QFont::Bold);
+        QLabel *heading = mutedLabel(i18n::tr(headingKey), 12, QFont::Bold);
         heading->setObjectName(QStringLiteral("sectionHeading"));
         rows->addWidget(heading);
         rows->addSpacing(4);
@@ -177,7 +176,7 @@ private:
         QLabel *shown = plainLabel(value, 13.5);
         shown->setObjectName(QStringLiteral("value_") + QString::fromLatin1(labelKey));
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        rows->addWidget(labelledRow(trKey(labelKey), shown));
+        rows->addWidget(labelledRow(i18n::tr(labelKey), shown));
     }
 
     void statusRow(QVBoxLayout *rows) const
@@ -189,7 +188,7 @@ private:
         pill->setObjectName(QStringLiteral("statusPill"));
         line->addWidget(pill);
         line->addStretch(1);
-        rows->addWidget(labelledRow(trKey("common.status"), holder));
+        rows->addWidget(labelledRow(i18n::tr("common.status"), holder));
     }
 
     static void text(QVBoxLayout *rows, const QString &paragraph)
@@ -288,7 +287,7 @@ private:
 
         QVBoxLayout *delivery = section("rec.deliveryInfo");
         kv(delivery, "rec.requiresDelivery",
-           trKey(models::asBool(field(record_, "requires_delivery")) ? "common.yes" : "common.no"));
+           i18n::tr(models::asBool(field(record_, "requires_delivery")) ? "common.yes" : "common.no"));
         kv(delivery, "recf.deliveryType", plain(record_, "delivery_type"));
         kv(delivery, "rec.requestedDate", dateOf(record_, "requested_delivery_date"));
         kv(delivery, "contacts.addressLine1", plain(record_, "delivery_address_line1"));
@@ -303,10 +302,10 @@ private:
                 QStringList parts{QString(quantityOf(*line) + QStringLiteral(" × ") + money(field(*line, "unit_price")))};
                 const Json &discount = field(*line, "discount_amount");
                 if (decimalOf(discount) > 0)
-                    parts.append(trKey("rec.discount") + QStringLiteral(": ") + money(discount));
+                    parts.append(i18n::tr("rec.discount") + QStringLiteral(": ") + money(discount));
                 const Json &tax = field(*line, "tax_amount");
                 if (decimalOf(tax) > 0)
-                    parts.append(trKey("rec.tax") + QStringLiteral(": ") + money(tax));
+                    parts.append(i18n::tr("rec.tax") + QStringLiteral(": ") + money(tax));
                 QLabel *total = plainLabel(money(field(*line, "line_total")), 13.5, QFont::DemiBold);
                 total->setWordWrap(false);
                 lineRow(items, firstText(*line, {"item_name", "product_name"}), parts.join(QStringLiteral(" · ")),

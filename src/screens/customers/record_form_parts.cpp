@@ -31,7 +31,6 @@ namespace {
 
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 // Braced queries are built outside coroutines (a GCC 12 fault).
 Query statusQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
@@ -79,34 +78,6 @@ QString trOr(const QString &key, const QString &fallback)
 }
 
 bool hasLoadedLines(const Json &record) { return member(record, "items").is_array(); }
-
-QList<User> companyUsers()
-{
-    const AppState *state = AppState::instance();
-    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
-}
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
-QWidget *labeled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
-    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
-    caption->setProperty("kind", QStringLiteral("muted"));
-    caption->setBuddy(input);
-    column->addWidget(caption);
-    column->addWidget(input);
-    return box;
-}
 
 QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
 {
@@ -195,7 +166,7 @@ NumberField::NumberField(const char *name, const QString &label, const QString &
     caption->setBuddy(edit_);
     column->addWidget(caption);
     column->addWidget(edit_);
-    error_ = plainLabel(trKey("validate.number"), 11.5);
+    error_ = plainLabel(i18n::tr("validate.number"), 11.5);
     error_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette::red)));
     error_->setVisible(false);
@@ -375,7 +346,7 @@ AssigneeChoice::AssigneeChoice(const char *name, std::optional<qint64> assignee,
     : QComboBox(parent), assignee_(assignee)
 {
     setObjectName(QString::fromLatin1(name));
-    setAccessibleName(trKey("recf.assignedTo"));
+    setAccessibleName(i18n::tr("recf.assignedTo"));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     fill();
@@ -390,8 +361,8 @@ AssigneeChoice::AssigneeChoice(const char *name, std::optional<qint64> assignee,
 void AssigneeChoice::fill()
 {
     clear();
-    addItem(trKey("common.unassigned"), QVariant());
-    for (const User &user : companyUsers())
+    addItem(i18n::tr("common.unassigned"), QVariant());
+    for (const User &user : AppState::companyUsers())
         addItem(user.fullName(), user.id);
     setCurrentIndex(assignee_ ? findData(*assignee_) : 0);
 }
@@ -427,7 +398,7 @@ CustomerTile::CustomerTile(const char *name, std::optional<QString> contactType,
 
 void CustomerTile::setCustomerName(const QString &name)
 {
-    name_->setText(name.isEmpty() ? trKey("rec.pickCustomer") : name);
+    name_->setText(name.isEmpty() ? i18n::tr("rec.pickCustomer") : name);
     setAccessibleName(name_->text());
 }
 
@@ -474,7 +445,7 @@ RecordForm::RecordForm(const char *objectName, QString collectionPath, std::opti
     setObjectName(QString::fromLatin1(objectName));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    headerSave_ = new SaveButton("recordSave", trKey("common.save"));
+    headerSave_ = new SaveButton("recordSave", i18n::tr("common.save"));
     headerSave_->setProperty("variant", QStringLiteral("text"));
     connect(headerSave_, &QPushButton::clicked, this, &RecordForm::submit);
     locked_.append(headerSave_);

@@ -6,6 +6,7 @@
 // statuses versus built-in words, the assignee choice and the customer tile.
 
 #include "models/models.h"
+#include "ui/plain_label.h"
 #include "utils/responsive.h"
 
 #include <QComboBox>
@@ -46,12 +47,6 @@ QString trOr(const QString &key, const QString &fallback);
 // has none, and saving it would wipe the lines it has on the server.
 bool hasLoadedLines(const Json &record);
 
-// The company's users from the bootstrap data; none before it is loaded.
-QList<User> companyUsers();
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal);
-// A muted caption above its input.
-QWidget *labeled(const QString &label, QWidget *input);
 // Cells side by side, each with its stretch factor (1 when not given).
 QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch = {});
 QLineEdit *lineInput(const char *name, const QString &label, const QString &text, const QString &hint = {});

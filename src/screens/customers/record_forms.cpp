@@ -22,7 +22,6 @@ namespace {
 
 constexpr double kRefundDialogWidth = 420;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 // Money compared and sent in minor units (cents), never as raw doubles.
 qint64 minorUnits(double amount) { return std::isfinite(amount) ? qRound64(amount * 100.0) : 0; }
@@ -57,7 +56,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 18, 20, 16);
         column->setSpacing(12);
-        auto *title = new QLabel(trKey("rec.refund"));
+        auto *title = new QLabel(i18n::tr("rec.refund"));
         title->setObjectName(QStringLiteral("refundTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setFont(theme::font(17, QFont::Bold));
@@ -68,7 +67,7 @@ public:
         fieldColumn->setContentsMargins(0, 0, 0, 0);
         fieldColumn->setSpacing(6);
         amount_ = field(fieldColumn, "refundAmount",
-                        trKey("rec.amount") + QStringLiteral(" (max ") + amountText + QLatin1Char(')'));
+                        i18n::tr("rec.amount") + QStringLiteral(" (max ") + amountText + QLatin1Char(')'));
         amount_->setText(amountText);
         amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         amount_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), amount_));
@@ -79,8 +78,8 @@ public:
         error_->setStyleSheet(QStringLiteral("color: %1;").arg(palette::red.name()));
         error_->hide();
         fieldColumn->addWidget(error_);
-        reason_ = field(fieldColumn, "refundReason", trKey("rec.reason"));
-        notes_ = field(fieldColumn, "refundNotes", trKey("contacts.notes"));
+        reason_ = field(fieldColumn, "refundReason", i18n::tr("rec.reason"));
+        notes_ = field(fieldColumn, "refundNotes", i18n::tr("contacts.notes"));
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -89,14 +88,14 @@ public:
 
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto *cancel = new QPushButton(trKey("common.cancel"));
+        auto *cancel = new QPushButton(i18n::tr("common.cancel"));
         cancel->setObjectName(QStringLiteral("refundCancel"));
         cancel->setAccessibleName(cancel->text());
         cancel->setProperty("variant", QStringLiteral("outlined"));
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         buttons->addWidget(cancel);
-        submit_ = new QPushButton(trKey("rec.refund"));
+        submit_ = new QPushButton(i18n::tr("rec.refund"));
         submit_->setObjectName(QStringLiteral("refundSubmit"));
         submit_->setAccessibleName(submit_->text());
         submit_->setAutoDefault(false);
@@ -117,7 +116,7 @@ private:
     {
         const qint64 minor = minorUnits(models::parseDoubleLiteral(amount_->text().trimmed()).value_or(0.0));
         if (minor <= 0 || minor > maxMinor_) {
-            showError(trKey("rec.invalidAmount"));
+            showError(i18n::tr("rec.invalidAmount"));
             amount_->setFocus();
             co_return;
         }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr double kStatusDialogWidth = 360;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QString recordPath(RecordKind kind, const Json &row)
 {
@@ -68,7 +67,7 @@ QWidget *configuredStatusPanel(QWidget *parent, const QList<Json> &statuses)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 18, 12, 12);
     column->setSpacing(2);
-    auto *heading = new QLabel(trKey("act.changeStatus"));
+    auto *heading = new QLabel(i18n::tr("act.changeStatus"));
     heading->setObjectName(QStringLiteral("pickerTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(theme::font(17, QFont::Bold));
@@ -292,7 +291,7 @@ QCoro::Task<> RecordRowActions::changeStatus(Json row)
     if (!configured.isEmpty())
         choice = co_await record_actions::pickConfiguredStatus(context_, configured);
     else
-        choice = co_await pickers::pickStatus(context_, trKey("act.changeStatus"), record_kind::statuses(kind_));
+        choice = co_await pickers::pickStatus(context_, i18n::tr("act.changeStatus"), record_kind::statuses(kind_));
     if (!self || !choice)
         co_return;
 
@@ -321,7 +320,7 @@ QCoro::Task<> RecordRowActions::convert(Json row)
     if (!self)
         co_return;
     if (context_)
-        SnackBar::enqueue(context_, trKey("act.done"));
+        SnackBar::enqueue(context_, i18n::tr("act.done"));
     reload_();
 }
 
@@ -337,11 +336,11 @@ QCoro::Task<> RecordRowActions::remove(Json row)
 {
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = QString(trKey("common.delete") + QLatin1Char('?'));
-    options.cancelText = trKey("common.cancel");
+    options.title = QString(i18n::tr("common.delete") + QLatin1Char('?'));
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::danger;
     const bool confirmed =
-        co_await app_dialog::showAppConfirm(context_, record_cells::rowLabel(kind_, row), trKey("common.delete"), options);
+        co_await app_dialog::showAppConfirm(context_, record_cells::rowLabel(kind_, row), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
     co_await ApiClient::instance().del(recordPath(kind_, row));

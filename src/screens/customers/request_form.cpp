@@ -15,7 +15,6 @@ using namespace record_form_parts;
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 const QStringList kRequestTypes{QStringLiteral("product_inquiry"), QStringLiteral("service_request"),
                                 QStringLiteral("quote_request"), QStringLiteral("delivery_request"),
@@ -63,8 +62,8 @@ RequestFormScreen::RequestFormScreen(std::optional<RequestRecord> record, QWidge
         sourceChannel_ = asString(member(record_->raw, "source_channel"), sourceChannel_);
         items_ = record_->items;
     }
-    const QString title = record_ ? QString(trKey("common.edit") + QStringLiteral(" · ") + record_->requestNumber)
-                                  : trKey("act.newRequest");
+    const QString title = record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ") + record_->requestNumber)
+                                  : i18n::tr("act.newRequest");
     QWidget *body = buildBody();
     setFrame(title, body, customer_);
     utils::detached(status_->load(QStringLiteral("request"), std::nullopt), "request statuses");
@@ -91,60 +90,60 @@ QWidget *RequestFormScreen::buildBody()
     });
     column->addWidget(customer_);
 
-    const QString subjectLabel = trKey("req.subject") + QStringLiteral(" *");
+    const QString subjectLabel = i18n::tr("req.subject") + QStringLiteral(" *");
     subject_ = lineInput("requestSubject", subjectLabel, r.subject.value_or(QString()));
     column->addWidget(labeled(subjectLabel, subject_));
 
-    QComboBox *type = fixedChoice("requestType", trKey("req.type"), kRequestTypes, requestType_,
+    QComboBox *type = fixedChoice("requestType", i18n::tr("req.type"), kRequestTypes, requestType_,
                                   QStringLiteral("recf.rt."), requestType_, QStringLiteral("product_inquiry"));
-    QComboBox *priority = fixedChoice("requestPriority", trKey("recf.priority"), kPriorities, priority_,
+    QComboBox *priority = fixedChoice("requestPriority", i18n::tr("recf.priority"), kPriorities, priority_,
                                       QStringLiteral("recf.prio."), priority_, QStringLiteral("normal"));
-    column->addWidget(sideBySide({labeled(trKey("req.type"), type), labeled(trKey("recf.priority"), priority)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("req.type"), type), labeled(i18n::tr("recf.priority"), priority)}));
 
     const std::optional<qint64> statusId = asIntOrNull(member(r.raw, "status_id"));
     status_ = new StatusChoice(QStringLiteral("req-status"), kStatusWords,
                                offered(kStatusWords, r.status, QStringLiteral("pending")),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
     assignee_ = new AssigneeChoice("requestAssignee", asIntOrNull(member(r.raw, "assigned_to")));
-    column->addWidget(sideBySide({labeled(trKey("common.status"), status_), labeled(trKey("recf.assignedTo"), assignee_)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("common.status"), status_), labeled(i18n::tr("recf.assignedTo"), assignee_)}));
 
-    desiredDate_ = new DateField("requestDesiredDate", trKey("req.desiredDate"), dayText(r.desiredDate),
+    desiredDate_ = new DateField("requestDesiredDate", i18n::tr("req.desiredDate"), dayText(r.desiredDate),
                                  &DateField::aroundFieldDay);
-    estimatedValue_ = new NumberField("requestEstimatedValue", trKey("req.estimatedValue"),
+    estimatedValue_ = new NumberField("requestEstimatedValue", i18n::tr("req.estimatedValue"),
                                       r.estimatedValue > 0 ? record_forms::trimNumber(r.estimatedValue) : QString());
     column->addWidget(sideBySide({desiredDate_, estimatedValue_}));
 
-    QComboBox *channel = fixedChoice("requestSourceChannel", trKey("req.sourceChannel"), kChannels, sourceChannel_,
+    QComboBox *channel = fixedChoice("requestSourceChannel", i18n::tr("req.sourceChannel"), kChannels, sourceChannel_,
                                      QStringLiteral("recf.sc."), sourceChannel_, QStringLiteral("email"));
-    column->addWidget(labeled(trKey("req.sourceChannel"), channel));
+    column->addWidget(labeled(i18n::tr("req.sourceChannel"), channel));
 
     lines_ = new RequestItemsEditor(items_, [] {});
     column->addWidget(lines_);
 
-    description_ = multiLineInput("requestDescription", trKey("common.description"), r.description.value_or(QString()), 3);
-    column->addWidget(labeled(trKey("common.description"), description_));
-    notes_ = multiLineInput("requestNotes", trKey("contacts.notes"), asString(member(r.raw, "notes")), 2);
-    column->addWidget(labeled(trKey("contacts.notes"), notes_));
+    description_ = multiLineInput("requestDescription", i18n::tr("common.description"), r.description.value_or(QString()), 3);
+    column->addWidget(labeled(i18n::tr("common.description"), description_));
+    notes_ = multiLineInput("requestNotes", i18n::tr("contacts.notes"), asString(member(r.raw, "notes")), 2);
+    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
     return body;
 }
 
 bool RequestFormScreen::readyToSave()
 {
     if (record_ && !hasLoadedLines(record_->raw)) {
-        toast(trKey("recf.linesNotLoaded"));
+        toast(i18n::tr("recf.linesNotLoaded"));
         return false;
     }
     if (!contactId_) {
-        toast(trKey("rec.pickCustomer"));
+        toast(i18n::tr("rec.pickCustomer"));
         return false;
     }
     if (subject_->text().trimmed().isEmpty()) {
-        toast(trKey("req.subject") + QStringLiteral(" *"));
+        toast(i18n::tr("req.subject") + QStringLiteral(" *"));
         subject_->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (lines_->hasInvalidInput()) {
-        toast(trKey("validate.number"));
+        toast(i18n::tr("validate.number"));
         return false;
     }
     return checkNumbers({estimatedValue_});

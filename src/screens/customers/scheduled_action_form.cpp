@@ -31,8 +31,7 @@ const QString kCommunications = QStringLiteral("/customer-interactions/communica
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-QString required(const char *key) { return trKey(key) + QStringLiteral(" *"); }
+QString required(const char *key) { return i18n::tr(key) + QStringLiteral(" *"); }
 
 const QStringList &statuses()
 {
@@ -81,14 +80,6 @@ QString workerLabel(const User &user)
     return name.isEmpty() ? user.email : name;
 }
 
-QList<User> companyUsers()
-{
-    const AppState *state = AppState::instance();
-    if (!state || !state->bootstrap())
-        return {};
-    return state->bootstrap()->users;
-}
-
 } // namespace
 
 const QStringList &ScheduledActionFormSheet::channels()
@@ -134,7 +125,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 40, 22);
     column->setSpacing(12);
-    auto *heading = new QLabel(trKey(item_ ? "ct.edit" : "ct.new"));
+    auto *heading = new QLabel(i18n::tr(item_ ? "ct.edit" : "ct.new"));
     heading->setObjectName(QStringLiteral("scheduledActionHeading"));
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(theme::font(18, QFont::Bold));
@@ -149,7 +140,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     column->addWidget(fieldLabel(titleLabel));
     column->addWidget(title_);
 
-    const QString bodyLabel = trKey("ct.body");
+    const QString bodyLabel = i18n::tr("ct.body");
     body_ = new QPlainTextEdit(item_ ? item_->body : QString());
     body_->setObjectName(QStringLiteral("actionBody"));
     body_->setAccessibleName(bodyLabel);
@@ -162,7 +153,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     if (item_)
         column->addWidget(buildStatusBox());
 
-    const QString notifyLabel = trKey("ct.notify") + QStringLiteral(": ") + trKey("ct.notifyAll");
+    const QString notifyLabel = i18n::tr("ct.notify") + QStringLiteral(": ") + i18n::tr("ct.notifyAll");
     notifyAllSwitch_ = new QCheckBox(notifyLabel);
     notifyAllSwitch_->setObjectName(QStringLiteral("notifyAll"));
     notifyAllSwitch_->setAccessibleName(notifyLabel);
@@ -207,7 +198,7 @@ QWidget *ScheduledActionFormSheet::buildChannelRow()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     auto *channelColumn = new QVBoxLayout;
-    const QString channelLabel = trKey("contacts.channel");
+    const QString channelLabel = i18n::tr("contacts.channel");
     channelColumn->addWidget(fieldLabel(channelLabel));
     QComboBox *channel = valueBox("actionChannel", channelLabel, channels(), channel_, &channelLabelOf);
     connect(channel, &QComboBox::activated, this, [this, channel](int index) {
@@ -233,7 +224,7 @@ QWidget *ScheduledActionFormSheet::buildStatusBox()
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    const QString label = trKey("act.changeStatus");
+    const QString label = i18n::tr("act.changeStatus");
     column->addWidget(fieldLabel(label));
     QComboBox *status = valueBox("actionStatus", label, statuses(), status_, &statusLabel);
     connect(status, &QComboBox::activated, this, [this, status](int index) {
@@ -250,7 +241,7 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
     workers_->setObjectName(QStringLiteral("notifyWorkers"));
     auto *flow = new FlowLayout(workers_);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const User &user : companyUsers()) {
+    for (const User &user : AppState::companyUsers()) {
         const qint64 id = user.id;
         auto *chip = new Chip(workerLabel(user), true);
         chip->setObjectName(QStringLiteral("worker_") + QString::number(id));
@@ -270,7 +261,7 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
 
 QWidget *ScheduledActionFormSheet::buildSaveButton()
 {
-    saveButton_ = new QPushButton(trKey(item_ ? "common.saveChanges" : "common.save"));
+    saveButton_ = new QPushButton(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
     saveButton_->setObjectName(QStringLiteral("actionSave"));
     saveButton_->setAccessibleName(saveButton_->text());
     auto *line = new QHBoxLayout(saveButton_);
@@ -301,7 +292,7 @@ void ScheduledActionFormSheet::updateScheduleButton()
 
 void ScheduledActionFormSheet::updateWorkers()
 {
-    workers_->setVisible(!notifyAll_ && !companyUsers().isEmpty());
+    workers_->setVisible(!notifyAll_ && !AppState::companyUsers().isEmpty());
 }
 
 void ScheduledActionFormSheet::setSaving(bool on)
@@ -309,7 +300,7 @@ void ScheduledActionFormSheet::setSaving(bool on)
     saving_ = on;
     saveButton_->setEnabled(!on);
     saveSpinner_->setVisible(on);
-    saveButton_->setText(on ? QString() : trKey(item_ ? "common.saveChanges" : "common.save"));
+    saveButton_->setText(on ? QString() : i18n::tr(item_ ? "common.saveChanges" : "common.save"));
 }
 
 // ---- Picking -----------------------------------------------------------------------
@@ -345,11 +336,11 @@ QCoro::Task<> ScheduledActionFormSheet::pickSchedule()
 std::optional<QString> ScheduledActionFormSheet::check() const
 {
     if (!item_ && !contact_)
-        return trKey("ct.selectCustomer");
+        return i18n::tr("ct.selectCustomer");
     if (title_->text().trimmed().isEmpty())
-        return trKey("tasks.titleRequired");
+        return i18n::tr("tasks.titleRequired");
     if (!scheduledAt_)
-        return trKey("ct.scheduledRequired");
+        return i18n::tr("ct.scheduledRequired");
     return std::nullopt;
 }
 

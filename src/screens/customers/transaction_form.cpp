@@ -22,7 +22,6 @@ using namespace record_form_parts;
 
 namespace {
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 const QStringList kTypes{QStringLiteral("payment"), QStringLiteral("debit"), QStringLiteral("refund")};
 const QStringList kMethods{QStringLiteral("cash"), QStringLiteral("credit_card"), QStringLiteral("bank_transfer"),
@@ -48,7 +47,7 @@ QString methodLabel(const Json &method)
 QString lastPaymentText(const Json &payment)
 {
     const std::optional<QDateTime> date = asDate(member(payment, "transaction_date"));
-    return trKey("rec.lastPayment") + QStringLiteral(": ") + (date ? i18n::fmtShortDate(*date) : QString())
+    return i18n::tr("rec.lastPayment") + QStringLiteral(": ") + (date ? i18n::fmtShortDate(*date) : QString())
            + QStringLiteral(" · ") + entity_list::money(member(payment, "amount"), member(payment, "currency"))
            + QStringLiteral(" (") + methodLabel(member(payment, "payment_method")) + QLatin1Char(')');
 }
@@ -56,7 +55,7 @@ QString lastPaymentText(const Json &payment)
 QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList &values, QString &target,
                        const std::function<QString(const QString &)> &label)
 {
-    QComboBox *box = choiceBox(name, trKey(labelKey));
+    QComboBox *box = choiceBox(name, i18n::tr(labelKey));
     fillChoices(box, values, target, label);
     QObject::connect(box, &QComboBox::activated, box,
                      [box, &target](int index) { target = box->itemData(index).toString(); });
@@ -102,9 +101,9 @@ TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QW
     setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: %1; }")
                       .arg(T::card.name(QColor::HexArgb)));
     const QString title =
-        record_ ? QString(trKey("common.edit") + QStringLiteral(" · ")
+        record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
                           + asString(member(r, "transaction_number"), QStringLiteral("#")))
-                : trKey("rec.recordPayment");
+                : i18n::tr("rec.recordPayment");
     QWidget *body = buildBody();
     setFrame(title, body, customer_, buildFooter());
     if (record_)
@@ -147,34 +146,34 @@ QWidget *TransactionFormScreen::buildBody()
     column->addWidget(lastPaymentBox_);
     showLastPayment();
 
-    orderBox_ = choiceBox("transactionOrder", trKey("rec.order"));
+    orderBox_ = choiceBox("transactionOrder", i18n::tr("rec.order"));
     connect(orderBox_, &QComboBox::activated, this, [this](int index) {
         const QVariant id = orderBox_->itemData(index);
         orderId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    orderRow_ = labeled(trKey("rec.order"), orderBox_);
+    orderRow_ = labeled(i18n::tr("rec.order"), orderBox_);
     column->addWidget(orderRow_);
     showOrders();
 
     QComboBox *type = fixedChoice("transactionType", "rec.txnType", kTypes, type_, prefixed(QStringLiteral("recf.tt.")));
     QComboBox *method =
         fixedChoice("transactionMethod", "rec.payMethod", kMethods, method_, prefixed(QStringLiteral("recf.pm.")));
-    column->addWidget(sideBySide({labeled(trKey("rec.txnType"), type), labeled(trKey("rec.payMethod"), method)}));
+    column->addWidget(sideBySide({labeled(i18n::tr("rec.txnType"), type), labeled(i18n::tr("rec.payMethod"), method)}));
 
     const double amount = asDouble(member(r, "amount"));
-    amount_ = new NumberField("transactionAmount", trKey("rec.amount") + QStringLiteral(" *"),
+    amount_ = new NumberField("transactionAmount", i18n::tr("rec.amount") + QStringLiteral(" *"),
                               amount > 0 ? record_forms::trimNumber(amount) : QString());
     QComboBox *currency = fixedChoice("transactionCurrency", "rec.currency", kCurrencies, currency_,
                                       [](const QString &code) { return code; });
-    column->addWidget(sideBySide({amount_, labeled(trKey("rec.currency"), currency)}, {2, 1}));
+    column->addWidget(sideBySide({amount_, labeled(i18n::tr("rec.currency"), currency)}, {2, 1}));
 
     const QString day = dayText(member(r, "transaction_date"));
-    date_ = new DateField("transactionDate", trKey("rec.date"), day.isEmpty() ? today() : day, &pastDays);
+    date_ = new DateField("transactionDate", i18n::tr("rec.date"), day.isEmpty() ? today() : day, &pastDays);
     column->addWidget(date_);
-    reference_ = lineInput("transactionReference", trKey("rec.reference"), asString(member(r, "payment_reference")));
-    column->addWidget(labeled(trKey("rec.reference"), reference_));
-    notes_ = multiLineInput("transactionNotes", trKey("contacts.notes"), asString(member(r, "notes")), 3);
-    column->addWidget(labeled(trKey("contacts.notes"), notes_));
+    reference_ = lineInput("transactionReference", i18n::tr("rec.reference"), asString(member(r, "payment_reference")));
+    column->addWidget(labeled(i18n::tr("rec.reference"), reference_));
+    notes_ = multiLineInput("transactionNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 3);
+    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
     return body;
 }
 
@@ -185,13 +184,13 @@ QWidget *TransactionFormScreen::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addStretch(1);
-    auto *cancel = new QPushButton(trKey("common.cancel"));
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("transactionCancel"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    auto *save = new SaveButton("transactionSave", trKey("common.save"));
+    auto *save = new SaveButton("transactionSave", i18n::tr("common.save"));
     connect(save, &QPushButton::clicked, this, &TransactionFormScreen::submit);
     lockWhileBusy(cancel);
     lockWhileBusy(save);
@@ -263,7 +262,7 @@ QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, quint64 p
 void TransactionFormScreen::showOrders()
 {
     orderBox_->clear();
-    orderBox_->addItem(trKey("common.no"), QVariant());
+    orderBox_->addItem(i18n::tr("common.no"), QVariant());
     for (const Json &order : std::as_const(orders_)) {
         orderBox_->addItem(asString(member(order, "order_number")) + QStringLiteral(" · ")
                                + entity_list::money(member(order, "total_amount")),
@@ -282,13 +281,13 @@ void TransactionFormScreen::showLastPayment()
 bool TransactionFormScreen::readyToSave()
 {
     if (!contactId_) {
-        toast(trKey("rec.pickCustomer"));
+        toast(i18n::tr("rec.pickCustomer"));
         return false;
     }
     if (!checkNumbers({amount_}))
         return false;
     if (amount_->value().value_or(0.0) <= 0) {
-        toast(trKey("rec.amountRequired"));
+        toast(i18n::tr("rec.amountRequired"));
         amount_->edit()->setFocus(Qt::OtherFocusReason);
         return false;
     }

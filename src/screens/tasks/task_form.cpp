@@ -9,6 +9,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "utils/responsive.h"
@@ -42,35 +43,12 @@ QString trKey(const char *key) { return trKey(QString::fromLatin1(key)); }
 
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
 QLabel *mutedLabel(const QString &text)
 {
     QLabel *label = plainLabel(text, 11.5);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(T::muted)));
     return label;
-}
-
-// The label above its input.
-QWidget *labeled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QLabel *title = plainLabel(label, 12.5, QFont::Medium);
-    title->setProperty("kind", QStringLiteral("muted"));
-    title->setBuddy(input);
-    column->addWidget(title);
-    column->addWidget(input);
-    return box;
 }
 
 QHBoxLayout *pair(QWidget *left, QWidget *right)
@@ -80,12 +58,6 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     return row;
-}
-
-QList<User> companyUsers()
-{
-    const AppState *state = AppState::instance();
-    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
 }
 
 QString userLabel(const User &user)
@@ -307,7 +279,7 @@ QWidget *TaskFormSheet::buildFields()
     assignee->setObjectName(QStringLiteral("taskAssignee"));
     assignee->setAccessibleName(trKey("contacts.assignedTo"));
     assignee->addItem(trKey("tasks.selectUser"));
-    for (const User &user : companyUsers())
+    for (const User &user : AppState::companyUsers())
         assignee->addItem(userLabel(user), user.id);
     // An assignee who is not among the users shows the empty entry but is kept.
     const int shownAssignee = draft_.assignedTo ? assignee->findData(*draft_.assignedTo) : -1;

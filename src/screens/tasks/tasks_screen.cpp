@@ -33,19 +33,12 @@ const QString kOverdueLimit = QStringLiteral("100");
 // A guard against a server that never reports its last page.
 constexpr int kMaxOverduePages = 200;
 
-QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QString taskPath(qint64 id) { return kTasksPath + QLatin1Char('/') + QString::number(id); }
 
 std::optional<QDateTime> local(const std::optional<QDateTime> &value)
 {
     return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
-}
-
-QList<User> companyUsers()
-{
-    const AppState *state = AppState::instance();
-    return state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
 }
 
 QString userLabel(const User &user)
@@ -69,12 +62,6 @@ QWidget *labeled(const QString &label, QWidget *input)
     column->addWidget(caption);
     column->addWidget(input);
     return box;
-}
-
-bool can(const QString &permission)
-{
-    const AppState *state = AppState::instance();
-    return state && state->can(permission);
 }
 
 const char *titleKey(TaskView view)
@@ -316,7 +303,7 @@ QCoro::Task<> TasksScreen::loadStats()
 
 void TasksScreen::openTask(const TaskItem &task)
 {
-    if (tasks_screen::isReadOnly(task) || !can(QStringLiteral("tasks.edit")))
+    if (tasks_screen::isReadOnly(task) || !AppState::userCan(QStringLiteral("tasks.edit")))
         utils::detached(viewTask(task), "task view");
     else
         utils::detached(openForm(task), "task form");
@@ -367,11 +354,11 @@ QCoro::Task<> TasksScreen::remove(TaskItem task)
 {
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = trKey("tasks.deleteTitle");
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("tasks.deleteTitle");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::danger;
     const QString message = deleteMessage(task.title);
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, trKey("common.delete"), options);
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
     try {
@@ -391,13 +378,13 @@ void TasksScreen::buildTitleBar(QVBoxLayout *column)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    auto *title = new QLabel(trKey(titleKey(view_)));
+    auto *title = new QLabel(i18n::tr(titleKey(view_)));
     title->setObjectName(QStringLiteral("tasksTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
-    if (can(QStringLiteral("tasks.create"))) {
-        auto *add = new QPushButton(trKey("tasks.new"));
+    if (AppState::userCan(QStringLiteral("tasks.create"))) {
+        auto *add = new QPushButton(i18n::tr("tasks.new"));
         add->setObjectName(QStringLiteral("tasksNew"));
         add->setAccessibleName(add->text());
         add->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
@@ -409,7 +396,7 @@ void TasksScreen::buildTitleBar(QVBoxLayout *column)
     refresh->setObjectName(QStringLiteral("tasksRefresh"));
     refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
     refresh->setIconSize(QSize(20, 20));
-    const QString refreshText = trKey("common.refresh");
+    const QString refreshText = i18n::tr("common.refresh");
     refresh->setToolTip(ui::plainToolTip(refreshText));
     refresh->setAccessibleName(refreshText);
     connect(refresh, &QToolButton::clicked, this, &TasksScreen::refreshAll);
@@ -428,11 +415,11 @@ void TasksScreen::buildStatusChips(QVBoxLayout *column)
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     const QList<std::pair<QString, QString>> chips = {
-        {trKey("common.all"), QString()},
-        {trKey("status.pending"), QStringLiteral("pending")},
-        {trKey("status.in_progress"), QStringLiteral("in_progress")},
-        {trKey("status.completed"), QStringLiteral("completed")},
-        {trKey("status.cancelled"), QStringLiteral("cancelled")}};
+        {i18n::tr("common.all"), QString()},
+        {i18n::tr("status.pending"), QStringLiteral("pending")},
+        {i18n::tr("status.in_progress"), QStringLiteral("in_progress")},
+        {i18n::tr("status.completed"), QStringLiteral("completed")},
+        {i18n::tr("status.cancelled"), QStringLiteral("cancelled")}};
     for (const auto &[label, value] : chips) {
         auto *chip = new Chip(label, false);
         chip->setObjectName(QStringLiteral("tasksStatus_") + (value.isEmpty() ? QStringLiteral("all") : value));
@@ -468,7 +455,7 @@ QWidget *TasksScreen::buildErrorView()
     errorText_->setWordWrap(true);
     errorText_->setAlignment(Qt::AlignCenter);
     column->addWidget(errorText_);
-    auto *retry = new QPushButton(trKey("common.retry"));
+    auto *retry = new QPushButton(i18n::tr("common.retry"));
     retry->setObjectName(QStringLiteral("tasksRetry"));
     retry->setAccessibleName(retry->text());
     connect(retry, &QPushButton::clicked, this, &TasksScreen::refreshAll);
@@ -486,8 +473,8 @@ QWidget *TasksScreen::buildFilterRow()
 
     auto *priority = new QComboBox;
     priority->setObjectName(QStringLiteral("tasksPriorityFilter"));
-    priority->setAccessibleName(trKey("tasks.priority"));
-    priority->addItem(trKey("tasks.allPriorities"));
+    priority->setAccessibleName(i18n::tr("tasks.priority"));
+    priority->addItem(i18n::tr("tasks.allPriorities"));
     for (const char *value : {"urgent", "high", "medium", "low"})
         priority->addItem(i18n::tr(QStringLiteral("priority.") + QLatin1String(value)), QString::fromLatin1(value));
     connect(priority, &QComboBox::activated, this, [this, priority](int index) {
@@ -495,21 +482,21 @@ QWidget *TasksScreen::buildFilterRow()
         priorityFilter_ = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
         refreshAll();
     });
-    row->addWidget(labeled(trKey("tasks.priority"), priority), 1);
+    row->addWidget(labeled(i18n::tr("tasks.priority"), priority), 1);
 
     if (view_ != TaskView::my) {
         auto *assignee = new QComboBox;
         assignee->setObjectName(QStringLiteral("tasksAssigneeFilter"));
-        assignee->setAccessibleName(trKey("contacts.assignedTo"));
-        assignee->addItem(trKey("tasks.allAssignees"));
-        for (const User &user : companyUsers())
+        assignee->setAccessibleName(i18n::tr("contacts.assignedTo"));
+        assignee->addItem(i18n::tr("tasks.allAssignees"));
+        for (const User &user : AppState::companyUsers())
             assignee->addItem(userLabel(user), user.id);
         connect(assignee, &QComboBox::activated, this, [this, assignee](int index) {
             const QVariant value = assignee->itemData(index);
             assigneeFilter_ = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
             refreshAll();
         });
-        row->addWidget(labeled(trKey("contacts.assignedTo"), assignee), 1);
+        row->addWidget(labeled(i18n::tr("contacts.assignedTo"), assignee), 1);
     }
     return rowBox;
 }
@@ -584,8 +571,8 @@ void TasksScreen::present()
     body.loading = loading_;
     body.hasMore = page_ < pages_;
     body.failed = lastFailed_;
-    body.canEdit = can(QStringLiteral("tasks.edit"));
-    body.canDelete = can(QStringLiteral("tasks.delete"));
+    body.canEdit = AppState::userCan(QStringLiteral("tasks.edit"));
+    body.canDelete = AppState::userCan(QStringLiteral("tasks.delete"));
     body.showStatus = view_ != TaskView::completed;
     body.now = current;
     list_->present(std::move(body));
@@ -595,10 +582,10 @@ void TasksScreen::presentStats()
 {
     const auto count = [this](const char *key) { return QString::number(stats_.value(QString::fromLatin1(key))); };
     const QList<StatCard> cards = {
-        {trKey("stat.total"), count("total"), QStringLiteral("task_alt"), T::accent},
-        {trKey("stat.pending"), count("pending"), QStringLiteral("schedule"), palette::amber},
-        {trKey("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
-        {trKey("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
+        {i18n::tr("stat.total"), count("total"), QStringLiteral("task_alt"), T::accent},
+        {i18n::tr("stat.pending"), count("pending"), QStringLiteral("schedule"), palette::amber},
+        {i18n::tr("stat.inProgress"), count("in_progress"), QStringLiteral("autorenew"), palette::violet},
+        {i18n::tr("stat.completed"), count("completed"), QStringLiteral("check_circle"), palette::green}};
     if (statsRow_) {
         statsRow_->hide();
         statsRow_->deleteLater();

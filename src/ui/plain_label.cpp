@@ -1,0 +1,37 @@
+#include "ui/plain_label.h"
+
+#include "theme.h"
+#include "ui/icons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::font(pixels, weight));
+    return label;
+}
+
+QLabel *iconLabel(const QString &icon, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icons::icon(icon, color).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget *labeled(const QString &label, QWidget *input)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
+    caption->setProperty("kind", QStringLiteral("muted"));
+    caption->setBuddy(input);
+    column->addWidget(caption);
+    column->addWidget(input);
+    return box;
+}
