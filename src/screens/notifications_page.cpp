@@ -155,13 +155,6 @@ void requestPage(const QString &pageId)
 
 // ---- Small widgets ---------------------------------------------------------------
 
-QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    QLabel *label = plainLabel(text, pixels, weight);
-    label->setProperty("kind", QStringLiteral("muted"));
-    return label;
-}
-
 // A Material icon in a fixed colour.
 class Glyph final : public QWidget
 {

@@ -14,11 +14,26 @@ QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight)
     return label;
 }
 
+QLabel *wrappedLabel(const QString &text, double pixels, QFont::Weight weight)
+{
+    QLabel *label = plainLabel(text, pixels, weight);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight)
+{
+    QLabel *label = plainLabel(text, pixels, weight);
+    label->setProperty("kind", QStringLiteral("muted"));
+    return label;
+}
+
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)
 {
     auto *label = new QLabel;
     label->setPixmap(icons::icon(icon, color).pixmap(size, size));
     label->setFixedSize(size, size);
+    label->setProperty("icon", icon);
     return label;
 }
 
@@ -28,8 +43,7 @@ QWidget *labeled(const QString &label, QWidget *input)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QLabel *caption = plainLabel(label, 12.5, QFont::Medium);
-    caption->setProperty("kind", QStringLiteral("muted"));
+    QLabel *caption = mutedLabel(label, 12.5, QFont::Medium);
     caption->setBuddy(input);
     column->addWidget(caption);
     column->addWidget(input);

@@ -9,6 +9,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -44,16 +45,6 @@ int integerOr(const Json &value, int fallback)
 bool isTrue(const Json &value)
 {
     return value.is_boolean() && value.get<bool>();
-}
-
-QLabel *label(const QString &text, double pixels, QFont::Weight weight = QFont::Normal, bool muted = true)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(theme::font(pixels, weight));
-    if (muted)
-        l->setProperty("kind", QStringLiteral("muted"));
-    return l;
 }
 
 QPushButton *outlinedButton(const QString &icon, const QString &text)
@@ -174,8 +165,8 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(0);
-    heading->addWidget(label(i18n::tr(QStringLiteral("cset.an_series")), 13.5, QFont::DemiBold, false));
-    QLabel *hint = label(QStringLiteral(" \u2014 ") + i18n::tr(QStringLiteral("cset.an_series_hint")), 12.5);
+    heading->addWidget(plainLabel(i18n::tr(QStringLiteral("cset.an_series")), 13.5, QFont::DemiBold));
+    QLabel *hint = mutedLabel(QStringLiteral(" \u2014 ") + i18n::tr(QStringLiteral("cset.an_series_hint")), 12.5);
     hint->setWordWrap(true);
     heading->addWidget(hint, 1);
     column->addLayout(heading);
@@ -186,7 +177,7 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     for (int i = 0; i < 4; ++i) {
         QFont font = theme::font(10.5, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        QLabel *title = label(i18n::tr(QLatin1String(titleKeys[i])).toUpper(), 10.5, QFont::DemiBold);
+        QLabel *title = mutedLabel(i18n::tr(QLatin1String(titleKeys[i])).toUpper(), 10.5, QFont::DemiBold);
         title->setFont(font);
         title->setMinimumWidth(0);
         titles->addWidget(title, kStretch[i]);
@@ -236,7 +227,7 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     connect(syncButton_, &QPushButton::clicked, this, [this] { utils::detached(sync(), "autonumber sync"); });
     column->addWidget(syncButton_, 0, Qt::AlignLeft);
     column->addSpacing(4);
-    QLabel *syncHint = label(i18n::tr(QStringLiteral("cset.an_sync_hint")), 11);
+    QLabel *syncHint = mutedLabel(i18n::tr(QStringLiteral("cset.an_sync_hint")), 11);
     syncHint->setWordWrap(true);
     column->addWidget(syncHint);
     utils::detached(loadCounters(), "autonumber counters");
@@ -326,7 +317,7 @@ void AutonumberEditor::rebuildCounters()
     countersBox_->setVisible(!counters_.isEmpty());
     if (counters_.isEmpty())
         return;
-    flow->addWidget(label(i18n::tr(QStringLiteral("cset.an_counters")) + u':', 12.5, QFont::DemiBold));
+    flow->addWidget(mutedLabel(i18n::tr(QStringLiteral("cset.an_counters")) + u':', 12.5, QFont::DemiBold));
     for (const Json &counter : std::as_const(counters_)) {
         auto *plate = new QFrame;
         plate->setObjectName(QStringLiteral("anCounterPlate"));
@@ -336,10 +327,10 @@ void AutonumberEditor::rebuildCounters()
         auto *row = new QHBoxLayout(plate);
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(0);
-        row->addWidget(label(asString(member(counter, "prefix")) + QStringLiteral(" \u2192 ")
+        row->addWidget(mutedLabel(asString(member(counter, "prefix")) + QStringLiteral(" \u2192 ")
                                  + i18n::tr(QStringLiteral("cset.an_next")) + u' ',
                              12.5));
-        QLabel *code = label(asString(member(counter, "next_code")), 12.5, QFont::Bold, false);
+        QLabel *code = plainLabel(asString(member(counter, "next_code")), 12.5, QFont::Bold);
         code->setObjectName(QStringLiteral("anNextCode"));
         row->addWidget(code);
         flow->addWidget(plate);

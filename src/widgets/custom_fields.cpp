@@ -18,13 +18,6 @@ using namespace models;
 
 namespace {
 
-QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    QLabel *label = plainLabel(text, pixels, weight);
-    label->setProperty("kind", QStringLiteral("muted"));
-    return label;
-}
-
 bool hasNoValue(const Json &value)
 {
     return value.is_null() || (value.is_string() && textForm(value).isEmpty());

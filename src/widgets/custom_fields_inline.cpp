@@ -12,6 +12,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
 #include "widgets/custom_fields_inline_dialog.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -35,22 +36,6 @@ enum Column { colOrder, colLabel, colKey, colType, colInList, colRequired, colRe
 constexpr int kFixedWidths[] = {72, 0, 0, 0, 74, 64, 70, 64, 92};
 
 QString hex(const QColor &c) { return c.name(QColor::HexArgb); }
-
-QLabel *textLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size = 15)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icons::icon(icon, color).pixmap(size, size));
-    label->setProperty("icon", icon);
-    return label;
-}
 
 // A table cell: the content padded 6 px across and `padY` down.
 QWidget *cell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int padY = 8)
@@ -144,7 +129,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     header->setSpacing(0);
     header->addWidget(iconLabel(config_.icon, T::accent, 18));
     header->addSpacing(10);
-    QLabel *title = textLabel(i18n::tr(config_.titleKey), 15.5, QFont::Bold);
+    QLabel *title = plainLabel(i18n::tr(config_.titleKey), 15.5, QFont::Bold);
     title->setObjectName(QStringLiteral("cfxTitle"));
     header->addWidget(title, 1);
     if (config_.canManage) {
@@ -161,7 +146,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     }
     column->addLayout(header);
     column->addSpacing(6);
-    QLabel *description = textLabel(i18n::tr(config_.descriptionKey), 12.5);
+    QLabel *description = plainLabel(i18n::tr(config_.descriptionKey), 12.5);
     description->setProperty("kind", QStringLiteral("muted"));
     description->setWordWrap(true);
     column->addWidget(description);
@@ -213,7 +198,7 @@ void CustomFieldsInlineSection::rebuildBody()
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (error_) {
         layout->setContentsMargins(0, 22, 0, 22);
-        QLabel *text = textLabel(*error_, 13);
+        QLabel *text = plainLabel(*error_, 13);
         text->setObjectName(QStringLiteral("cfxError"));
         text->setProperty("kind", QStringLiteral("muted"));
         text->setWordWrap(true);
@@ -228,7 +213,7 @@ void CustomFieldsInlineSection::rebuildBody()
         layout->addWidget(retry, 0, Qt::AlignHCenter);
     } else if (fields_.isEmpty()) {
         layout->setContentsMargins(0, 28, 0, 28);
-        QLabel *empty = textLabel(i18n::tr(QStringLiteral("cfx.noFields")), 13);
+        QLabel *empty = plainLabel(i18n::tr(QStringLiteral("cfx.noFields")), 13);
         empty->setObjectName(QStringLiteral("cfxEmpty"));
         empty->setProperty("kind", QStringLiteral("muted"));
         empty->setAlignment(Qt::AlignHCenter);
@@ -270,7 +255,7 @@ QWidget *CustomFieldsInlineSection::table()
     for (int c = colOrder; c <= colActions; ++c) {
         QFont font = theme::font(11.5, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        QLabel *head = textLabel(i18n::tr(QLatin1String(headKeys[c])), 11.5, QFont::Bold);
+        QLabel *head = plainLabel(i18n::tr(QLatin1String(headKeys[c])), 11.5, QFont::Bold);
         head->setFont(font);
         head->setProperty("kind", QStringLiteral("muted"));
         const bool centred = c >= colInList && c <= colActive;
@@ -314,18 +299,18 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
         orderRow->addLayout(arrows);
         orderRow->addSpacing(4);
     }
-    QLabel *sort = textLabel(QString::number(asInt(member(row, "sort_order"))), 12.5);
+    QLabel *sort = plainLabel(QString::number(asInt(member(row, "sort_order"))), 12.5);
     sort->setProperty("kind", QStringLiteral("muted"));
     orderRow->addWidget(sort);
     grid->addWidget(cell(order), gridRow, colOrder);
 
-    QLabel *label = textLabel(asString(member(row, "field_label")), 13, QFont::DemiBold);
+    QLabel *label = plainLabel(asString(member(row, "field_label")), 13, QFont::DemiBold);
     label->setObjectName(QStringLiteral("cfxRowLabel_") + suffix);
     if (!active)
         label->setProperty("kind", QStringLiteral("muted"));
     grid->addWidget(cell(label), gridRow, colLabel);
 
-    QLabel *key = textLabel(asString(member(row, "field_name")), 11.5);
+    QLabel *key = plainLabel(asString(member(row, "field_name")), 11.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     key->setFont(mono);
@@ -333,14 +318,14 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
                            .arg(hex(T::accent), hex(T::field)));
     grid->addWidget(cell(key), gridRow, colKey);
 
-    QLabel *badge = textLabel(custom_fields_inline::typeBadge(asString(member(row, "field_type"))), 11.5, QFont::DemiBold);
+    QLabel *badge = plainLabel(custom_fields_inline::typeBadge(asString(member(row, "field_type"))), 11.5, QFont::DemiBold);
     badge->setObjectName(QStringLiteral("cfxBadge_") + suffix);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 2px 7px; }")
                              .arg(hex(T::field), hex(T::border)));
     grid->addWidget(cell(badge), gridRow, colType);
 
     const auto flag = [](bool on, const QString &icon, const QColor &color) {
-        return on ? iconLabel(icon, color) : iconLabel(QStringLiteral("remove"), T::border);
+        return on ? iconLabel(icon, color, 15) : iconLabel(QStringLiteral("remove"), T::border, 15);
     };
     QLabel *inList = flag(asBool(member(row, "show_in_list")), QStringLiteral("check"), palette::green);
     inList->setObjectName(QStringLiteral("cfxInList_") + suffix);

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/company_db/cdb_ui.h"
+#include "ui/plain_label.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -71,8 +72,8 @@ QWidget *badge(const Badge &b)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
-    row->addWidget(cdb_ui::iconLabel(b.icon, b.color, 14));
-    QLabel *label = cdb_ui::label(b.text, 11.5, QFont::DemiBold);
+    row->addWidget(iconLabel(b.icon, b.color, 14));
+    QLabel *label = plainLabel(b.text, 11.5, QFont::DemiBold);
     label->setObjectName(QStringLiteral("categoryBadgeText"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(b.color)));
     row->addWidget(label);
@@ -108,16 +109,16 @@ public:
                                 .arg(hex(theme::withOpacity(b.iconColor, 0.12))));
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 0, 0);
-        tileLayout->addWidget(cdb_ui::iconLabel(icon, b.iconColor, 24), 0, Qt::AlignCenter);
+        tileLayout->addWidget(iconLabel(icon, b.iconColor, 24), 0, Qt::AlignCenter);
         row->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *name = cdb_ui::label(category.name, 14.5, QFont::DemiBold);
+        QLabel *name = plainLabel(category.name, 14.5, QFont::DemiBold);
         name->setObjectName(QStringLiteral("categoryName"));
         name->setWordWrap(true);
         texts->addWidget(name);
-        QLabel *count = cdb_ui::mutedLabel(QString::number(category.companiesCount) + QLatin1Char(' ')
-                                           + cdb_ui::text("cdb2.companiesSuffix"));
+        QLabel *count = mutedLabel(QString::number(category.companiesCount) + QLatin1Char(' ')
+                                           + cdb_ui::text("cdb2.companiesSuffix"), 13);
         count->setObjectName(QStringLiteral("categoryCount"));
         texts->addWidget(count);
         row->addLayout(texts, 1);
@@ -173,7 +174,7 @@ CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> on
     spinner_ = new ProgressSpinner;
     spinner_->setObjectName(QStringLiteral("categoriesLoading"));
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    message_ = cdb_ui::mutedLabel(QString(), 14);
+    message_ = mutedLabel(QString(), 14);
     message_->setObjectName(QStringLiteral("categoriesMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);

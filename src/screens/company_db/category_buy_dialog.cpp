@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "screens/company_db/cdb_ui.h"
+#include "ui/plain_label.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
@@ -34,11 +35,11 @@ QHBoxLayout *priceRow(const QString &icon, const QString &label, const QString &
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(cdb_ui::iconLabel(icon, T::muted, 20));
-    QLabel *name = cdb_ui::label(label);
+    row->addWidget(iconLabel(icon, T::muted, 20));
+    QLabel *name = plainLabel(label, 14);
     name->setWordWrap(true);
     row->addWidget(name, 1);
-    QLabel *shown = cdb_ui::label(value, 14, QFont::DemiBold);
+    QLabel *shown = plainLabel(value, 14, QFont::DemiBold);
     shown->setObjectName(QLatin1String(valueName));
     row->addWidget(shown);
     return row;
@@ -83,8 +84,8 @@ QWidget *CategoryBuyDialog::header()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(20, 14, 12, 14);
     row->setSpacing(10);
-    row->addWidget(cdb_ui::iconLabel(QStringLiteral("lock_outline"), palette::amber, 22));
-    QLabel *title = cdb_ui::label(text("cdb2.buyTitle"), 17, QFont::Bold);
+    row->addWidget(iconLabel(QStringLiteral("lock_outline"), palette::amber, 22));
+    QLabel *title = plainLabel(text("cdb2.buyTitle"), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("buyTitle"));
     row->addWidget(title, 1);
     auto *close = new QToolButton;
@@ -105,7 +106,7 @@ QWidget *CategoryBuyDialog::composeBody()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
-    QLabel *message = cdb_ui::label(text("cdb2.buyMsg"));
+    QLabel *message = plainLabel(text("cdb2.buyMsg"), 14);
     message->setWordWrap(true);
     column->addWidget(message);
     const QString companies = cdb::groupDigits(category_.companiesCount) + QLatin1Char(' ')
@@ -114,14 +115,14 @@ QWidget *CategoryBuyDialog::composeBody()
     column->addLayout(priceRow(QStringLiteral("sell"), text("cdb2.oneCompany"), amd(unitPrice_), "buyUnitPrice"));
     column->addWidget(makeDivider());
     auto *total = new QHBoxLayout;
-    total->addWidget(cdb_ui::label(text("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
-    QLabel *amount = cdb_ui::label(amd(cdb::purchaseTotal(category_, unitPrice_)), 22, QFont::ExtraBold);
+    total->addWidget(plainLabel(text("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
+    QLabel *amount = plainLabel(amd(cdb::purchaseTotal(category_, unitPrice_)), 22, QFont::ExtraBold);
     amount->setObjectName(QStringLiteral("buyTotal"));
     total->addWidget(amount);
     column->addLayout(total);
     if (!cdb::canBuy(category_)) {
         // Nothing to sell: the request would buy one company that does not exist.
-        QLabel *empty = cdb_ui::mutedLabel(text("cdb2.emptyCategory"));
+        QLabel *empty = mutedLabel(text("cdb2.emptyCategory"), 13);
         empty->setObjectName(QStringLiteral("buyEmptyNote"));
         empty->setWordWrap(true);
         column->addWidget(empty);
@@ -135,10 +136,10 @@ QWidget *CategoryBuyDialog::successBody()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(12);
-    column->addWidget(cdb_ui::iconLabel(QStringLiteral("check_circle"), palette::green, 56), 0, Qt::AlignHCenter);
-    QLabel *message = cdb_ui::label(text("cdb2.requestSent") + QLatin1Char('\n') + category_.name
+    column->addWidget(iconLabel(QStringLiteral("check_circle"), palette::green, 56), 0, Qt::AlignHCenter);
+    QLabel *message = plainLabel(text("cdb2.requestSent") + QLatin1Char('\n') + category_.name
                                     + QStringLiteral(" — ") + amd(cdb::purchaseTotal(category_, unitPrice_))
-                                    + QStringLiteral("\n\n") + text("cdb2.waitApproval"));
+                                    + QStringLiteral("\n\n") + text("cdb2.waitApproval"), 14);
     message->setObjectName(QStringLiteral("buySuccess"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
 #include "screens/company_db/cdb_ui.h"
+#include "ui/plain_label.h"
 #include "state/app_state.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
@@ -29,10 +30,10 @@ CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(4);
-    QLabel *title = cdb_ui::label(text("nav.contacts.import_leads"), 21, QFont::Bold);
+    QLabel *title = plainLabel(text("nav.contacts.import_leads"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("pageTitle"));
     column->addWidget(title);
-    QLabel *subtitle = cdb_ui::mutedLabel(text("cdb2.subtitle"), 13);
+    QLabel *subtitle = mutedLabel(text("cdb2.subtitle"), 13);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
     column->addSpacing(12);

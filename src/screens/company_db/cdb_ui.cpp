@@ -2,11 +2,8 @@
 
 #include "i18n/i18n.h"
 #include "i18n/strings_contacts2.h"
-#include "theme.h"
-#include "ui/icons.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QLayout>
 
 namespace cdb_ui {
@@ -24,30 +21,6 @@ QFrame *card(QLayout *content)
     content->setContentsMargins(16, 14, 16, 14);
     frame->setLayout(content);
     return frame;
-}
-
-QLabel *label(const QString &text, double pixels, QFont::Weight weight)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(theme::font(pixels, weight));
-    return l;
-}
-
-QLabel *mutedLabel(const QString &text, double pixels)
-{
-    QLabel *l = label(text, pixels);
-    l->setProperty("kind", QStringLiteral("muted"));
-    return l;
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int pixels)
-{
-    auto *l = new QLabel;
-    l->setPixmap(icons::icon(icon, color).pixmap(pixels, pixels));
-    l->setFixedSize(pixels, pixels);
-    l->setProperty("iconName", icon);
-    return l;
 }
 
 } // namespace cdb_ui

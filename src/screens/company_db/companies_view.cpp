@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "screens/company_db/cdb_ui.h"
+#include "ui/plain_label.h"
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -138,12 +139,12 @@ QWidget *CdbCompaniesView::buildBulkBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 6, 8, 6);
     row->setSpacing(10);
-    bulkCount_ = cdb_ui::label(QString(), 13, QFont::Bold);
+    bulkCount_ = plainLabel(QString(), 13, QFont::Bold);
     bulkCount_->setObjectName(QStringLiteral("bulkCount"));
     bulkCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 9px;")
                                   .arg(hex(T::accent)));
     row->addWidget(bulkCount_);
-    row->addWidget(cdb_ui::label(text("cdb2.companiesSelected"), 13.5), 1);
+    row->addWidget(plainLabel(text("cdb2.companiesSelected"), 13.5), 1);
     auto *clear = new QPushButton(text("c2.clearSelection"));
     clear->setObjectName(QStringLiteral("clearSelection"));
     clear->setProperty("variant", QStringLiteral("text"));
@@ -160,12 +161,12 @@ QWidget *CdbCompaniesView::buildListHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(cdb_ui::iconLabel(QStringLiteral("layers"), T::accent, 22));
+    row->addWidget(iconLabel(QStringLiteral("layers"), T::accent, 22));
     listName_ = new ElidedLabel(category_.name);
     listName_->setObjectName(QStringLiteral("listCategory"));
     listName_->setFont(theme::font(16, QFont::Bold));
     row->addWidget(listName_, 1);
-    listTotal_ = cdb_ui::label(QString(), 12.5, QFont::DemiBold);
+    listTotal_ = plainLabel(QString(), 12.5, QFont::DemiBold);
     listTotal_->setObjectName(QStringLiteral("listTotal"));
     listTotal_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
                                   .arg(hex(T::field), hex(T::accent)));
@@ -238,7 +239,7 @@ QWidget *CdbCompaniesView::tile(const Json &row)
     line->addWidget(tick);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = cdb_ui::label(company.name, 14, QFont::DemiBold);
+    QLabel *name = plainLabel(company.name, 14, QFont::DemiBold);
     name->setWordWrap(true);
     texts->addWidget(name);
     QStringList parts;
@@ -247,7 +248,7 @@ QWidget *CdbCompaniesView::tile(const Json &row)
     if (!company.email.isEmpty())
         parts.append(company.email);
     if (!parts.isEmpty()) {
-        QLabel *subtitle = cdb_ui::mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
+        QLabel *subtitle = mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
         subtitle->setObjectName(QStringLiteral("tileSubtitle"));
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "screens/company_db/cdb_ui.h"
+#include "ui/plain_label.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -36,8 +37,8 @@ QWidget *item(const QString &label, const QString &value, bool wide = false)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     if (!label.isEmpty())
-        column->addWidget(cdb_ui::mutedLabel(label.toUpper(), 11.5));
-    QLabel *shown = cdb_ui::label(value.isEmpty() ? QStringLiteral("—") : value);
+        column->addWidget(mutedLabel(label.toUpper(), 11.5));
+    QLabel *shown = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, 14);
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -68,7 +69,7 @@ QWidget *section(const char *name, const QString &title, QWidget *content)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(cdb_ui::label(title, 14.5, QFont::Bold));
+    column->addWidget(plainLabel(title, 14.5, QFont::Bold));
     column->addWidget(content);
     return box;
 }

@@ -4,6 +4,7 @@
 #include "models/models.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/plain_label.h"
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
@@ -38,21 +39,6 @@ constexpr int kSearchDelayMs = 350;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
-
-QLabel *plainLabel(const QString &value, double pixels, QWidget *parent, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    return label;
-}
-
-QLabel *mutedLabel(const QString &value, double pixels, QWidget *parent)
-{
-    QLabel *label = plainLabel(value, pixels, parent);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(T::muted.name()));
-    return label;
-}
 
 // The label of a word of a closed list, the word itself when it is not one.
 QString wordLabel(const QString &prefix, const QStringList &known, const QString &word)
@@ -153,7 +139,7 @@ QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel *caption = mutedLabel(label.toUpper(), 11, group);
+    QLabel *caption = mutedLabel(label.toUpper(), 11);
     caption->setBuddy(control);
     column->addWidget(caption);
     column->addWidget(control);
@@ -312,7 +298,7 @@ CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent) : QWidge
     list_->setSpacing(10);
     scroll->setWidget(listHost);
     body_->addWidget(scroll);
-    message_ = mutedLabel(QString(), 14, body_);
+    message_ = mutedLabel(QString(), 14);
     message_->setObjectName(QStringLiteral("communicationsMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
@@ -526,7 +512,7 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
     column->setSpacing(6);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel *title = plainLabel(entryTitle(row), 14, card, QFont::DemiBold);
+    QLabel *title = plainLabel(entryTitle(row), 14, QFont::DemiBold);
     title->setObjectName(QStringLiteral("entryTitle"));
     heading->addWidget(title);
     heading->addWidget(new Pill(typeLabel(type), colour, false, card));
@@ -534,11 +520,11 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
                               : new Pill(i18n::tr("comm.manual"), QColor(0x8B5CF6), false, card));
     heading->addStretch(1);
     if (const auto when = models::asDate(models::member(row, "created_at")))
-        heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5, card));
+        heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5));
     column->addLayout(heading);
 
     if (const QString content = text(row, "message_content"); !content.isEmpty()) {
-        QLabel *body = plainLabel(content, 13, card);
+        QLabel *body = plainLabel(content, 13);
         body->setObjectName(QStringLiteral("entryContent"));
         body->setWordWrap(true);
         column->addWidget(body);
@@ -578,7 +564,7 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
     line->addWidget(clock);
     QLabel *at = plainLabel(i18n::trv(QStringLiteral("comm.scheduledForWithDate"),
                                       {{QStringLiteral("date"), i18n::fmtShortDateTime(*when)}}),
-                            12.5, block);
+                            12.5);
     at->setObjectName(QStringLiteral("entrySchedule"));
     at->setStyleSheet(QStringLiteral("color: %1").arg(amber.name()));
     line->addWidget(at, 1);
@@ -624,7 +610,7 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         auto *mic = new QLabel(box);
         mic->setPixmap(icons::icon(QStringLiteral("mic"), &T::accent).pixmap(16, 16));
         line->addWidget(mic);
-        line->addWidget(plainLabel(i18n::tr("comm.recording").toUpper(), 11.5, box, QFont::DemiBold), 1);
+        line->addWidget(plainLabel(i18n::tr("comm.recording").toUpper(), 11.5, QFont::DemiBold), 1);
         QToolButton *download = iconButton(QStringLiteral("download"), T::accent, i18n::tr("common.download"), box);
         download->setObjectName(QStringLiteral("recordingDownload"));
         connect(download, &QToolButton::clicked, this, [this, url] {
@@ -639,7 +625,7 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         line->setContentsMargins(0, 0, 0, 0);
         auto *spinner = new ProgressSpinner(14, box);
         line->addWidget(spinner);
-        line->addWidget(mutedLabel(i18n::tr("comm.recordingPending"), 12, box), 1);
+        line->addWidget(mutedLabel(i18n::tr("comm.recordingPending"), 12), 1);
         return box;
     }
     return nullptr;
@@ -703,7 +689,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
               << i18n::tr("contacts.channel") + QStringLiteral(": ") + channelLabel(channelOf(row));
     }
     const QString info = parts.join(QStringLiteral(" | "));
-    QLabel *infoLabel = mutedLabel(info, 11.5, bar);
+    QLabel *infoLabel = mutedLabel(info, 11.5);
     infoLabel->setObjectName(QStringLiteral("entryInfo"));
     infoLabel->setToolTip(info);
     infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -17,6 +17,7 @@
 #include "widgets/entity_list_view.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -61,15 +62,6 @@ const TabDef *tabDef(const QString &id)
     return nullptr;
 }
 
-QLabel *plainLabel(const QString &value, double pixels, QWidget *parent, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel *coloured(QLabel *label, const QColor &colour)
 {
     label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
@@ -107,7 +99,7 @@ QWidget *chipsRow(const Contact &contact, QWidget *parent)
 QWidget *financialCard(const Json &summary, QWidget *parent)
 {
     QFrame *frame = card(QStringLiteral("financialCard"), parent);
-    frame->layout()->addWidget(plainLabel(i18n::tr("cust.financial"), 15, frame, QFont::DemiBold));
+    frame->layout()->addWidget(wrappedLabel(i18n::tr("cust.financial"), 15, QFont::DemiBold));
     auto *figures = new QWidget(frame);
     auto *flow = new FlowLayout(figures, 24, 12);
     const struct {
@@ -124,8 +116,8 @@ QWidget *financialCard(const Json &summary, QWidget *parent)
         auto *column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        column->addWidget(coloured(plainLabel(i18n::tr(figure.label), 12, cell), T::muted));
-        QLabel *value = coloured(plainLabel(entity_list::money(models::member(summary, figure.key)), 16, cell,
+        column->addWidget(coloured(wrappedLabel(i18n::tr(figure.label), 12), T::muted));
+        QLabel *value = coloured(wrappedLabel(entity_list::money(models::member(summary, figure.key)), 16,
                                             QFont::Bold),
                                  figure.colour);
         value->setObjectName(QStringLiteral("value"));
@@ -170,8 +162,8 @@ QWidget *infoCard(const Contact &contact, QWidget *parent)
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(coloured(plainLabel(i18n::tr(row.label), 11.5, line), T::muted));
-        QLabel *value = plainLabel(row.value, 13.5, line);
+        texts->addWidget(coloured(wrappedLabel(i18n::tr(row.label), 11.5), T::muted));
+        QLabel *value = wrappedLabel(row.value, 13.5);
         value->setObjectName(QStringLiteral("value"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(value);
@@ -198,8 +190,8 @@ QWidget *engagementCard(const Contact &contact, QWidget *parent)
     grid->setColumnMinimumWidth(0, 180);
     auto addRow = [&](const char *label, const QString &value) {
         const int row = grid->rowCount();
-        grid->addWidget(coloured(plainLabel(i18n::tr(label), 12.5, frame), T::muted), row, 0);
-        QLabel *valueLabel = plainLabel(value, 13, frame);
+        grid->addWidget(coloured(wrappedLabel(i18n::tr(label), 12.5), T::muted), row, 0);
+        QLabel *valueLabel = wrappedLabel(value, 13);
         valueLabel->setObjectName(QString::fromLatin1(label));
         grid->addWidget(valueLabel, row, 1);
     };
@@ -234,11 +226,11 @@ QWidget *listRow(const QString &title, const QString &subtitle, const QString &i
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = plainLabel(title, 13.5, row, QFont::DemiBold);
+    QLabel *titleLabel = wrappedLabel(title, 13.5, QFont::DemiBold);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        QLabel *sub = coloured(plainLabel(subtitle, 12, row), T::muted);
+        QLabel *sub = coloured(wrappedLabel(subtitle, 12), T::muted);
         sub->setObjectName(QStringLiteral("rowSubtitle"));
         texts->addWidget(sub);
     }
@@ -359,7 +351,7 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
     auto *errorView = new QWidget(body_);
     auto *errorColumn = new QVBoxLayout(errorView);
     errorColumn->addStretch(1);
-    errorText_ = plainLabel(QString(), 14, errorView);
+    errorText_ = wrappedLabel(QString(), 14);
     errorText_->setObjectName(QStringLiteral("cardError"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText_);

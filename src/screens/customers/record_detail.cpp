@@ -12,6 +12,7 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,22 +25,6 @@ constexpr int kLabelWidth = 140;
 constexpr int kStateBoxHeight = 120;
 const QString kDash = QStringLiteral("—");
 
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel *mutedLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    QLabel *label = plainLabel(text, pixels, weight);
-    label->setProperty("kind", QStringLiteral("muted"));
-    return label;
-}
 
 const Json &field(const Json &record, const char *key) { return models::member(record, key); }
 
@@ -173,7 +158,7 @@ private:
 
     static void kv(QVBoxLayout *rows, const char *labelKey, const QString &value)
     {
-        QLabel *shown = plainLabel(value, 13.5);
+        QLabel *shown = wrappedLabel(value, 13.5);
         shown->setObjectName(QStringLiteral("value_") + QString::fromLatin1(labelKey));
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rows->addWidget(labelledRow(i18n::tr(labelKey), shown));
@@ -193,7 +178,7 @@ private:
 
     static void text(QVBoxLayout *rows, const QString &paragraph)
     {
-        QLabel *shown = plainLabel(paragraph, 13.5);
+        QLabel *shown = wrappedLabel(paragraph, 13.5);
         shown->setObjectName(QStringLiteral("textBlock"));
         shown->setContentsMargins(0, 3, 0, 3);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -217,7 +202,7 @@ private:
         line->setSpacing(10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel *name = plainLabel(title, 13.5, QFont::Medium);
+        QLabel *name = wrappedLabel(title, 13.5, QFont::Medium);
         name->setObjectName(QStringLiteral("lineTitle"));
         texts->addWidget(name);
         QLabel *detail = mutedLabel(subtitle, 12);
@@ -306,7 +291,7 @@ private:
                 const Json &tax = field(*line, "tax_amount");
                 if (decimalOf(tax) > 0)
                     parts.append(i18n::tr("rec.tax") + QStringLiteral(": ") + money(tax));
-                QLabel *total = plainLabel(money(field(*line, "line_total")), 13.5, QFont::DemiBold);
+                QLabel *total = wrappedLabel(money(field(*line, "line_total")), 13.5, QFont::DemiBold);
                 total->setWordWrap(false);
                 lineRow(items, firstText(*line, {"item_name", "product_name"}), parts.join(QStringLiteral(" · ")),
                         total);
@@ -424,7 +409,7 @@ RecordDetailScreen::RecordDetailScreen(QString kind, int id, QString title, QWid
         outer->addWidget(new DialogShell(title_, holder, {}, nullptr, QMargins(16, 16, 16, 16)));
     } else {
         setProperty("kind", QStringLiteral("page"));
-        QLabel *heading = plainLabel(title_, 19, QFont::Bold);
+        QLabel *heading = wrappedLabel(title_, 19, QFont::Bold);
         heading->setObjectName(QStringLiteral("recordDetailTitle"));
         heading->setProperty("kind", QStringLiteral("appBarTitle"));
         heading->setContentsMargins(20, 16, 20, 8);
@@ -465,7 +450,7 @@ QWidget *RecordDetailScreen::buildBody()
 {
     const int boxHeight = hosted_ ? kStateBoxHeight : 0;
     if (error_) {
-        QLabel *message = plainLabel(*error_, 14);
+        QLabel *message = wrappedLabel(*error_, 14);
         message->setObjectName(QStringLiteral("recordDetailError"));
         message->setAlignment(Qt::AlignCenter);
         return centred(message, boxHeight);

@@ -43,11 +43,10 @@ QString trKey(const char *key) { return trKey(QString::fromLatin1(key)); }
 
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
-QLabel *mutedLabel(const QString &text)
+QLabel *hintLabel(const QString &text)
 {
-    QLabel *label = plainLabel(text, 11.5);
+    QLabel *label = mutedLabel(text, 11.5);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(T::muted)));
     return label;
 }
 
@@ -315,7 +314,7 @@ QWidget *TaskFormSheet::buildChannels()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(mutedLabel(trKey("a2.notifyChannels")));
+    column->addWidget(hintLabel(trKey("a2.notifyChannels")));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -323,7 +322,7 @@ QWidget *TaskFormSheet::buildChannels()
     flow->addWidget(channelChip("taskNotifySms", "a2.notifySms", &draft_.notifySms));
     flow->addWidget(channelChip("taskNotifyEmail", "a2.notifyEmail", &draft_.notifyEmail));
     column->addWidget(chips);
-    column->addWidget(mutedLabel(trKey("a2.notifyHint")));
+    column->addWidget(hintLabel(trKey("a2.notifyHint")));
     return box;
 }
 

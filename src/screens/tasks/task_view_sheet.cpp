@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "utils/responsive.h"
 #include "widgets/dialog_shell.h"
+#include "ui/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -49,15 +50,6 @@ QString creatorOf(const TaskItem &task, const Json &detail)
     return name.isEmpty() ? task.creatorName : name;
 }
 
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_sheet::Row> &rows)
 {
     auto *box = new QWidget(parent);
@@ -66,7 +58,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
-    QLabel *name = plainLabel(title, 16, QFont::Bold);
+    QLabel *name = wrappedLabel(title, 16, QFont::Bold);
     name->setObjectName(QStringLiteral("taskViewTitle"));
     head->addWidget(name, 1);
     auto *close = new QPushButton(i18n::tr(QStringLiteral("common.close")));
@@ -80,11 +72,11 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     column->addWidget(makeDivider());
     for (const task_view_sheet::Row &row : rows) {
         auto *line = new QHBoxLayout;
-        QLabel *label = plainLabel(trKey(row.labelKey), 13);
+        QLabel *label = wrappedLabel(trKey(row.labelKey), 13);
         label->setFixedWidth(kLabelWidth);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
         line->addWidget(label, 0, Qt::AlignTop);
-        QLabel *value = plainLabel(row.value, 13.5);
+        QLabel *value = wrappedLabel(row.value, 13.5);
         value->setObjectName(QStringLiteral("taskViewValue"));
         value->setAccessibleName(row.labelKey);
         line->addWidget(value, 1);
