@@ -6,6 +6,7 @@
 #include "models/models.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -512,13 +513,7 @@ ResetForm::ResetForm(const QString &email, QWidget *parent) : QWidget(parent)
     remembered->addStretch();
     column->addLayout(remembered);
 
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("resetClose"));
-    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    close->setIconSize(QSize(20, 20));
-    close->setAccessibleName(i18n::tr("common.close"));
-    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(routeCloseButton(QStringLiteral("resetClose"), 20, this), 0, Qt::AlignTop);
 }
 
 QCoro::Task<> ResetForm::submit()

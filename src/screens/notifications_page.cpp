@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -524,13 +525,7 @@ private:
         title->setObjectName(QStringLiteral("notifDetailTitle"));
         title->setWordWrap(true);
         line->addWidget(title, 1);
-        auto *close = new QToolButton;
-        close->setObjectName(QStringLiteral("notifDetailClose"));
-        close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-        close->setIconSize(QSize(18, 18));
-        close->setAccessibleName(i18n::tr("common.close"));
-        connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
-        line->addWidget(close, 0, Qt::AlignTop);
+        line->addWidget(routeCloseButton(QStringLiteral("notifDetailClose"), 18, this), 0, Qt::AlignTop);
         return line;
     }
 

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "ui/icons.h"
+#include "ui/close_button.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -97,12 +97,9 @@ void ModalRoute::setContent(QWidget *content)
 
 void ModalRoute::addCloseButton()
 {
-    auto *button = new QToolButton(frame_);
-    button->setObjectName(QStringLiteral("modalClose"));
-    button->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    button->setIconSize(QSize(16, 16));
+    QToolButton *button = closeButton(QStringLiteral("modalClose"), 16);
+    button->setParent(frame_);
     button->setFixedSize(kCloseSize, kCloseSize);
-    button->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
     connect(button, &QToolButton::clicked, this, &QDialog::reject);
     closeButton_ = button;
     refit();

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -101,12 +102,8 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
     titleLabel->setWordWrap(true);
     head->addWidget(titleLabel, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("appDialogClose"));
+    QToolButton *close = closeButton(QStringLiteral("appDialogClose"), 18);
     close->setFixedSize(32, 32);
-    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    close->setIconSize(QSize(18, 18));
-    close->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
     close->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }")
                              .arg(colorText(T::border)));
     QObject::connect(close, &QToolButton::clicked, route, &QDialog::reject);

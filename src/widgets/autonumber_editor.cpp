@@ -6,10 +6,10 @@
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "models/models.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -12,7 +13,6 @@
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
 #include "widgets/custom_fields_inline_dialog.h"
-#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

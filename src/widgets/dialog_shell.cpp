@@ -2,13 +2,11 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/elided_label.h"
-#include "ui/icons.h"
 #include "ui/scroll_body.h"
-#include "utils/responsive.h"
 
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 DialogHosted::DialogHosted(QWidget *parent) : QWidget(parent)
@@ -60,13 +58,7 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     for (QWidget *action : headerActions)
         header->addWidget(action);
     header->addSpacing(4);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("dialogShellClose"));
-    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    close->setIconSize(QSize(19, 19));
-    close->setAccessibleName(i18n::tr(QStringLiteral("common.close")));
-    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
-    header->addWidget(close);
+    header->addWidget(routeCloseButton(QStringLiteral("dialogShellClose"), 19, this));
     column->addLayout(header);
     column->addWidget(makeDivider());
 

@@ -2,10 +2,10 @@
 
 #include "api/api_client.h"
 #include "screens/company_db/cdb_ui.h"
-#include "ui/plain_label.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/icons.h"
-#include "ui/plain_tooltip.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "utils/responsive.h"
@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -88,15 +87,7 @@ QWidget *CategoryBuyDialog::header()
     QLabel *title = plainLabel(text("cdb2.buyTitle"), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("buyTitle"));
     row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("buyClose"));
-    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    close->setIconSize(QSize(20, 20));
-    const QString closeText = text("common.close");
-    close->setToolTip(ui::plainToolTip(closeText));
-    close->setAccessibleName(closeText);
-    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
-    row->addWidget(close);
+    row->addWidget(routeCloseButton(QStringLiteral("buyClose"), 20, this));
     return box;
 }
 

@@ -4,8 +4,8 @@
 #include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
 #include "screens/company_db/cdb_ui.h"
-#include "ui/plain_label.h"
 #include "state/app_state.h"
+#include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
 

@@ -2,20 +2,18 @@
 
 #include "api/api_client.h"
 #include "screens/company_db/cdb_ui.h"
-#include "ui/plain_label.h"
 #include "theme.h"
+#include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
-#include "ui/icons.h"
 #include "ui/network_image.h"
-#include "ui/plain_tooltip.h"
+#include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 #include "utils/responsive.h"
 #include "widgets/dialog_shell.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -108,15 +106,7 @@ QWidget *CompanyDetailsDialog::header()
     title->setObjectName(QStringLiteral("detailsTitle"));
     title->setFont(theme::font(17, QFont::Bold));
     row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("detailsClose"));
-    close->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    close->setIconSize(QSize(20, 20));
-    const QString closeText = text("common.close");
-    close->setToolTip(ui::plainToolTip(closeText));
-    close->setAccessibleName(closeText);
-    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
-    row->addWidget(close);
+    row->addWidget(routeCloseButton(QStringLiteral("detailsClose"), 20, this));
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
@@ -17,7 +18,6 @@
 #include "widgets/entity_list_view.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
-#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QGridLayout>

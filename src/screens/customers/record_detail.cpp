@@ -5,6 +5,7 @@
 #include "models/models.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
@@ -12,7 +13,6 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
-#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

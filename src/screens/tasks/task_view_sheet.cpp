@@ -3,9 +3,9 @@
 #include "i18n/i18n.h"
 #include "i18n/strings_auto2.h"
 #include "theme.h"
+#include "ui/plain_label.h"
 #include "utils/responsive.h"
 #include "widgets/dialog_shell.h"
-#include "ui/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
