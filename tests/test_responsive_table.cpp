@@ -321,6 +321,22 @@ private Q_SLOTS:
         QVERIFY(t->middlePart()->horizontalHeader()->isVisible());
     }
 
+    // A cell that throws while the rows come in leaves the table showing what it showed.
+    void aThrowingCellKeepsTheOldRows()
+    {
+        ResponsiveTable *t = shown(setupOf(2, 2));
+        TableSetup<Item> broken = setupOf(3, 2);
+        broken.columns[1].cell = [](const Item &item) {
+            if (item.id == 3)
+                throw std::runtime_error("bad row");
+            return TableCell::of(QStringLiteral("ok"));
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, t->configure(std::move(broken)));
+        const QAbstractItemModel *model = t->middlePart()->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("B2"));
+    }
+
     // Cards are built as they come into view, not all at once.
     void narrowLayoutBuildsCardsInView()
     {

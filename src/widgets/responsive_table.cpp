@@ -639,16 +639,20 @@ ResponsiveTable::~ResponsiveTable()
 
 void ResponsiveTable::configureErased(Setup setup)
 {
+    // The cells are built before anything changes: a cell that throws leaves the
+    // table as it was rather than with fewer cells than rows.
+    const int columns = int(setup.columns.size());
+    QList<TableCell> cells;
+    cells.reserve(qsizetype(setup.rowCount) * columns);
+    for (int row = 0; row < setup.rowCount; ++row) {
+        for (int column = 0; column < columns; ++column)
+            cells.append(setup.cell ? setup.cell(row, column) : TableCell());
+    }
     auto *model = static_cast<Model *>(middle_->model());
     model->reset([&] {
         d_->setup = std::move(setup);
         d_->hoverRow = -1;
-        d_->cells.clear();
-        d_->cells.reserve(qsizetype(d_->setup.rowCount) * d_->columnCount());
-        for (int row = 0; row < d_->setup.rowCount; ++row) {
-            for (int column = 0; column < d_->columnCount(); ++column)
-                d_->cells.append(d_->setup.cell ? d_->setup.cell(row, column) : TableCell());
-        }
+        d_->cells = std::move(cells);
     });
     configureWide();
     const bool narrow = isNarrow();
