@@ -105,27 +105,12 @@ bool equalsQuery(const Json &object, const char *key, const QString &wanted)
 // One page of the rows that pass `keep`, with its pagination.
 DemoReply page(const Json &all, const DemoRequest &r, const std::function<bool(const Json &)> &keep)
 {
-    const int pageNo = qMax(1, r.query.queryItemValue(QStringLiteral("page")).toInt());
-    const int asked = r.query.queryItemValue(QStringLiteral("limit")).toInt();
-    const int limit = asked > 0 ? qMin(asked, 200) : 25;
-    Json kept = Json::array();
+    QList<Json> kept;
     for (const Json &row : all) {
         if (keep(row))
-            kept.push_back(row);
+            kept.append(row);
     }
-    const qint64 total = qint64(kept.size());
-    Json data = Json::array();
-    for (qint64 i = qint64(pageNo - 1) * limit; i < total && i < qint64(pageNo) * limit; ++i)
-        data.push_back(kept.at(size_t(i)));
-    Json pagination = Json::object();
-    pagination["page"] = pageNo;
-    pagination["limit"] = limit;
-    pagination["total"] = total;
-    pagination["pages"] = qMax<qint64>(1, (total + limit - 1) / limit);
-    Json envelope = Json::object();
-    envelope["data"] = data;
-    envelope["pagination"] = pagination;
-    return DemoReply::okWith(envelope);
+    return DemoReply::page(r, kept, 25, 200);
 }
 
 } // namespace

@@ -184,22 +184,7 @@ DemoReply list(CompanyDbState &state, const DemoRequest &r)
             && (city.isEmpty() || asString(member(c, "city")) == city))
             rows.append(c);
     }
-    const int limit = qBound(1, r.queryText("limit").toInt(), 100);
-    const qint64 total = rows.size();
-    const qint64 pages = qMax<qint64>(1, (total + limit - 1) / limit);
-    const qint64 page = qBound<qint64>(1, r.queryText("page").toLongLong(), pages);
-    Json data = Json::array();
-    for (qint64 i = (page - 1) * limit; i < total && i < page * limit; ++i)
-        data.push_back(rows.at(i));
-    Json pagination = Json::object();
-    pagination["page"] = page;
-    pagination["limit"] = limit;
-    pagination["total"] = total;
-    pagination["pages"] = pages;
-    Json envelope = Json::object();
-    envelope["data"] = data;
-    envelope["pagination"] = pagination;
-    return DemoReply::okWith(envelope);
+    return DemoReply::page(r, rows, 20, 100);
 }
 
 DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)

@@ -347,24 +347,38 @@ void sortRows(QList<Json> &rows, const DemoRequest &r)
     });
 }
 
-DemoReply pageOf(const QList<Json> &rows, const DemoRequest &r)
+// The last calls, messages and meetings with a contact, newest first: a few
+// per contact, varied by its id so the cards differ.
+Json recentInteractions(qint64 contactId)
 {
-    const int pageNo = qMax(1, r.queryText("page").toInt());
-    const int asked = r.queryText("limit").toInt();
-    const int limit = asked > 0 ? qMin(asked, 200) : 25;
-    const qint64 total = rows.size();
-    Json data = Json::array();
-    for (qint64 i = qint64(pageNo - 1) * limit; i < total && i < qint64(pageNo) * limit; ++i)
-        data.push_back(rows.at(i));
-    Json pagination = Json::object();
-    pagination["page"] = pageNo;
-    pagination["limit"] = limit;
-    pagination["total"] = total;
-    pagination["pages"] = qMax<qint64>(1, (total + limit - 1) / limit);
-    Json envelope = Json::object();
-    envelope["data"] = data;
-    envelope["pagination"] = pagination;
-    return DemoReply::okWith(envelope);
+    struct Seed {
+        const char *type;
+        const char *channel;
+        const char *direction;
+        const char *subject;
+        const char *summary;
+        int daysAgo;
+    };
+    static const Seed seeds[] = {
+        {"Call", "phone", "inbound", "Price of the oak table", "Asked for delivery to Gyumri; sent the price list.", 1},
+        {"Message", "whatsapp", "outbound", "Order confirmation", "Confirmed the order and the delivery window.", 3},
+        {"Meeting", "in_person", "inbound", "Showroom visit", "Looked at sofas; will decide after the weekend.", 6},
+        {"E-mail", "email", "outbound", "Invoice", "Sent the invoice for the last order.", 12},
+    };
+    Json list = Json::array();
+    const int count = 1 + int(contactId % 4);
+    for (int i = 0; i < count; ++i) {
+        const Seed &seed = seeds[(contactId + i) % 4];
+        Json item = Json::object();
+        item["type_name"] = seed.type;
+        item["channel"] = seed.channel;
+        item["direction"] = seed.direction;
+        item["subject"] = seed.subject;
+        item["summary"] = seed.summary;
+        item["created_at"] = daysAgo(seed.daysAgo + i * 2, 10 + i);
+        list.push_back(item);
+    }
+    return list;
 }
 
 DemoReply list(const ContactsState &state, const DemoRequest &r)
@@ -383,7 +397,7 @@ DemoReply list(const ContactsState &state, const DemoRequest &r)
             rows.append(c);
     }
     sortRows(rows, r);
-    return pageOf(rows, r);
+    return DemoReply::page(r, rows, 25, 200);
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -536,7 +550,11 @@ void registerContactsRoutes(DemoServer &server)
     });
     server.route(GET, QStringLiteral("/contacts/(\\d+)"), [state](const DemoRequest &r) {
         const Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
-        return c ? DemoReply::ok(*c) : DemoReply::fail(404, QStringLiteral("Contact not found"));
+        if (!c)
+            return DemoReply::fail(404, QStringLiteral("Contact not found"));
+        Json contact = *c;
+        contact["recent_interactions"] = recentInteractions(asInt(member(contact, "id")));
+        return DemoReply::ok(contact);
     });
     server.route(POST, QStringLiteral("/contacts"), [state, &data](const DemoRequest &r) {
         if (!mayChange(r, asString(member(r.body, "contact_type")), "create"))
