@@ -9,6 +9,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
 #include "widgets/comm_log_sheet.h"
 
@@ -16,7 +17,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,8 +48,9 @@ QString fieldsOf(const test::RecordedRequest &request)
 // The JSON body with every value as text, as the multipart fields carry it.
 QString asTexts(const QString &jsonText)
 {
+    const Json body = test::j(jsonText.toUtf8());
     Json fields = Json::object();
-    for (const auto &[key, value] : test::j(jsonText.toUtf8()).items())
+    for (const auto &[key, value] : body.items())
         fields[key] = value.is_string() ? value : Json(json::dump(value).toStdString());
     return dumped(fields);
 }
@@ -64,6 +65,8 @@ class TestCommLogSheet : public QObject
     std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> window;
     QTemporaryDir dir;
+    QStringList picks;   // what the next open dialog chooses
+    QString pickFilter = u"none asked"_s;
 
     CommLogSheet *sheet() const { return window->findChild<CommLogSheet *>(u"commLogSheet"_s); }
     template <typename W = QWidget>
@@ -111,10 +114,11 @@ class TestCommLogSheet : public QObject
         button->click();
     }
 
+    // Typed text; the content may hold line breaks and tabs, which key clicks cannot type.
     void fill(const QString &title, const QString &content)
     {
         QTest::keyClicks(find<QLineEdit>(u"commTitle"_s), title);
-        QTest::keyClicks(find<QPlainTextEdit>(u"commContent"_s), content);
+        find<QPlainTextEdit>(u"commContent"_s)->insertPlainText(content);
     }
 
     void pickTime(QDate day, QTime time)
@@ -134,14 +138,15 @@ class TestCommLogSheet : public QObject
         QTRY_VERIFY(!inRoutes<QTimeEdit>(u"timePickerEdit"_s));
     }
 
-    void attach(const QString &path)
+    // Picks files through the open dialog's test hook, as one choice of several files.
+    void attach(const QStringList &paths)
     {
+        const qsizetype before = cardNames().size();
+        picks = paths;
         click(u"commAttach"_s);
-        QFileDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QFileDialog *>(u"commFileDialog"_s)) && dialog->isVisible());
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(cardNames().size(), before + paths.size());
+        QVERIFY(picks.isEmpty());
+        QCOMPARE(pickFilter, QString());   // any file type
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -171,6 +176,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        file_dialogs::setOpenFilesDialog([this](QWidget *, const QString &, const QString &filter) {
+            pickFilter = filter;
+            return std::exchange(picks, {});
+        });
         server = test::freshClient();
         state = std::make_unique<AppState>(&services);
         Json data = test::bootstrapData(u"manager"_s, {});
@@ -183,6 +192,8 @@ private Q_SLOTS:
         QVERIFY(test::await(state->init()).ok());
         QCOMPARE(state->status(), AuthStatus::signedIn);
     }
+
+    void cleanupTestCase() { file_dialogs::setOpenFilesDialog({}); }
 
     void init()
     {
@@ -351,7 +362,8 @@ private Q_SLOTS:
             QCOMPARE(find<QLabel>(u"commScheduledText"_s)->text(), i18n::tr(u"comm.scheduledAt"_s));
             const QDateTime at(QDate::currentDate().addDays(2), QTime(9, 5));
             pickTime(at.date(), at.time());
-            QCOMPARE(find<QLabel>(u"commScheduledText"_s)->text(), i18n::fmtShortDateTime(at));
+            // The picker hands its value over once its route has closed, a turn later.
+            QTRY_COMPARE(find<QLabel>(u"commScheduledText"_s)->text(), i18n::fmtShortDateTime(at));
         }
         for (const QString &step : ticks.split(u' ', Qt::SkipEmptyParts)) {
             if (step == u"off" || step == u"on") {
@@ -369,8 +381,7 @@ private Q_SLOTS:
         fill(u"  Price list "_s, u"Sent the spring price list  "_s);
         const QByteArray photo("\x89PNG not really", 15);
         if (withFiles) {
-            attach(writeFile(u"shop front.png"_s, photo));
-            attach(writeFile(u"Offer 2026.pdf"_s, "%PDF-1.7 offer"));
+            attach({writeFile(u"shop front.png"_s, photo), writeFile(u"Offer 2026.pdf"_s, "%PDF-1.7 offer")});
             QCOMPARE(cardNames(), QStringList({u"shop front.png"_s, u"Offer 2026.pdf"_s}));
         }
         click(u"commSave"_s);
@@ -403,9 +414,8 @@ private Q_SLOTS:
         const QString a = writeFile(u"a.txt"_s, "first");
         const QString b = writeFile(u"b.txt"_s, "second");
         auto task = open();
-        attach(a);
-        attach(a);
-        attach(b);
+        attach({a});
+        attach({a, b});
         QCOMPARE(cardNames(), QStringList({u"a.txt"_s, u"a.txt"_s, u"b.txt"_s}));
         // The second card of the same file.
         sheet()->findChildren<QWidget *>(u"commFileCard"_s).at(1)->findChild<QToolButton *>(u"commFileRemove"_s)->click();
@@ -480,7 +490,7 @@ private Q_SLOTS:
         click(u"commChannel_sms"_s);
         fill(u"Reminder"_s, u"Call on Monday"_s);
         if (withFile)
-            attach(path);
+            attach({path});
         if (fileGone)
             QFile::remove(path);
 

@@ -1,7 +1,8 @@
 // The contacts import page as a person uses it: choosing and processing a file,
 // the review with its ticks and mark-all, editing a row, the one bulk request
 // with the rows in the order they were marked, failures, the sample file, the
-// encoding warning and leaving the page.
+// encoding warning and leaving the page; the contacts list's import button,
+// who is offered it, and the list's reload after an import.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -12,6 +13,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
+#include "screens/contacts/contacts_screen.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
@@ -30,12 +32,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+Q_DECLARE_METATYPE(ContactsView)
+
 namespace {
 
 const QString GET = u"GET"_s;
 const QString POST = u"POST"_s;
 const QString kDefsPath = u"/api/v1/custom-fields"_s;
 const QString kBulkPath = u"/api/v1/contacts/bulk"_s;
+const QString kContactsPath = u"/api/v1/contacts"_s;
 
 // Three fields shown in lists: the review table has room for the first two.
 const QByteArray kDefs = R"([
@@ -134,6 +139,42 @@ class TestContactsImport : public QObject
     }
 
     bool tickable(int row) const { return model()->flags(model()->index(row, 0)).testFlag(Qt::ItemIsEnabled); }
+
+    void signInWith(const QStringList &permissions)
+    {
+        state = std::make_unique<AppState>(&services);
+        QVERIFY(test::signIn(*server, *state, u"manager"_s, permissions));
+    }
+
+    // A contacts list of three pages, opened on its second page.
+    ContactsScreen *openListOnPage2(ContactsView view)
+    {
+        server->respond(GET, kContactsPath, [](const test::RecordedRequest &r) {
+            Json pagination = Json::object();
+            pagination["page"] = qMax(1, r.queryValue(u"page"_s).toInt());
+            pagination["pages"] = 3;
+            pagination["total"] = 60;
+            Json reply = test::envelope(test::j(R"([{"id": 5, "first_name": "Ann", "contact_type": "lead"}])"));
+            reply["pagination"] = pagination;
+            return test::ScriptedReply::json(reply);
+        });
+        auto *list = new ContactsScreen(view, std::nullopt, window.get());
+        list->resize(window->size());
+        list->show();
+        if (!QTest::qWaitFor([this, list] { return !listedPages().isEmpty() && !list->isLoading(); }))
+            return nullptr;
+        list->requestPage(2);
+        if (!QTest::qWaitFor([list] { return list->page() == 2 && !list->isLoading(); }))
+            return nullptr;
+        return list;
+    }
+    QList<int> listedPages() const
+    {
+        QList<int> pages;
+        for (const test::RecordedRequest &r : server->requestsTo(GET, kContactsPath))
+            pages.append(r.queryValue(u"page"_s).toInt());
+        return pages;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -381,10 +422,14 @@ private Q_SLOTS:
         QFile saved(files.filePath(u"sample.csv"_s));
         if (where == u"file") {
             QVERIFY(saved.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(saved.readAll());
+            const QByteArray bytes = saved.readAll();
             saved.close();
             QVERIFY(saved.remove());
-            QVERIFY(text.startsWith(u"\uFEFF\"Անուն\","_s));
+            // One byte order mark, then the first quoted header cell (the
+            // UTF-8 decoder would hide the mark, so the bytes are checked).
+            QVERIFY(bytes.startsWith("\xEF\xBB\xBF\""));
+            const QString text = QString::fromUtf8(bytes.sliced(3));
+            QVERIFY(text.startsWith(u"\"Անուն\","_s));
             QVERIFY(text.contains(u",\"Size\",\"Tone\",\"Tags\"\n"_s));
             QCOMPARE(text.count(u'\n'), 2);
             QTRY_COMPARE(snack(), trKey("importcsv.sampleSaved"));
@@ -417,6 +462,73 @@ private Q_SLOTS:
         processFile("Name,Phone\n");
         QTRY_COMPARE(snack(), trKey("importcsv.emptyOrBad"));
         QVERIFY(screen()->rows().isEmpty());
+    }
+
+    void importButtonFollowsTheView_data()
+    {
+        QTest::addColumn<ContactsView>("view");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("offered");
+        const QString contacts = u"contacts.import"_s;
+        const QString customers = u"customers.import"_s;
+        QTest::newRow("all contacts, contacts right") << ContactsView::all << QStringList{contacts} << true;
+        QTest::newRow("all contacts, customers right") << ContactsView::all << QStringList{customers} << false;
+        QTest::newRow("customers, customers right") << ContactsView::customers << QStringList{customers} << true;
+        QTest::newRow("customers, contacts right") << ContactsView::customers << QStringList{contacts} << false;
+        QTest::newRow("leads, both rights") << ContactsView::leads << QStringList{contacts, customers} << false;
+    }
+    void importButtonFollowsTheView()
+    {
+        QFETCH(ContactsView, view);
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, offered);
+        signInWith(permissions);
+        ContactsScreen *list = openListOnPage2(view);
+        QVERIFY(list);
+        auto *button = find<QPushButton>(u"contactsImport"_s);
+        QVERIFY(button);
+        QCOMPARE(button->isVisibleTo(window.get()), offered);
+        if (!offered)
+            return;
+        QCOMPARE(button->accessibleName(), trKey("contacts.importCsv"));
+
+        // Customers are imported as customers, every other view imports leads.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        QCOMPARE(screen()->isLead(), view != ContactsView::customers);
+    }
+
+    void listReloadsItsFirstPageAfterAnImport_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QList<int>>("pages");   // the list requests, in order
+        QTest::newRow("imported") << true << QList<int>{1, 2, 1};
+        QTest::newRow("left") << false << QList<int>{1, 2};
+    }
+    void listReloadsItsFirstPageAfterAnImport()
+    {
+        QFETCH(bool, import);
+        QFETCH(QList<int>, pages);
+        server->onJson(POST, kBulkPath, test::j(R"({"success": true})"));
+        signInWith({u"contacts.import"_s});
+        ContactsScreen *list = openListOnPage2(ContactsView::all);
+        QVERIFY(list);
+        QTest::mouseClick(find<QPushButton>(u"contactsImport"_s), Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        QTRY_COMPARE(find(u"importColumns"_s)->findChildren<QLabel *>().size(), 11);
+        processFile();
+        if (import) {
+            QTest::mouseClick(find<QPushButton>(u"importSubmit"_s), Qt::LeftButton);
+            answer(true);
+            QTRY_COMPARE(server->requestsTo(POST, kBulkPath).size(), 1);
+        } else {
+            QTest::mouseClick(find<QToolButton>(u"importBack"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!screen());
+        QTRY_VERIFY(!list->isLoading());
+        test::spin(50);
+        QCOMPARE(listedPages(), pages);
+        QCOMPARE(list->page(), pages.last());
     }
 
     void leavesWithoutImporting()

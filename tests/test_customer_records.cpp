@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -65,12 +66,29 @@ Json listReply(const Json &rows)
     return reply;
 }
 
-QString localText(const char *isoUtc)
+// Sets the local time zone for one test: under UTC a time that drops its zone
+// and one converted to local time read the same.
+class LocalZone
 {
-    return QDateTime::fromString(QString::fromLatin1(isoUtc), Qt::ISODateWithMs)
-        .toLocalTime()
-        .toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
+public:
+    explicit LocalZone(const char *tz) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
 
 const QStringList kAllRights = {u"requests.create"_s,     u"requests.edit"_s,     u"requests.delete"_s,
                                 u"orders.create"_s,       u"orders.edit"_s,       u"orders.delete"_s,
@@ -140,7 +158,7 @@ class TestCustomerRecords : public QObject
         return bar ? bar->message() : QString();
     }
 
-    // Triggers a menu entry of the first row on screen.
+    // Triggers the entry `value` of the menu built for `row`.
     void choose(const QString &value, const Json &row)
     {
         QMenu *menu = screen->rowMenu(row);
@@ -533,7 +551,6 @@ private Q_SLOTS:
         open(RecordKind::orders);
         choose(u"delete"_s, test::j(R"({"id": 5, "order_number": "ORD-5"})"));
         QTRY_VERIFY(route());
-        QVERIFY(route()->findChild<QLabel *>() != nullptr);
         QStringList labels;
         for (QLabel *label : route()->findChildren<QLabel *>())
             labels.append(label->text());
@@ -652,6 +669,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, configured);
         QFETCH(QString, sent);
+        const LocalZone zone("BRT3");   // UTC-3, no daylight saving
         const QString recordPath = pathOf(RecordKind::deliveries) + u"/8"_s;
         server->onJson(GET, u"/api/v1/customer-interactions/statuses"_s,
                        configured ? test::envelope(test::j("[{\"id\": 11, \"status_name\": \"Ready\", \"color\": \"\\u00233B82F6\"},"
@@ -676,8 +694,8 @@ private Q_SLOTS:
         const Json body = server->requestsTo(PUT, recordPath).first().json.value_or(Json());
         QCOMPARE(models::asString(body["status"]), sent);
         // Times go back as local wall-clock time; other values as they came.
-        QCOMPARE(models::asString(body["created_at"]), localText("2026-03-07T10:00:00.123Z"));
-        QCOMPARE(models::asString(body["updated_at"]), localText("2026-03-08T09:30:00+04:00"));
+        QCOMPARE(models::asString(body["created_at"]), u"2026-03-07 07:00:00"_s);
+        QCOMPARE(models::asString(body["updated_at"]), u"2026-03-08 02:30:00"_s);
         QCOMPARE(models::asString(body["local_at"]), u"2026-03-08 09:30:00"_s);
         QCOMPARE(models::asString(body["scheduled_date"]), u"2026-03-09"_s);
         QCOMPARE(body["items"], test::j(R"([{"at": "2026-03-07T10:00:00Z"}])"));
@@ -705,6 +723,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("zone-less date-time") << QByteArray(R"("2026-03-08T09:30:00.500")")
                                              << QByteArray(R"("2026-03-08 09:30:00")");
+        QTest::newRow("offset without a colon") << QByteArray(R"("2026-03-08T09:30:00+0530")")
+                                                << QByteArray(R"("2026-03-08 01:00:00")");
+        QTest::newRow("offset in hours only") << QByteArray(R"("2026-03-08T09:30:00-02")")
+                                              << QByteArray(R"("2026-03-08 08:30:00")");
+        QTest::newRow("across midnight") << QByteArray(R"("2026-03-08T01:15:00Z")")
+                                         << QByteArray(R"("2026-03-07 22:15:00")");
         QTest::newRow("date only") << QByteArray(R"("2026-03-08")") << QByteArray(R"("2026-03-08")");
         QTest::newRow("no time after T") << QByteArray(R"("2026-03-08Tlater")") << QByteArray(R"("2026-03-08Tlater")");
         QTest::newRow("number") << QByteArray("42") << QByteArray("42");
@@ -716,6 +740,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, sent);
+        const LocalZone zone("BRT3");
         QCOMPARE(record_actions::sqlSafe(test::j(value)), test::j(sent));
     }
 

@@ -164,6 +164,16 @@ private Q_SLOTS:
         test::spin(20);
     }
 
+    // The state and the server go while the event loop can still deliver what
+    // they leave behind, not in the test object's destructor.
+    void cleanupTestCase()
+    {
+        state.reset();
+        test::spin(50);
+        server.reset();
+        test::spin(20);
+    }
+
     void showsTheContact()
     {
         Json reply = test::envelope(lead());

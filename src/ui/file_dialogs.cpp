@@ -22,21 +22,27 @@ file_dialogs::OpenDialog &openHook()
     return hook;
 }
 
-// One platform dialog, opened with open() and awaited.
-QCoro::Task<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode, QString title, QString fileName,
-                               QString filter)
+file_dialogs::OpenFilesDialog &openFilesHook()
+{
+    static file_dialogs::OpenFilesDialog hook;
+    return hook;
+}
+
+// One platform dialog, opened with open() and awaited: the chosen paths, none when cancelled.
+QCoro::Task<QStringList> runDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
+                                   QString title, QString fileName, QString filter)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(parent, title, fileName, filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setFileMode(fileMode);
     if (mode == QFileDialog::AcceptSave)
         dialog->setDefaultSuffix(QFileInfo(fileName).suffix());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return QString();
-    co_return dialog->selectedFiles().constFirst();
+    if (!dialog || result != QDialog::Accepted)
+        co_return QStringList();
+    co_return dialog->selectedFiles();
 }
 
 } // namespace
@@ -45,6 +51,7 @@ namespace file_dialogs {
 
 void setSaveDialog(SaveDialog dialog) { saveHook() = std::move(dialog); }
 void setOpenDialog(OpenDialog dialog) { openHook() = std::move(dialog); }
+void setOpenFilesDialog(OpenFilesDialog dialog) { openFilesHook() = std::move(dialog); }
 
 QString baseFileName(const QString &proposed)
 {
@@ -61,14 +68,24 @@ QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString propose
     const QString name = baseFileName(proposedName);
     if (saveHook())
         co_return saveHook()(parent, title, name, filter);
-    co_return co_await runDialog(parent, QFileDialog::AcceptSave, title, name, filter);
+    const QStringList paths = co_await runDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile, title, name, filter);
+    co_return paths.value(0);
 }
 
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter)
 {
     if (openHook())
         co_return openHook()(parent, title, filter);
-    co_return co_await runDialog(parent, QFileDialog::AcceptOpen, title, QString(), filter);
+    const QStringList paths =
+        co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, title, QString(), filter);
+    co_return paths.value(0);
+}
+
+QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter)
+{
+    if (openFilesHook())
+        co_return openFilesHook()(parent, title, filter);
+    co_return co_await runDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, title, QString(), filter);
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)

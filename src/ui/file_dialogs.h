@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,10 +16,13 @@ namespace file_dialogs {
 using SaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &fileName,
                                          const QString &filter)>;
 using OpenDialog = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+// The chosen paths, or none when the dialog was cancelled.
+using OpenFilesDialog = std::function<QStringList(QWidget *parent, const QString &title, const QString &filter)>;
 
 // Replace the platform dialogs (tests); an empty function restores them.
 void setSaveDialog(SaveDialog dialog);
 void setOpenDialog(OpenDialog dialog);
+void setOpenFilesDialog(OpenFilesDialog dialog);
 
 // The last segment of a proposed name (a server path or URL never chooses the
 // folder), "file" when nothing is left.
@@ -28,6 +32,8 @@ QString baseFileName(const QString &proposed);
 // without an extension gets the proposed one.
 QCoro::Task<QString> askSavePath(QWidget *parent, QString title, QString proposedName, QString filter = {});
 QCoro::Task<QString> askOpenPath(QWidget *parent, QString title, QString filter = {});
+// Several existing files at once, in the order the dialog gives them.
+QCoro::Task<QStringList> askOpenPaths(QWidget *parent, QString title, QString filter = {});
 
 // Writes the whole file or nothing; false when it could not be written.
 bool writeAll(const QString &path, const QByteArray &bytes);

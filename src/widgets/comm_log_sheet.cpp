@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -19,7 +20,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoroSignal>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -651,15 +651,7 @@ QCoro::Task<> CommLogSheet::pickFiles()
 {
     QPointer self(this);
     try {
-        QPointer dialog = new QFileDialog(window());
-        dialog->setObjectName(QStringLiteral("commFileDialog"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        const QStringList paths = dialog && result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-        if (dialog)
-            dialog->deleteLater();
+        const QStringList paths = co_await file_dialogs::askOpenPaths(window(), i18n::tr("comm.attachFiles"));
         if (!self)
             co_return;
         for (const QString &path : paths) {

@@ -1,5 +1,7 @@
 #include "demo_server.h"
 
+#include "models/models.h"
+
 #include <algorithm>
 
 #include <QHttpServerResponder>
@@ -74,6 +76,64 @@ DemoReply DemoReply::page(const DemoRequest &request, const QList<Json> &rows, i
     return okWith(envelope);
 }
 
+namespace {
+
+QByteArray dispositionValue(const QByteArray &headers, const QByteArray &key)
+{
+    const QByteArray marker = key + "=\"";
+    const qsizetype start = headers.indexOf(marker);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + marker.size();
+    return headers.mid(from, headers.indexOf('"', from) - from);
+}
+
+// A multipart/form-data body as the service reads it: its text fields as members
+// and its files as "attachments" entries of name, type and size (the demo keeps no bytes).
+Json multipartBody(const QByteArray &contentType, const QByteArray &body)
+{
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return nullptr;
+    const QByteArray delimiter = "--" + contentType.mid(at + 9).replace('"', "");
+    Json fields = Json::object();
+    Json files = Json::array();
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        const qsizetype headStart = pos + delimiter.size() + 2;
+        const qsizetype next = body.indexOf(delimiter, headStart);
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", headStart);
+        if (next < 0 || headEnd < 0 || headEnd > next)
+            break;
+        const QByteArray headers = body.mid(headStart, headEnd - headStart);
+        const QByteArray content = body.mid(headEnd + 4, next - headEnd - 6); // without the closing CRLF
+        const QString name = QString::fromUtf8(dispositionValue(headers, "name"));
+        if (headers.contains("filename=\"")) {
+            Json file = Json::object();
+            file["file_name"] = QString::fromUtf8(dispositionValue(headers, "filename"));
+            file["file_size"] = content.size();
+            files.push_back(file);
+        } else {
+            fields[name.toStdString()] = QString::fromUtf8(content);
+        }
+        pos = next;
+    }
+    if (!files.empty())
+        fields["attachments"] = files;
+    return fields;
+}
+
+} // namespace
+
+Json *rowById(Json &list, qint64 id)
+{
+    for (Json &row : list) {
+        if (models::asInt(models::member(row, "id")) == id)
+            return &row;
+    }
+    return nullptr;
+}
+
 DemoServer::DemoServer(DemoData &data) : data_(data)
 {
     http_.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
@@ -99,7 +159,9 @@ DemoReply DemoServer::dispatch(const QHttpServerRequest &request)
     req.method = methodName(request.method());
     req.path = request.url().path();
     req.query = request.query();
-    req.body = json::parse(request.body());
+    const QByteArray contentType = request.value("Content-Type");
+    req.body = contentType.startsWith("multipart/form-data") ? multipartBody(contentType, request.body())
+                                                             : json::parse(request.body());
     if (req.body.is_discarded())
         req.body = nullptr;
     const QByteArray auth = request.value("Authorization");

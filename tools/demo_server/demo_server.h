@@ -64,6 +64,9 @@ private:
 };
 
 // Each area of the client registers its routes here.
+// The row of `list` whose "id" is `id`, or null.
+Json *rowById(Json &list, qint64 id);
+
 void registerSessionRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
@@ -74,6 +77,5 @@ void registerSettingsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
 void registerCommLogRoutes(DemoServer &server);
 void registerCustomerTasksRoutes(DemoServer &server);
-void registerContactsImportRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);

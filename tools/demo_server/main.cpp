@@ -29,7 +29,6 @@ int main(int argc, char *argv[])
     registerCompanyDatabaseRoutes(server);
     registerCommLogRoutes(server);
     registerCustomerTasksRoutes(server);
-    registerContactsImportRoutes(server);
     registerRecordsRoutes(server);
     registerRecordFormsRoutes(server);
     const quint16 port = server.listen(parser.value(portOption).toUShort());

@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <memory>
+#include <algorithm>
 
 using namespace models;
 
@@ -21,6 +21,15 @@ const QStringList kChannels{QStringLiteral("email"),     QStringLiteral("sms"), 
 
 QString text(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
 
+// The log sheet sends "yyyy-MM-dd HH:mm", the scheduled action form "yyyy-MM-dd HH:mm:00";
+// invalid when it is neither.
+QDateTime scheduledAt(const Json &body)
+{
+    const QString at = text(body, "scheduled_at");
+    const QDateTime withSeconds = QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return withSeconds.isValid() ? withSeconds : QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 // The error of a body the service would refuse, or empty.
 QString refusal(const Json &body)
 {
@@ -32,9 +41,8 @@ QString refusal(const Json &body)
         return QStringLiteral("Invalid channel");
     if (text(body, "message_title").isEmpty() || text(body, "message_content").isEmpty())
         return QStringLiteral("Title and content are required");
-    if (text(body, "action_type") == u"scheduled_action"
-        && !QDateTime::fromString(text(body, "scheduled_at"), QStringLiteral("yyyy-MM-dd HH:mm")).isValid())
-        return QStringLiteral("A scheduled action needs scheduled_at as yyyy-MM-dd HH:mm");
+    if (text(body, "action_type") == u"scheduled_action" && !scheduledAt(body).isValid())
+        return QStringLiteral("A scheduled action needs scheduled_at as yyyy-MM-dd HH:mm or yyyy-MM-dd HH:mm:ss");
     return QString();
 }
 
@@ -45,8 +53,14 @@ Json record(const Json &body, qint64 id, const DemoUser &user)
     row["contact_id"] = asInt(member(body, "contact_id"));
     for (const char *key : {"action_type", "channel", "message_title", "message_content"})
         row[key] = text(body, key);
+    // The lists read the type and the text under these names too.
+    row["type"] = row["action_type"];
+    row["message_body"] = row["message_content"];
+    row["is_read"] = 0;
+    row["attachments"] = member(body, "attachments").is_array() ? body["attachments"] : Json::array();
     const bool scheduled = text(body, "action_type") == u"scheduled_action";
-    row["scheduled_at"] = scheduled ? Json(text(body, "scheduled_at")) : Json();
+    // Kept in one form, whichever of the two was sent.
+    row["scheduled_at"] = scheduled ? Json(scheduledAt(body).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : Json();
     row["notify_all_workers"] = scheduled && text(body, "notify_all_workers") != u"0" ? 1 : 0;
     const Json ids = json::parse(text(body, "notify_worker_ids").toUtf8());
     row["notify_worker_ids"] = ids.is_array() ? ids : Json::array();
@@ -62,19 +76,18 @@ Json record(const Json &body, qint64 id, const DemoUser &user)
 
 void registerCommLogRoutes(DemoServer &server)
 {
-    auto logged = std::make_shared<Json>(Json::array());
+    Json *communications = &server.data().communications;
 
     server.route(QStringLiteral("POST"), QStringLiteral("/customer-interactions/communications"),
-                 [logged](const DemoRequest &r) {
-                     // Only JSON bodies reach the routes; a multipart one arrives empty.
-                     if (!r.body.is_object())
-                         return DemoReply::fail(
-                             400, QStringLiteral("The demo server keeps no attachments: save the entry without files"));
+                 [communications](const DemoRequest &r) {
                      const QString error = refusal(r.body);
                      if (!error.isEmpty())
                          return DemoReply::fail(422, error);
-                     Json row = record(r.body, qint64(logged->size()) + 1, *r.user);
-                     logged->push_back(row);
+                     qint64 last = 0;
+                     for (const Json &row : *communications)
+                         last = std::max<qint64>(last, asInt(member(row, "id")));
+                     Json row = record(r.body, last + 1, *r.user);
+                     communications->push_back(row);
                      return DemoReply::ok(row);
                  });
 }

@@ -478,6 +478,63 @@ DemoReply save(ContactsState &state, const DemoData &data, const DemoRequest &r,
     return DemoReply::ok(contact);
 }
 
+bool hasIdentity(const Json &contact)
+{
+    for (const char *key : {"first_name", "email", "phone"}) {
+        if (!asString(member(contact, key)).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Leads come in under "contacts.import", customers under "customers.import".
+bool mayImport(const DemoRequest &request, const QString &type)
+{
+    const QString right = type == u"customer" ? QStringLiteral("customers.import") : QStringLiteral("contacts.import");
+    return request.user->role == u"author" || request.user->permissions.contains(right);
+}
+
+// Every row is checked before any is added; a row without a name, e-mail or phone,
+// or one that duplicates a stored contact, is skipped.
+DemoReply importContacts(ContactsState &state, const DemoData &data, const DemoRequest &request)
+{
+    const Json &contacts = member(request.body, "contacts");
+    if (!contacts.is_array() || contacts.empty())
+        return DemoReply::fail(400, QStringLiteral("No contacts to import"), QStringLiteral("NO_CONTACTS"));
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const Json &contact = contacts.at(i);
+        if (!contact.is_object() || !hasIdentity(contact))
+            continue;
+        const QString type = asString(member(contact, "contact_type"));
+        if (type != u"lead" && type != u"customer")
+            return DemoReply::fail(422, QStringLiteral("Row %1: unknown contact type").arg(i + 1),
+                                   QStringLiteral("INVALID_CONTACT_TYPE"));
+        if (!mayImport(request, type))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to import contacts"),
+                                   QStringLiteral("FORBIDDEN"));
+    }
+    int imported = 0;
+    Json skipped = Json::array();
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        DemoRequest row = request;
+        row.body = contacts.at(i);
+        if (row.body.is_object() && hasIdentity(row.body) && save(state, data, row, nullptr).status == 200)
+            ++imported;
+        else
+            skipped.push_back(int(i));
+    }
+    Json counts = Json::object();
+    counts["imported"] = imported;
+    counts["skipped"] = int(skipped.size());
+    counts["skipped_rows"] = skipped;
+    Json reply = Json::object();
+    reply["message"] = skipped.empty()
+                           ? QStringLiteral("%1 contacts imported").arg(imported)
+                           : QStringLiteral("%1 contacts imported, %2 skipped").arg(imported).arg(skipped.size());
+    reply["data"] = counts;
+    return DemoReply::okWith(reply);
+}
+
 // A lead becomes a customer or back; a status of the other type only gives way to one of both.
 DemoReply changeType(ContactsState &state, const DemoData &data, const DemoRequest &r, bool toCustomer)
 {
@@ -556,6 +613,8 @@ void registerContactsRoutes(DemoServer &server)
         contact["recent_interactions"] = recentInteractions(asInt(member(contact, "id")));
         return DemoReply::ok(contact);
     });
+    server.route(POST, QStringLiteral("/contacts/bulk"),
+                 [state, &data](const DemoRequest &r) { return importContacts(*state, data, r); });
     server.route(POST, QStringLiteral("/contacts"), [state, &data](const DemoRequest &r) {
         if (!mayChange(r, asString(member(r.body, "contact_type")), "create"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to add contacts"));

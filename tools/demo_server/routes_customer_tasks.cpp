@@ -1,13 +1,11 @@
-// Edits and deletes of customer tasks (scheduled actions), checked as the
-// service checks them. The tasks routes own the list these ids come from; the
-// edits and deletes are kept here and answered, the list itself is not changed.
+// Edits and deletes of customer tasks (scheduled actions) in the company's
+// communications, checked as the service checks them.
 #include "demo_server.h"
 
 #include "models/models.h"
 
 #include <QDateTime>
 #include <QStringList>
-#include <memory>
 
 using namespace models;
 
@@ -41,33 +39,38 @@ QString refusal(const Json &body)
 
 void registerCustomerTasksRoutes(DemoServer &server)
 {
-    // Id -> the latest accepted update, or null once deleted.
-    auto changes = std::make_shared<Json>(Json::object());
+    Json *communications = &server.data().communications;
     const QString one = QStringLiteral("/customer-interactions/communications/(\\d+)");
 
-    server.route(QStringLiteral("PUT"), one, [changes](const DemoRequest &r) {
+    server.route(QStringLiteral("PUT"), one, [communications](const DemoRequest &r) {
         if (!allowed(r, "customer_tasks.edit"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to edit customer tasks"));
-        const std::string id = r.match.captured(1).toStdString();
-        if (changes->contains(id) && (*changes)[id].is_null())
+        Json *row = rowById(*communications, r.match.captured(1).toLongLong());
+        if (!row)
             return DemoReply::fail(404, QStringLiteral("Communication not found"));
         const QString error = refusal(r.body);
         if (!error.isEmpty())
             return DemoReply::fail(422, error);
-        Json row = r.body;
-        row["id"] = r.match.captured(1).toLongLong();
-        row["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        (*changes)[id] = row;
-        return DemoReply::ok(row);
+        for (const auto &[key, value] : r.body.items()) {
+            if (key != "id")
+                (*row)[key] = value;
+        }
+        if (r.body.contains("message_body"))
+            (*row)["message_content"] = r.body["message_body"];
+        (*row)["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        return DemoReply::ok(*row);
     });
 
-    server.route(QStringLiteral("DELETE"), one, [changes](const DemoRequest &r) {
+    server.route(QStringLiteral("DELETE"), one, [communications](const DemoRequest &r) {
         if (!allowed(r, "customer_tasks.delete"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to delete customer tasks"));
-        const std::string id = r.match.captured(1).toStdString();
-        if (changes->contains(id) && (*changes)[id].is_null())
-            return DemoReply::fail(404, QStringLiteral("Communication not found"));
-        (*changes)[id] = nullptr;
-        return DemoReply::ok();
+        const qint64 id = r.match.captured(1).toLongLong();
+        for (auto it = communications->begin(); it != communications->end(); ++it) {
+            if (asInt(member(*it, "id")) == id) {
+                communications->erase(it);
+                return DemoReply::ok();
+            }
+        }
+        return DemoReply::fail(404, QStringLiteral("Communication not found"));
     });
 }

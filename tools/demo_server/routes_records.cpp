@@ -501,15 +501,6 @@ Json statsOf(const State &s, const QString &kind)
     return stats;
 }
 
-Json *find(Json &list, qint64 id)
-{
-    for (Json &row : list) {
-        if (asInt(member(row, "id")) == id)
-            return &row;
-    }
-    return nullptr;
-}
-
 const Staff &staffOf(const DemoRequest &r)
 {
     for (const Staff &s : kStaff) {
@@ -545,7 +536,7 @@ Json createRecord(State &s, const QString &kind, const DemoRequest &r)
 DemoReply refund(State &s, qint64 id, const DemoRequest &r)
 {
     Json &list = s.records["transactions"];
-    Json *payment = find(list, id);
+    Json *payment = rowById(list, id);
     if (!payment)
         return DemoReply::fail(404, QStringLiteral("Transaction not found"));
     const double amount = asDouble(member(r.body, "amount"));
@@ -574,7 +565,7 @@ DemoReply refund(State &s, qint64 id, const DemoRequest &r)
 
 DemoReply convert(State &s, qint64 id, const DemoRequest &r)
 {
-    Json *request = find(s.records["requests"], id);
+    Json *request = rowById(s.records["requests"], id);
     if (!request)
         return DemoReply::fail(404, QStringLiteral("Request not found"));
     if (asBool(member(*request, "is_converted_to_order")))
@@ -630,7 +621,7 @@ void registerRecordsRoutes(DemoServer &server)
     server.route(GET, kindPattern + QStringLiteral("/stats"),
                  [state](const DemoRequest &r) { return DemoReply::ok(statsOf(*state, r.match.captured(1))); });
     server.route(GET, kindPattern + QStringLiteral("/(\\d+)"), [state](const DemoRequest &r) {
-        const Json *row = find(state->records[r.match.captured(1).toStdString()], r.match.captured(2).toLongLong());
+        const Json *row = rowById(state->records[r.match.captured(1).toStdString()], r.match.captured(2).toLongLong());
         return row ? DemoReply::ok(*row) : DemoReply::fail(404, QStringLiteral("Record not found"));
     });
     server.route(POST, kindPattern, [state](const DemoRequest &r) {
@@ -638,7 +629,7 @@ void registerRecordsRoutes(DemoServer &server)
     });
     const auto update = [state](const DemoRequest &r) {
         const QString kind = r.match.captured(1);
-        Json *row = find(state->records[kind.toStdString()], r.match.captured(2).toLongLong());
+        Json *row = rowById(state->records[kind.toStdString()], r.match.captured(2).toLongLong());
         if (!row)
             return DemoReply::fail(404, QStringLiteral("Record not found"));
         const QString before = asString(member(*row, "status"));

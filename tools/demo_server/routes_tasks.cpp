@@ -187,10 +187,12 @@ Json seedActions(const DemoData &data)
         Json a = Json::object();
         a["id"] = id++;
         a["type"] = "scheduled_action";
+        a["action_type"] = "scheduled_action";
         a["channel"] = s.channel;
         a["direction"] = "outbound";
         a["message_title"] = s.title;
         a["message_body"] = s.body ? Json(s.body) : Json();
+        a["message_content"] = a["message_body"];
         a["status"] = s.status;
         a["scheduled_at"] = when(s.days, s.hour, s.minute);
         a["is_read"] = s.read ? 1 : 0;
@@ -215,14 +217,6 @@ bool matches(const Json &row, const char *key, const QString &wanted)
 }
 
 // The element of `list` with that id, or null.
-Json *byId(Json &list, qint64 id)
-{
-    for (Json &row : list)
-        if (row["id"].get<qint64>() == id)
-            return &row;
-    return nullptr;
-}
-
 QString statusOf(const Json &body)
 {
     const auto it = body.is_object() ? body.find("status") : body.end();
@@ -266,7 +260,8 @@ void registerTasksRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
     auto tasks = std::make_shared<Json>(seedTasks(data));
-    auto actions = std::make_shared<Json>(seedActions(data));
+    data.communications = seedActions(data);
+    Json *actions = &data.communications;
     const QString GET = QStringLiteral("GET");
     const QString PUT = QStringLiteral("PUT");
 
@@ -291,7 +286,7 @@ void registerTasksRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
         if (!allowed(r, "tasks.view"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
-        const Json *task = byId(*tasks, r.match.captured(1).toLongLong());
+        const Json *task = rowById(*tasks, r.match.captured(1).toLongLong());
         return task ? DemoReply::ok(*task) : DemoReply::fail(404, QStringLiteral("Task not found"));
     });
 
@@ -321,7 +316,7 @@ void registerTasksRoutes(DemoServer &server)
     server.route(PUT, QStringLiteral("/tasks/(\\d+)"), [tasks, &data](const DemoRequest &r) {
         if (!allowed(r, "tasks.view"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to change tasks"));
-        Json *task = byId(*tasks, r.match.captured(1).toLongLong());
+        Json *task = rowById(*tasks, r.match.captured(1).toLongLong());
         if (!task)
             return DemoReply::fail(404, QStringLiteral("Task not found"));
         if (const std::optional<QString> problem = checkTask(r.body, false))
@@ -357,7 +352,7 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(PUT, QStringLiteral("/customer-interactions/communications/(\\d+)/read"), [actions](const DemoRequest &r) {
-        Json *action = byId(*actions, r.match.captured(1).toLongLong());
+        Json *action = rowById(*actions, r.match.captured(1).toLongLong());
         if (!action)
             return DemoReply::fail(404, QStringLiteral("Communication not found"));
         (*action)["is_read"] = 1;
@@ -367,7 +362,7 @@ void registerTasksRoutes(DemoServer &server)
     server.route(PUT, QStringLiteral("/customer-interactions/communications/(\\d+)/status"), [actions](const DemoRequest &r) {
         if (!allowed(r, "customer_tasks.view"))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to change customer tasks"));
-        Json *action = byId(*actions, r.match.captured(1).toLongLong());
+        Json *action = rowById(*actions, r.match.captured(1).toLongLong());
         if (!action)
             return DemoReply::fail(404, QStringLiteral("Communication not found"));
         const QString status = statusOf(r.body);

@@ -665,14 +665,12 @@ namespace contacts_import_csv {
 
 QCoro::Task<bool> open(QWidget *context, QString contactType)
 {
-    responsive::FormRouteOptions options;
-    options.maxWidth = 1280;
     responsive::ContentBuilder build = [contactType](QWidget *parent) -> QWidget * {
         return new ContactsImportCsvScreen(contactType, parent);
     };
-    auto route = responsive::openFormRoute<bool>(context, build, options);
-    const std::optional<bool> imported = co_await route;
-    co_return imported.value_or(false);
+    auto route = presentRoute(responsive::makePageRoute(context, build));
+    const std::optional<QVariant> value = co_await route;
+    co_return routeValueAs<bool>(value).value_or(false);
 }
 
 } // namespace contacts_import_csv

@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "utils/responsive.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 bool isNumeric(const CustomFieldDef &def)
 {
@@ -68,8 +68,13 @@ ImportRowEditor::ImportRowEditor(const csv_import::RowEdit &initial, QList<Custo
     column->addSpacing(8);
     column->addWidget(saveButton);
 
+    // After the route has placed its own focus; never over a field the user
+    // (or a refused save) has already focused.
     QLineEdit *first = contactInputs_.first();
-    QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, first, [this, first] {
+        if (!isAncestorOf(QApplication::focusWidget()))
+            first->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QLineEdit *ImportRowEditor::addField(const QString &objectName, const QString &label, const QString &text)

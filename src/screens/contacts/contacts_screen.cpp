@@ -5,6 +5,7 @@
 #include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
+#include "screens/contacts/contacts_import_csv_screen.h"
 #include "screens/contacts/csv_export.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -164,6 +165,17 @@ bool ContactsScreen::can(const QString &permission) const
     return state && state->can(permission);
 }
 
+// Leads are imported from the all-contacts view, never from the leads view.
+bool ContactsScreen::canImport() const
+{
+    switch (view_) {
+    case ContactsView::leads: return false;
+    case ContactsView::customers: return can(QStringLiteral("customers.import"));
+    case ContactsView::all: break;
+    }
+    return can(QStringLiteral("contacts.import"));
+}
+
 QString ContactsScreen::title() const
 {
     switch (view_) {
@@ -208,6 +220,9 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     exportButton_ = toolButton("contactsExport", i18n::tr("common.export"), QStringLiteral("download"), kGreen);
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(csv_export::exportContacts(this, items_), "export contacts"); });
     row->addWidget(exportButton_);
+    importButton_ = toolButton("contactsImport", i18n::tr("contacts.importCsv"), QStringLiteral("upload_file"), palette::amber);
+    connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(importCsv(), "import contacts"); });
+    row->addWidget(importButton_);
     addButton_ = new QPushButton(i18n::tr("contacts.addContact"));
     addButton_->setObjectName(QStringLiteral("contactsAdd"));
     addButton_->setAccessibleName(addButton_->text());
@@ -444,6 +459,15 @@ QCoro::Task<> ContactsScreen::loadFinance(quint64 pass)
     }
 }
 
+QCoro::Task<> ContactsScreen::importCsv()
+{
+    QPointer self(this);
+    const QString type = view_ == ContactsView::customers ? QStringLiteral("customer") : QStringLiteral("lead");
+    const bool imported = co_await contacts_import_csv::open(this, type);
+    if (self && imported)
+        requestPage(1);
+}
+
 // ---- Reacting ---------------------------------------------------------------------------
 
 void ContactsScreen::onSearchChanged()
@@ -523,6 +547,7 @@ void ContactsScreen::updateToolbar()
                                                           + QString::number(count) + QLatin1Char(')'))
                                                 : i18n::tr("common.filters"));
     exportButton_->setVisible(can(QStringLiteral("contacts.export")));
+    importButton_->setVisible(canImport());
     addButton_->setVisible(can(area() + QStringLiteral(".create")));
 }
 

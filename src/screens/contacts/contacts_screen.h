@@ -53,6 +53,7 @@ public:
 private:
     QString area() const;
     bool can(const QString &suffix) const;
+    bool canImport() const;
     QString title() const;
 
     void buildTitleBar(QVBoxLayout *column);
@@ -65,6 +66,7 @@ private:
     QCoro::Task<> loadCampaigns();
     QCoro::Task<> loadCfDefs();
     QCoro::Task<> loadFinance(quint64 pass);
+    QCoro::Task<> importCsv();
     void buildList(QVBoxLayout *column);
     void listLoaded(const QList<Json> &rows);
 
@@ -102,6 +104,7 @@ private:
     QLabel *title_ = nullptr;
     QPushButton *filtersButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;
+    QPushButton *importButton_ = nullptr;
     QPushButton *addButton_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;

@@ -310,13 +310,15 @@ double DeliveryFormScreen::quantityOf(const Json &line) const
     return field ? field->value().value_or(0.0) : 0.0;
 }
 
-// Equal to what remains passes; one unit more stops the whole save.
+// Equal to what remains passes; one unit more stops the whole save. A line
+// left at 0 is not delivered, so it passes even when nothing remains of it.
 bool DeliveryFormScreen::quantitiesFit()
 {
     if (!checkNumbers(quantities_.values()))
         return false;
     for (const Json &line : std::as_const(orderLines_)) {
-        if (quantityOf(line) > remaining(line) + 1e-9) {
+        const double quantity = quantityOf(line);
+        if (quantity > 0 && quantity > remaining(line) + 1e-9) {
             toast(i18n::tr("deliv.overQty") + QStringLiteral(": ") + asString(member(line, "item_name"), QStringLiteral("#")));
             return false;
         }

@@ -130,7 +130,7 @@ QList<TableColumnDef<Json>> orderColumns()
         column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::orders, r); }),
                QStringLiteral("order_number")),
         column("rec.customer", textCell(customerName), QStringLiteral("customer_name")),
-        column("common.amount", textCell([](const Json &r) {
+        column("common.amount", textCell([](const Json &r) -> QString {
                    return QString::number(models::asInt(models::member(r, "items_count")))
                           + QStringLiteral(" × · ") + record_cells::moneyOf(r, "total_amount");
                }),

@@ -130,7 +130,7 @@ Json sqlSafe(const Json &value)
     if (!value.is_string())
         return value;
     static const QRegularExpression isoDateTime(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?(Z|z|[+-]\\d{2}:?\\d{2})?"));
+        "^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?(Z|z|[+-]\\d{2}(?::?\\d{2})?)?"));
     const QString text = models::asString(value);
     const QRegularExpressionMatch match = isoDateTime.match(text);
     if (!match.hasMatch())
