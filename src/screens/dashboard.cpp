@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "screens/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -68,11 +69,6 @@ struct Span {
     bool isToday(const QDateTime &t) const { return t >= today && t < tomorrow; }
     bool isUpcoming(const QDateTime &t) const { return t >= today && t < horizon; }
 };
-
-QString actionTitle(const ScheduledAction &action)
-{
-    return action.messageTitle.isEmpty() ? i18n::tr(QStringLiteral("ct.action")) : action.messageTitle;
-}
 
 // The "data" list of a reply, its objects only; anything else counts as empty.
 template <typename Item>
@@ -232,7 +228,7 @@ QWidget *actionSheet(QWidget *parent, const ScheduledAction &action, const QDate
     sheet->setObjectName(QStringLiteral("actionSheet"));
     QVBoxLayout *column = sheetColumn(sheet);
     column->addLayout(sheetHead(iconLabel(schedule_calendar::channelIcon(action.channel), palette::amber, 24),
-                                actionTitle(action), entity_list::makePill(entity_list::statusPill(action.status))));
+                                scheduled_action_view::title(action), entity_list::makePill(entity_list::statusPill(action.status))));
     column->addSpacing(6);
     if (!action.contactName.isEmpty())
         column->addWidget(sheetRow(QStringLiteral("ct.customer"), action.contactName));
@@ -561,11 +557,8 @@ QList<CalEvent> DashboardScreen::events() const
                        task->isOverdue(at), false, task});
     }
     for (const ActionPtr &action : actions_) {
-        if (!action->scheduledAt)
-            continue;
-        events.append({*action->scheduledAt, actionTitle(*action), true,
-                       schedule_calendar::channelIcon(action->channel), action->isDone(), action->isOverdue(at),
-                       !action->isRead, action});
+        if (auto event = scheduled_action_view::calendarEvent(action, at))
+            events.append(std::move(*event));
     }
     return events;
 }
@@ -634,7 +627,7 @@ QWidget *DashboardScreen::actionTile(const ActionPtr &action)
     }
     QWidget *t = tile(QStringLiteral("actionTile"),
                       iconLabel(schedule_calendar::channelIcon(action->channel), late ? palette::red : palette::amber, 20),
-                      actionTitle(*action), detail, late ? palette::red : T::muted, dot);
+                      scheduled_action_view::title(*action), detail, late ? palette::red : T::muted, dot);
     connect(HoverFeedback::attach(t, 8), &HoverFeedback::clicked, this, [this, action] { openAction(action); });
     return t;
 }

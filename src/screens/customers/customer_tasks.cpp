@@ -6,6 +6,7 @@
 #include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
+#include "screens/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -45,11 +46,6 @@ constexpr int kUpcomingDays = 7;
 
 QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(hex(color)); }
-
-QString actionTitle(const ScheduledAction &action)
-{
-    return action.messageTitle.isEmpty() ? i18n::tr("ct.action") : action.messageTitle;
-}
 
 QString actionPath(qint64 id) { return kCommunications + QLatin1Char('/') + QString::number(id); }
 
@@ -161,7 +157,7 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(iconLabel(schedule_calendar::channelIcon(action.channel), palette::amber, 24));
-    QLabel *title = plainLabel(actionTitle(action), 17, QFont::Bold);
+    QLabel *title = plainLabel(scheduled_action_view::title(action), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("ctDetailTitle"));
     title->setWordWrap(true);
     head->addWidget(title, 1);
@@ -487,11 +483,8 @@ QList<CalEvent> CustomerTasksScreen::events() const
     const QDateTime at = now();
     QList<CalEvent> events;
     for (const ActionPtr &action : items_) {
-        if (!action->scheduledAt)
-            continue;
-        events.append({*action->scheduledAt, actionTitle(*action), true,
-                       schedule_calendar::channelIcon(action->channel), action->isDone(), action->isOverdue(at),
-                       !action->isRead, action});
+        if (auto event = scheduled_action_view::calendarEvent(action, at))
+            events.append(std::move(*event));
     }
     return events;
 }
@@ -580,7 +573,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     const Bucket bucket = customer_tasks::bucketOf(*action, at);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("ctRow"));
-    row->setAccessibleName(actionTitle(*action));
+    row->setAccessibleName(scheduled_action_view::title(*action));
     if (shaded) {
         row->setAttribute(Qt::WA_StyledBackground);
         row->setStyleSheet(QStringLiteral("QWidget#ctRow { background: %1; }").arg(hex(theme::withOpacity(T::text, 0.03))));
@@ -591,7 +584,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     auto *titles = new QVBoxLayout(titleCell);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(1);
-    ElidedLabel *title = lineLabel(actionTitle(*action), 13.5, QFont::Medium);
+    ElidedLabel *title = lineLabel(scheduled_action_view::title(*action), 13.5, QFont::Medium);
     title->setObjectName(QStringLiteral("ctRowTitle"));
     titles->addWidget(title);
     if (!action->body.isEmpty()) {
@@ -647,7 +640,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("ctTile"));
     card->setProperty("kind", QStringLiteral("card"));
-    card->setAccessibleName(actionTitle(*action));
+    card->setAccessibleName(scheduled_action_view::title(*action));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
@@ -680,7 +673,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
         parts.append(i18n::tr("ct.notify") + QStringLiteral(": ") + QString::number(action->notifyWorkerIds.size()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    ElidedLabel *title = lineLabel(actionTitle(*action), 14, QFont::Medium);
+    ElidedLabel *title = lineLabel(scheduled_action_view::title(*action), 14, QFont::Medium);
     title->setObjectName(QStringLiteral("ctTileTitle"));
     texts->addWidget(title);
     ElidedLabel *subtitle = lineLabel(parts.join(QStringLiteral(" · ")), 12);
@@ -839,7 +832,7 @@ QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
     options.title = i18n::tr("ct.deleteTitle");
     options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, actionTitle(*action), i18n::tr("common.delete"),
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, scheduled_action_view::title(*action), i18n::tr("common.delete"),
                                                                options);
     if (!self || !confirmed)
         co_return;

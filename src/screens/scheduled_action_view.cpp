@@ -1,0 +1,20 @@
+#include "screens/scheduled_action_view.h"
+
+#include "i18n/i18n.h"
+
+namespace scheduled_action_view {
+
+QString title(const ScheduledAction &action)
+{
+    return action.messageTitle.isEmpty() ? i18n::tr("ct.action") : action.messageTitle;
+}
+
+std::optional<CalEvent> calendarEvent(const std::shared_ptr<ScheduledAction> &action, const QDateTime &now)
+{
+    if (!action->scheduledAt)
+        return std::nullopt;
+    return CalEvent{*action->scheduledAt, title(*action), true, schedule_calendar::channelIcon(action->channel),
+                    action->isDone(), action->isOverdue(now), !action->isRead, action};
+}
+
+} // namespace scheduled_action_view
