@@ -54,6 +54,11 @@ QString DemoRequest::queryText(const char *key) const
     return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
 }
 
+bool DemoRequest::allows(const QString &permission) const
+{
+    return user && (user->role == u"author" || user->permissions.contains(permission));
+}
+
 DemoReply DemoReply::page(const DemoRequest &request, const QList<Json> &rows, int defaultLimit, int maxLimit)
 {
     const int asked = request.queryText("limit").toInt();

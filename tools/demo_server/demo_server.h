@@ -19,6 +19,8 @@ struct DemoRequest {
 
     // A query value, decoded and trimmed; empty when absent.
     QString queryText(const char *key) const;
+    // Whether the signed-in user holds `permission` ("author" holds every one).
+    bool allows(const QString &permission) const;
 };
 
 struct DemoReply {

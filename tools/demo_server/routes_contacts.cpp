@@ -110,11 +110,6 @@ Json textOrNull(const char *text) { return *text ? Json(text) : Json(); }
 
 QString textOf(const Json &object, const char *key) { return asString(member(object, key)); }
 
-bool allowed(const DemoRequest &r, const QString &permission)
-{
-    return r.user->role == u"author" || r.user->permissions.contains(permission);
-}
-
 // "leads", "customers" or "contacts": the area whose permissions govern a contact type.
 QString areaOf(const QString &type)
 {
@@ -124,8 +119,8 @@ QString areaOf(const QString &type)
 
 bool mayChange(const DemoRequest &r, const QString &type, const char *action)
 {
-    return allowed(r, QStringLiteral("contacts.") + QLatin1String(action))
-           || allowed(r, areaOf(type) + QLatin1Char('.') + QLatin1String(action));
+    return r.allows(QStringLiteral("contacts.") + QLatin1String(action))
+           || r.allows(areaOf(type) + QLatin1Char('.') + QLatin1String(action));
 }
 
 template <typename List>
@@ -490,8 +485,7 @@ bool hasIdentity(const Json &contact)
 // Leads come in under "contacts.import", customers under "customers.import".
 bool mayImport(const DemoRequest &request, const QString &type)
 {
-    const QString right = type == u"customer" ? QStringLiteral("customers.import") : QStringLiteral("contacts.import");
-    return request.user->role == u"author" || request.user->permissions.contains(right);
+    return request.allows(type == u"customer" ? QStringLiteral("customers.import") : QStringLiteral("contacts.import"));
 }
 
 // Every row is checked before any is added; a row without a name, e-mail or phone,
@@ -650,8 +644,8 @@ void registerContactsRoutes(DemoServer &server)
         const Json &ids = member(r.body, "ids");
         if (!ids.is_array() || ids.empty())
             return DemoReply::fail(400, QStringLiteral("No contacts selected"));
-        if (!allowed(r, QStringLiteral("contacts.delete")) && !allowed(r, QStringLiteral("leads.delete"))
-            && !allowed(r, QStringLiteral("customers.delete")))
+        if (!r.allows(QStringLiteral("contacts.delete")) && !r.allows(QStringLiteral("leads.delete"))
+            && !r.allows(QStringLiteral("customers.delete")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to delete contacts"));
         if (reasonMissing(data, r))
             return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));

@@ -14,11 +14,6 @@ namespace {
 const QStringList kStatuses{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
                             QStringLiteral("cancelled"), QStringLiteral("rejected")};
 
-bool allowed(const DemoRequest &r, const char *permission)
-{
-    return r.user->role == u"author" || r.user->permissions.contains(QLatin1String(permission));
-}
-
 // The error of an update the service would refuse, or empty.
 QString refusal(const Json &body)
 {
@@ -43,7 +38,7 @@ void registerCustomerTasksRoutes(DemoServer &server)
     const QString one = QStringLiteral("/customer-interactions/communications/(\\d+)");
 
     server.route(QStringLiteral("PUT"), one, [communications](const DemoRequest &r) {
-        if (!allowed(r, "customer_tasks.edit"))
+        if (!r.allows(QStringLiteral("customer_tasks.edit")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to edit customer tasks"));
         Json *row = rowById(*communications, r.match.captured(1).toLongLong());
         if (!row)
@@ -62,7 +57,7 @@ void registerCustomerTasksRoutes(DemoServer &server)
     });
 
     server.route(QStringLiteral("DELETE"), one, [communications](const DemoRequest &r) {
-        if (!allowed(r, "customer_tasks.delete"))
+        if (!r.allows(QStringLiteral("customer_tasks.delete")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to delete customer tasks"));
         const qint64 id = r.match.captured(1).toLongLong();
         for (auto it = communications->begin(); it != communications->end(); ++it) {

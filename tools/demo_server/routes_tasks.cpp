@@ -25,11 +25,6 @@ QString when(int days, int hour, int minute = 0)
 
 QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-bool allowed(const DemoRequest &r, const char *permission)
-{
-    return r.user->role == u"author" || r.user->permissions.contains(QLatin1String(permission));
-}
-
 const DemoUser *userById(const DemoData &data, qint64 id)
 {
     for (const auto &u : data.users)
@@ -266,7 +261,7 @@ void registerTasksRoutes(DemoServer &server)
     const QString PUT = QStringLiteral("PUT");
 
     server.route(GET, QStringLiteral("/tasks"), [tasks](const DemoRequest &r) {
-        if (!allowed(r, "tasks.view"))
+        if (!r.allows(QStringLiteral("tasks.view")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
         const QString search = r.queryText("search").toLower();
         QList<Json> rows;
@@ -284,14 +279,14 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(GET, QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
-        if (!allowed(r, "tasks.view"))
+        if (!r.allows(QStringLiteral("tasks.view")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view tasks"));
         const Json *task = rowById(*tasks, r.match.captured(1).toLongLong());
         return task ? DemoReply::ok(*task) : DemoReply::fail(404, QStringLiteral("Task not found"));
     });
 
     server.route(QStringLiteral("POST"), QStringLiteral("/tasks"), [tasks, &data](const DemoRequest &r) {
-        if (!allowed(r, "tasks.create"))
+        if (!r.allows(QStringLiteral("tasks.create")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to create tasks"));
         if (const std::optional<QString> problem = checkTask(r.body, true))
             return DemoReply::fail(400, *problem);
@@ -314,7 +309,7 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(PUT, QStringLiteral("/tasks/(\\d+)"), [tasks, &data](const DemoRequest &r) {
-        if (!allowed(r, "tasks.view"))
+        if (!r.allows(QStringLiteral("tasks.view")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to change tasks"));
         Json *task = rowById(*tasks, r.match.captured(1).toLongLong());
         if (!task)
@@ -327,7 +322,7 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(QStringLiteral("DELETE"), QStringLiteral("/tasks/(\\d+)"), [tasks](const DemoRequest &r) {
-        if (!allowed(r, "tasks.delete"))
+        if (!r.allows(QStringLiteral("tasks.delete")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to delete tasks"));
         const qint64 id = r.match.captured(1).toLongLong();
         for (auto it = tasks->begin(); it != tasks->end(); ++it) {
@@ -340,7 +335,7 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(GET, QStringLiteral("/customer-interactions/communications"), [actions](const DemoRequest &r) {
-        if (!allowed(r, "customer_tasks.view"))
+        if (!r.allows(QStringLiteral("customer_tasks.view")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to view customer tasks"));
         QList<Json> rows;
         for (const Json &a : *actions) {
@@ -360,7 +355,7 @@ void registerTasksRoutes(DemoServer &server)
     });
 
     server.route(PUT, QStringLiteral("/customer-interactions/communications/(\\d+)/status"), [actions](const DemoRequest &r) {
-        if (!allowed(r, "customer_tasks.view"))
+        if (!r.allows(QStringLiteral("customer_tasks.view")))
             return DemoReply::fail(403, QStringLiteral("You do not have permission to change customer tasks"));
         Json *action = rowById(*actions, r.match.captured(1).toLongLong());
         if (!action)
