@@ -210,8 +210,6 @@ SnackBar { background: {cardHover}; border: 1px solid {border}; border-radius: 8
 SnackBar QLabel { color: {text}; font-size: {14px}; }
 )";
 
-QString colorText(const QColor &color) { return color.name(QColor::HexArgb); }
-
 QString styleSheetFor(const theme::AppTheme &look)
 {
     const QHash<QString, QColor> colors{
@@ -244,7 +242,7 @@ QString styleSheetFor(const theme::AppTheme &look)
             QColor color = colors.value(m.captured(2));
             if (m.hasCaptured(3))
                 color = theme::withOpacity(color, m.captured(3).toInt() / 100.0);
-            out += colorText(color);
+            out += theme::css(color);
         }
         last = m.capturedEnd();
     }
@@ -364,6 +362,8 @@ QCursor clickCursor(bool enabled)
     static const QCursor arrow(Qt::ArrowCursor);
     return enabled ? hand : arrow;
 }
+
+QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QColor withOpacity(const QColor &color, double opacity)
 {

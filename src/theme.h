@@ -49,12 +49,13 @@ public:
 };
 
 // The fixed status colours that mean the same in every theme: danger, warning,
-// success and the violet of scheduled items.
+// success, the violet of scheduled items and the grey of neutral ones.
 namespace palette {
 inline const QColor red = QColor::fromRgb(0xEF4444);
 inline const QColor amber = QColor::fromRgb(0xF59E0B);
 inline const QColor green = QColor::fromRgb(0x22C55E);
 inline const QColor violet = QColor::fromRgb(0x8B5CF6);
+inline const QColor grey = QColor::fromRgb(0x6B7280);
 } // namespace palette
 
 namespace theme {
@@ -100,6 +101,8 @@ QCursor clickCursor(bool enabled);
 
 // `color` with its alpha replaced by `opacity` (0 to 1).
 QColor withOpacity(const QColor &color, double opacity);
+// A colour as a style-sheet value, alpha included ("#AARRGGBB").
+QString css(const QColor &color);
 // The application font at a size in device-independent pixels (fractions kept).
 QFont font(double pixels, QFont::Weight weight = QFont::Normal);
 

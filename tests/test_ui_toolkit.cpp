@@ -14,7 +14,7 @@
 #include "ui/scroll_body.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
 #include "widgets/pill.h"

@@ -15,6 +15,9 @@ public:
 
     static bool isPartner() { return flavor == AppFlavor::partner; }
 
+    // The product's web domain, shown as its wordmark and window title.
+    static inline const QString webDomain = QStringLiteral("kelo.am");
+
     // Keeps the local storage of the two flavors apart on one machine.
     static QString storageKey(const QString &key)
     {

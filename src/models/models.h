@@ -28,6 +28,11 @@ std::optional<qint64> asIntOrNull(const Json &value);
 double asDouble(const Json &value, double fallback = 0.0);
 bool asBool(const Json &value);
 std::optional<QDateTime> asDate(const Json &value);
+// The same moment in local time.
+inline std::optional<QDateTime> localTime(const std::optional<QDateTime> &value)
+{
+    return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
+}
 
 // Reads an integer literal ("+12", " -0x1F ") the way asInt reads texts.
 std::optional<qint64> parseIntLiteral(const QString &text);
@@ -36,6 +41,8 @@ std::optional<double> parseDoubleLiteral(const QString &text);
 
 // The member of an object, or null when the object lacks it or is no object.
 const Json &member(const Json &object, const char *key);
+// The member read as text (empty when missing).
+inline QString textAt(const Json &object, const char *key) { return asString(member(object, key)); }
 
 // ---- Structure checks shared by every model file ----------------------------
 

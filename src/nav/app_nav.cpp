@@ -206,7 +206,7 @@ const QList<NavEntry> &staticTree()
 }
 
 // The groups a custom form can be placed under; "forms" stands alone.
-bool isGroupId(const QString &menuParent)
+bool takesCustomForms(const QString &menuParent)
 {
     return menuParent != u"forms" && custom_form::menuGroups().contains(menuParent);
 }
@@ -219,7 +219,7 @@ QString groupIdOf(const NavEntry &entry)
     if (!entry.titleKey || !entry.titleKey->startsWith(prefix))
         return {};
     const QString id = entry.titleKey->mid(prefix.size());
-    return isGroupId(id) ? id : QString();
+    return takesCustomForms(id) ? id : QString();
 }
 
 NavEntry customFormLeaf(const CustomFormMenuItem &item)
@@ -300,7 +300,7 @@ QList<NavEntry> navFor(const QList<CustomFormMenuItem> &menu)
     QList<CustomFormMenuItem> standalone;
     QHash<QString, QList<NavEntry>> placed;
     for (const CustomFormMenuItem &item : menu) {
-        if (isGroupId(item.menuParent))
+        if (takesCustomForms(item.menuParent))
             placed[item.menuParent].append(customFormLeaf(item));
         else
             standalone.append(item);

@@ -63,7 +63,7 @@ const QHash<QString, QString> &groupTable()
     return table;
 }
 
-bool isGroupId(const QString &id)
+bool isIconGroup(const QString &id)
 {
     return groupTable().contains(QStringLiteral("nav.") + id);
 }
@@ -91,7 +91,7 @@ Json overridesFrom(const Json &settings)
     const Json &navIcons = models::member(settings, "nav_icons");
     if (navIcons.is_object()) {
         for (const auto &[key, value] : navIcons.items()) {
-            if (value.is_string() && isGroupId(QString::fromStdString(key)))
+            if (value.is_string() && isIconGroup(QString::fromStdString(key)))
                 result[key] = value;
         }
     }

@@ -14,7 +14,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"

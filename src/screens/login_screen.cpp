@@ -15,7 +15,7 @@
 #include "ui/network_image.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/lang_flag.h"
 
 #include <QComboBox>
@@ -39,10 +39,8 @@ namespace {
 
 // The service's web domain: the partner build's title before a partner name is
 // known, and the green ending of the wordmark.
-const QString kWebDomain = QStringLiteral("kelo.am");
 const QColor kDomainGreen(0x22C55E);
 // The look's fixed error colour (the error roles are made from it).
-const QColor kError(0xEF4444);
 const QColor kBackdropStart(0x1B2233);
 const QColor kBackdropEnd(0x231B33);
 const QColor kBackdropFixedMiddle(0x15171D);
@@ -64,7 +62,7 @@ QLabel *errorLine(const QString &objectName, double px, QWidget *parent)
 {
     QLabel *label = plainLabel(objectName, px, QFont::Normal, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(kError.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(palette::red.name()));
     label->hide();
     return label;
 }
@@ -922,8 +920,8 @@ void ErrorBox::changeEvent(QEvent *event)
 void ErrorBox::restyle()
 {
     // The error container of the look: the error colour, faint, with text that reads on it.
-    const QColor background = theme::withOpacity(kError, T::isDark ? 0.18 : 0.10);
-    const QColor text = T::isDark ? QColor(Qt::white) : kError;
+    const QColor background = theme::withOpacity(palette::red, T::isDark ? 0.18 : 0.10);
+    const QColor text = T::isDark ? QColor(Qt::white) : palette::red;
     const QString sheet = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; "
                                          "padding: 10px 12px; font-size: %3; }")
                               .arg(background.name(QColor::HexArgb), text.name(), pt(12.5));
@@ -1040,15 +1038,15 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     } else {
         auto *wordmark = new QWidget(this);
         wordmark->setObjectName(QStringLiteral("loginWordmark"));
-        wordmark->setAccessibleName(kWebDomain);
+        wordmark->setAccessibleName(FlavorConfig::webDomain);
         auto *letters = new QHBoxLayout(wordmark);
         letters->setContentsMargins(0, 0, 0, 0);
         letters->setSpacing(0);
-        const qsizetype dot = kWebDomain.indexOf(QLatin1Char('.'));
+        const qsizetype dot = FlavorConfig::webDomain.indexOf(QLatin1Char('.'));
         headerName_ = plainLabel(QStringLiteral("loginWordmarkWord"), 34, QFont::ExtraBold, wordmark);
-        headerName_->setText(kWebDomain.left(dot));
+        headerName_->setText(FlavorConfig::webDomain.left(dot));
         QLabel *ending = plainLabel(QStringLiteral("loginWordmarkEnding"), 34, QFont::ExtraBold, wordmark);
-        ending->setText(kWebDomain.mid(dot));
+        ending->setText(FlavorConfig::webDomain.mid(dot));
         setColor(ending, kDomainGreen);
         letters->addStretch();
         letters->addWidget(headerName_);
@@ -1146,7 +1144,7 @@ void LoginScreen::refreshBranding()
     const QString logo = state->partner().logo.value_or(QString());
     const QString name = state->partnerName().value_or(QString()).trimmed();
     titleBar()->setLogoUrl(logo);
-    titleBar()->setTitle(name.isEmpty() ? kWebDomain : name);
+    titleBar()->setTitle(name.isEmpty() ? FlavorConfig::webDomain : name);
     partnerLogo_->setUrl(logo);
     headerName_->setText(name.isEmpty() ? QStringLiteral("KELO") : name);
 }

@@ -8,11 +8,12 @@
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/glyph.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/pill.h"
 
 #include <QDateTime>
@@ -156,27 +157,6 @@ void requestPage(const QString &pageId)
 
 // ---- Small widgets ---------------------------------------------------------------
 
-// A Material icon in a fixed colour.
-class Glyph final : public QWidget
-{
-public:
-    Glyph(QString icon, int size, QColor color, QWidget *parent = nullptr)
-        : QWidget(parent), icon_(std::move(icon)), color_(color)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        icons::paint(p, QRectF(rect()), icon_, color_);
-    }
-
-private:
-    QString icon_;
-    QColor color_;
-};
 
 // A rounded square (or a circle) in the colour at 12 %, holding the icon in the
 // colour; optionally an accent dot on its top end corner.

@@ -14,7 +14,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/lang_flag.h"
 
@@ -33,15 +33,13 @@
 
 namespace {
 
-const QColor kError(0xEF4444);
 const QColor kConnected(0x22C55E);
 // The service's web domain, shown under the server origin.
-const QString kWebDomain = QStringLiteral("kelo.am");
 const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
 const QString kProfilePath = QStringLiteral("/company/profile");
 
 
-QLabel *textLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
+QLabel *settingsLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
@@ -111,11 +109,11 @@ Row makeRow(const QString &objectName, QWidget *leading, bool withSubtitle, QWid
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    row.title = textLabel(objectName + QStringLiteral("Title"), 15, QFont::Normal, row.widget);
+    row.title = settingsLabel(objectName + QStringLiteral("Title"), 15, QFont::Normal, row.widget);
     row.title->setWordWrap(true);
     texts->addWidget(row.title);
     if (withSubtitle) {
-        row.subtitle = textLabel(objectName + QStringLiteral("Subtitle"), 13, QFont::Normal, row.widget);
+        row.subtitle = settingsLabel(objectName + QStringLiteral("Subtitle"), 13, QFont::Normal, row.widget);
         row.subtitle->setProperty("kind", QStringLiteral("muted"));
         row.subtitle->setWordWrap(true);
         texts->addWidget(row.subtitle);
@@ -147,7 +145,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(12);
-        QLabel *title = textLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
+        QLabel *title = settingsLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
         title->setText(i18n::tr("settings.editCompany"));
         column->addWidget(title);
         name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
@@ -166,7 +164,7 @@ private:
     QLineEdit *addField(QVBoxLayout *column, const QString &objectName, const char *labelKey, const Json &profile,
                         const char *member)
     {
-        auto *label = textLabel(objectName + QStringLiteral("Label"), 13, QFont::Medium, this);
+        auto *label = settingsLabel(objectName + QStringLiteral("Label"), 13, QFont::Medium, this);
         label->setText(i18n::tr(labelKey));
         auto *edit = new QLineEdit(models::asString(models::member(profile, member)), this);
         edit->setObjectName(objectName);
@@ -239,7 +237,7 @@ void SettingsScreen::build()
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    title_ = textLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
+    title_ = settingsLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     title_->setContentsMargins(16, 14, 16, 14);
     page->addWidget(title_);
@@ -258,7 +256,7 @@ void SettingsScreen::build()
         addSection(column, "partner.accessTitle", buildPartnerCard(content));
     addSection(column, "settings.server", buildServerCard(content));
 
-    testMessageLabel_ = textLabel(QStringLiteral("settingsTestMessage"), 13, QFont::Medium, content);
+    testMessageLabel_ = settingsLabel(QStringLiteral("settingsTestMessage"), 13, QFont::Medium, content);
     testMessageLabel_->setWordWrap(true);
     testMessageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(testMessageLabel_);
@@ -267,13 +265,13 @@ void SettingsScreen::build()
     signOut_ = new QPushButton(content);
     signOut_->setObjectName(QStringLiteral("settingsSignOut"));
     signOut_->setProperty("variant", QStringLiteral("outlined"));
-    signOut_->setIcon(icons::icon(QStringLiteral("logout"), kError));
-    signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(kError.name()));
+    signOut_->setIcon(icons::icon(QStringLiteral("logout"), palette::red));
+    signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(palette::red.name()));
     connect(signOut_, &QPushButton::clicked, this, [this] { logout(); });
     column->addWidget(signOut_);
     column->addSpacing(20);
 
-    version_ = textLabel(QStringLiteral("settingsVersion"), 12, QFont::Normal, content);
+    version_ = settingsLabel(QStringLiteral("settingsVersion"), 12, QFont::Normal, content);
     version_->setProperty("kind", QStringLiteral("muted"));
     version_->setAlignment(Qt::AlignCenter);
     column->addWidget(version_);
@@ -293,7 +291,7 @@ QWidget *SettingsScreen::addSection(QVBoxLayout *column, const char *headingKey,
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 20);
     layout->setSpacing(8);
-    QLabel *heading = textLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
+    QLabel *heading = settingsLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
     layout->addWidget(heading);
     layout->addWidget(rows);
     texts_.append({heading, QString::fromLatin1(headingKey)});
@@ -315,9 +313,9 @@ QWidget *SettingsScreen::buildUserCard()
     line->addWidget(avatarSlot_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    userName_ = textLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
-    userEmail_ = textLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
-    userCompany_ = textLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
+    userName_ = settingsLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
+    userEmail_ = settingsLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
+    userCompany_ = settingsLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
     for (QLabel *label : {userName_, userEmail_, userCompany_}) {
         label->setWordWrap(true);
         texts->addWidget(label);
@@ -438,7 +436,7 @@ QWidget *SettingsScreen::buildServerCard(QWidget *parent)
     const Row row = makeRow(QStringLiteral("settingsServerRow"), glyph(QStringLiteral("dns"), 24, T::muted, nullptr),
                             true, frame);
     setRowTitle(row, ApiClient::instance().baseUrl());
-    row.subtitle->setText(kWebDomain);
+    row.subtitle->setText(FlavorConfig::webDomain);
     testButton_ = new QToolButton(row.widget);
     testButton_->setObjectName(QStringLiteral("settingsTestButton"));
     testButton_->setIcon(icons::icon(QStringLiteral("network_check"), &T::accent));
@@ -529,7 +527,7 @@ void SettingsScreen::refreshTestRow()
     testMessageLabel_->setText(*testMessage_);
     const bool connected = testMessage_->startsWith(i18n::tr("settings.connected"));
     testMessageLabel_->setProperty("connected", connected);
-    testMessageLabel_->setStyleSheet(QStringLiteral("color: %1;").arg((connected ? kConnected : kError).name()));
+    testMessageLabel_->setStyleSheet(QStringLiteral("color: %1;").arg((connected ? kConnected : palette::red).name()));
 }
 
 // ---- Actions --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
+#include "ui/glyph.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_tooltip.h"
@@ -67,7 +68,6 @@ const QColor kScrim = QColor::fromRgbF(0, 0, 0, 0.54f);
 
 // The service's web domain: the partner title while no partner name is
 // stored, and (after the product word) the ending of the wordmark.
-const QString kWebDomain = QStringLiteral("kelo.am");
 const QString kProductWord = QStringLiteral("kelo");
 
 const QString kMainPage = QStringLiteral("main");
@@ -167,28 +167,6 @@ QStringList clampLines(const QString &text, const QFont &font, int width, int ma
     return lines;
 }
 
-// A Material icon drawn in a live theme colour.
-class Glyph final : public QWidget
-{
-public:
-    Glyph(QString icon, int size, const QColor *color, QWidget *parent = nullptr)
-        : QWidget(parent), icon_(std::move(icon)), color_(color)
-    {
-        setFixedSize(size, size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        icons::paint(p, QRectF(rect()), icon_, *color_);
-    }
-
-private:
-    QString icon_;
-    const QColor *color_;
-};
 
 // One line of plain text in a live theme colour, cut with an ellipsis.
 class TextLine final : public QWidget
@@ -400,7 +378,7 @@ protected:
 
 private:
     static QFont font26() { return theme::font(26, QFont::ExtraBold); }
-    static QString ending() { return kWebDomain.mid(kWebDomain.indexOf(QLatin1Char('.'))); }
+    static QString ending() { return FlavorConfig::webDomain.mid(FlavorConfig::webDomain.indexOf(QLatin1Char('.'))); }
 };
 
 // The brand of the title bar: the wordmark, or in the partner flavor the
@@ -434,7 +412,7 @@ public:
         const AppState *state = AppState::instance();
         const std::optional<QString> logo = state ? state->partner().logo : std::nullopt;
         const std::optional<QString> name = state ? state->partnerName() : std::nullopt;
-        const QString title = name && !name->isEmpty() ? *name : kWebDomain;
+        const QString title = name && !name->isEmpty() ? *name : FlavorConfig::webDomain;
         row_->addWidget(logoBox(logo.value_or(QString()), title));
         auto *label = new QLabel(title, this);
         label->setTextFormat(Qt::PlainText);

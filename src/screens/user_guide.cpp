@@ -48,7 +48,7 @@ QList<Section> guideSections()
     return sections;
 }
 
-QLabel *textLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
+QLabel *guideLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
@@ -78,7 +78,7 @@ public:
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(16);
         row->addWidget(new login_screen::AccentIcon(section.icon, 24, header_));
-        QLabel *title = textLabel(QStringLiteral("guideCardTitle"), 14.5, QFont::Bold, header_);
+        QLabel *title = guideLabel(QStringLiteral("guideCardTitle"), 14.5, QFont::Bold, header_);
         title->setText(section.title);
         row->addWidget(title, 1);
         arrow_ = new QLabel(header_);
@@ -132,7 +132,7 @@ GuideScreen::GuideScreen(QWidget *parent) : QWidget(parent)
     header->setContentsMargins(20, 18, 20, 0);
     header->setSpacing(8);
     header->addWidget(new login_screen::AccentIcon(QStringLiteral("menu_book"), 22, this));
-    QLabel *title = textLabel(QStringLiteral("guideTitle"), 21, QFont::Bold, this);
+    QLabel *title = guideLabel(QStringLiteral("guideTitle"), 21, QFont::Bold, this);
     title->setText(i18n::tr(QStringLiteral("common.guide")));
     header->addWidget(title, 1);
     page->addLayout(header);

@@ -4,7 +4,7 @@
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QToolButton>
 

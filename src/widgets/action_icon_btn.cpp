@@ -10,8 +10,8 @@
 
 namespace {
 constexpr int kSide = 30;
-constexpr int kGap = 6;
-constexpr double kRadius = 8;
+constexpr int kIconGap = 6;
+constexpr double kButtonRadius = 8;
 constexpr double kBorder = 1.4;
 constexpr int kIcon = 16;
 } // namespace
@@ -29,7 +29,7 @@ ActionIconBtn::ActionIconBtn(QString icon, QColor color, std::function<void()> o
         connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
 }
 
-QSize ActionIconBtn::sizeHint() const { return {kSide + kGap, kSide}; }
+QSize ActionIconBtn::sizeHint() const { return {kSide + kIconGap, kSide}; }
 
 QRectF ActionIconBtn::square() const
 {
@@ -46,7 +46,7 @@ void ActionIconBtn::paintEvent(QPaintEvent *)
     const QColor color = isEnabled() ? color_ : theme::withOpacity(color_, 0.38);
     const QRectF box = square().adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    shape.addRoundedRect(box, kButtonRadius, kButtonRadius);
     HoverFeedback::paint(p, shape, color_, isEnabled() && underMouse(), isDown());
     p.setPen(QPen(theme::withOpacity(color, color.alphaF() * 0.9), kBorder));
     p.setBrush(Qt::NoBrush);

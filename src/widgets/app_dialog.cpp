@@ -26,13 +26,12 @@
 namespace {
 
 const QColor kBarrier(0, 0, 0, 140);   // black at 55 %
-constexpr int kMaxWidth = 460;
-constexpr int kRadius = 16;
+constexpr int kDialogMaxWidth = 460;
+constexpr int kDialogRadius = 16;
 constexpr int kBadge = 62;
 constexpr int kReasonMaxLength = 500;
 constexpr auto kReasonCacheLife = std::chrono::seconds(60);
 
-QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
 // The circle of the dialog's type with its icon.
 class TypeBadge final : public QWidget
@@ -70,7 +69,7 @@ QPushButton *confirmButton(const QString &label, ConfirmType type)
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
                                          "QPushButton:hover, QPushButton:pressed { background: %2; }")
-                              .arg(colorText(fill), colorText(fill.darker(115))));
+                              .arg(theme::css(fill), theme::css(fill.darker(115))));
     return button;
 }
 
@@ -91,7 +90,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("appDialog"));
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("QFrame#appDialog { background: %1; }").arg(colorText(T::sidebar)));
+    frame->setStyleSheet(QStringLiteral("QFrame#appDialog { background: %1; }").arg(theme::css(T::sidebar)));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -105,7 +104,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
     QToolButton *close = closeButton(QStringLiteral("appDialogClose"), 18);
     close->setFixedSize(32, 32);
     close->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }")
-                             .arg(colorText(T::border)));
+                             .arg(theme::css(T::border)));
     QObject::connect(close, &QToolButton::clicked, route, &QDialog::reject);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
@@ -150,9 +149,9 @@ QWidget *messageBody(ConfirmType type, const QString &message, QWidget *extra)
 ModalRoute *makeRoute(QWidget *context)
 {
     RouteGeometry geometry;
-    geometry.maxWidth = kMaxWidth;
+    geometry.maxWidth = kDialogMaxWidth;
     geometry.minWidth = 280;
-    return new ModalRoute(context, geometry, RouteStyle{kBarrier, true, kRadius});
+    return new ModalRoute(context, geometry, RouteStyle{kBarrier, true, kDialogRadius});
 }
 
 struct DialogContent {
@@ -200,7 +199,7 @@ public:
                                    + QStringLiteral("<span style='color:%1'> *</span>").arg(palette::red.name()));
         caption->setTextFormat(Qt::RichText);
         caption->setFont(theme::font(12, QFont::DemiBold));
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         column->addWidget(caption);
         column->addSpacing(6);
 
@@ -215,7 +214,7 @@ public:
 
         error_ = plainLabel(i18n::tr(QStringLiteral("delreason.required")), 12);
         error_->setObjectName(QStringLiteral("reasonError"));
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(palette::red)));
+        error_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
         error_->setContentsMargins(0, 6, 0, 0);
         column->addWidget(error_);
         setError(false);
@@ -261,11 +260,11 @@ private:
     {
         error_flag_ = on;
         error_->setVisible(on);
-        const QString border = colorText(on ? palette::red : T::border);
-        const QString focus = colorText(on ? palette::red : T::accent);
+        const QString border = theme::css(on ? palette::red : T::border);
+        const QString focus = theme::css(on ? palette::red : T::accent);
         field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; }"
                                              "QPlainTextEdit:focus { border-color: %3; }")
-                                  .arg(colorText(theme::withOpacity(T::field, 0.45)), border, focus));
+                                  .arg(theme::css(theme::withOpacity(T::field, 0.45)), border, focus));
     }
 
     // Three to six visible lines, growing with the text.
@@ -295,7 +294,7 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("supportCard"));
     card->setStyleSheet(QStringLiteral("QFrame#supportCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colorText(theme::withOpacity(T::field, 0.45)), colorText(T::border)));
+                            .arg(theme::css(theme::withOpacity(T::field, 0.45)), theme::css(T::border)));
     outerColumn->addWidget(card);
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(14, 12, 14, 12);
@@ -308,12 +307,12 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(icons::icon(icon, T::accent).pixmap(18, 18));
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                .arg(colorText(theme::withOpacity(T::accent, 0.10))));
+                                .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *caption = plainLabel(label, 11.5);
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         auto *shown = plainLabel(value, 13.5, QFont::DemiBold);
         shown->setObjectName(name);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

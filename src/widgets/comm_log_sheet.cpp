@@ -12,7 +12,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 
@@ -44,7 +44,7 @@ namespace {
 
 const QString kScheduled = QStringLiteral("scheduled_action");
 const QString kPath = QStringLiteral("/customer-interactions/communications");
-constexpr int kGap = 10;
+constexpr int kFieldGap = 10;
 constexpr int kTileMin = 130;
 constexpr int kTileHeight = 72;
 constexpr int kCardSize = 96;
@@ -148,7 +148,7 @@ public:
     {
         const int columns = comm_log_sheet::tileColumns(width, int(tiles_.size()));
         const int rows = (int(tiles_.size()) + columns - 1) / columns;
-        return rows * kTileHeight + qMax(0, rows - 1) * kGap;
+        return rows * kTileHeight + qMax(0, rows - 1) * kFieldGap;
     }
     QSize sizeHint() const override { return {kTileMin * 2, heightForWidth(kTileMin * 2)}; }
     QSize minimumSizeHint() const override { return {kTileMin / 2, kTileHeight}; }
@@ -157,12 +157,12 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         const int columns = comm_log_sheet::tileColumns(width(), int(tiles_.size()));
-        const double tileWidth = double(width() - (columns - 1) * kGap) / columns;
+        const double tileWidth = double(width() - (columns - 1) * kFieldGap) / columns;
         for (int i = 0; i < tiles_.size(); ++i) {
             const int row = i / columns;
             const int column = i % columns;
-            const int x = qRound(column * (tileWidth + kGap));
-            tiles_[i]->setGeometry(x, row * (kTileHeight + kGap), qRound(tileWidth), kTileHeight);
+            const int x = qRound(column * (tileWidth + kFieldGap));
+            tiles_[i]->setGeometry(x, row * (kTileHeight + kFieldGap), qRound(tileWidth), kTileHeight);
         }
     }
 
@@ -248,12 +248,6 @@ QList<UploadPart> attachmentParts(const QStringList &paths)
     return parts;
 }
 
-QString userLabel(const User &user)
-{
-    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
-    return name.isEmpty() ? user.email : name;
-}
-
 } // namespace
 
 namespace comm_log_sheet {
@@ -319,7 +313,7 @@ QString platformToChannel(const QString &platform)
 
 int tileColumns(int width, int count)
 {
-    return qBound(1, (width + kGap) / kTileMin, qMax(1, count));
+    return qBound(1, (width + kFieldGap) / kTileMin, qMax(1, count));
 }
 
 QString fmtSql(const QDateTime &at)
@@ -468,7 +462,7 @@ QWidget *CommLogSheet::buildNotifySection()
     const AppState *state = AppState::instance();
     const QList<User> users = state && state->bootstrap() ? state->bootstrap()->users : QList<User>();
     for (const User &user : users) {
-        auto *tick = new QCheckBox(userLabel(user));
+        auto *tick = new QCheckBox(user.fullName());
         tick->setObjectName(QStringLiteral("commWorker_") + QString::number(user.id));
         tick->setAccessibleName(tick->text());
         const qint64 id = user.id;

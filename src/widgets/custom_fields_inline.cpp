@@ -35,7 +35,6 @@ constexpr int kTableMinWidth = 720;
 enum Column { colOrder, colLabel, colKey, colType, colInList, colRequired, colReadonly, colActive, colActions };
 constexpr int kFixedWidths[] = {72, 0, 0, 0, 74, 64, 70, 64, 92};
 
-QString hex(const QColor &c) { return c.name(QColor::HexArgb); }
 
 // A table cell: the content padded 6 px across and `padY` down.
 QWidget *cell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int padY = 8)
@@ -53,7 +52,7 @@ QFrame *line(double opacity)
 {
     auto *frame = new QFrame;
     frame->setFixedHeight(1);
-    frame->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(theme::withOpacity(T::border, opacity))));
+    frame->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(theme::withOpacity(T::border, opacity))));
     return frame;
 }
 
@@ -119,7 +118,7 @@ CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig co
     card->setObjectName(QStringLiteral("cfxCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("QFrame#cfxCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(hex(T::card), hex(T::border)));
+                            .arg(theme::css(T::card), theme::css(T::border)));
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
@@ -263,7 +262,7 @@ QWidget *CustomFieldsInlineSection::table()
     }
     auto *headLine = new QFrame;
     headLine->setFixedHeight(2);
-    headLine->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(T::border)));
+    headLine->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(T::border)));
     grid->addWidget(headLine, 1, 0, 1, colActions + 1);
     for (int i = 0; i < fields_.size(); ++i) {
         if (i > 0)
@@ -315,13 +314,13 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     mono.setPixelSize(12);
     key->setFont(mono);
     key->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 2px 6px; }")
-                           .arg(hex(T::accent), hex(T::field)));
+                           .arg(theme::css(T::accent), theme::css(T::field)));
     grid->addWidget(cell(key), gridRow, colKey);
 
     QLabel *badge = plainLabel(custom_fields_inline::typeBadge(asString(member(row, "field_type"))), 11.5, QFont::DemiBold);
     badge->setObjectName(QStringLiteral("cfxBadge_") + suffix);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 2px 7px; }")
-                             .arg(hex(T::field), hex(T::border)));
+                             .arg(theme::css(T::field), theme::css(T::border)));
     grid->addWidget(cell(badge), gridRow, colType);
 
     const auto flag = [](bool on, const QString &icon, const QColor &color) {

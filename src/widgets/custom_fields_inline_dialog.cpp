@@ -8,7 +8,7 @@
 #include "ui/snack_bar.h"
 #include "ui/modal_route.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/autonumber_editor.h"
 #include "widgets/dialog_shell.h"
 

@@ -7,6 +7,7 @@
 #include "ui/scroll_body.h"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DialogHosted::DialogHosted(QWidget *parent) : QWidget(parent)

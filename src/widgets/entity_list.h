@@ -24,6 +24,9 @@ struct PillInfo {
 
 namespace entity_list {
 
+// What a cell or a detail row shows for a value that is missing.
+inline const QString kDash = QStringLiteral("—");
+
 // The statuses that have a colour, in table order. The entries in the accent
 // colour take the accent of the theme in force at each call.
 QList<std::pair<QString, QColor>> recordStatusColors();
@@ -46,6 +49,6 @@ QString money(const Json &value, const Json &currency = Json());
 
 // The two name parts joined by a blank, or the fallback when both are empty.
 QString fullName(const Json &object, const char *firstKey, const char *lastKey,
-                 const QString &fallback = QStringLiteral("—"));
+                 const QString &fallback = kDash);
 
 } // namespace entity_list

@@ -6,7 +6,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -25,14 +25,13 @@
 namespace {
 
 
-QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
 QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(theme::font(pixels, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
     return label;
 }
 
@@ -83,7 +82,7 @@ std::optional<double> readNumber(const QString &text)
 void markInvalid(QLineEdit *edit, bool invalid)
 {
     edit->setProperty("invalid", invalid);
-    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border-color: %1; }").arg(colorText(palette::red)) : QString());
+    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border-color: %1; }").arg(theme::css(palette::red)) : QString());
     edit->setToolTip(invalid ? i18n::tr(QStringLiteral("validate.number")) : QString());
 }
 
@@ -216,7 +215,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("lineBox"));
     box->setStyleSheet(QStringLiteral("QFrame#lineBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(colorText(T::field), colorText(T::border)));
+                           .arg(theme::css(T::field), theme::css(T::border)));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 8, 12);
     column->setSpacing(8);
@@ -226,7 +225,7 @@ QFrame *LineItemsEditor::makeLineBox(int index, const std::optional<QString> &na
     auto *title = new ElidedLabel(name.value_or(i18n::tr(QStringLiteral("rec.item"))));
     title->setObjectName(QStringLiteral("lineName"));
     title->setFont(theme::font(14, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::text)));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::text)));
     top->addWidget(title, 1);
     if (badge)
         top->addWidget(badge);

@@ -3,7 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "ui/initials_avatar.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/entity_list.h"
 
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@ constexpr int kAvatarSize = 34;
 constexpr int kDotSize = 8;
 constexpr double kStatusDialogWidth = 320;
 
-QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
 QLabel *titleLabel(const QString &text, QWidget *parent)
 {
@@ -44,7 +43,7 @@ ElidedLabel *line(const QString &text, double pixels, QFont::Weight weight, cons
 {
     auto *label = new ElidedLabel(text);
     label->setFont(theme::font(pixels, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
     return label;
 }
 

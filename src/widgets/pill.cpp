@@ -10,7 +10,7 @@ constexpr int kPadX = 9;
 constexpr int kPadY = 4;
 constexpr int kDot = 6;
 constexpr int kDotGap = 5;
-constexpr double kRadius = 20;
+constexpr double kPillRadius = 20;
 
 QFont labelFont() { return theme::font(11.5, QFont::DemiBold); }
 } // namespace
@@ -35,7 +35,7 @@ void Pill::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    const double radius = qMin(kRadius, box.height() / 2);
+    const double radius = qMin(kPillRadius, box.height() / 2);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     p.fillPath(path, theme::withOpacity(color_, 0.14));

@@ -9,7 +9,7 @@
 #include "ui/plain_tooltip.h"
 #include "ui/segmented_control.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -35,9 +35,8 @@ constexpr int kTinyChips = 2;
 
 const QColor kWhite(0xFFFFFFFF);
 
-QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
-QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(colorText(c)); }
+QString colorRule(const QColor &c) { return QStringLiteral("color: %1;").arg(theme::css(c)); }
 
 QDateTime midnight(QDate day) { return QDateTime(day, QTime(0, 0)); }
 
@@ -160,7 +159,7 @@ QWidget *dayHeader(QDate day, bool today, qsizetype count)
     number->setMinimumSize(22, 22);
     if (today) {
         number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px; padding: 0 4px;")
-                                  .arg(colorText(T::accent), colorText(kWhite)));
+                                  .arg(theme::css(T::accent), theme::css(kWhite)));
     }
     row->addWidget(number);
     row->addStretch(1);

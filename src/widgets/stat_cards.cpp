@@ -19,12 +19,11 @@ namespace {
 
 constexpr int kColumnWidth = 240;
 constexpr int kCardHeight = 76;
-constexpr int kGap = 10;
+constexpr int kCardGap = 10;
 constexpr int kTile = 40;
 constexpr int kBarHeight = 64;
 constexpr int kBarCardMinWidth = 96;
 
-QString colorText(const QColor &c) { return c.name(QColor::HexArgb); }
 
 // One line that shrinks as a whole when it is wider than its place, never cut or wrapped.
 class FitText final : public QWidget
@@ -80,7 +79,7 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(icons::icon(card.icon, card.color).pixmap(20, 20));
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
-                            .arg(colorText(theme::withOpacity(card.color, 0.12))));
+                            .arg(theme::css(theme::withOpacity(card.color, 0.12))));
     row->addWidget(tile);
 
     auto *texts = new QVBoxLayout;
@@ -92,7 +91,7 @@ QFrame *makeCard(const StatCard &card, QWidget *parent)
     auto *label = new ElidedLabel(card.label);
     label->setObjectName(QStringLiteral("statLabel"));
     label->setFont(theme::font(11, QFont::Medium));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(label);
     texts->addStretch(1);
@@ -108,7 +107,7 @@ QFrame *makeBarCard(const QString &label, const QString &value)
     frame->setMinimumWidth(kBarCardMinWidth);
     frame->setAccessibleName(label);
     frame->setStyleSheet(QStringLiteral("QFrame#statBarCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(colorText(T::field), colorText(T::border)));
+                             .arg(theme::css(T::field), theme::css(T::border)));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
@@ -118,7 +117,7 @@ QFrame *makeBarCard(const QString &label, const QString &value)
     auto *caption = new QLabel(label);
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(theme::font(11.5));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(T::muted)));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     column->addWidget(valueLabel);
     column->addWidget(caption);
     return frame;
@@ -148,7 +147,7 @@ int StatCardsRow::heightForWidth(int width) const
         return 0;
     const int columns = columnsFor(width, int(cards_.size()));
     const int rows = (int(cards_.size()) + columns - 1) / columns;
-    return rows * kCardHeight + (rows - 1) * kGap;
+    return rows * kCardHeight + (rows - 1) * kCardGap;
 }
 
 QSize StatCardsRow::sizeHint() const
@@ -165,13 +164,13 @@ void StatCardsRow::resizeEvent(QResizeEvent *event)
     if (cards_.isEmpty())
         return;
     const int columns = columnsFor(width(), int(cards_.size()));
-    const double cardWidth = (width() - (columns - 1) * kGap) / double(columns);
+    const double cardWidth = (width() - (columns - 1) * kCardGap) / double(columns);
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const int column = int(i) % columns;
         const int row = int(i) / columns;
-        const int x = qRound(column * (cardWidth + kGap));
-        const int right = qRound(column * (cardWidth + kGap) + cardWidth);
-        cards_.at(i)->setGeometry(x, row * (kCardHeight + kGap), right - x, kCardHeight);
+        const int x = qRound(column * (cardWidth + kCardGap));
+        const int right = qRound(column * (cardWidth + kCardGap) + cardWidth);
+        cards_.at(i)->setGeometry(x, row * (kCardHeight + kCardGap), right - x, kCardHeight);
     }
 }
 
@@ -208,7 +207,7 @@ void StatCardsBar::fill(const Json &stats)
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
+    row->setSpacing(kCardGap);
     for (const StatSpec &card : cards_) {
         const Json &value = models::member(stats, card.key.toUtf8().constData());
         const QString text = card.money ? entity_list::money(value) : QString::number(models::asInt(value));

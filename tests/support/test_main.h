@@ -5,6 +5,7 @@
 #include "utils/credential_store.h"
 
 #include <QApplication>
+#include <QFloat16>  // QCOMPARE of Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QTemporaryDir>
 #include <QTest>
 

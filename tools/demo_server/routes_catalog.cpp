@@ -1,22 +1,12 @@
 // The company's products as a paged, searchable list: what the product picker
 // of order and request lines searches, and what a products list pages.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include <QDateTime>
 #include <memory>
 
 namespace {
-
-QString daysAgo(int days)
-{
-    return QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
-}
-
-QString textOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return (it != object.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 struct ProductSeed {
     const char *name;

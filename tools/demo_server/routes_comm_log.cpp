@@ -1,6 +1,7 @@
 // Communications logged for a contact from the communication log sheet: the
 // POST that records one, checked as the service checks it.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -19,13 +20,13 @@ const QStringList kChannels{QStringLiteral("email"),     QStringLiteral("sms"), 
                             QStringLiteral("instagram"), QStringLiteral("twitter"),  QStringLiteral("linkedin"),
                             QStringLiteral("website_chat"), QStringLiteral("other")};
 
-QString text(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
+QString trimmedText(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
 
 // The log sheet sends "yyyy-MM-dd HH:mm", the scheduled action form "yyyy-MM-dd HH:mm:00";
 // invalid when it is neither.
 QDateTime scheduledAt(const Json &body)
 {
-    const QString at = text(body, "scheduled_at");
+    const QString at = trimmedText(body, "scheduled_at");
     const QDateTime withSeconds = QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return withSeconds.isValid() ? withSeconds : QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -35,13 +36,13 @@ QString refusal(const Json &body)
 {
     if (asInt(member(body, "contact_id")) <= 0)
         return QStringLiteral("contact_id is required");
-    if (!kActionTypes.contains(text(body, "action_type")))
+    if (!kActionTypes.contains(trimmedText(body, "action_type")))
         return QStringLiteral("Invalid action type");
-    if (!kChannels.contains(text(body, "channel")))
+    if (!kChannels.contains(trimmedText(body, "channel")))
         return QStringLiteral("Invalid channel");
-    if (text(body, "message_title").isEmpty() || text(body, "message_content").isEmpty())
+    if (trimmedText(body, "message_title").isEmpty() || trimmedText(body, "message_content").isEmpty())
         return QStringLiteral("Title and content are required");
-    if (text(body, "action_type") == u"scheduled_action" && !scheduledAt(body).isValid())
+    if (trimmedText(body, "action_type") == u"scheduled_action" && !scheduledAt(body).isValid())
         return QStringLiteral("A scheduled action needs scheduled_at as yyyy-MM-dd HH:mm or yyyy-MM-dd HH:mm:ss");
     return QString();
 }
@@ -52,17 +53,17 @@ Json record(const Json &body, qint64 id, const DemoUser &user)
     row["id"] = id;
     row["contact_id"] = asInt(member(body, "contact_id"));
     for (const char *key : {"action_type", "channel", "message_title", "message_content"})
-        row[key] = text(body, key);
+        row[key] = trimmedText(body, key);
     // The lists read the type and the text under these names too.
     row["type"] = row["action_type"];
     row["message_body"] = row["message_content"];
     row["is_read"] = 0;
     row["attachments"] = member(body, "attachments").is_array() ? body["attachments"] : Json::array();
-    const bool scheduled = text(body, "action_type") == u"scheduled_action";
+    const bool scheduled = trimmedText(body, "action_type") == u"scheduled_action";
     // Kept in one form, whichever of the two was sent.
     row["scheduled_at"] = scheduled ? Json(scheduledAt(body).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : Json();
-    row["notify_all_workers"] = scheduled && text(body, "notify_all_workers") != u"0" ? 1 : 0;
-    const Json ids = json::parse(text(body, "notify_worker_ids").toUtf8());
+    row["notify_all_workers"] = scheduled && trimmedText(body, "notify_all_workers") != u"0" ? 1 : 0;
+    const Json ids = json::parse(trimmedText(body, "notify_worker_ids").toUtf8());
     row["notify_worker_ids"] = ids.is_array() ? ids : Json::array();
     row["status"] = "pending";
     row["user_id"] = user.id;

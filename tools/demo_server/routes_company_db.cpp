@@ -2,6 +2,7 @@
 // cities it covers, and the requests to buy access to a category (they stay
 // pending, as the service's staff approve them).
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -115,7 +116,7 @@ struct CompanyDbState {
     QList<Json> companies;
 };
 
-std::shared_ptr<CompanyDbState> seed()
+std::shared_ptr<CompanyDbState> seedCompanyDb()
 {
     auto state = std::make_shared<CompanyDbState>();
     qint64 nextId = 5001;
@@ -211,7 +212,7 @@ DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)
 void registerCompanyDatabaseRoutes(DemoServer &server)
 {
     const QString GET = QStringLiteral("GET");
-    auto state = seed();
+    auto state = seedCompanyDb();
 
     server.route(GET, QStringLiteral("/cdb-companies/categories"), [state](const DemoRequest &) {
         Json data = Json::array();

@@ -3,6 +3,7 @@
 // reverting, deleting one or many, the lead sources and campaigns the filters
 // offer, and each customer's finance summary.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -98,17 +99,7 @@ struct ContactsState {
     qint64 nextId = 101;
 };
 
-QString daysAgo(int days, int hour = 11)
-{
-    const QDateTime at = QDate::currentDate().addDays(-days).startOfDay().addSecs(hour * 3600 + (days % 6) * 600);
-    return at.toUTC().toString(Qt::ISODate);
-}
-
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
 Json textOrNull(const char *text) { return *text ? Json(text) : Json(); }
-
-QString textOf(const Json &object, const char *key) { return asString(member(object, key)); }
 
 // "leads", "customers" or "contacts": the area whose permissions govern a contact type.
 QString areaOf(const QString &type)

@@ -1,6 +1,7 @@
 // Custom fields of customers and products: their definitions and order, and
 // the counters of autonumber fields with the next code of each series.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -69,7 +70,7 @@ Json autonumberOptions(Json list, bool fill)
     return o;
 }
 
-std::shared_ptr<CustomFieldsState> seed()
+std::shared_ptr<CustomFieldsState> seedCustomFields()
 {
     auto state = std::make_shared<CustomFieldsState>();
     CustomFieldsState &s = *state;
@@ -166,7 +167,7 @@ qint64 nextNumber(CustomFieldsState &state, const Json &f, const Json &series)
 
 void registerCustomFieldsRoutes(DemoServer &server)
 {
-    const std::shared_ptr<CustomFieldsState> state = seed();
+    const std::shared_ptr<CustomFieldsState> state = seedCustomFields();
     const QString GET = QStringLiteral("GET");
     const QString POST = QStringLiteral("POST");
     const QString PUT = QStringLiteral("PUT");

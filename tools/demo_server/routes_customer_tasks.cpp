@@ -1,6 +1,7 @@
 // Edits and deletes of customer tasks (scheduled actions) in the company's
 // communications, checked as the service checks them.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -11,7 +12,7 @@ using namespace models;
 
 namespace {
 
-const QStringList kStatuses{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
+const QStringList kActionStatuses{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
                             QStringLiteral("cancelled"), QStringLiteral("rejected")};
 
 // The error of an update the service would refuse, or empty.
@@ -19,7 +20,7 @@ QString refusal(const Json &body)
 {
     if (asString(member(body, "message_title")).trimmed().isEmpty())
         return QStringLiteral("message_title is required");
-    if (!kStatuses.contains(asString(member(body, "status"))))
+    if (!kActionStatuses.contains(asString(member(body, "status"))))
         return QStringLiteral("Invalid status");
     const QString at = asString(member(body, "scheduled_at"));
     if (!QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())

@@ -4,6 +4,7 @@
 // a request into an order and refunds of payments; the activity log that every
 // change writes; and the archive of deleted contacts with their restore.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -45,11 +46,6 @@ struct State {
 };
 
 QString iso(const QDateTime &at) { return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }
-QString daysAgo(int days, int hour = 11)
-{
-    const QDateTime day(QDate::currentDate().addDays(-days), QTime(hour, 15));
-    return iso(day);
-}
 QString dayText(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
 
 void setCustomer(Json &row, const Customer &c)
@@ -383,12 +379,6 @@ void seedArchive(State &s)
         c["deleted_at"] = daysAgo(d.days, 16);
         s.archive.push_back(c);
     }
-}
-
-bool matches(const Json &row, const char *key, const QString &wanted)
-{
-    const Json &value = member(row, key);
-    return wanted.isEmpty() || (!value.is_null() && textForm(value) == wanted);
 }
 
 bool containsText(const Json &row, const QString &search)

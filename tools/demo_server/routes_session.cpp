@@ -1,14 +1,9 @@
 // Signing in and out, the bootstrap, the partner binding and the company data
 // the shell reads at start-up.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 namespace {
-
-QString text(const Json &body, const char *key)
-{
-    const auto it = body.is_object() ? body.find(key) : body.end();
-    return (it != body.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 DemoReply tokensReply(const std::pair<QString, QString> &tokens)
 {
@@ -27,14 +22,14 @@ void registerSessionRoutes(DemoServer &server)
     const QString GET = QStringLiteral("GET");
 
     server.route(POST, QStringLiteral("/auth/login"), [&data](const DemoRequest &r) {
-        const DemoUser *user = data.userByEmail(text(r.body, "email"));
-        if (!user || user->password != text(r.body, "password"))
+        const DemoUser *user = data.userByEmail(textOf(r.body, "email"));
+        if (!user || user->password != textOf(r.body, "password"))
             return DemoReply::fail(401, QStringLiteral("Invalid email or password"));
         return tokensReply(data.issueTokens(user->id));
     }, true);
 
     server.route(POST, QStringLiteral("/auth/refresh-token"), [&data](const DemoRequest &r) {
-        const auto tokens = data.renew(text(r.body, "refreshToken"));
+        const auto tokens = data.renew(textOf(r.body, "refreshToken"));
         if (tokens.first.isEmpty())
             return DemoReply::fail(401, QStringLiteral("Refresh token expired"));
         return tokensReply(tokens);
@@ -52,20 +47,20 @@ void registerSessionRoutes(DemoServer &server)
     server.route(POST, QStringLiteral("/register/send-otp"), [](const DemoRequest &r) {
         Json envelope = Json::object();
         envelope["verificationId"] = 1;
-        envelope["message"] = text(r.body, "channel") == u"email"
+        envelope["message"] = textOf(r.body, "channel") == u"email"
             ? "We sent a code to your e-mail. The demo code is 123456."
             : "We sent a code by SMS. The demo code is 123456.";
         return DemoReply::okWith(envelope);
     }, true);
 
     server.route(POST, QStringLiteral("/register/verify"), [&data](const DemoRequest &r) {
-        if (text(r.body, "otp") != u"123456")
+        if (textOf(r.body, "otp") != u"123456")
             return DemoReply::fail(400, QStringLiteral("Wrong code"));
-        const QString email = text(r.body, "email");
+        const QString email = textOf(r.body, "email");
         if (data.userByEmail(email))
             return DemoReply::fail(409, QStringLiteral("This e-mail is already registered"));
-        data.users.append({qint64(data.users.size() + 1), email, text(r.body, "password"),
-                           text(r.body, "first_name"), text(r.body, "last_name"), QStringLiteral("author"),
+        data.users.append({qint64(data.users.size() + 1), email, textOf(r.body, "password"),
+                           textOf(r.body, "first_name"), textOf(r.body, "last_name"), QStringLiteral("author"),
                            QStringLiteral("Owner"), {}});
         return DemoReply::ok();
     }, true);
@@ -95,7 +90,7 @@ void registerSessionRoutes(DemoServer &server)
     });
 
     const auto partnerReply = [&data](const DemoRequest &r) {
-        if (text(r.body, "access_key") != data.partnerAccessKey)
+        if (textOf(r.body, "access_key") != data.partnerAccessKey)
             return DemoReply::fail(403, QStringLiteral("Invalid access key"), QStringLiteral("invalid_access_key"));
         Json envelope = Json::object();
         envelope["partner"] = data.partner;

@@ -1,6 +1,7 @@
 // Internal tasks and customer tasks (scheduled actions), seeded from a week ago
 // to two weeks ahead of the day the server starts.
 #include "demo_server.h"
+#include "demo_seed.h"
 
 #include "models/models.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QSet<QString> kStatuses = {QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
+const QSet<QString> kTaskStatuses = {QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
                                  QStringLiteral("cancelled"), QStringLiteral("rejected")};
 
 // A local time `days` from today, as the service writes it (UTC, milliseconds).
@@ -22,8 +23,6 @@ QString when(int days, int hour, int minute = 0)
     const QDateTime local = QDateTime(QDate::currentDate().addDays(days), QTime(0, 0)).addSecs(hour * 3600 + minute * 60);
     return local.toUTC().toString(Qt::ISODateWithMs);
 }
-
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 const DemoUser *userById(const DemoData &data, qint64 id)
 {
@@ -204,13 +203,6 @@ Json seedActions(const DemoData &data)
     return actions;
 }
 
-// A row passes a filter that is not given, or whose value is the text form of its member.
-bool matches(const Json &row, const char *key, const QString &wanted)
-{
-    const Json &value = models::member(row, key);
-    return wanted.isEmpty() || (!value.is_null() && models::textForm(value) == wanted);
-}
-
 // The element of `list` with that id, or null.
 QString statusOf(const Json &body)
 {
@@ -225,7 +217,7 @@ std::optional<QString> checkTask(const Json &body, bool creating)
         return QStringLiteral("Nothing to update");
     if ((creating || body.contains("title")) && models::asString(models::member(body, "title")).trimmed().isEmpty())
         return QStringLiteral("Title is required");
-    if (body.contains("status") && !kStatuses.contains(statusOf(body)))
+    if (body.contains("status") && !kTaskStatuses.contains(statusOf(body)))
         return QStringLiteral("Invalid status");
     return std::nullopt;
 }
@@ -361,7 +353,7 @@ void registerTasksRoutes(DemoServer &server)
         if (!action)
             return DemoReply::fail(404, QStringLiteral("Communication not found"));
         const QString status = statusOf(r.body);
-        if (!kStatuses.contains(status))
+        if (!kTaskStatuses.contains(status))
             return DemoReply::fail(400, QStringLiteral("Invalid status"));
         (*action)["status"] = status;
         (*action)["updated_at"] = nowText();

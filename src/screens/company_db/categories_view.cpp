@@ -31,7 +31,6 @@ constexpr int kColumnWidth = 300;
 constexpr int kMaxColumns = 5;
 constexpr int kGap = 16;
 
-QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 
 struct Badge {
     QString icon;
@@ -68,14 +67,14 @@ QWidget *badge(const Badge &b)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("categoryBadge"));
     box->setStyleSheet(QStringLiteral("#categoryBadge { background: %1; border-radius: 10px; }")
-                           .arg(hex(theme::withOpacity(b.color, 0.14))));
+                           .arg(theme::css(theme::withOpacity(b.color, 0.14))));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
     row->addWidget(iconLabel(b.icon, b.color, 14));
     QLabel *label = plainLabel(b.text, 11.5, QFont::DemiBold);
     label->setObjectName(QStringLiteral("categoryBadgeText"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(b.color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(b.color)));
     row->addWidget(label);
     return box;
 }
@@ -106,7 +105,7 @@ public:
         tile->setObjectName(QStringLiteral("categoryTile"));
         tile->setFixedSize(44, 44);
         tile->setStyleSheet(QStringLiteral("#categoryTile { background: %1; border-radius: 10px; }")
-                                .arg(hex(theme::withOpacity(b.iconColor, 0.12))));
+                                .arg(theme::css(theme::withOpacity(b.iconColor, 0.12))));
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 0, 0);
         tileLayout->addWidget(iconLabel(icon, b.iconColor, 24), 0, Qt::AlignCenter);

@@ -8,7 +8,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 
@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -25,7 +26,7 @@ using cdb_ui::text;
 namespace {
 
 const QString kPurchasePath = QStringLiteral("/billing/limit-purchase-requests");
-constexpr double kMaxWidth = 560;
+constexpr double kBuyMaxWidth = 560;
 
 QString amd(qint64 value) { return cdb::groupDigits(value) + QStringLiteral(" AMD"); }
 
@@ -69,7 +70,7 @@ QCoro::Task<> CategoryBuyDialog::present(QWidget *context, CdbCategory category,
                                          std::function<void()> onDone)
 {
     responsive::AppModalOptions options;
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kBuyMaxWidth;
     options.showCloseButton = false;   // the dialog has its own
     const responsive::ContentBuilder build = [category, unitPrice, onDone](QWidget *parent) -> QWidget * {
         return new CategoryBuyDialog(category, unitPrice, onDone, parent);

@@ -32,7 +32,6 @@ constexpr int kSearchDebounceMs = 300;
 constexpr int kStackedFiltersBelow = 640;
 constexpr double kTableFrom = 720;
 
-QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
 
 // The first two phones.
@@ -135,14 +134,14 @@ QWidget *CdbCompaniesView::buildBulkBar()
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("bulkBar"));
     bar->setStyleSheet(QStringLiteral("#bulkBar { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(hex(theme::withOpacity(T::accent, 0.08)), hex(theme::withOpacity(T::accent, 0.3))));
+                           .arg(theme::css(theme::withOpacity(T::accent, 0.08)), theme::css(theme::withOpacity(T::accent, 0.3))));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 6, 8, 6);
     row->setSpacing(10);
     bulkCount_ = plainLabel(QString(), 13, QFont::Bold);
     bulkCount_->setObjectName(QStringLiteral("bulkCount"));
     bulkCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 9px;")
-                                  .arg(hex(T::accent)));
+                                  .arg(theme::css(T::accent)));
     row->addWidget(bulkCount_);
     row->addWidget(plainLabel(text("cdb2.companiesSelected"), 13.5), 1);
     auto *clear = new QPushButton(text("c2.clearSelection"));
@@ -169,7 +168,7 @@ QWidget *CdbCompaniesView::buildListHeader()
     listTotal_ = plainLabel(QString(), 12.5, QFont::DemiBold);
     listTotal_->setObjectName(QStringLiteral("listTotal"));
     listTotal_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
-                                  .arg(hex(T::field), hex(T::accent)));
+                                  .arg(theme::css(T::field), theme::css(T::accent)));
     row->addWidget(listTotal_);
     send_ = nullptr;
     if (maySend_ && openBulkSend_) {

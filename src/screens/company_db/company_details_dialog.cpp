@@ -9,11 +9,12 @@
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/dialog_shell.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ using cdb_ui::text;
 
 namespace {
 
-constexpr double kMaxWidth = 900;
+constexpr double kDetailsMaxWidth = 900;
 constexpr int kItemWidth = 260;
 constexpr int kThumb = 140;
 
@@ -89,7 +90,7 @@ CompanyDetailsDialog::CompanyDetailsDialog(CdbCompany company, QWidget *parent)
 QCoro::Task<> CompanyDetailsDialog::present(QWidget *context, CdbCompany company)
 {
     responsive::AppModalOptions options;
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kDetailsMaxWidth;
     options.showCloseButton = false;   // the header has one
     const responsive::ContentBuilder build = [company](QWidget *parent) -> QWidget * {
         return new CompanyDetailsDialog(company, parent);

@@ -12,13 +12,12 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list_view.h"
 
 namespace {
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
 
 std::optional<Json> reasonBody(const std::optional<QString> &reason)
@@ -144,7 +143,7 @@ QCoro::Task<> ContactActions::addTask(Contact contact)
     const PickedContact preset{contact.id, contact.fullName()};
     const bool saved = co_await scheduled_action_form::open(screen_, std::nullopt, preset);
     if (self && screen_ && saved)
-        SnackBar::enqueue(screen_, tr2("c2.taskCreated"));
+        SnackBar::enqueue(screen_, strings_contacts2::tr2("c2.taskCreated"));
 }
 
 QCoro::Task<> ContactActions::viewContact(Contact contact)
@@ -186,10 +185,10 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     const Change &change = toCustomer ? kConvert : kRevert;
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = tr2(change.title);
+    options.title = strings_contacts2::tr2(change.title);
     options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::info;
-    const QString message = tr2(change.message);
+    const QString message = strings_contacts2::tr2(change.message);
     const QString confirmLabel = i18n::tr("common.confirm");
     const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);
     if (!self || !screen_ || !confirmed)

@@ -12,7 +12,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "utils/validators.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
@@ -48,7 +48,6 @@ QString trKey(const char *key)
     return k.startsWith(u"c2.") ? strings_contacts2::tr2(k) : i18n::tr(k);
 }
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 // Puts each value in at the first "{name}" of the template only, so a value
 // that itself holds a placeholder (a contact named "{more}") stays as it is.
@@ -211,7 +210,7 @@ QLabel *errorLabel(const QString &name)
     QLabel *label = plainLabel(QString(), 11.5);
     label->setObjectName(name);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(kErrorRed)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(kErrorRed)));
     label->setVisible(false);
     return label;
 }
@@ -295,7 +294,7 @@ public:
         setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px;"
                                      " padding: 0; min-height: %2px; max-height: %2px; }"
                                      "QPushButton:hover { background: %1; }")
-                          .arg(css(QColor(T::text.red(), T::text.green(), T::text.blue(), 20)))
+                          .arg(theme::css(QColor(T::text.red(), T::text.green(), T::text.blue(), 20)))
                           .arg(kAssigneeRowHeight));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 0, 8, 0);
@@ -312,7 +311,7 @@ public:
         badge_ = plainLabel(trKey("c2.assigneePrimary"), 10.5, QFont::DemiBold);
         badge_->setObjectName(QStringLiteral("assigneePrimary"));
         badge_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
-                                  .arg(css(T::accent)));
+                                  .arg(theme::css(T::accent)));
         row->addWidget(badge_, 0, Qt::AlignVCenter);
         tick_ = new QLabel;
         tick_->setObjectName(QStringLiteral("assigneeTick"));
@@ -329,9 +328,9 @@ public:
         badge_->setVisible(primary);
         tick_->setVisible(selected);
         avatar_->setStyleSheet(
-            selected ? QStringLiteral("background: %1; color: #ffffff; border-radius: 14px;").arg(css(T::accent))
+            selected ? QStringLiteral("background: %1; color: #ffffff; border-radius: 14px;").arg(theme::css(T::accent))
                      : QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 14px;")
-                           .arg(css(T::field), css(T::text), css(T::border)));
+                           .arg(theme::css(T::field), theme::css(T::text), theme::css(T::border)));
     }
 
 private:
@@ -359,7 +358,7 @@ public:
         field_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
                                              " padding: 0; min-height: 38px; }"
                                              "QPushButton:focus { border-color: %3; }")
-                                  .arg(css(T::field), css(T::border), css(T::accent)));
+                                  .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
         auto *inside = new QHBoxLayout(field_);
         inside->setContentsMargins(12, 0, 8, 0);
         label_ = new ElidedLabel;

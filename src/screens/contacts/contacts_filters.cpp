@@ -20,7 +20,6 @@
 
 namespace {
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 bool hasText(const QString &text) { return !text.trimmed().isEmpty(); }
 
@@ -321,12 +320,12 @@ QWidget *ContactsFilterPanel::dateField(std::optional<QDate> &day, const char *n
 
 QWidget *ContactsFilterPanel::campaignRow()
 {
-    QList<std::pair<QString, QVariant>> campaigns{{tr2("c2.campaignAll"), QVariant()}};
+    QList<std::pair<QString, QVariant>> campaigns{{strings_contacts2::tr2("c2.campaignAll"), QVariant()}};
     for (const Json &c : choices_.campaigns)
         campaigns.append({models::asString(models::member(c, "campaign_name")),
                           QVariant::fromValue(models::asInt(models::member(c, "id")))});
     const QVariant campaign = filters_.campaignId ? QVariant::fromValue(*filters_.campaignId) : QVariant();
-    QWidget *campaignField = choiceField("filterCampaign", tr2("c2.campaign"), campaigns, campaign,
+    QWidget *campaignField = choiceField("filterCampaign", strings_contacts2::tr2("c2.campaign"), campaigns, campaign,
                                          [this](const QVariant &v) {
                                              filters_.campaignId = v.isValid() ? std::optional(v.value<qint64>())
                                                                                : std::nullopt;
@@ -334,20 +333,20 @@ QWidget *ContactsFilterPanel::campaignRow()
     if (auto *box = campaignField->findChild<QComboBox *>(); box && box->currentIndex() < 0)
         box->setCurrentIndex(0);
 
-    const QList<std::pair<QString, QVariant>> modes{{tr2("c2.received"), QStringLiteral("received")},
-                                                    {tr2("c2.notReceived"), QStringLiteral("not_received")}};
-    QWidget *modeField = choiceField("filterCampaignMode", tr2("c2.campaignStatus"), modes, filters_.campaignMode,
+    const QList<std::pair<QString, QVariant>> modes{{strings_contacts2::tr2("c2.received"), QStringLiteral("received")},
+                                                    {strings_contacts2::tr2("c2.notReceived"), QStringLiteral("not_received")}};
+    QWidget *modeField = choiceField("filterCampaignMode", strings_contacts2::tr2("c2.campaignStatus"), modes, filters_.campaignMode,
                                      [this](const QVariant &v) { filters_.campaignMode = v.toString(); });
-    const QList<std::pair<QString, QVariant>> channels{{tr2("c2.allChannels"), QString()},
+    const QList<std::pair<QString, QVariant>> channels{{strings_contacts2::tr2("c2.allChannels"), QString()},
                                                        {QStringLiteral("SMS"), QStringLiteral("sms")},
                                                        {QStringLiteral("Viber"), QStringLiteral("viber")},
                                                        {QStringLiteral("Email"), QStringLiteral("email")}};
-    QWidget *channelField = choiceField("filterCampaignChannel", tr2("c2.channel"), channels,
+    QWidget *channelField = choiceField("filterCampaignChannel", strings_contacts2::tr2("c2.channel"), channels,
                                         filters_.campaignChannel,
                                         [this](const QVariant &v) { filters_.campaignChannel = v.toString(); });
-    QWidget *daysField = textField(filters_.campaignDays, "filterCampaignDays", tr2("c2.lastNDays"));
+    QWidget *daysField = textField(filters_.campaignDays, "filterCampaignDays", strings_contacts2::tr2("c2.lastNDays"));
     if (auto *days = daysField->findChild<QLineEdit *>()) {
-        days->setPlaceholderText(tr2("c2.allTime"));
+        days->setPlaceholderText(strings_contacts2::tr2("c2.allTime"));
         days->setInputMethodHints(Qt::ImhDigitsOnly);
     }
     auto *row = new QWidget;
@@ -368,12 +367,12 @@ QWidget *ContactsFilterPanel::cfSection()
     auto *tune = new QLabel;
     tune->setPixmap(icons::icon(QStringLiteral("tune"), T::muted).pixmap(16, 16));
     head->addWidget(tune);
-    auto *caption = new QLabel(tr2("c2.cfFilters"));
+    auto *caption = new QLabel(strings_contacts2::tr2("c2.cfFilters"));
     caption->setTextFormat(Qt::PlainText);
     caption->setProperty("kind", QStringLiteral("muted"));
     caption->setFont(theme::font(12, QFont::Bold));
     head->addWidget(caption, 1);
-    auto *add = new QPushButton(tr2("c2.addFilter"));
+    auto *add = new QPushButton(strings_contacts2::tr2("c2.addFilter"));
     add->setObjectName(QStringLiteral("cfAddFilter"));
     add->setProperty("variant", QStringLiteral("text"));
     add->setIcon(icons::icon(QStringLiteral("add"), &T::accent));
@@ -389,8 +388,8 @@ QWidget *ContactsFilterPanel::cfSection()
         const CfFilterRow &cfRow = filters_.cfRows.at(i);
         auto *field = new QComboBox;
         field->setObjectName(QStringLiteral("cfField_%1").arg(i));
-        field->setPlaceholderText(tr2("c2.selectField"));
-        field->setAccessibleName(tr2("c2.selectField"));
+        field->setPlaceholderText(strings_contacts2::tr2("c2.selectField"));
+        field->setAccessibleName(strings_contacts2::tr2("c2.selectField"));
         for (const CustomFieldDef &def : choices_.searchableDefs)
             field->addItem(def.fieldLabel, def.fieldName);
         field->setCurrentIndex(cfRow.key ? field->findData(*cfRow.key) : -1);
@@ -401,14 +400,14 @@ QWidget *ContactsFilterPanel::cfSection()
         });
         auto *value = new QLineEdit(cfRow.value);
         value->setObjectName(QStringLiteral("cfValue_%1").arg(i));
-        value->setPlaceholderText(tr2("c2.value"));
-        value->setAccessibleName(tr2("c2.value"));
+        value->setPlaceholderText(strings_contacts2::tr2("c2.value"));
+        value->setAccessibleName(strings_contacts2::tr2("c2.value"));
         connect(value, &QLineEdit::textEdited, this, [this, i](const QString &text) {
             if (i < filters_.cfRows.size())
                 filters_.cfRows[i].value = text;
             Q_EMIT edited();
         });
-        QToolButton *remove = iconButton(QStringLiteral("close"), tr2("c2.removeFilter"));
+        QToolButton *remove = iconButton(QStringLiteral("close"), strings_contacts2::tr2("c2.removeFilter"));
         remove->setObjectName(QStringLiteral("cfRemove_%1").arg(i));
         connect(remove, &QToolButton::clicked, this, [this, i] {
             if (i < filters_.cfRows.size())

@@ -12,7 +12,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
 

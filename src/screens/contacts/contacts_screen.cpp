@@ -44,8 +44,6 @@ int &sharedPageSize()
     return size;
 }
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
-QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
 
 // An outlined tool button in one colour: text, icon, border and a light tint.
 QPushButton *toolButton(const char *name, const QString &label, const QString &icon, const QColor &color)
@@ -58,8 +56,8 @@ QPushButton *toolButton(const char *name, const QString &label, const QString &i
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; "
                                          "padding: 8px 14px; }"
                                          "QPushButton:hover { background: %3; }")
-                              .arg(hex(theme::withOpacity(color, 0.08)), hex(color),
-                                   hex(theme::withOpacity(color, 0.16))));
+                              .arg(theme::css(theme::withOpacity(color, 0.08)), theme::css(color),
+                                   theme::css(theme::withOpacity(color, 0.16))));
     return button;
 }
 
@@ -292,7 +290,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("selectionBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#selectionBar { background: %1; border-radius: 10px; }")
-                           .arg(hex(theme::withOpacity(T::accent, 0.10))));
+                           .arg(theme::css(theme::withOpacity(T::accent, 0.10))));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
@@ -301,12 +299,12 @@ QWidget *ContactsScreen::buildSelectionBar()
     selectionCount_->setTextFormat(Qt::PlainText);
     selectionCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; "
                                                   "padding: 2px 9px; font-weight: 700;")
-                                       .arg(hex(T::accent)));
+                                       .arg(theme::css(T::accent)));
     row->addWidget(selectionCount_);
-    auto *caption = new QLabel(tr2("c2.contactsSelected"));
+    auto *caption = new QLabel(strings_contacts2::tr2("c2.contactsSelected"));
     caption->setTextFormat(Qt::PlainText);
     row->addWidget(caption, 1);
-    auto *clear = new QPushButton(tr2("c2.clearSelection"));
+    auto *clear = new QPushButton(strings_contacts2::tr2("c2.clearSelection"));
     clear->setObjectName(QStringLiteral("clearSelection"));
     clear->setProperty("variant", QStringLiteral("outlined"));
     clear->setIcon(icons::icon(QStringLiteral("close"), &T::text));
@@ -314,11 +312,11 @@ QWidget *ContactsScreen::buildSelectionBar()
     clear->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
     connect(clear, &QPushButton::clicked, list_, &EntityListView::clearSelection);
     row->addWidget(clear);
-    bulkDelete_ = new QPushButton(tr2("c2.deleteSelected"));
+    bulkDelete_ = new QPushButton(strings_contacts2::tr2("c2.deleteSelected"));
     bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
     bulkDelete_->setIcon(icons::icon(QStringLiteral("delete"), Qt::white));
     bulkDelete_->setAccessibleName(bulkDelete_->text());
-    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; padding: 6px 12px; }").arg(hex(palette::red)));
+    bulkDelete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; padding: 6px 12px; }").arg(theme::css(palette::red)));
     connect(bulkDelete_, &QPushButton::clicked, actions_, &ContactActions::startBulkDelete);
     row->addWidget(bulkDelete_);
     return bar;

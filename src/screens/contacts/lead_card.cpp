@@ -15,7 +15,7 @@
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/dialog_shell.h"
@@ -35,8 +35,8 @@ Q_LOGGING_CATEGORY(lcLeadCard, "kelo.leadcard", QtWarningMsg)
 namespace {
 
 constexpr int kAvatar = 56;
-const QColor kLeadAvatar = QColor::fromRgb(0xFFE0B2);
-const QColor kCustomerAvatar = QColor::fromRgb(0xC8E6C9);
+const QColor kLeadAvatarFill = QColor::fromRgb(0xFFE0B2);
+const QColor kCustomerAvatarFill = QColor::fromRgb(0xC8E6C9);
 const QColor kOutbound = QColor::fromRgb(0x3B82F6);
 
 QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
@@ -92,7 +92,7 @@ QWidget *header(const Contact &c)
 
     const QString name = models::personName(c.firstName, c.lastName);
     auto *initials = new InitialsAvatar(name.isEmpty() ? QStringLiteral("#") : name, kAvatar,
-                                        c.isLead() ? kLeadAvatar : kCustomerAvatar);
+                                        c.isLead() ? kLeadAvatarFill : kCustomerAvatarFill);
     initials->setObjectName(QStringLiteral("leadCardInitials"));
     const QString avatarUrl = models::asString(models::member(c.raw, "avatar_url"));
     if (avatarUrl.isEmpty()) {

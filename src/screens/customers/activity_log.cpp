@@ -28,11 +28,8 @@
 namespace {
 
 const QString kPath = QStringLiteral("/customer-interactions/activity-log");
-const QString kDash = QStringLiteral("—");
-const QColor kGrey = QColor::fromRgb(0x6B7280);
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 
-QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 Query queryOf(const FilterValues &values)
 {
@@ -54,7 +51,7 @@ QString customerName(const Json &entry)
     return models::personName(entry, "customer_first_name", "customer_last_name");
 }
 
-PillInfo typePill(const Json &entry)
+PillInfo entryTypePill(const Json &entry)
 {
     return {activity_log::typeLabel(entry), activity_log::color(activity_log::category(entry)), true};
 }
@@ -72,11 +69,11 @@ QList<TableColumnDef<Json>> columns()
     return {
         column("common.date", [](const Json &e) { return TableCell::of(shortDateTimeOf(models::member(e, "created_at"))); },
                QStringLiteral("created_at")),
-        column("common.type", [](const Json &e) { return TableCell::ofPill(typePill(e)); }),
+        column("common.type", [](const Json &e) { return TableCell::ofPill(entryTypePill(e)); }),
         column("common.description", [](const Json &e) { return TableCell::of(activity_log::entryText(e)); }),
         column("rec.customer", [](const Json &e) {
             const QString name = customerName(e);
-            return TableCell::of(name.isEmpty() ? kDash : name);
+            return TableCell::of(name.isEmpty() ? entity_list::kDash : name);
         }),
         column("actl.user", [](const Json &e) {
             const QString name = userName(e);
@@ -116,9 +113,9 @@ namespace activity_log {
 
 QString typeLabel(const Json &entry)
 {
-    const QString type = text(entry, "activity_type");
+    const QString type = models::textAt(entry, "activity_type");
     if (type.isEmpty())
-        return kDash;
+        return entity_list::kDash;
     QStringList words;
     for (const QString &part : type.split(QLatin1Char('_'), Qt::SkipEmptyParts))
         words.append(part.left(1).toUpper() + part.mid(1));
@@ -127,10 +124,10 @@ QString typeLabel(const Json &entry)
 
 QString category(const Json &entry)
 {
-    const QString own = text(entry, "category");
+    const QString own = models::textAt(entry, "category");
     if (!own.isEmpty())
         return own;
-    const QString type = text(entry, "activity_type");
+    const QString type = models::textAt(entry, "activity_type");
     static const std::pair<const char *, const char *> prefixes[] = {
         {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
     for (const auto &[prefix, name] : prefixes) {
@@ -150,7 +147,7 @@ QColor color(const QString &category)
         return palette::amber;
     if (category == u"transactions")
         return kCyan;
-    return kGrey;
+    return palette::grey;
 }
 
 QString entryText(const Json &entry)
@@ -163,7 +160,7 @@ QString dayGroup(const Json &entry, QDate today)
 {
     const std::optional<QDateTime> created = models::asDate(models::member(entry, "created_at"));
     if (!created)
-        return kDash;
+        return entity_list::kDash;
     const QDate day = created->toLocalTime().date();
     if (day == today)
         return i18n::tr("actl.today");
@@ -179,10 +176,10 @@ std::optional<EntityTarget> target(const Json &entry)
         return std::nullopt;
     static const std::pair<const char *, const char *> segments[] = {
         {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
-    const QString type = text(entry, "entity_type");
+    const QString type = models::textAt(entry, "entity_type");
     for (const auto &[kind, segment] : segments) {
         if (type == QLatin1String(kind)) {
-            const QString number = text(entry, "entity_number");
+            const QString number = models::textAt(entry, "entity_number");
             return EntityTarget{QString::fromLatin1(segment), int(*id),
                                 number.isEmpty() ? QString(QLatin1Char('#') + QString::number(*id)) : number};
         }
@@ -287,7 +284,7 @@ QWidget *ActivityLogView::row(const Json &entry, bool timeline)
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
 
-    line->addWidget(entity_list::makePill(typePill(entry)));
+    line->addWidget(entity_list::makePill(entryTypePill(entry)));
     if (linked) {
         auto *chevron = new QLabel;
         chevron->setObjectName(QStringLiteral("activityChevron"));

@@ -12,7 +12,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/entity_list.h"
@@ -38,7 +38,6 @@ namespace {
 constexpr int kSearchDelayMs = 350;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
-QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 // The label of a word of a closed list, the word itself when it is not one.
 QString wordLabel(const QString &prefix, const QStringList &known, const QString &word)
@@ -68,12 +67,12 @@ QString channelLabel(const QString &channel)
     return wordLabel(QStringLiteral("comm.ch."), comm_log_sheet::channels(), channel);
 }
 
-bool isSocial(const Json &row) { return text(row, "_source") == u"social"; }
+bool isSocial(const Json &row) { return models::textAt(row, "_source") == u"social"; }
 
 QString entryTitle(const Json &row)
 {
     if (isSocial(row)) {
-        const QString platform = text(row, "_platform");
+        const QString platform = models::textAt(row, "_platform");
         if (typeOf(row) == u"inbound") {
             const Json &sender = models::member(row, "user_first_name");
             const QString name = sender.is_null() ? i18n::tr("rec.customer") : models::asString(sender);
@@ -184,12 +183,12 @@ Query query(qint64 contactId, const Filters &filters)
 
 bool socialPasses(const Json &message, const Filters &filters)
 {
-    if (filters.channel && comm_log_sheet::platformToChannel(text(message, "platform")) != *filters.channel)
+    if (filters.channel && comm_log_sheet::platformToChannel(models::textAt(message, "platform")) != *filters.channel)
         return false;
-    if (filters.type && text(message, "direction") != *filters.type)
+    if (filters.type && models::textAt(message, "direction") != *filters.type)
         return false;
     if (const QString search = filters.search.trimmed().toLower(); !search.isEmpty()) {
-        const QString haystack = (text(message, "content") + u' ' + text(message, "sender_name")).toLower();
+        const QString haystack = (models::textAt(message, "content") + u' ' + models::textAt(message, "sender_name")).toLower();
         if (!haystack.contains(search))
             return false;
     }
@@ -204,26 +203,26 @@ bool socialPasses(const Json &message, const Filters &filters)
 Json socialEntry(const Json &message)
 {
     Json row = Json::object();
-    const QString direction = text(message, "direction");
+    const QString direction = models::textAt(message, "direction");
     row["_source"] = "social";
     row["id"] = QStringLiteral("sm_%1").arg(models::asInt(models::member(message, "id")));
     row["action_type"] = direction.isEmpty() ? QStringLiteral("inbound") : direction;
-    row["channel"] = comm_log_sheet::platformToChannel(text(message, "platform"));
+    row["channel"] = comm_log_sheet::platformToChannel(models::textAt(message, "platform"));
     row["message_title"] = "";
-    row["message_content"] = text(message, "content");
+    row["message_content"] = models::textAt(message, "content");
     row["created_at"] = models::member(message, "created_at");
-    row["user_first_name"] = direction == u"inbound" ? Json(text(message, "sender_name")) : Json();
+    row["user_first_name"] = direction == u"inbound" ? Json(models::textAt(message, "sender_name")) : Json();
     Json attachments = Json::array();
-    if (const QString media = text(message, "media_url"); !media.isEmpty()) {
+    if (const QString media = models::textAt(message, "media_url"); !media.isEmpty()) {
         Json attachment = Json::object();
         attachment["file_name"] = media.section(QLatin1Char('/'), -1);
         attachment["file_path"] = media;
-        attachment["file_type"] = attachmentType(text(message, "message_type"));
+        attachment["file_type"] = attachmentType(models::textAt(message, "message_type"));
         attachments.push_back(attachment);
     }
     row["attachments"] = attachments;
-    row["_platform"] = text(message, "platform");
-    row["_account_name"] = text(message, "account_name");
+    row["_platform"] = models::textAt(message, "platform");
+    row["_account_name"] = models::textAt(message, "account_name");
     return row;
 }
 
@@ -523,7 +522,7 @@ QWidget *CommunicationsTab::entryCard(const Json &row)
         heading->addWidget(mutedLabel(i18n::fmtShortDateTime(*when), 11.5));
     column->addLayout(heading);
 
-    if (const QString content = text(row, "message_content"); !content.isEmpty()) {
+    if (const QString content = models::textAt(row, "message_content"); !content.isEmpty()) {
         QLabel *body = plainLabel(content, 13);
         body->setObjectName(QStringLiteral("entryContent"));
         body->setWordWrap(true);
@@ -600,7 +599,7 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
 
 QWidget *CommunicationsTab::recordingBlock(const Json &row)
 {
-    const QString url = text(row, "recording_url");
+    const QString url = models::textAt(row, "recording_url");
     if (models::asBool(models::member(row, "has_recording")) && !url.isEmpty()) {
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("entryRecording"));
@@ -633,12 +632,12 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
 
 QWidget *CommunicationsTab::attachmentView(const Json &attachment)
 {
-    const QString path = text(attachment, "file_path");
+    const QString path = models::textAt(attachment, "file_path");
     if (path.isEmpty())
         return nullptr;
     const Json &nameValue = models::member(attachment, "file_name");
     const QString name = nameValue.is_null() ? QStringLiteral("file") : models::asString(nameValue);
-    if (text(attachment, "file_type").startsWith(QStringLiteral("image/"))) {
+    if (models::textAt(attachment, "file_type").startsWith(QStringLiteral("image/"))) {
         NetworkImageOptions options;
         options.radius = 8;
         options.description = name;
@@ -680,8 +679,8 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     line->setContentsMargins(0, 6, 0, 0);
     QStringList parts;
     if (social) {
-        parts << i18n::tr("comm.platform") + QStringLiteral(": ") + text(row, "_platform");
-        if (const QString account = text(row, "_account_name"); !account.isEmpty())
+        parts << i18n::tr("comm.platform") + QStringLiteral(": ") + models::textAt(row, "_platform");
+        if (const QString account = models::textAt(row, "_account_name"); !account.isEmpty())
             parts << i18n::tr("social.account") + QStringLiteral(": ") + account;
     } else {
         parts << i18n::tr("comm.user") + QStringLiteral(": ")
@@ -797,8 +796,8 @@ QCoro::Task<> ContactCommunicationsScreen::loadContactInfo()
     }
     if (!self || !data.is_object())
         co_return;
-    const QString email = text(data, "email");
-    QStringList parts{entity_list::fullName(data, "first_name", "last_name", email), email, text(data, "phone")};
+    const QString email = models::textAt(data, "email");
+    QStringList parts{entity_list::fullName(data, "first_name", "last_name", email), email, models::textAt(data, "phone")};
     parts.removeAll(QString());
     header_->setSubtitle(parts.join(QStringLiteral(" | ")));
     Q_EMIT contactInfoLoaded();

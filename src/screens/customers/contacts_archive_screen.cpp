@@ -23,24 +23,21 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("—");
-const QColor kGrey = QColor::fromRgb(0x6B7280);
 
-QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 QString firstOf(const Json &contact, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
-        const QString value = text(contact, key);
+        const QString value = models::textAt(contact, key);
         if (!value.isEmpty())
             return value;
     }
     return QString();
 }
 
-PillInfo typePill(const Json &contact)
+PillInfo contactTypePill(const Json &contact)
 {
-    return text(contact, "contact_type") == u"customer"
+    return models::textAt(contact, "contact_type") == u"customer"
                ? PillInfo{i18n::tr("contacts.customer"), palette::green, true}
                : PillInfo{i18n::tr("contacts.lead"), palette::amber, true};
 }
@@ -49,7 +46,7 @@ TableCell userCell(const QString &name)
 {
     if (!name.isEmpty())
         return TableCell::of(name);
-    TableCell cell = TableCell::of(kDash);
+    TableCell cell = TableCell::of(entity_list::kDash);
     cell.color = T::muted;
     return cell;
 }
@@ -79,7 +76,7 @@ QString nameOf(const Json &contact)
     if (!name.isEmpty())
         return name;
     const QString reach = firstOf(contact, {"email", "mobile"});
-    return reach.isEmpty() ? kDash : reach;
+    return reach.isEmpty() ? entity_list::kDash : reach;
 }
 
 bool canRestore()
@@ -106,15 +103,15 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent)
         column("common.name", [](const Json &c) { return TableCell::of(contacts_archive::nameOf(c)); }, 220),
         column("arch.colContact", [](const Json &c) {
             const QString reach = firstOf(c, {"email", "mobile", "phone"});
-            return TableCell::of(reach.isEmpty() ? kDash : reach);
+            return TableCell::of(reach.isEmpty() ? entity_list::kDash : reach);
         }, 190),
-        column("common.type", [](const Json &c) { return TableCell::ofPill(typePill(c)); }),
+        column("common.type", [](const Json &c) { return TableCell::ofPill(contactTypePill(c)); }),
         column("ct.createdBy", personColumn("creator_first_name", "creator_last_name")),
         column("arch.colEditor", personColumn("updater_first_name", "updater_last_name")),
         column("arch.colDeletedBy", personColumn("deleter_first_name", "deleter_last_name")),
         column("arch.colDeletedAt", [](const Json &c) {
             const std::optional<QDateTime> at = models::asDate(models::member(c, "deleted_at"));
-            return TableCell::of(at ? i18n::fmtShortDateTime(*at) : kDash);
+            return TableCell::of(at ? i18n::fmtShortDateTime(*at) : entity_list::kDash);
         }),
         column("common.actions", [this](const Json &c) {
             if (!contacts_archive::canRestore())
@@ -168,7 +165,7 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
 
-    line->addWidget(entity_list::makePill(typePill(contact)));
+    line->addWidget(entity_list::makePill(contactTypePill(contact)));
     if (contacts_archive::canRestore()) {
         auto *restore = new QToolButton;
         restore->setObjectName(QStringLiteral("archiveRestore"));

@@ -12,7 +12,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 
 struct TabDef {
     const char *id;
@@ -305,12 +304,12 @@ QString activityTitle(const Json &row)
     for (const char *key : {"activity_description", "description"})
         if (const Json &value = models::member(row, key); !value.is_null())
             return models::asString(value);
-    return text(row, "activity_type");
+    return models::textAt(row, "activity_type");
 }
 
 QString activitySubtitle(const Json &row)
 {
-    QStringList parts{text(row, "entity_number"), entity_list::fullName(row, "user_first_name", "user_last_name", QString())};
+    QStringList parts{models::textAt(row, "entity_number"), entity_list::fullName(row, "user_first_name", "user_last_name", QString())};
     if (const auto created = models::asDate(models::member(row, "created_at")))
         parts << i18n::fmtShortDateTime(*created);
     parts.removeAll(QString());

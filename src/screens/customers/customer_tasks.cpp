@@ -19,7 +19,7 @@
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
@@ -39,17 +39,15 @@
 namespace {
 
 const QString kCommunications = QStringLiteral("/customer-interactions/communications");
-const QString kDash = QStringLiteral("—");
 constexpr int kActionsWidth = 118;
 constexpr int kDetailLabelWidth = 150;
 constexpr int kUpcomingDays = 7;
 
-QString hex(const QColor &color) { return color.name(QColor::HexArgb); }
-QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(hex(color)); }
+QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(theme::css(color)); }
 
 QString actionPath(qint64 id) { return kCommunications + QLatin1Char('/') + QString::number(id); }
 
-QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : kDash; }
+QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : entity_list::kDash; }
 
 ElidedLabel *lineLabel(const QString &text, double pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -66,8 +64,8 @@ QWidget *badge(const char *name, const QString &icon, const QString &text, const
     pill->setAccessibleName(text);
     const QColor fill = bordered ? T::field : theme::withOpacity(color, 0.14);
     pill->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; %3 }")
-                            .arg(pill->objectName(), hex(fill),
-                                 bordered ? QStringLiteral("border: 1px solid %1;").arg(hex(T::border)) : QString()));
+                            .arg(pill->objectName(), theme::css(fill),
+                                 bordered ? QStringLiteral("border: 1px solid %1;").arg(theme::css(T::border)) : QString()));
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(7, 2, 8, 2);
     row->setSpacing(4);
@@ -165,15 +163,15 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     column->addLayout(head);
     column->addSpacing(6);
 
-    detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? kDash : action.contactName);
+    detailRow(column, i18n::tr("ct.customer"), action.contactName.isEmpty() ? entity_list::kDash : action.contactName);
     detailRow(column, i18n::tr("contacts.channel"), schedule_calendar::channelLabel(action.channel));
-    detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : kDash,
+    detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : entity_list::kDash,
               action.isOverdue(now) ? palette::red : QColor())
         ->setObjectName(QStringLiteral("ctDetailScheduled"));
     detailRow(column, strings_auto2::tr2(QStringLiteral("a2.createdAt")),
-              action.createdAt ? i18n::fmtDateTime(*action.createdAt) : kDash);
+              action.createdAt ? i18n::fmtDateTime(*action.createdAt) : entity_list::kDash);
     const QString notify = action.notifyAllWorkers        ? i18n::tr("ct.notifyAll")
-                           : action.notifyWorkerIds.isEmpty() ? kDash
+                           : action.notifyWorkerIds.isEmpty() ? entity_list::kDash
                                                               : QString::number(action.notifyWorkerIds.size());
     detailRow(column, i18n::tr("ct.notify"), notify);
     if (!action.userName.isEmpty())
@@ -201,7 +199,7 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
         if (outlined) {
             button->setProperty("variant", QStringLiteral("outlined"));
             if (color.isValid())
-                button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(hex(color)));
+                button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(theme::css(color)));
         }
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, value] { responsive::closeRoute(sheet, value); });
         buttons->addWidget(button);
@@ -423,7 +421,7 @@ QWidget *CustomerTasksScreen::buildFilters()
     channelButton_->setToolTip(ui::plainToolTip(i18n::tr("contacts.channel")));
     channelButton_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 15px; "
                                                  "padding: 4px 12px; }")
-                                      .arg(hex(T::border)));
+                                      .arg(theme::css(T::border)));
     auto *menu = new QMenu(channelButton_);
     menu->setObjectName(QStringLiteral("ctChannelMenu"));
     const auto addChoice = [this, menu](const QString &label, const QString &value) {
@@ -576,7 +574,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     row->setAccessibleName(scheduled_action_view::title(*action));
     if (shaded) {
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("QWidget#ctRow { background: %1; }").arg(hex(theme::withOpacity(T::text, 0.03))));
+        row->setStyleSheet(QStringLiteral("QWidget#ctRow { background: %1; }").arg(theme::css(theme::withOpacity(T::text, 0.03))));
     }
     QHBoxLayout *line = rowLayout(row);
 
@@ -593,7 +591,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
         titles->addWidget(body);
     }
     addCell(line, titleCell, 4);
-    addCell(line, lineLabel(action->contactName.isEmpty() ? kDash : action->contactName, 13), 3);
+    addCell(line, lineLabel(action->contactName.isEmpty() ? entity_list::kDash : action->contactName, 13), 3);
     addCell(line, channelBadge(action->channel), 2);
     ElidedLabel *scheduled = lineLabel(shortTime(action->scheduledAt), 13);
     scheduled->setObjectName(QStringLiteral("ctRowScheduled"));
@@ -602,7 +600,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     addCell(line, scheduled, 3);
     addCell(line, lineLabel(shortTime(action->createdAt), 13), 3);
     QWidget *notify = notifyBadge(*action);
-    addCell(line, notify ? notify : lineLabel(kDash, 13), 2);
+    addCell(line, notify ? notify : lineLabel(entity_list::kDash, 13), 2);
     addCell(line, dateStatusBadge(bucket), 2);
 
     auto *actions = new QWidget;
@@ -652,12 +650,12 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(icons::icon(schedule_calendar::channelIcon(action->channel), palette::amber).pixmap(20, 20));
     circle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 20px;").arg(hex(theme::withOpacity(palette::amber, 0.14))));
+        QStringLiteral("background: %1; border-radius: 20px;").arg(theme::css(theme::withOpacity(palette::amber, 0.14))));
     if (!action->isRead) {
         auto *dot = new QWidget(leading);
         dot->setObjectName(QStringLiteral("unreadDot"));
         dot->setGeometry(30, 0, 10, 10);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(hex(T::accent)));
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(theme::css(T::accent)));
     }
     row->addWidget(leading);
 

@@ -26,7 +26,7 @@ namespace {
 
 const QStringList kDeliveryTypes{QStringLiteral("physical_shipping"), QStringLiteral("courier"),
                                  QStringLiteral("pickup"), QStringLiteral("service_visit"), QStringLiteral("digital")};
-const QStringList kStatusWords{QStringLiteral("pending"), QStringLiteral("delivered"), QStringLiteral("canceled")};
+const QStringList kDeliveryStatuses{QStringLiteral("pending"), QStringLiteral("delivered"), QStringLiteral("canceled")};
 
 // Units of an order line still to deliver.
 double remaining(const Json &line)
@@ -146,8 +146,8 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     });
     const QString word = asString(member(r, "status"));
     const std::optional<qint64> statusId = asIntOrNull(member(r, "status_id"));
-    status_ = new StatusChoice(QStringLiteral("deliv-status"), kStatusWords,
-                               kStatusWords.contains(word) ? word : QStringLiteral("pending"),
+    status_ = new StatusChoice(QStringLiteral("deliv-status"), kDeliveryStatuses,
+                               kDeliveryStatuses.contains(word) ? word : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
     column->addWidget(sideBySide({labeled(i18n::tr("recf.deliveryType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));
 

@@ -28,7 +28,7 @@ namespace {
 
 const QStringList kOrderTypes{QStringLiteral("product_sale"), QStringLiteral("service"),
                               QStringLiteral("subscription"), QStringLiteral("mixed")};
-const QStringList kStatusWords{QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("completed"),
+const QStringList kOrderStatuses{QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("completed"),
                                QStringLiteral("canceled")};
 
 // From the day before today to 1 January three years ahead, opening on today.
@@ -148,7 +148,7 @@ QWidget *OrderFormScreen::buildBody()
         orderType_ = type.isEmpty() ? QStringLiteral("product_sale") : type;
     });
     const std::optional<qint64> statusId = record_ ? asIntOrNull(member(record_->raw, "status_id")) : std::nullopt;
-    status_ = new StatusChoice(QStringLiteral("order-status"), kStatusWords,
+    status_ = new StatusChoice(QStringLiteral("order-status"), kOrderStatuses,
                                record_ ? record_->status : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
     column->addWidget(sideBySide({labeled(i18n::tr("rec.orderType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));

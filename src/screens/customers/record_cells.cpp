@@ -18,14 +18,11 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("—");
 const QString kDot = QStringLiteral(" · ");
-const QColor kGrey = QColor::fromRgb(0x6B7280);
 
-QString text(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
 QString textOr(const Json &row, const char *key, const QString &fallback)
 {
-    const QString value = text(row, key);
+    const QString value = models::textAt(row, key);
     return value.isEmpty() ? fallback : value;
 }
 
@@ -52,7 +49,7 @@ QString joinParts(const QStringList &parts, const QString &separator)
 
 QString timeSlot(const Json &row)
 {
-    return joinParts({text(row, "scheduled_time_start"), text(row, "scheduled_time_end")},
+    return joinParts({models::textAt(row, "scheduled_time_start"), models::textAt(row, "scheduled_time_end")},
                      QStringLiteral(" – "));
 }
 
@@ -63,10 +60,10 @@ QString nameCell(RecordKind kind, const Json &row)
 {
     switch (kind) {
     case RecordKind::requests:
-        return record_cells::numberOf(row, "request_number") + kDot + textOr(row, "subject", kDash);
+        return record_cells::numberOf(row, "request_number") + kDot + textOr(row, "subject", entity_list::kDash);
     case RecordKind::orders: return record_cells::numberOf(row, "order_number");
     case RecordKind::deliveries:
-        return record_cells::numberOf(row, "delivery_number") + kDot + textOr(row, "customer_name", kDash);
+        return record_cells::numberOf(row, "delivery_number") + kDot + textOr(row, "customer_name", entity_list::kDash);
     case RecordKind::transactions:
         return record_cells::numberOf(row, "transaction_number") + kDot
                + textOr(row, "customer_name", customerName(row));
@@ -113,11 +110,11 @@ QList<TableColumnDef<Json>> requestColumns()
                QStringLiteral("request_number")),
         column("rec.customer", textCell(customerName), QStringLiteral("customer_name")),
         column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.rt."), text(r, "request_type"));
+                   return labelOf(QStringLiteral("recf.rt."), models::textAt(r, "request_type"));
                })),
         column("recf.priority", [](const Json &r) {
-            const std::optional<PillInfo> pill = record_cells::priorityPill(text(r, "priority"));
-            return pill ? TableCell::ofPill(*pill) : TableCell::of(kDash);
+            const std::optional<PillInfo> pill = record_cells::priorityPill(models::textAt(r, "priority"));
+            return pill ? TableCell::ofPill(*pill) : TableCell::of(entity_list::kDash);
         }),
         column("req.desiredDate", dateCell("desired_date"), QStringLiteral("desired_date")),
         column("common.date", dateCell("created_at"), QStringLiteral("created_at")),
@@ -136,7 +133,7 @@ QList<TableColumnDef<Json>> orderColumns()
                }),
                QStringLiteral("total_amount"), true),
         column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.ps."), text(r, "payment_status"));
+                   return labelOf(QStringLiteral("recf.ps."), models::textAt(r, "payment_status"));
                })),
         column("common.date", dateCell("created_at"), QStringLiteral("created_at")),
     };
@@ -147,18 +144,18 @@ QList<TableColumnDef<Json>> deliveryColumns()
     return {
         column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::deliveries, r); }),
                QStringLiteral("delivery_number")),
-        column("rec.order", textCell([](const Json &r) { return text(r, "order_number"); }),
+        column("rec.order", textCell([](const Json &r) { return models::textAt(r, "order_number"); }),
                QStringLiteral("order_number")),
         column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.dt."), text(r, "delivery_type"));
+                   return labelOf(QStringLiteral("recf.dt."), models::textAt(r, "delivery_type"));
                })),
         column("common.date", dateCell("scheduled_date"), QStringLiteral("scheduled_date")),
         column("deliv.timeSlot", textCell([](const Json &r) {
                    const QString slot = timeSlot(r);
-                   return slot.isEmpty() ? kDash : slot;
+                   return slot.isEmpty() ? entity_list::kDash : slot;
                })),
-        column("recf.assignedTo", textCell([](const Json &r) { return textOr(r, "assigned_to_name", kDash); })),
-        column("deliv.tracking", textCell([](const Json &r) { return textOr(r, "tracking_number", kDash); })),
+        column("recf.assignedTo", textCell([](const Json &r) { return textOr(r, "assigned_to_name", entity_list::kDash); })),
+        column("deliv.tracking", textCell([](const Json &r) { return textOr(r, "tracking_number", entity_list::kDash); })),
     };
 }
 
@@ -167,7 +164,7 @@ QList<TableColumnDef<Json>> transactionColumns()
     return {
         column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::transactions, r); }),
                QStringLiteral("transaction_number")),
-        column("rec.order", textCell([](const Json &r) { return textOr(r, "order_number", kDash); })),
+        column("rec.order", textCell([](const Json &r) { return textOr(r, "order_number", entity_list::kDash); })),
         column("rec.txnType", [](const Json &r) {
             const QString type = transactionType(r);
             TableCell cell = TableCell::of(labelOf(QStringLiteral("recf.tt."), type));
@@ -180,7 +177,7 @@ QList<TableColumnDef<Json>> transactionColumns()
             cell.bold = true;
             return cell;
         }, QStringLiteral("amount"), true),
-        column("rec.payment", textCell([](const Json &r) { return text(r, "payment_method"); })),
+        column("rec.payment", textCell([](const Json &r) { return models::textAt(r, "payment_method"); })),
         column("common.date", textCell([](const Json &r) {
                    return record_cells::shortDateOf(models::memberElse(r, "transaction_date", "created_at"));
                }),
@@ -193,21 +190,21 @@ QStringList subtitleParts(RecordKind kind, const Json &row)
     using record_cells::shortDateOf;
     switch (kind) {
     case RecordKind::requests:
-        return {customerName(row), text(row, "request_type"),
-                labelOf(QStringLiteral("recf.prio."), text(row, "priority")),
+        return {customerName(row), models::textAt(row, "request_type"),
+                labelOf(QStringLiteral("recf.prio."), models::textAt(row, "priority")),
                 shortDateOf(models::member(row, "desired_date")), shortDateOf(models::member(row, "created_at"))};
     case RecordKind::orders:
         return {customerName(row),
                 QString::number(models::asInt(models::member(row, "items_count"))) + QStringLiteral(" ×"),
-                record_cells::moneyOf(row, "total_amount"), text(row, "payment_status"),
+                record_cells::moneyOf(row, "total_amount"), models::textAt(row, "payment_status"),
                 shortDateOf(models::member(row, "created_at"))};
     case RecordKind::deliveries:
-        return {text(row, "order_number"), text(row, "delivery_type"),
-                shortDateOf(models::member(row, "scheduled_date")), timeSlot(row), text(row, "assigned_to_name"),
-                text(row, "tracking_number")};
+        return {models::textAt(row, "order_number"), models::textAt(row, "delivery_type"),
+                shortDateOf(models::member(row, "scheduled_date")), timeSlot(row), models::textAt(row, "assigned_to_name"),
+                models::textAt(row, "tracking_number")};
     case RecordKind::transactions:
-        return {labelOf(QStringLiteral("recf.tt."), transactionType(row)), text(row, "payment_method"),
-                text(row, "order_number"), shortDateOf(models::memberElse(row, "transaction_date", "created_at"))};
+        return {labelOf(QStringLiteral("recf.tt."), transactionType(row)), models::textAt(row, "payment_method"),
+                models::textAt(row, "order_number"), shortDateOf(models::memberElse(row, "transaction_date", "created_at"))};
     case RecordKind::activityLog: break;
     }
     return {};
@@ -293,7 +290,7 @@ std::optional<PillInfo> priorityPill(const QString &priority)
         return std::nullopt;
     QColor color = T::accent;
     if (priority == u"low")
-        color = kGrey;
+        color = palette::grey;
     else if (priority == u"high")
         color = palette::amber;
     else if (priority == u"urgent")

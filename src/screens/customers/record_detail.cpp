@@ -9,7 +9,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kLabelWidth = 140;
 constexpr int kStateBoxHeight = 120;
-const QString kDash = QStringLiteral("—");
 
 
 const Json &field(const Json &record, const char *key) { return models::member(record, key); }
@@ -36,7 +35,7 @@ QString coded(const Json &record, const char *key, const char *prefix)
 {
     const QString value = models::asString(field(record, key));
     if (value.isEmpty())
-        return kDash;
+        return entity_list::kDash;
     const QString dictKey = QString::fromLatin1(prefix) + value;
     return i18n::trRaw(dictKey) == dictKey ? value : i18n::tr(dictKey);
 }
@@ -44,13 +43,13 @@ QString coded(const Json &record, const char *key, const char *prefix)
 QString plain(const Json &record, const char *key)
 {
     const Json &value = field(record, key);
-    return value.is_null() ? kDash : models::asString(value);
+    return value.is_null() ? entity_list::kDash : models::asString(value);
 }
 
 QString dateOf(const Json &record, const char *key)
 {
     const std::optional<QDateTime> at = models::asDate(field(record, key));
-    return at ? i18n::fmtDate(*at) : kDash;
+    return at ? i18n::fmtDate(*at) : entity_list::kDash;
 }
 
 // A name key, or the two name parts when the key is missing or null.
@@ -100,7 +99,7 @@ QString firstText(const Json &line, std::initializer_list<const char *> keys)
         if (!text.isEmpty())
             return text;
     }
-    return kDash;
+    return entity_list::kDash;
 }
 
 // Builds the blocks of one record into a column.
@@ -234,7 +233,7 @@ private:
         kv(extra, "req.sourceChannel", coded(record_, "source_channel", "recf.sc."));
         const Json &estimate = field(record_, "estimated_value");
         // The estimate is always in the home currency.
-        kv(extra, "req.estimatedValue", estimate.is_null() ? kDash : entity_list::money(estimate, Json("AMD")));
+        kv(extra, "req.estimatedValue", estimate.is_null() ? entity_list::kDash : entity_list::money(estimate, Json("AMD")));
         kv(extra, "recf.assignedTo", assigneeOf(record_));
         kv(extra, "rec.createdAt", dateOf(record_, "created_at"));
 
@@ -324,7 +323,7 @@ private:
             if (!time.isEmpty())
                 slot.append(time);
         }
-        kv(schedule, "deliv.timeSlot", slot.isEmpty() ? kDash : slot.join(QStringLiteral(" – ")));
+        kv(schedule, "deliv.timeSlot", slot.isEmpty() ? entity_list::kDash : slot.join(QStringLiteral(" – ")));
         kv(schedule, "recf.assignedTo", assigneeOf(record_));
 
         QVBoxLayout *extra = section("rec.extraInfo");

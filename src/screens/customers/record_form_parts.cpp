@@ -29,7 +29,6 @@ using namespace models;
 
 namespace {
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 
 // Braced queries are built outside coroutines (a GCC 12 fault).
@@ -168,7 +167,7 @@ NumberField::NumberField(const char *name, const QString &label, const QString &
     column->addWidget(edit_);
     error_ = plainLabel(i18n::tr("validate.number"), 11.5);
     error_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette::red)));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
     error_->setVisible(false);
     column->addWidget(error_);
     connect(edit_, &QLineEdit::textChanged, this, [this] {
@@ -217,7 +216,7 @@ DateField::DateField(const char *name, const QString &label, const QString &text
     button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
                                           " padding: 0; min-height: 38px; text-align: left; }"
                                           "QPushButton:focus { border-color: %3; }")
-                               .arg(css(T::field), css(T::border), css(T::accent)));
+                               .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
     auto *inside = new QHBoxLayout(button_);
     inside->setContentsMargins(12, 0, 10, 0);
     shown_ = plainLabel(QString(), 13.5);
@@ -378,7 +377,7 @@ CustomerTile::CustomerTile(const char *name, std::optional<QString> contactType,
     setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px;"
                                  " padding: 0; min-height: 52px; text-align: left; }"
                                  "QPushButton:hover, QPushButton:focus { border-color: %3; }")
-                      .arg(css(T::card), css(T::border), css(T::accent)));
+                      .arg(theme::css(T::card), theme::css(T::border), theme::css(T::accent)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(12);

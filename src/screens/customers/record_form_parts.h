@@ -7,7 +7,7 @@
 
 #include "models/models.h"
 #include "ui/plain_label.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QComboBox>
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 #include "models/models.h"
 #include "theme.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"

@@ -11,7 +11,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCheckBox>

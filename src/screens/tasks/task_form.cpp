@@ -12,7 +12,7 @@
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -38,10 +38,7 @@ const QStringList kRelated = {QStringLiteral("none"), QStringLiteral("contact"),
                               QStringLiteral("deal"), QStringLiteral("marketing_post")};
 
 // The "a2." texts live in the automations area dictionary.
-QString trKey(const QString &key) { return key.startsWith(u"a2.") ? strings_auto2::tr2(key) : i18n::tr(key); }
-QString trKey(const char *key) { return trKey(QString::fromLatin1(key)); }
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QLabel *hintLabel(const QString &text)
 {
@@ -59,19 +56,8 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
     return row;
 }
 
-QString userLabel(const User &user)
-{
-    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
-    return name.isEmpty() ? user.email : name;
-}
-
 // A stored flag is off only when it is 0.
 bool flagOn(const std::optional<qint64> &flag) { return !flag || *flag != 0; }
-
-std::optional<QDateTime> local(const std::optional<QDateTime> &value)
-{
-    return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
-}
 
 QString timeText(const QDateTime &value) { return value.toLocalTime().toString(kTimeFormat); }
 
@@ -90,9 +76,9 @@ TaskDraft TaskDraft::from(const std::optional<TaskItem> &task)
     draft.priority = task->priority;
     draft.status = task->status;
     draft.assignedTo = task->assignedTo;
-    // Times sent with a zone are edited, and sent back, as the local wall-clock time.
-    draft.dueDate = local(task->dueDate);
-    draft.reminderAt = local(task->reminderAt);
+    // Times sent with a zone are edited, and sent back, as the models::localTime wall-clock time.
+    draft.dueDate = models::localTime(task->dueDate);
+    draft.reminderAt = models::localTime(task->reminderAt);
     draft.relatedType = task->relatedEntityType.value_or(QStringLiteral("none"));
     draft.notifyBell = flagOn(task->notifyBell);
     draft.notifySms = flagOn(task->notifySms);
@@ -161,7 +147,7 @@ TaskDateField::TaskDateField(const QString &objectName, const QString &label, st
     box_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
                                        " padding: 0 10px; min-height: 38px; text-align: left; }"
                                        "QPushButton:focus { border-color: %3; }")
-                            .arg(css(T::field), css(T::border), css(T::accent)));
+                            .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
     connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "task date pick"); });
     row->addWidget(box_, 1);
     clear_ = new QPushButton;
@@ -209,7 +195,7 @@ TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(14);
-    QLabel *heading = plainLabel(trKey(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
+    QLabel *heading = plainLabel(strings_auto2::trAny(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("taskFormHeading"));
     column->addWidget(heading);
     column->addWidget(buildFields());
@@ -238,7 +224,7 @@ QComboBox *TaskFormSheet::optionBox(const char *name, const QString &label, cons
     if (!shown.contains(current))
         shown.append(current);
     for (const QString &value : std::as_const(shown))
-        box->addItem(trKey(QString::fromLatin1(keyPrefix) + value), value);
+        box->addItem(strings_auto2::trAny(QString::fromLatin1(keyPrefix) + value), value);
     box->setCurrentIndex(int(shown.indexOf(current)));
     return box;
 }
@@ -250,7 +236,7 @@ QWidget *TaskFormSheet::buildFields()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    const QString titleLabel = trKey("tasks.title") + QStringLiteral(" *");
+    const QString titleLabel = strings_auto2::trAny("tasks.title") + QStringLiteral(" *");
     title_ = new QLineEdit(draft_.title);
     title_->setObjectName(QStringLiteral("taskTitle"));
     title_->setAccessibleName(titleLabel);
@@ -258,28 +244,28 @@ QWidget *TaskFormSheet::buildFields()
 
     description_ = new QPlainTextEdit(draft_.description);
     description_->setObjectName(QStringLiteral("taskDescription"));
-    description_->setAccessibleName(trKey("tasks.description"));
+    description_->setAccessibleName(strings_auto2::trAny("tasks.description"));
     description_->setTabChangesFocus(true);
     description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 4 + 22);
-    column->addWidget(labeled(trKey("tasks.description"), description_));
+    column->addWidget(labeled(strings_auto2::trAny("tasks.description"), description_));
 
-    QComboBox *priority = optionBox("taskPriority", trKey("tasks.priority"), kPriorities, "priority.", draft_.priority);
+    QComboBox *priority = optionBox("taskPriority", strings_auto2::trAny("tasks.priority"), kPriorities, "priority.", draft_.priority);
     connect(priority, &QComboBox::activated, this, [this, priority](int index) {
         draft_.priority = priority->itemData(index).toString();
     });
-    QComboBox *status = optionBox("taskStatus", trKey("common.status"), kStatuses, "status.", draft_.status);
+    QComboBox *status = optionBox("taskStatus", strings_auto2::trAny("common.status"), kStatuses, "status.", draft_.status);
     connect(status, &QComboBox::activated, this,
             [this, status](int index) { draft_.status = status->itemData(index).toString(); });
-    column->addLayout(pair(labeled(trKey("tasks.priority"), priority), labeled(trKey("common.status"), status)));
+    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.priority"), priority), labeled(strings_auto2::trAny("common.status"), status)));
 
-    due_ = new TaskDateField(QStringLiteral("taskDueDate"), trKey("tasks.dueDate"), draft_.dueDate);
+    due_ = new TaskDateField(QStringLiteral("taskDueDate"), strings_auto2::trAny("tasks.dueDate"), draft_.dueDate);
     connect(due_, &TaskDateField::changed, this, [this] { draft_.dueDate = due_->value(); });
     auto *assignee = new QComboBox;
     assignee->setObjectName(QStringLiteral("taskAssignee"));
-    assignee->setAccessibleName(trKey("contacts.assignedTo"));
-    assignee->addItem(trKey("tasks.selectUser"));
+    assignee->setAccessibleName(strings_auto2::trAny("contacts.assignedTo"));
+    assignee->addItem(strings_auto2::trAny("tasks.selectUser"));
     for (const User &user : AppState::companyUsers())
-        assignee->addItem(userLabel(user), user.id);
+        assignee->addItem(user.fullName(), user.id);
     // An assignee who is not among the users shows the empty entry but is kept.
     const int shownAssignee = draft_.assignedTo ? assignee->findData(*draft_.assignedTo) : -1;
     assignee->setCurrentIndex(qMax(0, shownAssignee));
@@ -287,21 +273,21 @@ QWidget *TaskFormSheet::buildFields()
         const QVariant id = assignee->itemData(index);
         draft_.assignedTo = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    column->addLayout(pair(labeled(trKey("tasks.dueDate"), due_), labeled(trKey("contacts.assignedTo"), assignee)));
+    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.dueDate"), due_), labeled(strings_auto2::trAny("contacts.assignedTo"), assignee)));
 
-    QComboBox *related = optionBox("taskRelated", trKey("tasks.relatedTo"), kRelated, "tasks.related.",
+    QComboBox *related = optionBox("taskRelated", strings_auto2::trAny("tasks.relatedTo"), kRelated, "tasks.related.",
                                    draft_.relatedType);
     connect(related, &QComboBox::activated, this,
             [this, related](int index) { draft_.relatedType = related->itemData(index).toString(); });
-    reminder_ = new TaskDateField(QStringLiteral("taskReminder"), trKey("tasks.reminder"), draft_.reminderAt);
+    reminder_ = new TaskDateField(QStringLiteral("taskReminder"), strings_auto2::trAny("tasks.reminder"), draft_.reminderAt);
     connect(reminder_, &TaskDateField::changed, this, [this] { draft_.reminderAt = reminder_->value(); });
-    column->addLayout(pair(labeled(trKey("tasks.relatedTo"), related), labeled(trKey("tasks.reminder"), reminder_)));
+    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.relatedTo"), related), labeled(strings_auto2::trAny("tasks.reminder"), reminder_)));
     return fields;
 }
 
 Chip *TaskFormSheet::channelChip(const char *name, const char *labelKey, bool *flag)
 {
-    auto *chip = new Chip(trKey(labelKey), false);
+    auto *chip = new Chip(strings_auto2::trAny(labelKey), false);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setChecked(*flag);
     connect(chip, &Chip::toggled, this, [flag](bool on) { *flag = on; });
@@ -314,7 +300,7 @@ QWidget *TaskFormSheet::buildChannels()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(hintLabel(trKey("a2.notifyChannels")));
+    column->addWidget(hintLabel(strings_auto2::trAny("a2.notifyChannels")));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -322,7 +308,7 @@ QWidget *TaskFormSheet::buildChannels()
     flow->addWidget(channelChip("taskNotifySms", "a2.notifySms", &draft_.notifySms));
     flow->addWidget(channelChip("taskNotifyEmail", "a2.notifyEmail", &draft_.notifyEmail));
     column->addWidget(chips);
-    column->addWidget(hintLabel(trKey("a2.notifyHint")));
+    column->addWidget(hintLabel(strings_auto2::trAny("a2.notifyHint")));
     return box;
 }
 
@@ -333,13 +319,13 @@ QWidget *TaskFormSheet::buildButtons()
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(10);
     row->addStretch(1);
-    cancel_ = new QPushButton(trKey("common.cancel"));
+    cancel_ = new QPushButton(strings_auto2::trAny("common.cancel"));
     cancel_->setObjectName(QStringLiteral("taskCancel"));
     cancel_->setProperty("variant", QStringLiteral("outlined"));
     cancel_->setAccessibleName(cancel_->text());
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    save_ = new QPushButton(trKey(draft_.id ? "common.saveChanges" : "tasks.create"));
+    save_ = new QPushButton(strings_auto2::trAny(draft_.id ? "common.saveChanges" : "tasks.create"));
     save_->setObjectName(QStringLiteral("taskSave"));
     save_->setAccessibleName(save_->text());
     save_->setIcon(icons::icon(QStringLiteral("save"), Qt::white));
@@ -364,7 +350,7 @@ void TaskFormSheet::submit()
     draft_.title = title_->text();
     draft_.description = description_->toPlainText();
     if (draft_.title.trimmed().isEmpty()) {
-        SnackBar::enqueue(this, trKey("tasks.titleRequired"));
+        SnackBar::enqueue(this, strings_auto2::trAny("tasks.titleRequired"));
         return;
     }
     setSaving(true);

@@ -10,6 +10,7 @@
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "widgets/action_icon_btn.h"
+#include "widgets/entity_list.h"
 #include "widgets/pill.h"
 
 #include <QBoxLayout>
@@ -25,12 +26,8 @@
 namespace {
 
 const QColor kTeal = QColor::fromRgb(0x14B8A6);
-const QString kNone = QStringLiteral("—");
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
-QString trKey(const QString &key) { return key.startsWith(u"a2.") ? strings_auto2::tr2(key) : i18n::tr(key); }
-QString trKey(const char *key) { return trKey(QString::fromLatin1(key)); }
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 QString statusText(const QString &status) { return i18n::tr(QStringLiteral("status.") + status); }
 
 ElidedLabel *line(const QString &text, double pixels, const QColor &color, QFont::Weight weight = QFont::Normal)
@@ -38,7 +35,7 @@ ElidedLabel *line(const QString &text, double pixels, const QColor &color, QFont
     auto *label = new ElidedLabel(text);
     QFont font = theme::font(pixels, weight);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
@@ -62,7 +59,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         const QColor fill = index % 2 == 0 ? T::card : theme::withOpacity(T::field, 0.5);
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(name, css(fill)));
+        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(name, theme::css(fill)));
     }
 
 protected:
@@ -168,7 +165,7 @@ void TaskList::rebuild()
         none->setObjectName(QStringLiteral("tasksNone"));
         none->setTextFormat(Qt::PlainText);
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(css(T::muted)));
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
         rowLayout_->addSpacing(40);
         rowLayout_->addWidget(none);
     } else {
@@ -228,7 +225,7 @@ QWidget *TaskList::header() const
     auto *head = new QFrame;
     head->setObjectName(QStringLiteral("taskHeader"));
     head->setAttribute(Qt::WA_StyledBackground);
-    head->setStyleSheet(QStringLiteral("QFrame#taskHeader { background: %1; }").arg(css(T::field)));
+    head->setStyleSheet(QStringLiteral("QFrame#taskHeader { background: %1; }").arg(theme::css(T::field)));
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
@@ -237,7 +234,7 @@ QWidget *TaskList::header() const
         {"tasks.title", 4},    {"tasks.priority", 2},   {"common.status", 2}, {"tasks.dueDate", 2},
         {"a2.createdAt", 2},   {"tasks.assignedTo", 2}, {"tasks.creator", 2}, {"common.actions", 2}};
     for (const auto &[key, flex] : columns) {
-        ElidedLabel *label = line(trKey(key).toUpper(), 11, T::muted, QFont::Bold);
+        ElidedLabel *label = line(strings_auto2::trAny(key).toUpper(), 11, T::muted, QFont::Bold);
         label->setObjectName(QStringLiteral("taskHeaderCell"));
         row->addWidget(label, flex);
     }
@@ -277,7 +274,7 @@ QWidget *TaskList::channelIcons(const TaskItem &task) const
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("channelIcon_") + channel);
         icon->setPixmap(icons::icon(look.value(channel).first, &T::accent).pixmap(14, 14));
-        const QString label = trKey(look.value(channel).second);
+        const QString label = strings_auto2::trAny(look.value(channel).second);
         icon->setToolTip(ui::plainToolTip(label));
         icon->setAccessibleName(label);
         row->addWidget(icon);
@@ -301,17 +298,17 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
     };
     const TaskRowActions a = actions_;
     if (opensForViewing(task))
-        add("view", trKey("a2.viewTask"), [a, task] { a.view(task); });
+        add("view", strings_auto2::trAny("a2.viewTask"), [a, task] { a.view(task); });
     if (body_.canEdit) {
-        add("edit", trKey("common.edit"), [a, task] { a.edit(task); });
+        add("edit", strings_auto2::trAny("common.edit"), [a, task] { a.edit(task); });
         if (task.status == u"pending")
-            add("progress", trKey("tasks.markInProgress"),
+            add("progress", strings_auto2::trAny("tasks.markInProgress"),
                 [a, task] { a.setStatus(task, QStringLiteral("in_progress")); });
         if (task.status == u"completed")
-            add("reopen", trKey("tasks.reopen"), [a, task] { a.setStatus(task, QStringLiteral("pending")); });
+            add("reopen", strings_auto2::trAny("tasks.reopen"), [a, task] { a.setStatus(task, QStringLiteral("pending")); });
     }
     if (body_.canDelete)
-        add("delete", trKey("common.delete"), [a, task] { a.remove(task); });
+        add("delete", strings_auto2::trAny("common.delete"), [a, task] { a.remove(task); });
     // popup(), not exec(): no nested event loop.
     connect(button, &QToolButton::clicked, menu,
             [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
@@ -334,14 +331,14 @@ QWidget *TaskList::actionButtons(const TaskItem &task) const
         row->addWidget(button);
     };
     if (opensForViewing(task))
-        add("taskActionView", "visibility", kTeal, trKey("a2.viewTask"), [a, task] { a.view(task); });
+        add("taskActionView", "visibility", kTeal, strings_auto2::trAny("a2.viewTask"), [a, task] { a.view(task); });
     else
         add("taskActionComplete", "check_circle", palette::green, statusText(QStringLiteral("completed")),
             [a, task] { a.setStatus(task, QStringLiteral("completed")); });
     if (body_.canEdit)
-        add("taskActionEdit", "edit", T::accent, trKey("common.edit"), [a, task] { a.edit(task); });
+        add("taskActionEdit", "edit", T::accent, strings_auto2::trAny("common.edit"), [a, task] { a.edit(task); });
     if (body_.canDelete)
-        add("taskActionDelete", "delete", palette::red, trKey("common.delete"), [a, task] { a.remove(task); });
+        add("taskActionDelete", "delete", palette::red, strings_auto2::trAny("common.delete"), [a, task] { a.remove(task); });
     row->addStretch(1);
     return box;
 }
@@ -388,7 +385,7 @@ QWidget *TaskList::tableRow(const TaskItem &task, int index) const
     cell(pill);
     const QColor ink = overdue ? palette::red : T::text;
     const auto text = [&](const char *name, const QString &value) {
-        ElidedLabel *label = line(value.isEmpty() ? kNone : value, 12.5, ink);
+        ElidedLabel *label = line(value.isEmpty() ? entity_list::kDash : value, 12.5, ink);
         label->setObjectName(QString::fromLatin1(name));
         row->addWidget(label, 2);
     };

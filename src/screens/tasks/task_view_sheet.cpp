@@ -4,8 +4,9 @@
 #include "i18n/strings_auto2.h"
 #include "theme.h"
 #include "ui/plain_label.h"
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,9 +17,7 @@ using namespace models;
 namespace {
 
 constexpr int kLabelWidth = 150;
-const QString kNone = QStringLiteral("—");
 
-QString trKey(const QString &key) { return key.startsWith(u"a2.") ? strings_auto2::tr2(key) : i18n::tr(key); }
 
 // A text of the server's copy, else the list's value.
 QString textOr(const Json &detail, const char *key, const QString &fallback)
@@ -72,7 +71,7 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     column->addWidget(makeDivider());
     for (const task_view_sheet::Row &row : rows) {
         auto *line = new QHBoxLayout;
-        QLabel *label = wrappedLabel(trKey(row.labelKey), 13);
+        QLabel *label = wrappedLabel(strings_auto2::trAny(row.labelKey), 13);
         label->setFixedWidth(kLabelWidth);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
         line->addWidget(label, 0, Qt::AlignTop);
@@ -112,7 +111,7 @@ QList<Row> rows(const TaskItem &task, const Json &detail)
 
     QList<Row> shown;
     const auto add = [&shown](const char *key, const QString &value) {
-        shown.append({QString::fromLatin1(key), value.isEmpty() ? kNone : value});
+        shown.append({QString::fromLatin1(key), value.isEmpty() ? entity_list::kDash : value});
     };
     if (!description.isEmpty())
         add("tasks.description", description);

@@ -36,19 +36,8 @@ constexpr int kMaxOverduePages = 200;
 
 QString taskPath(qint64 id) { return kTasksPath + QLatin1Char('/') + QString::number(id); }
 
-std::optional<QDateTime> local(const std::optional<QDateTime> &value)
-{
-    return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
-}
-
-QString userLabel(const User &user)
-{
-    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
-    return name.isEmpty() ? user.email : name;
-}
-
 // A dense drop-down under its small label.
-QWidget *labeled(const QString &label, QWidget *input)
+QWidget *denseLabeled(const QString &label, QWidget *input)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -140,10 +129,10 @@ namespace tasks_screen {
 TaskItem readTask(const Json &object)
 {
     TaskItem task = TaskItem::fromJson(object);
-    // Times with a zone are shown and edited as the local wall-clock time.
-    task.dueDate = local(task.dueDate);
-    task.reminderAt = local(task.reminderAt);
-    task.createdAt = local(task.createdAt);
+    // Times with a zone are shown and edited as the models::localTime wall-clock time.
+    task.dueDate = models::localTime(task.dueDate);
+    task.reminderAt = models::localTime(task.reminderAt);
+    task.createdAt = models::localTime(task.createdAt);
     return task;
 }
 
@@ -482,7 +471,7 @@ QWidget *TasksScreen::buildFilterRow()
         priorityFilter_ = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
         refreshAll();
     });
-    row->addWidget(labeled(i18n::tr("tasks.priority"), priority), 1);
+    row->addWidget(denseLabeled(i18n::tr("tasks.priority"), priority), 1);
 
     if (view_ != TaskView::my) {
         auto *assignee = new QComboBox;
@@ -490,13 +479,13 @@ QWidget *TasksScreen::buildFilterRow()
         assignee->setAccessibleName(i18n::tr("contacts.assignedTo"));
         assignee->addItem(i18n::tr("tasks.allAssignees"));
         for (const User &user : AppState::companyUsers())
-            assignee->addItem(userLabel(user), user.id);
+            assignee->addItem(user.fullName(), user.id);
         connect(assignee, &QComboBox::activated, this, [this, assignee](int index) {
             const QVariant value = assignee->itemData(index);
             assigneeFilter_ = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
             refreshAll();
         });
-        row->addWidget(labeled(i18n::tr("contacts.assignedTo"), assignee), 1);
+        row->addWidget(denseLabeled(i18n::tr("contacts.assignedTo"), assignee), 1);
     }
     return rowBox;
 }

@@ -1,4 +1,4 @@
-#include "utils/responsive.h"
+#include "ui/responsive.h"
 
 #include "ui/scroll_body.h"
 
