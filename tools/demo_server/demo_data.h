@@ -32,9 +32,6 @@ public:
     Json customFormsMenu = Json::array();
     Json companySettings = Json::object();
     Json partner = Json::object();
-    // Logged communications and scheduled actions, shared by the routes that
-    // list, log, edit and delete them.
-    Json communications = Json::array();
     QString partnerAccessKey;
 
     const DemoUser *userByEmail(const QString &email) const;

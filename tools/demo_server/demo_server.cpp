@@ -2,11 +2,22 @@
 
 #include "models/models.h"
 
+#include "demo_collection.h"
+
 #include <algorithm>
 
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 
 namespace {
+
+DemoReply jsonReply(int status, Json body)
+{
+    DemoReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
 
 QString methodName(QHttpServerRequest::Method method)
 {
@@ -27,7 +38,7 @@ DemoReply DemoReply::ok(Json data)
     Json body = Json::object();
     body["success"] = true;
     body["data"] = std::move(data);
-    return {200, body};
+    return jsonReply(200, std::move(body));
 }
 
 DemoReply DemoReply::okWith(Json envelope)
@@ -36,7 +47,7 @@ DemoReply DemoReply::okWith(Json envelope)
     body["success"] = true;
     for (auto &[k, v] : envelope.items())
         body[k] = v;
-    return {200, body};
+    return jsonReply(200, std::move(body));
 }
 
 DemoReply DemoReply::fail(int status, const QString &error, const QString &code)
@@ -46,13 +57,15 @@ DemoReply DemoReply::fail(int status, const QString &error, const QString &code)
     body["error"] = error;
     if (!code.isEmpty())
         body["code"] = code;
-    return {status, body};
+    return jsonReply(status, std::move(body));
 }
 
 QString DemoRequest::queryText(const char *key) const
 {
     return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
 }
+
+qint64 DemoRequest::capturedId(int capture) const { return match.captured(capture).toLongLong(); }
 
 bool DemoRequest::allows(const QString &permission) const
 {
@@ -79,6 +92,16 @@ DemoReply DemoReply::page(const DemoRequest &request, const QList<Json> &rows, i
     envelope["data"] = data;
     envelope["pagination"] = pagination;
     return okWith(envelope);
+}
+
+DemoReply DemoReply::raw(QByteArray bytes, QByteArray contentType, const QString &fileName)
+{
+    DemoReply reply;
+    reply.bytes = std::move(bytes);
+    reply.contentType = std::move(contentType);
+    if (!fileName.isEmpty())
+        reply.headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + '"'});
+    return reply;
 }
 
 namespace {
@@ -130,35 +153,28 @@ Json multipartBody(const QByteArray &contentType, const QByteArray &body)
 
 } // namespace
 
-Json *rowById(Json &list, qint64 id)
+const Json *rowById(const Json &list, qint64 id)
 {
-    for (Json &row : list) {
+    for (const Json &row : list) {
         if (models::asInt(models::member(row, "id")) == id)
             return &row;
     }
     return nullptr;
 }
 
-DemoServer::DemoServer(DemoData &data) : data_(data)
+Json *rowById(Json &list, qint64 id)
 {
-    http_.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        const DemoReply reply = dispatch(request);
-        responder.write(json::dump(reply.body), "application/json",
-                        QHttpServerResponder::StatusCode(reply.status));
-    });
+    return const_cast<Json *>(rowById(std::as_const(list), id));
 }
 
-void DemoServer::route(const QString &method, const QString &pathPattern, Handler handler, bool isPublic,
-                       bool apiRoot)
+namespace {
+
+QByteArray eventText(const DemoEvent &event)
 {
-    const QString prefix = apiRoot ? QStringLiteral("/api") : QStringLiteral("/api/v1");
-    routes_.append({method, QRegularExpression(QRegularExpression::anchoredPattern(prefix + pathPattern)),
-                    std::move(handler), isPublic});
+    return "event: " + event.name.toUtf8() + "\ndata: " + json::dump(event.data) + "\n\n";
 }
 
-quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }
-
-DemoReply DemoServer::dispatch(const QHttpServerRequest &request)
+DemoRequest requestOf(const QHttpServerRequest &request)
 {
     DemoRequest req;
     req.method = methodName(request.method());
@@ -174,17 +190,124 @@ DemoReply DemoServer::dispatch(const QHttpServerRequest &request)
         req.token = QString::fromUtf8(auth.mid(7));
     if (req.token.isEmpty())
         req.token = req.query.queryItemValue(QStringLiteral("token"));
+    return req;
+}
 
+} // namespace
+
+DemoServer::DemoServer(DemoData &data) : data_(data)
+{
+    http_.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        respond(request, std::move(responder));
+    });
+    // Proxies and clients drop a silent stream; a comment line now and then keeps it open.
+    heartbeat_.setInterval(15000);
+    QObject::connect(&heartbeat_, &QTimer::timeout, [this] { keepStreamsAlive(); });
+}
+
+DemoServer::~DemoServer() = default;
+
+void DemoServer::route(const QString &method, const QString &pathPattern, Handler handler, bool isPublic,
+                       bool apiRoot)
+{
+    const QString prefix = apiRoot ? QStringLiteral("/api") : QStringLiteral("/api/v1");
+    routes_.append({method, QRegularExpression(QRegularExpression::anchoredPattern(prefix + pathPattern)),
+                    std::move(handler), isPublic, QString(), nullptr});
+}
+
+void DemoServer::file(const QString &pathPattern, Handler handler)
+{
+    routes_.append({QStringLiteral("GET"), QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
+                    std::move(handler), true, QString(), nullptr});
+}
+
+void DemoServer::eventStream(const QString &name, const QString &pathPattern, Greeting greeting)
+{
+    routes_.append({QStringLiteral("GET"),
+                    QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("/api/v1") + pathPattern)),
+                    nullptr, false, name, std::move(greeting)});
+}
+
+void DemoServer::publish(const QString &name, const DemoEvent &event)
+{
+    QList<QPointer<QTcpSocket>> &open = streams_[name];
+    open.removeIf([](const QPointer<QTcpSocket> &socket) { return !socket; });
+    for (const QPointer<QTcpSocket> &socket : open)
+        socket->write(eventText(event));
+}
+
+DemoCollection &DemoServer::collection(const QString &path, const QString &rightPrefix, const QString &noun,
+                                       const QList<DemoVerb> &verbs)
+{
+    collections_.push_back(std::make_unique<DemoCollection>(path, rightPrefix, noun));
+    DemoCollection &c = *collections_.back();
+    c.serve(*this, verbs.isEmpty() ? DemoCollection::allVerbs() : verbs);
+    return c;
+}
+
+quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }
+
+const DemoServer::Route *DemoServer::match(DemoRequest &request) const
+{
     for (const Route &r : routes_) {
-        if (r.method != req.method)
+        if (r.method != request.method)
             continue;
-        req.match = r.pattern.match(req.path);
-        if (!req.match.hasMatch())
-            continue;
-        req.user = data_.userForToken(req.token);
-        if (!r.isPublic && !req.user)
-            return DemoReply::fail(401, QStringLiteral("Unauthorized"));
-        return r.handler(req);
+        request.match = r.pattern.match(request.path);
+        if (request.match.hasMatch())
+            return &r;
     }
-    return DemoReply::fail(404, QStringLiteral("Not found: ") + req.method + u' ' + req.path);
+    return nullptr;
+}
+
+DemoReply DemoServer::answer(DemoRequest request)
+{
+    const Route *r = match(request);
+    if (!r || !r->handler)
+        return DemoReply::fail(404, QStringLiteral("Not found: ") + request.method + u' ' + request.path);
+    request.user = data_.userForToken(request.token);
+    if (!r->isPublic && !request.user)
+        return DemoReply::fail(401, QStringLiteral("Unauthorized"));
+    return r->handler(request);
+}
+
+void DemoServer::respond(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    DemoRequest req = requestOf(request);
+    const Route *stream = match(req);
+    if (stream && !stream->stream.isEmpty() && data_.userForToken(req.token)) {
+        req.user = data_.userForToken(req.token);
+        openStream(*stream, req, responder.socket());
+        return;
+    }
+    const DemoReply reply = answer(req);
+    const bool isRaw = !reply.contentType.isEmpty();
+    const QByteArray body = isRaw ? reply.bytes : json::dump(reply.body);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    responder.writeHeader("Content-Type", isRaw ? reply.contentType : QByteArray("application/json"));
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    for (const auto &[key, value] : reply.headers)
+        responder.writeHeader(key, value);
+    responder.writeBody(body);
+}
+
+// The answer is left open without a length, so every later event is one more part of its body.
+void DemoServer::openStream(const Route &route, const DemoRequest &request, QTcpSocket *socket)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                      "Connection: keep-alive\r\n\r\n";
+    for (const DemoEvent &event : route.greeting(request))
+        head += eventText(event);
+    socket->write(head);
+    streams_[route.stream].append(socket);
+    if (!heartbeat_.isActive())
+        heartbeat_.start();
+}
+
+void DemoServer::keepStreamsAlive()
+{
+    for (QList<QPointer<QTcpSocket>> &open : streams_) {
+        open.removeIf([](const QPointer<QTcpSocket> &socket) { return !socket; });
+        for (const QPointer<QTcpSocket> &socket : open)
+            socket->write(": keep-alive\n\n");
+    }
 }

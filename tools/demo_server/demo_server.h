@@ -3,9 +3,19 @@
 #include "demo_data.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QHttpServer>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QUrlQuery>
+#include <deque>
 #include <functional>
+#include <memory>
+
+class DemoCollection;
+enum class DemoVerb;
+class QTcpSocket;
 
 // One request as the routes see it.
 struct DemoRequest {
@@ -19,6 +29,8 @@ struct DemoRequest {
 
     // A query value, decoded and trimmed; empty when absent.
     QString queryText(const char *key) const;
+    // The route's captured id (the first capture unless told otherwise).
+    qint64 capturedId(int capture = 1) const;
     // Whether the signed-in user holds `permission` ("author" holds every one).
     bool allows(const QString &permission) const;
 };
@@ -26,12 +38,24 @@ struct DemoRequest {
 struct DemoReply {
     int status = 200;
     Json body;
+    // A reply of raw bytes (a CSV export, a picture) instead of JSON when the type is set.
+    QByteArray bytes;
+    QByteArray contentType;
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
     static DemoReply ok(Json data = nullptr);      // {"success": true, "data": data}
     static DemoReply okWith(Json envelope);        // envelope gets "success": true
     static DemoReply fail(int status, const QString &error, const QString &code = QString());
     // The page of `rows` the query's "page" and "limit" ask for, with its pagination.
     static DemoReply page(const DemoRequest &request, const QList<Json> &rows, int defaultLimit, int maxLimit);
+    // Bytes of `contentType`; with a file name they come as a download of that name.
+    static DemoReply raw(QByteArray bytes, QByteArray contentType, const QString &fileName = QString());
+};
+
+// One server-sent event: its name and its JSON data.
+struct DemoEvent {
+    QString name;
+    Json data;
 };
 
 // The demo server: routes by method and path pattern, with the bearer token
@@ -40,14 +64,30 @@ class DemoServer final
 {
 public:
     using Handler = std::function<DemoReply(const DemoRequest &)>;
+    // The events a new stream starts with.
+    using Greeting = std::function<QList<DemoEvent>(const DemoRequest &)>;
 
     explicit DemoServer(DemoData &data);
+    ~DemoServer();
 
     // A path pattern is matched whole against the path below "/api/v1" (or
     // below "/api" with `apiRoot`).
     void route(const QString &method, const QString &pathPattern, Handler handler,
                bool isPublic = false, bool apiRoot = false);
+    // A public GET outside "/api" (pictures, previews): the pattern is matched against the whole path.
+    void file(const QString &pathPattern, Handler handler);
+    // A GET below "/api/v1" that stays open as a text/event-stream: it starts with
+    // the greeting's events, then gets every event published to `name`.
+    void eventStream(const QString &name, const QString &pathPattern, Greeting greeting);
+    void publish(const QString &name, const DemoEvent &event);
+    // The collection served under `path` (below "/api/v1"), with the routes of its verbs
+    // added (every verb when none are named).
+    DemoCollection &collection(const QString &path, const QString &rightPrefix, const QString &noun,
+                               const QList<DemoVerb> &verbs = {});
+
     quint16 listen(quint16 port);
+    // Answers a request the way the HTTP side does, for the routes' own tests.
+    DemoReply answer(DemoRequest request);
 
     DemoData &data() { return data_; }
 
@@ -57,27 +97,22 @@ private:
         QRegularExpression pattern;
         Handler handler;
         bool isPublic;
+        QString stream;   // the event stream's name, or empty
+        Greeting greeting;
     };
-    DemoReply dispatch(const QHttpServerRequest &request);
+    const Route *match(DemoRequest &request) const;
+    void respond(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void openStream(const Route &route, const DemoRequest &request, QTcpSocket *socket);
+    void keepStreamsAlive();
 
     DemoData &data_;
     QHttpServer http_;
     QList<Route> routes_;
+    std::deque<std::unique_ptr<DemoCollection>> collections_;
+    QHash<QString, QList<QPointer<QTcpSocket>>> streams_;
+    QTimer heartbeat_;
 };
 
-// Each area of the client registers its routes here.
 // The row of `list` whose "id" is `id`, or null.
 Json *rowById(Json &list, qint64 id);
-
-void registerSessionRoutes(DemoServer &server);
-void registerCustomFieldsRoutes(DemoServer &server);
-void registerTasksRoutes(DemoServer &server);
-void registerCatalogRoutes(DemoServer &server);
-void registerContactsRoutes(DemoServer &server);
-void registerNotificationsRoutes(DemoServer &server);
-void registerSettingsRoutes(DemoServer &server);
-void registerCompanyDatabaseRoutes(DemoServer &server);
-void registerCommLogRoutes(DemoServer &server);
-void registerCustomerTasksRoutes(DemoServer &server);
-void registerRecordsRoutes(DemoServer &server);
-void registerRecordFormsRoutes(DemoServer &server);
+const Json *rowById(const Json &list, qint64 id);

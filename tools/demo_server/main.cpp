@@ -1,3 +1,4 @@
+#include "demo_areas.h"
 #include "demo_server.h"
 
 #include <QCommandLineParser>
@@ -19,18 +20,7 @@ int main(int argc, char *argv[])
 
     DemoData data;
     DemoServer server(data);
-    registerSessionRoutes(server);
-    registerCustomFieldsRoutes(server);
-    registerTasksRoutes(server);
-    registerContactsRoutes(server);
-    registerCatalogRoutes(server);
-    registerNotificationsRoutes(server);
-    registerSettingsRoutes(server);
-    registerCompanyDatabaseRoutes(server);
-    registerCommLogRoutes(server);
-    registerCustomerTasksRoutes(server);
-    registerRecordsRoutes(server);
-    registerRecordFormsRoutes(server);
+    registerDemoAreas(server);
     const quint16 port = server.listen(parser.value(portOption).toUShort());
     if (!port) {
         QTextStream(stderr) << "kelo-demo-server: cannot listen on 127.0.0.1\n";

@@ -1,10 +1,9 @@
 // The company's products as a paged, searchable list: what the product picker
 // of order and request lines searches, and what a products list pages.
-#include "demo_server.h"
+#include "demo_collection.h"
 #include "demo_seed.h"
 
-#include <QDateTime>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,7 +17,7 @@ struct ProductSeed {
     bool featured;
 };
 
-Json seedProducts()
+void seedProducts(DemoCollection &products)
 {
     const QList<std::pair<qint64, const char *>> categories = {
         {1, "Beverages"}, {2, "Bakery"}, {3, "Dried fruit and sweets"}, {4, "Deli"}, {5, "Kitchenware and souvenirs"}};
@@ -36,7 +35,6 @@ Json seedProducts()
         {"Copper jazve, 250 ml", "JAZ-250", 5, 7800, std::nullopt, 9, false},
         {"Handwoven cushion cover", "CUS-HW", 5, 14500, 12900, 4, true},
     };
-    Json list = Json::array();
     qint64 id = 101;
     int age = 90;
     for (const ProductSeed &s : seeds) {
@@ -61,21 +59,8 @@ Json seedProducts()
         p["created_by_name"] = "Anna Hakobyan";
         p["created_at"] = daysAgo(age);
         age -= 7;
-        list.push_back(p);
+        products.add(p);
     }
-    return list;
-}
-
-// True when any of the members holds the search text, case aside.
-bool matches(const Json &object, const QString &search, std::initializer_list<const char *> keys)
-{
-    if (search.isEmpty())
-        return true;
-    for (const char *key : keys) {
-        if (textOf(object, key).contains(search, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
 }
 
 bool equalsQuery(const Json &object, const char *key, const QString &wanted)
@@ -92,33 +77,17 @@ bool equalsQuery(const Json &object, const char *key, const QString &wanted)
     return textOf(object, key) == wanted;
 }
 
-// One page of the rows that pass `keep`, with its pagination.
-DemoReply page(const Json &all, const DemoRequest &r, const std::function<bool(const Json &)> &keep)
-{
-    QList<Json> kept;
-    for (const Json &row : all) {
-        if (keep(row))
-            kept.append(row);
-    }
-    return DemoReply::page(r, kept, 25, 200);
-}
-
 } // namespace
 
 void registerCatalogRoutes(DemoServer &server)
 {
-    const auto products = std::make_shared<Json>(seedProducts());
-    const QString GET = QStringLiteral("GET");
-
-    server.route(GET, QStringLiteral("/products"), [products](const DemoRequest &r) {
-        const QString search = r.queryText("search");
-        const QString category = r.queryText("category_id");
-        const QString active = r.queryText("is_active");
-        const QString featured = r.queryText("is_featured");
-        return page(*products, r, [&](const Json &p) {
-            return matches(p, search, {"product_name", "sku", "category_name"})
-                && equalsQuery(p, "category_id", category) && equalsQuery(p, "is_active", active)
-                && equalsQuery(p, "is_featured", featured);
-        });
-    });
+    DemoCollection &products = server.collection(QStringLiteral("/products"), QString(), QStringLiteral("Product"),
+                                                 {DemoVerb::List});
+    products.keep = [](const Json &p, const DemoRequest &r) {
+        return containsSearch(p, r.queryText("search"), {"product_name", "sku", "category_name"})
+               && equalsQuery(p, "category_id", r.queryText("category_id"))
+               && equalsQuery(p, "is_active", r.queryText("is_active"))
+               && equalsQuery(p, "is_featured", r.queryText("is_featured"));
+    };
+    seedProducts(products);
 }

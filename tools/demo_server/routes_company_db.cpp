@@ -1,12 +1,17 @@
-// The company database: a directory of Armenian businesses by category, the
-// cities it covers, and the requests to buy access to a category (they stay
-// pending, as the service's staff approve them).
-#include "demo_server.h"
+// The company database: a directory of Armenian businesses by category with
+// pictures of some, the cities it covers, and the requests to buy access to a
+// category (they stay pending, as the service's staff approve them).
+#include "demo_collection.h"
 #include "demo_seed.h"
 
 #include "models/models.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -107,23 +112,43 @@ Json company(qint64 id, qint64 categoryId, const QString &categoryName, const QS
         social.push_back(instagram);
     }
     c["social_media"] = social;
-    c["images"] = Json::array();
+    Json images = Json::array();
+    for (int n = 1; id % 4 == 1 && n <= 2; ++n) {
+        Json image = Json::object();
+        image["url"] = QStringLiteral("/uploads/cdb-companies/%1-%2.png").arg(id).arg(n);
+        images.push_back(image);
+    }
+    c["images"] = images;
     return c;
+}
+
+// A company's picture: a tile of its own colour with a window-like pane, as a PNG.
+QByteArray companyPicture(qint64 id, int n)
+{
+    QImage image(240, 160, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int((id * 47 + n * 90) % 360), 90, 200));
+    QPainter painter(&image);
+    painter.fillRect(QRect(60, 40, 120, 80), QColor::fromHsv(int((id * 47 + n * 90 + 180) % 360), 60, 250));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 struct CompanyDbState {
     QList<Json> categories;
-    QList<Json> companies;
 };
 
-std::shared_ptr<CompanyDbState> seedCompanyDb()
+std::shared_ptr<CompanyDbState> seedCompanyDb(DemoCollection &companies)
 {
     auto state = std::make_shared<CompanyDbState>();
     qint64 nextId = 5001;
     const auto addCompanies = [&](qint64 categoryId, const QString &categoryName, const auto &names, int branches) {
         for (int branch = 0; branch < branches; ++branch) {
             for (const char *name : names)
-                state->companies.append(company(nextId++, categoryId, categoryName, QString::fromUtf8(name), branch));
+                companies.add(company(nextId++, categoryId, categoryName, QString::fromUtf8(name), branch));
         }
     };
     addCompanies(1, QStringLiteral("Restaurants and cafes"), kRestaurants, 3);
@@ -131,9 +156,8 @@ std::shared_ptr<CompanyDbState> seedCompanyDb()
     for (const CategorySeed &category : kCategories) {
         qint64 count = category.listedCount;
         if (category.access) {
-            count = 0;
-            for (const Json &c : state->companies)
-                count += asInt(member(c, "category_id")) == category.id ? 1 : 0;
+            count = companies.where([&](const Json &c) { return asInt(member(c, "category_id")) == category.id; })
+                        .size();
         }
         Json c = Json::object();
         c["id"] = category.id;
@@ -158,34 +182,13 @@ Json *categoryById(CompanyDbState &state, qint64 id)
 
 bool matchesSearch(const Json &company, const QString &search)
 {
-    if (search.isEmpty())
+    if (containsSearch(company, search, {"name", "email", "address"}))
         return true;
-    QStringList texts{asString(member(company, "name")), asString(member(company, "email")),
-                      asString(member(company, "address"))};
-    for (const Json &phone : member(company, "phones"))
-        texts.append(asString(phone.is_object() ? member(phone, "phone") : phone));
-    for (const QString &t : texts) {
-        if (t.contains(search, Qt::CaseInsensitive))
+    for (const Json &phone : member(company, "phones")) {
+        if (asString(phone.is_object() ? member(phone, "phone") : phone).contains(search, Qt::CaseInsensitive))
             return true;
     }
     return false;
-}
-
-DemoReply list(CompanyDbState &state, const DemoRequest &r)
-{
-    const qint64 categoryId = r.queryText("category_id").toLongLong();
-    const Json *category = categoryById(state, categoryId);
-    if (!category || !asBool(member(*category, "has_access")))
-        return DemoReply::fail(403, QStringLiteral("No access to this category"), QStringLiteral("NO_ACCESS"));
-    const QString search = r.queryText("search");
-    const QString city = r.queryText("city");
-    QList<Json> rows;
-    for (const Json &c : state.companies) {
-        if (asInt(member(c, "category_id")) == categoryId && matchesSearch(c, search)
-            && (city.isEmpty() || asString(member(c, "city")) == city))
-            rows.append(c);
-    }
-    return DemoReply::page(r, rows, 20, 100);
 }
 
 DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)
@@ -212,7 +215,22 @@ DemoReply requestPurchase(CompanyDbState &state, const DemoRequest &r)
 void registerCompanyDatabaseRoutes(DemoServer &server)
 {
     const QString GET = QStringLiteral("GET");
-    auto state = seedCompanyDb();
+    DemoCollection &companies = server.collection(QStringLiteral("/cdb-companies"), QString(), QStringLiteral("Company"),
+                                                  {DemoVerb::List});
+    auto state = seedCompanyDb(companies);
+    companies.defaultLimit = 20;
+    companies.maxLimit = 100;
+    companies.refuse = [state](const DemoRequest &r, DemoVerb, const Json *) -> std::optional<DemoReply> {
+        const Json *category = categoryById(*state, r.queryText("category_id").toLongLong());
+        if (category && asBool(member(*category, "has_access")))
+            return std::nullopt;
+        return DemoReply::fail(403, QStringLiteral("No access to this category"), QStringLiteral("NO_ACCESS"));
+    };
+    companies.keep = [](const Json &c, const DemoRequest &r) {
+        const QString city = r.queryText("city");
+        return matches(c, "category_id", r.queryText("category_id")) && matchesSearch(c, r.queryText("search"))
+               && (city.isEmpty() || asString(member(c, "city")) == city);
+    };
 
     server.route(GET, QStringLiteral("/cdb-companies/categories"), [state](const DemoRequest &) {
         Json data = Json::array();
@@ -229,7 +247,13 @@ void registerCompanyDatabaseRoutes(DemoServer &server)
             data.push_back(city);
         return DemoReply::ok(data);
     });
-    server.route(GET, QStringLiteral("/cdb-companies"), [state](const DemoRequest &r) { return list(*state, r); });
     server.route(QStringLiteral("POST"), QStringLiteral("/billing/limit-purchase-requests"),
                  [state](const DemoRequest &r) { return requestPurchase(*state, r); });
+    server.file(QStringLiteral("/uploads/cdb-companies/(\\d+)-([12])\\.png"), [&companies](const DemoRequest &r) {
+        const Json *company = companies.find(r.capturedId());
+        const Json &images = company ? member(*company, "images") : Json::array();
+        if (std::none_of(images.begin(), images.end(), [&r](const Json &image) { return textOf(image, "url") == r.path; }))
+            return DemoReply::fail(404, QStringLiteral("No such picture"));
+        return DemoReply::raw(companyPicture(r.capturedId(), r.match.captured(2).toInt()), "image/png");
+    });
 }

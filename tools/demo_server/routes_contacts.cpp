@@ -1,8 +1,9 @@
 // The company's contacts and leads: the list with its filters and paging, one
 // contact, creating and editing behind a duplicate check, converting and
-// reverting, deleting one or many, the lead sources and campaigns the filters
-// offer, and each customer's finance summary.
-#include "demo_server.h"
+// reverting, deleting one or many into the archive and restoring them, the
+// lead sources and campaigns the filters offer, and each customer's finance
+// summary.
+#include "demo_collection.h"
 #include "demo_seed.h"
 
 #include "models/models.h"
@@ -74,6 +75,26 @@ const ContactSeed kContacts[] = {
     {"lead", "Emma", "Wilson", "emma.wilson@northwind.co.uk", "", "", "Northwind Imports", "Category manager", "London", 1, 4, 1, 1, 50},
 };
 
+// Contacts deleted before the server starts, with who added, last changed and deleted them.
+struct ArchivedSeed {
+    ContactSeed contact;
+    qint64 creator;
+    qint64 updater;   // 0: nobody
+    qint64 deleter;
+    int deletedDaysAgo;
+};
+
+const ArchivedSeed kArchived[] = {
+    {{"lead", "Ruben", "Aslanyan", "ruben.aslanyan@gmail.com", "+37494221100", "", "", "", "Yerevan", 2, 1, 0, 40, 30},
+     2, 1, 1, 2},
+    {{"customer", "Milena", "Hayrapetyan", "milena.h@mail.am", "+37477110022", "", "", "", "Yerevan", 4, 2, 0, 60, 55},
+     1, 2, 1, 5},
+    {{"lead", "", "", "info@yerevanbakery.am", "", "", "Yerevan Bakery", "", "Yerevan", 1, 4, 0, 70, 20}, 2, 0, 2, 9},
+    {{"lead", "Գևորգ", "Մարտիրոսյան", "", "+37491556600", "", "", "", "Gyumri", 1, 6, 0, 80, 15}, 4, 0, 1, 13},
+    {{"customer", "Peter", "Johnson", "peter.johnson@gmail.com", "", "", "", "", "London", 3, 4, 0, 100, 60}, 1, 1, 2, 21},
+    {{"lead", "", "", "", "+37455009988", "", "", "", "Yerevan", 1, 6, 0, 110, 10}, 2, 0, 2, 30},
+};
+
 const char *const kSources[] = {"Website", "Instagram", "Facebook", "Referral", "Expo Yerevan", "Phone call"};
 
 struct CampaignSeed {
@@ -91,15 +112,11 @@ const CampaignSeed kCampaigns[] = {
 const char *const kLanguages[] = {"Հայերեն", "Русский", "English"};
 
 struct ContactsState {
-    Json contacts = Json::array();
     Json sources = Json::array();
     Json campaigns = Json::array();
     // Contact id to the campaigns it received: campaign id and days ago.
     QHash<qint64, QList<std::pair<qint64, int>>> received;
-    qint64 nextId = 101;
 };
-
-Json textOrNull(const char *text) { return *text ? Json(text) : Json(); }
 
 // "leads", "customers" or "contacts": the area whose permissions govern a contact type.
 QString areaOf(const QString &type)
@@ -112,16 +129,6 @@ bool mayChange(const DemoRequest &r, const QString &type, const char *action)
 {
     return r.allows(QStringLiteral("contacts.") + QLatin1String(action))
            || r.allows(areaOf(type) + QLatin1Char('.') + QLatin1String(action));
-}
-
-template <typename List>
-auto byId(List &list, qint64 id) -> decltype(&*list.begin())
-{
-    for (auto &row : list) {
-        if (asInt(member(row, "id")) == id)
-            return &row;
-    }
-    return nullptr;
 }
 
 // The names and colours the list shows, filled from the ids a contact holds.
@@ -164,7 +171,52 @@ void decorate(Json &c, const DemoData &data, const ContactsState &state)
     c["assigned_last_name"] = first ? Json(first->lastName) : Json();
 }
 
-std::shared_ptr<ContactsState> seed(const DemoData &data)
+// A seeded contact; `n` varies its consents, notes and custom fields.
+Json seededContact(const ContactSeed &s, int n, const DemoData &data, const ContactsState &state)
+{
+    Json c = Json::object();
+    c["contact_type"] = s.type;
+    c["first_name"] = s.first;
+    c["last_name"] = s.last;
+    c["email"] = textOrNull(s.email);
+    c["phone"] = textOrNull(s.phone);
+    c["mobile"] = textOrNull(s.mobile);
+    c["contact_company_name"] = textOrNull(s.company);
+    c["job_title"] = textOrNull(s.job);
+    c["city"] = s.city;
+    c["country"] = QString::fromLatin1(s.city) == u"London" ? "United Kingdom" : "Armenia";
+    c["status_id"] = s.statusId;
+    c["lead_source_id"] = s.sourceId;
+    Json assignees = Json::array();
+    if (s.assignee)
+        assignees.push_back(s.assignee);
+    if (n % 7 == 3 && s.assignee != 1)
+        assignees.push_back(1);   // the owner follows a few contacts too
+    c["assigned_to_ids"] = assignees;
+    c["lead_score"] = s.score;
+    c["notes"] = n % 5 == 0 ? Json("Prefers a call after 18:00.") : Json();
+    c["email_consent"] = *s.email != 0;
+    c["sms_consent"] = *s.mobile != 0 && n % 4 != 1;
+    c["phone_consent"] = n % 3 != 2;
+    c["avatar_url"] = nullptr;
+    c["created_at"] = daysAgo(s.daysAgo);
+    c["last_contacted_at"] = n % 6 == 5 ? Json() : Json(daysAgo(qMax(0, s.daysAgo / 4 - 1), 15));
+    c["communications_count"] = (n * 3) % 7;
+    c["social_messages_count"] = n % 4 == 0 ? 2 : 0;
+    Json cf = Json::object();
+    cf["preferred_language"] = kLanguages[n % 3];
+    if (n % 3 != 2)
+        cf["birth_date"] = QDate(1975 + (n * 7) % 28, 1 + n % 12, 1 + (n * 5) % 28).toString(Qt::ISODate);
+    if (QString::fromLatin1(s.type) == u"customer")
+        cf["vip"] = s.score >= 80;
+    c["custom_fields"] = cf;
+    setPerson(c, "creator", userById(data, 1));
+    setPerson(c, "updater", nullptr);
+    decorate(c, data, state);
+    return c;
+}
+
+std::shared_ptr<ContactsState> seed(DemoCollection &contacts, const DemoData &data)
 {
     auto state = std::make_shared<ContactsState>();
     qint64 sourceId = 1;
@@ -182,48 +234,20 @@ std::shared_ptr<ContactsState> seed(const DemoData &data)
         campaign["sent_at"] = daysAgo(c.daysAgo, 10);
         state->campaigns.push_back(campaign);
     }
+    // The archived ones are older (ids below 101), so the live ones keep their ids.
+    qint64 archivedId = 101 - qint64(std::size(kArchived));
+    for (const ArchivedSeed &a : kArchived) {
+        Json c = seededContact(a.contact, int(archivedId), data, *state);
+        c["id"] = archivedId++;
+        setPerson(c, "creator", userById(data, a.creator));
+        setPerson(c, "updater", userById(data, a.updater));
+        setPerson(c, "deleter", userById(data, a.deleter));
+        c["deleted_at"] = daysAgo(a.deletedDaysAgo, 16);
+        contacts.add(c);
+    }
     int n = 0;
     for (const ContactSeed &s : kContacts) {
-        const qint64 id = state->nextId++;
-        Json c = Json::object();
-        c["id"] = id;
-        c["contact_type"] = s.type;
-        c["first_name"] = s.first;
-        c["last_name"] = s.last;
-        c["email"] = textOrNull(s.email);
-        c["phone"] = textOrNull(s.phone);
-        c["mobile"] = textOrNull(s.mobile);
-        c["contact_company_name"] = textOrNull(s.company);
-        c["job_title"] = textOrNull(s.job);
-        c["city"] = s.city;
-        c["country"] = QString::fromLatin1(s.city) == u"London" ? "United Kingdom" : "Armenia";
-        c["status_id"] = s.statusId;
-        c["lead_source_id"] = s.sourceId;
-        Json assignees = Json::array();
-        if (s.assignee)
-            assignees.push_back(s.assignee);
-        if (n % 7 == 3 && s.assignee != 1)
-            assignees.push_back(1);   // the owner follows a few contacts too
-        c["assigned_to_ids"] = assignees;
-        c["lead_score"] = s.score;
-        c["notes"] = n % 5 == 0 ? Json("Prefers a call after 18:00.") : Json();
-        c["email_consent"] = *s.email != 0;
-        c["sms_consent"] = *s.mobile != 0 && n % 4 != 1;
-        c["phone_consent"] = n % 3 != 2;
-        c["avatar_url"] = nullptr;
-        c["created_at"] = daysAgo(s.daysAgo);
-        c["last_contacted_at"] = n % 6 == 5 ? Json() : Json(daysAgo(qMax(0, s.daysAgo / 4 - 1), 15));
-        c["communications_count"] = (n * 3) % 7;
-        c["social_messages_count"] = n % 4 == 0 ? 2 : 0;
-        Json cf = Json::object();
-        cf["preferred_language"] = kLanguages[n % 3];
-        if (n % 3 != 2)
-            cf["birth_date"] = QDate(1975 + (n * 7) % 28, 1 + n % 12, 1 + (n * 5) % 28).toString(Qt::ISODate);
-        if (QString::fromLatin1(s.type) == u"customer")
-            cf["vip"] = s.score >= 80;
-        c["custom_fields"] = cf;
-        decorate(c, data, *state);
-        state->contacts.push_back(c);
+        const qint64 id = asInt(member(contacts.add(seededContact(s, n, data, *state)), "id"));
         for (const CampaignSeed &campaign : kCampaigns) {
             if ((n + int(campaign.id)) % 3 != 0 && campaign.daysAgo < s.daysAgo + 30)
                 state->received[id].append({campaign.id, campaign.daysAgo});
@@ -262,11 +286,6 @@ bool nameMatches(const Json &c, const QString &wanted)
            || QString(textOf(c, "first_name") + u' ' + textOf(c, "last_name")).contains(wanted, Qt::CaseInsensitive);
 }
 
-bool idMatches(const Json &c, const char *key, const QString &wanted)
-{
-    return wanted.isEmpty() || QString::number(asInt(member(c, key))) == wanted;
-}
-
 bool assigneeMatches(const Json &c, const QString &wanted)
 {
     if (wanted.isEmpty())
@@ -295,7 +314,7 @@ bool campaignMatches(const ContactsState &state, const Json &c, const DemoReques
     const int days = r.queryText("campaign_days").toInt(&daysOk);
     bool got = false;
     for (const auto &[campaignId, ago] : state.received.value(asInt(member(c, "id")))) {
-        const Json *seeded = byId(state.campaigns, campaignId);
+        const Json *seeded = rowById(state.campaigns, campaignId);
         const bool channelOk = channel.isEmpty() || (seeded && textOf(*seeded, "channel") == channel);
         if (QString::number(campaignId) == campaign && channelOk && (!daysOk || ago <= days))
             got = true;
@@ -314,23 +333,6 @@ bool customFieldsMatch(const Json &c, const DemoRequest &r)
             return false;
     }
     return true;
-}
-
-// Sorted by `sort` (created_at when none), newest or largest first unless "asc".
-void sortRows(QList<Json> &rows, const DemoRequest &r)
-{
-    const QString asked = r.queryText("sort");
-    const QByteArray key = (asked.isEmpty() ? QStringLiteral("created_at") : asked).toUtf8();
-    const bool ascending = r.queryText("order") == u"asc";
-    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
-        const Json &x = member(a, key.constData());
-        const Json &y = member(b, key.constData());
-        const bool less = x.is_number() && y.is_number() ? asDouble(x) < asDouble(y)
-                                                         : textForm(x).compare(textForm(y), Qt::CaseInsensitive) < 0;
-        const bool greater = x.is_number() && y.is_number() ? asDouble(y) < asDouble(x)
-                                                            : textForm(y).compare(textForm(x), Qt::CaseInsensitive) < 0;
-        return ascending ? less : greater;
-    });
 }
 
 // The last calls, messages and meetings with a contact, newest first: a few
@@ -367,23 +369,16 @@ Json recentInteractions(qint64 contactId)
     return list;
 }
 
-DemoReply list(const ContactsState &state, const DemoRequest &r)
+bool listed(const ContactsState &state, const Json &c, const DemoRequest &r)
 {
-    const QString search = r.queryText("search");
-    QList<Json> rows;
-    for (const Json &c : state.contacts) {
-        if (searchMatches(c, search) && equalsText(c, "contact_type", r.queryText("contact_type"))
-            && contains(c, "mobile", r.queryText("mobile")) && contains(c, "email", r.queryText("email"))
-            && contains(c, "contact_company_name", r.queryText("company"))
-            && nameMatches(c, r.queryText("name")) && idMatches(c, "status_id", r.queryText("status_id"))
-            && idMatches(c, "lead_source_id", r.queryText("lead_source_id"))
-            && assigneeMatches(c, r.queryText("assigned_to"))
-            && createdMatches(c, r.queryText("created_from"), r.queryText("created_to"))
-            && campaignMatches(state, c, r) && customFieldsMatch(c, r))
-            rows.append(c);
-    }
-    sortRows(rows, r);
-    return DemoReply::page(r, rows, 25, 200);
+    return searchMatches(c, r.queryText("search")) && equalsText(c, "contact_type", r.queryText("contact_type"))
+           && contains(c, "mobile", r.queryText("mobile")) && contains(c, "email", r.queryText("email"))
+           && contains(c, "contact_company_name", r.queryText("company")) && nameMatches(c, r.queryText("name"))
+           && matches(c, "status_id", r.queryText("status_id"))
+           && matches(c, "lead_source_id", r.queryText("lead_source_id"))
+           && assigneeMatches(c, r.queryText("assigned_to"))
+           && createdMatches(c, r.queryText("created_from"), r.queryText("created_to"))
+           && campaignMatches(state, c, r) && customFieldsMatch(c, r);
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -394,7 +389,7 @@ const char *const kWritable[] = {"contact_type", "first_name", "last_name", "ema
                                  "assigned_to_ids", "city", "country"};
 
 // Matches on the same e-mail or mobile block a save; the same phone or name only warns.
-std::pair<Json, Json> duplicatesOf(const ContactsState &state, const Json &probe, qint64 excludeId)
+std::pair<Json, Json> duplicatesOf(const DemoCollection &contacts, const Json &probe, qint64 excludeId)
 {
     Json blocking = Json::array();
     Json warning = Json::array();
@@ -402,7 +397,7 @@ std::pair<Json, Json> duplicatesOf(const ContactsState &state, const Json &probe
         const QString x = asString(member(a, key)).trimmed();
         return !x.isEmpty() && x.compare(asString(member(b, key)).trimmed(), Qt::CaseInsensitive) == 0;
     };
-    for (const Json &c : state.contacts) {
+    for (const Json &c : contacts.where([](const Json &) { return true; })) {
         if (asInt(member(c, "id")) == excludeId)
             continue;
         Json match = Json::object();
@@ -426,23 +421,30 @@ Json probeOf(const DemoRequest &r)
     return probe;
 }
 
-DemoReply save(ContactsState &state, const DemoData &data, const DemoRequest &r, Json *existing)
+std::optional<DemoReply> saveRefusal(const DemoCollection &contacts, const DemoRequest &r, const Json *existing)
 {
     if (!r.body.is_object())
         return DemoReply::fail(400, QStringLiteral("Contact data is required"));
     const qint64 id = existing ? asInt(member(*existing, "id")) : 0;
-    if (!duplicatesOf(state, r.body, id).first.empty())
+    if (!duplicatesOf(contacts, r.body, id).first.empty())
         return DemoReply::fail(409, QStringLiteral("A contact with this e-mail or mobile already exists"),
                                QStringLiteral("duplicate_blocked"));
-    Json contact = existing ? *existing : Json::object();
-    if (!existing) {
-        contact["id"] = state.nextId++;
+    return std::nullopt;
+}
+
+void fillContact(Json &contact, const DemoRequest &r, bool creating, const DemoData &data, const ContactsState &state)
+{
+    if (creating) {
         contact["created_at"] = nowText();
         contact["last_contacted_at"] = nullptr;
         contact["communications_count"] = 0;
         contact["social_messages_count"] = 0;
         contact["lead_score"] = 20;
         contact["avatar_url"] = nullptr;
+        setPerson(contact, "creator", r.user);
+        setPerson(contact, "updater", nullptr);
+    } else {
+        setPerson(contact, "updater", r.user);
     }
     for (const char *key : kWritable) {
         if (r.body.contains(key))
@@ -457,11 +459,6 @@ DemoReply save(ContactsState &state, const DemoData &data, const DemoRequest &r,
         contact["contact_type"] = "lead";
     contact["updated_at"] = nowText();
     decorate(contact, data, state);
-    if (existing)
-        *existing = contact;
-    else
-        state.contacts.push_back(contact);
-    return DemoReply::ok(contact);
 }
 
 bool hasIdentity(const Json &contact)
@@ -481,7 +478,7 @@ bool mayImport(const DemoRequest &request, const QString &type)
 
 // Every row is checked before any is added; a row without a name, e-mail or phone,
 // or one that duplicates a stored contact, is skipped.
-DemoReply importContacts(ContactsState &state, const DemoData &data, const DemoRequest &request)
+DemoReply importContacts(DemoCollection &stored, const DemoRequest &request)
 {
     const Json &contacts = member(request.body, "contacts");
     if (!contacts.is_array() || contacts.empty())
@@ -503,7 +500,7 @@ DemoReply importContacts(ContactsState &state, const DemoData &data, const DemoR
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         DemoRequest row = request;
         row.body = contacts.at(i);
-        if (row.body.is_object() && hasIdentity(row.body) && save(state, data, row, nullptr).status == 200)
+        if (row.body.is_object() && hasIdentity(row.body) && stored.store(row, nullptr).status == 200)
             ++imported;
         else
             skipped.push_back(int(i));
@@ -521,9 +518,10 @@ DemoReply importContacts(ContactsState &state, const DemoData &data, const DemoR
 }
 
 // A lead becomes a customer or back; a status of the other type only gives way to one of both.
-DemoReply changeType(ContactsState &state, const DemoData &data, const DemoRequest &r, bool toCustomer)
+DemoReply changeType(DemoCollection &contacts, const ContactsState &state, const DemoData &data, const DemoRequest &r,
+                     bool toCustomer)
 {
-    Json *c = byId(state.contacts, r.match.captured(1).toLongLong());
+    Json *c = contacts.find(r.capturedId());
     if (!c)
         return DemoReply::fail(404, QStringLiteral("Contact not found"));
     const QString from = toCustomer ? QStringLiteral("lead") : QStringLiteral("customer");
@@ -572,66 +570,63 @@ Json summaryOf(const Json &contact)
 void registerContactsRoutes(DemoServer &server)
 {
     DemoData &data = server.data();
-    const std::shared_ptr<ContactsState> state = seed(data);
+    DemoCollection &contacts = server.collection(QStringLiteral("/contacts"), QString(), QStringLiteral("Contact"));
+    const std::shared_ptr<ContactsState> state = seed(contacts, data);
     const QString GET = QStringLiteral("GET");
     const QString POST = QStringLiteral("POST");
-    const QString PUT = QStringLiteral("PUT");
-    const QString DELETE = QStringLiteral("DELETE");
 
-    server.route(GET, QStringLiteral("/contacts"), [state](const DemoRequest &r) { return list(*state, r); });
+    // Leads and customers each have their rights besides those of every contact.
+    contacts.mayAccess = [](const DemoRequest &r, DemoVerb verb, const Json *row) {
+        switch (verb) {
+        case DemoVerb::List:
+        case DemoVerb::Get: return true;
+        case DemoVerb::Create: return mayChange(r, asString(member(r.body, "contact_type")), "create");
+        case DemoVerb::Update: return mayChange(r, asString(member(*row, "contact_type")), "edit");
+        case DemoVerb::Delete: return mayChange(r, asString(member(*row, "contact_type")), "delete");
+        }
+        return false;
+    };
+    contacts.refuse = [&contacts, &data](const DemoRequest &r, DemoVerb verb, const Json *row) -> std::optional<DemoReply> {
+        if (verb == DemoVerb::Delete && reasonMissing(data, r))
+            return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));
+        if (verb == DemoVerb::Create || verb == DemoVerb::Update)
+            return saveRefusal(contacts, r, row);
+        return std::nullopt;
+    };
+    contacts.write = [&data, state](Json &contact, const DemoRequest &r, bool creating) {
+        fillContact(contact, r, creating, data, *state);
+    };
+    contacts.keep = [state](const Json &c, const DemoRequest &r) { return listed(*state, c, r); };
+    contacts.order = [](DemoCollection::Rows &rows, const DemoRequest &r) {
+        DemoCollection::sortByQuery(rows, r, QStringLiteral("created_at"));
+    };
+    contacts.present = [](const Json &c, const DemoRequest &) {
+        Json contact = c;
+        contact["recent_interactions"] = recentInteractions(asInt(member(contact, "id")));
+        return contact;
+    };
+    // A deleted contact waits in the archive with who deleted it.
+    contacts.softDelete = true;
+    contacts.onDelete = [](Json &c, const DemoRequest &r) { setPerson(c, "deleter", r.user); };
+
     server.route(GET, QStringLiteral("/contacts/lead-sources"),
                  [state](const DemoRequest &) { return DemoReply::ok(state->sources); });
     server.route(GET, QStringLiteral("/contacts/campaigns"),
                  [state](const DemoRequest &) { return DemoReply::ok(state->campaigns); });
-    server.route(GET, QStringLiteral("/contacts/check-duplicate"), [state](const DemoRequest &r) {
-        const auto [blocking, warning] = duplicatesOf(*state, probeOf(r), r.queryText("exclude_id").toLongLong());
+    server.route(GET, QStringLiteral("/contacts/check-duplicate"), [&contacts](const DemoRequest &r) {
+        const auto [blocking, warning] = duplicatesOf(contacts, probeOf(r), r.queryText("exclude_id").toLongLong());
         Json envelope = Json::object();
         envelope["blocking"] = blocking;
         envelope["warning"] = warning;
         return DemoReply::okWith(envelope);
     });
-    server.route(GET, QStringLiteral("/contacts/(\\d+)"), [state](const DemoRequest &r) {
-        const Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
-        if (!c)
-            return DemoReply::fail(404, QStringLiteral("Contact not found"));
-        Json contact = *c;
-        contact["recent_interactions"] = recentInteractions(asInt(member(contact, "id")));
-        return DemoReply::ok(contact);
-    });
     server.route(POST, QStringLiteral("/contacts/bulk"),
-                 [state, &data](const DemoRequest &r) { return importContacts(*state, data, r); });
-    server.route(POST, QStringLiteral("/contacts"), [state, &data](const DemoRequest &r) {
-        if (!mayChange(r, asString(member(r.body, "contact_type")), "create"))
-            return DemoReply::fail(403, QStringLiteral("You do not have permission to add contacts"));
-        return save(*state, data, r, nullptr);
-    });
-    server.route(PUT, QStringLiteral("/contacts/(\\d+)"), [state, &data](const DemoRequest &r) {
-        Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
-        if (!c)
-            return DemoReply::fail(404, QStringLiteral("Contact not found"));
-        if (!mayChange(r, asString(member(*c, "contact_type")), "edit"))
-            return DemoReply::fail(403, QStringLiteral("You do not have permission to edit this contact"));
-        return save(*state, data, r, c);
-    });
+                 [&contacts](const DemoRequest &r) { return importContacts(contacts, r); });
     server.route(POST, QStringLiteral("/contacts/(\\d+)/convert"),
-                 [state, &data](const DemoRequest &r) { return changeType(*state, data, r, true); });
+                 [&contacts, state, &data](const DemoRequest &r) { return changeType(contacts, *state, data, r, true); });
     server.route(POST, QStringLiteral("/contacts/(\\d+)/revert"),
-                 [state, &data](const DemoRequest &r) { return changeType(*state, data, r, false); });
-    server.route(DELETE, QStringLiteral("/contacts/(\\d+)"), [state, &data](const DemoRequest &r) {
-        const qint64 id = r.match.captured(1).toLongLong();
-        const Json *c = byId(state->contacts, id);
-        if (!c)
-            return DemoReply::fail(404, QStringLiteral("Contact not found"));
-        if (!mayChange(r, asString(member(*c, "contact_type")), "delete"))
-            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete this contact"));
-        if (reasonMissing(data, r))
-            return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));
-        Json &all = state->contacts;
-        all.erase(std::remove_if(all.begin(), all.end(), [id](const Json &x) { return asInt(member(x, "id")) == id; }),
-                  all.end());
-        return DemoReply::ok();
-    });
-    server.route(POST, QStringLiteral("/contacts/bulk-delete"), [state, &data](const DemoRequest &r) {
+                 [&contacts, state, &data](const DemoRequest &r) { return changeType(contacts, *state, data, r, false); });
+    server.route(POST, QStringLiteral("/contacts/bulk-delete"), [&contacts, &data](const DemoRequest &r) {
         const Json &ids = member(r.body, "ids");
         if (!ids.is_array() || ids.empty())
             return DemoReply::fail(400, QStringLiteral("No contacts selected"));
@@ -640,21 +635,28 @@ void registerContactsRoutes(DemoServer &server)
             return DemoReply::fail(403, QStringLiteral("You do not have permission to delete contacts"));
         if (reasonMissing(data, r))
             return DemoReply::fail(400, QStringLiteral("A reason is required"), QStringLiteral("reason_required"));
-        QList<qint64> wanted;
+        qint64 deleted = 0;
         for (const Json &id : ids)
-            wanted.append(asInt(id));
-        Json &all = state->contacts;
-        const auto kept = std::remove_if(all.begin(), all.end(),
-                                         [&](const Json &x) { return wanted.contains(asInt(member(x, "id"))); });
-        const qint64 deleted = qint64(std::distance(kept, all.end()));
-        all.erase(kept, all.end());
+            deleted += contacts.removeRow(asInt(id), r) ? 1 : 0;
         Json result = Json::object();
         result["deleted"] = deleted;
         return DemoReply::ok(result);
     });
+    server.route(GET, QStringLiteral("/contacts/archive"), [&contacts](const DemoRequest &r) {
+        DemoCollection::Rows rows = contacts.deleted([&r](const Json &c) {
+            return anyTextContains(c, r.queryText("search")) && matches(c, "contact_type", r.queryText("contact_type"));
+        });
+        DemoCollection::sortByQuery(rows, r, QStringLiteral("deleted_at"));
+        return DemoReply::page(r, rows, 25, 100);
+    });
+    server.route(POST, QStringLiteral("/contacts/(\\d+)/restore"), [&contacts](const DemoRequest &r) {
+        if (!contacts.restore(r.capturedId()))
+            return DemoReply::fail(404, QStringLiteral("Contact not found in the archive"));
+        return DemoReply::ok();
+    });
     server.route(GET, QStringLiteral("/customer-interactions/transactions/customer-summary/(\\d+)"),
-                 [state](const DemoRequest &r) {
-                     const Json *c = byId(state->contacts, r.match.captured(1).toLongLong());
+                 [&contacts](const DemoRequest &r) {
+                     const Json *c = contacts.find(r.capturedId());
                      return c ? DemoReply::ok(summaryOf(*c)) : DemoReply::fail(404, QStringLiteral("Contact not found"));
                  });
 }

@@ -1,10 +1,10 @@
 // The service's notifications for the signed-in user: listing (newest first,
-// with the unread count), marking one or all read, and deleting.
-#include "demo_server.h"
+// with the unread count), marking one or all read, deleting, and a live stream
+// of the unread count.
+#include "demo_collection.h"
 
 #include <QDateTime>
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -31,10 +31,9 @@ const Seed kSeeds[] = {
     {"system", "Welcome to KELO", "Your company workspace is ready. Invite your team from the users page.", "/users", 60 * 24 * 4, true},
 };
 
-Json seedNotifications()
+void seedNotifications(DemoCollection &notifications)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Json list = Json::array();
     qint64 id = 240 + qint64(std::size(kSeeds));
     for (const Seed &seed : kSeeds) {
         Json n = Json::object();
@@ -48,64 +47,70 @@ Json seedNotifications()
             n["action_url"] = nullptr;
         n["is_read"] = seed.read;
         n["created_at"] = now.addSecs(-60 * qint64(seed.minutesAgo)).toString(Qt::ISODate);
-        list.push_back(n);
+        notifications.add(n);
     }
-    return list;
 }
 
-// The index of the notification with the route's captured id, or -1.
-int indexOf(const Json &list, const DemoRequest &r)
+qint64 unreadCount(const Json &list)
 {
-    const qint64 id = r.match.captured(1).toLongLong();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].value("id", qint64(0)) == id)
-            return int(i);
-    }
-    return -1;
+    return qint64(std::count_if(list.begin(), list.end(), [](const Json &n) { return !n.value("is_read", false); }));
 }
 
-DemoReply notFound() { return DemoReply::fail(404, QStringLiteral("Notification not found")); }
+DemoEvent unreadEvent(const Json &list)
+{
+    Json data = Json::object();
+    data["unread_count"] = unreadCount(list);
+    return {QStringLiteral("unread"), data};
+}
 
 } // namespace
 
 void registerNotificationsRoutes(DemoServer &server)
 {
-    auto notifications = std::make_shared<Json>(seedNotifications());
+    DemoCollection &notifications = server.collection(QStringLiteral("/notifications"), QString(),
+                                                      QStringLiteral("Notification"), {DemoVerb::Delete});
+    seedNotifications(notifications);
+    const QString stream = QStringLiteral("notifications");
+    // Every change of the read marks reaches the open streams as the new unread count.
+    const auto changed = [&server, &notifications, stream] { server.publish(stream, unreadEvent(notifications.rows())); };
+    // Counted as read before it goes, so the stream's count leaves it out.
+    notifications.onDelete = [changed](Json &n, const DemoRequest &) {
+        n["is_read"] = true;
+        changed();
+    };
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/notifications"), [notifications](const DemoRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("/notifications"), [&notifications](const DemoRequest &r) {
+        const Json &all = notifications.rows();
         bool ok = false;
         const int limit = r.query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
-        const size_t shown = ok && limit > 0 ? std::min(size_t(limit), notifications->size()) : notifications->size();
+        const size_t shown = ok && limit > 0 ? std::min(size_t(limit), all.size()) : all.size();
         Json data = Json::array();
         for (size_t i = 0; i < shown; ++i)
-            data.push_back((*notifications)[i]);
-        const auto unread = std::count_if(notifications->begin(), notifications->end(),
-                                          [](const Json &n) { return !n.value("is_read", false); });
+            data.push_back(all[i]);
         Json envelope = Json::object();
         envelope["data"] = data;
-        envelope["unread_count"] = unread;
+        envelope["unread_count"] = unreadCount(all);
         return DemoReply::okWith(envelope);
     });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("/notifications/read-all"), [notifications](const DemoRequest &) {
-        for (Json &n : *notifications)
-            n["is_read"] = true;
-        return DemoReply::ok();
-    });
+    server.route(QStringLiteral("POST"), QStringLiteral("/notifications/read-all"),
+                 [&notifications, changed](const DemoRequest &) {
+                     notifications.changeEach([](Json &n) { n["is_read"] = true; });
+                     changed();
+                     return DemoReply::ok();
+                 });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("/notifications/(\\d+)/read"), [notifications](const DemoRequest &r) {
-        const int index = indexOf(*notifications, r);
-        if (index < 0)
-            return notFound();
-        (*notifications)[size_t(index)]["is_read"] = true;
-        return DemoReply::ok();
-    });
+    server.route(QStringLiteral("POST"), QStringLiteral("/notifications/(\\d+)/read"),
+                 [&notifications, changed](const DemoRequest &r) {
+                     Json *n = notifications.find(r.capturedId());
+                     if (!n)
+                         return DemoReply::fail(404, QStringLiteral("Notification not found"));
+                     (*n)["is_read"] = true;
+                     changed();
+                     return DemoReply::ok();
+                 });
 
-    server.route(QStringLiteral("DELETE"), QStringLiteral("/notifications/(\\d+)"), [notifications](const DemoRequest &r) {
-        const int index = indexOf(*notifications, r);
-        if (index < 0)
-            return notFound();
-        notifications->erase(notifications->begin() + index);
-        return DemoReply::ok();
+    server.eventStream(stream, QStringLiteral("/notifications/stream"), [&notifications](const DemoRequest &) {
+        return QList<DemoEvent>{unreadEvent(notifications.rows())};
     });
 }

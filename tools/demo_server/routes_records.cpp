@@ -1,9 +1,9 @@
 // The customer records of a small furniture and home-goods shop in Yerevan:
 // requests, orders, deliveries and transactions with their lists, statistics,
 // single records, creation, edits, status changes, deletes, the conversion of
-// a request into an order and refunds of payments; the activity log that every
-// change writes; and the archive of deleted contacts with their restore.
-#include "demo_server.h"
+// a request into an order and refunds of payments; and the activity log that
+// every change writes, with its CSV export.
+#include "demo_collection.h"
 #include "demo_seed.h"
 
 #include "models/models.h"
@@ -37,12 +37,14 @@ struct Staff {
 };
 const Staff kStaff[] = {{1, "Anahit", "Sargsyan"}, {2, "Aram", "Petrosyan"}, {4, "Davit", "Grigoryan"}};
 
+const QString kKinds[] = {QStringLiteral("requests"), QStringLiteral("orders"), QStringLiteral("deliveries"),
+                          QStringLiteral("transactions")};
+
 struct State {
-    Json records = Json::object();   // kind -> list
-    Json activity = Json::array();   // newest first
-    Json archive = Json::array();
-    qint64 nextId = 1000;
-    qint64 nextActivity = 1;
+    QHash<QString, DemoCollection *> kinds;
+    DemoCollection *activity = nullptr;   // newest first
+
+    DemoCollection &of(const QString &kind) const { return *kinds.value(kind); }
 };
 
 QString iso(const QDateTime &at) { return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }
@@ -98,7 +100,6 @@ void log(State &s, const QString &type, const QString &category, const Json &rec
          const QString &text, const Staff &by, const QString &at)
 {
     Json e = Json::object();
-    e["id"] = s.nextActivity++;
     e["activity_type"] = type;
     e["category"] = category;
     e["activity_description"] = text;
@@ -112,7 +113,7 @@ void log(State &s, const QString &type, const QString &category, const Json &rec
     e["customer_first_name"] = record["customer_first_name"];
     e["customer_last_name"] = record["customer_last_name"];
     e["created_at"] = at;
-    s.activity.insert(s.activity.begin(), e);
+    s.activity->add(e);
 }
 
 void seedRequests(State &s)
@@ -163,7 +164,8 @@ void seedRequests(State &s)
         log(s, QStringLiteral("request_created"), QStringLiteral("requests"), r, QStringLiteral("requests"),
             QStringLiteral("Request created: ") + QString::fromUtf8(d.subject), kStaff[i % 3], r["created_at"].get<QString>());
     }
-    s.records["requests"] = list;
+    for (Json &row : list)
+        s.of(QStringLiteral("requests")).add(std::move(row));
 }
 
 void seedOrders(State &s)
@@ -218,7 +220,8 @@ void seedOrders(State &s)
             QStringLiteral("Order created for ") + r["customer_name"].get<QString>(), kStaff[(i + 1) % 3],
             r["created_at"].get<QString>());
     }
-    s.records["orders"] = list;
+    for (Json &row : list)
+        s.of(QStringLiteral("orders")).add(std::move(row));
 }
 
 void seedDeliveries(State &s)
@@ -247,7 +250,7 @@ void seedDeliveries(State &s)
         {2, "service_visit", "delivered", -2, "10:00", "12:00", "", 0},
         {7, "courier", "canceled", -10, "", "", "", 1},
     };
-    const Json &orders = s.records["orders"];
+    const Json &orders = s.of(QStringLiteral("orders")).rows();
     Json list = Json::array();
     for (int i = 0; i < int(std::size(seeds)); ++i) {
         const Seed &d = seeds[i];
@@ -275,7 +278,8 @@ void seedDeliveries(State &s)
             QStringLiteral("Delivery scheduled for ") + r["scheduled_date"].get<QString>(), staff,
             r["created_at"].get<QString>());
     }
-    s.records["deliveries"] = list;
+    for (Json &row : list)
+        s.of(QStringLiteral("deliveries")).add(std::move(row));
 }
 
 void seedTransactions(State &s)
@@ -304,7 +308,7 @@ void seedTransactions(State &s)
         {5, "payment", "canceled", 100000, "cash", 9, 0, false},
         {11, "payment", "completed", 150000.5, "cash", 2, 0, false},
     };
-    const Json &orders = s.records["orders"];
+    const Json &orders = s.of(QStringLiteral("orders")).rows();
     Json list = Json::array();
     for (int i = 0; i < int(std::size(seeds)); ++i) {
         const Seed &d = seeds[i];
@@ -333,101 +337,29 @@ void seedTransactions(State &s)
                     + QString::number(d.amount, 'f', 2) + QLatin1Char(' ') + r["currency"].get<QString>()),
             kStaff[i % 2], r["transaction_date"].get<QString>());
     }
-    s.records["transactions"] = list;
+    for (Json &row : list)
+        s.of(QStringLiteral("transactions")).add(std::move(row));
 }
 
-void seedArchive(State &s)
-{
-    struct Seed {
-        qint64 id;
-        const char *type;
-        const char *first;
-        const char *last;
-        const char *email;
-        const char *mobile;
-        int creator;
-        int updater;   // -1: nobody
-        int deleter;
-        int days;
-    };
-    const Seed seeds[] = {
-        {151, "lead", "Ruben", "Aslanyan", "ruben.aslanyan@gmail.com", "+37494221100", 1, 0, 0, 2},
-        {152, "customer", "Milena", "Hayrapetyan", "milena.h@mail.am", "+37477110022", 0, 1, 0, 5},
-        {153, "lead", "", "", "info@yerevanbakery.am", "", 1, -1, 1, 9},
-        {154, "lead", "Գևորգ", "Մարտիրոսյան", "", "+37491556600", 2, -1, 0, 13},
-        {155, "customer", "Peter", "Johnson", "peter.johnson@gmail.com", "", 0, 0, 1, 21},
-        {156, "lead", "", "", "", "+37455009988", 1, -1, 1, 30},
-    };
-    for (const Seed &d : seeds) {
-        Json c = Json::object();
-        c["id"] = d.id;
-        c["contact_type"] = d.type;
-        c["first_name"] = d.first;
-        c["last_name"] = d.last;
-        c["email"] = *d.email ? Json(d.email) : Json();
-        c["mobile"] = *d.mobile ? Json(d.mobile) : Json();
-        c["phone"] = nullptr;
-        const auto person = [&c](const char *role, int index) {
-            const std::string first = std::string(role) + "_first_name";
-            const std::string last = std::string(role) + "_last_name";
-            c[first] = index < 0 ? Json() : Json(kStaff[index].first);
-            c[last] = index < 0 ? Json() : Json(kStaff[index].last);
-        };
-        person("creator", d.creator);
-        person("updater", d.updater);
-        person("deleter", d.deleter);
-        c["deleted_at"] = daysAgo(d.days, 16);
-        s.archive.push_back(c);
-    }
-}
-
-bool containsText(const Json &row, const QString &search)
-{
-    if (search.isEmpty())
-        return true;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (it.value().is_string() && it.value().get<QString>().contains(search, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-// The page of `rows` the query asks for, sorted by its "sort" and "order".
-DemoReply page(QList<Json> rows, const DemoRequest &r)
+// Sorted by the query's "sort" and "order" when it asks; a customer's name sorts by the last name.
+void sortRecords(DemoCollection::Rows &rows, const DemoRequest &r)
 {
     const QString sort = r.queryText("sort");
-    if (!sort.isEmpty()) {
-        const std::string key = sort == u"customer_name" ? std::string("customer_last_name") : sort.toStdString();
-        const bool desc = r.queryText("order") != u"asc";
-        std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
-            const Json &x = member(a, key.c_str());
-            const Json &y = member(b, key.c_str());
-            const bool less = x.is_number() && y.is_number() ? asDouble(x) < asDouble(y)
-                                                             : textForm(x) < textForm(y);
-            const bool greater = x.is_number() && y.is_number() ? asDouble(y) < asDouble(x)
-                                                                : textForm(y) < textForm(x);
-            return desc ? greater : less;
-        });
-    }
-    return DemoReply::page(r, rows, 25, 100);
+    if (!sort.isEmpty())
+        DemoCollection::sortRows(rows, sort == u"customer_name" ? QStringLiteral("customer_last_name") : sort,
+                                 r.queryText("order") == u"asc");
 }
 
 const char *const kFilterKeys[] = {"status",         "priority",     "request_type", "payment_status",
                                    "order_type",     "delivery_type", "assigned_to", "transaction_type",
                                    "payment_method", "scheduled_date", "contact_id"};
 
-DemoReply listRecords(const State &s, const QString &kind, const DemoRequest &r)
+bool recordListed(const Json &row, const DemoRequest &r)
 {
-    QList<Json> rows;
-    const QString search = r.queryText("search");
-    for (const Json &row : s.records[kind.toStdString()]) {
-        bool keep = containsText(row, search);
-        for (const char *key : kFilterKeys)
-            keep = keep && matches(row, key, r.queryText(key));
-        if (keep)
-            rows.append(row);
-    }
-    return page(rows, r);
+    bool keep = anyTextContains(row, r.queryText("search"));
+    for (const char *key : kFilterKeys)
+        keep = keep && matches(row, key, r.queryText(key));
+    return keep;
 }
 
 qint64 countWhere(const Json &list, const std::function<bool(const Json &)> &test)
@@ -437,7 +369,7 @@ qint64 countWhere(const Json &list, const std::function<bool(const Json &)> &tes
 
 Json statsOf(const State &s, const QString &kind)
 {
-    const Json &list = s.records[kind.toStdString()];
+    const Json &list = s.of(kind).rows();
     const auto status = [](const char *word) {
         return [word](const Json &row) { return asString(member(row, "status")) == QLatin1String(word); };
     };
@@ -500,12 +432,13 @@ const Staff &staffOf(const DemoRequest &r)
     return kStaff[0];
 }
 
-Json createRecord(State &s, const QString &kind, const DemoRequest &r)
+// A new record from the body, numbered by its id, with the customer's name.
+void fillCreated(State &s, const QString &kind, Json &row, const DemoRequest &r)
 {
-    Json row = r.body.is_object() ? r.body : Json::object();
-    const qint64 id = ++s.nextId;
+    const Json id = row["id"];
+    row = r.body.is_object() ? r.body : Json::object();
     row["id"] = id;
-    row[numberKeyOf(kind)] = numberFor(kind, id);
+    row[numberKeyOf(kind)] = numberFor(kind, asInt(id));
     if (!row.contains("status"))
         row["status"] = "pending";
     const qint64 contactId = asInt(member(row, "contact_id"));
@@ -516,17 +449,33 @@ Json createRecord(State &s, const QString &kind, const DemoRequest &r)
     if (kind == u"transactions" && !row.contains("transaction_type"))
         row["transaction_type"] = "payment";
     row["created_at"] = iso(QDateTime::currentDateTimeUtc());
-    s.records[kind.toStdString()].insert(s.records[kind.toStdString()].begin(), row);
     log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_created"), kind, row, kind,
         QString(QString::fromStdString(entityOf(kind)) + QStringLiteral(" created")), staffOf(r),
         row["created_at"].get<QString>());
-    return row;
+}
+
+// The body's changes; a new status goes into the activity log.
+void fillChanged(State &s, const QString &kind, Json &row, const DemoRequest &r)
+{
+    const QString before = asString(member(row, "status"));
+    if (r.body.is_object()) {
+        for (auto it = r.body.begin(); it != r.body.end(); ++it) {
+            if (it.key() != "id")
+                row[it.key()] = it.value();
+        }
+    }
+    const QString after = asString(member(row, "status"));
+    if (before != after)
+        log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_status_changed"),
+            QStringLiteral("status_changes"), row, kind,
+            QString(QStringLiteral("Status changed from ") + before + QStringLiteral(" to ") + after), staffOf(r),
+            iso(QDateTime::currentDateTimeUtc()));
 }
 
 DemoReply refund(State &s, qint64 id, const DemoRequest &r)
 {
-    Json &list = s.records["transactions"];
-    Json *payment = rowById(list, id);
+    DemoCollection &transactions = s.of(QStringLiteral("transactions"));
+    Json *payment = transactions.find(id);
     if (!payment)
         return DemoReply::fail(404, QStringLiteral("Transaction not found"));
     const double amount = asDouble(member(r.body, "amount"));
@@ -536,9 +485,7 @@ DemoReply refund(State &s, qint64 id, const DemoRequest &r)
         return DemoReply::fail(400, QStringLiteral("Invalid refund amount"));
     (*payment)["is_refunded"] = true;
     Json refundRow = *payment;
-    const qint64 newId = ++s.nextId;
-    refundRow["id"] = newId;
-    refundRow["transaction_number"] = numberFor(QStringLiteral("transactions"), newId);
+    refundRow.erase("id");
     refundRow["transaction_type"] = "refund";
     refundRow["amount"] = amount;
     refundRow["original_transaction_id"] = id;
@@ -547,15 +494,16 @@ DemoReply refund(State &s, qint64 id, const DemoRequest &r)
     refundRow["reason"] = member(r.body, "reason");
     refundRow["transaction_date"] = iso(QDateTime::currentDateTimeUtc());
     refundRow["created_at"] = refundRow["transaction_date"];
-    list.insert(list.begin(), refundRow);
-    log(s, QStringLiteral("payment_refunded"), QStringLiteral("transactions"), refundRow, QStringLiteral("transactions"),
-        QStringLiteral("Refund of ") + QString::number(amount, 'f', 2), staffOf(r), refundRow["created_at"].get<QString>());
-    return DemoReply::ok(refundRow);
+    Json &stored = transactions.add(refundRow);
+    stored["transaction_number"] = numberFor(QStringLiteral("transactions"), asInt(member(stored, "id")));
+    log(s, QStringLiteral("payment_refunded"), QStringLiteral("transactions"), stored, QStringLiteral("transactions"),
+        QStringLiteral("Refund of ") + QString::number(amount, 'f', 2), staffOf(r), stored["created_at"].get<QString>());
+    return DemoReply::ok(stored);
 }
 
 DemoReply convert(State &s, qint64 id, const DemoRequest &r)
 {
-    Json *request = rowById(s.records["requests"], id);
+    Json *request = s.of(QStringLiteral("requests")).find(id);
     if (!request)
         return DemoReply::fail(404, QStringLiteral("Request not found"));
     if (asBool(member(*request, "is_converted_to_order")))
@@ -571,23 +519,52 @@ DemoReply convert(State &s, qint64 id, const DemoRequest &r)
     order["currency"] = "AMD";
     DemoRequest create = r;
     create.body = order;
-    return DemoReply::ok(createRecord(s, QStringLiteral("orders"), create));
+    return s.of(QStringLiteral("orders")).store(create, nullptr);
 }
 
-DemoReply activityList(const State &s, const DemoRequest &r)
+bool activityListed(const Json &e, const DemoRequest &r)
 {
-    QList<Json> rows;
-    const QString search = r.queryText("search");
+    const QString day = asString(member(e, "created_at")).left(10);
     const QString from = r.queryText("date_from");
     const QString to = r.queryText("date_to");
-    for (const Json &e : s.activity) {
-        const QString day = asString(member(e, "created_at")).left(10);
-        if (containsText(e, search) && matches(e, "category", r.queryText("category"))
-            && matches(e, "user_id", r.queryText("user_id")) && matches(e, "contact_id", r.queryText("contact_id"))
-            && (from.isEmpty() || day >= from) && (to.isEmpty() || day <= to))
-            rows.append(e);
+    return anyTextContains(e, r.queryText("search")) && matches(e, "category", r.queryText("category"))
+           && matches(e, "user_id", r.queryText("user_id")) && matches(e, "contact_id", r.queryText("contact_id"))
+           && (from.isEmpty() || day >= from) && (to.isEmpty() || day <= to);
+}
+
+// Newest first unless the query asks for another order.
+void orderActivity(DemoCollection::Rows &rows, const DemoRequest &r)
+{
+    if (r.queryText("sort").isEmpty())
+        DemoCollection::sortRows(rows, QStringLiteral("created_at"), false);
+    else
+        sortRecords(rows, r);
+}
+
+QByteArray csvField(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return '"' + quoted.toUtf8() + '"';
+}
+
+// The entries the list would show, every page of them, as CSV with a header line.
+QByteArray activityCsv(const DemoCollection::Rows &rows)
+{
+    const char *const columns[] = {"created_at", "category", "activity_type", "activity_description", "entity_number",
+                                   "user_first_name", "user_last_name", "customer_first_name", "customer_last_name"};
+    QByteArray csv = "\xEF\xBB\xBF";   // Excel reads the Armenian names as UTF-8 only after a byte order mark
+    QByteArrayList line;
+    for (const char *column : columns)
+        line.append(column);
+    csv += line.join(',') + "\r\n";
+    for (const Json &e : rows) {
+        line.clear();
+        for (const char *column : columns)
+            line.append(csvField(textForm(member(e, column))));
+        csv += line.join(',') + "\r\n";
     }
-    return page(rows, r);
+    return csv;
 }
 
 } // namespace
@@ -595,83 +572,48 @@ DemoReply activityList(const State &s, const DemoRequest &r)
 void registerRecordsRoutes(DemoServer &server)
 {
     auto state = std::make_shared<State>();
-    seedRequests(*state);
-    seedOrders(*state);
-    seedDeliveries(*state);
-    seedTransactions(*state);
-    seedArchive(*state);
-    std::stable_sort(state->activity.begin(), state->activity.end(), [](const Json &a, const Json &b) {
-        return asString(member(a, "created_at")) > asString(member(b, "created_at"));
-    });
+    State &s = *state;
+    s.activity = &server.collection(QStringLiteral("/customer-interactions/activity-log"), QString(),
+                                    QStringLiteral("Activity"), {DemoVerb::List});
+    s.activity->addsToFront = true;
+    s.activity->keep = activityListed;
+    s.activity->order = orderActivity;
+    s.activity->maxLimit = 100;
+    for (const QString &kind : kKinds) {
+        DemoCollection &records =
+            server.collection(QStringLiteral("/customer-interactions/") + kind, QString(), QStringLiteral("Record"));
+        records.maxLimit = 100;
+        records.keep = recordListed;
+        records.order = sortRecords;
+        records.write = [&s, kind](Json &row, const DemoRequest &r, bool creating) {
+            if (creating)
+                fillCreated(s, kind, row, r);
+            else
+                fillChanged(s, kind, row, r);
+        };
+        s.kinds.insert(kind, &records);
+    }
+    seedRequests(s);
+    seedOrders(s);
+    seedDeliveries(s);
+    seedTransactions(s);
+    // Seeded oldest first; what is added later comes first, as the lists show it.
+    for (DemoCollection *records : std::as_const(s.kinds))
+        records->addsToFront = true;
 
     const QString GET = QStringLiteral("GET");
     const QString POST = QStringLiteral("POST");
-    const QString kindPattern = QStringLiteral("/customer-interactions/(requests|orders|deliveries|transactions)");
-    server.route(GET, kindPattern, [state](const DemoRequest &r) { return listRecords(*state, r.match.captured(1), r); });
-    server.route(GET, kindPattern + QStringLiteral("/stats"),
+    server.route(GET, QStringLiteral("/customer-interactions/(requests|orders|deliveries|transactions)/stats"),
                  [state](const DemoRequest &r) { return DemoReply::ok(statsOf(*state, r.match.captured(1))); });
-    server.route(GET, kindPattern + QStringLiteral("/(\\d+)"), [state](const DemoRequest &r) {
-        const Json *row = rowById(state->records[r.match.captured(1).toStdString()], r.match.captured(2).toLongLong());
-        return row ? DemoReply::ok(*row) : DemoReply::fail(404, QStringLiteral("Record not found"));
-    });
-    server.route(POST, kindPattern, [state](const DemoRequest &r) {
-        return DemoReply::ok(createRecord(*state, r.match.captured(1), r));
-    });
-    const auto update = [state](const DemoRequest &r) {
-        const QString kind = r.match.captured(1);
-        Json *row = rowById(state->records[kind.toStdString()], r.match.captured(2).toLongLong());
-        if (!row)
-            return DemoReply::fail(404, QStringLiteral("Record not found"));
-        const QString before = asString(member(*row, "status"));
-        if (r.body.is_object()) {
-            for (auto it = r.body.begin(); it != r.body.end(); ++it) {
-                if (it.key() != "id")
-                    (*row)[it.key()] = it.value();
-            }
-        }
-        const QString after = asString(member(*row, "status"));
-        if (before != after)
-            log(*state, QString::fromStdString(entityOf(kind)) + QStringLiteral("_status_changed"),
-                QStringLiteral("status_changes"), *row, kind,
-                QString(QStringLiteral("Status changed from ") + before + QStringLiteral(" to ") + after), staffOf(r),
-                iso(QDateTime::currentDateTimeUtc()));
-        return DemoReply::ok(*row);
-    };
-    server.route(QStringLiteral("PUT"), kindPattern + QStringLiteral("/(\\d+)"), update);
-    server.route(QStringLiteral("DELETE"), kindPattern + QStringLiteral("/(\\d+)"), [state](const DemoRequest &r) {
-        Json &list = state->records[r.match.captured(1).toStdString()];
-        const qint64 id = r.match.captured(2).toLongLong();
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (asInt(member(*it, "id")) == id) {
-                list.erase(it);
-                return DemoReply::ok();
-            }
-        }
-        return DemoReply::fail(404, QStringLiteral("Record not found"));
-    });
     server.route(POST, QStringLiteral("/customer-interactions/requests/(\\d+)/convert"),
-                 [state](const DemoRequest &r) { return convert(*state, r.match.captured(1).toLongLong(), r); });
+                 [state](const DemoRequest &r) { return convert(*state, r.capturedId(), r); });
     server.route(POST, QStringLiteral("/customer-interactions/transactions/(\\d+)/refund"),
-                 [state](const DemoRequest &r) { return refund(*state, r.match.captured(1).toLongLong(), r); });
-    server.route(GET, QStringLiteral("/customer-interactions/activity-log"),
-                 [state](const DemoRequest &r) { return activityList(*state, r); });
-    server.route(GET, QStringLiteral("/contacts/archive"), [state](const DemoRequest &r) {
-        QList<Json> rows;
-        for (const Json &c : state->archive) {
-            if (containsText(c, r.queryText("search")) && matches(c, "contact_type", r.queryText("contact_type")))
-                rows.append(c);
-        }
-        return page(rows, r);
-    });
-    server.route(POST, QStringLiteral("/contacts/(\\d+)/restore"), [state](const DemoRequest &r) {
-        Json &list = state->archive;
-        const qint64 id = r.match.captured(1).toLongLong();
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (asInt(member(*it, "id")) == id) {
-                list.erase(it);
-                return DemoReply::ok();
-            }
-        }
-        return DemoReply::fail(404, QStringLiteral("Contact not found in the archive"));
+                 [state](const DemoRequest &r) { return refund(*state, r.capturedId(), r); });
+    server.route(GET, QStringLiteral("/customer-interactions/activity-log/export"), [state](const DemoRequest &r) {
+        DemoCollection &activity = *state->activity;
+        DemoCollection::Rows rows = activity.where([&r](const Json &e) { return activityListed(e, r); });
+        orderActivity(rows, r);
+        const QString name = QStringLiteral("activity-log-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+        return DemoReply::raw(activityCsv(rows), "text/csv; charset=utf-8", name);
     });
 }

@@ -1,0 +1,35 @@
+// The one list of the areas the demo server serves: a new area is its routes
+// file, its line in CMakeLists.txt and its row here.
+#include "demo_areas.h"
+
+class DemoServer;
+
+void registerSessionRoutes(DemoServer &server);
+void registerSettingsRoutes(DemoServer &server);
+void registerCustomFieldsRoutes(DemoServer &server);
+void registerTasksRoutes(DemoServer &server);
+void registerCommunicationsRoutes(DemoServer &server);
+void registerContactsRoutes(DemoServer &server);
+void registerCatalogRoutes(DemoServer &server);
+void registerNotificationsRoutes(DemoServer &server);
+void registerCompanyDatabaseRoutes(DemoServer &server);
+void registerRecordsRoutes(DemoServer &server);
+void registerRecordFormsRoutes(DemoServer &server);
+
+namespace {
+
+using AreaRoutes = void (*)(DemoServer &);
+
+const AreaRoutes kAreas[] = {
+    registerSessionRoutes,       registerSettingsRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
+    registerCommunicationsRoutes, registerContactsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
+    registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
+};
+
+} // namespace
+
+void registerDemoAreas(DemoServer &server)
+{
+    for (const AreaRoutes area : kAreas)
+        area(server);
+}
