@@ -262,11 +262,13 @@ const DemoServer::Route *DemoServer::match(DemoRequest &request) const
 DemoReply DemoServer::answer(DemoRequest request)
 {
     const Route *r = match(request);
-    if (!r || !r->handler)
+    if (!r)
         return DemoReply::fail(404, QStringLiteral("Not found: ") + request.method + u' ' + request.path);
     request.user = data_.userForToken(request.token);
     if (!r->isPublic && !request.user)
         return DemoReply::fail(401, QStringLiteral("Unauthorized"));
+    if (!r->handler)
+        return DemoReply::fail(406, QStringLiteral("This address answers an event stream only"));
     return r->handler(request);
 }
 
