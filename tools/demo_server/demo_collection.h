@@ -21,7 +21,10 @@ public:
     using Rows = QList<Json>;
 
     using Verbs = QList<DemoVerb>;
-    static Verbs allVerbs() { return {DemoVerb::List, DemoVerb::Get, DemoVerb::Create, DemoVerb::Update, DemoVerb::Delete}; }
+    static Verbs allVerbs()
+    {
+        return {DemoVerb::List, DemoVerb::Get, DemoVerb::Create, DemoVerb::Update, DemoVerb::Delete};
+    }
 
     DemoCollection(QString path, QString rightPrefix, QString noun);
 

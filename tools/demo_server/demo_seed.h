@@ -21,7 +21,8 @@ inline QString daysAgo(int days, int hour = 11)
 // beyond the day (a reminder a day before) carry into the next or previous day.
 inline QString daysFromNow(int days, int hour, int minute = 0)
 {
-    const QDateTime local = QDateTime(QDate::currentDate().addDays(days), QTime(0, 0)).addSecs(hour * 3600 + minute * 60);
+    const QDateTime local =
+        QDateTime(QDate::currentDate().addDays(days), QTime(0, 0)).addSecs(hour * 3600 + minute * 60);
     return local.toUTC().toString(Qt::ISODateWithMs);
 }
 

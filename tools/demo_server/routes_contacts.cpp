@@ -259,16 +259,6 @@ std::shared_ptr<ContactsState> seed(DemoCollection &contacts, const DemoData &da
 
 // ---- The list -------------------------------------------------------------------------
 
-bool contains(const Json &c, const char *key, const QString &wanted)
-{
-    return wanted.isEmpty() || textOf(c, key).contains(wanted, Qt::CaseInsensitive);
-}
-
-bool equalsText(const Json &c, const char *key, const QString &wanted)
-{
-    return wanted.isEmpty() || textOf(c, key) == wanted;
-}
-
 bool searchMatches(const Json &c, const QString &search)
 {
     if (search.isEmpty())
@@ -371,9 +361,9 @@ Json recentInteractions(qint64 contactId)
 
 bool listed(const ContactsState &state, const Json &c, const DemoRequest &r)
 {
-    return searchMatches(c, r.queryText("search")) && equalsText(c, "contact_type", r.queryText("contact_type"))
-           && contains(c, "mobile", r.queryText("mobile")) && contains(c, "email", r.queryText("email"))
-           && contains(c, "contact_company_name", r.queryText("company")) && nameMatches(c, r.queryText("name"))
+    return searchMatches(c, r.queryText("search")) && matches(c, "contact_type", r.queryText("contact_type"))
+           && containsSearch(c, r.queryText("mobile"), {"mobile"}) && containsSearch(c, r.queryText("email"), {"email"})
+           && containsSearch(c, r.queryText("company"), {"contact_company_name"}) && nameMatches(c, r.queryText("name"))
            && matches(c, "status_id", r.queryText("status_id"))
            && matches(c, "lead_source_id", r.queryText("lead_source_id"))
            && assigneeMatches(c, r.queryText("assigned_to"))
