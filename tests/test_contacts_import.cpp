@@ -25,9 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,6 +59,16 @@ const QByteArray kFile = "First,Last,Email,Phone,Mobile,Size,Tone\r\n"
                          ",,,,091000000,,\r\n"
                          "Cid,,,,,ten,\r\n"
                          ",,eve@shop.am,,,,\r\n";
+
+// A file of `rows` valid rows after kFile's header, made in the test.
+QByteArray largeFile(int rows)
+{
+    QByteArray bytes = "First,Last,Email,Phone,Mobile,Size,Tone\r\n";
+    for (int i = 0; i < rows; ++i)
+        bytes += "Ann" + QByteArray::number(i) + ",Bee,ann" + QByteArray::number(i) + "@shop.am,+374 10 11,,1,red\r\n";
+    return bytes;
+}
+constexpr int kLargeRows = 120000;   // about 6 MB
 
 QString openPath;   // what the open dialog answers
 QString savePath;   // what the save dialog answers
@@ -529,6 +542,58 @@ private Q_SLOTS:
         test::spin(50);
         QCOMPARE(listedPages(), pages);
         QCOMPARE(list->page(), pages.last());
+    }
+
+    void readsALargeFileWithTheWindowResponsive()
+    {
+        openPage();
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(10);
+        processFile(largeFile(kLargeRows));
+        // Still reading when the click returns: the rows come later, meanwhile
+        // the progress shows and the button waits.
+        auto *progress = find<QProgressBar>(u"importProgress"_s);
+        QVERIFY(progress && progress->isVisible());
+        QVERIFY(!progress->accessibleName().isEmpty());
+        QVERIFY(!find<QPushButton>(u"importProcess"_s)->isEnabled());
+        QVERIFY(screen()->rows().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->rows().size(), kLargeRows, 60000);
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(screen()->selected().size(), kLargeRows);
+        QCOMPARE(cell(kLargeRows - 1, 1), QString(u"Ann"_s + QString::number(kLargeRows - 1)));
+        QCOMPARE(cell(0, 4), u"+3741011"_s);
+    }
+
+    void leavingOrClearingWhileReadingDropsTheResult_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("back") << u"importBack"_s;
+        QTest::newRow("clear file") << u"importClearFile"_s;
+    }
+    void leavingOrClearingWhileReadingDropsTheResult()
+    {
+        QFETCH(QString, button);
+        openPage();
+        QPointer<ContactsImportCsvScreen> shown = screen();
+        processFile(largeFile(kLargeRows));
+        QVERIFY(find<QProgressBar>(u"importProgress"_s)->isVisible());
+        QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
+        if (button == u"importBack") {
+            QTRY_VERIFY(!shown);
+            test::spin(300);   // the reading, told to stop, delivers to nobody
+            return;
+        }
+        QVERIFY(!find<QProgressBar>(u"importProgress"_s)->isVisible());
+        QVERIFY(find<QPushButton>(u"importProcess"_s)->isVisible());
+        test::spin(300);
+        QVERIFY(screen()->rows().isEmpty());
+        QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
+        // A small file afterwards reads as always.
+        processFile();
+        QCOMPARE(screen()->rows().size(), 5);
     }
 
     void leavesWithoutImporting()

@@ -309,6 +309,51 @@ private slots:
         QVERIFY(!csv_import::read(bytes, {}).rows.has_value());
     }
 
+    // Files made of blank rows once took a list per row and cell: they read to
+    // no rows at all, whatever their size.
+    void readsBlankRowsToNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        constexpr qsizetype kSize = 4 << 20;
+        QTest::newRow("newlines") << QByteArray(kSize, '\n');
+        QTest::newRow("separators and line ends") << QByteArray("Name,Phone\r\n") + QByteArray(",, ,\r\n").repeated(kSize / 6);
+        QTest::newRow("white space and lone CRs") << QByteArray("Name,Phone\r") + QByteArray(" \t, \r").repeated(kSize / 5);
+    }
+    void readsBlankRowsToNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        const csv_import::ReadResult result = csv_import::read(bytes, {});
+        QVERIFY(result.rows.has_value());
+        QVERIFY(result.rows->isEmpty());
+    }
+
+    void readReportsProgressAndStops()
+    {
+        QByteArray bytes = "First,Phone\n";
+        for (int i = 0; i < 50000; ++i)
+            bytes += "Ann" + QByteArray::number(i) + ",091000000\n";
+        const qsizetype characters = csv_import::decode(bytes).size();
+        QList<qsizetype> seen;
+        const csv_import::ReadResult whole = csv_import::read(bytes, {}, [&](qsizetype done, qsizetype total) {
+            seen.append(done);
+            return total == characters;
+        });
+        QVERIFY(whole.rows.has_value());
+        QCOMPARE(whole.rows->size(), 50000);
+        QCOMPARE(whole.rows->constLast().firstName, u"Ann49999"_s);
+        QVERIFY(seen.size() >= 5 && seen.size() <= 101);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(seen.constFirst() > 0 && seen.constLast() <= characters);
+
+        int asked = 0;
+        const csv_import::ReadResult stopped = csv_import::read(bytes, {}, [&asked](qsizetype, qsizetype) {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(asked, 1);
+        QVERIFY(!stopped.rows.has_value());
+    }
+
     void warnsAboutLostLetters_data()
     {
         QTest::addColumn<QString>("text");

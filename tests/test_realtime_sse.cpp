@@ -7,6 +7,7 @@
 #include "api/api_client.h"
 #include "config/flavor.h"
 #include "services/realtime.h"
+#include "services/sse_decoder.h"
 #include "utils/credential_store.h"
 
 #include <QLoggingCategory>
@@ -23,6 +24,14 @@ const QString kToken = QStringLiteral("tok+en/with=signs 123");
 QString describe(const SseEvent &event)
 {
     return event.event + QLatin1Char(' ') + QString::fromUtf8(json::dump(event.data));
+}
+
+// A data line whose JSON object holds one text, the line `size` bytes long.
+QByteArray dataLineOfSize(qsizetype size)
+{
+    const QByteArray head = "data: {\"s\":\"";
+    const QByteArray tail = "\"}";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
 }
 
 QStringList logged;
@@ -113,6 +122,19 @@ private Q_SLOTS:
         QTest::newRow("comments, other fields and other cases ignored")
             << QByteArrayList{": hello\nid: 3\nretry: 10\nEvent: x\nDATA: {\"no\":1}\ndata: {\"k\":2}\n\n"}
             << QStringList{QStringLiteral(R"(message {"k":2})")};
+        QTest::newRow("leading byte order mark skipped")
+            << QByteArrayList{"\xEF\xBB\xBF" "event: a\ndata: {\"x\":1}\n\n"}
+            << QStringList{QStringLiteral(R"(a {"x":1})")};
+        QTest::newRow("byte order mark split, then a blank line")
+            << QByteArrayList{"\xEF", "\xBB", "\xBF\ndata: {\"x\":1}\n\n"}
+            << QStringList{QStringLiteral(R"(message {"x":1})")};
+        QTest::newRow("only the first mark is skipped")
+            << QByteArrayList{"\xEF\xBB\xBF\xEF\xBB\xBF" "data: {\"x\":1}\n\n\xEF\xBB\xBF" "data: {\"y\":2}\n\n"}
+            << QStringList{};
+        QTest::newRow("line at the limit")
+            << QByteArrayList{dataLineOfSize(SseDecoder::kMaxLineBytes) + "\n\n"}
+            << QStringList{QStringLiteral("message ")
+                           + QString::fromLatin1(dataLineOfSize(SseDecoder::kMaxLineBytes).sliced(6))};
         QTest::newRow("name trimmed, data trimmed at its start")
             << QByteArrayList{"event:  spaced \t\ndata:\t {\"z\":0}\n\n"}
             << QStringList{QStringLiteral(R"(spaced {"z":0})")};
@@ -153,6 +175,16 @@ private Q_SLOTS:
             << QByteArrayList{"data: {\"a\":1}\n\n", "data: {\"b\":\"\xFF\"}\n\n"} << false;
         QTest::newRow("character cut by the line end")
             << QByteArrayList{"data: {\"a\":1}\n\n", "data: {\"b\":\"\xD5\"}\n\n"} << false;
+        QTest::newRow("line just above the limit")
+            << QByteArrayList{"data: {\"a\":1}\n\n", dataLineOfSize(SseDecoder::kMaxLineBytes + 1) + "\n\n"} << false;
+        QTest::newRow("line above the limit, no end in sight")
+            << QByteArrayList{"data: {\"a\":1}\n\n", QByteArray(SseDecoder::kMaxLineBytes / 2, 'x'),
+                              QByteArray(SseDecoder::kMaxLineBytes / 2 + 1, 'x')}
+            << false;
+        QByteArrayList bigEvent = {"data: {\"a\":1}\n\n"};
+        for (qsizetype sent = 0; sent <= SseDecoder::kMaxEventBytes; sent += SseDecoder::kMaxLineBytes)
+            bigEvent.append(dataLineOfSize(SseDecoder::kMaxLineBytes) + '\n');
+        QTest::newRow("event just above the limit, no blank line") << bigEvent << false;
     }
 
     void streamFailureRetries()
@@ -180,6 +212,44 @@ private Q_SLOTS:
         QTRY_COMPARE(events_.size(), 2);
         QCOMPARE(describe(events_[0]), QStringLiteral(R"(message {"a":1})"));
         QCOMPARE(describe(events_[1]), QStringLiteral(R"(again {"c":3})"));
+    }
+
+    void decoderLimits_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<SseDecoder::Error>("error");
+        QTest::addColumn<int>("events");
+        using Error = SseDecoder::Error;
+        // Limits of 16 bytes a line and 24 bytes of data lines an event.
+        QTest::newRow("line of 16 bytes") << QByteArrayList{"data: {\"k\":1234}\n\n"} << Error::none << 1;
+        QTest::newRow("line of 17 bytes") << QByteArrayList{"data: {\"k\":12345}\n\n"} << Error::lineTooLong << 0;
+        QTest::newRow("17 bytes over three chunks, no end")
+            << QByteArrayList{"data: {", "\"k\":1", "2345}"} << Error::lineTooLong << 0;
+        QTest::newRow("CR of a 16-byte line in the next chunk")
+            << QByteArrayList{"data: {\"k\":1234}", "\r\n\r\n"} << Error::none << 1;
+        QTest::newRow("event of 24 bytes") << QByteArrayList{"data: {\"k\":\ndata: 123456}\n\n"} << Error::none << 1;
+        QTest::newRow("event of 25 bytes")
+            << QByteArrayList{"data: {\"k\":\ndata: 1234567}\n\n"} << Error::eventTooLarge << 0;
+        QTest::newRow("the limit is per event")
+            << QByteArrayList{"data: {\"k\":\ndata: 123456}\n\ndata: {\"k\":\ndata: 123456}\n\n"}
+            << Error::none << 2;
+        QTest::newRow("events before the fault are kept")
+            << QByteArrayList{"data: {\"k\":1}\n\ndata: {\"k\":12345}\n\n"} << Error::lineTooLong << 1;
+        QTest::newRow("an error sticks") << QByteArrayList{"data: \xFF\n", "data: {}\n\n"} << Error::invalidUtf8 << 0;
+    }
+
+    void decoderLimits()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(SseDecoder::Error, error);
+        QFETCH(int, events);
+        SseDecoder decoder(16, 24);
+        QList<SseEvent> out;
+        SseDecoder::Error last = SseDecoder::Error::none;
+        for (const QByteArray &chunk : chunks)
+            last = decoder.feed(chunk, out);
+        QCOMPARE(last, error);
+        QCOMPARE(out.size(), events);
     }
 
     void retriesOnScheduleAndResetsAfterAConnect()

@@ -6,11 +6,14 @@
 #include "api/api_client.h"
 #include "models/models.h"
 #include "services/realtime.h"
+#include "services/socket_io_frames.h"
 #include "utils/credential_store.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace {
 
@@ -112,6 +115,51 @@ private:
     QList<Json> reports_;
     qint64 port_ = 0;
 };
+
+// A hand-written Engine.IO server on loopback, for frames the real server
+// never sends: it opens every session with `openPacket`, accepts the namespace
+// connect, and sends what a test asks to the newest session.
+class RawEnginePeer
+{
+public:
+    explicit RawEnginePeer(QString openPacket) : openPacket_(std::move(openPacket))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QWebSocketServer::newConnection, [this] {
+            QWebSocket *client = server_.nextPendingConnection();
+            client->setParent(&server_);
+            sessions_.append(client);
+            QObject::connect(client, &QWebSocket::textMessageReceived, client, [client](const QString &frame) {
+                if (frame.startsWith(u"40"))
+                    client->sendTextMessage(QStringLiteral("40{\"sid\":\"raw\"}"));
+            });
+            client->sendTextMessage(openPacket_);
+        });
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    qsizetype sessions() const { return sessions_.size(); }
+    void send(const QString &frame)
+    {
+        if (!sessions_.isEmpty() && sessions_.constLast())
+            sessions_.constLast()->sendTextMessage(frame);
+    }
+
+private:
+    QString openPacket_;
+    QWebSocketServer server_{QStringLiteral("raw"), QWebSocketServer::NonSecureMode};
+    QList<QPointer<QWebSocket>> sessions_;
+};
+
+const QString kPlainOpen = QStringLiteral(R"(0{"sid":"raw","pingInterval":25000,"pingTimeout":20000})");
+
+// "42" and an event of `name` whose payload carries `body`, exactly `size` bytes long.
+QString eventFrameOfSize(const QString &name, qsizetype size)
+{
+    const QString head = QStringLiteral("42[\"") + name + QStringLiteral("\",{\"body\":\"");
+    const QString tail = QStringLiteral("\"}]");
+    return head + QString(size - head.size() - tail.size(), u'x') + tail;
+}
 
 QByteArray text(const Json &value) { return json::dump(value); }
 
@@ -326,6 +374,155 @@ private Q_SLOTS:
         QFETCH(double, random);
         QFETCH(int, expected);
         QCOMPARE(TeamChatSocket::reconnectDelay(attempt, random).count(), expected);
+    }
+
+    void readsThePingSchedule_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("the server's figures") << R"({"pingInterval":200,"pingTimeout":400})" << 200 << 400;
+        QTest::newRow("missing") << R"({"sid":"a"})" << 25000 << 20000;
+        QTest::newRow("not JSON") << "{pingInterval" << 25000 << 20000;
+        QTest::newRow("interval overflows a signed sum")
+            << R"({"pingInterval":9223372036854775807,"pingTimeout":1})" << 25000 << 1;
+        QTest::newRow("beyond 64 bits") << R"({"pingInterval":18446744073709551615})" << 25000 << 20000;
+        QTest::newRow("sum 0 mod 2^32 by a negative interval") << R"({"pingInterval":-20000})" << 25000 << 20000;
+        QTest::newRow("sum exactly 2^32")
+            << R"({"pingInterval":4294947296,"pingTimeout":20000})" << 25000 << 20000;
+        QTest::newRow("sum above INT_MAX")
+            << R"({"pingInterval":2147483647,"pingTimeout":1})" << 25000 << 1;
+        QTest::newRow("zero") << R"({"pingInterval":0,"pingTimeout":0})" << 25000 << 20000;
+        QTest::newRow("ten minutes is the longest")
+            << R"({"pingInterval":600000,"pingTimeout":600001})" << 600000 << 20000;
+        QTest::newRow("not numbers") << R"({"pingInterval":"soon","pingTimeout":[5]})" << 25000 << 20000;
+        QTest::newRow("huge float") << R"({"pingInterval":1e300,"pingTimeout":-1e300})" << 25000 << 20000;
+        QTest::newRow("fraction cut") << R"({"pingInterval":1500.9,"pingTimeout":300})" << 1500 << 300;
+    }
+
+    void readsThePingSchedule()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, interval);
+        QFETCH(int, timeout);
+        const QString frame = QLatin1Char('0') + open;
+        const socket_io::Packet packet = socket_io::decode(frame);
+        QCOMPARE(packet.kind, socket_io::Packet::Kind::open);
+        QCOMPARE(packet.heartbeat.interval.count(), interval);
+        QCOMPARE(packet.heartbeat.timeout.count(), timeout);
+        QCOMPARE(packet.heartbeat.deadline().count(), qint64(interval) + timeout);
+    }
+
+    void decodesFrames_data()
+    {
+        using Kind = socket_io::Packet::Kind;
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("empty") << "" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("ping") << "2" << Kind::ping << "" << QByteArray("null");
+        QTest::newRow("close") << "1" << Kind::close << "" << QByteArray("null");
+        QTest::newRow("noop") << "6" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("connect") << R"(40{"sid":"x"})" << Kind::connected << "" << QByteArray("null");
+        QTest::newRow("connect of another namespace") << R"(40/admin,{"sid":"x"})" << Kind::ignored << ""
+                                                      << QByteArray("null");
+        QTest::newRow("connect error") << R"(44{"message":"no"})" << Kind::refused << "" << QByteArray("null");
+        QTest::newRow("disconnect") << "41" << Kind::ended << "" << QByteArray("null");
+        QTest::newRow("event") << R"(42["typing",{"user_id":2}])" << Kind::event << "typing"
+                               << QByteArray(R"({"user_id":2})");
+        QTest::newRow("event in the default namespace") << R"(42/,["ready",{"a":1}])" << Kind::event << "ready"
+                                                        << QByteArray(R"({"a":1})");
+        QTest::newRow("event of another namespace") << R"(42/admin,["ready",{"a":1}])" << Kind::ignored << ""
+                                                    << QByteArray("null");
+        QTest::newRow("namespace without a comma") << R"(42/admin["ready"])" << Kind::ignored << ""
+                                                   << QByteArray("null");
+        QTest::newRow("ack id skipped, however long")
+            << QStringLiteral("42") + QString(400, u'9') + QStringLiteral(R"(["ready",{"b":2}])") << Kind::event
+            << "ready" << QByteArray(R"({"b":2})");
+        QTest::newRow("payload not an object") << R"(42["presence",[1,2]])" << Kind::event << "presence"
+                                               << QByteArray("{}");
+        QTest::newRow("no payload") << R"(42["ready"])" << Kind::event << "ready" << QByteArray("{}");
+        QTest::newRow("name not a string") << R"(42[5,{}])" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("empty array") << "42[]" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("not JSON") << R"(42["ready",{)" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("acknowledgement") << R"(431["ok"])" << Kind::ignored << "" << QByteArray("null");
+        QTest::newRow("binary event") << R"(451-["x",{"_placeholder":true,"num":0}])" << Kind::ignored << ""
+                                      << QByteArray("null");
+        QTest::newRow("message without a type") << "4" << Kind::ignored << "" << QByteArray("null");
+    }
+
+    void decodesFrames()
+    {
+        QFETCH(QString, frame);
+        QFETCH(socket_io::Packet::Kind, kind);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, payload);
+        const socket_io::Packet packet = socket_io::decode(frame);
+        QCOMPARE(packet.kind, kind);
+        QCOMPARE(packet.name, name);
+        QCOMPARE(text(packet.payload), payload);
+    }
+
+    void pingScheduleOutOfRangeKeepsTheConnection_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::newRow("sum 0 mod 2^32 by a negative interval")
+            << QStringLiteral(R"(0{"sid":"raw","pingInterval":-20000,"pingTimeout":20000})");
+        QTest::newRow("sum exactly 2^32")
+            << QStringLiteral(R"(0{"sid":"raw","pingInterval":4294947296,"pingTimeout":20000})");
+    }
+
+    void pingScheduleOutOfRangeKeepsTheConnection()
+    {
+        QFETCH(QString, open);
+        RawEnginePeer raw(open);
+        ApiClient::instance().setBaseUrl(raw.origin());
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+        connectAndWait();
+        // A deadline of 0 ms would drop the session at once and open the next.
+        test::spin(600);
+        QVERIFY(socket().isConnected());
+        QCOMPARE(raw.sessions(), 1);
+        QCOMPARE(state.size(), 1);
+    }
+
+    void oversizedMessageDropsTheTransport_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("at the limit") << qsizetype(socket_io::kMaxMessageBytes) << true;
+        QTest::newRow("just above") << qsizetype(socket_io::kMaxMessageBytes + 1) << false;
+    }
+
+    void oversizedMessageDropsTheTransport()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, delivered);
+        RawEnginePeer raw(kPlainOpen);
+        ApiClient::instance().setBaseUrl(raw.origin());
+        QStringList received;
+        connect(&socket(), &TeamChatSocket::eventReceived, this,
+                [&received](const QString &name) { received.append(name); });
+        connectAndWait();
+        QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
+
+        raw.send(eventFrameOfSize(QStringLiteral("message:new"), size));
+        raw.send(QStringLiteral(R"(42["typing",{}])"));
+        if (delivered) {
+            QTRY_COMPARE(received, (QStringList{QStringLiteral("message:new"), QStringLiteral("typing")}));
+            QCOMPARE(raw.sessions(), 1);
+        } else {
+            // Closed, and opened again on the usual schedule.
+            QTRY_COMPARE(state.size(), 1);
+            QCOMPARE(state[0][0].toBool(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(socket().isConnected(), 10000);
+            QCOMPARE(raw.sessions(), 2);
+            QVERIFY(received.isEmpty());
+            raw.send(QStringLiteral(R"(42["typing",{}])"));
+            QTRY_COMPARE(received, QStringList{QStringLiteral("typing")});
+        }
+        disconnect(&socket(), &TeamChatSocket::eventReceived, this, nullptr);
     }
 
 private:

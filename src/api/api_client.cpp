@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/reply_envelope.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
@@ -16,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcHttp, "kelo.http", QtWarningMsg)
 
@@ -38,25 +40,6 @@ Q_SIGNALS:
     void done(bool renewed);
 };
 
-QString errorText(const Json &reply, const QString &fallback)
-{
-    return models::asString(models::member(reply, "error"), fallback);
-}
-
-std::optional<QString> codeText(const Json &reply)
-{
-    const Json &code = models::member(reply, "code");
-    if (code.is_null())
-        return std::nullopt;
-    return models::textForm(code);
-}
-
-bool isSuccess(const Json &reply)
-{
-    const Json &success = models::member(reply, "success");
-    return success.is_boolean() && success.get<bool>();
-}
-
 } // namespace
 
 ApiException::ApiException(QString error, std::optional<int> statusCode, std::optional<QString> code,
@@ -74,6 +57,7 @@ struct ApiClient::HttpResult {
     QString errorString;
     std::optional<QString> contentType;
     std::optional<QString> contentDisposition;
+    bool pastSizeCap = false;   // a JSON reply stopped once it outgrew the cap
 
     // A failure that is not a whole HTTP reply becomes the caller's ApiException;
     // a reply cut short by the network fails even when its status line had arrived.
@@ -90,14 +74,16 @@ struct ApiClient::HttpResult {
         throw ApiException(kNetworkError + errorString);
     }
 
-    // The reply as a JSON object, or the "unexpected response" failure.
+    // The reply as a JSON object, or the failure the envelope reader names.
     Json object() const
     {
+        if (pastSizeCap)
+            throw ApiException(reply_envelope::tooLargeError(status), status);
         throwIfTransportFailure();
-        Json decoded = json::parse(body);
-        if (!decoded.is_object())
-            throw ApiException(QStringLiteral("Unexpected server response (HTTP %1)").arg(*status), status);
-        return decoded;
+        reply_envelope::ObjectOrError read = reply_envelope::readObject(body, status);
+        if (!read.object)
+            throw ApiException(read.error, status);
+        return std::move(*read.object);
     }
 };
 
@@ -194,7 +180,7 @@ QNetworkRequest ApiClient::jsonRequest(const QUrl &url) const
 
 QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRequest request,
                                                    std::optional<QByteArray> body,
-                                                   QHttpMultiPart *multipart)
+                                                   QHttpMultiPart *multipart, ReplyLimit limit)
 {
     qCDebug(lcHttp).noquote() << method << log_redaction::maskUrl(request.url());
     QNetworkReply *reply = nullptr;
@@ -206,9 +192,20 @@ QCoro::Task<ApiClient::HttpResult> ApiClient::send(QByteArray method, QNetworkRe
     } else {
         reply = nam_->sendCustomRequest(request, method, body.value_or(QByteArray()));
     }
+    // A JSON reply is read into memory: past the cap it is stopped, not kept.
+    const auto pastCap = std::make_shared<bool>(false);
+    if (limit == ReplyLimit::jsonCap) {
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, pastCap](qint64 received, qint64) {
+            if (*pastCap || received <= reply_envelope::kMaxJsonBytes)
+                return;
+            *pastCap = true;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+    }
     co_await reply;
 
     HttpResult result;
+    result.pastSizeCap = *pastCap;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         result.status = status.toInt();
@@ -242,10 +239,10 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, Query query,
 
     const HttpResult result = co_await send(method.toUtf8(), req, payload);
     const Json reply = result.object();
-    if (isSuccess(reply))
+    if (reply_envelope::isSuccess(reply))
         co_return reply;
 
-    const QString error = errorText(reply, QStringLiteral("Request failed"));
+    const QString error = reply_envelope::errorText(reply, QStringLiteral("Request failed"));
     if (*result.status == 401 && !retried && refreshToken_ && error.toLower().contains(u"expired")) {
         // Another call may have renewed the token while this one was in flight.
         bool renewed = token_ && token_ != sentToken;
@@ -254,7 +251,7 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, Query query,
         if (renewed)
             co_return co_await request(method, path, query, body, apiRoot, true);
     }
-    throw ApiException(error, result.status, codeText(reply), reply);
+    throw ApiException(error, result.status, reply_envelope::codeText(reply), reply);
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, Query query, bool apiRoot)
@@ -281,8 +278,8 @@ QCoro::Task<Json> ApiClient::patch(QString path, Json body, bool apiRoot)
 {
     const HttpResult result = co_await send("PATCH", jsonRequest(uri(path, {}, apiRoot)), json::dump(body));
     const Json reply = result.object();
-    if (!isSuccess(reply))
-        throw ApiException(errorText(reply, QStringLiteral("Request failed")), result.status, codeText(reply));
+    if (!reply_envelope::isSuccess(reply))
+        throw ApiException(reply_envelope::errorText(reply, QStringLiteral("Request failed")), result.status, reply_envelope::codeText(reply));
     co_return reply;
 }
 
@@ -311,9 +308,11 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     body["refreshToken"] = refreshToken_.value_or(QString());
     const HttpResult result = co_await send("POST", req, json::dump(body));
 
-    const Json reply = result.status ? json::parse(result.body) : Json();
+    const Json reply = result.status && !result.pastSizeCap
+                           ? reply_envelope::readObject(result.body, result.status).object.value_or(Json())
+                           : Json();
     const Json &token = models::member(reply, "token");
-    if (isSuccess(reply) && token.is_string()) {
+    if (reply_envelope::isSuccess(reply) && token.is_string()) {
         const Json &refresh = models::member(reply, "refreshToken");
         // No ?: inside the co_await: GCC 12 destroys the temporaries of its branches twice.
         std::optional<QString> newRefresh;
@@ -462,10 +461,10 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, Query fields, QList<Upl
         const std::optional<QString> sentToken = token_;
         const HttpResult result = co_await send("POST", req, std::nullopt, multipart);
         const Json reply = result.object();
-        if (isSuccess(reply))
+        if (reply_envelope::isSuccess(reply))
             co_return reply;
 
-        const QString error = errorText(reply, QStringLiteral("Request failed"));
+        const QString error = reply_envelope::errorText(reply, QStringLiteral("Request failed"));
         if (*result.status == 401 && !retried && refreshToken_ && error.toLower().contains(u"expired")) {
             bool renewed = token_ && token_ != sentToken;
             if (!renewed)
@@ -473,7 +472,7 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, Query fields, QList<Upl
             if (renewed)
                 continue;
         }
-        throw ApiException(error, result.status, codeText(reply), reply);
+        throw ApiException(error, result.status, reply_envelope::codeText(reply), reply);
     }
 }
 
@@ -484,8 +483,8 @@ QCoro::Task<Json> ApiClient::sendUpload(QString path, QHttpMultiPart *multipart,
     req.setTransferTimeout(int(transferTimeout_.count()));
     const HttpResult result = co_await send("POST", req, std::nullopt, multipart);
     const Json reply = result.object();
-    if (!isSuccess(reply))
-        throw ApiException(errorText(reply, QStringLiteral("Upload failed")), result.status, codeText(reply), reply);
+    if (!reply_envelope::isSuccess(reply))
+        throw ApiException(reply_envelope::errorText(reply, QStringLiteral("Upload failed")), result.status, reply_envelope::codeText(reply), reply);
     co_return reply;
 }
 
@@ -519,7 +518,7 @@ QCoro::Task<RawDownload> ApiClient::getPublicBytes(QString path)
 QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readErrorBody)
 {
     request.setTransferTimeout(int(transferTimeout_.count()));
-    const HttpResult result = co_await send("GET", request, std::nullopt);
+    const HttpResult result = co_await send("GET", request, std::nullopt, nullptr, ReplyLimit::none);
     result.throwIfTransportFailure();
     const int status = *result.status;
     if (status < 200 || status > 299) {
@@ -527,7 +526,7 @@ QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readE
         if (readErrorBody) {
             const Json reply = json::parse(result.body);
             if (reply.is_object() && !models::member(reply, "error").is_null())
-                error = errorText(reply, error);
+                error = reply_envelope::errorText(reply, error);
         }
         throw ApiException(error, status);
     }

@@ -123,10 +123,13 @@ private:
     ApiClient();
 
     struct HttpResult;
+    // JSON replies are refused past a size cap; downloads are read whole.
+    enum class ReplyLimit { jsonCap, none };
     QNetworkRequest jsonRequest(const QUrl &url) const;
     void addHeaders(QNetworkRequest &request, bool withContentType) const;
     QCoro::Task<HttpResult> send(QByteArray method, QNetworkRequest request,
-                                 std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr);
+                                 std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr,
+                                 ReplyLimit limit = ReplyLimit::jsonCap);
     QCoro::Task<Json> sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot);
     QCoro::Task<RawDownload> download(QNetworkRequest request, bool readErrorBody);
     QCoro::Task<bool> renewShared();

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,17 +50,59 @@ QString doubleText(double d)
     return QString::fromStdString(out);
 }
 
+// The text form of a scalar; containers are written by containerText.
+QString scalarText(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+        return doubleText(value.get<double>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+// Lists and objects written with a stack of open containers instead of
+// recursion, so a value nested without bound cannot exhaust the call stack.
 QString containerText(const Json &value)
 {
-    QStringList parts;
-    if (value.is_array()) {
-        for (const auto &element : value)
-            parts.append(models::textForm(element));
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    struct Open {
+        Json::const_iterator next;
+        Json::const_iterator end;
+        bool isObject;
+        bool first = true;
+    };
+    const auto opening = [](const Json &container) { return container.is_array() ? u'[' : u'{'; };
+    QString out(1, opening(value));
+    std::vector<Open> open{{value.cbegin(), value.cend(), value.is_object()}};
+    while (!open.empty()) {
+        Open &top = open.back();
+        if (top.next == top.end) {
+            out += top.isObject ? u'}' : u']';
+            open.pop_back();
+            continue;
+        }
+        const auto element = top.next++;
+        if (!std::exchange(top.first, false))
+            out += QStringLiteral(", ");
+        if (top.isObject)
+            out += QString::fromStdString(element.key()) + QStringLiteral(": ");
+        const Json &child = *element;
+        if (child.is_structured()) {
+            out += opening(child);
+            open.push_back({child.cbegin(), child.cend(), child.is_object()});
+        } else {
+            out += scalarText(child);
+        }
     }
-    for (const auto &[key, element] : value.items())
-        parts.append(QString::fromStdString(key) + QStringLiteral(": ") + models::textForm(element));
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    return out;
 }
 
 std::optional<QDateTime> parseIsoDate(const QString &text)
@@ -106,23 +150,7 @@ const Json &member(const Json &object, const char *key)
 
 QString textForm(const Json &value)
 {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::number_float:
-        return doubleText(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::array:
-    case Json::value_t::object:
-        return containerText(value);
-    default:
-        return QStringLiteral("null");
-    }
+    return value.is_structured() ? containerText(value) : scalarText(value);
 }
 
 QString asString(const Json &value, const QString &fallback)

@@ -38,19 +38,78 @@ bool isSet(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// HTML reduced to readable text: no style or script blocks, line breaks for
-// <br> and paragraphs, no tags, the four common entities decoded.
-QString htmlToText(QString html)
+// The first place of a text at or after `from`, for a run of calls whose
+// `from` never decreases: the text is scanned once over the whole run.
+class ForwardFinder
+{
+public:
+    ForwardFinder(const QString &haystack, QString needle) : haystack_(haystack), needle_(std::move(needle)) {}
+
+    qsizetype at(qsizetype from)
+    {
+        if (found_ >= from || (found_ < 0 && searchedFrom_ >= 0 && searchedFrom_ <= from))
+            return found_;
+        searchedFrom_ = from;
+        found_ = haystack_.indexOf(needle_, from);
+        return found_;
+    }
+    qsizetype length() const { return needle_.size(); }
+
+private:
+    const QString &haystack_;
+    QString needle_;
+    qsizetype searchedFrom_ = -1;
+    qsizetype found_ = -1;
+};
+
+// Each <style ...>...</style> and <script ...>...</script> block replaced by
+// one blank: a block runs from its opening tag to the first closing tag of its
+// name, and an opening tag without one stays. Searching afresh from every
+// opening tag made a body of unclosed ones quadratic.
+QString withoutStyleAndScript(const QString &html)
+{
+    ForwardFinder tagEnd(html, QStringLiteral(">"));
+    ForwardFinder styleEnd(html, QStringLiteral("</style>"));
+    ForwardFinder scriptEnd(html, QStringLiteral("</script>"));
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype open = html.indexOf(u'<'); open >= 0; open = html.indexOf(u'<', open + 1)) {
+        const QStringView rest = QStringView(html).sliced(open + 1);
+        const bool style = rest.startsWith(u"style");
+        if (!style && !rest.startsWith(u"script"))
+            continue;
+        const qsizetype gt = tagEnd.at(open + (style ? 6 : 7));
+        if (gt < 0)
+            break;   // no opening tag from here on can end
+        ForwardFinder &closing = style ? styleEnd : scriptEnd;
+        const qsizetype close = closing.at(gt + 1);
+        if (close < 0)
+            continue;
+        out += QStringView(html).sliced(copied, open - copied);
+        out += QLatin1Char(' ');
+        copied = close + closing.length();
+        open = copied - 1;
+    }
+    if (copied == 0)
+        return html;
+    out += QStringView(html).sliced(copied);
+    return out;
+}
+
+} // namespace
+
+// Readable text: no style or script blocks, line breaks for <br> and
+// paragraphs, no tags, the four common entities decoded. Every step is linear.
+QString models::htmlToText(const QString &source)
 {
     using RE = QRegularExpression;
-    static const RE blocks(QStringLiteral("<(style|script)[^>]*>.*?</\\1>"), RE::DotMatchesEverythingOption);
     static const RE lineBreak(QStringLiteral("<br\\s*/?>"), RE::CaseInsensitiveOption);
     static const RE paragraphEnd(QStringLiteral("</p>"), RE::CaseInsensitiveOption);
     static const RE tag(QStringLiteral("<[^>]+>"));
     static const RE blankLines(QStringLiteral("\n{3,}"));
 
-    html.replace(blocks, QStringLiteral(" "))
-        .replace(lineBreak, QStringLiteral("\n"))
+    QString html = withoutStyleAndScript(source);
+    html.replace(lineBreak, QStringLiteral("\n"))
         .replace(paragraphEnd, QStringLiteral("\n\n"))
         .replace(tag, QString());
     // &amp; goes before &lt; and &gt;, so "&amp;lt;" ends as "<".
@@ -61,8 +120,6 @@ QString htmlToText(QString html)
     html.replace(blankLines, QStringLiteral("\n\n"));
     return html.trimmed();
 }
-
-} // namespace
 
 EmailThread EmailThread::fromJson(const Json &o)
 {

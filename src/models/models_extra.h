@@ -4,6 +4,11 @@
 
 #include "models/models.h"
 
+namespace models {
+// An HTML body as readable text, in time linear in its length.
+QString htmlToText(const QString &html);
+} // namespace models
+
 // A thread row of the e-mail inbox.
 struct EmailThread {
     QString threadId;

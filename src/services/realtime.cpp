@@ -1,7 +1,7 @@
 #include "services/realtime.h"
 
 #include "api/api_client.h"
-#include "models/models.h"
+#include "services/socket_io_frames.h"
 #include "utils/log_redaction.h"
 
 #include <QLoggingCategory>
@@ -29,67 +29,6 @@ std::optional<QString> currentToken()
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// SseDecoder
-
-bool SseDecoder::feed(QByteArrayView chunk, QList<SseEvent> &out)
-{
-    qsizetype start = 0;
-    if (skipLf_ && !chunk.isEmpty()) {
-        skipLf_ = false;
-        if (chunk.front() == '\n')
-            start = 1;
-    }
-    for (qsizetype i = start; i < chunk.size(); ++i) {
-        const char c = chunk[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        QByteArray line = partial_ + chunk.sliced(start, i - start).toByteArray();
-        partial_.clear();
-        if (c == '\r') {
-            if (i + 1 == chunk.size())
-                skipLf_ = true;
-            else if (chunk[i + 1] == '\n')
-                ++i;
-        }
-        start = i + 1;
-        if (!takeLine(line, out))
-            return false;
-    }
-    partial_ += chunk.sliced(start).toByteArray();
-    return true;
-}
-
-bool SseDecoder::takeLine(const QByteArray &bytes, QList<SseEvent> &out)
-{
-    // Invalid or truncated sequences do not survive the round trip.
-    const QString line = QString::fromUtf8(bytes);
-    if (line.toUtf8() != bytes)
-        return false;
-
-    if (line.isEmpty()) {
-        const QString text = std::exchange(data_, QString());
-        if (!text.isEmpty()) {
-            Json data = json::parse(text.toUtf8());
-            if (!data.is_object())
-                data = Json::object();
-            out.append(SseEvent{event_, std::move(data)});
-        }
-        event_ = QStringLiteral("message");
-    } else if (line.startsWith(u"event:")) {
-        event_ = line.sliced(6).trimmed();
-    } else if (line.startsWith(u"data:")) {
-        QStringView rest = QStringView(line).sliced(5);
-        while (!rest.isEmpty() && rest.front().isSpace())
-            rest = rest.sliced(1);
-        if (!data_.isEmpty())
-            data_ += QLatin1Char('\n');
-        data_ += rest;
-    }
-    // Comments (":...") and the other fields (id, retry) are ignored.
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // SseConnection
@@ -176,15 +115,16 @@ void SseConnection::readBody()
     if (!reply_)
         return;
     QList<SseEvent> events;
-    const bool valid = decoder_.feed(reply_->readAll(), events);
+    const SseDecoder::Error error = decoder_.feed(reply_->readAll(), events);
     for (const SseEvent &event : std::as_const(events)) {
         QMetaObject::invokeMethod(this, [this, event] {
             if (!disposed_)
                 Q_EMIT eventReceived(event);
         }, Qt::QueuedConnection);
     }
-    if (!valid)
-        fail(QStringLiteral("SSE stream is not valid UTF-8"));
+    // Past a limit as for bad bytes: closed, and opened again on the usual schedule.
+    if (error != SseDecoder::Error::none)
+        fail(SseDecoder::describe(error));
 }
 
 void SseConnection::onFinished()
@@ -268,26 +208,17 @@ const QStringList &serverEvents()
     return names;
 }
 
-// Engine.IO packet types (the first character of a frame) and Socket.IO packet
-// types (the character after an Engine.IO "message").
-namespace engine {
-constexpr char16_t open = u'0';
-constexpr char16_t close = u'1';
-constexpr char16_t ping = u'2';
-constexpr char16_t pong = u'3';
-constexpr char16_t message = u'4';
-} // namespace engine
-
-namespace sio {
-constexpr char16_t connect = u'0';
-constexpr char16_t disconnect = u'1';
-constexpr char16_t event = u'2';
-constexpr char16_t connectError = u'4';
-} // namespace sio
+// The packet types the client sends: Engine.IO pong and message, and inside a
+// message the Socket.IO connect, disconnect and event.
+constexpr char16_t kEnginePong = u'3';
+constexpr char16_t kEngineMessage = u'4';
+constexpr char16_t kSocketConnect = u'0';
+constexpr char16_t kSocketDisconnect = u'1';
+constexpr char16_t kSocketEvent = u'2';
 
 QString messageFrame(char16_t socketType, const QByteArray &body = {})
 {
-    return QString(QChar(engine::message)) + QChar(socketType) + QString::fromUtf8(body);
+    return QString(QChar(kEngineMessage)) + QChar(socketType) + QString::fromUtf8(body);
 }
 
 QUrl socketUrl()
@@ -350,6 +281,10 @@ void TeamChatSocket::openTransport()
     }
     phase_ = Phase::opening;
     ws_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A larger message closes the transport (and a reconnect follows) instead
+    // of being gathered in memory.
+    ws_->setMaxAllowedIncomingMessageSize(socket_io::kMaxMessageBytes);
+    ws_->setMaxAllowedIncomingFrameSize(socket_io::kMaxMessageBytes);
     QObject::connect(ws_, &QWebSocket::textMessageReceived, this, &TeamChatSocket::onFrame);
     QObject::connect(ws_, &QWebSocket::disconnected, this, &TeamChatSocket::onTransportLost);
     QObject::connect(ws_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -362,94 +297,63 @@ void TeamChatSocket::openTransport()
 
 void TeamChatSocket::onFrame(const QString &frame)
 {
-    if (frame.isEmpty())
-        return;
-    const QStringView body = QStringView(frame).sliced(1);
-    switch (frame.front().unicode()) {
-    case engine::open:
-        onOpenPacket(body);
+    const socket_io::Packet packet = socket_io::decode(frame);
+    using Kind = socket_io::Packet::Kind;
+    switch (packet.kind) {
+    case Kind::open:
+        onOpen(packet.heartbeat.deadline());
         break;
-    case engine::ping:
-        send(QString(QChar(engine::pong)));
+    case Kind::ping:
+        send(QString(QChar(kEnginePong)));
         deadline_.start();   // the same interval again
         break;
-    case engine::message:
-        onSocketPacket(body);
-        break;
-    case engine::close:
+    case Kind::close:
         onTransportLost();
         break;
-    default:
-        break;   // noop, or a packet of a transport we do not use
+    case Kind::connected:
+        onConnected();
+        break;
+    case Kind::event:
+        onEvent(packet.name, packet.payload);
+        break;
+    case Kind::refused:
+        qCDebug(lcSocket) << "the server refused the connection";
+        stop();
+        break;
+    case Kind::ended:
+        qCDebug(lcSocket) << "the server ended the session";
+        stop();
+        break;
+    case Kind::ignored:
+        break;
     }
 }
 
-void TeamChatSocket::onOpenPacket(QStringView body)
+void TeamChatSocket::onOpen(std::chrono::milliseconds deadline)
 {
-    const Json open = json::parse(body.toUtf8());
-    const qint64 interval = models::asInt(models::member(open, "pingInterval"), 25000);
-    const qint64 timeout = models::asInt(models::member(open, "pingTimeout"), 20000);
-    deadline_.start(std::chrono::milliseconds(interval + timeout));
+    deadline_.start(deadline);
     reconnectAttempt_ = 0;
 
     // Read now, not when the connection was made: a renewed token is used.
     Json auth = Json::object();
     auth["token"] = currentToken().value_or(QString());
     phase_ = Phase::handshaking;
-    send(messageFrame(sio::connect, json::dump(auth)));
+    send(messageFrame(kSocketConnect, json::dump(auth)));
 }
 
-void TeamChatSocket::onSocketPacket(QStringView packet)
+void TeamChatSocket::onConnected()
 {
-    if (packet.isEmpty())
-        return;
-    const char16_t type = packet.front().unicode();
-    QStringView rest = packet.sliced(1);
-    if (rest.startsWith(u'/')) {
-        // A packet of another namespace: not ours.
-        const qsizetype comma = rest.indexOf(u',');
-        if (comma < 0 || rest.first(comma) != u"/")
-            return;
-        rest = rest.sliced(comma + 1);
-    }
-    while (!rest.isEmpty() && rest.front().isDigit())
-        rest = rest.sliced(1);   // an acknowledgement id: the client acknowledges nothing
-
-    switch (type) {
-    case sio::connect: {
-        phase_ = Phase::connected;
-        setConnected(true);
-        const QStringList pending = std::exchange(sendBuffer_, {});
-        for (const QString &frame : pending)
-            send(frame);
-        break;
-    }
-    case sio::event:
-        onEvent(rest);
-        break;
-    case sio::connectError:
-        qCDebug(lcSocket) << "the server refused the connection";
-        stop();
-        break;
-    case sio::disconnect:
-        qCDebug(lcSocket) << "the server ended the session";
-        stop();
-        break;
-    default:
-        break;   // acknowledgements and binary packets are not used
-    }
+    phase_ = Phase::connected;
+    setConnected(true);
+    const QStringList pending = std::exchange(sendBuffer_, {});
+    for (const QString &frame : pending)
+        send(frame);
 }
 
-void TeamChatSocket::onEvent(QStringView body)
+void TeamChatSocket::onEvent(const QString &name, const Json &payload)
 {
-    const Json packet = json::parse(body.toUtf8());
-    if (!packet.is_array() || packet.empty() || !packet[0].is_string())
-        return;
-    const QString name = models::asString(packet[0]);
-    if (!serverEvents().contains(name))
-        return;
-    const bool isObject = packet.size() > 1 && packet[1].is_object();
-    Q_EMIT eventReceived(name, isObject ? packet[1] : Json::object());
+    if (serverEvents().contains(name))
+        Q_EMIT eventReceived(name, payload);
 }
 
 void TeamChatSocket::onTransportLost()
@@ -475,7 +379,7 @@ void TeamChatSocket::stop()
 void TeamChatSocket::disconnectFromServer()
 {
     if (phase_ == Phase::connected)
-        send(messageFrame(sio::disconnect));
+        send(messageFrame(kSocketDisconnect));
     closeTransport();
     reconnectTimer_.stop();
     sendBuffer_.clear();
@@ -511,7 +415,7 @@ void TeamChatSocket::emitEvent(const QString &name, const Json &payload)
     Json packet = Json::array();
     packet.push_back(name);
     packet.push_back(payload);
-    const QString frame = messageFrame(sio::event, json::dump(packet));
+    const QString frame = messageFrame(kSocketEvent, json::dump(packet));
     if (phase_ == Phase::connected)
         send(frame);
     else

@@ -2,11 +2,9 @@
 // The live event clients: one server-sent-event stream per screen, and the one
 // socket.io connection of the internal team chat.
 
+#include "services/sse_decoder.h"
 #include "utils/json.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,31 +17,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWebSocket;
-
-// One event of a stream: its name ("message" when the stream named none) and
-// its data (an empty object when the data was not a JSON object).
-struct SseEvent {
-    QString event;
-    Json data;
-};
-
-// Turns the bytes of an event stream, cut anywhere, into events. Lines end in
-// LF, CRLF or a lone CR; only complete lines are decoded, as strict UTF-8.
-class SseDecoder
-{
-public:
-    // Appends the events that `chunk` completes to `out`; false when a line is
-    // not valid UTF-8 (the stream is then unusable).
-    bool feed(QByteArrayView chunk, QList<SseEvent> &out);
-
-private:
-    bool takeLine(const QByteArray &bytes, QList<SseEvent> &out);
-
-    QByteArray partial_;
-    bool skipLf_ = false;   // the last chunk ended in CR: a leading LF belongs to it
-    QString event_ = QStringLiteral("message");
-    QString data_;
-};
 
 // One server-sent-event stream below "/api/v1". It never reports failures: it
 // says false on connectionState and retries after 2, 4, 8, 16, 32, then 64 s.
@@ -141,9 +114,9 @@ private:
 
     void openTransport();
     void onFrame(const QString &frame);
-    void onOpenPacket(QStringView body);
-    void onSocketPacket(QStringView packet);
-    void onEvent(QStringView body);
+    void onOpen(std::chrono::milliseconds deadline);
+    void onConnected();
+    void onEvent(const QString &name, const Json &payload);
     void onTransportLost();
     void stop();
     void closeTransport();

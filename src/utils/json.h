@@ -22,11 +22,14 @@ struct adl_serializer<QString> {
 
 namespace json {
 
-// Parses text into a value; returns a discarded value when the text is not JSON.
-inline Json parse(const QByteArray &bytes)
-{
-    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-}
+// Nesting deeper than this is refused: no real reply comes near it, and
+// copying, comparing or printing a value recurses once per level.
+inline constexpr int kMaxDepth = 256;
+
+// Parses text into a value in time linear in its size, keys in the order
+// received; returns a discarded value when the text is not JSON or nests
+// deeper than kMaxDepth. Every reply, frame and event is read through it.
+Json parse(const QByteArray &bytes);
 
 inline QByteArray dump(const Json &value)
 {

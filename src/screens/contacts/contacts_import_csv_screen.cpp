@@ -19,16 +19,21 @@
 #include <QAbstractTableModel>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrentRun>
+#include <algorithm>
 
 using csv_import::ImportRow;
 
@@ -39,6 +44,10 @@ const QString kSampleName = QStringLiteral("contacts_sample.csv");
 constexpr int kWideLayout = 900;       // from this width the first two cards stand side by side
 constexpr int kListColumns = 2;        // custom fields shown in the review table at most
 constexpr int kVisibleRows = 12;       // the review table scrolls beyond these
+// A file this large is read on a worker thread with its progress shown; a
+// smaller one reads at once, in a few milliseconds.
+constexpr qsizetype kReadInBackgroundFrom = 256 * 1024;
+constexpr int kProgressSteps = 100;
 
 
 QLabel *plainLabel(const QString &text, bool wrap = true)
@@ -101,6 +110,18 @@ QCoro::Task<> presentSampleText(QWidget *context, QString text)
     };
     auto modal = responsive::showAppModal<bool>(context, build);
     co_await modal;
+}
+
+// Runs on a worker thread: it owns copies of its inputs and stops at the next
+// progress report once the page cancels it.
+void readWithProgress(QPromise<csv_import::ReadResult> &promise, const QByteArray &bytes,
+                      const QList<CustomFieldDef> &defs)
+{
+    promise.setProgressRange(0, kProgressSteps);
+    promise.addResult(csv_import::read(bytes, defs, [&promise](qsizetype done, qsizetype total) {
+        promise.setProgressValue(int(done * kProgressSteps / std::max<qsizetype>(total, 1)));
+        return !promise.isCanceled();
+    }));
 }
 
 } // namespace
@@ -259,6 +280,8 @@ ContactsImportCsvScreen::ContactsImportCsvScreen(QString contactType, QWidget *p
     utils::detached(loadCfDefs(), "import custom fields");
 }
 
+ContactsImportCsvScreen::~ContactsImportCsvScreen() { stopReading(); }
+
 void ContactsImportCsvScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -386,6 +409,11 @@ QWidget *ContactsImportCsvScreen::uploadCard()
     processButton_->setAccessibleName(processButton_->text());
     connect(processButton_, &QPushButton::clicked, this, &ContactsImportCsvScreen::process);
     column->addWidget(processButton_);
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("importProgress"));
+    progress_->setAccessibleName(i18n::tr("common.loading"));
+    progress_->setRange(0, kProgressSteps);
+    column->addWidget(progress_);
     column->addStretch(1);
     return card(content);
 }
@@ -493,6 +521,7 @@ QCoro::Task<> ContactsImportCsvScreen::pickFile()
     ChosenFile chosen;
     chosen.name = QFileInfo(path).fileName();
     chosen.content = source.readAll();
+    stopReading();
     file_ = std::move(chosen);
     rows_.clear();
     selected_.clear();
@@ -502,6 +531,7 @@ QCoro::Task<> ContactsImportCsvScreen::pickFile()
 
 void ContactsImportCsvScreen::clearFile()
 {
+    stopReading();
     file_.reset();
     rows_.clear();
     selected_.clear();
@@ -513,22 +543,70 @@ void ContactsImportCsvScreen::process()
 {
     if (!file_ || processing_)
         return;
+    if (file_->content.size() >= kReadInBackgroundFrom) {
+        readInBackground();
+        return;
+    }
     processing_ = true;
     updateView();
     try {
-        const csv_import::ReadResult result = csv_import::read(file_->content, cfDefs_);
-        encodingWarning_ = result.encodingWarning;
-        if (result.rows) {
-            rows_ = *result.rows;
-            selected_ = csv_import::validIndices(rows_);
-        } else {
-            SnackBar::enqueue(this, i18n::tr("importcsv.emptyOrBad"));
-        }
+        takeResult(csv_import::read(file_->content, cfDefs_));
     } catch (const std::exception &e) {
         SnackBar::enqueue(this, QString::fromUtf8(e.what()));
     }
     processing_ = false;
     rowsChanged();
+}
+
+void ContactsImportCsvScreen::readInBackground()
+{
+    processing_ = true;
+    progress_->setValue(0);
+    auto *watcher = new QFutureWatcher<csv_import::ReadResult>(this);
+    reading_ = watcher;
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, progress_, &QProgressBar::setValue);
+    // Delivered on this thread, and only while the page and this reading last.
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finishReading(watcher); });
+    watcher->setFuture(QtConcurrent::run(readWithProgress, file_->content, cfDefs_));
+    updateView();
+}
+
+void ContactsImportCsvScreen::finishReading(QFutureWatcher<csv_import::ReadResult> *watcher)
+{
+    if (watcher != reading_)
+        return;
+    reading_ = nullptr;
+    watcher->deleteLater();
+    processing_ = false;
+    try {
+        takeResult(watcher->result());
+    } catch (const std::exception &e) {
+        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+    }
+    rowsChanged();
+}
+
+void ContactsImportCsvScreen::stopReading()
+{
+    QFutureWatcher<csv_import::ReadResult> *watcher = reading_.data();
+    if (!watcher)
+        return;
+    reading_ = nullptr;
+    processing_ = false;
+    watcher->disconnect();
+    watcher->cancel();   // the worker stops at its next progress report
+    watcher->deleteLater();
+}
+
+void ContactsImportCsvScreen::takeResult(const csv_import::ReadResult &result)
+{
+    encodingWarning_ = result.encodingWarning;
+    if (result.rows) {
+        rows_ = *result.rows;
+        selected_ = csv_import::validIndices(rows_);
+    } else {
+        SnackBar::enqueue(this, i18n::tr("importcsv.emptyOrBad"));
+    }
 }
 
 QCoro::Task<> ContactsImportCsvScreen::downloadSample()
@@ -652,6 +730,7 @@ void ContactsImportCsvScreen::updateView()
     fileRow_->setVisible(file_.has_value());
     fileName_->setText(file_ ? file_->name : QString());
     processButton_->setEnabled(file_.has_value() && !processing_);
+    progress_->setVisible(reading_ != nullptr);
     banner_->setVisible(encodingWarning_);
     results_->setVisible(!rows_.isEmpty());
     summary_->setText(QString::number(rows_.size()) + QLatin1Char(' ') + i18n::tr("importcsv.rowsFound") + QStringLiteral(" \u00B7 ")

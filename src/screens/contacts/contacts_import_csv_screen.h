@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -17,9 +18,12 @@ class ProgressSpinner;
 class QBoxLayout;
 class QFrame;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
+template <typename T>
+class QFutureWatcher;
 
 class ContactsImportCsvScreen final : public QWidget
 {
@@ -27,6 +31,7 @@ class ContactsImportCsvScreen final : public QWidget
 public:
     // `contactType` is "lead" or "customer".
     explicit ContactsImportCsvScreen(QString contactType, QWidget *parent = nullptr);
+    ~ContactsImportCsvScreen() override;
 
     bool isLead() const { return contactType_ == u"lead"; }
     const QList<csv_import::ImportRow> &rows() const { return rows_; }
@@ -53,6 +58,10 @@ private:
     QCoro::Task<> pickFile();
     void clearFile();
     void process();
+    void readInBackground();
+    void finishReading(QFutureWatcher<csv_import::ReadResult> *watcher);
+    void stopReading();
+    void takeResult(const csv_import::ReadResult &result);
     QCoro::Task<> downloadSample();
     void showSampleText(const QString &text);
     void toggleRow(int index);
@@ -80,6 +89,9 @@ private:
     QWidget *fileRow_ = nullptr;
     ElidedLabel *fileName_ = nullptr;
     QPushButton *processButton_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    // The reading of a large file on a worker thread, while it runs.
+    QPointer<QFutureWatcher<csv_import::ReadResult>> reading_;
     QWidget *banner_ = nullptr;
     QWidget *results_ = nullptr;
     QLabel *summary_ = nullptr;

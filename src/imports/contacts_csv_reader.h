@@ -1,0 +1,121 @@
+#pragma once
+// Reading contacts from the bytes of a CSV file, with no widgets: the bytes
+// decoded to text, the text split into rows, the header matched to contact and
+// custom fields, and the cells cleaned into import rows. Memory stays within a
+// small multiple of the file: rows are read one at a time and blank ones kept
+// nowhere.
+
+#include "models/custom_field.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace csv_import {
+
+// The contact fields a column can feed, in the order a header cell tries them.
+enum class Field { firstName, lastName, email, phone, mobile, company, jobTitle, notes };
+inline constexpr int kFieldCount = 8;
+
+// One contact read from a file; the review edits it in place.
+struct ImportRow {
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString phone;
+    QString mobile;
+    QString contactCompanyName;
+    QString jobTitle;
+    QString notes;
+    Json customFields = Json::object();     // field name to value; no entry when empty
+    // Number fields whose text did not read as a number: field name to the
+    // text, kept so the row editor can show it for correction.
+    QMap<QString, QString> unreadable;
+
+    QString &field(Field f);
+    const QString &field(Field f) const;
+    // A first name, an e-mail or a phone, and no number field left unreadable.
+    bool isValid() const;
+};
+
+// Which column feeds which field; -1 for none.
+struct ColumnMap {
+    std::array<int, kFieldCount> standard;
+    QMap<QString, int> custom;              // field name to column
+
+    ColumnMap() { standard.fill(-1); }
+};
+
+// UTF-16 when the text starts with its byte order mark, else UTF-8 (a leading
+// mark skipped); malformed sequences become U+FFFD.
+QString decode(const QByteArray &bytes);
+// Three question marks in a row with no Armenian letter anywhere: the file was
+// most likely saved in a legacy code page that lost its letters.
+bool needsEncodingWarning(const QString &text);
+
+// The rows of a text one at a time, split at the separator the first line
+// favours (tab, ";" or ","). Quotes may open anywhere in a cell; cells are not
+// trimmed and rows may differ in length. A row, and a cell, exists once a
+// character has been read for it. The text must outlive the reader.
+class CsvRows
+{
+public:
+    explicit CsvRows(QStringView text);
+
+    // The next row into `cells` (replacing what it held); false at the end.
+    bool next(QStringList &cells);
+    // Characters of the text read so far.
+    qsizetype position() const { return pos_; }
+
+private:
+    enum class CellEnd { separator, line, text };
+    CellEnd readCell(QString &cell);
+    CellEnd finishCell(QChar end);
+
+    QStringView text_;
+    QChar separator_;
+    qsizetype pos_ = 0;
+};
+
+// Every row of the text at once (see CsvRows).
+QList<QStringList> parseCsv(const QString &text);
+
+// Trimmed; a text of only "?" and U+FFFD (lost letters) becomes empty.
+QString clean(const QString &text);
+// A long number that a spreadsheet wrote in exponent form ("3.7491123456E+10")
+// written out in digits; anything else, and numbers beyond a 64-bit integer,
+// unchanged.
+QString fixPhone(const QString &text);
+// Digits only, led by "+" when the text has one before its first digit.
+QString normalizePhone(const QString &text);
+
+// The columns of a header row, matched against the field aliases first and the
+// custom field labels next; fixed positions when nothing matches.
+ColumnMap mapColumns(const QStringList &header, const QList<CustomFieldDef> &defs);
+// The value a custom field stores for a trimmed, non-empty cell; none for a
+// number or decimal field whose text is not a number.
+std::optional<Json> convertCell(const CustomFieldDef &def, const QString &text);
+// Writes a cleaned text into the row's custom fields (an empty one removes the
+// entry), or notes it as unreadable.
+void storeCustom(ImportRow &row, const CustomFieldDef &def, const QString &text);
+ImportRow buildRow(const QStringList &cells, const ColumnMap &columns, const QList<CustomFieldDef> &defs);
+
+struct ReadResult {
+    bool encodingWarning = false;
+    // None when the file holds fewer than two rows (no header and data).
+    std::optional<QList<ImportRow>> rows;
+};
+// Told now and then how far the reading has come (`done` of `total`, in
+// characters of the decoded text); answering false stops it.
+using ReadProgress = std::function<bool(qsizetype done, qsizetype total)>;
+// A whole file read into import rows: the first row is the header, rows
+// without any text are dropped. A stopped reading has no rows.
+ReadResult read(const QByteArray &bytes, const QList<CustomFieldDef> &defs, const ReadProgress &progress = {});
+
+} // namespace csv_import
