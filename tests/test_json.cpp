@@ -146,6 +146,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("depth");
         QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
         QTest::newRow("3") << 3;
         QTest::newRow("200,000") << 200000;
     }
@@ -156,7 +157,7 @@ private Q_SLOTS:
         const Json value = builtDeep(depth);
         QString expected;
         for (int level = 0; level < depth; ++level)
-            expected += level % 2 ? u"{k: "_s : u"["_s;
+            expected += level % 2 == 0 ? u"["_s : level + 1 < depth ? u"{k: "_s : u"{"_s;
         for (int level = depth - 1; level >= 0; --level)
             expected += level % 2 ? u'}' : u']';
         QCOMPARE(models::textForm(value), expected);
