@@ -5,6 +5,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "api/reply_envelope.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
@@ -219,6 +220,22 @@ private Q_SLOTS:
                                     << u"Unexpected server response (HTTP 204)"_s << 204 << QString() << false;
         QTest::newRow("invalid UTF-8") << ScriptedReply::raw("{\"success\":true,\"x\":\"\xff\"}", 200) << false
                                        << u"Unexpected server response (HTTP 200)"_s << 200 << QString() << false;
+        // Nesting past the parse limit is malformed, however well formed the rest is.
+        QTest::newRow("nested past the limit")
+            << ScriptedReply::raw(R"({"success":true,"x":)" + QByteArray("[").repeated(json::kMaxDepth)
+                                      + QByteArray("]").repeated(json::kMaxDepth) + "}",
+                                  200, "application/json")
+            << false << u"Unexpected server response (HTTP 200)"_s << 200 << QString() << false;
+        QTest::newRow("a name 17,000 lists deep")
+            << ScriptedReply::raw(R"({"success":true,"first_name":)" + QByteArray("[").repeated(17000)
+                                      + QByteArray("]").repeated(17000) + "}",
+                                  200, "application/json")
+            << false << u"Unexpected server response (HTTP 200)"_s << 200 << QString() << false;
+        QByteArray manyKeys = R"({"success":true)";
+        for (int i = 0; i < 100000; ++i)
+            manyKeys += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        QTest::newRow("100,000 keys") << ScriptedReply::raw(manyKeys + '}', 200, "application/json") << true
+                                      << QString() << 200 << QString() << false;
     }
 
     void envelopeDecidesSuccess()
@@ -245,6 +262,67 @@ private Q_SLOTS:
         QCOMPARE(e.body.has_value(), bodyKept);
         if (bodyKept)
             QCOMPARE(*e.body, json::parse(answer.body));
+    }
+
+    // The envelope readers on the bytes alone.
+    void readObject_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");   // -1: absent
+        QTest::addColumn<QString>("error");   // empty: an object
+        const qsizetype cap = qsizetype(reply_envelope::kMaxJsonBytes);
+        QTest::newRow("object") << QByteArray(R"({"success":true})") << 200 << QString();
+        QTest::newRow("object exactly at the size cap") << "{}" + QByteArray(cap - 2, ' ') << 200 << QString();
+        QTest::newRow("one byte past the size cap")
+            << "{}" + QByteArray(cap - 1, ' ') << 200 << u"Server response too large (HTTP 200)"_s;
+        QTest::newRow("list") << QByteArray("[]") << 200 << u"Unexpected server response (HTTP 200)"_s;
+        QTest::newRow("not JSON") << QByteArray("<html>") << 502 << u"Unexpected server response (HTTP 502)"_s;
+        QTest::newRow("nested one past the limit")
+            << QByteArray(R"({"a":)").repeated(json::kMaxDepth + 1) + "1" + QByteArray("}").repeated(json::kMaxDepth + 1)
+            << 200 << u"Unexpected server response (HTTP 200)"_s;
+        QTest::newRow("no status") << QByteArray() << -1 << u"Unexpected server response"_s;
+    }
+
+    void readObject()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const auto read = reply_envelope::readObject(body, status < 0 ? std::nullopt : std::optional<int>(status));
+        QCOMPARE(read.error, error);
+        QCOMPARE(read.object.has_value(), error.isEmpty());
+    }
+
+    // A JSON reply past the cap is stopped with a clear failure; a download of
+    // the same size is no JSON reply and arrives whole.
+    void sizeCapAppliesToJsonRepliesOnly_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("error");   // empty: succeeds
+        QTest::newRow("get") << u"get"_s << u"Server response too large (HTTP 200)"_s;
+        QTest::newRow("post") << u"post"_s << u"Server response too large (HTTP 200)"_s;
+        QTest::newRow("getBytes") << u"getBytes"_s << QString();
+    }
+
+    void sizeCapAppliesToJsonRepliesOnly()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, error);
+        signIn(u"t-1"_s);
+        const QByteArray huge = "{\"success\":true,\"pad\":\"" + QByteArray(qsizetype(reply_envelope::kMaxJsonBytes), 'x') + "\"}";
+        answerEverywhere(ScriptedReply::raw(huge, 200, "application/json"));
+
+        if (op == u"getBytes") {
+            const auto outcome = test::await(api.getBytes(u"/thing"_s));
+            QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+            QCOMPARE(outcome.value->bytes.size(), huge.size());
+            return;
+        }
+        const Ended result = runOperation(op);
+        QVERIFY2(result.error, qPrintable(u"no ApiException: "_s + result.failure));
+        QCOMPARE(result.error->error, error);
+        QCOMPARE(result.error->statusCode, std::optional<int>(200));
+        QVERIFY(!result.error->body);
     }
 
     // Every failure of every operation arrives as ApiException, time-outs included.

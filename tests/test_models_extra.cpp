@@ -7,6 +7,9 @@
 #include "models/models_extra.h"
 #include "models/records.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,6 +19,34 @@ using test::j;
 QByteArray dumped(const Json &value)
 {
     return json::dump(value);
+}
+
+// The e-mail clean-up as a chain of pattern replacements, as it was first
+// written: its output is the one to keep, its time was quadratic.
+QString htmlToTextByPatterns(QString html)
+{
+    using RE = QRegularExpression;
+    static const RE blocks(u"<(style|script)[^>]*>.*?</\\1>"_s, RE::DotMatchesEverythingOption);
+    static const RE lineBreak(u"<br\\s*/?>"_s, RE::CaseInsensitiveOption);
+    static const RE paragraphEnd(u"</p>"_s, RE::CaseInsensitiveOption);
+    static const RE tag(u"<[^>]+>"_s);
+    static const RE blankLines(u"\n{3,}"_s);
+    html.replace(blocks, u" "_s).replace(lineBreak, u"\n"_s).replace(paragraphEnd, u"\n\n"_s).replace(tag, QString());
+    html.replace(u"&nbsp;"_s, u" "_s).replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+    return html.replace(blankLines, u"\n\n"_s).trimmed();
+}
+
+// A body pieced together from the fragments that steer the clean-up.
+QString randomBody(QRandomGenerator &random)
+{
+    static const QStringList pieces = {
+        u"<style>"_s, u"</style>"_s, u"<script"_s, u"</script>"_s, u"<styles"_s, u"<STYLE>"_s, u"<"_s, u">"_s,
+        u"</"_s, u"style"_s, u"x"_s, u" "_s, u"\n"_s, u"<br"_s, u"/>"_s, u"</p>"_s, u"&amp;"_s, u"&"_s,
+        u"lt;"_s, u"nbsp;"_s, u"gt;"_s, u"<b>"_s, u"Ա"_s};
+    QString body;
+    for (int n = random.bounded(1, 16); n > 0; --n)
+        body += pieces.at(random.bounded(int(pieces.size())));
+    return body;
 }
 
 } // namespace
@@ -62,6 +93,7 @@ private Q_SLOTS:
     void emailAccount();
     void displayBody_data();
     void displayBody();
+    void htmlToTextKeepsItsOutput();
     void emailDateAndSender();
     void stringLists_data();
     void stringLists();
@@ -530,6 +562,27 @@ void TestModelsExtra::displayBody_data()
     QTest::newRow("double-escaped lt") << QByteArray(R"({"body_html": "&amp;lt;"})") << u"<"_s;
     QTest::newRow("blank lines collapse") << QByteArray(R"({"body_html": "a</p></p>\n\nb"})") << u"a\n\nb"_s;
     QTest::newRow("no bodies") << QByteArray("{}") << QString();
+    // Each of these took the pattern chain half a minute.
+    const auto html = [](const QString &body) {
+        Json message = Json::object();
+        message["body_html"] = body;
+        return json::dump(message);
+    };
+    QTest::newRow("100,000 unclosed style tags") << html(u"<style>"_s.repeated(100000)) << QString();
+    QTest::newRow("100,000 style tags, one closed at the end")
+        << html(u"<style>"_s.repeated(100000) + u"x</style>y"_s) << u"y"_s;
+    QTest::newRow("100,000 script tags closed as style")
+        << html(u"a<script>"_s.repeated(100000) + u"</style>"_s) << u"a"_s.repeated(100000);
+}
+
+// Same text as the pattern chain for any body, entity order included.
+void TestModelsExtra::htmlToTextKeepsItsOutput()
+{
+    QRandomGenerator random(20240501);
+    for (int i = 0; i < 20000; ++i) {
+        const QString body = randomBody(random);
+        QVERIFY2(models::htmlToText(body) == htmlToTextByPatterns(body), qPrintable(u"body: "_s + body));
+    }
 }
 
 void TestModelsExtra::displayBody()
