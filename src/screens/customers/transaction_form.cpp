@@ -5,7 +5,6 @@
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/icons.h"
-#include "utils/detached.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"
 
