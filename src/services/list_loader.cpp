@@ -10,15 +10,13 @@ ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey)
 {
 }
 
-QCoro::Task<> ListLoader::load(int page)
-{
-    return loads_.run([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); });
-}
+QCoro::Task<> ListLoader::load(int page) { return loads_.run(loadOf(page)); }
 
-void ListLoader::start(int page)
+void ListLoader::start(int page) { loads_.start(loadOf(page), "list load"); }
+
+utils::LatestLoad::Load ListLoader::loadOf(int page)
 {
-    loads_.start([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); },
-                 "list load");
+    return [this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); };
 }
 
 QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)

@@ -48,6 +48,7 @@ public:
     std::optional<QString> error() const { return error_; }
 
 private:
+    utils::LatestLoad::Load loadOf(int page);
     QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
     void takeIn(const Json &reply, int page);
     void notify() const;
