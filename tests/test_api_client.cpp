@@ -596,6 +596,44 @@ private Q_SLOTS:
         }
     }
 
+    // A save by PATCH meets an expired token as the other verbs do: one
+    // renewal, then the same body once more with the new token.
+    void patchRenewsAnExpiredTokenOnce_data()
+    {
+        QTest::addColumn<bool>("repeatFails");
+        QTest::newRow("repeat succeeds") << false;
+        QTest::newRow("repeat meets 401 again") << true;
+    }
+
+    void patchRenewsAnExpiredTokenOnce()
+    {
+        QFETCH(bool, repeatFails);
+        signIn(u"t-old"_s, u"r-1"_s);
+        const QString path = u"/api/v1/items/3"_s;
+        server->on(u"PATCH"_s, path, kExpired);
+        server->on(u"PATCH"_s, path,
+                   repeatFails ? reply(R"({"success":false,"error":"Token expired again"})", 401)
+                               : reply(R"({"success":true,"data":{"id":3}})"));
+        server->on(u"POST"_s, kRefreshPath, kRenewed);
+
+        const Json body = j(R"({"status":"done"})");
+        const auto outcome = test::await(api.patch(u"/items/3"_s, body));
+        QCOMPARE(server->requestsTo(u"POST"_s, kRefreshPath).size(), 1);
+        const auto calls = server->requestsTo(u"PATCH"_s, path);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(0).header(u"Authorization"_s), u"Bearer t-old"_s);
+        QCOMPARE(calls.at(1).header(u"Authorization"_s), u"Bearer t-new"_s);
+        QCOMPARE(calls.at(1).json, std::optional<Json>(body));
+        if (repeatFails) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->error, u"Token expired again"_s);
+            QCOMPARE(outcome.apiError->statusCode, std::optional<int>(401));
+        } else {
+            QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+            QCOMPARE(*outcome.value, j(R"({"success":true,"data":{"id":3}})"));
+        }
+    }
+
     // The renewal carries the refresh token alone, always below /api/v1.
     void renewalRequestCarriesOnlyTheRefreshToken()
     {
@@ -832,12 +870,14 @@ private Q_SLOTS:
 
     // --- patch ---------------------------------------------------------------
 
-    void patchSendsJsonAndNeverRenews()
+    // A refusal reads as the other verbs read it (an expired token renews:
+    // patchRenewsAnExpiredTokenOnce).
+    void patchSendsJsonAndReadsTheEnvelope()
     {
         signIn(u"t-1"_s, u"r-1"_s);
         const QString path = u"/api/v1/items/5"_s;
         server->onJson(u"PATCH"_s, path, j(R"({"success":true,"data":{"id":5}})"));
-        server->onJson(u"PATCH"_s, path, j(R"({"success":false,"error":"Token expired","code":7})"), 401);
+        server->onJson(u"PATCH"_s, path, j(R"({"success":false,"error":"Name taken","code":7})"), 409);
         server->on(u"POST"_s, kRefreshPath, kRenewed);
 
         const auto done = test::await(api.patch(u"items/5"_s, j(R"({"name":"B"})")));
@@ -850,10 +890,10 @@ private Q_SLOTS:
 
         const auto failed = test::await(api.patch(u"items/5"_s, j(R"({"name":"C"})")));
         QVERIFY2(failed.apiError, qPrintable(failed.failure()));
-        QCOMPARE(failed.apiError->error, u"Token expired"_s);
-        QCOMPARE(failed.apiError->statusCode, std::optional<int>(401));
+        QCOMPARE(failed.apiError->error, u"Name taken"_s);
+        QCOMPARE(failed.apiError->statusCode, std::optional<int>(409));
         QCOMPARE(failed.apiError->code, std::optional<QString>(u"7"_s));
-        QVERIFY(!failed.apiError->body);
+        QCOMPARE(failed.apiError->body, std::optional<Json>(j(R"({"success":false,"error":"Name taken","code":7})")));
         QVERIFY(server->requestsTo(u"POST"_s, kRefreshPath).isEmpty());
     }
 

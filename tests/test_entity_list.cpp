@@ -739,8 +739,8 @@ private Q_SLOTS:
         o.showHeading = false;
         o.emptyText = QStringLiteral("Nothing here");
         o.columns = {column("Name", "name"), column("Id", "id"), column("Again", "name")};
-        o.frozenLeft = 1;
-        o.frozenRight = true;
+        o.table.frozenLeft = 1;
+        o.table.frozenRight = true;
         EntityListView *view = show(o);
         QVERIFY(!view->findChild<QLabel *>(QStringLiteral("listTitle")));
         QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("listRefresh")));

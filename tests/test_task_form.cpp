@@ -9,7 +9,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/tasks/task_form.h"
-#include "screens/tasks/tasks_screen.h"
+#include "screens/tasks/task_item.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/modal_route.h"
@@ -47,7 +47,7 @@ Json bootstrapReply()
 QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
 
 // A task as the list reads it.
-TaskItem stored(const char *json) { return tasks_screen::readTask(test::j(json)); }
+TaskItem stored(const char *json) { return task_item::fromServer(test::j(json)); }
 
 } // namespace
 

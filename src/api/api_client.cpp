@@ -230,7 +230,12 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, Query query,
                                         QStringLiteral("PUT"), QStringLiteral("DELETE")};
     if (!methods.contains(method))
         throw ApiException(kNetworkError + QStringLiteral("Unsupported method ") + method);
+    co_return co_await jsonCall(method, path, query, body, apiRoot, retried);
+}
 
+QCoro::Task<Json> ApiClient::jsonCall(QString method, QString path, Query query, std::optional<Json> body,
+                                      bool apiRoot, bool retried)
+{
     const QNetworkRequest req = jsonRequest(uri(path, query, apiRoot));
     std::optional<QByteArray> payload;
     if (body && method != u"GET")
@@ -249,7 +254,7 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, Query query,
         if (!renewed)
             renewed = co_await renewShared();
         if (renewed)
-            co_return co_await request(method, path, query, body, apiRoot, true);
+            co_return co_await jsonCall(method, path, query, body, apiRoot, true);
     }
     throw ApiException(error, result.status, reply_envelope::codeText(reply), reply);
 }
@@ -274,13 +279,10 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body)
     co_return co_await request(QStringLiteral("DELETE"), path, {}, body);
 }
 
+// PATCH is not offered through request(): only the verbs of its own list are.
 QCoro::Task<Json> ApiClient::patch(QString path, Json body, bool apiRoot)
 {
-    const HttpResult result = co_await send("PATCH", jsonRequest(uri(path, {}, apiRoot)), json::dump(body));
-    const Json reply = result.object();
-    if (!reply_envelope::isSuccess(reply))
-        throw ApiException(reply_envelope::errorText(reply, QStringLiteral("Request failed")), result.status, reply_envelope::codeText(reply));
-    co_return reply;
+    co_return co_await jsonCall(QStringLiteral("PATCH"), path, {}, body, apiRoot);
 }
 
 QCoro::Task<bool> ApiClient::renewShared()

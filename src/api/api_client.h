@@ -127,6 +127,9 @@ private:
     enum class ReplyLimit { jsonCap, none };
     QNetworkRequest jsonRequest(const QUrl &url) const;
     void addHeaders(QNetworkRequest &request, bool withContentType) const;
+    // A JSON call of any verb: one renewal and repeat on an expired token.
+    QCoro::Task<Json> jsonCall(QString method, QString path, Query query, std::optional<Json> body,
+                               bool apiRoot, bool retried = false);
     QCoro::Task<HttpResult> send(QByteArray method, QNetworkRequest request,
                                  std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr,
                                  ReplyLimit limit = ReplyLimit::jsonCap);

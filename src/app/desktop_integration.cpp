@@ -5,7 +5,6 @@
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "state/app_state.h"
-#include "utils/detached.h"
 #include "utils/key_value_store.h"
 
 #include <QAction>
@@ -306,16 +305,15 @@ void DesktopIntegration::startPolling()
 void DesktopIntegration::stopPolling()
 {
     pollTimer_.stop();
-    ++generation_;
-    rerun_ = false;
+    passes_.cancel();
     lastTeamChatCount_.reset();
     setUnreadBadge(std::nullopt);
 }
 
 void DesktopIntegration::refreshNow()
 {
-    if (busy_)
-        rerun_ = true;
+    if (passes_.isRunning())
+        passes_.start([this](utils::LatestLoad::Ticket ticket) { return poll(std::move(ticket)); }, "desktop poll");
     else
         tick();
 }
@@ -323,41 +321,44 @@ void DesktopIntegration::refreshNow()
 void DesktopIntegration::tick()
 {
     // A tick while a pass runs is dropped, not queued.
-    if (busy_ || quitting_ || !state_ || state_->status() != AuthStatus::signedIn)
+    if (passes_.isRunning() || !mayPoll())
         return;
-    utils::detached(poll(), "desktop poll");
+    passes_.start([this](utils::LatestLoad::Ticket ticket) { return poll(std::move(ticket)); }, "desktop poll");
 }
 
-QCoro::Task<> DesktopIntegration::poll()
+bool DesktopIntegration::mayPoll() const
 {
+    return !quitting_ && state_ && state_->status() == AuthStatus::signedIn;
+}
+
+QCoro::Task<> DesktopIntegration::poll(utils::LatestLoad::Ticket ticket)
+{
+    // A pass that waited for another one: polling may have ended meanwhile.
+    if (!mayPoll())
+        co_return;
     QPointer self(this);
-    busy_ = true;
-    const int generation = generation_;
     try {
-        co_await pollNotifications(generation);
+        co_await pollNotifications(ticket);
     } catch (...) {
     }
     if (!self)
         co_return;
-    if (generation == generation_) {
+    if (ticket.current()) {
         try {
-            co_await pollTeamChat(generation);
+            co_await pollTeamChat(ticket);
         } catch (...) {
         }
         if (!self)
             co_return;
     }
-    busy_ = false;
     Q_EMIT polled();
-    if (std::exchange(rerun_, false))
-        tick();
 }
 
-QCoro::Task<> DesktopIntegration::pollNotifications(int generation)
+QCoro::Task<> DesktopIntegration::pollNotifications(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     const Json reply = co_await ApiClient::instance().get(u"/notifications"_s, notificationsQuery());
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     const QList<AppNotification> fetched = models::parseObjects(
         models::optionalList(reply, "data"), &AppNotification::fromJson, models::NonObjects::Skip);
@@ -366,7 +367,7 @@ QCoro::Task<> DesktopIntegration::pollNotifications(int generation)
     // Due today or tomorrow, by the calendar (a day is not always 24 hours).
     const QDate today = now_().date();
     const int due = co_await countDueScheduledActions(today.startOfDay(), today.addDays(2).startOfDay());
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     setUnreadBadge(int(unread + due));
     announce(fetched);
@@ -403,11 +404,11 @@ void DesktopIntegration::announce(const QList<AppNotification> &fetched)
         showToast(n.title, n.message.value_or(QString()), kNotificationsPage);
 }
 
-QCoro::Task<> DesktopIntegration::pollTeamChat(int generation)
+QCoro::Task<> DesktopIntegration::pollTeamChat(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     const Json reply = co_await ApiClient::instance().get(u"/company/team-chat/unread-count"_s, Query(), true);
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     announceTeamChat(models::asInt(models::member(reply, "total")));
 }

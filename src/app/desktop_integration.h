@@ -3,6 +3,8 @@
 // hiding the window on close, desktop notifications, the start at login, and
 // the 30-second poll that keeps the unread badge current while signed in.
 
+#include "utils/latest_load.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -91,10 +93,11 @@ private:
     void startPolling();
     void stopPolling();
     void tick();
+    bool mayPoll() const;
     void beginQuit();
-    QCoro::Task<> poll();
-    QCoro::Task<> pollNotifications(int generation);
-    QCoro::Task<> pollTeamChat(int generation);
+    QCoro::Task<> poll(utils::LatestLoad::Ticket ticket);
+    QCoro::Task<> pollNotifications(utils::LatestLoad::Ticket ticket);
+    QCoro::Task<> pollTeamChat(utils::LatestLoad::Ticket ticket);
     void announce(const QList<AppNotification> &fetched);
     void announceTeamChat(qint64 total);
     void showToast(const QString &title, const QString &body, const QString &pageId);
@@ -113,9 +116,9 @@ private:
     QSystemTrayIcon *tray_ = nullptr;
     std::unique_ptr<QMenu> trayMenu_;
     QTimer pollTimer_;
-    bool busy_ = false;
-    bool rerun_ = false;       // a refresh was asked for during a running pass
-    int generation_ = 0;       // bumped when polling stops; a pass of an older one is dropped
+    // One pass at a time; a refresh asked for during one runs after it. Stopping
+    // drops the running pass's replies.
+    utils::LatestLoad passes_;
     bool quitting_ = false;
     qint64 lastToastedId_ = 0;
     bool baselineSet_ = false;

@@ -455,8 +455,12 @@ QWidget *DashboardScreen::buildContent()
 
 QCoro::Task<> DashboardScreen::load()
 {
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchLists(std::move(ticket)); });
+}
+
+QCoro::Task<> DashboardScreen::fetchLists(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
-    const quint64 generation = ++generation_;
     loading_ = true;
     rebuild();
     QList<TaskPtr> tasks;
@@ -472,7 +476,7 @@ QCoro::Task<> DashboardScreen::load()
             co_return;
     }
     // A load started later (a status change, a refresh) owns the page.
-    if (generation != generation_)
+    if (!ticket.current())
         co_return;
     tasks_ = tasks;
     actions_ = actions;

@@ -4,6 +4,7 @@
 // within seven days, from which an item opens in a sheet to change its status.
 
 #include "models/models.h"
+#include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCoroTask>
@@ -53,6 +54,7 @@ public:
 
 private:
     QDateTime now() const;
+    QCoro::Task<> fetchLists(utils::LatestLoad::Ticket ticket);
     void buildTitleBar(QVBoxLayout *column);
     QWidget *buildContent();
     void rebuild();
@@ -75,7 +77,7 @@ private:
     QList<TaskPtr> tasks_;
     QList<ActionPtr> actions_;
     bool loading_ = true;
-    quint64 generation_ = 0;   // of the newest load
+    utils::LatestLoad loads_;
 
     QStackedWidget *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;

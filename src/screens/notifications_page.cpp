@@ -608,7 +608,7 @@ std::optional<QString> actionPage(const QString &actionUrl)
 
 // ---- The page ------------------------------------------------------------------------
 
-NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
+NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), loads_([this] { loadsSettled(); })
 {
     setObjectName(QStringLiteral("notificationsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -707,42 +707,30 @@ NotificationsScreen::~NotificationsScreen() = default;
 
 // ---- Loading -------------------------------------------------------------------------
 
-// A load asked for while one runs is not dropped: the running one goes round
-// again with a fresh request when its replies are in.
 void NotificationsScreen::requestLoad()
 {
-    if (loadRunning_) {
-        reloadPending_ = true;
-        return;
-    }
-    load();
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchRows(std::move(ticket)); },
+                 "notifications load");
 }
 
-QCoro::Task<> NotificationsScreen::load()
+QCoro::Task<> NotificationsScreen::fetchRows(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    loadRunning_ = true;
-    try {
-        do {
-            reloadPending_ = false;
-            loading_ = true;
-            error_.reset();
-            rebuild();
-            // Both calls are in flight together; each failure only drops its own rows.
-            QCoro::Task<std::optional<Json>> actions = fetchData(kActionsPath, actionsQuery());
-            QCoro::Task<std::optional<Json>> notifications = fetchData(kNotificationsPath, notificationsQuery());
-            const std::optional<Json> actionsReply = co_await actions;
-            const std::optional<Json> notificationsReply = co_await notifications;
-            if (!self)
-                co_return;
-            applyReplies(actionsReply, notificationsReply);
-        } while (reloadPending_);
-    } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "load failed:" << e.what();
-        if (!self)
-            co_return;
-    }
-    loadRunning_ = false;
+    loading_ = true;
+    error_.reset();
+    rebuild();
+    // Both calls are in flight together; each failure only drops its own rows.
+    QCoro::Task<std::optional<Json>> actions = fetchData(kActionsPath, actionsQuery());
+    QCoro::Task<std::optional<Json>> notifications = fetchData(kNotificationsPath, notificationsQuery());
+    const std::optional<Json> actionsReply = co_await actions;
+    const std::optional<Json> notificationsReply = co_await notifications;
+    if (!self || !ticket.current())
+        co_return;
+    applyReplies(actionsReply, notificationsReply);
+}
+
+void NotificationsScreen::loadsSettled()
+{
     loading_ = false;
     rebuild();
     if (pollAfterLoad_) {

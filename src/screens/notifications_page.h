@@ -5,6 +5,7 @@
 // notification with a link opens the page it names.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -38,7 +39,8 @@ private:
     };
 
     void requestLoad();
-    QCoro::Task<> load();
+    QCoro::Task<> fetchRows(utils::LatestLoad::Ticket ticket);
+    void loadsSettled();
     void applyReplies(const std::optional<Json> &actions, const std::optional<Json> &notifications);
 
     QCoro::Task<> openDetail(RowKey key);
@@ -61,8 +63,7 @@ private:
     std::vector<NotifRow> rows_;
     bool loading_ = true;
     std::optional<QString> error_;
-    bool loadRunning_ = false;
-    bool reloadPending_ = false;     // a load was asked for while one ran
+    utils::LatestLoad loads_;
     bool pollAfterLoad_ = false;     // mark-all-read waits for its reload before the desktop poll
     bool markingAll_ = false;
     int rowsGeneration_ = 0;         // bumped whenever a load replaces the rows

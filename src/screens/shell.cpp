@@ -1582,13 +1582,18 @@ void AppShell::showNewMessage(const Json &message)
                       SnackBar::untilDismissed, SnackStyle{380, 2});
 }
 
-QCoro::Task<> AppShell::refreshTeamChatUnread()
+void AppShell::refreshTeamChatUnread()
+{
+    unreadLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchTeamChatUnread(std::move(ticket)); },
+                       "team chat unread");
+}
+
+QCoro::Task<> AppShell::fetchTeamChatUnread(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    const int generation = ++unreadGeneration_;
     try {
         const Json reply = co_await ApiClient::instance().get(teamChatUnreadPath(), {}, true);
-        if (!self || generation != self->unreadGeneration_)
+        if (!self || !ticket.current())
             co_return;
         teamChatUnread_ = int(models::asInt(models::member(reply, "total")));
         titleBar_->setTeamChatUnread(teamChatUnread_);

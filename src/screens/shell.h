@@ -4,6 +4,7 @@
 // them for the overlays that stay up across page changes.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -81,7 +82,8 @@ private:
     void updateNotificationsCount();
     void scheduleTeamChatRefresh();
     void showNewMessage(const Json &message);
-    QCoro::Task<> refreshTeamChatUnread();
+    void refreshTeamChatUnread();
+    QCoro::Task<> fetchTeamChatUnread(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> confirmSignOut();
 
     QString page_ = QStringLiteral("main");
@@ -90,7 +92,7 @@ private:
     QStringList expanded_;   // group ids the user opened, in the order opened
     int teamChatUnread_ = 0;
     std::optional<int> notificationsBadge_;
-    int unreadGeneration_ = 0;   // the latest count request; older replies are dropped
+    utils::LatestLoad unreadLoads_;   // the latest count request; older replies are dropped
 
     QWidget *column_;
     TitleBar *titleBar_;

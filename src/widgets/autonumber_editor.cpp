@@ -350,15 +350,19 @@ void AutonumberEditor::showSyncing(bool syncing)
 
 QCoro::Task<> AutonumberEditor::loadCounters()
 {
+    return counterLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCounters(std::move(ticket)); });
+}
+
+QCoro::Task<> AutonumberEditor::fetchCounters(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
-    const quint64 generation = ++countersGeneration_;
     Json reply;
     try {
         reply = co_await ApiClient::instance().get(QStringLiteral("/custom-fields/%1/autonumber/counters").arg(*fieldId_));
     } catch (const ApiException &) {
         co_return;   // the counters shown stay as they were
     }
-    if (!self || generation != countersGeneration_)
+    if (!self || !ticket.current())
         co_return;
     counters_.clear();
     const Json &data = member(reply, "data");

@@ -5,6 +5,7 @@
 // also shows the server's counters and can re-synchronise them.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -55,6 +56,7 @@ public:
     const QList<Json> &counters() const { return counters_; }
 
 private:
+    QCoro::Task<> fetchCounters(utils::LatestLoad::Ticket ticket);
     QWidget *seriesRow(int index);
     void rebuildRows();
     void rebuildCounters();
@@ -66,7 +68,7 @@ private:
     bool isProduct_;
     std::optional<qint64> fieldId_;
     QList<Json> counters_;
-    quint64 countersGeneration_ = 0;
+    utils::LatestLoad counterLoads_;
     QBoxLayout *rows_ = nullptr;
     QWidget *countersBox_ = nullptr;
     QPushButton *syncButton_ = nullptr;

@@ -629,9 +629,13 @@ void AutonumberPreview::setTarget(qint64 fieldId, std::optional<QString> series)
 
 QCoro::Task<> AutonumberPreview::load()
 {
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchPreview(std::move(ticket)); });
+}
+
+QCoro::Task<> AutonumberPreview::fetchPreview(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
     // Only the reply to the latest target is shown.
-    const quint64 generation = ++generation_;
     code_.reset();
     showState();
     Query query;
@@ -645,7 +649,7 @@ QCoro::Task<> AutonumberPreview::load()
     } catch (const ApiException &) {
         code = QString();
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     code_ = code;
     showState();

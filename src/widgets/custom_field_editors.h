@@ -3,6 +3,7 @@
 // of the next autonumber code.
 
 #include "models/custom_field.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -37,13 +38,14 @@ public:
     std::optional<QString> code() const { return code_; }
 
 private:
+    QCoro::Task<> fetchPreview(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> load();
     void showState();
 
     qint64 fieldId_;
     std::optional<QString> series_;
     std::optional<QString> code_;
-    quint64 generation_ = 0;
+    utils::LatestLoad loads_;
     ProgressSpinner *spinner_;
     QLabel *label_;
 };

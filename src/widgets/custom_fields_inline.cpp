@@ -367,9 +367,13 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
 
 QCoro::Task<> CustomFieldsInlineSection::load()
 {
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchFields(std::move(ticket)); });
+}
+
+QCoro::Task<> CustomFieldsInlineSection::fetchFields(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
     // Only the latest load fills the table.
-    const quint64 generation = ++loadGeneration_;
     loading_ = true;
     error_.reset();
     rebuildBody();
@@ -382,7 +386,7 @@ QCoro::Task<> CustomFieldsInlineSection::load()
     } catch (const ApiException &e) {
         failure = e.error;
     }
-    if (!self || generation != loadGeneration_)
+    if (!self || !ticket.current())
         co_return;
     loading_ = false;
     if (failure) {

@@ -4,6 +4,7 @@
 // editing, reordering, (de)activating and deleting them on the server.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -44,6 +45,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QCoro::Task<> fetchFields(utils::LatestLoad::Ticket ticket);
     void rebuildBody();
     QWidget *table();
     void addDataRow(class QGridLayout *grid, int gridRow, int index);
@@ -61,7 +63,7 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     bool loadStarted_ = false;
-    quint64 loadGeneration_ = 0;
+    utils::LatestLoad loads_;
     QList<qint64> toggling_;   // rows whose activation is on its way
     bool moving_ = false;
     QVBoxLayout *bodySlot_ = nullptr;

@@ -1,23 +1,19 @@
 #include "widgets/entity_list_view.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,20 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
-
-// One run of loads, from the first request to the last one asked for while
-// it ran. Everybody who asked for a load in it waits for its end.
-class EntityListLoadCycle final : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    std::exception_ptr failure;   // of the last load: not an ApiException
-
-Q_SIGNALS:
-    void ended();
-};
 
 namespace {
 
@@ -77,8 +59,11 @@ QIcon pagingIcon(const QString &name)
 
 EntityListView::EntityListView(EntityListOptions options, QWidget *parent)
     : QWidget(parent), options_(std::move(options)), sortKey_(options_.initialSort),
-      sortOrder_(options_.initialOrder)
+      sortOrder_(options_.initialOrder),
+      loader_(options_.path, [this](int page) { return buildQuery(page); }, options_.dataKey)
 {
+    loader_.changed = [this] { updateState(); };
+    loader_.afterLoad = [this] { return loaded(); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -127,7 +112,7 @@ void EntityListView::buildHeading(QVBoxLayout *column)
     const QString refreshText = i18n::tr(QStringLiteral("common.refresh"));
     refresh->setToolTip(ui::plainToolTip(refreshText));
     refresh->setAccessibleName(refreshText);
-    connect(refresh, &QToolButton::clicked, this, [this] { startLoad(page_); });
+    connect(refresh, &QToolButton::clicked, this, [this] { startLoad(loader_.page()); });
     row->addWidget(refresh);
     column->addLayout(row);
 }
@@ -199,7 +184,7 @@ QWidget *EntityListView::buildBody()
     auto *retry = new QPushButton(i18n::tr(QStringLiteral("common.retry")));
     retry->setObjectName(QStringLiteral("listRetry"));
     retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, [this] { startLoad(page_); });
+    connect(retry, &QPushButton::clicked, this, [this] { startLoad(loader_.page()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     body_->addWidget(errorView_);
@@ -270,14 +255,14 @@ QWidget *EntityListView::buildPagingBar()
         navigation->addWidget(button);
     };
     addButton(QStringLiteral("first_page"), "pageFirst", [] { return 1; });
-    addButton(QStringLiteral("chevron_left"), "pagePrevious", [this] { return page_ - 1; });
+    addButton(QStringLiteral("chevron_left"), "pagePrevious", [this] { return loader_.page() - 1; });
     if (options_.pageNumbers) {
         pageNumbers_ = new QHBoxLayout;
         pageNumbers_->setSpacing(2);
         navigation->addLayout(pageNumbers_);
     }
-    addButton(QStringLiteral("chevron_right"), "pageNext", [this] { return page_ + 1; });
-    addButton(QStringLiteral("last_page"), "pageLast", [this] { return pages_; });
+    addButton(QStringLiteral("chevron_right"), "pageNext", [this] { return loader_.page() + 1; });
+    addButton(QStringLiteral("last_page"), "pageLast", [this] { return loader_.pages(); });
     row->addWidget(pagingNavigation_);
     if (options_.pageNumbers)
         row->addWidget(buildJump());
@@ -356,8 +341,8 @@ void EntityListView::updatePageNumbers()
 {
     if (!pageNumbers_)
         return;
-    if (numbersShown_ != std::pair(page_, pages_)) {
-        numbersShown_ = {page_, pages_};
+    if (numbersShown_ != std::pair(loader_.page(), loader_.pages())) {
+        numbersShown_ = {loader_.page(), loader_.pages()};
         // Later: the button that asked for the new page may be among them.
         while (QLayoutItem *item = pageNumbers_->takeAt(0)) {
             if (QWidget *widget = item->widget()) {
@@ -366,7 +351,7 @@ void EntityListView::updatePageNumbers()
             }
             delete item;
         }
-        for (const int n : pageWindow(page_, pages_)) {
+        for (const int n : pageWindow(loader_.page(), loader_.pages())) {
             if (n == 0) {
                 QLabel *gap = plainLabel(QStringLiteral("…"), 12.5);
                 mute(gap);
@@ -376,7 +361,7 @@ void EntityListView::updatePageNumbers()
             auto *button = new QPushButton(QString::number(n));
             button->setObjectName(QStringLiteral("pageNumber_%1").arg(n));
             button->setAccessibleName(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(n));
-            const bool current = n == page_;
+            const bool current = n == loader_.page();
             button->setProperty("current", current);
             button->setStyleSheet(current ? QStringLiteral("QPushButton { padding: 4px 10px; font-weight: 700; }")
                                           : QStringLiteral("QPushButton { padding: 4px 10px; font-weight: 500; "
@@ -389,7 +374,7 @@ void EntityListView::updatePageNumbers()
     }
     for (int i = 0; i < pageNumbers_->count(); ++i) {
         if (auto *button = qobject_cast<QPushButton *>(pageNumbers_->itemAt(i)->widget()))
-            button->setEnabled(!loading_ || button->property("current").toBool());
+            button->setEnabled(!loader_.isLoading() || button->property("current").toBool());
     }
 }
 
@@ -400,7 +385,7 @@ void EntityListView::goToPage()
     if (!ok)
         return;
     jumpField_->clear();
-    startLoad(qBound(1, n, pages_));
+    startLoad(qBound(1, n, loader_.pages()));
 }
 
 // ---- Showing ----------------------------------------------------------------------
@@ -416,7 +401,7 @@ void EntityListView::showRows()
 void EntityListView::showTable()
 {
     TableSetup<Json> setup;
-    setup.rows = rows_;
+    setup.rows = loader_.rows();
     setup.columns = options_.columns;
     setup.cardBuilder = options_.rowBuilder;
     setup.onRowTap = options_.onRowTap;
@@ -430,7 +415,7 @@ void EntityListView::showTable()
         setup.rowId = options_.rowId;
         setup.selectedIds = QSet<qint64>(selectedIds_.cbegin(), selectedIds_.cend());
         setup.onToggle = [this](qint64 id, bool selected) {
-            for (const Json &row : std::as_const(rows_)) {
+            for (const Json &row : loader_.rows()) {
                 if (options_.rowId(row) == id) {
                     setSelected(row, selected);
                     return;
@@ -439,10 +424,7 @@ void EntityListView::showTable()
         };
         setup.onToggleAll = [this] { togglePage(); };
     }
-    setup.breakpoint = options_.breakpoint;
-    setup.frozenLeft = options_.frozenLeft;
-    setup.frozenRight = options_.frozenRight;
-    setup.defaultColumnWidth = options_.defaultColumnWidth;
+    static_cast<TableLayout &>(setup) = options_.table;
     table_->configure(std::move(setup));
 }
 
@@ -452,10 +434,11 @@ void EntityListView::showList()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const Json &row = rows_.at(i);
+    const QList<Json> &rows = loader_.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Json &row = rows.at(i);
         const bool newGroup = options_.groupOf
-                              && (i == 0 || options_.groupOf(rows_.at(i - 1)) != options_.groupOf(row));
+                              && (i == 0 || options_.groupOf(rows.at(i - 1)) != options_.groupOf(row));
         if (newGroup) {
             QLabel *heading = plainLabel(options_.groupOf(row), 12, QFont::Bold);
             heading->setObjectName(QStringLiteral("listGroup"));
@@ -476,33 +459,39 @@ void EntityListView::showList()
 
 void EntityListView::updateState()
 {
+    const QList<Json> &rows = loader_.rows();
+    const int page = loader_.page();
+    const int pages = loader_.pages();
+    const qint64 total = loader_.total();
+    const bool loading = loader_.isLoading();
+    const std::optional<QString> error = loader_.error();
     if (title_)
-        title_->setText(total_ >= 1 ? QString(options_.title + QStringLiteral("  ·  ") + QString::number(total_))
-                                    : options_.title);
-    errorText_->setText(error_.value_or(QString()));
-    if (error_ && rows_.isEmpty())
+        title_->setText(total >= 1 ? QString(options_.title + QStringLiteral("  ·  ") + QString::number(total))
+                                   : options_.title);
+    errorText_->setText(error.value_or(QString()));
+    if (error && rows.isEmpty())
         body_->setCurrentWidget(errorView_);
-    else if (!rows_.isEmpty() || loading_)
+    else if (!rows.isEmpty() || loading)
         body_->setCurrentWidget(rowsView_);
     else
         body_->setCurrentWidget(emptyView_);
-    progress_->setVisible(loading_);
+    progress_->setVisible(loading);
 
-    const bool paged = pages_ > 1;
-    pagingBar_->setVisible(options_.paginated && (paged || (!options_.pageSizes.isEmpty() && total_ > 0)));
+    const bool paged = pages > 1;
+    pagingBar_->setVisible(options_.paginated && (paged || (!options_.pageSizes.isEmpty() && total > 0)));
     pagingNavigation_->setVisible(paged);
     if (jump_)
         jump_->setVisible(paged);
     if (pageSizeBox_)
         pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(options_.pageSize));
     updatePageNumbers();
-    pagingText_->setText(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(page_)
-                         + QStringLiteral(" / ") + QString::number(pages_) + QStringLiteral("  ·  ")
-                         + QString::number(total_));
-    const int targets[] = {1, page_ - 1, page_ + 1, pages_};
+    pagingText_->setText(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(page)
+                         + QStringLiteral(" / ") + QString::number(pages) + QStringLiteral("  ·  ")
+                         + QString::number(total));
+    const int targets[] = {1, page - 1, page + 1, pages};
     for (qsizetype i = 0; i < pagingButtons_.size(); ++i) {
         QToolButton *button = pagingButtons_.at(i);
-        button->setEnabled(!loading_ && (i < 2 ? page_ > 1 : page_ < pages_));
+        button->setEnabled(!loading && (i < 2 ? page > 1 : page < pages));
         // Each button is named after the page it opens.
         button->setAccessibleName(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ')
                                   + QString::number(targets[i]));
@@ -511,9 +500,9 @@ void EntityListView::updateState()
 
 // ---- Loading --------------------------------------------------------------------------
 
-QCoro::Task<> EntityListView::refresh() { return load(1); }
+QCoro::Task<> EntityListView::refresh() { return loader_.load(1); }
 
-QCoro::Task<> EntityListView::loadPage(int page) { return load(page); }
+QCoro::Task<> EntityListView::loadPage(int page) { return loader_.load(page); }
 
 void EntityListView::setPageSize(int size)
 {
@@ -531,80 +520,7 @@ void EntityListView::setColumns(QList<TableColumnDef<Json>> columns)
         showTable();
 }
 
-void EntityListView::startLoad(int page) { utils::detached(load(page), "list load"); }
-
-QCoro::Task<> EntityListView::load(int page)
-{
-    wantedPage_ = page;
-    ++wanted_;
-    std::shared_ptr<LoadCycle> cycle = cycle_;
-    if (!cycle) {
-        cycle = std::make_shared<LoadCycle>();
-        cycle_ = cycle;
-        runLoads(cycle);   // reports through the cycle; it throws nothing
-    }
-    // Only the cycle is touched from here on: the list may be gone when it ends.
-    if (!cycle->done)
-        co_await qCoro(cycle.get(), &LoadCycle::ended);
-    if (cycle->failure)
-        std::rethrow_exception(cycle->failure);
-}
-
-QCoro::Task<> EntityListView::runLoads(std::shared_ptr<LoadCycle> cycle)
-{
-    QPointer self(this);
-    loading_ = true;
-    while (sent_ != wanted_) {
-        const quint64 generation = wanted_;
-        sent_ = generation;
-        const int page = wantedPage_;
-        error_.reset();
-        cycle->failure = nullptr;
-        updateState();
-
-        Json reply;
-        std::optional<QString> apiError;
-        std::exception_ptr failure;
-        try {
-            reply = co_await ApiClient::instance().get(options_.path, buildQuery(page));
-        } catch (const ApiException &e) {
-            apiError = e.error;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            break;
-        // A newer load was asked for meanwhile: this reply is stale, the next load runs.
-        if (generation != wanted_)
-            continue;
-        if (apiError) {
-            error_ = apiError;
-            continue;
-        }
-        if (failure) {
-            cycle->failure = failure;
-            continue;
-        }
-        try {
-            applyReply(reply, page);
-            if (const auto onLoaded = options_.onLoaded)
-                onLoaded(rows_, total_);
-            if (const auto afterLoad = options_.afterLoad)
-                co_await afterLoad();
-        } catch (...) {
-            cycle->failure = std::current_exception();
-        }
-        if (!self)
-            break;
-    }
-    if (self) {
-        loading_ = false;
-        cycle_.reset();
-        updateState();
-    }
-    cycle->done = true;
-    Q_EMIT cycle->ended();
-}
+void EntityListView::startLoad(int page) { loader_.start(page); }
 
 Query EntityListView::buildQuery(int page) const
 {
@@ -631,33 +547,14 @@ Query EntityListView::buildQuery(int page) const
     return query;
 }
 
-void EntityListView::applyReply(const Json &reply, int page)
+QCoro::Task<> EntityListView::loaded()
 {
-    // Both members are checked before anything changes: a reply of the wrong
-    // shape leaves the rows as they were.
-    const QByteArray dataKey = options_.dataKey.toUtf8();
-    const Json &list = models::optionalList(reply, dataKey.constData());
-    const Json &pagination = models::member(reply, "pagination");
-    if (!pagination.is_null() && !pagination.is_object())
-        throw models::FormatError("pagination is not an object");
-
-    QList<Json> rows;
-    for (const Json &row : list) {
-        if (row.is_object())
-            rows.append(row);
-    }
-    rows_ = std::move(rows);
-    if (pagination.is_object()) {
-        page_ = int(models::asInt(models::member(pagination, "page"), page));
-        pages_ = int(models::asInt(models::member(pagination, "pages"), 1));
-        total_ = models::asInt(models::member(pagination, "total"), rows_.size());
-    } else {
-        page_ = 1;
-        pages_ = 1;
-        total_ = rows_.size();
-    }
     showRows();
     updateState();
+    if (const auto onLoaded = options_.onLoaded)
+        onLoaded(loader_.rows(), loader_.total());
+    if (const auto afterLoad = options_.afterLoad)
+        co_await afterLoad();
 }
 
 // ---- User actions ------------------------------------------------------------------------
@@ -672,7 +569,7 @@ void EntityListView::onSort(const QString &key)
     }
     // The header shows the new order at once; the rows follow with the reply.
     showTable();
-    startLoad(page_);
+    startLoad(loader_.page());
 }
 
 void EntityListView::chooseChip(std::optional<QString> id)
@@ -735,9 +632,10 @@ void EntityListView::clearSelection()
 // Rows of other pages keep their state.
 void EntityListView::togglePage()
 {
-    const bool all = std::all_of(rows_.cbegin(), rows_.cend(),
+    const QList<Json> &rows = loader_.rows();
+    const bool all = std::all_of(rows.cbegin(), rows.cend(),
                                  [this](const Json &row) { return isSelected(options_.rowId(row)); });
-    for (const Json &row : std::as_const(rows_)) {
+    for (const Json &row : rows) {
         const qint64 id = options_.rowId(row);
         if (all) {
             selectedIds_.removeOne(id);
@@ -757,4 +655,3 @@ void EntityListView::selectionEdited()
     Q_EMIT selectionChanged();
 }
 
-#include "entity_list_view.moc"

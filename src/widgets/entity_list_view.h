@@ -3,11 +3,13 @@
 // search, filter chips, sorting and paging as query parameters, shown as row
 // views or, when columns are given, in a ResponsiveTable.
 //
-// Loads: one request at a time. A load asked for while one runs (refresh,
-// search, chip, sort) is not dropped: it runs when the running one ends, with
-// the query of that moment, and the reply of the superseded request is dropped.
+// Loads go through a ListLoader: one request at a time. A load asked for while
+// one runs (refresh, search, chip, sort) is not dropped: it runs when the
+// running one ends, with the query of that moment, and the reply of the
+// superseded request is dropped.
 
 #include "api/api_client.h"
+#include "services/list_loader.h"
 #include "widgets/filter_bar.h"
 #include "widgets/responsive_table.h"
 
@@ -18,12 +20,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <optional>
 
 class Chip;
-class EntityListLoadCycle;
 class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
@@ -72,11 +72,7 @@ struct EntityListOptions {
     bool pageNumbers = false;
     bool showHeading = true;                      // false: the screen has its own title and refresh
     std::optional<QString> emptyText{};           // instead of "common.noData"
-    // Passed to the table.
-    double breakpoint = 760;
-    int frozenLeft = 0;
-    bool frozenRight = false;
-    double defaultColumnWidth = 170;
+    TableLayout table{};                          // passed to the table
 };
 
 class EntityListView final : public QWidget
@@ -112,12 +108,12 @@ public:
     void deselect(const QList<qint64> &ids);
     void clearSelection();
 
-    QList<Json> rows() const { return rows_; }
-    int page() const { return page_; }
-    int pages() const { return pages_; }
-    qint64 total() const { return total_; }
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
+    QList<Json> rows() const { return loader_.rows(); }
+    int page() const { return loader_.page(); }
+    int pages() const { return loader_.pages(); }
+    qint64 total() const { return loader_.total(); }
+    bool isLoading() const { return loader_.isLoading(); }
+    std::optional<QString> error() const { return loader_.error(); }
     std::optional<QString> sortKey() const { return sortKey_; }
     QString sortOrder() const { return sortOrder_; }
     ResponsiveTable *table() const { return table_; }
@@ -127,14 +123,10 @@ Q_SIGNALS:
     void pageSizeChanged(int size);
 
 private:
-    using LoadCycle = EntityListLoadCycle;
-
-    QCoro::Task<> load(int page);
-    QCoro::Task<> runLoads(std::shared_ptr<LoadCycle> cycle);
     // Starts a load that nobody awaits (user actions); failures are logged.
     void startLoad(int page);
     Query buildQuery(int page) const;
-    void applyReply(const Json &reply, int page);
+    QCoro::Task<> loaded();
     void onSort(const QString &key);
     void chooseChip(std::optional<QString> id);
     void togglePage();
@@ -154,21 +146,10 @@ private:
     void updateState();
 
     EntityListOptions options_;
-    QList<Json> rows_;
-    int page_ = 1;
-    int pages_ = 1;
-    qint64 total_ = 0;
-    bool loading_ = false;
-    std::optional<QString> error_;
     std::optional<QString> chipId_;
     std::optional<QString> sortKey_;
     QString sortOrder_;
-
-    // The generation of the newest load asked for and of the last one sent.
-    quint64 wanted_ = 0;
-    quint64 sent_ = 0;
-    int wantedPage_ = 1;
-    std::shared_ptr<LoadCycle> cycle_;
+    ListLoader loader_;
 
     QTimer searchDebounce_;
     QLabel *title_ = nullptr;

@@ -250,7 +250,11 @@ void SearchPicker::showEvent(QShowEvent *event)
 
 QCoro::Task<> SearchPicker::search()
 {
-    const quint64 generation = ++latest_;
+    return searches_.run([this](utils::LatestLoad::Ticket ticket) { return fetchRows(std::move(ticket)); });
+}
+
+QCoro::Task<> SearchPicker::fetchRows(utils::LatestLoad::Ticket ticket)
+{
     Query query = options_.query;
     const QString text = field_->text().trimmed();
     if (!text.isEmpty())
@@ -265,7 +269,7 @@ QCoro::Task<> SearchPicker::search()
     } catch (const ApiException &) {
         // Not shown: the rows stay as they were.
     }
-    if (!self || generation != latest_)
+    if (!self || !ticket.current())
         co_return;
     if (objects)
         showRows(*objects);

@@ -5,6 +5,7 @@
 // cancelled, dismissed on the barrier or closed with Escape.
 
 #include "api/api_client.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -66,6 +67,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QCoro::Task<> fetchRows(utils::LatestLoad::Ticket ticket);
     // The spinner and, in its place once a search is answered, the rows.
     QWidget *buildResults();
     QCoro::Task<> search();
@@ -73,7 +75,7 @@ private:
     void setLoading(bool on);
 
     SearchPickerOptions options_;
-    quint64 latest_ = 0;   // the newest search sent; replies to older ones are dropped
+    utils::LatestLoad searches_;
     bool loading_ = false;
     QTimer debounce_;
     QLineEdit *field_;

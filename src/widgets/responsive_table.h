@@ -53,8 +53,19 @@ struct TableColumnDef {
     std::optional<QString> sortKey{};       // none: the header cannot sort
 };
 
+// How the table lays out, apart from its rows and columns.
+struct TableLayout {
+    double breakpoint = 760;              // the narrowest width that shows the table
+    int frozenLeft = 0;
+    bool frozenRight = false;
+    double defaultColumnWidth = 170;
+    // Inside a page that scrolls by itself: take the height of every row and
+    // never scroll vertically.
+    bool fitRows = false;
+};
+
 template <typename Row>
-struct TableSetup {
+struct TableSetup : TableLayout {
     QList<Row> rows{};
     QList<TableColumnDef<Row>> columns{};
     std::function<QWidget *(const Row &)> cardBuilder{};   // the row's card in the narrow layout
@@ -67,13 +78,6 @@ struct TableSetup {
     std::optional<QSet<qint64>> selectedIds{};
     std::function<void(qint64 id, bool selected)> onToggle{};
     std::function<void()> onToggleAll{};
-    double breakpoint = 760;              // the narrowest width that shows the table
-    int frozenLeft = 0;
-    bool frozenRight = false;
-    double defaultColumnWidth = 170;
-    // Inside a page that scrolls by itself: take the height of every row and
-    // never scroll vertically.
-    bool fitRows = false;
 };
 
 class ResponsiveTable final : public QWidget
@@ -87,7 +91,7 @@ public:
         std::optional<double> width{};
         std::optional<QString> sortKey{};
     };
-    struct Setup {
+    struct Setup : TableLayout {
         int rowCount = 0;
         QList<ColumnInfo> columns{};
         std::function<TableCell(int row, int column)> cell{};
@@ -100,11 +104,6 @@ public:
         std::function<bool(int row)> isSelected{};
         std::function<void(int row, bool selected)> onToggle{};
         std::function<void()> onToggleAll{};
-        double breakpoint = 760;
-        int frozenLeft = 0;
-        bool frozenRight = false;
-        double defaultColumnWidth = 170;
-        bool fitRows = false;
     };
 
     explicit ResponsiveTable(QWidget *parent = nullptr);
@@ -183,10 +182,6 @@ void ResponsiveTable::configure(TableSetup<Row> setup)
         };
     }
     s.onToggleAll = setup.onToggleAll;
-    s.breakpoint = setup.breakpoint;
-    s.frozenLeft = setup.frozenLeft;
-    s.frozenRight = setup.frozenRight;
-    s.defaultColumnWidth = setup.defaultColumnWidth;
-    s.fitRows = setup.fitRows;
+    static_cast<TableLayout &>(s) = setup;
     configureErased(std::move(s));
 }

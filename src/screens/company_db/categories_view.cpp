@@ -191,7 +191,11 @@ int CdbCategoriesView::columnsFor(int width) { return qBound(1, width / kColumnW
 
 QCoro::Task<> CdbCategoriesView::reload()
 {
-    const quint64 generation = ++generation_;
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCategories(std::move(ticket)); });
+}
+
+QCoro::Task<> CdbCategoriesView::fetchCategories(utils::LatestLoad::Ticket ticket)
+{
     loading_ = true;
     error_.reset();
     updateView();
@@ -205,7 +209,7 @@ QCoro::Task<> CdbCategoriesView::reload()
     } catch (const std::exception &) {
         failure = i18n::tr(QStringLiteral("common.error"));
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     loading_ = false;
     if (failure) {

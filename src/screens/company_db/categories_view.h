@@ -5,6 +5,7 @@
 // still to buy opens the purchase dialog.
 
 #include "screens/company_db/cdb_records.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> fetchCategories(utils::LatestLoad::Ticket ticket);
     void tap(const CdbCategory &category);
     void updateView();
     void rebuildGrid();
@@ -50,7 +52,7 @@ private:
     qint64 unitPrice_ = CdbCategories::kDefaultUnitPrice;
     bool loading_ = true;
     std::optional<QString> error_;
-    quint64 generation_ = 0;
+    utils::LatestLoad loads_;
 
     QLineEdit *search_;
     ProgressSpinner *spinner_;

@@ -277,7 +277,7 @@ EntityListView *CdbCompaniesView::makeList()
     options.rowId = idOf;
     options.pageNumbers = true;
     options.emptyText = text("cdb2.noCompanies");
-    options.breakpoint = kTableFrom;
+    options.table.breakpoint = kTableFrom;
     auto *list = new EntityListView(std::move(options));
     list->setObjectName(QStringLiteral("companiesList"));
     connect(list, &EntityListView::selectionChanged, this, &CdbCompaniesView::updateBulkBar);

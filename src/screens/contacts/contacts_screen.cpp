@@ -343,9 +343,9 @@ void ContactsScreen::buildList(QVBoxLayout *column)
     o.columns = columns();
     o.rowId = [](const Json &row) { return models::asInt(models::member(row, "id")); };
     o.onRowTap = [this](const Json &row) { openContact(Contact::fromJson(row)); };
-    o.breakpoint = contacts_table::kBreakpoint;
-    o.frozenLeft = contacts_table::kFrozenLeft;
-    o.frozenRight = true;
+    o.table.breakpoint = contacts_table::kBreakpoint;
+    o.table.frozenLeft = contacts_table::kFrozenLeft;
+    o.table.frozenRight = true;
     list_ = new EntityListView(std::move(o));
     list_->setObjectName(QStringLiteral("contactsList"));
     connect(list_, &EntityListView::pageSizeChanged, this, [](int size) { sharedPageSize() = size; });
@@ -427,10 +427,11 @@ void ContactsScreen::listLoaded(const QList<Json> &rows)
     updateTitle();
     updateStats();
     if (view_ == ContactsView::customers)
-        utils::detached(loadFinance(++financePass_), "finance summaries");
+        financeLoads_.start([this](utils::LatestLoad::Ticket ticket) { return loadFinance(std::move(ticket)); },
+                            "finance summaries");
 }
 
-QCoro::Task<> ContactsScreen::loadFinance(quint64 pass)
+QCoro::Task<> ContactsScreen::loadFinance(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     finance_.clear();
@@ -448,7 +449,7 @@ QCoro::Task<> ContactsScreen::loadFinance(quint64 pass)
             // That row shows no summary; the others still load.
         }
         // A newer pass has taken over.
-        if (!self || pass != financePass_)
+        if (!self || !ticket.current())
             co_return;
         if (summary) {
             finance_.insert(contact.id, *summary);

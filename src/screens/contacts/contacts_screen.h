@@ -6,6 +6,7 @@
 
 #include "screens/contacts/contacts_filters.h"
 #include "screens/contacts/contacts_table.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -65,7 +66,7 @@ private:
     QCoro::Task<> loadLeadSources();
     QCoro::Task<> loadCampaigns();
     QCoro::Task<> loadCfDefs();
-    QCoro::Task<> loadFinance(quint64 pass);
+    QCoro::Task<> loadFinance(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> importCsv();
     void buildList(QVBoxLayout *column);
     void listLoaded(const QList<Json> &rows);
@@ -98,7 +99,7 @@ private:
     QList<CustomFieldDef> cfDefs_;
     bool showFilters_ = false;
     QHash<qint64, FinanceSummary> finance_;
-    quint64 financePass_ = 0;
+    utils::LatestLoad financeLoads_;
 
     ContactActions *actions_ = nullptr;
     QLabel *title_ = nullptr;

@@ -466,8 +466,12 @@ QWidget *LeadCard::buildLoaded() const
 
 QCoro::Task<> LeadCard::load()
 {
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchContact(std::move(ticket)); });
+}
+
+QCoro::Task<> LeadCard::fetchContact(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
-    const quint64 pass = ++loadPass_;
     loading_ = true;
     error_.reset();
     present();
@@ -491,7 +495,7 @@ QCoro::Task<> LeadCard::load()
     } catch (...) {
         other = std::current_exception();
     }
-    if (!self || pass != loadPass_)
+    if (!self || !ticket.current())
         co_return;
     if (loaded) {
         contact_ = std::move(loaded);

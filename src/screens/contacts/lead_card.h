@@ -10,6 +10,7 @@
 
 #include "models/models.h"
 #include "screens/contacts/contact_selection.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,6 +41,7 @@ public:
     QCoro::Task<> load();
 
 private:
+    QCoro::Task<> fetchContact(utils::LatestLoad::Ticket ticket);
     void present();
     void updateActions();
     QWidget *buildLoaded() const;
@@ -56,7 +58,7 @@ private:
     QList<Interaction> interactions_;
     bool loading_ = true;
     std::optional<QString> error_;
-    quint64 loadPass_ = 0;
+    utils::LatestLoad loads_;
 
     ContactSelection selection_;   // the convert flow asks for one; it stays empty
     ContactActions *actions_;

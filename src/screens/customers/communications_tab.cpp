@@ -432,7 +432,11 @@ QCoro::Task<> CommunicationsTab::pickDay()
 
 QCoro::Task<> CommunicationsTab::load()
 {
-    const quint64 generation = ++generation_;
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchEntries(std::move(ticket)); });
+}
+
+QCoro::Task<> CommunicationsTab::fetchEntries(utils::LatestLoad::Ticket ticket)
+{
     loading_ = true;
     error_.reset();
     showState();
@@ -457,7 +461,7 @@ QCoro::Task<> CommunicationsTab::load()
         social = models::member(co_await std::move(socialCall), "data");
     } catch (const std::exception &) {
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     entries_ = communications::merge(manual, social, filters);
     error_ = entries_.isEmpty() ? manualError : std::nullopt;

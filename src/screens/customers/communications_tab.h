@@ -7,6 +7,7 @@
 // the contact communications page.
 
 #include "api/api_client.h"
+#include "utils/latest_load.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -72,6 +73,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> fetchEntries(utils::LatestLoad::Ticket ticket);
     QWidget *buildTopRow();
     QWidget *buildFilters();
     void layoutFilters();
@@ -95,7 +97,7 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     communications::Filters filters_;
-    quint64 generation_ = 0;
+    utils::LatestLoad loads_;
 
     QTimer searchTimer_;
     QLineEdit *search_ = nullptr;

@@ -373,7 +373,11 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
 
 QCoro::Task<> CustomerDetailScreen::load()
 {
-    const quint64 generation = ++generation_;
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCustomer(std::move(ticket)); });
+}
+
+QCoro::Task<> CustomerDetailScreen::fetchCustomer(utils::LatestLoad::Ticket ticket)
+{
     loading_ = true;
     error_.reset();
     present();
@@ -386,14 +390,14 @@ QCoro::Task<> CustomerDetailScreen::load()
         if (data.is_object())
             contact = Contact::fromJson(data);
     } catch (const ApiException &e) {
-        if (self && generation == generation_) {
+        if (self && ticket.current()) {
             error_ = e.error;
             loading_ = false;
             present();
         }
         co_return;
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     // The figures are only for users who may see transactions.
     std::optional<Json> summary;
@@ -405,11 +409,11 @@ QCoro::Task<> CustomerDetailScreen::load()
                 summary = data;
         } catch (const std::exception &) {
         }
-        if (!self || generation != generation_)
+        if (!self || !ticket.current())
             co_return;
     }
     QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     if (contact) {
         contact_ = std::move(contact);

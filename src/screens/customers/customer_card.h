@@ -7,6 +7,7 @@
 
 #include "models/custom_field.h"
 #include "models/models.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -63,6 +64,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    QCoro::Task<> fetchCustomer(utils::LatestLoad::Ticket ticket);
     void present();
     void rebuildTabs();
     QWidget *tabFor(const QString &id);
@@ -76,7 +78,7 @@ private:
     QList<CustomFieldDef> fieldDefs_;
     bool loading_ = true;
     std::optional<QString> error_;
-    quint64 generation_ = 0;
+    utils::LatestLoad loads_;
 
     PageHeader *header_;
     QToolButton *editButton_;

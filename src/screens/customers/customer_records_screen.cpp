@@ -113,53 +113,6 @@ const char *titleKey(RecordKind kind)
 
 } // namespace
 
-namespace record_kind {
-
-QString base(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::requests: return QStringLiteral("requests");
-    case RecordKind::orders: return QStringLiteral("orders");
-    case RecordKind::deliveries: return QStringLiteral("deliveries");
-    case RecordKind::transactions: return QStringLiteral("transactions");
-    case RecordKind::activityLog: break;
-    }
-    return QStringLiteral("activity-log");
-}
-
-QString endpoint(RecordKind kind) { return QStringLiteral("/customer-interactions/") + base(kind); }
-
-QString entityType(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::requests: return QStringLiteral("request");
-    case RecordKind::orders: return QStringLiteral("order");
-    case RecordKind::deliveries: return QStringLiteral("delivery");
-    case RecordKind::transactions: return QStringLiteral("transaction");
-    case RecordKind::activityLog: break;
-    }
-    return QString();
-}
-
-QString permBase(RecordKind kind)
-{
-    return kind == RecordKind::activityLog ? QStringLiteral("customers.activity") : base(kind);
-}
-
-QStringList statuses(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::requests: return words("pending approved rejected completed canceled");
-    case RecordKind::orders:
-    case RecordKind::transactions: return words("pending completed canceled");
-    case RecordKind::deliveries: return words("pending delivered canceled");
-    case RecordKind::activityLog: break;
-    }
-    return {};
-}
-
-} // namespace record_kind
-
 namespace customer_records_screen {
 
 QString trOr(const QString &key, const QString &fallback)

@@ -3,6 +3,7 @@
 // transactions) or of the activity log of all of them: a paged server list with
 // statistics, filters, status chips and a menu of actions on every row.
 
+#include "screens/customers/record_kind.h"
 #include "utils/json.h"
 #include "widgets/filter_bar.h"
 
@@ -18,23 +19,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class RecordRowActions;
-
-enum class RecordKind { requests, orders, deliveries, transactions, activityLog };
-
-namespace record_kind {
-
-// The endpoint segment ("requests", "activity-log").
-QString base(RecordKind kind);
-// "/customer-interactions/" + the segment.
-QString endpoint(RecordKind kind);
-// The entity type of the company's own statuses ("" for the activity log).
-QString entityType(RecordKind kind);
-// The prefix of the kind's permissions ("orders" -> "orders.edit").
-QString permBase(RecordKind kind);
-// The built-in status words: the chips and the fallback of a status change.
-QStringList statuses(RecordKind kind);
-
-} // namespace record_kind
 
 namespace customer_records_screen {
 

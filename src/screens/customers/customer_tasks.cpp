@@ -722,8 +722,12 @@ void CustomerTasksScreen::showState()
 
 QCoro::Task<> CustomerTasksScreen::load()
 {
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchLists(std::move(ticket)); });
+}
+
+QCoro::Task<> CustomerTasksScreen::fetchLists(utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
-    const quint64 generation = ++generation_;
     loading_ = true;
     error_.reset();
     showState();
@@ -745,7 +749,7 @@ QCoro::Task<> CustomerTasksScreen::load()
     } catch (const ApiException &e) {
         failure = e.error;
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;   // gone, or a newer load is on its way
     if (loaded)
         items_ = *loaded;

@@ -4,6 +4,7 @@
 // and channel, and completed, read, edited or deleted from a table or tiles.
 
 #include "models/models.h"
+#include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCoroTask>
@@ -55,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> fetchLists(utils::LatestLoad::Ticket ticket);
     // ---- Loading and views
     void requestLoad();
     QCoro::Task<> load();
@@ -91,7 +93,7 @@ private:
     std::optional<QString> error_;
     std::optional<QString> channelFilter_;
     QString dateFilter_ = QStringLiteral("all");
-    quint64 generation_ = 0;   // the newest load; older replies are dropped
+    utils::LatestLoad loads_;
     schedule_calendar::Clock clock_;
     bool wide_ = false;
 

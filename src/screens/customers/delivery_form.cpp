@@ -224,10 +224,15 @@ QCoro::Task<> DeliveryFormScreen::loadOrders()
 // Only the reply for the order picked last fills the lines.
 QCoro::Task<> DeliveryFormScreen::pickOrder(qint64 orderId)
 {
-    const quint64 pick = ++pick_;
     orderId_ = orderId;
     orderLines_.clear();
     showLines();
+    return orderLoads_.run(
+        [this, orderId](utils::LatestLoad::Ticket ticket) { return fetchOrder(orderId, std::move(ticket)); });
+}
+
+QCoro::Task<> DeliveryFormScreen::fetchOrder(qint64 orderId, utils::LatestLoad::Ticket ticket)
+{
     QPointer self(this);
     Json order = Json::object();
     try {
@@ -238,7 +243,7 @@ QCoro::Task<> DeliveryFormScreen::pickOrder(qint64 orderId)
     } catch (const ApiException &) {
         co_return;   // no lines to deliver, nothing prefilled
     }
-    if (!self || pick != pick_)
+    if (!self || !ticket.current())
         co_return;
     const Json &items = member(order, "items");
     if (items.is_array())

@@ -4,6 +4,7 @@
 // of an existing delivery (its order and lines then stay as they are).
 
 #include "screens/customers/record_form_parts.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -31,6 +32,7 @@ private:
     void buildFields(QVBoxLayout *column);
     QCoro::Task<> loadOrders();
     QCoro::Task<> pickOrder(qint64 orderId);
+    QCoro::Task<> fetchOrder(qint64 orderId, utils::LatestLoad::Ticket ticket);
     void showLines();
     void prefill(const Json &order);
     // The units typed for an order line; 0 when blank.
@@ -46,7 +48,7 @@ private:
     QList<Json> offeredOrders_;
     QList<Json> orderLines_;
     QMap<qint64, NumberField *> quantities_;
-    quint64 pick_ = 0;   // the newest order picked; replies for older picks are dropped
+    utils::LatestLoad orderLoads_;   // the newest order picked; replies for older picks are dropped
     QString deliveryType_;
 
     QComboBox *orderBox_ = nullptr;

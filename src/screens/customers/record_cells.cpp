@@ -1,6 +1,7 @@
 #include "screens/customers/record_cells.h"
 
 #include "i18n/i18n.h"
+#include "screens/customers/customer_records_screen.h"
 #include "models/models.h"
 #include "theme.h"
 #include "ui/elided_label.h"

@@ -4,7 +4,7 @@
 // reports its failure in a snack bar and ends with a reload of the list when
 // it changed something.
 
-#include "screens/customers/customer_records_screen.h"
+#include "screens/customers/record_kind.h"
 
 #include <QCoroTask>
 #include <QList>

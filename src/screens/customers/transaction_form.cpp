@@ -5,7 +5,6 @@
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/icons.h"
-#include "utils/detached.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"
 
@@ -213,14 +212,18 @@ void TransactionFormScreen::loadCustomerData()
 {
     if (!contactId_)
         return;
-    const quint64 pick = ++pick_;
+    const qint64 contactId = *contactId_;
     lastPayment_.reset();
     showLastPayment();
-    utils::detached(loadOrders(*contactId_, pick), "transaction customer orders");
-    utils::detached(loadLastPayment(*contactId_, pick), "transaction last payment");
+    orderLoads_.start(
+        [this, contactId](utils::LatestLoad::Ticket ticket) { return loadOrders(contactId, std::move(ticket)); },
+        "transaction customer orders");
+    paymentLoads_.start(
+        [this, contactId](utils::LatestLoad::Ticket ticket) { return loadLastPayment(contactId, std::move(ticket)); },
+        "transaction last payment");
 }
 
-QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, quint64 pick)
+QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     Json reply;
@@ -231,7 +234,7 @@ QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, quint64 pick)
     } catch (const ApiException &) {
         co_return;
     }
-    if (!self || pick != pick_)
+    if (!self || !ticket.current())
         co_return;
     const Json &data = member(reply, "data");
     orders_ = data.is_array() ? parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip)
@@ -239,7 +242,7 @@ QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, quint64 pick)
     showOrders();
 }
 
-QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, quint64 pick)
+QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
     Json reply;
@@ -250,7 +253,7 @@ QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, quint64 p
     } catch (const ApiException &) {
         co_return;
     }
-    if (!self || pick != pick_)
+    if (!self || !ticket.current())
         co_return;
     const Json &data = member(reply, "data");
     if (data.is_array() && !data.empty() && data.at(0).is_object())

@@ -4,6 +4,7 @@
 // While a customer is chosen it shows that customer's last payment.
 
 #include "screens/customers/record_form_parts.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <optional>
@@ -30,8 +31,8 @@ private:
     void chooseCustomer(qint64 contactId);
     // Both loads start together for the customer chosen now.
     void loadCustomerData();
-    QCoro::Task<> loadOrders(qint64 contactId, quint64 pick);
-    QCoro::Task<> loadLastPayment(qint64 contactId, quint64 pick);
+    QCoro::Task<> loadOrders(qint64 contactId, utils::LatestLoad::Ticket ticket);
+    QCoro::Task<> loadLastPayment(qint64 contactId, utils::LatestLoad::Ticket ticket);
     void showOrders();
     void showLastPayment();
 
@@ -40,7 +41,9 @@ private:
     std::optional<qint64> orderId_;
     QList<Json> orders_;
     std::optional<Json> lastPayment_;
-    quint64 pick_ = 0;   // the newest customer chosen; replies for older ones are dropped
+    // For the newest customer chosen; replies for older ones are dropped.
+    utils::LatestLoad orderLoads_;
+    utils::LatestLoad paymentLoads_;
     QString type_;
     QString method_;
     QString currency_;

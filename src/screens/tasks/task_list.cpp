@@ -3,7 +3,7 @@
 #include "i18n/i18n.h"
 #include "i18n/strings_auto2.h"
 #include "screens/dashboard.h"
-#include "screens/tasks/tasks_screen.h"
+#include "screens/tasks/task_item.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -346,7 +346,7 @@ QWidget *TaskList::actionButtons(const TaskItem &task) const
 // A finished task, or any task for a user who may not change it, opens read-only.
 bool TaskList::opensForViewing(const TaskItem &task) const
 {
-    return tasks_screen::isReadOnly(task) || !body_.canEdit;
+    return task_item::isReadOnly(task) || !body_.canEdit;
 }
 
 QWidget *TaskList::tableRow(const TaskItem &task, int index) const

@@ -3,8 +3,10 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/tasks/task_form.h"
+#include "screens/tasks/task_item.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/task_view_sheet.h"
+#include "services/list_loader.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -24,12 +26,13 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <exception>
 
 namespace {
 
 const QString kTasksPath = QStringLiteral("/tasks");
 const QString kPageLimit = QStringLiteral("50");
-const QString kOverdueLimit = QStringLiteral("100");
+constexpr int kOverdueLimit = 100;
 // A guard against a server that never reports its last page.
 constexpr int kMaxOverduePages = 200;
 
@@ -68,21 +71,12 @@ const char *titleKey(TaskView view)
 // screen is gone.
 QCoro::Task<QList<TaskItem>> fetchOverdue(Query scope, QDateTime now, QPointer<QObject> owner)
 {
+    const QList<Json> rows = co_await ListLoader::everyPage(kTasksPath, scope, kOverdueLimit, kMaxOverduePages, owner);
     QList<TaskItem> overdue;
-    for (int page = 1; page <= kMaxOverduePages; ++page) {
-        Query query = scope;
-        query.append({QStringLiteral("page"), QString::number(page)});
-        query.append({QStringLiteral("limit"), kOverdueLimit});
-        const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
-        if (!owner)
-            co_return overdue;
-        const auto paged = Paged<TaskItem>::fromJson(reply, &tasks_screen::readTask);
-        for (const TaskItem &task : paged.items) {
-            if (task.isOverdue(now))
-                overdue.append(task);
-        }
-        if (paged.items.isEmpty() || page >= paged.pages)
-            break;
+    for (const Json &row : rows) {
+        TaskItem task = task_item::fromServer(row);
+        if (task.isOverdue(now))
+            overdue.append(std::move(task));
     }
     co_return overdue;
 }
@@ -124,27 +118,8 @@ QCoro::Task<qint64> countTasks(Query query)
 
 } // namespace
 
-namespace tasks_screen {
-
-TaskItem readTask(const Json &object)
-{
-    TaskItem task = TaskItem::fromJson(object);
-    // Times with a zone are shown and edited as the models::localTime wall-clock time.
-    task.dueDate = models::localTime(task.dueDate);
-    task.reminderAt = models::localTime(task.reminderAt);
-    task.createdAt = models::localTime(task.createdAt);
-    return task;
-}
-
-bool isReadOnly(const TaskItem &task)
-{
-    return task.status == u"completed" || task.status == u"cancelled" || task.status == u"rejected";
-}
-
-} // namespace tasks_screen
-
 TasksScreen::TasksScreen(TaskView view, QWidget *parent, schedule_calendar::Clock clock)
-    : QWidget(parent), view_(view), clock_(std::move(clock))
+    : QWidget(parent), view_(view), clock_(std::move(clock)), listLoads_([this] { present(); })
 {
     setObjectName(QStringLiteral("tasksScreen"));
     auto *column = new QVBoxLayout(this);
@@ -201,89 +176,76 @@ Query TasksScreen::pageQuery(int page) const
 void TasksScreen::refreshAll()
 {
     fetch(true);
-    utils::detached(loadStats(), "task counters");
+    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return loadStats(std::move(ticket)); },
+                      "task counters");
 }
 
 void TasksScreen::fetch(bool reset)
 {
-    if (reset) {
-        ++resets_;
-        resetPending_ = true;
-    }
-    if (!loading_)
-        utils::detached(runFetches(), "task list");
+    // The next page is asked for once: the load running brings rows anyway.
+    if (!reset && listLoads_.isRunning())
+        return;
+    listLoads_.start([this, reset](utils::LatestLoad::Ticket ticket) { return fetchPage(reset, std::move(ticket)); },
+                     "task list");
 }
 
-QCoro::Task<> TasksScreen::runFetches()
+QCoro::Task<> TasksScreen::fetchPage(bool reset, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    loading_ = true;
-    std::exception_ptr failure;
-    do {
-        failure = nullptr;
-        const quint64 generation = resets_;
-        if (resetPending_) {
-            resetPending_ = false;
-            error_.reset();
-            page_ = 0;
-            pages_ = 1;
-            tasks_.clear();
-        }
-        present();
-        const bool overdue = view_ == TaskView::overdue;
-        const Query scope = scopeQuery();
-        const Query query = pageQuery(page_ + 1);
-        std::optional<Paged<TaskItem>> paged;
-        std::optional<QString> apiError;
-        try {
-            if (overdue) {
-                paged.emplace();
-                paged->items = co_await fetchOverdue(scope, now(), self.data());
-            } else {
-                const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
-                paged = Paged<TaskItem>::fromJson(reply, &tasks_screen::readTask);
-            }
-        } catch (const ApiException &e) {
-            apiError = e.error;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        // A reset was asked for meanwhile: this reply belongs to the old filters.
-        if (generation != resets_)
-            continue;
-        lastFailed_ = apiError.has_value();
-        if (apiError) {
-            error_ = apiError;
-        } else if (paged) {
-            tasks_.append(paged->items);
-            // The overdue view has read every page already.
-            page_ = overdue ? 1 : int(paged->page);
-            pages_ = overdue ? 1 : int(paged->pages);
-        }
-    } while (resetPending_);
-    loading_ = false;
+    if (reset) {
+        error_.reset();
+        page_ = 0;
+        pages_ = 1;
+        tasks_.clear();
+    }
     present();
+    const bool overdue = view_ == TaskView::overdue;
+    const Query scope = scopeQuery();
+    const Query query = pageQuery(page_ + 1);
+    std::optional<Paged<TaskItem>> paged;
+    std::optional<QString> apiError;
+    std::exception_ptr failure;
+    try {
+        if (overdue) {
+            paged.emplace();
+            paged->items = co_await fetchOverdue(scope, now(), self.data());
+        } else {
+            const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
+            paged = Paged<TaskItem>::fromJson(reply, &task_item::fromServer);
+        }
+    } catch (const ApiException &e) {
+        apiError = e.error;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A reset was asked for meanwhile: this reply belongs to the old filters.
+    if (!self || !ticket.current())
+        co_return;
+    lastFailed_ = apiError.has_value();
+    if (apiError) {
+        error_ = apiError;
+    } else if (paged) {
+        tasks_.append(paged->items);
+        // The overdue view has read every page already.
+        page_ = overdue ? 1 : int(paged->page);
+        pages_ = overdue ? 1 : int(paged->pages);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> TasksScreen::loadStats()
+QCoro::Task<> TasksScreen::loadStats(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    const quint64 run = ++statsRuns_;
     const Query scope = scopeQuery();
     QHash<QString, qint64> counts;
     for (const auto &counter : counterKinds()) {
         const qint64 count = co_await countTasks(counterQuery(scope, counter.second));
-        if (!self)
+        // A newer run (other filters) has the say.
+        if (!self || !ticket.current())
             co_return;
         counts.insert(counter.first, count);
     }
-    // A newer run (other filters) has the say.
-    if (run != statsRuns_)
-        co_return;
     stats_ = counts;
     presentStats();
 }
@@ -292,7 +254,7 @@ QCoro::Task<> TasksScreen::loadStats()
 
 void TasksScreen::openTask(const TaskItem &task)
 {
-    if (tasks_screen::isReadOnly(task) || !AppState::userCan(QStringLiteral("tasks.edit")))
+    if (task_item::isReadOnly(task) || !AppState::userCan(QStringLiteral("tasks.edit")))
         utils::detached(viewTask(task), "task view");
     else
         utils::detached(openForm(task), "task form");
@@ -557,7 +519,7 @@ void TasksScreen::present()
 
     TaskListBody body;
     body.tasks = tasks_;
-    body.loading = loading_;
+    body.loading = listLoads_.isRunning();
     body.hasMore = page_ < pages_;
     body.failed = lastFailed_;
     body.canEdit = AppState::userCan(QStringLiteral("tasks.edit"));

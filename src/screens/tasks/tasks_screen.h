@@ -14,6 +14,7 @@
 
 #include "api/api_client.h"
 #include "models/models.h"
+#include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCoroTask>
@@ -31,16 +32,6 @@ class TaskList;
 
 enum class TaskView { all, my, overdue, completed };
 
-namespace tasks_screen {
-
-// A task as the server sent it, with its times in local time.
-TaskItem readTask(const Json &object);
-
-// The statuses after which a task only opens for viewing.
-bool isReadOnly(const TaskItem &task);
-
-} // namespace tasks_screen
-
 class TasksScreen final : public QWidget
 {
     Q_OBJECT
@@ -49,7 +40,7 @@ public:
     explicit TasksScreen(TaskView view, QWidget *parent = nullptr, schedule_calendar::Clock clock = {});
 
     TaskView view() const { return view_; }
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return listLoads_.isRunning(); }
     const QList<TaskItem> &tasks() const { return tasks_; }
     int page() const { return page_; }
     int pages() const { return pages_; }
@@ -69,8 +60,8 @@ private:
     Query scopeQuery() const;
     Query pageQuery(int page) const;
 
-    QCoro::Task<> runFetches();
-    QCoro::Task<> loadStats();
+    QCoro::Task<> fetchPage(bool reset, utils::LatestLoad::Ticket ticket);
+    QCoro::Task<> loadStats(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> openForm(std::optional<TaskItem> task);
     QCoro::Task<> viewTask(TaskItem task);
     QCoro::Task<> setStatus(TaskItem task, QString status);
@@ -90,16 +81,14 @@ private:
     QList<TaskItem> tasks_;
     int page_ = 0;
     int pages_ = 1;
-    bool loading_ = false;
     std::optional<QString> error_;   // cleared only by a reset
     bool lastFailed_ = false;        // the newest page load failed: its loader row waits for a retry
     std::optional<QString> statusFilter_;
     std::optional<QString> priorityFilter_;
     std::optional<qint64> assigneeFilter_;
     QHash<QString, qint64> stats_;
-    quint64 resets_ = 0;        // resets asked for
-    bool resetPending_ = false;
-    quint64 statsRuns_ = 0;     // the newest counter run
+    utils::LatestLoad listLoads_;
+    utils::LatestLoad statsLoads_;
 
     QStackedWidget *stack_ = nullptr;
     QLabel *errorText_ = nullptr;

@@ -1,0 +1,100 @@
+#include "services/list_loader.h"
+
+#include "models/models.h"
+
+#include <utility>
+
+ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey)
+    : path_(std::move(path)), queryOf_(std::move(queryOf)), dataKey_(std::move(dataKey)),
+      loads_([this] { notify(); })
+{
+}
+
+QCoro::Task<> ListLoader::load(int page) { return loads_.run(loadOf(page)); }
+
+void ListLoader::start(int page) { loads_.start(loadOf(page), "list load"); }
+
+utils::LatestLoad::Load ListLoader::loadOf(int page)
+{
+    return [this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); };
+}
+
+QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
+{
+    error_.reset();
+    notify();
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path_, queryOf_(page));
+    } catch (const ApiException &e) {
+        if (ticket.current()) {
+            error_ = e.error;
+            notify();
+        }
+        co_return;
+    }
+    // A newer load was asked for meanwhile (or the list is gone): this reply is stale.
+    if (!ticket.current())
+        co_return;
+    takeIn(reply, page);
+    notify();
+    if (afterLoad)
+        co_await afterLoad();
+}
+
+void ListLoader::takeIn(const Json &reply, int page)
+{
+    // Both members are checked before anything changes: a reply of the wrong
+    // shape leaves the rows as they were.
+    const QByteArray dataKey = dataKey_.toUtf8();
+    const Json &list = models::optionalList(reply, dataKey.constData());
+    const Json &pagination = models::member(reply, "pagination");
+    if (!pagination.is_null() && !pagination.is_object())
+        throw models::FormatError("pagination is not an object");
+
+    QList<Json> rows;
+    for (const Json &row : list) {
+        if (row.is_object())
+            rows.append(row);
+    }
+    rows_ = std::move(rows);
+    if (pagination.is_object()) {
+        page_ = int(models::asInt(models::member(pagination, "page"), page));
+        pages_ = int(models::asInt(models::member(pagination, "pages"), 1));
+        total_ = models::asInt(models::member(pagination, "total"), rows_.size());
+    } else {
+        page_ = 1;
+        pages_ = 1;
+        total_ = rows_.size();
+    }
+}
+
+void ListLoader::notify() const
+{
+    if (changed)
+        changed();
+}
+
+QCoro::Task<QList<Json>> ListLoader::everyPage(QString path, Query query, int limit, int maxPages,
+                                              QPointer<QObject> owner)
+{
+    QList<Json> rows;
+    for (int page = 1; page <= maxPages; ++page) {
+        Query pageQuery = query;
+        pageQuery.append({QStringLiteral("page"), QString::number(page)});
+        pageQuery.append({QStringLiteral("limit"), QString::number(limit)});
+        const Json reply = co_await ApiClient::instance().get(path, pageQuery);
+        if (!owner)
+            co_return rows;
+        const Json &list = models::optionalList(reply, "data");
+        for (const Json &row : list) {
+            if (!row.is_object())
+                throw models::FormatError("list element is not an object");
+            rows.append(row);
+        }
+        const qint64 pages = models::asInt(models::member(models::optionalObject(reply, "pagination"), "pages"), 1);
+        if (list.empty() || page >= pages)
+            break;
+    }
+    co_return rows;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A paged server list without widgets: the rows of one page of a REST path at
+// a time, the latest reply winning (utils::LatestLoad), and every page of a
+// scope read at once.
+
+#include "api/api_client.h"
+#include "utils/json.h"
+#include "utils/latest_load.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ListLoader final
+{
+public:
+    // The whole query of a page, asked when its load runs (the filters of that moment).
+    using QueryOf = std::function<Query(int page)>;
+
+    ListLoader(QString path, QueryOf queryOf, QString dataKey = QStringLiteral("data"));
+
+    // Runs after every change of what the getters return.
+    std::function<void()> changed;
+    // Awaited after a page was taken in, as the end of its load.
+    std::function<QCoro::Task<>()> afterLoad;
+
+    // Loads that page in place of the rows; completes when it and every load
+    // asked for meanwhile have ended. A refused request keeps the rows and sets
+    // error(); a reply of the wrong shape keeps everything and reaches the caller.
+    QCoro::Task<> load(int page);
+    // As load(), awaited by nobody: a failure is logged.
+    void start(int page);
+
+    // The rows of every page of `query`, `limit` to a page, at most `maxPages`
+    // pages; a row that is not an object fails the read. Stops early once `owner` is gone.
+    static QCoro::Task<QList<Json>> everyPage(QString path, Query query, int limit, int maxPages,
+                                              QPointer<QObject> owner);
+
+    const QList<Json> &rows() const { return rows_; }
+    int page() const { return page_; }
+    int pages() const { return pages_; }
+    qint64 total() const { return total_; }
+    bool isLoading() const { return loads_.isRunning(); }
+    std::optional<QString> error() const { return error_; }
+
+private:
+    utils::LatestLoad::Load loadOf(int page);
+    QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
+    void takeIn(const Json &reply, int page);
+    void notify() const;
+
+    QString path_;
+    QueryOf queryOf_;
+    QString dataKey_;
+    QList<Json> rows_;
+    int page_ = 1;
+    int pages_ = 1;
+    qint64 total_ = 0;
+    std::optional<QString> error_;
+    utils::LatestLoad loads_;
+};

@@ -1,0 +1,187 @@
+// The paged list loader without widgets: the latest page wins with the query
+// of the moment it runs, failures keep the rows, and every page of a scope.
+#include "await.h"
+#include "fake_server.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "models/models.h"
+#include "services/list_loader.h"
+
+#include <QObject>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString kPath = QStringLiteral("/items");
+const QString kServed = QStringLiteral("/api/v1/items");
+
+Json rowOf(int id)
+{
+    Json row = Json::object();
+    row["id"] = id;
+    return row;
+}
+
+Json pageReply(const QList<Json> &rows, int page, int pages)
+{
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["data"] = Json::array();
+    for (const Json &row : rows)
+        reply["data"].push_back(row);
+    Json pagination = Json::object();
+    pagination["page"] = page;
+    pagination["pages"] = pages;
+    pagination["total"] = 99;
+    reply["pagination"] = pagination;
+    return reply;
+}
+
+QList<qint64> idsOf(const QList<Json> &rows)
+{
+    QList<qint64> ids;
+    for (const Json &row : rows)
+        ids.append(models::asInt(models::member(row, "id")));
+    return ids;
+}
+
+} // namespace
+
+class TestListLoader : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::FakeServer> server;
+
+private Q_SLOTS:
+    void init() { server = test::freshClient(); }
+    void cleanup() { server.reset(); }
+
+    // Every page until the last one the server names, an empty page, or the cap.
+    void everyPageStops_data()
+    {
+        QTest::addColumn<int>("rows");          // on the server
+        QTest::addColumn<int>("claimedPages");  // 0: as many as the rows fill
+        QTest::addColumn<int>("maxPages");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("read");
+        QTest::newRow("three pages") << 7 << 0 << 10 << 3 << 7;
+        QTest::newRow("full last page") << 6 << 0 << 10 << 2 << 6;
+        QTest::newRow("nothing there") << 0 << 0 << 10 << 1 << 0;
+        QTest::newRow("the cap") << 7 << 0 << 2 << 2 << 6;
+        QTest::newRow("more pages claimed than filled") << 4 << 9 << 10 << 3 << 4;
+    }
+
+    void everyPageStops()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, claimedPages);
+        QFETCH(int, maxPages);
+        QFETCH(int, requests);
+        QFETCH(int, read);
+        server->respond(GET, kServed, [rows, claimedPages](const test::RecordedRequest &r) {
+            const int page = r.queryValue(u"page"_s).toInt();
+            const int limit = r.queryValue(u"limit"_s).toInt();
+            QList<Json> shown;
+            for (int id = (page - 1) * limit + 1; id <= qMin(rows, page * limit); ++id)
+                shown.append(rowOf(id));
+            const int pages = claimedPages ? claimedPages : qMax(1, (rows + limit - 1) / limit);
+            return test::ScriptedReply::json(pageReply(shown, page, pages));
+        });
+        QObject owner;
+        Query scope{{u"status"_s, u"open"_s}};
+        const auto outcome = test::await(ListLoader::everyPage(kPath, scope, 3, maxPages, &owner));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(outcome.value->size(), read);
+        const auto sent = server->requestsTo(GET, kServed);
+        QCOMPARE(sent.size(), requests);
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            QCOMPARE(sent.at(i).queryValue(u"status"_s), u"open"_s);
+            QCOMPARE(sent.at(i).queryValue(u"page"_s), QString::number(i + 1));
+            QCOMPARE(sent.at(i).queryValue(u"limit"_s), u"3"_s);
+        }
+    }
+
+    void everyPageRefusesRowsThatAreNoObjects()
+    {
+        Json reply = pageReply({rowOf(1)}, 1, 1);
+        reply["data"].push_back(7);
+        server->onJson(GET, kServed, reply);
+        QObject owner;
+        const auto outcome = test::await(ListLoader::everyPage(kPath, {}, 3, 10, &owner));
+        QVERIFY(!outcome.ok());
+        QVERIFY(outcome.otherError);
+    }
+
+    // A load asked for while one runs waits, reads the query of its own
+    // moment, and only its reply becomes the rows.
+    void newestLoadWinsWithItsOwnQuery()
+    {
+        server->respond(GET, kServed, [](const test::RecordedRequest &r) {
+            const bool old = r.queryValue(u"search"_s) == u"old";
+            return test::ScriptedReply::json(pageReply({rowOf(old ? 1 : 2)}, 1, 1)).delayed(old ? 300 : 0);
+        });
+        auto search = std::make_shared<QString>(u"old"_s);
+        ListLoader loader(kPath, [search](int page) {
+            return Query{{u"search"_s, *search}, {u"page"_s, QString::number(page)}};
+        });
+        QList<qint64> seen;   // the rows after every change
+        loader.changed = [&loader, &seen] {
+            if (!loader.rows().isEmpty())
+                seen.append(idsOf(loader.rows()).front());
+        };
+        auto first = loader.load(1);
+        QVERIFY(loader.isLoading());
+        *search = u"new"_s;
+        auto second = loader.load(1);
+        QVERIFY(test::await(std::move(first)).ok());
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(!loader.isLoading());
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{2});
+        QVERIFY2(!seen.contains(1), "the superseded reply was shown");
+        const auto sent = server->requestsTo(GET, kServed);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).queryValue(u"search"_s), u"new"_s);
+    }
+
+    // A refused request keeps the rows and says why; a reply of the wrong
+    // shape keeps everything and reaches the caller; the next success clears the error.
+    void failuresKeepTheRows_data()
+    {
+        QTest::addColumn<test::ScriptedReply>("failure");
+        QTest::addColumn<bool>("apiError");
+        QTest::newRow("refused") << test::ScriptedReply::json(test::failure("Database is down"), 500) << true;
+        Json odd = pageReply({rowOf(5)}, 1, 1);
+        odd["pagination"] = "page one";
+        QTest::newRow("pagination no object") << test::ScriptedReply::json(odd) << false;
+    }
+
+    void failuresKeepTheRows()
+    {
+        QFETCH(test::ScriptedReply, failure);
+        QFETCH(bool, apiError);
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1), rowOf(2)}, 1, 3)));
+        server->on(GET, kServed, failure);
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(3)}, 2, 3)));
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        QVERIFY(test::await(loader.load(1)).ok());
+        const auto failed = test::await(loader.load(2));
+        QCOMPARE(failed.ok(), apiError);
+        QCOMPARE(idsOf(loader.rows()), (QList<qint64>{1, 2}));
+        QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.pages(), 3);
+        QCOMPARE(loader.error().has_value(), apiError);
+        if (apiError)
+            QCOMPARE(*loader.error(), u"Database is down"_s);
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{3});
+        QCOMPARE(loader.page(), 2);
+        QVERIFY(!loader.error());
+    }
+};
+
+KELO_TEST_MAIN(TestListLoader)
+#include "test_list_loader.moc"
