@@ -2,9 +2,12 @@
 
 #include "models/models.h"
 
+#include <QLoggingCategory>
 #include <limits>
 
 namespace socket_io {
+
+Q_LOGGING_CATEGORY(lcSocketFrames, "kelo.socket", QtWarningMsg)
 
 namespace {
 
@@ -37,7 +40,10 @@ std::chrono::milliseconds pingFigure(const Json &open, const char *key, std::chr
 
 Packet eventPacket(QStringView body)
 {
-    const Json packet = json::parse(body.toUtf8());
+    bool tooDeep = false;
+    const Json packet = json::parse(body.toUtf8(), &tooDeep);
+    if (tooDeep)
+        qCWarning(lcSocketFrames) << "dropped an event nested too deeply";
     if (!packet.is_array() || packet.empty() || !packet[0].is_string())
         return {};
     Packet result;

@@ -1,7 +1,10 @@
 #include "services/sse_decoder.h"
 
+#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcSseEvents, "kelo.sse", QtWarningMsg)
 
 SseDecoder::SseDecoder(qsizetype maxLineBytes, qsizetype maxEventBytes)
     : maxLineBytes_(maxLineBytes), maxEventBytes_(maxEventBytes)
@@ -61,10 +64,15 @@ SseDecoder::Error SseDecoder::takeLine(const QByteArray &raw, QList<SseEvent> &o
         const QString text = std::exchange(data_, QString());
         dataBytes_ = 0;
         if (!text.isEmpty()) {
-            Json data = json::parse(text.toUtf8());
-            if (!data.is_object())
-                data = Json::object();
-            out.append(SseEvent{event_, std::move(data)});
+            bool tooDeep = false;
+            Json data = json::parse(text.toUtf8(), &tooDeep);
+            if (tooDeep) {
+                qCWarning(lcSseEvents) << "dropped an event nested too deeply:" << event_;
+            } else {
+                if (!data.is_object())
+                    data = Json::object();
+                out.append(SseEvent{event_, std::move(data)});
+            }
         }
         event_ = QStringLiteral("message");
     } else if (line.startsWith(u"event:")) {
@@ -94,3 +102,4 @@ QString SseDecoder::describe(Error error)
     }
     return QString();
 }
+

@@ -22,6 +22,8 @@ class BoundedBuilder
 public:
     explicit BoundedBuilder(Json &root) : root_(root) {}
 
+    bool tooDeep() const { return tooDeep_; }
+
     bool null() { return add(Json(nullptr)) != nullptr; }
     bool boolean(bool value) { return add(Json(value)) != nullptr; }
     bool number_integer(Json::number_integer_t value) { return add(Json(value)) != nullptr; }
@@ -59,6 +61,8 @@ private:
     }
     static std::optional<std::size_t> position(Container &object, const Json::string_t &key, std::size_t hash);
 
+    bool tooDeep_ = false;
+
     Json &root_;
     std::vector<Container> stack_;
     Json *pendingMember_ = nullptr;
@@ -82,8 +86,10 @@ Json *BoundedBuilder::add(Json &&value)
 
 bool BoundedBuilder::open(Json &&container)
 {
-    if (stack_.size() >= std::size_t(json::kMaxDepth))
+    if (stack_.size() >= std::size_t(json::kMaxDepth)) {
+        tooDeep_ = true;
         return false;
+    }
     Json *slot = add(std::move(container));
     stack_.push_back(Container{slot, {}});
     return true;
@@ -134,11 +140,14 @@ bool BoundedBuilder::key(Json::string_t &key)
 
 namespace json {
 
-Json parse(const QByteArray &bytes)
+Json parse(const QByteArray &bytes, bool *tooDeep)
 {
     Json value;
     BoundedBuilder builder(value);
-    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder))
+    const bool parsed = Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder);
+    if (tooDeep)
+        *tooDeep = builder.tooDeep();
+    if (!parsed)
         return Json(Json::value_t::discarded);
     return value;
 }

@@ -28,8 +28,9 @@ inline constexpr int kMaxDepth = 256;
 
 // Parses text into a value in time linear in its size, keys in the order
 // received; returns a discarded value when the text is not JSON or nests
-// deeper than kMaxDepth. Every reply, frame and event is read through it.
-Json parse(const QByteArray &bytes);
+// deeper than kMaxDepth (then `tooDeep`, when given, is set). Every reply,
+// frame and event is read through it.
+Json parse(const QByteArray &bytes, bool *tooDeep = nullptr);
 
 inline QByteArray dump(const Json &value)
 {
