@@ -96,12 +96,14 @@ protected:
 
     // A new window of that size with a vertical layout, shown.
     [[nodiscard]] bool showWindow(QSize size, Shown wait = Shown::exposed);
-    // Adds `widget` to the window's layout and shows it.
+    // Adds `widget` to the window's layout and shows it at once, unless it
+    // hid itself.
     template <typename W>
     W *place(W *widget)
     {
         window->layout()->addWidget(widget);
-        widget->show();
+        if (!(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            widget->show();
         return widget;
     }
     // Empty room below what is placed, so it keeps its own height.
