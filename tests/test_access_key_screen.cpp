@@ -2,6 +2,7 @@
 // branding it leaves for the sign-in screen.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -22,10 +23,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace test::verbs;
+
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
 const QString kResolve = QStringLiteral("/api/v1/partner/resolve-key");
 const QString kLogoPath = QStringLiteral("/files/partner-logo.png");
 
@@ -56,11 +57,9 @@ Json partnerReply(const QString &logoUrl)
 
 } // namespace
 
-class TestAccessKeyScreen : public QObject
+class TestAccessKeyScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> screen;
 
     template <typename W = QWidget>
@@ -73,10 +72,7 @@ class TestAccessKeyScreen : public QObject
     S *show()
     {
         screen = std::make_unique<S>();
-        screen->resize(900, 760);
-        screen->show();
-        screen->activateWindow();
-        if (!QTest::qWaitForWindowActive(screen.get()))
+        if (!test::showAt(screen.get(), QSize(900, 760), test::Shown::active))
             qWarning("the screen did not become active");
         return static_cast<S *>(screen.get());
     }
@@ -98,7 +94,7 @@ private Q_SLOTS:
     void init()
     {
         FlavorConfig::flavor = AppFlavor::partner;
-        server = test::freshClient();
+        startClient();
         L10n::instance()->setLanguage(QStringLiteral("en"));
         state = std::make_unique<AppState>();
         const auto started = test::await(state->init());
@@ -109,8 +105,7 @@ private Q_SLOTS:
     void cleanup()
     {
         screen.reset();
-        state.reset();
-        server.reset();
+        endClient();
         FlavorConfig::flavor = AppFlavor::global;
     }
 

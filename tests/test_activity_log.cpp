@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -19,7 +20,6 @@
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "ui/segmented_control.h"
-#include "ui/snack_bar.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/filter_bar.h"
 
@@ -32,34 +32,19 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
 const QString kLog = u"/api/v1/customer-interactions/activity-log"_s;
 const QString kExport = u"/api/v1/customer-interactions/activity-log/export"_s;
 const QString kArchive = u"/api/v1/contacts/archive"_s;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-QStringList itemsOf(const test::RecordedRequest &r)
-{
-    QStringList items;
-    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
-        items.append(key + u'=' + value);
-    return items;
-}
-
-Json listReply(const Json &rows)
-{
-    Json reply = test::envelope(rows);
-    reply["pagination"] = test::j(R"({"page": 1, "pages": 1, "total": 3})");
-    return reply;
-}
+Json listReply(const Json &rows) { return test::pageReply(rows, 1, 1, 3); }
 
 Json entry(const QString &createdAt, const char *type = "order_created")
 {
@@ -90,24 +75,16 @@ QString fakeSaveDialog(QWidget *, const QString &, const QString &fileName, cons
 
 } // namespace
 
-class TestActivityLog : public QObject
+class TestActivityLog : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     Json rows = Json::array();
 
     void signIn(const QStringList &permissions)
     {
-        Json data = test::bootstrapData(u"manager"_s, permissions);
-        data["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"}])");
-        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
+        Json extra = Json::object();
+        extra["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"}])");
+        QVERIFY(ScreenFixture::signIn(u"manager"_s, permissions, extra));
     }
 
     template <typename Screen>
@@ -116,14 +93,9 @@ class TestActivityLog : public QObject
         server->respond(GET, path, [this](const test::RecordedRequest &) {
             return test::ScriptedReply::json(listReply(rows));
         });
-        window = std::make_unique<QWidget>();
-        window->resize(width, 860);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->addWidget(screen);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!showWindow(QSize(width, 860)))
             qWarning("the window was not shown");
-        return screen;
+        return place(screen);
     }
 
     CustomerRecordsScreen *openLog()
@@ -144,20 +116,10 @@ class TestActivityLog : public QObject
         return screen;
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
-    QStringList shownRow(EntityListView *list, int row) const
+    static QStringList shownRow(EntityListView *list, int row)
     {
-        QAbstractItemModel *model = list->table()->middlePart()->model();
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->data(model->index(row, c)).toString());
-        return cells;
+        return test::rowTexts(list->table()->middlePart()->model(), row);
     }
 
 private Q_SLOTS:
@@ -165,7 +127,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         rows = Json::array();
         proposedName.clear();
         chosenPath.clear();
@@ -175,9 +137,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        state.reset();
-        server.reset();
+        endClient();
         file_dialogs::setSaveDialog({});
     }
 
@@ -407,7 +367,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), text("act.done"));
-        QCOMPARE(itemsOf(server->requestsTo(GET, kExport).first()), (QStringList{u"category=orders"_s, u"token=tok-123456"_s}));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kExport).first()), (QStringList{u"category=orders"_s, u"token=tok-123456"_s}));
         QCOMPARE(proposedName, u"journal.csv"_s);
         QFile saved(chosenPath);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -420,7 +380,7 @@ private Q_SLOTS:
         server->on(GET, kExport, test::ScriptedReply::raw("a\n", 200, "text/csv"));
         QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
         QTRY_COMPARE(dialogsShown, 1);
-        QCOMPARE(itemsOf(server->requestsTo(GET, kExport).first()), QStringList{u"token=tok-123456"_s});
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kExport).first()), QStringList{u"token=tok-123456"_s});
         QVERIFY(proposedName.startsWith(u"activity-log-"_s));
         test::spin(100);
         QCOMPARE(snack(), QString());   // cancelled: nothing said
@@ -445,13 +405,13 @@ private Q_SLOTS:
             "contact_type": "customer", "creator_first_name": "Ann", "creator_last_name": "Bee",
             "deleter_first_name": "Gor", "deleted_at": "not a date"}])");
         ContactsArchiveScreen *screen = openArchive({});
-        QCOMPARE(itemsOf(server->requestsTo(GET, kArchive).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kArchive).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
         const QStringList cells = shownRow(screen->list(), 0);
         QCOMPARE(cells.mid(0, 7), (QStringList{u"info@bakery.am"_s, u"info@bakery.am"_s, text("contacts.customer"),
                                                u"Ann Bee"_s, u"—"_s, u"Gor"_s, u"—"_s}));
         QTest::mouseClick(screen->findChild<QAbstractButton *>(u"listChip1"_s), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo(GET, kArchive).size(), 2);
-        QVERIFY(itemsOf(server->requestsTo(GET, kArchive).last()).contains(u"contact_type=lead"_s));
+        QVERIFY(test::queryItemsOf(server->requestsTo(GET, kArchive).last()).contains(u"contact_type=lead"_s));
     }
 
     void archiveNames_data()

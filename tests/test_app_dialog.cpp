@@ -1,6 +1,7 @@
 // Confirm, alert, reason and support dialogs, and the cached delete-reason setting.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -13,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -50,20 +50,12 @@ bool near(const QColor &a, const QColor &b)
 
 } // namespace
 
-class TestAppDialog : public QObject
+class TestAppDialog : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-    template <typename W>
-    W *find(const QString &name) const
-    {
-        return route() ? route()->findChild<W *>(name) : nullptr;
-    }
-    QString text(const QString &name) const { return find<QLabel>(name)->text(); }
+    QString text(const QString &name) const { return inRoute<QLabel>(name)->text(); }
     void waitClosed() { QTRY_VERIFY(!route()); }
 
 private Q_SLOTS:
@@ -75,20 +67,12 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
+        startClient();
         app_dialog::resetDeleteReasonCache();
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1000, 800)));
     }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void confirmIsYesOnlyByItsButton_data()
     {
@@ -109,15 +93,15 @@ private Q_SLOTS:
         QVERIFY(route());
         QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.confirm"_s));
         QCOMPARE(text(u"appDialogMessage"_s), u"Delete <b>Ann</b>?"_s);
-        QCOMPARE(find<QLabel>(u"appDialogMessage"_s)->textFormat(), Qt::PlainText);
-        QCOMPARE(find<QPushButton>(u"appDialogCancel"_s)->text(), i18n::tr(u"common.cancel"_s));
-        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"warning"_s);
+        QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->textFormat(), Qt::PlainText);
+        QCOMPARE(inRoute<QPushButton>(u"appDialogCancel"_s)->text(), i18n::tr(u"common.cancel"_s));
+        QCOMPARE(inRoute<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"warning"_s);
         if (how == u"confirm")
-            QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+            QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         else if (how == u"cancel")
-            QTest::mouseClick(find<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
+            QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
         else if (how == u"close")
-            QTest::mouseClick(find<QToolButton>(u"appDialogClose"_s), Qt::LeftButton);
+            QTest::mouseClick(inRoute<QToolButton>(u"appDialogClose"_s), Qt::LeftButton);
         else if (how == u"escape")
             QTest::keyClick(route(), Qt::Key_Escape);
         else
@@ -132,9 +116,9 @@ private Q_SLOTS:
     {
         auto task = app_dialog::showAppAlert(window.get(), u"Saved"_s);
         QCOMPARE(text(u"appDialogTitle"_s), i18n::tr(u"common.info"_s));
-        QCOMPARE(find<QPushButton>(u"appDialogConfirm"_s)->text(), i18n::tr(u"common.ok"_s));
-        QVERIFY(!find<QPushButton>(u"appDialogCancel"_s));
-        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"info"_s);
+        QCOMPARE(inRoute<QPushButton>(u"appDialogConfirm"_s)->text(), i18n::tr(u"common.ok"_s));
+        QVERIFY(!inRoute<QPushButton>(u"appDialogCancel"_s));
+        QCOMPARE(inRoute<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"info"_s);
         QTest::keyClick(route(), Qt::Key_Escape);
         QVERIFY(test::await(std::move(task)).ok());
     }
@@ -162,10 +146,10 @@ private Q_SLOTS:
         QFETCH(QColor, button);
         auto task = app_dialog::showAppAlert(window.get(), u"Done"_s, {.okText = u"Fine"_s, .title = u"Result"_s, .type = type});
         QCOMPARE(text(u"appDialogTitle"_s), u"Result"_s);
-        auto *badgeWidget = find<QWidget>(u"appDialogBadge"_s);
+        auto *badgeWidget = inRoute<QWidget>(u"appDialogBadge"_s);
         QCOMPARE(badgeWidget->property("color").value<QColor>(), badge);
         QCOMPARE(badgeWidget->property("icon").toString(), icon);
-        auto *ok = find<QPushButton>(u"appDialogConfirm"_s);
+        auto *ok = inRoute<QPushButton>(u"appDialogConfirm"_s);
         QCOMPARE(ok->text(), u"Fine"_s);
         const QImage painted = ok->grab().toImage();
         const QColor fill = painted.pixelColor(8, painted.height() / 2);
@@ -177,12 +161,12 @@ private Q_SLOTS:
     void reasonPromptWantsAReason()
     {
         auto task = app_dialog::showAppReasonPrompt(window.get(), u"Delete"_s, u"Delete Ann?"_s, u"Delete"_s, u"Keep"_s);
-        auto *field = find<QPlainTextEdit>(u"reasonField"_s);
-        auto *error = find<QLabel>(u"reasonError"_s);
+        auto *field = inRoute<QPlainTextEdit>(u"reasonField"_s);
+        auto *error = inRoute<QLabel>(u"reasonError"_s);
         QTRY_VERIFY(field->hasFocus());
         QVERIFY(!error->isVisible());
         QTest::keyClicks(field, u"   "_s);
-        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         QVERIFY(route());   // stays open
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), i18n::tr(u"delreason.required"_s));
@@ -193,7 +177,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClicks(field, u"pam  "_s);
         QCOMPARE(field->toPlainText(), u"   s\npam  "_s);
-        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         const auto outcome = test::await(std::move(task));
         QVERIFY(outcome.ok());
         QCOMPARE(*outcome.value, std::optional<QString>(u"s\npam"_s));
@@ -202,7 +186,7 @@ private Q_SLOTS:
     void reasonPromptDismissedOrTooLong()
     {
         auto task = app_dialog::showAppReasonPrompt(window.get(), u"Delete"_s, u"Why?"_s, u"Delete"_s, u"Keep"_s);
-        auto *field = find<QPlainTextEdit>(u"reasonField"_s);
+        auto *field = inRoute<QPlainTextEdit>(u"reasonField"_s);
         field->setPlainText(QString(600, u'x'));
         QCOMPARE(field->toPlainText().size(), 500);
         QTest::keyClick(field, Qt::Key_Escape);
@@ -277,12 +261,12 @@ private Q_SLOTS:
         auto task = app_dialog::showAppDeleteConfirm(window.get(), u"Delete contact"_s, u"Sure?"_s, u"Delete"_s, u"Keep"_s);
         QTRY_VERIFY(route());
         QCOMPARE(text(u"appDialogTitle"_s), u"Delete contact"_s);
-        QCOMPARE(find<QPushButton>(u"appDialogCancel"_s)->text(), u"Keep"_s);
-        QCOMPARE(find<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"error"_s);
-        QCOMPARE(find<QPlainTextEdit>(u"reasonField"_s) != nullptr, required);
+        QCOMPARE(inRoute<QPushButton>(u"appDialogCancel"_s)->text(), u"Keep"_s);
+        QCOMPARE(inRoute<QWidget>(u"appDialogBadge"_s)->property("icon").toString(), u"error"_s);
+        QCOMPARE(inRoute<QPlainTextEdit>(u"reasonField"_s) != nullptr, required);
         if (required)
-            QTest::keyClicks(find<QPlainTextEdit>(u"reasonField"_s), u" duplicate "_s);
-        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+            QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), u" duplicate "_s);
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         const auto outcome = test::await(std::move(task));
         QVERIFY(outcome.ok());
         QVERIFY(outcome.value->ok);
@@ -323,14 +307,14 @@ private Q_SLOTS:
         QFETCH(QString, shownPhone);
         auto task = app_dialog::showAppContactSupport(window.get(), u"Support"_s, u"Call us"_s, email, phone);
         const auto shown = [this](const QString &name) {
-            auto *label = find<QLabel>(name);
+            auto *label = inRoute<QLabel>(name);
             return label ? label->text() : QString();
         };
         QCOMPARE(shown(u"supportEmail"_s), shownEmail);
         QCOMPARE(shown(u"supportPhone"_s), shownPhone);
-        QCOMPARE(find<QWidget>(u"supportCard"_s) != nullptr, !(shownEmail.isEmpty() && shownPhone.isEmpty()));
-        QVERIFY(!find<QPushButton>(u"appDialogCancel"_s));
-        QTest::mouseClick(find<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
+        QCOMPARE(inRoute<QWidget>(u"supportCard"_s) != nullptr, !(shownEmail.isEmpty() && shownPhone.isEmpty()));
+        QVERIFY(!inRoute<QPushButton>(u"appDialogCancel"_s));
+        QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
         QVERIFY(test::await(std::move(task)).ok());
     }
 };

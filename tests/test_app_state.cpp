@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -12,11 +13,11 @@
 
 #include <QSignalSpy>
 
+using namespace test::verbs;
+
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
-const QString kBootstrap = QStringLiteral("/api/v1/app/bootstrap");
+const QString kBootstrap = test::kBootstrapPath;
 const QString kMenu = QStringLiteral("/api/v1/custom-forms/menu");
 const QString kTranslations = QStringLiteral("/api/v1/company/translations/runtime");
 const QString kLogin = QStringLiteral("/api/v1/auth/login");

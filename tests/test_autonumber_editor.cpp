@@ -3,13 +3,13 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "ui/snack_bar.h"
 #include "widgets/autonumber_editor.h"
 
 #include <QCheckBox>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,64 +44,36 @@ Json counter(const char *prefix, const char *next)
 
 } // namespace
 
-class TestAutonumberEditor : public QObject
+class TestAutonumberEditor : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     std::shared_ptr<AutonumberEditorController> controller;
 
     AutonumberEditor *open(const QByteArray &options, bool isProduct = false, std::optional<qint64> id = std::nullopt)
     {
         controller = std::make_shared<AutonumberEditorController>(
             options.isEmpty() ? std::nullopt : std::optional<Json>(test::j(options)));
-        window = std::make_unique<QWidget>();
-        window->resize(700, 700);
-        auto *layout = new QVBoxLayout(window.get());
-        auto *editor = new AutonumberEditor(controller, isProduct, id);
-        layout->addWidget(editor);
-        layout->addStretch(1);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!showWindow(QSize(700, 700)))
             qWarning("window not exposed");
+        auto *editor = place(new AutonumberEditor(controller, isProduct, id));
+        addStretch();
         return editor;
     }
 
     // The visible widgets of that name (rows being replaced linger until deleted).
-    template <typename W>
-    QList<W *> shown(const QString &name) const
-    {
-        QList<W *> result;
-        for (W *w : window->findChildren<W *>(name)) {
-            if (w->isVisible())
-                result.append(w);
-        }
-        return result;
-    }
 
     // A click on the box itself (a stretched checkbox reacts only there).
     static void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
-
-    QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
+        startClient();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void readsTheStoredOptions_data()
     {
@@ -190,20 +161,20 @@ private Q_SLOTS:
     void rowsEditTheSeriesInPlace()
     {
         open(R"({"series": [{"prefix": "Au", "label": "Aura", "pad": 5, "start": 3}]})");
-        QList<QLineEdit *> prefixes = shown<QLineEdit>(u"anPrefix"_s);
+        QList<QLineEdit *> prefixes = shownAll<QLineEdit>(u"anPrefix"_s);
         QCOMPARE(prefixes.size(), 1);
         QCOMPARE(prefixes.first()->text(), u"Au"_s);
         QCOMPARE(prefixes.first()->maxLength(), 20);
-        QCOMPARE(shown<QLineEdit>(u"anLabel"_s).first()->maxLength(), 60);
-        QCOMPARE(shown<QLineEdit>(u"anPad"_s).first()->text(), u"5"_s);
-        QVERIFY(!shown<QToolButton>(u"anRemove"_s).first()->isEnabled());   // the only series stays
+        QCOMPARE(shownAll<QLineEdit>(u"anLabel"_s).first()->maxLength(), 60);
+        QCOMPARE(shownAll<QLineEdit>(u"anPad"_s).first()->text(), u"5"_s);
+        QVERIFY(!shownAll<QToolButton>(u"anRemove"_s).first()->isEnabled());   // the only series stays
 
         prefixes.first()->selectAll();
         QTest::keyClicks(prefixes.first(), u"Bo"_s);
-        QLineEdit *pad = shown<QLineEdit>(u"anPad"_s).first();
+        QLineEdit *pad = shownAll<QLineEdit>(u"anPad"_s).first();
         pad->selectAll();
         QTest::keyClick(pad, Qt::Key_Backspace);
-        QLineEdit *start = shown<QLineEdit>(u"anStart"_s).first();
+        QLineEdit *start = shownAll<QLineEdit>(u"anStart"_s).first();
         start->selectAll();
         QTest::keyClicks(start, u"x9"_s);   // digits only
         QCOMPARE(seriesText(controller->series), u"Bo|Aura|4|9"_s);
@@ -213,18 +184,18 @@ private Q_SLOTS:
         QCOMPARE(pad->text(), QString());   // typing does not rebuild the rows
 
         QTest::mouseClick(window->findChild<QPushButton *>(u"anAddSeries"_s), Qt::LeftButton);
-        QTRY_COMPARE(shown<QLineEdit>(u"anPrefix"_s).size(), 2);
-        QList<QToolButton *> removes = shown<QToolButton>(u"anRemove"_s);
+        QTRY_COMPARE(shownAll<QLineEdit>(u"anPrefix"_s).size(), 2);
+        QList<QToolButton *> removes = shownAll<QToolButton>(u"anRemove"_s);
         QVERIFY(removes.at(0)->isEnabled() && removes.at(1)->isEnabled());
-        QTest::keyClicks(shown<QLineEdit>(u"anPrefix"_s).at(1), u"Ra"_s);
+        QTest::keyClicks(shownAll<QLineEdit>(u"anPrefix"_s).at(1), u"Ra"_s);
         QCOMPARE(seriesText(controller->series), u"Bo|Aura|4|1;Ra||4|1"_s);
 
         // After removing the first row, the remaining row shows its own series.
         QTest::mouseClick(removes.at(0), Qt::LeftButton);
-        QTRY_COMPARE(shown<QLineEdit>(u"anPrefix"_s).size(), 1);
-        QCOMPARE(shown<QLineEdit>(u"anPrefix"_s).first()->text(), u"Ra"_s);
+        QTRY_COMPARE(shownAll<QLineEdit>(u"anPrefix"_s).size(), 1);
+        QCOMPARE(shownAll<QLineEdit>(u"anPrefix"_s).first()->text(), u"Ra"_s);
         QCOMPARE(seriesText(controller->series), u"Ra||4|1"_s);
-        QVERIFY(!shown<QToolButton>(u"anRemove"_s).first()->isEnabled());
+        QVERIFY(!shownAll<QToolButton>(u"anRemove"_s).first()->isEnabled());
     }
 
     void productFillsAreOfferedOnlyForProducts_data()
@@ -279,9 +250,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(json::dump(*posts.first().json)), u"{}"_s);
         QCOMPARE(server->requestsTo(u"GET"_s, kCounters).size(), 2);
         QCOMPARE(server->requestsTo(u"GET"_s, kCounters).first().rawQuery, QString());
-        QCOMPARE(snackText(), i18n::tr(u"cset.an_sync_done"_s));
+        QCOMPARE(snack(), i18n::tr(u"cset.an_sync_done"_s));
         QStringList codes;
-        for (QLabel *code : shown<QLabel>(u"anNextCode"_s))
+        for (QLabel *code : shownAll<QLabel>(u"anNextCode"_s))
             codes.append(code->text());
         QCOMPARE(codes, (QStringList{u"Au0012"_s, u"Ra0002"_s}));
     }
@@ -296,7 +267,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->counters().size(), 1);
         auto *sync = window->findChild<QPushButton *>(u"anSync"_s);
         QTest::mouseClick(sync, Qt::LeftButton);
-        QTRY_COMPARE(snackText(), u"Sync is not allowed"_s);
+        QTRY_COMPARE(snack(), u"Sync is not allowed"_s);
         QVERIFY(sync->isEnabled());
         QCOMPARE(editor->counters().size(), 1);
         QCOMPARE(server->requestsTo(u"GET"_s, kCounters).size(), 1);
@@ -310,7 +281,7 @@ private Q_SLOTS:
         test::spin(50);
         QVERIFY(editor->counters().isEmpty());
         QVERIFY(!window->findChild<QWidget *>(u"anCounters"_s)->isVisible());
-        QCOMPARE(snackText(), QString());
+        QCOMPARE(snack(), QString());
     }
 };
 

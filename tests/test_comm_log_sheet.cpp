@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -26,10 +27,10 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString POST = u"POST"_s;
 const QString kPath = u"/api/v1/customer-interactions/communications"_s;
 
 QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
@@ -57,13 +58,9 @@ QString asTexts(const QString &jsonText)
 
 } // namespace
 
-class TestCommLogSheet : public QObject
+class TestCommLogSheet : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     QTemporaryDir dir;
     QStringList picks;   // what the next open dialog chooses
     QString pickFilter = u"none asked"_s;
@@ -180,17 +177,13 @@ private Q_SLOTS:
             pickFilter = filter;
             return std::exchange(picks, {});
         });
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
-        Json data = test::bootstrapData(u"manager"_s, {});
+        startClient();
+        Json data = Json::object();
         data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
                                     {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
                                     {"id": 9, "first_name": " Cid ", "email": "cid@shop.am"},
                                     {"id": 10, "first_name": "", "last_name": " ", "email": "dan@shop.am"}])");
-        server->onJson(u"GET"_s, u"/api/v1/app/bootstrap"_s, test::envelope(data));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        QVERIFY(test::await(state->init()).ok());
-        QCOMPARE(state->status(), AuthStatus::signedIn);
+        QVERIFY(signIn(u"manager"_s, {}, data));
     }
 
     void cleanupTestCase() { file_dialogs::setOpenFilesDialog({}); }
@@ -200,10 +193,7 @@ private Q_SLOTS:
         server->clearRoutes();
         server->clearRequests();
         server->onJson(POST, kPath, test::envelope(test::j(R"({"id": 501})")));
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 860);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1000, 860)));
     }
 
     void cleanup()

@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -19,15 +20,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 using communications::Filters;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString DELETE = u"DELETE"_s;
 const QString kManual = u"/api/v1/customer-interactions/communications"_s;
 const QString kSocial = u"/api/v1/social-accounts/messages/by-contact/42"_s;
 
@@ -63,13 +62,6 @@ Json manual(qint64 id, const char *createdAt, const char *type = "outbound")
     return m;
 }
 
-Json array(std::initializer_list<Json> items)
-{
-    Json a = Json::array();
-    for (const Json &item : items)
-        a.push_back(item);
-    return a;
-}
 
 QStringList ids(const QList<Json> &rows)
 {
@@ -83,56 +75,30 @@ QStringList ids(const QList<Json> &rows)
 
 Q_DECLARE_METATYPE(communications::Filters)
 
-class TestCommunicationsTab : public QObject
+class TestCommunicationsTab : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
 
-    void signIn(const QStringList &permissions)
-    {
-        QVERIFY(test::signIn(*server, *state, u"staff"_s, permissions));
-        server->clearRequests();
-    }
+    void signIn(const QStringList &permissions) { QVERIFY(ScreenFixture::signIn(u"staff"_s, permissions)); }
 
     CommunicationsTab *openTab()
     {
-        auto *tab = new CommunicationsTab(42, window.get());
-        window->layout()->addWidget(tab);
-        tab->show();
+        auto *tab = place(new CommunicationsTab(42, window.get()));
         [&] { QTRY_VERIFY(!tab->isLoading()); }();
         return tab;
-    }
-
-    template <typename W = QWidget>
-    QList<W *> shown(const QString &name) const
-    {
-        QList<W *> out;
-        for (W *w : window->findChildren<W *>(name))
-            if (w->isVisibleTo(window.get()))
-                out << w;
-        return out;
     }
 
 private Q_SLOTS:
     void init()
     {
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
-        window = std::make_unique<QWidget>();
-        new QVBoxLayout(window.get());
-        window->resize(1000, 800);
-        window->show();
+        startClient();
+        QVERIFY(showWindow(QSize(1000, 800)));
     }
 
     void cleanup()
     {
         file_dialogs::setSaveDialog({});
-        window.reset();
-        state.reset();
-        server.reset();
+        endClient();
     }
 
     // ---- Merging and the client-side filters --------------------------------------
@@ -158,8 +124,8 @@ private Q_SLOTS:
         QFETCH(Filters, filters);
         QFETCH(QStringList, expected);
         // The logged entry is filtered by the server, so it always stays.
-        const Json manualData = array({manual(1, "2026-12-11T08:00:00Z")});
-        const Json socialData = array({social(2, "inbound", "2026-12-10T09:00:00Z"),
+        const Json manualData = test::arrayOf({manual(1, "2026-12-11T08:00:00Z")});
+        const Json socialData = test::arrayOf({social(2, "inbound", "2026-12-10T09:00:00Z"),
                                        social(3, "outbound", "2026-12-12T09:00:00Z", "facebook"),
                                        social(4, nullptr, "not a date"), Json("not an object")});
         QCOMPARE(ids(communications::merge(manualData, socialData, filters)), expected);
@@ -225,15 +191,15 @@ private Q_SLOTS:
     void loadsBothPartsWithTheFilters()
     {
         signIn({});
-        server->onJson(GET, kManual, test::envelope(array({manual(1, "2026-12-11T08:00:00Z")})));
-        server->onJson(GET, kSocial, test::envelope(array({social(2, "inbound", "2026-12-12T09:00:00Z")})));
+        server->onJson(GET, kManual, test::envelope(test::arrayOf({manual(1, "2026-12-11T08:00:00Z")})));
+        server->onJson(GET, kSocial, test::envelope(test::arrayOf({social(2, "inbound", "2026-12-12T09:00:00Z")})));
         CommunicationsTab *tab = openTab();
         QCOMPARE(ids(tab->entries()), (QStringList{u"sm_2"_s, u"1"_s}));
         const auto first = server->requestsTo(GET, kManual).constFirst();
         QCOMPARE(first.query.query(), u"contact_id=42"_s);
-        QCOMPARE(shown(u"communicationEntry"_s).size(), 2);
+        QCOMPARE(shownAll(u"communicationEntry"_s).size(), 2);
         // No "customer_tasks.create": nothing to add with.
-        QVERIFY(shown(u"communicationsAdd"_s).isEmpty());
+        QVERIFY(shownAll(u"communicationsAdd"_s).isEmpty());
 
         // Typing waits for a pause, then sends one request with the search.
         server->clearRequests();
@@ -258,35 +224,35 @@ private Q_SLOTS:
         QFETCH(bool, socialMessages);
         signIn({});
         server->onJson(GET, kManual, test::failure("Database is busy"), 500);
-        server->onJson(GET, kSocial, test::envelope(socialMessages ? array({social(2, "inbound", "2026-12-12T09:00:00Z")})
+        server->onJson(GET, kSocial, test::envelope(socialMessages ? test::arrayOf({social(2, "inbound", "2026-12-12T09:00:00Z")})
                                                                    : Json::array()));
         CommunicationsTab *tab = openTab();
         QCOMPARE(tab->entries().size(), socialMessages ? 1 : 0);
         QCOMPARE(tab->error().has_value(), !socialMessages);
         if (!socialMessages)
-            QTRY_COMPARE(shown<QLabel>(u"communicationsMessage"_s).value(0)->text(), u"Database is busy"_s);
+            QTRY_COMPARE(shownAll<QLabel>(u"communicationsMessage"_s).value(0)->text(), u"Database is busy"_s);
     }
 
     void deleteNeedsItsPermission()
     {
         signIn({});
-        server->onJson(GET, kManual, test::envelope(array({manual(5, "2026-12-11T08:00:00Z")})));
+        server->onJson(GET, kManual, test::envelope(test::arrayOf({manual(5, "2026-12-11T08:00:00Z")})));
         server->onJson(GET, kSocial, test::envelope(Json::array()));
         openTab();
-        QVERIFY(shown(u"entryDelete"_s).isEmpty());
+        QVERIFY(shownAll(u"entryDelete"_s).isEmpty());
     }
 
     void onlyLoggedEntriesCanBeDeleted()
     {
         signIn({u"customer_tasks.create"_s, u"customer_tasks.delete"_s});
-        server->onJson(GET, kManual, test::envelope(array({manual(5, "2026-12-11T08:00:00Z", nullptr)})));
-        server->onJson(GET, kSocial, test::envelope(array({social(2, "inbound", "2026-12-12T09:00:00Z")})));
+        server->onJson(GET, kManual, test::envelope(test::arrayOf({manual(5, "2026-12-11T08:00:00Z", nullptr)})));
+        server->onJson(GET, kSocial, test::envelope(test::arrayOf({social(2, "inbound", "2026-12-12T09:00:00Z")})));
         server->onJson(DELETE, kManual + u"/5"_s, test::envelope(nullptr));
         openTab();
-        QCOMPARE(shown(u"communicationsAdd"_s).size(), 1);
-        QCOMPARE(shown(u"entryDelete"_s).size(), 1);
+        QCOMPARE(shownAll(u"communicationsAdd"_s).size(), 1);
+        QCOMPARE(shownAll(u"entryDelete"_s).size(), 1);
         server->clearRequests();
-        QTest::mouseClick(shown<QToolButton>(u"entryDelete"_s).constFirst(), Qt::LeftButton);
+        QTest::mouseClick(shownAll<QToolButton>(u"entryDelete"_s).constFirst(), Qt::LeftButton);
         QPushButton *confirm = nullptr;
         QTRY_VERIFY((confirm = window->findChild<QPushButton *>(u"appDialogConfirm"_s)));
         QCOMPARE(confirm->text(), text("common.delete"));
@@ -309,14 +275,14 @@ private Q_SLOTS:
         Json noPath = Json::object();
         noPath["file_name"] = "lost.pdf";
         noPath["file_path"] = "";
-        entry["attachments"] = array({file, noPath});
-        server->onJson(GET, kManual, test::envelope(array({entry})));
+        entry["attachments"] = test::arrayOf({file, noPath});
+        server->onJson(GET, kManual, test::envelope(test::arrayOf({entry})));
         server->onJson(GET, kSocial, test::envelope(Json::array()));
         server->on(GET, u"/uploads/calls/2026/rec-6.mp3"_s, test::ScriptedReply::raw("ID3-audio", 200, "audio/mpeg"));
         server->on(GET, u"/uploads/docs/contract.pdf"_s, test::ScriptedReply::raw("%PDF-1.7", 200, "application/pdf"));
         openTab();
         // The attachment without a path takes no room.
-        QCOMPARE(shown(u"attachmentFile"_s).size(), 1);
+        QCOMPARE(shownAll(u"attachmentFile"_s).size(), 1);
 
         QTemporaryDir dir;
         QStringList proposed;
@@ -324,9 +290,9 @@ private Q_SLOTS:
             proposed << name;
             return dir.filePath(name);
         });
-        QTest::mouseClick(shown<QToolButton>(u"recordingDownload"_s).constFirst(), Qt::LeftButton);
+        QTest::mouseClick(shownAll<QToolButton>(u"recordingDownload"_s).constFirst(), Qt::LeftButton);
         QTRY_COMPARE(proposed, QStringList{u"recording.mp3"_s});
-        QTest::mouseClick(shown<QPushButton>(u"attachmentFile"_s).constFirst(), Qt::LeftButton);
+        QTest::mouseClick(shownAll<QPushButton>(u"attachmentFile"_s).constFirst(), Qt::LeftButton);
         QTRY_COMPARE(proposed.size(), 2);
         QCOMPARE(proposed.last(), u"contract.pdf"_s);
         QFile saved(dir.filePath(u"recording.mp3"_s));
@@ -338,20 +304,19 @@ private Q_SLOTS:
     void scheduleLineAndNotifyBadge()
     {
         // The company's users name the notified colleagues.
-        Json data = test::bootstrapData(u"staff"_s, {});
-        data["users"] = test::j(R"([{"id": 7, "first_name": "Lilit", "last_name": "Grigoryan", "email": "lilit@sweet.am"}])");
-        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
-        signIn({});
+        Json users = Json::object();
+        users["users"] = test::j(R"([{"id": 7, "first_name": "Lilit", "last_name": "Grigoryan", "email": "lilit@sweet.am"}])");
+        QVERIFY(ScreenFixture::signIn(u"staff"_s, {}, users));
         Json scheduled = manual(7, "2026-12-11T08:00:00Z", "scheduled_action");
         scheduled["scheduled_at"] = "2026-12-20T10:00:00Z";
         scheduled["notify_worker_ids"] = "[7, 99]";
         Json unscheduled = manual(8, "2026-12-10T08:00:00Z", "scheduled_action");
         unscheduled["notify_all_workers"] = true;
-        server->onJson(GET, kManual, test::envelope(array({scheduled, unscheduled})));
+        server->onJson(GET, kManual, test::envelope(test::arrayOf({scheduled, unscheduled})));
         server->onJson(GET, kSocial, test::envelope(Json::array()));
         openTab();
-        QCOMPARE(shown(u"entrySchedule"_s).size(), 1);
-        const QList<QLabel *> badges = shown<QLabel>(u"entryNotified"_s);
+        QCOMPARE(shownAll(u"entrySchedule"_s).size(), 1);
+        const QList<QLabel *> badges = shownAll<QLabel>(u"entryNotified"_s);
         QCOMPARE(badges.size(), 1);
         // 99 is no user of the company.
         QCOMPARE(badges.constFirst()->text(),

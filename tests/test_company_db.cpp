@@ -5,6 +5,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -28,15 +29,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
 const QString kCategories = u"/api/v1/cdb-companies/categories"_s;
 const QString kCities = u"/api/v1/cdb-companies/cities"_s;
 const QString kCompanies = u"/api/v1/cdb-companies"_s;
@@ -46,14 +45,6 @@ QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1
 
 // Single quotes stand for double ones (raw strings with addresses confuse moc).
 Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
-
-QStringList itemsOf(const test::RecordedRequest &r)
-{
-    QStringList items;
-    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
-        items.append(key + u'=' + value);
-    return items;
-}
 
 Json company(qint64 id, qint64 category, const char *name)
 {
@@ -70,13 +61,9 @@ Json company(qint64 id, qint64 category, const char *name)
 
 } // namespace
 
-class TestCompanyDb : public QObject
+class TestCompanyDb : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     QPointer<CdbCompaniesScreen> screen;
     Json categoriesReply;
     int categoriesStatus = 200;
@@ -96,18 +83,7 @@ class TestCompanyDb : public QObject
             return test::ScriptedReply::json(citiesReply, citiesStatus);
         });
         server->respond(GET, kCompanies, [this](const test::RecordedRequest &r) {
-            const QList<Json> rows = companies.value(r.queryValue(u"category_id"_s).toLongLong());
-            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-            const int limit = qMax(1, r.queryValue(u"limit"_s).toInt());
-            Json data = Json::array();
-            for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
-                data.push_back(rows.at(i));
-            Json reply = test::envelope(data);
-            reply["pagination"] = Json::object();
-            reply["pagination"]["page"] = page;
-            reply["pagination"]["pages"] = qMax<qsizetype>(1, (rows.size() + limit - 1) / limit);
-            reply["pagination"]["total"] = rows.size();
-            return test::ScriptedReply::json(reply);
+            return test::ScriptedReply::json(test::pageOf(companies.value(r.queryValue(u"category_id"_s).toLongLong()), r));
         });
         server->respond(POST, kPurchase, [this](const test::RecordedRequest &) {
             return test::ScriptedReply::json(purchaseReply, purchaseStatus).delayed(purchaseDelayMs);
@@ -116,40 +92,17 @@ class TestCompanyDb : public QObject
 
     void openScreen()
     {
-        screen = new CdbCompaniesScreen(window.get());
-        window->layout()->addWidget(screen);
-        screen->show();
+        screen = place(new CdbCompaniesScreen(window.get()));
         QTRY_VERIFY(!screen->categoriesView()->isLoading());
     }
 
-    QList<test::RecordedRequest> requests(const QString &method, const QString &path) const
-    {
-        return server->requestsTo(method, path);
-    }
-
-    template <typename W = QWidget>
-    W *find(const QString &name) const
-    {
-        // Replaced widgets linger hidden until deleted: take a shown one.
-        for (W *w : window->findChildren<W *>(name)) {
-            if (w->isVisible())
-                return w;
-        }
-        return nullptr;
-    }
-    QAbstractButton *card(qint64 id) const { return find<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
+    QAbstractButton *card(qint64 id) const { return shown<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
     QStringList shownCards() const
     {
         QStringList ids;
         for (const CdbCategory &c : screen->categoriesView()->shown())
             ids.append(QString::number(c.id));
         return ids;
-    }
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-    template <typename W = QWidget>
-    W *inRoute(const QString &name) const
-    {
-        return route() ? route()->findChild<W *>(name) : nullptr;
     }
     QString routeText(const char *name) const
     {
@@ -178,7 +131,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         categoriesReply = quoted(
             "{'success': true, 'data': ["
             " {'id': 1, 'name': 'Restaurants', 'name_hy': 'Ռեստորաններ', 'companies_count': 45, 'has_access': true},"
@@ -198,21 +151,11 @@ private Q_SLOTS:
         purchaseReply = test::envelope(Json::object());
         purchaseStatus = 200;
         scriptServer();
-        state = std::make_unique<AppState>(&services);
-        QVERIFY(test::signIn(*server, *state, u"author"_s, {}));
-        window = std::make_unique<QWidget>();
-        window->setLayout(new QVBoxLayout);
-        window->resize(1300, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(signIn(u"author"_s));
+        QVERIFY(showWindow(QSize(1300, 900)));
     }
 
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     // ---- Categories ---------------------------------------------------------------
 
@@ -259,11 +202,11 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
         openScreen();
-        QTest::keyClicks(find<QLineEdit>(u"categorySearch"_s), search);
+        QTest::keyClicks(this->shown<QLineEdit>(u"categorySearch"_s), search);
         QCOMPARE(shownCards(), shown);
         for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
             QCOMPARE(card(id.toLongLong()) != nullptr, shown.contains(id));
-        auto *message = find<QLabel>(u"categoriesMessage"_s);
+        auto *message = this->shown<QLabel>(u"categoriesMessage"_s);
         QCOMPARE(message && message->text() == tr2("cdb2.noCategories"), shown.isEmpty());
         QCOMPARE(requests(GET, kCategories).size(), 1);   // searched on the client
     }
@@ -273,8 +216,8 @@ private Q_SLOTS:
         categoriesReply = test::failure("Service unavailable");
         categoriesStatus = 503;
         openScreen();
-        QCOMPARE(find<QLabel>(u"categoriesMessage"_s)->text(), u"Service unavailable"_s);
-        QVERIFY(!find<QWidget>(u"categoryGrid"_s));
+        QCOMPARE(shown<QLabel>(u"categoriesMessage"_s)->text(), u"Service unavailable"_s);
+        QVERIFY(!shown<QWidget>(u"categoryGrid"_s));
     }
 
     void gridColumns_data()
@@ -326,9 +269,9 @@ private Q_SLOTS:
         QVERIFY(requests(POST, kPurchase).isEmpty());
 
         openCategory(1);
-        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+        QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
-        QCOMPARE(find<QLabel>(u"listTotal"_s)->text(), u"25 "_s + tr2("cdb2.companiesSuffix"));
+        QCOMPARE(shown<QLabel>(u"listTotal"_s)->text(), u"25 "_s + tr2("cdb2.companiesSuffix"));
     }
 
     // ---- Purchase -------------------------------------------------------------------
@@ -407,7 +350,7 @@ private Q_SLOTS:
     {
         openScreen();
         openCategory(1);
-        auto *search = find<QLineEdit>(u"companySearch"_s);
+        auto *search = shown<QLineEdit>(u"companySearch"_s);
         const qsizetype before = requests(GET, kCompanies).size();
         QTest::keyClicks(search, u" Lav "_s);   // one request after typing pauses
         QTest::qWait(150);
@@ -415,22 +358,22 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(GET, kCompanies).size(), before + 1);
         test::spin(400);
         QCOMPARE(requests(GET, kCompanies).size(), before + 1);
-        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+        QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"search=Lav"_s, u"category_id=1"_s}));
 
-        auto *cities = find<QComboBox>(u"cityFilter"_s);
+        auto *cities = shown<QComboBox>(u"cityFilter"_s);
         QCOMPARE(cities->count(), 3);   // all cities, Yerevan, Gyumri
         search->clear();
         QTest::keyClicks(search, u"  "_s);
         cities->setCurrentIndex(2);
         Q_EMIT cities->activated(2);   // at once, no debounce
         QTRY_COMPARE(requests(GET, kCompanies).size(), before + 2);
-        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+        QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s, u"city=Gyumri"_s}));
         cities->setCurrentIndex(0);
         Q_EMIT cities->activated(0);
         QTRY_VERIFY(requests(GET, kCompanies).size() >= before + 3);
-        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+        QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
     }
 
@@ -441,28 +384,28 @@ private Q_SLOTS:
         clickCell(3, 0);
         clickCell(0, 0);
         QCOMPARE(screen->companiesView()->selectedIds(), (QList<qint64>{103, 100}));
-        QVERIFY(find<QWidget>(u"bulkBar"_s));
-        QTest::mouseClick(find<QPushButton>(u"backToCategories"_s), Qt::LeftButton);
+        QVERIFY(shown<QWidget>(u"bulkBar"_s));
+        QTest::mouseClick(shown<QPushButton>(u"backToCategories"_s), Qt::LeftButton);
         QTRY_VERIFY(!screen->showsCompanies());
         QTRY_COMPARE(requests(GET, kCategories).size(), 2);   // fresh statuses
         QTRY_VERIFY(card(2));
         openCategory(2);
-        QCOMPARE(find<QLineEdit>(u"companySearch"_s)->text(), QString());
-        QCOMPARE(itemsOf(requests(GET, kCompanies).last()),
+        QCOMPARE(shown<QLineEdit>(u"companySearch"_s)->text(), QString());
+        QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=2"_s}));
         clickCell(1, 0);
-        QCOMPARE(find<QLabel>(u"bulkCount"_s)->text(), u"3"_s);
+        QCOMPARE(shown<QLabel>(u"bulkCount"_s)->text(), u"3"_s);
 
         CdbBulkHandOver handOver = screen->companiesView()->handOver(u"sms"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"company_ids":"103,100,202"})"_s);
         QCOMPARE(handOver.selectedCount, 3);
-        QTest::mouseClick(find<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
-        QVERIFY(!find<QWidget>(u"bulkBar"_s));
+        QTest::mouseClick(shown<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QVERIFY(!shown<QWidget>(u"bulkBar"_s));
         handOver = screen->companiesView()->handOver(u"email"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"category_id":"2"})"_s);
         QCOMPARE(handOver.selectedCount, 0);
         // The bulk message sheet is not there yet: no send is offered.
-        QVERIFY(!find<QPushButton>(u"sendMessage"_s));
+        QVERIFY(!shown<QPushButton>(u"sendMessage"_s));
     }
 
     void sendMenu_data()
@@ -549,10 +492,10 @@ private Q_SLOTS:
         openScreen();
         openCategory(2);
         QVERIFY(list()->table()->isNarrow());
-        QTRY_VERIFY(find<QCheckBox>(u"companyTick"_s));
-        QTest::mouseClick(find<QCheckBox>(u"companyTick"_s), Qt::LeftButton);
+        QTRY_VERIFY(shown<QCheckBox>(u"companyTick"_s));
+        QTest::mouseClick(shown<QCheckBox>(u"companyTick"_s), Qt::LeftButton);
         QTRY_COMPARE(screen->companiesView()->selectedIds(), QList<qint64>{201});
-        QTRY_VERIFY(find<QCheckBox>(u"companyTick"_s) && find<QCheckBox>(u"companyTick"_s)->isChecked());
+        QTRY_VERIFY(shown<QCheckBox>(u"companyTick"_s) && shown<QCheckBox>(u"companyTick"_s)->isChecked());
     }
 
     void citiesFailure()
@@ -563,7 +506,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(GET, kCities).size(), 1);
         test::spin(100);
         openCategory(1);
-        QCOMPARE(find<QComboBox>(u"cityFilter"_s)->count(), 1);
+        QCOMPARE(shown<QComboBox>(u"cityFilter"_s)->count(), 1);
     }
 };
 

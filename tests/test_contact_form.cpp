@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -26,13 +27,11 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
+const QString kBootstrap = test::kBootstrapPath;
 const QString kSources = u"/api/v1/contacts/lead-sources"_s;
 const QString kDefs = u"/api/v1/custom-fields"_s;
 const QString kDuplicate = u"/api/v1/contacts/check-duplicate"_s;
@@ -45,9 +44,9 @@ const QByteArray kRequiredSizeDef = R"([{"id": 1, "field_name": "size", "field_l
                                          "sort_order": 1, "is_active": true, "is_required": true}])";
 
 // Users 7 Ann Bee (signed in), 8 Bob Cho, 9 Cid; statuses for leads, customers and both.
-Json bootstrapReply(bool extraStatus = false)
+Json companyData(bool extraStatus = false)
 {
-    Json data = test::bootstrapData(u"manager"_s, {});
+    Json data = Json::object();
     data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
                                 {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
                                 {"id": 9, "first_name": "Cid", "email": "cid@shop.am"}])");
@@ -56,7 +55,12 @@ Json bootstrapReply(bool extraStatus = false)
                                            {"id": 3, "status_name": "Hot", "status_type": "both"}])");
     if (extraStatus)
         data["contact_statuses"].push_back(test::j(R"({"id": 4, "status_name": "Cold", "status_type": "lead"})"));
-    return test::envelope(data);
+    return data;
+}
+
+Json bootstrapReply(bool extraStatus = false)
+{
+    return test::envelope(test::bootstrapData(u"manager"_s, {}, companyData(extraStatus)));
 }
 
 // A stored lead whose status (a customer one) and lead source are not offered,
@@ -92,13 +96,9 @@ QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1
 
 } // namespace
 
-class TestContactForm : public QObject
+class TestContactForm : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
 
     QWidget *form() const { return window->findChild<QWidget *>(u"contactForm"_s); }
     template <typename W = QWidget>
@@ -119,14 +119,7 @@ class TestContactForm : public QObject
     }
     QString questionText() const { return question()->findChild<QLabel *>(u"appDialogMessage"_s)->text(); }
 
-    void openWindow(QSize size)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    }
+    void openWindow(QSize size) { QVERIFY(showWindow(size, test::Shown::active)); }
 
     // The form, once its lead sources and custom field definitions are in.
     QCoro::Task<bool> openLoaded(std::optional<Contact> contact = std::nullopt)
@@ -157,12 +150,6 @@ class TestContactForm : public QObject
     void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
 
     // The last body sent to a route.
-    Json lastBody(const QString &method, const QString &path) const
-    {
-        const auto requests = server->requestsTo(method, path);
-        return requests.isEmpty() ? Json() : requests.last().json.value_or(Json());
-    }
-
     void scriptSave(const QByteArray &defs = "[]", const Json &duplicates = duplicateReply(0, 0))
     {
         server->onJson(GET, kDefs, test::envelope(test::j(defs)));
@@ -181,12 +168,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
-        server->onJson(GET, kBootstrap, bootstrapReply());
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        QVERIFY(test::await(state->init()).ok());
-        QCOMPARE(state->status(), AuthStatus::signedIn);
+        startClient();
+        QVERIFY(signIn(u"manager"_s, {}, companyData()));
     }
 
     void init()

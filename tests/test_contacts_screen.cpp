@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -40,18 +41,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 Q_DECLARE_METATYPE(ContactsView)
 Q_DECLARE_METATYPE(ContactFilters)
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString DELETE = u"DELETE"_s;
 const QString kContacts = u"/api/v1/contacts"_s;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
@@ -74,13 +72,7 @@ Json contactRow(qint64 id, const char *type, const QString &first, const QString
 }
 
 // The query of a request as "key=value" items, in the order sent.
-QStringList itemsOf(const test::RecordedRequest &r)
-{
-    QStringList items;
-    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
-        items.append(key + u'=' + value);
-    return items;
-}
+QStringList itemsOf(const test::RecordedRequest &r) { return test::queryItemsOf(r); }
 
 QStringList itemsOf(const Query &query)
 {
@@ -100,13 +92,9 @@ void choose(QComboBox *box, int index)
 
 } // namespace
 
-class TestContactsScreen : public QObject
+class TestContactsScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     QPointer<ContactsScreen> screen;
     QList<Json> rows;          // every contact the fake list pages through
     int listDelayMs = 0;
@@ -115,17 +103,13 @@ class TestContactsScreen : public QObject
     // Signs in with the company's statuses and users in the bootstrap.
     void signIn(const QString &role, const QStringList &permissions = {})
     {
-        Json data = test::bootstrapData(role, permissions);
-        data["contact_statuses"] = test::j(R"([{"id": 1, "status_name": "New", "status_type": "lead"},
+        Json extra = Json::object();
+        extra["contact_statuses"] = test::j(R"([{"id": 1, "status_name": "New", "status_type": "lead"},
             {"id": 3, "status_name": "Qualified", "status_type": "both"},
             {"id": 4, "status_name": "Regular", "status_type": "customer"}])");
-        data["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"},
+        extra["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"},
             {"id": 9, "email": "gor@shop.am", "first_name": "", "last_name": ""}])");
-        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
+        QVERIFY(ScreenFixture::signIn(role, permissions, extra));
     }
 
     void scriptServer()
@@ -143,32 +127,19 @@ class TestContactsScreen : public QObject
             return test::ScriptedReply::json(test::envelope(settings));
         });
         server->respond(GET, kContacts, [this](const test::RecordedRequest &r) {
-            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-            const int limit = qMax(1, r.queryValue(u"limit"_s).toInt());
-            Json data = Json::array();
-            for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
-                data.push_back(rows.at(i));
-            Json pagination = Json::object();
-            pagination["page"] = page;
-            pagination["pages"] = qMax<qsizetype>(1, (rows.size() + limit - 1) / limit);
-            pagination["total"] = rows.size();
-            Json reply = test::envelope(data);
-            reply["pagination"] = pagination;
-            return test::ScriptedReply::json(reply).delayed(listDelayMs);
+            return test::ScriptedReply::json(test::pageOf(rows, r)).delayed(listDelayMs);
         });
     }
 
     ContactsScreen *open(ContactsView view, std::optional<QString> search = std::nullopt)
     {
         const int before = int(listRequests().size());
-        screen = new ContactsScreen(view, search, window.get());
-        window->layout()->addWidget(screen);
-        screen->show();
+        screen = place(new ContactsScreen(view, search, window.get()));
         [&] { QTRY_VERIFY(listRequests().size() > before && !screen->isLoading()); }();
         return screen;
     }
 
-    QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, kContacts); }
+    QList<test::RecordedRequest> listRequests() const { return requests(GET, kContacts); }
 
     // Runs a user step and waits for the reload it causes.
     template <typename Step>
@@ -179,28 +150,6 @@ class TestContactsScreen : public QObject
         return QTest::qWaitFor([&] { return listRequests().size() > before && !screen->isLoading(); }, 5000);
     }
 
-    template <typename W = QWidget>
-    W *find(const QString &name) const
-    {
-        // Replaced widgets linger hidden until deleted: take a shown one.
-        for (W *w : window->findChildren<W *>(name)) {
-            if (w->isVisible())
-                return w;
-        }
-        return nullptr;
-    }
-
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-    template <typename W>
-    W *inRoute(const QString &name) const
-    {
-        return route() ? route()->findChild<W *>(name) : nullptr;
-    }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
     ResponsiveTable *table() const { return screen->list()->table(); }
     QList<qint64> selected() const { return screen->list()->selectedIds(); }
@@ -241,7 +190,7 @@ class TestContactsScreen : public QObject
 
     void pickDate(const QString &field, QDate day)
     {
-        QTest::mouseClick(find<QWidget>(field)->findChild<QPushButton *>(), Qt::LeftButton);
+        QTest::mouseClick(shown<QWidget>(field)->findChild<QPushButton *>(), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QCalendarWidget>(u"datePickerCalendar"_s));
         auto *calendar = inRoute<QCalendarWidget>(u"datePickerCalendar"_s);
         QCOMPARE(calendar->minimumDate(), QDate(2015, 1, 1));
@@ -261,18 +210,14 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         rows.clear();
         listDelayMs = 0;
         reasonRequired = false;
         app_dialog::resetDeleteReasonCache();
         CustomFieldsCache::clear();
         scriptServer();
-        window = std::make_unique<QWidget>();
-        window->setLayout(new QVBoxLayout);
-        window->resize(1400, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1400, 900)));
         // The rights tests sign in with their own permissions.
         if (!QByteArray(QTest::currentTestFunction()).endsWith("FollowsRights"))
             signIn(u"author"_s);
@@ -281,9 +226,7 @@ private Q_SLOTS:
     void cleanup()
     {
         file_dialogs::setSaveDialog({});
-        window.reset();
-        state.reset();
-        server.reset();
+        endClient();
     }
 
     // ---- The query ---------------------------------------------------------------
@@ -371,40 +314,40 @@ private Q_SLOTS:
         open(ContactsView::all);
         QCOMPARE(itemsOf(listRequests().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s}));
 
-        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"Ani"_s); }));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton); }));
-        QTest::mouseClick(find<QPushButton>(u"contactsFilters"_s), Qt::LeftButton);
-        QTRY_VERIFY(find<QWidget>(u"contactsFilterPanel"_s));
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"Ani"_s); }));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton); }));
+        QTest::mouseClick(shown<QPushButton>(u"contactsFilters"_s), Qt::LeftButton);
+        QTRY_VERIFY(shown<QWidget>(u"contactsFilterPanel"_s));
         // The statuses follow the type: lead-only statuses are left out.
-        QCOMPARE(find<QComboBox>(u"filterStatus"_s)->count(), 2);
+        QCOMPARE(shown<QComboBox>(u"filterStatus"_s)->count(), 2);
 
         QVERIFY(reloadsAfter([&] {
-            QTest::keyClicks(find<QLineEdit>(u"filterName"_s), u"An"_s);
-            QTest::keyClicks(find<QLineEdit>(u"filterMobile"_s), u"+374"_s);
-            QTest::keyClicks(find<QLineEdit>(u"filterEmail"_s), u"@mail"_s);
-            QTest::keyClicks(find<QLineEdit>(u"filterCompany"_s), u"Ani & Co"_s);
+            QTest::keyClicks(shown<QLineEdit>(u"filterName"_s), u"An"_s);
+            QTest::keyClicks(shown<QLineEdit>(u"filterMobile"_s), u"+374"_s);
+            QTest::keyClicks(shown<QLineEdit>(u"filterEmail"_s), u"@mail"_s);
+            QTest::keyClicks(shown<QLineEdit>(u"filterCompany"_s), u"Ani & Co"_s);
         }));
         const qsizetype typed = listRequests().size();
-        choose(find<QComboBox>(u"filterStatus"_s), 1);     // Regular (4)
-        choose(find<QComboBox>(u"filterAssignee"_s), 0);   // unassigned
-        choose(find<QComboBox>(u"filterLeadSource"_s), 1); // Expo (5)
-        choose(find<QComboBox>(u"filterCampaign"_s), 1);   // "7" read as 7
-        choose(find<QComboBox>(u"filterCampaignMode"_s), 1);
-        choose(find<QComboBox>(u"filterCampaignChannel"_s), 2);
+        choose(shown<QComboBox>(u"filterStatus"_s), 1);     // Regular (4)
+        choose(shown<QComboBox>(u"filterAssignee"_s), 0);   // unassigned
+        choose(shown<QComboBox>(u"filterLeadSource"_s), 1); // Expo (5)
+        choose(shown<QComboBox>(u"filterCampaign"_s), 1);   // "7" read as 7
+        choose(shown<QComboBox>(u"filterCampaignMode"_s), 1);
+        choose(shown<QComboBox>(u"filterCampaignChannel"_s), 2);
         // Choices reload at once, one request each at most (loads in a row queue up).
         QTRY_VERIFY(listRequests().size() > typed && !screen->isLoading());
-        QCOMPARE(find<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
+        QCOMPARE(shown<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
         pickDate(u"filterCreatedFrom"_s, QDate(2024, 3, 7));
         pickDate(u"filterCreatedTo"_s, QDate(2024, 12, 31));
-        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"filterCampaignDays"_s), u"30"_s); }));
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"filterCampaignDays"_s), u"30"_s); }));
 
-        QTest::mouseClick(find<QPushButton>(u"cfAddFilter"_s), Qt::LeftButton);
-        QTRY_VERIFY(find<QComboBox>(u"cfField_0"_s));
+        QTest::mouseClick(shown<QPushButton>(u"cfAddFilter"_s), Qt::LeftButton);
+        QTRY_VERIFY(shown<QComboBox>(u"cfField_0"_s));
         QVERIFY(reloadsAfter([&] {
-            choose(find<QComboBox>(u"cfField_0"_s), 0);
-            QTest::keyClicks(find<QLineEdit>(u"cfValue_0"_s), u"XL"_s);
+            choose(shown<QComboBox>(u"cfField_0"_s), 0);
+            QTest::keyClicks(shown<QLineEdit>(u"cfValue_0"_s), u"XL"_s);
         }));
-        QVERIFY(reloadsAfter([&] { choose(find<QComboBox>(u"pageSize"_s), 2); }));   // 50
+        QVERIFY(reloadsAfter([&] { choose(shown<QComboBox>(u"pageSize"_s), 2); }));   // 50
 
         QCOMPARE(itemsOf(listRequests().constLast()),
                  (QStringList{u"page=1"_s, u"limit=50"_s, u"search=Ani"_s, u"contact_type=customer"_s, u"name=An"_s,
@@ -412,15 +355,15 @@ private Q_SLOTS:
                               u"lead_source_id=5"_s, u"assigned_to=0"_s, u"created_from=2024-03-07"_s,
                               u"created_to=2024-12-31"_s, u"campaign_id=7"_s, u"campaign_mode=not_received"_s,
                               u"campaign_channel=viber"_s, u"campaign_days=30"_s, u"cf[size]=XL"_s}));
-        QCOMPARE(find<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters") + u" (12)"_s);
+        QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters") + u" (12)"_s);
 
         // Clearing keeps the search text and the type.
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"filterClear"_s), Qt::LeftButton); }));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"filterClear"_s), Qt::LeftButton); }));
         QCOMPARE(itemsOf(listRequests().constLast()),
                  (QStringList{u"page=1"_s, u"limit=50"_s, u"search=Ani"_s, u"contact_type=customer"_s}));
-        QCOMPARE(find<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
-        QTRY_VERIFY(find<QLineEdit>(u"filterName"_s) && find<QLineEdit>(u"filterName"_s)->text().isEmpty());
-        choose(find<QComboBox>(u"pageSize"_s), 1);   // back to 25 for the other tests
+        QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
+        QTRY_VERIFY(shown<QLineEdit>(u"filterName"_s) && shown<QLineEdit>(u"filterName"_s)->text().isEmpty());
+        choose(shown<QComboBox>(u"pageSize"_s), 1);   // back to 25 for the other tests
         QTRY_COMPARE(ContactsScreen::pageSize(), 25);
     }
 
@@ -431,18 +374,18 @@ private Q_SLOTS:
         rows = {contactRow(1, "lead", u"Ani"_s), contactRow(2, "customer", u"Aram"_s)};
         open(ContactsView::all);
         const qsizetype before = listRequests().size();
-        QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"Ar"_s);
+        QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"Ar"_s);
         QTest::qWait(250);
         QCOMPARE(listRequests().size(), before);
         QTRY_COMPARE(listRequests().size(), before + 1);
         QTRY_VERIFY(!screen->isLoading());
 
         listDelayMs = 300;
-        QTest::mouseClick(find<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton);
         QTRY_COMPARE(listRequests().size(), before + 2);
         rows = {contactRow(2, "customer", u"Aram"_s)};
-        QTest::mouseClick(find<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton);
-        QTest::mouseClick(find<QAbstractButton>(u"typeChip_lead"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QAbstractButton>(u"typeChip_lead"_s), Qt::LeftButton);
         QTRY_VERIFY(!screen->isLoading());
         // The two chip loads asked for during the refresh ran as one, with the last query.
         QCOMPARE(listRequests().size(), before + 3);
@@ -451,7 +394,7 @@ private Q_SLOTS:
 
         // Emptying the search box reloads at once.
         listDelayMs = 0;
-        QVERIFY(reloadsAfter([&] { find<QLineEdit>(u"contactsSearch"_s)->clear(); }));
+        QVERIFY(reloadsAfter([&] { shown<QLineEdit>(u"contactsSearch"_s)->clear(); }));
         QVERIFY(!itemsOf(listRequests().constLast()).join(u',').contains(u"search="_s));
     }
 
@@ -494,14 +437,14 @@ private Q_SLOTS:
             rows.append(contactRow(10 + i, view == ContactsView::leads ? "lead" : "customer", u"N%1"_s.arg(i)));
         open(view);
         QStringList shown;
-        if (auto *stats = find<StatCardsRow>(u"contactsStats"_s)) {
+        if (auto *stats = this->shown<StatCardsRow>(u"contactsStats"_s)) {
             for (QFrame *card : stats->cards())
                 shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
         }
         QCOMPARE(shown, values);
-        const QString title = find<QLabel>(u"contactsTitle"_s)->text();
+        const QString title = this->shown<QLabel>(u"contactsTitle"_s)->text();
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
-        QCOMPARE(find<QWidget>(u"listPaging"_s) != nullptr, total > 0);
+        QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
     }
 
     void pagingJumpsAndSharedPageSize()
@@ -510,7 +453,7 @@ private Q_SLOTS:
             rows.append(contactRow(1000 + i, "lead", u"L%1"_s.arg(i)));
         open(ContactsView::leads);
         QCOMPARE(screen->pages(), 12);
-        auto *jump = find<QLineEdit>(u"goToPage"_s);
+        auto *jump = shown<QLineEdit>(u"goToPage"_s);
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(jump, u"999"_s);
             QTest::keyClick(jump, Qt::Key_Return); }));
         QCOMPARE(screen->page(), 12);
@@ -522,19 +465,19 @@ private Q_SLOTS:
         QTest::keyClicks(jump, u"x2"_s);
         QTest::keyClick(jump, Qt::Key_Return);
         QCOMPARE(jump->text(), u"x2"_s);
-        QVERIFY(!find<QToolButton>(u"pagePrevious"_s)->isEnabled());
-        QTRY_VERIFY(find<QPushButton>(u"pageNumber_3"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        QVERIFY(!shown<QToolButton>(u"pagePrevious"_s)->isEnabled());
+        QTRY_VERIFY(shown<QPushButton>(u"pageNumber_3"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(screen->page(), 3);
-        QCOMPARE(find<QLabel>(u"listPagingText"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
+        QCOMPARE(shown<QLabel>(u"listPagingText"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
 
         // A page size chosen here holds for the next contacts list too.
-        QVERIFY(reloadsAfter([&] { choose(find<QComboBox>(u"pageSize"_s), 3); }));   // 100
+        QVERIFY(reloadsAfter([&] { choose(shown<QComboBox>(u"pageSize"_s), 3); }));   // 100
         delete screen;
         open(ContactsView::customers);
         QVERIFY(itemsOf(listRequests().constLast()).contains(u"limit=100"_s));
-        choose(find<QComboBox>(u"pageSize"_s), 1);
+        choose(shown<QComboBox>(u"pageSize"_s), 1);
         QTRY_COMPARE(ContactsScreen::pageSize(), 25);
     }
 
@@ -579,7 +522,7 @@ private Q_SLOTS:
             asked = {title, name, filter};
             return dir.filePath(u"mine"_s);   // the extension is added
         });
-        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
         QCOMPARE(asked, (QStringList{text("common.export"), u"contacts_export.csv"_s, u"CSV (*.csv)"_s}));
         QTRY_COMPARE(snack(), text("contacts.exported"));
 
@@ -610,14 +553,14 @@ private Q_SLOTS:
             ++asked;
             return QString();
         });
-        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), text("contacts.nothingToExport"));
         QCOMPARE(asked, 0);
         SnackBar::current(window.get())->dismiss();
 
         rows = {contactRow(1, "lead", u"Ani"_s)};
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton); }));
-        QTest::mouseClick(find<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton); }));
+        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
         QCOMPARE(asked, 1);
         QTest::qWait(50);
         QVERIFY(snack() != text("contacts.exported") && snack() != text("common.error"));
@@ -627,12 +570,12 @@ private Q_SLOTS:
     {
         signIn(u"manager"_s, {u"leads.create"_s});
         open(ContactsView::all);
-        QVERIFY(!find<QPushButton>(u"contactsExport"_s));
-        QVERIFY(!find<QPushButton>(u"contactsAdd"_s));
+        QVERIFY(!shown<QPushButton>(u"contactsExport"_s));
+        QVERIFY(!shown<QPushButton>(u"contactsAdd"_s));
         delete screen;
         open(ContactsView::leads);
-        QVERIFY(find<QPushButton>(u"contactsAdd"_s));
-        QVERIFY(find<QPushButton>(u"contactsFilters"_s));
+        QVERIFY(shown<QPushButton>(u"contactsAdd"_s));
+        QVERIFY(shown<QPushButton>(u"contactsFilters"_s));
     }
 
     // ---- Table and tiles ------------------------------------------------------------------
@@ -765,7 +708,7 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(1)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(), QString());
         QTest::mouseClick(tiles.at(1)->findChild<QCheckBox *>(u"tileCheck"_s), Qt::LeftButton);
         QTRY_COMPARE(selected(), (QList<qint64>{2}));
-        QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
+        QTRY_VERIFY(shown<QWidget>(u"selectionBar"_s));
 
         window->resize(1400, 900);
         QTRY_VERIFY(!table()->isNarrow());
@@ -795,8 +738,8 @@ private Q_SLOTS:
             rows.append(contactRow(100 + i, "lead", u"P%1"_s.arg(i)));
         rows[26] = contactRow(5, type.constData(), u"Ani"_s);
         open(ContactsView::all);
-        QTRY_VERIFY(find<QPushButton>(u"pageNumber_2"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_2"_s), Qt::LeftButton); }));
+        QTRY_VERIFY(shown<QPushButton>(u"pageNumber_2"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_2"_s), Qt::LeftButton); }));
         server->onJson(POST, path, test::envelope(nullptr));
 
         // communications, view, add task, edit, convert or revert, delete; the fifth changes the type.
@@ -963,12 +906,12 @@ private Q_SLOTS:
         open(ContactsView::all);
         tickRow(0);
         tickRow(1);
-        QTRY_VERIFY(find<QPushButton>(u"pageNumber_3"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(find<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        QTRY_VERIFY(shown<QPushButton>(u"pageNumber_3"_s));
+        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
         tickRow(1);   // 152
         tickRow(2);   // 153
         QCOMPARE(selected(), (QList<qint64>{101, 102, 152, 153}));
-        QCOMPARE(find<QLabel>(u"selectionCount"_s)->text(), u"4"_s);
+        QCOMPARE(shown<QLabel>(u"selectionCount"_s)->text(), u"4"_s);
 
         // The header box selects the page's rows, then deselects them, leaving the others.
         QHeaderView *header = table()->leftPart()->horizontalHeader();
@@ -987,7 +930,7 @@ private Q_SLOTS:
         QCOMPARE(selected(), (QList<qint64>{101, 102, 153}));
 
         // A refused bulk delete keeps the selection; an accepted one sends every page's ids.
-        QTest::mouseClick(find<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QLabel>(u"appDialogMessage"_s));
         QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->text(), u"3 "_s + text("common.selected"));
         confirmDialog();
@@ -996,14 +939,14 @@ private Q_SLOTS:
 
         server->onJson(POST, u"/api/v1/contacts/bulk-delete"_s, test::envelope(nullptr));
         QVERIFY(reloadsAfter([&] {
-            QTest::mouseClick(find<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+            QTest::mouseClick(shown<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
             confirmDialog();
         }));
         const auto sent = server->requestsTo(POST, u"/api/v1/contacts/bulk-delete"_s);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().body, QByteArray(R"({"ids":[101,102,153]})"));
         QVERIFY(selected().isEmpty());
-        QVERIFY(!find<QWidget>(u"selectionBar"_s));
+        QVERIFY(!shown<QWidget>(u"selectionBar"_s));
         QCOMPARE(screen->page(), 1);
     }
 
@@ -1012,13 +955,13 @@ private Q_SLOTS:
         rows = {contactRow(1, "lead", u"Ani"_s), contactRow(2, "lead", u"Aram"_s)};
         open(ContactsView::leads);
         tickRow(0);
-        QTRY_VERIFY(find<QWidget>(u"selectionBar"_s));
+        QTRY_VERIFY(shown<QWidget>(u"selectionBar"_s));
         // The selection survives a search and a reload.
-        QVERIFY(reloadsAfter([&] { QTest::keyClicks(find<QLineEdit>(u"contactsSearch"_s), u"zz"_s); }));
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"zz"_s); }));
         QCOMPARE(selected(), (QList<qint64>{1}));
-        QTest::mouseClick(find<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QTest::mouseClick(shown<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
         QVERIFY(selected().isEmpty());
-        QVERIFY(!find<QWidget>(u"selectionBar"_s));
+        QVERIFY(!shown<QWidget>(u"selectionBar"_s));
     }
 };
 

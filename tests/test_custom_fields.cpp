@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -27,13 +28,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
 const QString kDefs = u"/api/v1/custom-fields"_s;
 
 QList<CustomFieldDef> defsOf(const QByteArray &list)
@@ -84,25 +84,18 @@ Json peekReply(const char *code)
 
 } // namespace
 
-class TestCustomFields : public QObject
+class TestCustomFields : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
 
     // A shown window holding a form for the definitions and stored values.
     CustomFieldsForm *openForm(const QByteArray &defs, const QByteArray &initial = QByteArray())
     {
-        window = std::make_unique<QWidget>();
-        window->resize(900, 900);
-        auto *layout = new QVBoxLayout(window.get());
-        auto controller = std::make_shared<CustomFieldsController>(defsOf(defs), initial.isEmpty() ? Json::object() : test::j(initial));
-        auto *form = new CustomFieldsForm(controller);
-        layout->addWidget(form);
-        layout->addStretch(1);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!showWindow(QSize(900, 900)))
             qWarning("window not exposed");
+        auto controller = std::make_shared<CustomFieldsController>(defsOf(defs), initial.isEmpty() ? Json::object() : test::j(initial));
+        auto *form = place(new CustomFieldsForm(controller));
+        addStretch();
         return form;
     }
 
@@ -112,7 +105,6 @@ class TestCustomFields : public QObject
         return window->findChild<W *>(name);
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
     // A click on the box itself (a stretched checkbox reacts only there).
     static void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
@@ -122,17 +114,11 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        qputenv("KELO_API_URL", server->origin().toUtf8());
+        startClient();
         CustomFieldsCache::clear();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     // ---- collect and validate, for every kind -----------------------------------
 
@@ -733,9 +719,7 @@ private Q_SLOTS:
 
     void cacheIsClearedWhenTheSessionEnds()
     {
-        test::ThemeServices services;
-        AppState state(&services);
-        QVERIFY(test::signIn(*server, state, u"author"_s, {}));
+        QVERIFY(signIn(u"author"_s));
         Json rows = Json::array();
         rows.push_back(defRow(1, "shop_a_field", "text", 0));
         server->onJson(GET, kDefs, test::envelope(rows));
@@ -744,7 +728,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(GET, kDefs).size(), 1);
 
         server->onJson(u"POST"_s, u"/api/v1/auth/logout"_s, test::envelope(nullptr));
-        QVERIFY(test::await(state.logout()).ok());
+        QVERIFY(test::await(state->logout()).ok());
         QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
         QCOMPARE(server->requestsTo(GET, kDefs).size(), 2);
     }

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -10,7 +11,6 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 #include "widgets/custom_fields.h"
 #include "widgets/custom_fields_inline.h"
 
@@ -23,16 +23,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
-const QString DELETE = u"DELETE"_s;
 const QString kAll = u"/api/v1/custom-fields/all"_s;
 const QString kActive = u"/api/v1/custom-fields"_s;
 
@@ -50,51 +46,27 @@ QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value));
 
 } // namespace
 
-class TestCustomFieldsInline : public QObject
+class TestCustomFieldsInline : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     CustomFieldsInlineSection *section = nullptr;
 
     void open(bool canManage = true, int width = 1000, bool product = false)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(width, 800);
-        auto *layout = new QVBoxLayout(window.get());
-        section = new CustomFieldsInlineSection(product ? CustomFieldsInlineConfig::products(canManage)
-                                                        : CustomFieldsInlineConfig::customers(canManage));
-        layout->addWidget(section);
-        layout->addStretch(1);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!showWindow(QSize(width, 800)))
             qWarning("window not exposed");
+        section = place(new CustomFieldsInlineSection(product ? CustomFieldsInlineConfig::products(canManage)
+                                                              : CustomFieldsInlineConfig::customers(canManage)));
+        addStretch();
     }
 
     void loaded(int requests = 1)
     {
         QTRY_COMPARE(server->requestsTo(GET, kAll).size(), requests);
-        QTRY_VERIFY(!child(u"cfxLoading"_s));
+        QTRY_VERIFY(!shown(u"cfxLoading"_s));
     }
 
     // The shown widget of that name; replaced ones linger hidden until deleted.
-    template <typename W = QWidget>
-    W *child(const QString &name) const
-    {
-        for (W *w : window->findChildren<W *>(name)) {
-            if (w->isVisible())
-                return w;
-        }
-        return nullptr;
-    }
-
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-
-    template <typename W = QWidget>
-    W *inDialog(const QString &name) const
-    {
-        return route() ? route()->findChild<W *>(name) : nullptr;
-    }
 
     void click(QWidget *w)
     {
@@ -104,7 +76,7 @@ class TestCustomFieldsInline : public QObject
 
     void type(const QString &name, const QString &text)
     {
-        auto *edit = inDialog<QLineEdit>(name);
+        auto *edit = inRoute<QLineEdit>(name);
         QVERIFY2(edit, qPrintable(name));
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -112,16 +84,10 @@ class TestCustomFieldsInline : public QObject
 
     void chooseType(const QString &typeName)
     {
-        auto *combo = inDialog<QComboBox>(u"cfxType"_s);
+        auto *combo = inRoute<QComboBox>(u"cfxType"_s);
         const int index = combo->findData(typeName);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
-    }
-
-    QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
     }
 
     // Loads the "customer" definitions into the cache once, so a later load shows
@@ -137,8 +103,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
+        startClient();
         CustomFieldsCache::clear();
         server->onJson(GET, kAll, test::envelope(test::j(kRows)));
         server->onJson(GET, kActive, test::envelope(Json::array()));
@@ -146,8 +111,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        server.reset();
+        endClient();
         section = nullptr;
     }
 
@@ -157,33 +121,33 @@ private Q_SLOTS:
         loaded();
         QCOMPARE(server->requestsTo(GET, kAll).first().queryValue(u"entity_type"_s), u"product"_s);
         QCOMPARE(section->fields().size(), 3);
-        QCOMPARE(child<QLabel>(u"cfxTitle"_s)->text(), i18n::tr(u"cfx.productTitle"_s));
-        QCOMPARE(child<QLabel>(u"cfxRowLabel_11"_s)->text(), u"Birth date"_s);
-        QCOMPARE(child<QLabel>(u"cfxBadge_11"_s)->text(), i18n::tr(u"cf.typeShort.date"_s));
-        QCOMPARE(child<QLabel>(u"cfxBadge_12"_s)->text(), u"color"_s);   // a type made elsewhere
-        QCOMPARE(child<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
-        QCOMPARE(child<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
-        QCOMPARE(child<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
-        QVERIFY(child<QCheckBox>(u"cfxActive_11"_s)->isChecked());
-        QVERIFY(!child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
-        QCOMPARE(child<QLabel>(u"cfxRowLabel_12"_s)->property("kind").toString(), u"muted"_s);
+        QCOMPARE(shown<QLabel>(u"cfxTitle"_s)->text(), i18n::tr(u"cfx.productTitle"_s));
+        QCOMPARE(shown<QLabel>(u"cfxRowLabel_11"_s)->text(), u"Birth date"_s);
+        QCOMPARE(shown<QLabel>(u"cfxBadge_11"_s)->text(), i18n::tr(u"cf.typeShort.date"_s));
+        QCOMPARE(shown<QLabel>(u"cfxBadge_12"_s)->text(), u"color"_s);   // a type made elsewhere
+        QCOMPARE(shown<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
+        QCOMPARE(shown<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
+        QCOMPARE(shown<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
+        QVERIFY(shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
+        QVERIFY(!shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QCOMPARE(shown<QLabel>(u"cfxRowLabel_12"_s)->property("kind").toString(), u"muted"_s);
         // Only the middle row moves both ways.
-        QVERIFY(!child<QToolButton>(u"cfxUp_11"_s)->isEnabled());
-        QVERIFY(child<QToolButton>(u"cfxDown_11"_s)->isEnabled());
-        QVERIFY(child<QToolButton>(u"cfxUp_12"_s)->isEnabled() && child<QToolButton>(u"cfxDown_12"_s)->isEnabled());
-        QVERIFY(!child<QToolButton>(u"cfxDown_13"_s)->isEnabled());
+        QVERIFY(!shown<QToolButton>(u"cfxUp_11"_s)->isEnabled());
+        QVERIFY(shown<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QVERIFY(shown<QToolButton>(u"cfxUp_12"_s)->isEnabled() && shown<QToolButton>(u"cfxDown_12"_s)->isEnabled());
+        QVERIFY(!shown<QToolButton>(u"cfxDown_13"_s)->isEnabled());
     }
 
     void withoutTheRightToManageTheTableIsReadOnly()
     {
         open(false);
         loaded();
-        QVERIFY(child(u"cfxRowLabel_11"_s));
-        QVERIFY(!child(u"cfxAdd"_s));
-        QVERIFY(!child(u"cfxUp_12"_s));
-        QVERIFY(!child(u"cfxEdit_11"_s));
-        QVERIFY(!child(u"cfxDelete_11"_s));
-        QVERIFY(!child<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QVERIFY(shown(u"cfxRowLabel_11"_s));
+        QVERIFY(!shown(u"cfxAdd"_s));
+        QVERIFY(!shown(u"cfxUp_12"_s));
+        QVERIFY(!shown(u"cfxEdit_11"_s));
+        QVERIFY(!shown(u"cfxDelete_11"_s));
+        QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
     }
 
     void failedLoadOffersRetryAndEmptyListSaysSo()
@@ -193,11 +157,11 @@ private Q_SLOTS:
         server->onJson(GET, kAll, test::envelope(Json::array()));
         open();
         loaded();
-        QCOMPARE(child<QLabel>(u"cfxError"_s)->text(), u"Server is busy"_s);
-        click(child(u"cfxRetry"_s));
+        QCOMPARE(shown<QLabel>(u"cfxError"_s)->text(), u"Server is busy"_s);
+        click(shown(u"cfxRetry"_s));
         loaded(2);
-        QVERIFY(!child(u"cfxError"_s));
-        QCOMPARE(child<QLabel>(u"cfxEmpty"_s)->text(), i18n::tr(u"cfx.noFields"_s));
+        QVERIFY(!shown(u"cfxError"_s));
+        QCOMPARE(shown<QLabel>(u"cfxEmpty"_s)->text(), i18n::tr(u"cfx.noFields"_s));
     }
 
     void createSendsTheDialogsBody()
@@ -206,23 +170,23 @@ private Q_SLOTS:
         server->onJson(POST, kActive, test::envelope(nullptr));
         open();
         loaded();
-        click(child(u"cfxAdd"_s));
-        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
-        QTRY_COMPARE(window->focusWidget(), inDialog(u"cfxLabel"_s));
-        QVERIFY(inDialog<QLineEdit>(u"cfxKey"_s)->isEnabled());
-        QVERIFY(inDialog<QCheckBox>(u"cfxSearchable"_s)->isChecked());   // on for a new field
+        click(shown(u"cfxAdd"_s));
+        QTRY_VERIFY(inRoute(u"cfxLabel"_s));
+        QTRY_COMPARE(window->focusWidget(), inRoute(u"cfxLabel"_s));
+        QVERIFY(inRoute<QLineEdit>(u"cfxKey"_s)->isEnabled());
+        QVERIFY(inRoute<QCheckBox>(u"cfxSearchable"_s)->isChecked());   // on for a new field
         type(u"cfxLabel"_s, u"  Shoe size "_s);
         type(u"cfxKey"_s, u"Due Date-2"_s);
-        QCOMPARE(inDialog<QLineEdit>(u"cfxKey"_s)->text(), u"duedate2"_s);
+        QCOMPARE(inRoute<QLineEdit>(u"cfxKey"_s)->text(), u"duedate2"_s);
         chooseType(u"select"_s);
-        QVERIFY(inDialog(u"cfxOptions"_s)->isVisibleTo(route()));
-        inDialog<QPlainTextEdit>(u"cfxOptions"_s)->setPlainText(u"S\n\n M \nL"_s);
+        QVERIFY(inRoute(u"cfxOptions"_s)->isVisibleTo(route()));
+        inRoute<QPlainTextEdit>(u"cfxOptions"_s)->setPlainText(u"S\n\n M \nL"_s);
         type(u"cfxPlaceholder"_s, u"   "_s);
         type(u"cfxDefault"_s, u" M "_s);
-        auto *required = inDialog<QCheckBox>(u"cfxRequired"_s);
+        auto *required = inRoute<QCheckBox>(u"cfxRequired"_s);
         QTest::mouseClick(required, Qt::LeftButton, {}, QPoint(8, required->height() / 2));
         type(u"cfxSort"_s, u"7x"_s);
-        click(inDialog(u"cfxSave"_s));
+        click(inRoute(u"cfxSave"_s));
 
         QTRY_COMPARE(server->requestsTo(POST, kActive).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(POST, kActive).first().json),
@@ -254,12 +218,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         open();
         loaded();
-        click(child(u"cfxAdd"_s));
-        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        click(shown(u"cfxAdd"_s));
+        QTRY_VERIFY(inRoute(u"cfxLabel"_s));
         type(u"cfxLabel"_s, label);
         type(u"cfxKey"_s, key);
-        click(inDialog(u"cfxSave"_s));
-        QTRY_COMPARE(snackText(), message);
+        click(inRoute(u"cfxSave"_s));
+        QTRY_COMPARE(snack(), message);
         QVERIFY(route());
         test::spin(50);
         QCOMPARE(server->requestsTo(POST, kActive).size(), 0);
@@ -293,16 +257,16 @@ private Q_SLOTS:
         server->onJson(PUT, path, test::envelope(nullptr));
         open();
         loaded();
-        click(child(u"cfxEdit_%1"_s.arg(id)));
-        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
-        QVERIFY(!inDialog<QLineEdit>(u"cfxKey"_s)->isEnabled());
+        click(shown(u"cfxEdit_%1"_s.arg(id)));
+        QTRY_VERIFY(inRoute(u"cfxLabel"_s));
+        QVERIFY(!inRoute<QLineEdit>(u"cfxKey"_s)->isEnabled());
         if (id == 12)
-            QCOMPARE(inDialog<QComboBox>(u"cfxType"_s)->currentIndex(), -1);
+            QCOMPARE(inRoute<QComboBox>(u"cfxType"_s)->currentIndex(), -1);
         if (!switchTo.isEmpty()) {
-            QCOMPARE(inDialog<QPlainTextEdit>(u"cfxOptions"_s)->toPlainText(), u"S\nM"_s);
+            QCOMPARE(inRoute<QPlainTextEdit>(u"cfxOptions"_s)->toPlainText(), u"S\nM"_s);
             chooseType(switchTo);
         }
-        click(inDialog(u"cfxSave"_s));
+        click(inRoute(u"cfxSave"_s));
         QTRY_COMPARE(server->requestsTo(PUT, path).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(PUT, path).first().json), body);
         QTRY_VERIFY(!route());
@@ -314,16 +278,16 @@ private Q_SLOTS:
         server->onJson(POST, kActive, test::envelope(nullptr));
         open(true, 1000, true);
         loaded();
-        click(child(u"cfxAdd"_s));
-        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        click(shown(u"cfxAdd"_s));
+        QTRY_VERIFY(inRoute(u"cfxLabel"_s));
         type(u"cfxLabel"_s, u"Code"_s);
         type(u"cfxKey"_s, u"code"_s);
         chooseType(u"autonumber"_s);
-        QVERIFY(inDialog(u"autonumberEditor"_s)->isVisibleTo(route()));
-        QVERIFY(inDialog(u"anFillName"_s));   // a product field
-        QVERIFY(!inDialog(u"cfxOptions"_s)->isVisibleTo(route()));
-        click(inDialog(u"cfxSave"_s));
-        QTRY_COMPARE(snackText(), i18n::tr(u"cset.an_series_required"_s));
+        QVERIFY(inRoute(u"autonumberEditor"_s)->isVisibleTo(route()));
+        QVERIFY(inRoute(u"anFillName"_s));   // a product field
+        QVERIFY(!inRoute(u"cfxOptions"_s)->isVisibleTo(route()));
+        click(inRoute(u"cfxSave"_s));
+        QTRY_COMPARE(snack(), i18n::tr(u"cset.an_series_required"_s));
         QVERIFY(route());
 
         auto *prefix = route()->findChild<QLineEdit *>(u"anPrefix"_s);
@@ -331,7 +295,7 @@ private Q_SLOTS:
         // The editor keeps its settings while another type is shown.
         chooseType(u"text"_s);
         chooseType(u"autonumber"_s);
-        click(inDialog(u"cfxSave"_s));
+        click(inRoute(u"cfxSave"_s));
         QTRY_COMPARE(server->requestsTo(POST, kActive).size(), 1);
         QCOMPARE(dumped((*server->requestsTo(POST, kActive).first().json)["options"]),
                  uR"({"series":[{"key":"Au","prefix":"Au","label":"","pad":4,"start":1}],"yearly":false,"fill_name":false,"fill_sku":false})"_s);
@@ -344,18 +308,18 @@ private Q_SLOTS:
         server->on(POST, kActive, test::ScriptedReply::json(test::failure("Key already used"), 409).delayed(100));
         open();
         loaded();
-        click(child(u"cfxAdd"_s));
-        QTRY_VERIFY(inDialog(u"cfxLabel"_s));
+        click(shown(u"cfxAdd"_s));
+        QTRY_VERIFY(inRoute(u"cfxLabel"_s));
         type(u"cfxLabel"_s, u"Size"_s);
         type(u"cfxKey"_s, u"size"_s);
-        click(inDialog(u"cfxSave"_s));
-        QVERIFY(!inDialog<QPushButton>(u"cfxSave"_s)->isEnabled());   // no double submit
-        QTRY_COMPARE(snackText(), u"Key already used"_s);
+        click(inRoute(u"cfxSave"_s));
+        QVERIFY(!inRoute<QPushButton>(u"cfxSave"_s)->isEnabled());   // no double submit
+        QTRY_COMPARE(snack(), u"Key already used"_s);
         QVERIFY(route());
-        QVERIFY(inDialog<QPushButton>(u"cfxSave"_s)->isEnabled());
-        QCOMPARE(inDialog<QLineEdit>(u"cfxLabel"_s)->text(), u"Size"_s);
+        QVERIFY(inRoute<QPushButton>(u"cfxSave"_s)->isEnabled());
+        QCOMPARE(inRoute<QLineEdit>(u"cfxLabel"_s)->text(), u"Size"_s);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // nothing changed, nothing reloaded
-        click(inDialog(u"cfxCancel"_s));
+        click(inRoute(u"cfxCancel"_s));
         QTRY_VERIFY(!route());
     }
 
@@ -367,20 +331,20 @@ private Q_SLOTS:
                    test::ScriptedReply::json(test::failure("Field is locked"), 423).delayed(100));
         open();
         loaded();
-        click(child(u"cfxActive_11"_s));
+        click(shown(u"cfxActive_11"_s));
         QTRY_COMPARE(server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).first().json),
                  uR"({"is_active":false})"_s);
-        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
-        QVERIFY(!child<QCheckBox>(u"cfxActive_11"_s)->isChecked());
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
         QCOMPARE(cacheLoadsAfterChange(), before + 1);
 
         // A failed activation turns the box back and tells why.
-        click(child(u"cfxActive_12"_s));
-        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_12"_s));
-        QVERIFY(child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
-        QTRY_COMPARE(snackText(), u"Field is locked"_s);
-        QTRY_VERIFY(child<QCheckBox>(u"cfxActive_12"_s) && !child<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        click(shown(u"cfxActive_12"_s));
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s));
+        QVERIFY(shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QTRY_COMPARE(snack(), u"Field is locked"_s);
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && !shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // never reloaded
     }
 
@@ -389,7 +353,7 @@ private Q_SLOTS:
         server->onJson(POST, u"/api/v1/custom-fields/reorder"_s, test::envelope(nullptr));
         open();
         loaded();
-        click(child(u"cfxUp_12"_s));
+        click(shown(u"cfxUp_12"_s));
         QTRY_COMPARE(server->requestsTo(POST, u"/api/v1/custom-fields/reorder"_s).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(POST, u"/api/v1/custom-fields/reorder"_s).first().json),
                  uR"({"items":[{"id":12,"sort_order":1},{"id":11,"sort_order":2},{"id":13,"sort_order":3}]})"_s);
@@ -401,10 +365,10 @@ private Q_SLOTS:
         server->onJson(POST, u"/api/v1/custom-fields/reorder"_s, test::failure("Try again"), 500);
         open();
         loaded();
-        click(child(u"cfxDown_11"_s));
-        QTRY_COMPARE(snackText(), u"Try again"_s);
+        click(shown(u"cfxDown_11"_s));
+        QTRY_COMPARE(snack(), u"Try again"_s);
         QCOMPARE(models::asInt(models::member(section->fields().first(), "id")), 11);
-        QVERIFY(child<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QVERIFY(shown<QToolButton>(u"cfxDown_11"_s)->isEnabled());
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);
     }
 
@@ -421,11 +385,11 @@ private Q_SLOTS:
         server->onJson(DELETE, u"/api/v1/custom-fields/13"_s, test::envelope(nullptr));
         open();
         loaded();
-        click(child(u"cfxDelete_13"_s));
-        QTRY_VERIFY(inDialog(u"appDialogConfirm"_s));
-        QCOMPARE(inDialog<QLabel>(u"appDialogMessage"_s)->text(), i18n::tr(u"cfx.deleteConfirmCustomer"_s));
-        QCOMPARE(inDialog<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr(u"common.delete"_s));
-        click(inDialog(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
+        click(shown(u"cfxDelete_13"_s));
+        QTRY_VERIFY(inRoute(u"appDialogConfirm"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->text(), i18n::tr(u"cfx.deleteConfirmCustomer"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr(u"common.delete"_s));
+        click(inRoute(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
         if (confirm) {
             QTRY_COMPARE(server->requestsTo(DELETE, u"/api/v1/custom-fields/13"_s).size(), 1);
             loaded(2);
@@ -450,7 +414,7 @@ private Q_SLOTS:
         QFETCH(bool, scrolls);
         open(true, width);
         loaded();
-        auto *scroll = child<QScrollArea>(u"cfxTableScroll"_s);
+        auto *scroll = shown<QScrollArea>(u"cfxTableScroll"_s);
         QTRY_VERIFY(scroll->viewport()->width() > 0);
         QCOMPARE(scroll->horizontalScrollBar()->maximum() > 0, scrolls);
         QCOMPARE(scroll->widget()->width() >= 720, true);

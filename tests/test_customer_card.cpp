@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -16,13 +17,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
 const QString kContact = u"/api/v1/contacts/42"_s;
 const QString kSummary = u"/api/v1/customer-interactions/transactions/customer-summary/42"_s;
 
@@ -48,19 +48,11 @@ QLabel *labelIn(QWidget *root, const QString &row)
 
 } // namespace
 
-class TestCustomerCard : public QObject
+class TestCustomerCard : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
 
-    void signIn(const QStringList &permissions)
-    {
-        QVERIFY(test::signIn(*server, *state, u"staff"_s, permissions));
-        server->clearRequests();
-    }
+    void signIn(const QStringList &permissions) { QVERIFY(ScreenFixture::signIn(u"staff"_s, permissions)); }
 
     void scriptCard()
     {
@@ -71,9 +63,7 @@ class TestCustomerCard : public QObject
 
     CustomerDetailScreen *openCard()
     {
-        auto *card = new CustomerDetailScreen(42, window.get());
-        window->layout()->addWidget(card);
-        card->show();
+        auto *card = place(new CustomerDetailScreen(42, window.get()));
         [&] { QTRY_VERIFY(!card->isLoading()); }();
         return card;
     }
@@ -89,20 +79,11 @@ class TestCustomerCard : public QObject
 private Q_SLOTS:
     void init()
     {
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
-        window = std::make_unique<QWidget>();
-        new QVBoxLayout(window.get());
-        window->resize(1100, 800);
-        window->show();
+        startClient();
+        QVERIFY(showWindow(QSize(1100, 800)));
     }
 
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void tabsFollowViewPermissions_data()
     {

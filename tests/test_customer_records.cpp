@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -18,7 +19,6 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/filter_bar.h"
@@ -33,38 +33,21 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 Q_DECLARE_METATYPE(RecordKind)
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
-const QString DELETE = u"DELETE"_s;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
 
-QStringList itemsOf(const test::RecordedRequest &r)
-{
-    QStringList items;
-    for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
-        items.append(key + u'=' + value);
-    return items;
-}
-
-Json listReply(const Json &rows)
-{
-    Json reply = test::envelope(rows);
-    reply["pagination"] = test::j(R"({"page": 1, "pages": 1, "total": 1})");
-    return reply;
-}
+Json listReply(const Json &rows) { return test::pageReply(rows, 1, 1, 1); }
 
 // Sets the local time zone for one test: under UTC a time that drops its zone
 // and one converted to local time read the same.
@@ -97,26 +80,18 @@ const QStringList kAllRights = {u"requests.create"_s,     u"requests.edit"_s,   
 
 } // namespace
 
-class TestCustomerRecords : public QObject
+class TestCustomerRecords : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     QPointer<CustomerRecordsScreen> screen;
     Json rows = Json::array();
 
     void signIn(const QStringList &permissions)
     {
-        Json data = test::bootstrapData(u"manager"_s, permissions);
-        data["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"},
+        Json extra = Json::object();
+        extra["users"] = test::j(R"([{"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"},
             {"id": 9, "email": "gor@shop.am", "first_name": "", "last_name": ""}])");
-        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(data));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
+        QVERIFY(ScreenFixture::signIn(u"manager"_s, permissions, extra));
     }
 
     // Opens the page of `kind` and waits for its first list reply.
@@ -129,34 +104,15 @@ class TestCustomerRecords : public QObject
                 return test::ScriptedReply::json(listReply(rows));
             });
         }
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 860);
-        auto *layout = new QVBoxLayout(window.get());
-        screen = new CustomerRecordsScreen(kind);
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1300, 860)));
+        screen = place(new CustomerRecordsScreen(kind));
         QTRY_COMPARE(server->requestsTo(GET, pathOf(kind)).size(), 1);
         QTRY_VERIFY(!screen->list()->isLoading());
     }
 
     QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, pathOf(screen->kind())); }
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
-    QStringList shownRow(int row) const
-    {
-        QAbstractItemModel *model = screen->list()->table()->middlePart()->model();
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->data(model->index(row, c)).toString());
-        return cells;
-    }
-
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
+    QStringList shownRow(int row) const { return test::rowTexts(screen->list()->table()->middlePart()->model(), row); }
 
     // Triggers the entry `value` of the menu built for `row`.
     void choose(const QString &value, const Json &row)
@@ -182,16 +138,11 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         rows = Json::array();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     // ---- the list of each kind -----------------------------------------------------
 
@@ -226,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QStringList, chips);
         QFETCH(QString, stats);
         open(kind);
-        QCOMPARE(itemsOf(listRequests().first()), query);
+        QCOMPARE(test::queryItemsOf(listRequests().first()), query);
         if (stats.isEmpty())
             QVERIFY(!screen->findChild<StatCardsBar *>());
         else
@@ -244,7 +195,7 @@ private Q_SLOTS:
             return;
         QTest::mouseClick(screen->findChild<Chip *>(u"listChip%1"_s.arg(chips.size())), Qt::LeftButton);
         QTRY_COMPARE(listRequests().size(), 2);
-        QVERIFY(itemsOf(listRequests().last()).contains(u"status="_s + chips.last()));
+        QVERIFY(test::queryItemsOf(listRequests().last()).contains(u"status="_s + chips.last()));
     }
 
     void sortClickSwitchesKey()
@@ -265,11 +216,11 @@ private Q_SLOTS:
         };
         clickHeader();
         QTRY_COMPARE(listRequests().size(), 2);
-        QVERIFY(itemsOf(listRequests().last()).contains(u"sort=scheduled_date"_s));
-        QVERIFY(itemsOf(listRequests().last()).contains(u"order=asc"_s));
+        QVERIFY(test::queryItemsOf(listRequests().last()).contains(u"sort=scheduled_date"_s));
+        QVERIFY(test::queryItemsOf(listRequests().last()).contains(u"order=asc"_s));
         clickHeader();
         QTRY_COMPARE(listRequests().size(), 3);
-        QVERIFY(itemsOf(listRequests().last()).contains(u"order=desc"_s));
+        QVERIFY(test::queryItemsOf(listRequests().last()).contains(u"order=desc"_s));
     }
 
     void filters_data()
@@ -314,7 +265,7 @@ private Q_SLOTS:
         QTest::mouseClick(window->findChild<QPushButton *>(u"filterApply"_s), Qt::LeftButton);
         QVERIFY(test::await(std::move(panel)).ok());
         QTRY_COMPARE(listRequests().size(), 2);
-        const QStringList sent = itemsOf(listRequests().last());
+        const QStringList sent = test::queryItemsOf(listRequests().last());
         QVERIFY2(sent.contains(key + u'=' + values.at(pick)), qPrintable(sent.join(u'&')));
         QVERIFY(sent.contains(u"page=1"_s));
     }
@@ -338,17 +289,17 @@ private Q_SLOTS:
         auto *clear = screen->findChild<QToolButton *>(u"scheduledDateClear"_s);
         QCOMPARE(chip->text(), text("deliv.scheduledDate"));
         QVERIFY(!clear->isVisible());
-        QVERIFY(!itemsOf(listRequests().first()).join(u'&').contains(u"scheduled_date"_s));
+        QVERIFY(!test::queryItemsOf(listRequests().first()).join(u'&').contains(u"scheduled_date"_s));
 
         screen->setScheduledDate(u"2026-12-20"_s);
         QTRY_COMPARE(listRequests().size(), 2);
-        QVERIFY(itemsOf(listRequests().last()).contains(u"scheduled_date=2026-12-20"_s));
+        QVERIFY(test::queryItemsOf(listRequests().last()).contains(u"scheduled_date=2026-12-20"_s));
         QCOMPARE(chip->text(), u"2026-12-20"_s);
         QVERIFY(clear->isVisible());
 
         QTest::mouseClick(clear, Qt::LeftButton);
         QTRY_COMPARE(listRequests().size(), 3);
-        QVERIFY(!itemsOf(listRequests().last()).join(u'&').contains(u"scheduled_date"_s));
+        QVERIFY(!test::queryItemsOf(listRequests().last()).join(u'&').contains(u"scheduled_date"_s));
         QCOMPARE(chip->text(), text("deliv.scheduledDate"));
     }
 

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -14,7 +15,6 @@
 #include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
@@ -25,14 +25,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString PUT = u"PUT"_s;
 const QString DEL = u"DELETE"_s;
 const QString kActions = u"/api/v1/customer-interactions/communications"_s;
 const QStringList kAll = {u"customer_tasks.view"_s, u"customer_tasks.create"_s, u"customer_tasks.edit"_s,
@@ -61,13 +59,7 @@ Json action(int id, const QString &title, const QString &status, std::optional<Q
     return a;
 }
 
-Json list(const QList<Json> &items)
-{
-    Json data = Json::array();
-    for (const Json &item : items)
-        data.push_back(item);
-    return test::envelope(data);
-}
+Json list(const QList<Json> &items) { return test::envelope(test::arrayOf(items)); }
 
 // One of each bucket, a done one from yesterday, a far one and an undated one.
 Json mixed()
@@ -82,23 +74,12 @@ Json mixed()
 
 } // namespace
 
-class TestCustomerTasks : public QObject
+class TestCustomerTasks : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     CustomerTasksScreen *page = nullptr;
 
-    [[nodiscard]] bool signIn(const QStringList &permissions)
-    {
-        state = std::make_unique<AppState>(&services);
-        if (!test::signIn(*server, *state, u"manager"_s, permissions))
-            return false;
-        server->clearRequests();
-        return true;
-    }
+    [[nodiscard]] bool signIn(const QStringList &permissions) { return ScreenFixture::signIn(u"manager"_s, permissions); }
 
     bool loading() const { return page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex() == 0; }
 
@@ -106,15 +87,13 @@ class TestCustomerTasks : public QObject
     [[nodiscard]] bool open(const Json &reply, int width = 1300)
     {
         server->onJson(GET, kActions, reply);
-        window = std::make_unique<QWidget>();
-        window->resize(width, 1600);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        if (!showWindow(QSize(width, 1600)))
+            return false;
+        window->layout()->setContentsMargins(0, 0, 0, 0);
         page = new CustomerTasksScreen(window.get());
         page->setClock([] { return kNow; });
-        layout->addWidget(page);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([this] { return !loading(); })
+        place(page);
+        return QTest::qWaitFor([this] { return !loading(); })
                && QTest::qWaitFor([this] { return bool(page->findChild<StatCardsRow *>(u"ctStats"_s)); });
     }
 
@@ -160,7 +139,6 @@ class TestCustomerTasks : public QObject
         return nullptr;
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
     [[nodiscard]] bool openDetail(const QString &title)
     {
@@ -172,12 +150,6 @@ class TestCustomerTasks : public QObject
     }
 
     void settle() const { QTest::qWait(40); }
-
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
     void chooseChannel(const QString &value)
     {
@@ -196,14 +168,9 @@ private Q_SLOTS:
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
     }
 
-    void init() { server = test::freshClient(); }
+    void init() { startClient(); }
 
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void buckets_data()
     {
@@ -518,11 +485,8 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(kAll));
         server->onJson(GET, kActions, test::failure("Server is busy"), 503);
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        page = new CustomerTasksScreen(window.get());
-        layout->addWidget(page);
-        window->show();
+        QVERIFY(showWindow(QSize(1300, 1600)));
+        page = place(new CustomerTasksScreen(window.get()));
         QTRY_COMPARE(page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex(), 1);
         QCOMPARE(page->findChild<QLabel *>(u"ctError"_s)->text(), u"Server is busy"_s);
         server->onJson(GET, kActions, mixed());
@@ -536,13 +500,10 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         server->on(GET, kActions, test::ScriptedReply::json(mixed()).delayed(400));
         server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})));
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
+        QVERIFY(showWindow(QSize(1300, 1200)));
         page = new CustomerTasksScreen(window.get());
         page->setClock([] { return kNow; });
-        layout->addWidget(page);
-        window->resize(1300, 1200);
-        window->show();
+        place(page);
         QVERIFY(server->waitForRequests(1));
         page->findChild<QToolButton *>(u"ctRefresh"_s)->click();
         QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -21,17 +22,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString PUT = u"PUT"_s;
 const QString kTasks = u"/api/v1/tasks"_s;
 const QString kActions = u"/api/v1/customer-interactions/communications"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
+const QString kBootstrap = test::kBootstrapPath;
 const QStringList kBoth = {u"tasks.view"_s, u"customer_tasks.view"_s};
 
 // "Now" on every dashboard of these tests: Wednesday 5 March 2025, 09:00 local time.
@@ -71,47 +70,30 @@ Json action(int id, const QString &title, const QString &status, const QString &
     return a;
 }
 
-Json list(const QList<Json> &items)
-{
-    Json data = Json::array();
-    for (const Json &item : items)
-        data.push_back(item);
-    return test::envelope(data);
-}
+Json list(const QList<Json> &items) { return test::envelope(test::arrayOf(items)); }
 
 Json ok() { return test::envelope(Json()); }
 
 } // namespace
 
-class TestDashboard : public QObject
+class TestDashboard : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     DashboardScreen *dash = nullptr;
 
     [[nodiscard]] bool signIn(const QStringList &permissions, const QString &role = u"manager"_s)
     {
-        state = std::make_unique<AppState>(&services);
-        if (!test::signIn(*server, *state, role, permissions))
-            return false;
-        server->clearRequests();
-        return true;
+        return ScreenFixture::signIn(role, permissions);
     }
 
     // The signed-in user's dashboard, shown `width` px wide, after its first load.
     [[nodiscard]] bool open(int width = 1200)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(width, 1400);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        dash = new DashboardScreen(window.get(), [] { return kNow; });
-        layout->addWidget(dash);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([this] { return !dash->isLoading(); }))
+        if (!showWindow(QSize(width, 1400)))
+            return false;
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        dash = place(new DashboardScreen(window.get(), [] { return kNow; }));
+        if (!QTest::qWaitFor([this] { return !dash->isLoading(); }))
             return false;
         settle();
         return true;
@@ -167,7 +149,6 @@ class TestDashboard : public QObject
         return nullptr;
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
     // Opens a tile's sheet and waits for it.
     [[nodiscard]] bool openSheet(const QString &kind, const QString &title)
@@ -224,10 +205,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        qputenv("KELO_API_URL", server->origin().toUtf8());   // the sign-in reads the origin afresh
-        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
+        startClient();
     }
 
     void cleanup()

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -20,10 +21,10 @@
 #include <QSystemTrayIcon>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
 const QString kNotifications = u"/api/v1/notifications"_s;
 const QString kScheduled = u"/api/v1/customer-interactions/communications"_s;
 const QString kTeamChat = u"/api/company/team-chat/unread-count"_s;
@@ -69,14 +70,10 @@ void lookAt(QWidget &window)
 
 } // namespace
 
-class TestDesktopIntegration : public QObject
+class TestDesktopIntegration : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<DesktopIntegration> desktop;
-    std::unique_ptr<QWidget> window;
     std::unique_ptr<QSignalSpy> toasts;
     bool trayAvailable = false;
     // A Tuesday afternoon: "today" is the 14th, the window ends on the 16th at midnight.
@@ -159,9 +156,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         L10n::instance()->setLanguage(u"en"_s);
-        state = std::make_unique<AppState>(&services);
         window = std::make_unique<QWidget>();
         window->resize(400, 300);
         trayAvailable = false;
@@ -172,9 +168,7 @@ private Q_SLOTS:
     {
         toasts.reset();
         desktop.reset();
-        window.reset();
-        state.reset();
-        server.reset();
+        endClient();
         QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 

@@ -1,6 +1,7 @@
 // The paged server list and the list-cell formatters.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -20,11 +21,11 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
+
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = QStringLiteral("GET");
 const QString kItems = QStringLiteral("/api/v1/items");
 
 Json rowsReply(const QList<int> &ids, const Json &pagination = Json())
@@ -53,14 +54,6 @@ Json paging(int page, int pages, int total)
     return p;
 }
 
-Json failure(const char *error)
-{
-    Json reply = Json::object();
-    reply["success"] = false;
-    reply["error"] = error;
-    return reply;
-}
-
 QList<qint64> idsOf(const QList<Json> &rows)
 {
     QList<qint64> ids;
@@ -80,16 +73,7 @@ TableColumnDef<Json> column(const char *label, const char *key, std::optional<QS
 void servePages(test::FakeServer &server, std::shared_ptr<QList<Json>> rows)
 {
     server.respond(GET, kItems, [rows](const test::RecordedRequest &r) {
-        const int page = qMax(1, r.queryValue(QStringLiteral("page")).toInt());
-        const int limit = qMax(1, r.queryValue(QStringLiteral("limit")).toInt());
-        Json data = Json::array();
-        for (qsizetype i = qsizetype(page - 1) * limit; i < rows->size() && i < qsizetype(page) * limit; ++i)
-            data.push_back(rows->at(i));
-        Json reply = Json::object();
-        reply["success"] = true;
-        reply["data"] = data;
-        reply["pagination"] = paging(page, int(qMax<qsizetype>(1, (rows->size() + limit - 1) / limit)), int(rows->size()));
-        return test::ScriptedReply::json(reply);
+        return test::ScriptedReply::json(test::pageOf(*rows, r));
     });
 }
 
@@ -127,11 +111,9 @@ QPoint headerPoint(QTableView *view, int section)
 
 } // namespace
 
-class TestEntityList : public QObject
+class TestEntityList : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     L10n *l10n = nullptr;
 
     EntityListOptions baseOptions()
@@ -150,12 +132,9 @@ class TestEntityList : public QObject
     // Shows the list in a window and waits for its first load to end.
     EntityListView *show(EntityListOptions options, bool waitForLoad = true)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 800);
-        auto *layout = new QVBoxLayout(window.get());
-        auto *view = new EntityListView(std::move(options));
-        layout->addWidget(view);
-        window->show();
+        if (!showWindow(QSize(1200, 800)))
+            qWarning("the window was not shown");
+        auto *view = place(new EntityListView(std::move(options)));
         if (waitForLoad) {
             if (!server->waitForRequests(1))
                 qWarning("the list sent no request");
@@ -180,15 +159,14 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
+        startClient();
     }
 
     void cleanup()
     {
         window.reset();
         test::spin(20);   // replies of the closed list arrive and are dropped
-        server.reset();
+        endClient();
     }
 
     // ---- formatters ----------------------------------------------------------
@@ -468,7 +446,7 @@ private Q_SLOTS:
 
     void firstLoadErrorOffersRetry()
     {
-        server->onJson(GET, kItems, failure("Server is down"), 500);
+        server->onJson(GET, kItems, test::failure("Server is down"), 500);
         server->onJson(GET, kItems, rowsReply({7}));
         EntityListView *view = show(baseOptions());
         QCOMPARE(bodyPage(view)->findChild<QLabel *>(QStringLiteral("listError"))->text(), QStringLiteral("Server is down"));
@@ -483,7 +461,7 @@ private Q_SLOTS:
     {
         server->onJson(GET, kItems, rowsReply({1, 2}, paging(1, 2, 4)));
         server->onJson(GET, kItems, rowsReply({3, 4}, paging(2, 2, 4)));
-        server->onJson(GET, kItems, failure("Timeout"), 500);
+        server->onJson(GET, kItems, test::failure("Timeout"), 500);
         EntityListView *view = show(baseOptions());
         QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("pageNext")), Qt::LeftButton);
         QTRY_VERIFY(view->page() == 2 && !view->isLoading());
@@ -532,7 +510,7 @@ private Q_SLOTS:
     // A stale error is dropped too, and the list closed during a load ignores its reply.
     void staleErrorIsDroppedAndClosedListIgnoresReplies()
     {
-        server->on(GET, kItems, test::ScriptedReply::json(failure("stale"), 500).delayed(200));
+        server->on(GET, kItems, test::ScriptedReply::json(test::failure("stale"), 500).delayed(200));
         server->onJson(GET, kItems, rowsReply({5}));
         EntityListView *view = show(baseOptions(), false);
         QVERIFY(server->waitForRequests(1));

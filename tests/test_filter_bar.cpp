@@ -1,5 +1,6 @@
 // The filter bar and its panel: each filter type, clearing, applying and dismissing.
 #include "await.h"
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,29 +28,23 @@ QList<FilterFieldDef> fields()
 
 } // namespace
 
-class TestFilterBar : public QObject
+class TestFilterBar : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<QWidget> window;
     FilterBar *bar = nullptr;
     QList<FilterValues> changes;
 
     void makeBar(FilterValues initial = {}, bool inlineMode = false)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 800);
-        auto *layout = new QVBoxLayout(window.get());
+        if (!showWindow(QSize(1000, 800)))
+            qWarning("the window was not shown");
         changes.clear();
-        bar = new FilterBar(fields(), [this](const FilterValues &v) { changes.append(v); }, std::move(initial));
-        layout->addWidget(bar);
+        bar = place(new FilterBar(fields(), [this](const FilterValues &v) { changes.append(v); }, std::move(initial)));
         if (inlineMode) {
             bar->setInline(true);
-            layout->addWidget(bar->panelSlot());
+            place(bar->panelSlot());
         }
-        layout->addStretch(1);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("the window was not shown");
+        addStretch();
     }
 
     template <typename W>

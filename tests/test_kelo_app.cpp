@@ -2,6 +2,7 @@
 // sign-in state and flavor, and a person signing in with the keyboard.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -17,12 +18,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace test::verbs;
+
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
 const QString kLogin = QStringLiteral("/api/v1/auth/login");
-const QString kBootstrap = QStringLiteral("/api/v1/app/bootstrap");
+const QString kBootstrap = test::kBootstrapPath;
 
 QString kindOf(const QWidget *screen)
 {

@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -14,7 +15,6 @@
 #include "ui/initials_avatar.h"
 #include "ui/modal_route.h"
 #include "ui/network_image.h"
-#include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/dialog_shell.h"
@@ -29,12 +29,10 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString DELETE = u"DELETE"_s;
 const QString kContact = u"/api/v1/contacts/42"_s;
 const QString kConvert = u"/api/v1/contacts/42/convert"_s;
 const QString kComms = u"/api/v1/customer-interactions/communications"_s;
@@ -61,22 +59,9 @@ QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1
 
 } // namespace
 
-class TestLeadCard : public QObject
+class TestLeadCard : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
-
-    void signIn(const QString &role, const QStringList &permissions)
-    {
-        server->onJson(GET, u"/api/v1/app/bootstrap"_s, test::envelope(test::bootstrapData(role, permissions)));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        state = std::make_unique<AppState>(&services);
-        const auto started = test::await(state->init());
-        QVERIFY2(started.ok() && state->status() == AuthStatus::signedIn, qPrintable(started.failure()));
-    }
 
     LeadCard *card() const { return window->findChild<LeadCard *>(u"leadCard"_s); }
     template <typename W = QWidget>
@@ -95,11 +80,6 @@ class TestLeadCard : public QObject
                 return w;
         }
         return nullptr;
-    }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
     }
     int loads() const { return int(server->requestsTo(GET, kContact).size()); }
 
@@ -143,7 +123,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        server = test::freshClient();
+        startClient();
     }
 
     void init()
@@ -151,11 +131,8 @@ private Q_SLOTS:
         server->clearRoutes();
         server->clearRequests();
         app_dialog::resetDeleteReasonCache();
-        signIn(u"author"_s, {});
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(signIn(u"author"_s));
+        QVERIFY(showWindow(QSize(1000, 900)));
     }
 
     void cleanup()
@@ -317,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QStringList, permissions);
         QFETCH(bool, edit);
         QFETCH(QStringList, items);
-        signIn(role, permissions);
+        QVERIFY(signIn(role, permissions));
         server->onJson(GET, kContact, withType(type.toLatin1().constData()));
         auto task = open();
         QCOMPARE(find(u"leadCardEdit"_s)->isVisible(), edit);

@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,11 +56,9 @@ QByteArray expected(const QByteArray &text) { return json::dump(test::j(text)); 
 
 } // namespace
 
-class TestLineItems : public QObject
+class TestLineItems : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     QList<OrderItem> orderItems;
     QList<RequestItem> requestItems;
     int changes = 0;
@@ -76,13 +74,6 @@ class TestLineItems : public QObject
     {
         editor = new RequestItemsEditor(requestItems, [this] { ++changes; });
         return place(editor);
-    }
-
-    LineItemsEditor *place(LineItemsEditor *made)
-    {
-        window->layout()->addWidget(made);
-        window->show();
-        return made;
     }
 
     QList<QFrame *> boxes() const { return editor->findChildren<QFrame *>(u"lineBox"_s); }
@@ -106,7 +97,6 @@ class TestLineItems : public QObject
         QTest::keyClicks(edit, text);
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
     // Opens the picker with the add button and picks the product at `row`, or
     // closes it with Escape when `row` is negative.
@@ -127,11 +117,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        window = std::make_unique<QWidget>();
-        window->resize(900, 900);
-        new QVBoxLayout(window.get());
+        startClient();
+        QVERIFY(showWindow(QSize(900, 900)));
         orderItems.clear();
         requestItems.clear();
         changes = 0;
@@ -139,9 +126,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
+        endClient();
         editor = nullptr;
-        server.reset();
     }
 
     void emptyListShowsTheHint_data()

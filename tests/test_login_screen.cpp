@@ -2,6 +2,7 @@
 // person uses them against the fake server.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -23,12 +24,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace test::verbs;
+
 namespace {
 
-const QString GET = QStringLiteral("GET");
-const QString POST = QStringLiteral("POST");
 const QString kLogin = QStringLiteral("/api/v1/auth/login");
-const QString kBootstrap = QStringLiteral("/api/v1/app/bootstrap");
+const QString kBootstrap = test::kBootstrapPath;
 const QString kSendOtp = QStringLiteral("/api/v1/register/send-otp");
 const QString kVerify = QStringLiteral("/api/v1/register/verify");
 const QString kForgot = QStringLiteral("/api/v1/auth/forgot-password");
@@ -68,11 +69,9 @@ QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 } // namespace
 
-class TestLoginScreen : public QObject
+class TestLoginScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<LoginScreen> screen;
 
     void startState(AppFlavor flavor, const std::optional<PartnerBinding> &binding = std::nullopt)
@@ -89,10 +88,7 @@ class TestLoginScreen : public QObject
     LoginScreen *showScreen()
     {
         screen = std::make_unique<LoginScreen>();
-        screen->resize(1000, 820);
-        screen->show();
-        screen->activateWindow();
-        if (!QTest::qWaitForWindowActive(screen.get()))
+        if (!test::showAt(screen.get(), QSize(1000, 820), test::Shown::active))
             qWarning("the login screen did not become active");
         return screen.get();
     }
@@ -142,15 +138,14 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         L10n::instance()->setLanguage(QStringLiteral("en"));
     }
 
     void cleanup()
     {
         screen.reset();
-        state.reset();
-        server.reset();
+        endClient();
         FlavorConfig::flavor = AppFlavor::global;
     }
 

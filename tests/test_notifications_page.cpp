@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -13,7 +14,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 #include "widgets/pill.h"
 
 #include <QElapsedTimer>
@@ -21,17 +21,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
-const QString DELETE = u"DELETE"_s;
 const QString kActions = u"/api/v1/customer-interactions/communications"_s;
 const QString kNotifications = u"/api/v1/notifications"_s;
 
@@ -73,13 +69,6 @@ Json scheduledRow(qint64 id, const char *title, const QDateTime &at, bool read, 
     return o;
 }
 
-Json list(std::initializer_list<Json> rows)
-{
-    Json a = Json::array();
-    for (const Json &row : rows)
-        a.push_back(row);
-    return a;
-}
 
 test::ScriptedReply failed(const char *error = "Server down") { return test::ScriptedReply::json(test::failure(error), 500); }
 test::ScriptedReply ok() { return test::ScriptedReply::json(test::envelope(nullptr)); }
@@ -89,14 +78,10 @@ bool desktopPoll(const test::RecordedRequest &r) { return r.path == kNotificatio
 
 } // namespace
 
-class TestNotificationsPage : public QObject
+class TestNotificationsPage : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<DesktopIntegration> desktop;
-    std::unique_ptr<QWidget> window;
     QPointer<NotificationsScreen> page;
 
     void script(const Json &actions, const Json &notifications)
@@ -108,9 +93,7 @@ class TestNotificationsPage : public QObject
     // Builds the page and waits until its load is done.
     void openPage()
     {
-        page = new NotificationsScreen(window.get());
-        window->layout()->addWidget(page);
-        page->show();
+        page = place(new NotificationsScreen(window.get()));
         QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
     }
 
@@ -130,12 +113,6 @@ class TestNotificationsPage : public QObject
     }
     bool visible(const QString &name) const { return child(name) != nullptr; }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
-    template <typename W = QWidget>
-    W *inDetail(const QString &name) const
-    {
-        return route() ? route()->findChild<W *>(name) : nullptr;
-    }
 
     void click(const QString &name)
     {
@@ -167,11 +144,6 @@ class TestNotificationsPage : public QObject
         const Pill *p = child<Pill>(pill, child(row));
         return p ? p->label() : QString();
     }
-    QString snack() const
-    {
-        const SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
     int count(bool (*match)(const test::RecordedRequest &)) const
     {
@@ -201,12 +173,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        // Signing in reads the origin afresh.
-        qputenv("KELO_API_URL", server->origin().toUtf8());
-        ApiClient::instance().setBaseUrl(server->origin());
-        state = std::make_unique<AppState>(&services);
-        QVERIFY(test::signIn(*server, *state, u"admin"_s, {}));
+        startClient();
+        QVERIFY(signIn(u"admin"_s));
         QVERIFY(state->bootstrap());
         desktop = std::make_unique<DesktopIntegration>();
         desktop->setTrayAvailable([] { return false; });
@@ -215,11 +183,7 @@ private Q_SLOTS:
         QTRY_COMPARE(firstPoll.count(), 1);
         server->clearRequests();
 
-        window = std::make_unique<QWidget>();
-        new QVBoxLayout(window.get());
-        window->resize(1000, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1000, 800)));
     }
 
     void cleanup()
@@ -232,17 +196,15 @@ private Q_SLOTS:
 
     void loadsBothListsAtOnce()
     {
-        server->on(GET, kActions, test::ScriptedReply::json(test::envelope(list({
+        server->on(GET, kActions, test::ScriptedReply::json(test::envelope(test::arrayOf({
             scheduledRow(9, "Call Anna", today(23, 30), false),
             scheduledRow(8, "Send the offer", today(23, 0), false)}))).delayed(1000));
-        server->on(GET, kNotifications, test::ScriptedReply::json(test::envelope(list({
+        server->on(GET, kNotifications, test::ScriptedReply::json(test::envelope(test::arrayOf({
             systemRow(5, "New order", today(0, 1), false),
             systemRow(4, "Payment received", today(0, 2), true)}))).delayed(1000));
         QElapsedTimer clock;
         clock.start();
-        page = new NotificationsScreen(window.get());
-        window->layout()->addWidget(page);
-        page->show();
+        page = place(new NotificationsScreen(window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(server->requestsTo(GET, kActions).size() == 1
                                      && server->requestsTo(GET, kNotifications).size() == 1, 800);
         // Each reply takes a second: both were asked for before either came back.
@@ -272,8 +234,8 @@ private Q_SLOTS:
         QFETCH(bool, actionsOk);
         QFETCH(bool, notificationsOk);
         QFETCH(QStringList, rows);
-        const Json actions = test::envelope(list({scheduledRow(9, "Call Anna", today(12), false)}));
-        const Json notifications = test::envelope(list({systemRow(5, "New order", today(11), false)}));
+        const Json actions = test::envelope(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}));
+        const Json notifications = test::envelope(test::arrayOf({systemRow(5, "New order", today(11), false)}));
         // A failure envelope for one, a reply that is not JSON at all for the other.
         server->on(GET, kActions, actionsOk ? test::ScriptedReply::json(actions) : failed());
         server->on(GET, kNotifications,
@@ -297,10 +259,10 @@ private Q_SLOTS:
 
     void countsGroupsAndDayPills()
     {
-        script(list({scheduledRow(10, "Due tomorrow night", daysFromToday(1, 23), false),
+        script(test::arrayOf({scheduledRow(10, "Due tomorrow night", daysFromToday(1, 23), false),
                      scheduledRow(11, "Due in two days", daysFromToday(2, 0), false),
                      scheduledRow(12, "Last week", daysFromToday(-6), true, "completed")}),
-               list({systemRow(1, "No time", std::nullopt, false),
+               test::arrayOf({systemRow(1, "No time", std::nullopt, false),
                      systemRow(2, "Earlier today", today(0, 0), true),
                      systemRow(3, "Yesterday", daysFromToday(-1), false)}));
         openPage();
@@ -351,8 +313,8 @@ private Q_SLOTS:
         QFETCH(QString, row);
         QFETCH(QString, method);
         QFETCH(QString, path);
-        script(list({scheduledRow(9, "Call Anna", today(12), false)}),
-               list({systemRow(5, "New order", today(11), false), systemRow(6, "Seen", today(10), true)}));
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}),
+               test::arrayOf({systemRow(5, "New order", today(11), false), systemRow(6, "Seen", today(10), true)}));
         server->on(POST, kNotifications + u"/5/read"_s, ok());
         server->on(PUT, kActions + u"/9/read"_s, ok());
         openPage();
@@ -361,7 +323,7 @@ private Q_SLOTS:
 
         click(row);
         QTRY_VERIFY(route());
-        QVERIFY(inDetail(u"notifDetailTitle"_s));
+        QVERIFY(inRoute(u"notifDetailTitle"_s));
         QVERIFY(!unread(row));
         if (method.isEmpty()) {
             test::spin(300);
@@ -387,7 +349,7 @@ private Q_SLOTS:
     void failedMarkReadRevertsAndSays()
     {
         QFETCH(QString, row);
-        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
         server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").delayed(150));
         server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").delayed(150));
         openPage();
@@ -425,30 +387,30 @@ private Q_SLOTS:
         QFETCH(QString, detailStatus);
         QFETCH(QString, listStatus);
         QFETCH(QStringList, buttons);
-        script(list({scheduledRow(1, "Follow up", today(12), true, "pending", "whatsapp"),
+        script(test::arrayOf({scheduledRow(1, "Follow up", today(12), true, "pending", "whatsapp"),
                      scheduledRow(2, "", today(12), true, "in_progress", "email"),
                      scheduledRow(3, "<b>Done</b>", today(12), true, "completed", "phone")}),
-               list({systemRow(5, "New order", today(11), true)}));
+               test::arrayOf({systemRow(5, "New order", today(11), true)}));
         openPage();
         QCOMPARE(pillOn(row, u"notifRowStatus"_s), listStatus);
 
         click(row);
         QTRY_VERIFY(route());
-        QCOMPARE(inDetail<QLabel>(u"notifFieldValue-channel"_s)->text(), channel);
-        const Pill *status = inDetail<Pill>(u"notifFieldValue-status"_s);
+        QCOMPARE(inRoute<QLabel>(u"notifFieldValue-channel"_s)->text(), channel);
+        const Pill *status = inRoute<Pill>(u"notifFieldValue-status"_s);
         QCOMPARE(status ? status->label() : QString(), detailStatus);
         QStringList shown;
         for (const QString &s : {u"in_progress"_s, u"completed"_s, u"cancelled"_s, u"rejected"_s}) {
-            if (inDetail(u"notifStatus-"_s + s))
+            if (inRoute(u"notifStatus-"_s + s))
                 shown.append(s);
         }
         QCOMPARE(shown, buttons);
-        QCOMPARE(inDetail(u"notifField-contact"_s) != nullptr, row.contains(u"sched"));
-        const QLabel *title = inDetail<QLabel>(u"notifDetailTitle"_s);
+        QCOMPARE(inRoute(u"notifField-contact"_s) != nullptr, row.contains(u"sched"));
+        const QLabel *title = inRoute<QLabel>(u"notifDetailTitle"_s);
         QCOMPARE(title->textFormat(), Qt::PlainText);
         if (row == u"notifRow-sched-2")
             QCOMPARE(title->text(), text("notifp.action"));
-        QTest::mouseClick(inDetail<QToolButton>(u"notifDetailClose"_s), Qt::LeftButton);
+        QTest::mouseClick(inRoute<QToolButton>(u"notifDetailClose"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
     }
 
@@ -462,13 +424,13 @@ private Q_SLOTS:
     void statusChange()
     {
         QFETCH(bool, succeeds);
-        script(list({scheduledRow(9, "Call Anna", today(12), true, "in_progress")}), Json::array());
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), true, "in_progress")}), Json::array());
         server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").delayed(150));
         openPage();
 
         click(u"notifRow-sched-9"_s);
-        QTRY_VERIFY(inDetail(u"notifStatus-completed"_s));
-        QTest::mouseClick(inDetail<QPushButton>(u"notifStatus-completed"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute(u"notifStatus-completed"_s));
+        QTest::mouseClick(inRoute<QPushButton>(u"notifStatus-completed"_s), Qt::LeftButton);
         QTRY_COMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
         QTRY_VERIFY(!route());
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/9/status"_s).size(), 1);
@@ -496,7 +458,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, succeeds);
-        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
         server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").delayed(300));
         openPage();
         server->clearRequests();
@@ -524,7 +486,7 @@ private Q_SLOTS:
 
     void scheduledActionsDoNotSwipe()
     {
-        script(list({scheduledRow(9, "Call Anna", today(12), false)}), Json::array());
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), Json::array());
         openPage();
         drag(u"notifRow-sched-9"_s, 0.6);
         test::spin(300);
@@ -544,7 +506,7 @@ private Q_SLOTS:
     void markAllRead()
     {
         QFETCH(bool, succeeds);
-        script(list({scheduledRow(9, "Call Anna", today(12), false)}), list({systemRow(5, "New order", today(11), false)}));
+        script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
         server->on(POST, kNotifications + u"/read-all"_s, succeeds ? ok() : failed("Try later"));
         openPage();
         server->clearRequests();
@@ -583,15 +545,15 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, link);
         QFETCH(QString, page);
-        script(Json::array(), list({systemRow(5, "New order", today(11), true, url)}));
+        script(Json::array(), test::arrayOf({systemRow(5, "New order", today(11), true, url)}));
         openPage();
 
         click(u"notifRow-system-5"_s);
         QTRY_VERIFY(route());
-        QCOMPARE(inDetail(u"notifView"_s) != nullptr, link);
+        QCOMPARE(inRoute(u"notifView"_s) != nullptr, link);
         if (!link)
             return;
-        QTest::mouseClick(inDetail<QPushButton>(u"notifView"_s), Qt::LeftButton);
+        QTest::mouseClick(inRoute<QPushButton>(u"notifView"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
         QCOMPARE(desktop->requestedPage(), page.isEmpty() ? std::nullopt : std::optional<QString>(page));
     }

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -40,13 +41,10 @@ QCoro::Task<bool> gotValue(QCoro::Task<std::optional<T>> task)
 
 } // namespace
 
-class TestPickers : public QObject
+class TestPickers : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
     SearchPicker *picker() const { return route() ? route()->findChild<SearchPicker *>() : nullptr; }
     QLineEdit *search() const { return picker()->searchField(); }
     QList<QWidget *> rowWidgets() const { return picker()->findChildren<QWidget *>(u"pickerRow"_s); }
@@ -86,19 +84,11 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startClient();
+        QVERIFY(showWindow(QSize(1000, 800)));
     }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     // ---- searching ----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -17,37 +18,30 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
 
 QString path(const QString &kind, int id) { return u"/api/v1/customer-interactions/"_s + kind + u'/' + QString::number(id); }
 
 } // namespace
 
-class TestRecordDetail : public QObject
+class TestRecordDetail : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
     RecordDetailScreen *page = nullptr;
 
     // The page of one record, shown once its reply is in.
     [[nodiscard]] bool show(const QString &kind, const Json &record, int id = 5)
     {
         server->onJson(GET, path(kind, id), test::envelope(record));
-        window = std::make_unique<QWidget>();
-        window->resize(760, 1600);
-        auto *layout = new QVBoxLayout(window.get());
-        page = new RecordDetailScreen(kind, id, u"ORD-0005"_s, window.get());
-        layout->addWidget(page);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get())
-               && QTest::qWaitFor([this] { return page->findChild<QWidget *>(u"recordDetailBlocks"_s) != nullptr; });
+        if (!showWindow(QSize(760, 1600)))
+            return false;
+        page = place(new RecordDetailScreen(kind, id, u"ORD-0005"_s, window.get()));
+        return QTest::qWaitFor([this] { return page->findChild<QWidget *>(u"recordDetailBlocks"_s) != nullptr; });
     }
 
     QStringList sections() const
@@ -88,13 +82,9 @@ private Q_SLOTS:
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
     }
 
-    void init() { server = test::freshClient(); }
+    void init() { startClient(); }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void sectionsPerKind_data()
     {
@@ -321,10 +311,7 @@ private Q_SLOTS:
     void refusedLoadInAFormRoute()
     {
         server->onJson(GET, path(u"orders"_s, 9), test::failure("Order not found"), 404);
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow(QSize(1000, 800)));
         QCoro::Task<void> opened = record_detail::open(window.get(), u"orders"_s, 9, u"ORD-0009"_s);
         QTRY_VERIFY(window->findChild<ModalRoute *>());
         auto *route = window->findChild<ModalRoute *>();
@@ -346,11 +333,8 @@ private Q_SLOTS:
     void spinnerWhileLoadingThenContent()
     {
         server->on(GET, path(u"deliveries"_s, 3), test::ScriptedReply::json(test::envelope(test::j("{}"))).delayed(300));
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        page = new RecordDetailScreen(u"deliveries"_s, 3, u"DEL-3"_s, window.get());
-        layout->addWidget(page);
-        window->show();
+        QVERIFY(showWindow(QSize(760, 1600)));
+        page = place(new RecordDetailScreen(u"deliveries"_s, 3, u"DEL-3"_s, window.get()));
         QVERIFY(page->findChild<ProgressSpinner *>(u"recordDetailSpinner"_s));
         QCOMPARE(page->findChild<QLabel *>(u"recordDetailTitle"_s)->text(), u"DEL-3"_s);
         QTRY_VERIFY(page->findChild<QWidget *>(u"recordDetailBlocks"_s));

@@ -1,4 +1,5 @@
 // The responsive table: its layouts, frozen parts, headers, taps and cards.
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -87,10 +88,8 @@ class TestResponsiveTable : public QObject
     ResponsiveTable *shown(TableSetup<Item> s, QSize size = QSize(1100, 500))
     {
         table = std::make_unique<ResponsiveTable>();
-        table->resize(size);
         table->configure(std::move(s));
-        table->show();
-        if (!QTest::qWaitForWindowExposed(table.get()))
+        if (!test::showAt(table.get(), size))
             qWarning("the table was not shown");
         return table.get();
     }

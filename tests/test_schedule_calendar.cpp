@@ -1,5 +1,6 @@
 // The schedule calendar: where events land in the week and month views, moving
 // between weeks and months, the day sheet, taps, and the channel helpers.
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -50,28 +50,23 @@ QDate dayOf(const QWidget *w)
 
 } // namespace
 
-class TestScheduleCalendar : public QObject
+class TestScheduleCalendar : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<QWidget> window;
     ScheduleCalendar *calendar = nullptr;
     QStringList tapped;
 
     // A shown calendar `width` px wide whose today is `today` (10:00).
     void open(QDate today, QList<CalEvent> events, bool monthToggle = true, int width = 1000)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(width, 900);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        QVERIFY(showWindow(QSize(width, 900)));
+        window->layout()->setContentsMargins(0, 0, 0, 0);
         calendar = new ScheduleCalendar(
             std::move(events), [this](const CalEvent &e) { tapped.append(std::any_cast<QString>(e.source)); },
             monthToggle);
         calendar->setClock([today] { return local(today, 10); });
-        layout->addWidget(calendar);
-        layout->addStretch(1);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        place(calendar);
+        addStretch();
         settle();
     }
 
@@ -105,7 +100,6 @@ class TestScheduleCalendar : public QObject
         return days;
     }
 
-    ModalRoute *route() const { return window->findChild<ModalRoute *>(); }
 
 public:
     TestScheduleCalendar()

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -12,7 +13,6 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -23,17 +23,16 @@
 #include <QTimeEdit>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
 const QString kCommunications = u"/api/v1/customer-interactions/communications"_s;
 
 // Users 3, 9 and 17 of the company; 3 has no name.
-Json bootstrapWithUsers()
+Json companyUsers()
 {
-    Json data = test::bootstrapData(u"manager"_s, {u"customer_tasks.create"_s, u"customer_tasks.edit"_s});
+    Json data = Json::object();
     data["users"] = test::j(R"([{"id": 3, "email": "aram@shop.am", "first_name": " ", "last_name": ""},
                                 {"id": 9, "email": "gor@shop.am", "first_name": "Gor", "last_name": "Sahakyan"},
                                 {"id": 17, "email": "lilit@shop.am", "first_name": "Lilit", "last_name": ""}])");
@@ -50,13 +49,9 @@ ScheduledAction storedTask()
 
 } // namespace
 
-class TestScheduledActionForm : public QObject
+class TestScheduledActionForm : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     std::optional<QCoro::Task<bool>> opened;
 
     ScheduledActionFormSheet *form() const { return window->findChild<ScheduledActionFormSheet *>(); }
@@ -66,10 +61,7 @@ class TestScheduledActionForm : public QObject
 
     [[nodiscard]] bool openForm(std::optional<ScheduledAction> item, std::optional<PickedContact> preset)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 900);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!showWindow(QSize(1000, 900)))
             return false;
         opened.emplace(scheduled_action_form::open(window.get(), std::move(item), std::move(preset)));
         return QTest::qWaitFor([this] { return form() && form()->isVisible(); });
@@ -111,11 +103,6 @@ class TestScheduledActionForm : public QObject
 
     void save() { field<QPushButton>(u"actionSave"_s)->click(); }
 
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -127,11 +114,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
-        server->onJson(u"GET"_s, u"/api/v1/app/bootstrap"_s, test::envelope(bootstrapWithUsers()));
-        QVERIFY(test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s)).ok());
-        state = std::make_unique<AppState>(&services);
-        QVERIFY(test::await(state->init()).ok());
+        startClient();
+        QVERIFY(signIn(u"manager"_s, {u"customer_tasks.create"_s, u"customer_tasks.edit"_s}, companyUsers()));
         QCOMPARE(state->bootstrap()->users.size(), 3);
         server->onJson(POST, kCommunications, test::envelope(test::j(R"({"id": 101})")));
         server->onJson(PUT, kCommunications + u"/77"_s, test::envelope(test::j("{}")));
@@ -145,9 +129,7 @@ private Q_SLOTS:
         if (opened)
             test::await(std::move(*opened));
         opened.reset();
-        window.reset();
-        state.reset();
-        server.reset();
+        endClient();
     }
 
     void createBody_data()

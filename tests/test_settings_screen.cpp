@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -21,18 +22,16 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 Q_DECLARE_METATYPE(test::ScriptedReply)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString PUT = u"PUT"_s;
-const QString POST = u"POST"_s;
 const QString kPing = u"/api/v1/app/ping"_s;
 const QString kProfile = u"/api/v1/company/profile"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
+const QString kBootstrap = test::kBootstrapPath;
 const QString kLogout = u"/api/v1/auth/logout"_s;
 
 Json profileData()
@@ -47,27 +46,21 @@ Json profileData()
 
 } // namespace
 
-class TestSettingsScreen : public QObject
+class TestSettingsScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<SettingsScreen> screen;
 
     void signIn(const QString &role, const QStringList &permissions)
     {
-        state = std::make_unique<AppState>(&services);
-        QVERIFY(test::signIn(*server, *state, role, permissions));
+        QVERIFY(ScreenFixture::signIn(role, permissions));
         QVERIFY(state->bootstrap());
     }
 
     void open()
     {
         screen = std::make_unique<SettingsScreen>();
-        screen->resize(900, 1400);
-        screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QVERIFY(test::showAt(screen.get(), QSize(900, 1400)));
     }
 
     template <typename W = QWidget>
@@ -119,15 +112,14 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         L10n::instance()->setLanguage(u"en"_s);
     }
 
     void cleanup()
     {
         screen.reset();
-        state.reset();
-        server.reset();
+        endClient();
         FlavorConfig::flavor = AppFlavor::global;
         i18n::setBrandOverride(std::nullopt);
     }

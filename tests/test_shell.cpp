@@ -1,5 +1,6 @@
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -23,11 +24,11 @@
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
+const QString kBootstrap = test::kBootstrapPath;
 const QString kUnread = u"/api"_s + AppShell::teamChatUnreadPath();
 const QString kLogout = u"/api/v1/auth/logout"_s;
 
@@ -54,12 +55,9 @@ Json object(const QByteArray &text) { return json::parse(text); }
 
 } // namespace
 
-class TestShell : public QObject
+class TestShell : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<AppShell> shell;
     bool unreadScripted = false;
 
@@ -76,8 +74,7 @@ class TestShell : public QObject
     {
         if (!unreadScripted)
             server->onJson(GET, kUnread, unreadReply(4));
-        state = std::make_unique<AppState>(&services);
-        QVERIFY(test::signIn(*server, *state, role, permissions));
+        QVERIFY(ScreenFixture::signIn(role, permissions));
         test::spin(50);
     }
 
@@ -85,9 +82,7 @@ class TestShell : public QObject
     void open(int width = 1200)
     {
         shell = std::make_unique<AppShell>();
-        shell->resize(width, 800);
-        shell->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        QVERIFY(test::showAt(shell.get(), QSize(width, 800)));
         QTRY_COMPARE(server->requestsTo(GET, kUnread).size(), 1);
         test::spin(50);
     }
@@ -144,7 +139,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         unreadScripted = false;
         L10n::instance()->setLanguage(u"en"_s);
     }
@@ -152,8 +147,7 @@ private Q_SLOTS:
     void cleanup()
     {
         shell.reset();
-        state.reset();
-        server.reset();
+        endClient();
     }
 
     void titleBarFollowsWidth_data()

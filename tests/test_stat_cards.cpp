@@ -1,6 +1,7 @@
 // Stat cards: the grid of given values, the strip that loads its own, and counters.
 #include "await.h"
 #include "fake_server.h"
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -33,11 +34,9 @@ Json envelope(const Json &data)
 
 } // namespace
 
-class TestStatCards : public QObject
+class TestStatCards : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    std::unique_ptr<QWidget> window;
 
     QVBoxLayout *page(int width = 1000)
     {
@@ -53,15 +52,10 @@ private Q_SLOTS:
 
     void init()
     {
-        server = std::make_unique<test::FakeServer>();
-        ApiClient::instance().setBaseUrl(server->origin());
+        startClient();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        server.reset();
-    }
+    void cleanup() { endClient(); }
 
     void columns_data()
     {

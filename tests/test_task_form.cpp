@@ -4,6 +4,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -24,24 +25,21 @@
 #include <QTimeEdit>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString POST = u"POST"_s;
-const QString PUT = u"PUT"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
 const QString kTasks = u"/api/v1/tasks"_s;
 const QString kTask42 = u"/api/v1/tasks/42"_s;
 
 // Users 7 Ann Bee (signed in), 8 Bob Cho and 9 (e-mail only).
-Json bootstrapReply()
+Json companyUsers()
 {
-    Json data = test::bootstrapData(u"manager"_s, {u"tasks.view"_s, u"tasks.create"_s});
+    Json data = Json::object();
     data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
                                 {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
                                 {"id": 9, "email": "cid@shop.am"}])");
-    return test::envelope(data);
+    return data;
 }
 
 QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
@@ -51,13 +49,9 @@ TaskItem stored(const char *json) { return task_item::fromServer(test::j(json));
 
 } // namespace
 
-class TestTaskForm : public QObject
+class TestTaskForm : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
 
     QWidget *form() const { return window->findChild<QWidget *>(u"taskForm"_s); }
     template <typename W = QWidget>
@@ -105,12 +99,6 @@ class TestTaskForm : public QObject
 
     void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
 
-    Json lastBody(const QString &method, const QString &path) const
-    {
-        const auto requests = server->requestsTo(method, path);
-        return requests.isEmpty() ? Json() : requests.last().json.value_or(Json());
-    }
-
     // Opens the picker of a date field and answers it: a day or a cancel, then
     // a time or a cancel.
     void pick(const QString &field, QDate day, QTime time)
@@ -148,12 +136,8 @@ private Q_SLOTS:
         qputenv("TZ", "AMT-4");
         QCOMPARE(QDateTime(QDate(2025, 3, 5), QTime(12, 0)).offsetFromUtc(), 4 * 3600);
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
-        server->onJson(GET, kBootstrap, bootstrapReply());
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        QVERIFY(test::await(state->init()).ok());
-        QCOMPARE(state->status(), AuthStatus::signedIn);
+        startClient();
+        QVERIFY(signIn(u"manager"_s, {u"tasks.view"_s, u"tasks.create"_s}, companyUsers()));
     }
 
     void init()
@@ -162,11 +146,7 @@ private Q_SLOTS:
         server->clearRequests();
         server->onJson(POST, kTasks, test::envelope(test::j(R"({"id": 50})")));
         server->onJson(PUT, kTask42, test::envelope(test::j(R"({"id": 42})")));
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 900);
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(showWindow(QSize(1000, 900), test::Shown::active));
     }
 
     void cleanup()

@@ -5,6 +5,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -27,16 +28,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
 namespace {
 
-const QString GET = u"GET"_s;
-const QString PUT = u"PUT"_s;
 const QString DEL = u"DELETE"_s;
-const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
 const QString kTasks = u"/api/v1/tasks"_s;
 const QString kTask42 = u"/api/v1/tasks/42"_s;
 
@@ -95,13 +93,13 @@ struct TaskStore {
 };
 
 // Users 7 Ann Bee (signed in), 8 Bob Cho, 9 (e-mail only).
-Json bootstrapReply(const QStringList &permissions)
+Json companyUsers()
 {
-    Json data = test::bootstrapData(u"manager"_s, permissions);
+    Json data = Json::object();
     data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
                                 {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"},
                                 {"id": 9, "email": "cid@shop.am"}])");
-    return test::envelope(data);
+    return data;
 }
 
 QStringList queryItems(const test::RecordedRequest &r)
@@ -126,37 +124,27 @@ Json statusBody(const QString &status)
 
 Q_DECLARE_METATYPE(TaskView)
 
-class TestTasksScreen : public QObject
+class TestTasksScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::FakeServer> server;
     std::shared_ptr<TaskStore> store;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
     TasksScreen *screen = nullptr;
 
     [[nodiscard]] bool signIn(const QStringList &permissions = {u"tasks.view"_s, u"tasks.create"_s, u"tasks.edit"_s,
                                                                 u"tasks.delete"_s})
     {
-        state = std::make_unique<AppState>(&services);
-        server->onJson(GET, kBootstrap, bootstrapReply(permissions));
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        return test::await(state->init()).ok() && state->status() == AuthStatus::signedIn;
+        return ScreenFixture::signIn(u"manager"_s, permissions, companyUsers());
     }
 
     // The board of a view, `width` px wide, after its first load and counters.
     [[nodiscard]] bool open(TaskView view, int width = 1200)
     {
         server->clearRequests();
-        window = std::make_unique<QWidget>();
-        window->resize(width, 1000);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new TasksScreen(view, window.get(), [] { return kNow(); });
-        layout->addWidget(screen);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get()) && settled();
+        if (!showWindow(QSize(width, 1000)))
+            return false;
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        screen = place(new TasksScreen(view, window.get(), [] { return kNow(); }));
+        return settled();
     }
 
     [[nodiscard]] bool settled()
@@ -201,21 +189,11 @@ class TestTasksScreen : public QObject
     template <typename W = QWidget>
     W *find(const QString &name) const { return screen->findChild<W *>(name); }
 
-    QList<QWidget *> shown(const QString &name) const
-    {
-        QList<QWidget *> found;
-        for (QWidget *w : window->findChildren<QWidget *>(name)) {
-            if (w->isVisibleTo(window.get()))
-                found.append(w);
-        }
-        return found;
-    }
-
     // The row or tile of a task, by its title.
     QWidget *rowOf(const QString &title) const
     {
         for (const QString &kind : {u"taskRow"_s, u"taskTile"_s}) {
-            for (QWidget *w : shown(kind)) {
+            for (QWidget *w : shownAll(kind)) {
                 if (w->accessibleName() == title)
                     return w;
             }
@@ -282,7 +260,7 @@ private Q_SLOTS:
 
     void init()
     {
-        server = test::freshClient();
+        startClient();
         store = std::make_shared<TaskStore>();
         server->respond(GET, kTasks, [s = store](const test::RecordedRequest &r) { return s->reply(r); });
         QVERIFY(signIn());
@@ -362,7 +340,7 @@ private Q_SLOTS:
         server->onJson(GET, kTasks, test::envelope(Json::array()));
         QTest::mouseClick(find<QToolButton>(u"tasksRefresh"_s), Qt::LeftButton);
         QTRY_COMPARE(counters(), (QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
-        QTRY_VERIFY(shown(u"tasksNone"_s).size() == 1);
+        QTRY_VERIFY(shownAll(u"tasksNone"_s).size() == 1);
     }
 
     void filtersNarrowListAndCounters_data()
@@ -448,12 +426,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 6; ++i)
             store->rows.append(task(i, u"Task "_s + QString::number(i), u"pending"_s, i % 2 ? u"high"_s : u"low"_s));
         store->listDelayMs = 300;
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 1000);
-        auto *layout = new QVBoxLayout(window.get());
-        screen = new TasksScreen(TaskView::all, window.get(), [] { return kNow(); });
-        layout->addWidget(screen);
-        window->show();
+        QVERIFY(showWindow(QSize(1200, 1000)));
+        screen = place(new TasksScreen(TaskView::all, window.get(), [] { return kNow(); }));
         QVERIFY(screen->isLoading());
         choose(u"tasksPriorityFilter"_s, i18n::tr(u"priority.high"_s));
         QVERIFY(settled());
@@ -474,7 +448,7 @@ private Q_SLOTS:
             store->rows.append(task(i, u"Task "_s + QString::number(i), u"pending"_s));
         QVERIFY(open(TaskView::all));
         QCOMPARE(screen->tasks().size(), 50);
-        QCOMPARE(shown(u"taskLoader"_s).size(), 1);
+        QCOMPARE(shownAll(u"taskLoader"_s).size(), 1);
         // Scrolled to the end, the loader row asks for the next page, page by page.
         auto *list = find<TaskList>(u"taskList"_s);
         for (int round = 0; round < 5 && screen->tasks().size() < 120; ++round) {
@@ -483,7 +457,7 @@ private Q_SLOTS:
         }
         QCOMPARE(screen->tasks().size(), 120);
         QCOMPARE(screen->page(), 3);
-        QTRY_VERIFY(shown(u"taskLoader"_s).isEmpty());
+        QTRY_VERIFY(shownAll(u"taskLoader"_s).isEmpty());
         QStringList pages;
         for (const auto &r : listRequests())
             pages.append(r.queryValue(u"page"_s));
@@ -521,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(screen->page(), screen->pages());
         test::spin(100);
         QCOMPARE(listRequests().size(), 3);
-        QVERIFY(shown(u"taskLoader"_s).isEmpty());
+        QVERIFY(shownAll(u"taskLoader"_s).isEmpty());
     }
 
     void failedFirstLoadOffersRetry()
@@ -530,7 +504,7 @@ private Q_SLOTS:
         server->onJson(GET, kTasks, test::failure("Server is resting"), 500);
         QVERIFY(open(TaskView::all));
         QCOMPARE(screen->error(), std::optional<QString>(u"Server is resting"_s));
-        QCOMPARE(shown(u"tasksErrorText"_s).size(), 1);
+        QCOMPARE(shownAll(u"tasksErrorText"_s).size(), 1);
         QCOMPARE(find<QLabel>(u"tasksErrorText"_s)->text(), u"Server is resting"_s);
         server->clearRoutes();
         store->rows = {task(1, u"Order veneer"_s, u"pending"_s)};
@@ -538,7 +512,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(u"tasksRetry"_s), Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(!screen->error());
-        QVERIFY(shown(u"tasksErrorText"_s).isEmpty());
+        QVERIFY(shownAll(u"tasksErrorText"_s).isEmpty());
         QVERIFY(rowOf(u"Order veneer"_s));
     }
 
@@ -572,7 +546,7 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all, 1200));
         QVERIFY(find<TaskList>(u"taskList"_s)->isTable());
         QStringList heads;
-        for (QWidget *w : shown(u"taskHeaderCell"_s))
+        for (QWidget *w : shownAll(u"taskHeaderCell"_s))
             heads.append(static_cast<ElidedLabel *>(w)->text());
         QStringList keys;
         for (const QString &key : {u"tasks.title"_s, u"tasks.priority"_s, u"common.status"_s, u"tasks.dueDate"_s,

@@ -1,5 +1,6 @@
 // The modal frames, the shared small views and the toolkit pieces of src/ui.
 #include "await.h"
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "theme.h"
@@ -59,10 +60,7 @@ private:
     QWidget *window(QSize size = QSize(1280, 800))
     {
         window_ = std::make_unique<QWidget>();
-        window_->resize(size);
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
+        if (!test::showAt(window_.get(), size, test::Shown::active))
             qWarning("the test window did not become active");
         return window_.get();
     }

@@ -1,3 +1,4 @@
+#include "screen_fixture.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -33,9 +34,7 @@ class TestUserGuide : public QObject
     void open()
     {
         screen = std::make_unique<GuideScreen>();
-        screen->resize(900, 700);
-        screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QVERIFY(test::showAt(screen.get(), QSize(900, 700)));
     }
 
 private Q_SLOTS:

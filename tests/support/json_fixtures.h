@@ -3,6 +3,7 @@
 
 #include "utils/json.h"
 
+#include <QList>
 #include <QVariant>
 #include <optional>
 
@@ -15,6 +16,15 @@ inline Json j(const QByteArray &text)
     if (value.is_discarded())
         qFatal("bad JSON in test data: %s", text.constData());
     return value;
+}
+
+// A JSON array of the items, in order.
+inline Json arrayOf(const QList<Json> &items)
+{
+    Json array = Json::array();
+    for (const Json &item : items)
+        array.push_back(item);
+    return array;
 }
 
 // An optional as a QVariant, so QCOMPARE can show "absent" as an invalid value.

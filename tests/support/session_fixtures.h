@@ -15,6 +15,8 @@
 
 namespace test {
 
+inline const QString kBootstrapPath = QStringLiteral("/api/v1/app/bootstrap");
+
 // A fake server the client talks to, with the stores of a first start: no
 // settings, no credentials.
 inline std::unique_ptr<FakeServer> freshClient()
@@ -88,12 +90,22 @@ public:
     void evictImage(const QString &) override {}
 };
 
+// The bootstrap data with the members of `extra` (users, statuses, ...) added
+// or replaced.
+inline Json bootstrapData(const QString &role, const QStringList &permissions, const Json &extra)
+{
+    Json data = bootstrapData(role, permissions);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        data[it.key()] = it.value();
+    return data;
+}
+
 // Stores a token, scripts the bootstrap reply and starts `state`; true when it
 // ends signed in. The fake server must be the client's base URL already.
-inline bool signIn(FakeServer &server, AppState &state, const QString &role, const QStringList &permissions)
+inline bool signIn(FakeServer &server, AppState &state, const QString &role, const QStringList &permissions,
+                   const Json &extra = Json::object())
 {
-    server.onJson(QStringLiteral("GET"), QStringLiteral("/api/v1/app/bootstrap"),
-                  envelope(bootstrapData(role, permissions)));
+    server.onJson(QStringLiteral("GET"), kBootstrapPath, envelope(bootstrapData(role, permissions, extra)));
     await(CredentialStore::instance().write(ApiClient::tokenKey(), QStringLiteral("tok-123456")));
     const auto started = await(state.init());
     return started.ok() && state.status() == AuthStatus::signedIn;

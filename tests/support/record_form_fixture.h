@@ -7,6 +7,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "screen_fixture.h"
 #include "session_fixtures.h"
 
 #include "i18n/i18n.h"
@@ -16,10 +17,8 @@
 #include "screens/customers/order_form.h"
 #include "screens/customers/request_form.h"
 #include "screens/customers/transaction_form.h"
-#include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"
-#include "ui/snack_bar.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -31,11 +30,8 @@
 namespace forms_test {
 
 using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
 
-inline const QString GET = u"GET"_s;
-inline const QString POST = u"POST"_s;
-inline const QString PUT = u"PUT"_s;
-inline const QString kBootstrap = u"/api/v1/app/bootstrap"_s;
 inline const QString kStatuses = u"/api/v1/customer-interactions/statuses"_s;
 inline const QString kOrders = u"/api/v1/customer-interactions/orders"_s;
 inline const QString kRequests = u"/api/v1/customer-interactions/requests"_s;
@@ -54,12 +50,12 @@ inline QString day(const QDate &date) { return date.toString(u"yyyy-MM-dd"_s); }
 inline Json listOf(const char *text) { return test::envelope(test::j(text)); }
 
 // Users 7 Ann Bee (signed in) and 8 Bob Cho.
-inline Json bootstrapReply()
+inline Json companyUsers()
 {
-    Json data = test::bootstrapData(u"manager"_s, {});
-    data["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
-                                {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"}])");
-    return test::envelope(data);
+    Json extra = Json::object();
+    extra["users"] = test::j(R"([{"id": 7, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
+                                 {"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am"}])");
+    return extra;
 }
 
 // Order 30 of customer 12 with two lines (22.5 together), linked to request 55.
@@ -130,23 +126,16 @@ inline QString editPath(const QString &kind)
     return collection(kind) + u"/"_s + QString::number(models::asInt(models::member(stored(kind), "id")));
 }
 
-class RecordFormBench
+class RecordFormBench : protected test::ScreenFixture
 {
 protected:
-    std::unique_ptr<test::FakeServer> server;
-    test::ThemeServices services;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
-
     // Once per executable: the client signed in as user 7.
     [[nodiscard]] bool startSession()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-        server = test::freshClient();
-        state = std::make_unique<AppState>(&services);
+        startClient();
         serve();
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), u"tok-123456"_s));
-        return test::await(state->init()).ok() && state->status() == AuthStatus::signedIn;
+        return signIn(u"manager"_s, {}, companyUsers());
     }
 
     // Before each case: the usual replies and a fresh active window.
@@ -155,11 +144,7 @@ protected:
         scripted_.clear();
         serve();
         server->clearRequests();
-        window = std::make_unique<QWidget>();
-        window->resize(1100, 900);
-        window->show();
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
+        return showWindow(QSize(1100, 900), test::Shown::active);
     }
 
     void endCase()
@@ -280,19 +265,6 @@ protected:
         return closeDatePicker("pickerOk");
     }
 
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(window.get());
-        return bar ? bar->message() : QString();
-    }
-
-    // The body of the last request to that route; an empty object when none came.
-    Json lastBody(const QString &method, const QString &path) const
-    {
-        const auto requests = server->requestsTo(method, path);
-        return requests.isEmpty() ? Json::object() : requests.last().json.value_or(Json::object());
-    }
-
     int sent(const QString &method, const QString &path) const
     {
         return int(server->requestsTo(method, path).size());
@@ -357,7 +329,7 @@ private:
             if (!scripted)
                 routes.append({method, path, test::ScriptedReply::json(value)});
         };
-        fallback(GET, kBootstrap, bootstrapReply());
+        fallback(GET, test::kBootstrapPath, test::envelope(test::bootstrapData(u"manager"_s, {}, companyUsers())));
         for (const QString &path : {kStatuses, kRequests, kOrders, kTransactions})
             fallback(GET, path, listOf("[]"));
         for (const QString &kind : {u"order"_s, u"request"_s, u"delivery"_s, u"transaction"_s}) {

@@ -1,0 +1,120 @@
+#include "screen_fixture.h"
+
+#include "ui/snack_bar.h"
+
+#include <QLayout>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace test {
+
+Json pageReply(const Json &rows, int page, int pages, qint64 total)
+{
+    Json reply = envelope(rows);
+    Json pagination = Json::object();
+    pagination["page"] = page;
+    pagination["pages"] = pages;
+    pagination["total"] = total;
+    reply["pagination"] = pagination;
+    return reply;
+}
+
+Json pageOf(const QList<Json> &rows, const RecordedRequest &request)
+{
+    const int page = qMax(1, request.queryValue(QStringLiteral("page")).toInt());
+    const int limit = qMax(1, request.queryValue(QStringLiteral("limit")).toInt());
+    Json data = Json::array();
+    for (qsizetype i = qsizetype(page - 1) * limit; i < rows.size() && i < qsizetype(page) * limit; ++i)
+        data.push_back(rows.at(i));
+    return pageReply(data, page, int(qMax<qsizetype>(1, (rows.size() + limit - 1) / limit)), rows.size());
+}
+
+QStringList queryItemsOf(const RecordedRequest &request)
+{
+    QStringList items;
+    for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded))
+        items.append(key + u'=' + value);
+    return items;
+}
+
+QStringList rowTexts(const QAbstractItemModel *model, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < model->columnCount(); ++c)
+        cells.append(model->data(model->index(row, c)).toString());
+    return cells;
+}
+
+bool showAt(QWidget *widget, QSize size, Shown wait)
+{
+    widget->resize(size);
+    widget->show();
+    if (wait == Shown::exposed)
+        return QTest::qWaitForWindowExposed(widget);
+    widget->activateWindow();
+    return QTest::qWaitForWindowActive(widget);
+}
+
+void ScreenFixture::startClient()
+{
+    server = freshClient();
+    state = std::make_unique<AppState>(&services);
+}
+
+void ScreenFixture::endClient()
+{
+    window.reset();
+    state.reset();
+    server.reset();
+}
+
+bool ScreenFixture::signIn(const QString &role, const QStringList &permissions, const Json &extra)
+{
+    state.reset();
+    state = std::make_unique<AppState>(&services);
+    const bool signedIn = test::signIn(*server, *state, role, permissions, extra);
+    server->clearRequests();
+    return signedIn;
+}
+
+bool ScreenFixture::showWindow(QSize size, Shown wait)
+{
+    window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+    return showAt(window.get(), size, wait);
+}
+
+void ScreenFixture::addStretch()
+{
+    static_cast<QBoxLayout *>(window->layout())->addStretch(1);
+}
+
+QList<RecordedRequest> ScreenFixture::requests(const QString &method, const QString &path) const
+{
+    return server->requestsTo(method, path);
+}
+
+std::optional<RecordedRequest> ScreenFixture::lastRequest(const QString &method, const QString &path) const
+{
+    const QList<RecordedRequest> sent = requests(method, path);
+    return sent.isEmpty() ? std::nullopt : std::optional(sent.last());
+}
+
+Json ScreenFixture::lastBody(const QString &method, const QString &path) const
+{
+    const std::optional<RecordedRequest> sent = lastRequest(method, path);
+    return sent ? sent->json.value_or(Json::object()) : Json::object();
+}
+
+ModalRoute *ScreenFixture::route() const
+{
+    return window ? window->findChild<ModalRoute *>() : nullptr;
+}
+
+QString ScreenFixture::snack() const
+{
+    SnackBar *bar = SnackBar::current(window.get());
+    return bar ? bar->message() : QString();
+}
+
+} // namespace test

@@ -1,0 +1,141 @@
+#pragma once
+// What the tests of screens share: a client against the fake server, a
+// signed-in application state, a window to show the screen in, and finders for
+// the requests it sent and the widgets it shows.
+
+#include "fake_server.h"
+#include "session_fixtures.h"
+
+#include "state/app_state.h"
+#include "ui/modal_route.h"
+#include "utils/json.h"
+
+#include <QAbstractItemModel>
+#include <QLayout>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace test {
+
+// The request methods, for the routes a test scripts and reads back.
+namespace verbs {
+inline const QString GET = QStringLiteral("GET");
+inline const QString POST = QStringLiteral("POST");
+inline const QString PUT = QStringLiteral("PUT");
+inline const QString PATCH = QStringLiteral("PATCH");
+inline const QString DELETE = QStringLiteral("DELETE");
+} // namespace verbs
+
+// One page of a list: {"success": true, "data": rows, "pagination": {...}}.
+Json pageReply(const Json &rows, int page, int pages, qint64 total);
+
+// The page of `rows` a list request asks for with its "page" and "limit"
+// (page 1 when absent), with the pagination that fits.
+Json pageOf(const QList<Json> &rows, const RecordedRequest &request);
+
+// The query of a request as "key=value" items, in the order sent.
+QStringList queryItemsOf(const RecordedRequest &request);
+
+// The display texts of one row of a model, column by column.
+QStringList rowTexts(const QAbstractItemModel *model, int row);
+
+// Whether a window has been shown and exposed, or also activated (needed to
+// type into it).
+enum class Shown { exposed, active };
+
+// Resizes and shows a top-level widget; true once it is exposed (or active).
+[[nodiscard]] bool showAt(QWidget *widget, QSize size, Shown wait = Shown::exposed);
+
+// The first of `root`'s children of that name and type that is shown. Replaced
+// widgets linger hidden until deleted, so the hidden ones do not count.
+template <typename W = QWidget>
+W *shownChild(const QWidget *root, const QString &name = QString())
+{
+    for (W *w : root->findChildren<W *>(name)) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Every shown child of that name and type, in tree order.
+template <typename W = QWidget>
+QList<W *> shownChildren(const QWidget *root, const QString &name = QString())
+{
+    QList<W *> out;
+    for (W *w : root->findChildren<W *>(name)) {
+        if (w->isVisibleTo(root))
+            out << w;
+    }
+    return out;
+}
+
+class ScreenFixture
+{
+protected:
+    std::unique_ptr<FakeServer> server;
+    ThemeServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+
+    // Before each case: a fresh client and application state, not signed in.
+    void startClient();
+    // After each case: the window, the state and the server go, in that order.
+    void endClient();
+
+    // Signs a fresh application state in as user 7 with that role and those
+    // rights; `extra` joins the bootstrap data (users, statuses, ...). The
+    // requests of the sign-in are forgotten: a test reads what its screen sent.
+    [[nodiscard]] bool signIn(const QString &role, const QStringList &permissions = {},
+                              const Json &extra = Json::object());
+
+    // A new window of that size with a vertical layout, shown.
+    [[nodiscard]] bool showWindow(QSize size, Shown wait = Shown::exposed);
+    // Adds `widget` to the window's layout and shows it at once, unless it
+    // hid itself.
+    template <typename W>
+    W *place(W *widget)
+    {
+        window->layout()->addWidget(widget);
+        if (!(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            widget->show();
+        return widget;
+    }
+    // Empty room below what is placed, so it keeps its own height.
+    void addStretch();
+
+    // The requests to that route, oldest first, and the last of them.
+    QList<RecordedRequest> requests(const QString &method, const QString &path) const;
+    std::optional<RecordedRequest> lastRequest(const QString &method, const QString &path) const;
+    // The body of the last request to that route; an empty object when none came.
+    Json lastBody(const QString &method, const QString &path) const;
+
+    // The modal route open over the window (the first one), and a child of it.
+    ModalRoute *route() const;
+    template <typename W = QWidget>
+    W *inRoute(const QString &name) const
+    {
+        ModalRoute *open = route();
+        return open ? open->findChild<W *>(name) : nullptr;
+    }
+    // A shown widget of the window by name and type.
+    template <typename W = QWidget>
+    W *shown(const QString &name = QString()) const
+    {
+        return shownChild<W>(window.get(), name);
+    }
+    template <typename W = QWidget>
+    QList<W *> shownAll(const QString &name = QString()) const
+    {
+        return shownChildren<W>(window.get(), name);
+    }
+    // The message of the snack bar over the window; empty when none is shown.
+    QString snack() const;
+};
+
+} // namespace test
