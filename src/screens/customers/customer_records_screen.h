@@ -36,13 +36,6 @@ QStringList statuses(RecordKind kind);
 
 } // namespace record_kind
 
-namespace customer_records_screen {
-
-// The translation of `key`, or `fallback` when the catalogue has none.
-QString trOr(const QString &key, const QString &fallback);
-
-} // namespace customer_records_screen
-
 class CustomerRecordsScreen final : public QWidget
 {
     Q_OBJECT
