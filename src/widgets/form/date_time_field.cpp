@@ -55,11 +55,16 @@ void DateTimeField::present()
     clear_->setVisible(value_.has_value());
 }
 
+pickers::DateTimePick DateTimeField::pickFrom() const
+{
+    const QDateTime start = value_ ? value_->toLocalTime() : QDateTime::currentDateTime().addDays(1);
+    return {start.date(), start.time(), first_, last_, QTime(0, 0)};
+}
+
 QCoro::Task<> DateTimeField::pick()
 {
     QPointer self(this);
-    const QDateTime start = value_ ? value_->toLocalTime() : QDateTime::currentDateTime().addDays(1);
-    const pickers::DateTimePick from{start.date(), start.time(), first_, last_, QTime(0, 0)};
+    const pickers::DateTimePick from = pickFrom();
     const std::optional<QDateTime> picked = co_await pickers::pickDateTime(this, from);
     if (!self || !picked)
         co_return;

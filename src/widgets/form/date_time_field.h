@@ -4,6 +4,8 @@
 // `first` and `last`, then a time (a cancelled time gives the day at 00:00);
 // an empty field proposes tomorrow at the current time of day.
 
+#include "ui/date_time_pickers.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -27,6 +29,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Where a pick starts: the value, or tomorrow at this time of day.
+    pickers::DateTimePick pickFrom() const;
     QCoro::Task<> pick();
     void present();
 

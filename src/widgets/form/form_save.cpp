@@ -14,6 +14,8 @@ QString FormSave::path() const
     return target_.path;
 }
 
+bool FormSave::sendsPut() const { return target_.method == Method::put || target_.editId; }
+
 void FormSave::submit(const std::function<Json()> &body)
 {
     if (busy_ || (check_ && !check_()))
@@ -26,7 +28,7 @@ QCoro::Task<> FormSave::send(Json body)
 {
     QPointer self(this);
     const QString where = path();
-    const bool put = target_.method == Method::put || target_.editId;
+    const bool put = sendsPut();
     std::optional<ApiException> failure;
     try {
         if (proceed_) {
@@ -52,7 +54,14 @@ QCoro::Task<> FormSave::send(Json body)
         co_return;
     }
     setBusy(false);
-    Q_EMIT failed(errorText_ ? errorText_(*failure) : failure->error);
+    // Made outside the coroutine frame: GCC 12 destroys the temporaries of a ?: in one twice.
+    const QString text = failureText(*failure);
+    Q_EMIT failed(text);
+}
+
+QString FormSave::failureText(const ApiException &failure) const
+{
+    return errorText_ ? errorText_(failure) : failure.error;
 }
 
 void FormSave::setBusy(bool busy)

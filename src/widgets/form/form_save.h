@@ -54,6 +54,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> send(Json body);
+    bool sendsPut() const;
+    QString failureText(const ApiException &failure) const;
     void setBusy(bool busy);
 
     Target target_;
