@@ -71,7 +71,7 @@ private Q_SLOTS:
     void aSecondSubmitWhileOneRunsIsIgnored()
     {
         server->on(u"POST"_s, u"/api/v1/things"_s, ScriptedReply::json(saidYes()).delayed(200));
-        FormSave save({u"/things"_s});
+        FormSave save({u"/things"_s, std::nullopt});
         QSignalSpy saved(&save, &FormSave::saved);
         save.submit(&body);
         save.submit(&body);
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void stopsBeforeTheRequest()
     {
         QFETCH(bool, checkPasses);
-        FormSave save({u"/things"_s});
+        FormSave save({u"/things"_s, std::nullopt});
         bool bodyBuilt = false;
         save.setCheck([checkPasses] { return checkPasses; });
         save.setProceed([](Json) -> QCoro::Task<bool> { co_return false; });

@@ -46,7 +46,8 @@ public:
           id_(models::asInt(models::member(transaction, "id"))),
           maxMinor_(minorUnits(models::asDouble(models::member(transaction, "amount")))),
           save_(new FormSave({QStringLiteral("/customer-interactions/transactions/") + QString::number(id_)
-                                  + QStringLiteral("/refund")},
+                                  + QStringLiteral("/refund"),
+                              std::nullopt},
                              this))
     {
         setObjectName(QStringLiteral("refundForm"));
