@@ -125,7 +125,8 @@ private Q_SLOTS:
         server->onJson(u"PUT"_s, u"/api/v1/things/9"_s, refusal, 409);
         FormSave save({u"/things"_s, 9});
         if (ownText)
-            save.setErrorText([](const ApiException &e) { return u"code: "_s + e.code.value_or(QString()); });
+            save.setErrorText(
+                [](const ApiException &e) -> QString { return u"code: "_s + e.code.value_or(QString()); });
         QSignalSpy saved(&save, &FormSave::saved);
         QSignalSpy failed(&save, &FormSave::failed);
         save.submit(&body);
