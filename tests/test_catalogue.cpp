@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The desktop client's own texts, beyond the service's catalogue.
@@ -196,6 +198,45 @@ private Q_SLOTS:
         l10n->setLanguage(QStringLiteral("es"));
         const QString english = i18n::builtInArea("27_online_import").parts.value(QStringLiteral("en")).value(QStringLiteral("oimp.button"));
         QCOMPARE(i18n::tr(QStringLiteral("oimp.button")), english);
+    }
+
+    // One lookup serves every key: an area key reads its own dictionary (no
+    // partner brand), a company's own text still wins, and trOr falls back
+    // only where no dictionary has the key.
+    void oneLookupForEveryKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("area");
+        QTest::newRow("contacts area") << u"c2.campaign"_s << u"16_contacts2"_s;
+        QTest::newRow("company database texts of the contacts area") << u"cdb2.companiesSuffix"_s << u"16_contacts2"_s;
+        QTest::newRow("automations area") << u"a2.notifyChannels"_s << u"20_automations2"_s;
+        QTest::newRow("marketing area") << u"mkt2.sa.fbConnected"_s << u"19_marketing2"_s;
+    }
+    void oneLookupForEveryKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, area);
+        const QByteArray areaName = area.toLatin1();
+        for (const QString lang : {u"en"_s, u"ru"_s, u"hy"_s}) {
+            l10n->setLanguage(lang);
+            const QString areaText = i18n::trArea(i18n::builtInArea(areaName.constData()), key, false);
+            QVERIFY(areaText != key);
+            QCOMPARE(i18n::tr(key), areaText);
+        }
+        l10n->setLanguage(u"en"_s);
+        i18n::setBrandOverride(u"Acme"_s);
+        QCOMPARE(i18n::tr(key), i18n::trArea(i18n::builtInArea(areaName.constData()), key, false));
+        i18n::setBrandOverride(std::nullopt);
+
+        LanguageTextMap overrides;
+        overrides[u"en"_s][key] = u"Our own"_s;
+        L10n::applyCompanyOverrides(overrides);
+        l10n->setLanguage(u"en"_s);
+        QCOMPARE(i18n::tr(key), u"Our own"_s);
+        L10n::applyCompanyOverrides({});
+        l10n->setLanguage(u"en"_s);
+        QCOMPARE(i18n::trOr(key, u"fallback"_s), i18n::tr(key));
+        QCOMPARE(i18n::trOr(key + u".missing"_s, u"fallback"_s), u"fallback"_s);
     }
 
     // Texts the product already fixes appear exactly.

@@ -1,5 +1,6 @@
 #include "i18n/i18n.h"
 
+#include "i18n/catalogue.h"
 #include "models/models.h"
 #include "utils/json.h"
 #include "utils/key_value_store.h"
@@ -12,6 +13,28 @@ const QString kLangKey = QStringLiteral("kelo_lang");
 const QString kOverridesKey = QStringLiteral("kelo_app_tr_overrides");
 const QString kDefaultLang = QStringLiteral("hy");
 const QString kEnglish = QStringLiteral("en");
+
+// The area dictionaries whose keys come by their prefix: their built-in texts,
+// without the partner brand, stand before the merged catalogue.
+struct AreaRoute {
+    const char *prefix;
+    const char *dictionary;
+};
+constexpr AreaRoute kAreaRoutes[] = {
+    {"c2.", "16_contacts2"},
+    {"cdb2.", "16_contacts2"},
+    {"mkt2.", "19_marketing2"},
+    {"a2.", "20_automations2"},
+};
+
+const i18n::Dictionary *routedArea(const QString &key)
+{
+    for (const AreaRoute &route : kAreaRoutes) {
+        if (key.startsWith(QLatin1String(route.prefix)))
+            return &i18n::builtInArea(route.dictionary);
+    }
+    return nullptr;
+}
 
 // Adds one language part of a dictionary to a map; replace decides who wins a key.
 void addPart(TextMap &into, const i18n::DictionaryPtr &dict, const QString &lang, bool replace)
@@ -229,7 +252,23 @@ QString trRaw(const QString &key)
     return key;
 }
 
-QString tr(const QString &key) { return applyBrand(trRaw(key)); }
+QString tr(const QString &key)
+{
+    // A company's own text wins over every built-in one.
+    const auto &s = state();
+    const TextMap own = s.overrides.value(s.currentLang);
+    if (const auto it = own.constFind(key); it != own.constEnd())
+        return applyBrand(*it);
+    if (const Dictionary *area = routedArea(key))
+        return trArea(*area, key, false);
+    return applyBrand(trRaw(key));
+}
+
+QString trOr(const QString &key, const QString &fallback)
+{
+    const QString text = tr(key);
+    return text == key ? fallback : text;
+}
 
 QString fill(QString text, const TrArgs &values)
 {
@@ -264,7 +303,7 @@ QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
         if (const auto it = part.constFind(key); it != part.constEnd())
             return brand ? applyBrand(*it) : *it;
     }
-    return tr(key);
+    return applyBrand(trRaw(key));
 }
 
 QString fmtDate(const QDateTime &dt) { return formatDate(dt, true, false); }

@@ -53,9 +53,14 @@ namespace i18n {
 
 using TrArgs = QList<std::pair<QString, QVariant>>;
 
+// The text of a key in the current language: a company override, else the
+// built-in text. Keys of the areas that keep their own dictionary ("c2.",
+// "cdb2.", "mkt2.", "a2.") are read from it, so callers never pick a lookup.
 QString tr(const QString &key);
 // The same for a key written as a literal: i18n::tr("common.save").
 inline QString tr(const char *key) { return tr(QString::fromLatin1(key)); }
+// The text of `key`, or `fallback` when no dictionary has the key.
+QString trOr(const QString &key, const QString &fallback);
 QString trRaw(const QString &key);
 QString trv(const QString &key, const TrArgs &values);
 QString fill(QString text, const TrArgs &values);
@@ -65,7 +70,7 @@ void setBrandOverride(const std::optional<QString> &name);
 std::optional<QString> brandOverride();
 
 // Looks a key up in one area dictionary (current language, then English), then
-// falls back to tr(). Built-in texts only: company overrides are not seen here.
+// falls back to the merged catalogue. Built-in texts only: company overrides are not seen here.
 QString trArea(const Dictionary &dictionary, const QString &key, bool brand);
 
 QString fmtDate(const QDateTime &dt);

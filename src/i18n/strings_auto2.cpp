@@ -14,9 +14,4 @@ QString tr2v(const QString &key, const i18n::TrArgs &values)
     return i18n::fill(tr2(key), values);
 }
 
-QString trAny(const QString &key)
-{
-    return key.startsWith(u"a2.") ? tr2(key) : i18n::tr(key);
-}
-
 } // namespace strings_auto2

@@ -9,8 +9,5 @@ namespace strings_auto2 {
 QString tr2(const QString &key);
 // tr2 with each "{name}" filled, in the order given.
 QString tr2v(const QString &key, const i18n::TrArgs &values);
-// An area key ("a2.") through tr2, any other through i18n::tr.
-QString trAny(const QString &key);
-inline QString trAny(const char *key) { return trAny(QString::fromLatin1(key)); }
 
 } // namespace strings_auto2

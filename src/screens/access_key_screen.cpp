@@ -3,22 +3,21 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/accent_icon.h"
+#include "ui/busy_button.h"
+#include "ui/plain_label.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
-using namespace login_screen;
+using namespace signed_out;
 
 namespace {
 
-
 QLabel *centredLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(px, weight));
+    QLabel *label = namedLabel(objectName, px, weight, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "screens/login_screen.h"
+#include "screens/signed_out_page.h"
 
 #include <QCoroTask>
+
+class BusyButton;
 
 // The partner build's first screen: it asks for the access key that binds the
 // client to a partner. A resolved key stores the binding in AppState, and the
 // root view then shows the sign-in screen with the partner's branding.
-class AccessKeyScreen final : public login_screen::SignedOutPage
+class AccessKeyScreen final : public signed_out::SignedOutPage
 {
     Q_OBJECT
 public:
@@ -24,8 +26,8 @@ private:
 
     QLabel *title_;
     QLabel *subtitle_;
-    login_screen::FormField *key_;
-    login_screen::ErrorBox *error_;
-    login_screen::BusyButton *continue_;
+    signed_out::FormField *key_;
+    signed_out::ErrorBox *error_;
+    BusyButton *continue_;
     bool busy_ = false;
 };

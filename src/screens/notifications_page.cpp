@@ -113,9 +113,7 @@ QString statusLabel(const QString &status) { return i18n::tr(QStringLiteral("not
 // The channel's name, or the channel key itself when the catalogue has none.
 QString channelName(const QString &channel)
 {
-    const QString key = QStringLiteral("channel.") + channel;
-    const QString text = i18n::tr(key);
-    return text == key ? channel : text;
+    return i18n::trOr(QStringLiteral("channel.") + channel, channel);
 }
 
 // ---- Days ----------------------------------------------------------------------

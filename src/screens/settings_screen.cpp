@@ -5,17 +5,20 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
-#include "screens/login_screen.h"
+#include "screens/signed_out_page.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
+#include "widgets/form/form_frame.h"
 #include "widgets/lang_flag.h"
 
 #include <QCheckBox>
@@ -38,15 +41,6 @@ const QColor kConnected(0x22C55E);
 const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
 const QString kProfilePath = QStringLiteral("/company/profile");
 
-
-QLabel *settingsLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(px, weight));
-    return label;
-}
 
 void setGlyph(QLabel *label, const QString &name, int size, const QColor &color)
 {
@@ -109,11 +103,11 @@ Row makeRow(const QString &objectName, QWidget *leading, bool withSubtitle, QWid
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    row.title = settingsLabel(objectName + QStringLiteral("Title"), 15, QFont::Normal, row.widget);
+    row.title = namedLabel(objectName + QStringLiteral("Title"), 15, QFont::Normal, row.widget);
     row.title->setWordWrap(true);
     texts->addWidget(row.title);
     if (withSubtitle) {
-        row.subtitle = settingsLabel(objectName + QStringLiteral("Subtitle"), 13, QFont::Normal, row.widget);
+        row.subtitle = namedLabel(objectName + QStringLiteral("Subtitle"), 13, QFont::Normal, row.widget);
         row.subtitle->setProperty("kind", QStringLiteral("muted"));
         row.subtitle->setWordWrap(true);
         texts->addWidget(row.subtitle);
@@ -139,79 +133,66 @@ void setRowTitle(const Row &row, const QString &title)
 class CompanyFormSheet final : public QWidget
 {
 public:
-    CompanyFormSheet(const Json &profile, QWidget *parent) : QWidget(parent)
+    CompanyFormSheet(const Json &profile, QWidget *parent)
+        : QWidget(parent), save_(new FormSave({kProfilePath, std::nullopt, FormSave::Method::put}, this))
     {
         setObjectName(QStringLiteral("companyFormSheet"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(12);
-        QLabel *title = settingsLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
+        QLabel *title = namedLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
         title->setText(i18n::tr("settings.editCompany"));
         column->addWidget(title);
         name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
         website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile, "website");
         website_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile, "industry");
-        save_ = new login_screen::BusyButton(QStringLiteral("companySave"), 18, this);
-        save_->setLabel(i18n::tr("common.saveChanges"));
-        connect(save_, &QPushButton::clicked, this, [this] { save(); });
-        column->addWidget(save_);
+        auto *saveButton = new BusyButton(QStringLiteral("companySave"), 18, this);
+        saveButton->setLabel(i18n::tr("common.saveChanges"));
+        connect(saveButton, &QPushButton::clicked, this, &CompanyFormSheet::submit);
+        column->addWidget(saveButton);
         for (QLineEdit *edit : {name_, website_, industry_})
-            connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
+            connect(edit, &QLineEdit::returnPressed, this, &CompanyFormSheet::submit);
+        form::lockWhileBusy(save_, {saveButton});
+        save_->setCheck([this] { return nameGiven(); });
+        connect(save_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+        connect(save_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
     }
 
 private:
     QLineEdit *addField(QVBoxLayout *column, const QString &objectName, const char *labelKey, const Json &profile,
                         const char *member)
     {
-        auto *label = settingsLabel(objectName + QStringLiteral("Label"), 13, QFont::Medium, this);
-        label->setText(i18n::tr(labelKey));
         auto *edit = new QLineEdit(models::asString(models::member(profile, member)), this);
         edit->setObjectName(objectName);
-        edit->setAccessibleName(label->text());
-        label->setBuddy(edit);
-        column->addWidget(label);
-        column->addWidget(edit);
+        edit->setAccessibleName(i18n::tr(labelKey));
+        column->addWidget(ui::labeled(i18n::tr(labelKey), edit));
         return edit;
     }
 
-    Json body() const
+    bool nameGiven()
     {
-        Json body = Json::object();
-        body["company_name"] = name_->text().trimmed();
-        body["website"] = website_->text().trimmed();
-        body["industry"] = industry_->text().trimmed();
-        return body;
+        if (!name_->text().trimmed().isEmpty())
+            return true;
+        SnackBar::enqueue(this, QString(i18n::tr("settings.companyName") + u": " + i18n::tr("common.required")));
+        return false;
     }
 
-    QCoro::Task<> save()
+    void submit()
     {
-        if (save_->isBusy())
-            co_return;
-        if (name_->text().trimmed().isEmpty()) {
-            SnackBar::enqueue(this, QString(i18n::tr("settings.companyName") + u": " + i18n::tr("common.required")));
-            co_return;
-        }
-        QPointer self(this);
-        save_->setBusy(true);
-        try {
-            const Json payload = body();
-            co_await ApiClient::instance().put(kProfilePath, payload);
-            if (!self)
-                co_return;
-            responsive::closeRoute(this, true);
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return;
-            save_->setBusy(false);
-            SnackBar::enqueue(this, login_screen::failureText(e));
-        }
+        save_->submit([this] {
+            Json body = Json::object();
+            body["company_name"] = name_->text().trimmed();
+            body["website"] = website_->text().trimmed();
+            body["industry"] = industry_->text().trimmed();
+            return body;
+        });
     }
 
+    FormSave *save_;
     QLineEdit *name_;
     QLineEdit *website_;
     QLineEdit *industry_;
-    login_screen::BusyButton *save_;
 };
 
 } // namespace
@@ -237,7 +218,7 @@ void SettingsScreen::build()
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    title_ = settingsLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
+    title_ = namedLabel(QStringLiteral("settingsTitle"), 19, QFont::Bold, this);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     title_->setContentsMargins(16, 14, 16, 14);
     page->addWidget(title_);
@@ -256,7 +237,7 @@ void SettingsScreen::build()
         addSection(column, "partner.accessTitle", buildPartnerCard(content));
     addSection(column, "settings.server", buildServerCard(content));
 
-    testMessageLabel_ = settingsLabel(QStringLiteral("settingsTestMessage"), 13, QFont::Medium, content);
+    testMessageLabel_ = namedLabel(QStringLiteral("settingsTestMessage"), 13, QFont::Medium, content);
     testMessageLabel_->setWordWrap(true);
     testMessageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(testMessageLabel_);
@@ -271,7 +252,7 @@ void SettingsScreen::build()
     column->addWidget(signOut_);
     column->addSpacing(20);
 
-    version_ = settingsLabel(QStringLiteral("settingsVersion"), 12, QFont::Normal, content);
+    version_ = namedLabel(QStringLiteral("settingsVersion"), 12, QFont::Normal, content);
     version_->setProperty("kind", QStringLiteral("muted"));
     version_->setAlignment(Qt::AlignCenter);
     column->addWidget(version_);
@@ -291,7 +272,7 @@ QWidget *SettingsScreen::addSection(QVBoxLayout *column, const char *headingKey,
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 20);
     layout->setSpacing(8);
-    QLabel *heading = settingsLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
+    QLabel *heading = namedLabel(QStringLiteral("settingsHeading"), 16, QFont::Medium, section);
     layout->addWidget(heading);
     layout->addWidget(rows);
     texts_.append({heading, QString::fromLatin1(headingKey)});
@@ -313,9 +294,9 @@ QWidget *SettingsScreen::buildUserCard()
     line->addWidget(avatarSlot_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    userName_ = settingsLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
-    userEmail_ = settingsLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
-    userCompany_ = settingsLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
+    userName_ = namedLabel(QStringLiteral("settingsUserName"), 16, QFont::DemiBold, frame);
+    userEmail_ = namedLabel(QStringLiteral("settingsUserEmail"), 13, QFont::Normal, frame);
+    userCompany_ = namedLabel(QStringLiteral("settingsUserCompany"), 13, QFont::Normal, frame);
     for (QLabel *label : {userName_, userEmail_, userCompany_}) {
         label->setWordWrap(true);
         texts->addWidget(label);
@@ -545,7 +526,7 @@ QCoro::Task<> SettingsScreen::testConnection()
         const QString version = co_await ApiClient::instance().ping();
         message = QString(i18n::tr("settings.connected") + u"  (API v" + version + u')');
     } catch (const std::exception &e) {
-        message = QString(i18n::tr("settings.failed") + u": " + login_screen::failureText(e));
+        message = QString(i18n::tr("settings.failed") + u": " + signed_out::failureText(e));
     } catch (...) {
         message = i18n::tr("settings.failed");
     }

@@ -14,6 +14,7 @@
 #include "ui/glyph.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -531,9 +532,7 @@ public:
         line->setContentsMargins(14, 0, 14, 0);
         line->setSpacing(10);
         line->addWidget(leading);
-        auto *text = new QLabel(label);
-        text->setTextFormat(Qt::PlainText);
-        text->setFont(theme::font(labelPixels));
+        QLabel *text = plainLabel(label, labelPixels);
         line->addWidget(text, 1);
         if (current)
             line->addWidget(new Glyph(QStringLiteral("check"), checkSize, &T::accent));

@@ -1,10 +1,11 @@
 #include "screens/user_guide.h"
 
 #include "i18n/i18n.h"
-#include "screens/login_screen.h"
 #include "theme.h"
+#include "ui/accent_icon.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,10 +51,7 @@ QList<Section> guideSections()
 
 QLabel *guideLabel(const QString &objectName, double px, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(px, weight));
+    QLabel *label = namedLabel(objectName, px, weight, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -77,7 +75,7 @@ public:
         auto *row = new QHBoxLayout(header_);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(16);
-        row->addWidget(new login_screen::AccentIcon(section.icon, 24, header_));
+        row->addWidget(new AccentIcon(section.icon, 24, header_));
         QLabel *title = guideLabel(QStringLiteral("guideCardTitle"), 14.5, QFont::Bold, header_);
         title->setText(section.title);
         row->addWidget(title, 1);
@@ -131,7 +129,7 @@ GuideScreen::GuideScreen(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 18, 20, 0);
     header->setSpacing(8);
-    header->addWidget(new login_screen::AccentIcon(QStringLiteral("menu_book"), 22, this));
+    header->addWidget(new AccentIcon(QStringLiteral("menu_book"), 22, this));
     QLabel *title = guideLabel(QStringLiteral("guideTitle"), 21, QFont::Bold, this);
     title->setText(i18n::tr(QStringLiteral("common.guide")));
     header->addWidget(title, 1);

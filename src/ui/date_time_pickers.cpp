@@ -7,6 +7,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -164,6 +165,20 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     };
     const responsive::AppModalOptions options = pickerOptions();
     co_return co_await responsive::showAppModal<QTime>(context, build, options);
+}
+
+QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, DateTimePick pick)
+{
+    QPointer<QWidget> guard(context);
+    const std::optional<QDate> day = co_await showDatePicker(context, pick.day, pick.first, pick.last);
+    if (!day || !guard)
+        co_return std::nullopt;
+    const QTime proposed(pick.time.hour(), pick.time.minute());
+    const std::optional<QTime> time = co_await showTimePicker(context, proposed);
+    if (!guard || (!time && !pick.ifTimeCancelled))
+        co_return std::nullopt;
+    const QTime chosen = time ? QTime(time->hour(), time->minute()) : *pick.ifTimeCancelled;
+    co_return QDateTime(*day, chosen);
 }
 
 } // namespace pickers

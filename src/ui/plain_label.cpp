@@ -14,6 +14,14 @@ QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight)
     return label;
 }
 
+QLabel *namedLabel(const QString &objectName, double pixels, QFont::Weight weight, QWidget *parent)
+{
+    QLabel *label = plainLabel(QString(), pixels, weight);
+    label->setParent(parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
 QLabel *wrappedLabel(const QString &text, double pixels, QFont::Weight weight)
 {
     QLabel *label = plainLabel(text, pixels, weight);
@@ -37,15 +45,31 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size)
     return label;
 }
 
-QWidget *labeled(const QString &label, QWidget *input)
+namespace ui {
+
+QWidget *labeled(const QString &label, QWidget *input, QWidget *error, Density density)
 {
+    const bool compact = density == Density::compact;
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QLabel *caption = mutedLabel(label, 12.5, QFont::Medium);
+    column->setSpacing(compact ? 3 : 6);
+    QLabel *caption = mutedLabel(label, compact ? 11.5 : 12.5, QFont::Medium);
     caption->setBuddy(input);
     column->addWidget(caption);
     column->addWidget(input);
+    if (error)
+        column->addWidget(error);
     return box;
 }
+
+QLabel *errorLine(const QString &objectName, double pixels)
+{
+    QLabel *label = wrappedLabel(QString(), pixels);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
+    label->setVisible(false);
+    return label;
+}
+
+} // namespace ui

@@ -56,7 +56,7 @@ ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const Ap
                                  {kModalBarrier, options.dismissible, 14});
     QWidget *content = build(route);
     // Short content makes a short dialog; long content scrolls inside the limit.
-    route->setContent(options.fillHeight ? content : new ScrollBody(content));
+    route->setContent(options.fillHeight || options.scrollsItself ? content : new ScrollBody(content));
     if (options.showCloseButton)
         route->addCloseButton();
     return route;

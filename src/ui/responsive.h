@@ -17,6 +17,7 @@ namespace responsive {
 
 struct AppModalOptions {
     bool fillHeight = false;       // exactly the height limit, even for short content
+    bool scrollsItself = false;    // the content scrolls its own body: no scroll body around it
     bool dismissible = true;       // a click on the barrier closes it
     double maxWidth = 640;
     bool showCloseButton = true;

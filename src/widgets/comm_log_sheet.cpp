@@ -8,7 +8,6 @@
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
-#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
@@ -231,13 +230,13 @@ Query formFields(const Json &body)
 }
 
 // The sheet in its dialog: it scrolls its own body between a fixed header and footer.
-ModalRoute *sheetRoute(QWidget *context, qint64 contactId)
+responsive::AppModalOptions sheetOptions()
 {
     responsive::AppModalOptions options;
     options.maxWidth = 700;
-    auto *route = new ModalRoute(context, responsive::appModalGeometry(options), RouteStyle{QColor(0, 0, 0, 138), true, 14});
-    route->setContent(new CommLogSheet(contactId, route));
-    return route;
+    options.scrollsItself = true;
+    options.showCloseButton = false;
+    return options;
 }
 
 QList<UploadPart> attachmentParts(const QStringList &paths)
@@ -330,9 +329,11 @@ bool isImageFile(const QString &path)
 
 QCoro::Task<std::optional<bool>> showCommLogModal(QWidget *context, qint64 contactId)
 {
-    ModalRoute *route = sheetRoute(context, contactId);
-    const std::optional<QVariant> value = co_await presentRoute(route);
-    co_return routeValueAs<bool>(value);
+    const responsive::ContentBuilder build = [contactId](QWidget *parent) -> QWidget * {
+        return new CommLogSheet(contactId, parent);
+    };
+    const responsive::AppModalOptions options = sheetOptions();
+    co_return co_await responsive::showAppModal<bool>(context, build, options);
 }
 
 } // namespace comm_log_sheet
@@ -623,18 +624,13 @@ QCoro::Task<> CommLogSheet::pickScheduledAt()
     QPointer self(this);
     try {
         const QDateTime now = QDateTime::currentDateTime();
-        const QDate initialDay = scheduledAt_ ? scheduledAt_->date() : now.date();
-        const QDate first = now.addSecs(-24 * 3600).date();
-        const QDate last(now.date().year() + 3, 1, 1);
-        const std::optional<QDate> day = co_await pickers::showDatePicker(this, initialDay, first, last);
-        if (!self || !day)
+        const QDateTime start = scheduledAt_.value_or(now);
+        const pickers::DateTimePick from{start.date(), start.time(), now.addSecs(-24 * 3600).date(),
+                                         QDate(now.date().year() + 3, 1, 1), std::nullopt};
+        const std::optional<QDateTime> picked = co_await pickers::pickDateTime(this, from);
+        if (!self || !picked)
             co_return;
-        const QTime initialTime = scheduledAt_ ? scheduledAt_->time() : QTime::currentTime();
-        const std::optional<QTime> time =
-            co_await pickers::showTimePicker(this, QTime(initialTime.hour(), initialTime.minute()));
-        if (!self || !time)
-            co_return;
-        scheduledAt_ = QDateTime(*day, QTime(time->hour(), time->minute()));
+        scheduledAt_ = picked;
         showScheduledAt();
     } catch (const std::exception &e) {
         qCWarning(lcCommLog) << "picking the time failed:" << e.what();

@@ -1,27 +1,23 @@
 #include "widgets/custom_fields_inline_dialog.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
 #include "models/models.h"
 #include "theme.h"
-#include "ui/snack_bar.h"
-#include "ui/modal_route.h"
-#include "utils/detached.h"
+#include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/autonumber_editor.h"
-#include "widgets/dialog_shell.h"
+#include "widgets/form/form_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace models;
@@ -29,7 +25,6 @@ using namespace models;
 namespace {
 
 constexpr int kContentWidth = 520;
-const QColor kBarrier(0, 0, 0, 138);
 
 // Field keys are lower case; anything but a-z, 0-9 and "_" is dropped as typed.
 class FieldKeyValidator final : public QValidator
@@ -56,29 +51,6 @@ public:
     }
 };
 
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(12.5, QFont::Medium));
-    label->setProperty("kind", QStringLiteral("muted"));
-    return label;
-}
-
-// A label 6 px above its input.
-QWidget *block(const QString &label, QWidget *input, QWidget *below = nullptr)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(fieldLabel(label));
-    column->addWidget(input);
-    if (below)
-        column->addWidget(below);
-    return box;
-}
-
 QLineEdit *input(const QString &name, const QString &text, const QString &hint, const QString &accessible)
 {
     auto *edit = new QLineEdit(text);
@@ -88,30 +60,24 @@ QLineEdit *input(const QString &name, const QString &text, const QString &hint, 
     return edit;
 }
 
-QWidget *sideBySide(QWidget *left, QWidget *right)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(left, 1, Qt::AlignTop);
-    layout->addWidget(right, 1, Qt::AlignTop);
-    return row;
-}
-
 std::optional<QString> trimmedOrNone(const QLineEdit *edit)
 {
     const QString text = edit->text().trimmed();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-class FieldDialog final : public QWidget
+std::optional<qint64> rowId(const std::optional<Json> &row)
+{
+    return row ? std::optional<qint64>(asInt(member(*row, "id"))) : std::nullopt;
+}
+
+class FieldDialog final : public FormFrame
 {
 public:
     FieldDialog(std::optional<Json> row, CustomFieldsInlineConfig config, QWidget *parent)
-        : QWidget(parent), row_(std::move(row)), config_(std::move(config))
+        : FormFrame("cfxDialog", {QStringLiteral("/custom-fields"), rowId(row)}, parent, HeaderSave::none),
+          row_(std::move(row)), config_(std::move(config))
     {
-        setObjectName(QStringLiteral("cfxDialog"));
         const Json &r = row_ ? *row_ : Json::object();
         const CustomFieldDef def = CustomFieldDef::fromJson(r);
         type_ = asString(member(r, "field_type"), QStringLiteral("text"));
@@ -130,10 +96,9 @@ public:
                      i18n::tr(QStringLiteral("cfx.key")));
         key_->setValidator(new FieldKeyValidator(key_));
         key_->setEnabled(isNew());
-        QLabel *keyHint = fieldLabel(i18n::tr(QStringLiteral("cfx.keyHint")));
-        keyHint->setFont(theme::font(11));
-        column_->addWidget(sideBySide(block(i18n::tr(QStringLiteral("cfx.label")) + QStringLiteral(" *"), label_),
-                                      block(i18n::tr(QStringLiteral("cfx.key")) + QStringLiteral(" *"), key_, keyHint)));
+        QLabel *keyHint = mutedLabel(i18n::tr(QStringLiteral("cfx.keyHint")), 11);
+        column_->addWidget(form::sideBySide({ui::labeled(i18n::tr(QStringLiteral("cfx.label")) + QStringLiteral(" *"), label_),
+                                             ui::labeled(i18n::tr(QStringLiteral("cfx.key")) + QStringLiteral(" *"), key_, keyHint)}));
 
         typeBox_ = new QComboBox;
         typeBox_->setObjectName(QStringLiteral("cfxType"));
@@ -148,8 +113,8 @@ public:
         });
         placeholder_ = input(QStringLiteral("cfxPlaceholder"), asString(member(r, "placeholder")),
                              i18n::tr(QStringLiteral("cfx.hintPlaceholder")), QStringLiteral("Placeholder"));
-        column_->addWidget(sideBySide(block(i18n::tr(QStringLiteral("cfx.type")) + QStringLiteral(" *"), typeBox_),
-                                      block(QStringLiteral("Placeholder"), placeholder_)));
+        column_->addWidget(form::sideBySide({ui::labeled(i18n::tr(QStringLiteral("cfx.type")) + QStringLiteral(" *"), typeBox_),
+                                             ui::labeled(QStringLiteral("Placeholder"), placeholder_)}));
 
         autoSlot_ = new QVBoxLayout;
         autoSlot_->setContentsMargins(0, 0, 0, 0);
@@ -163,14 +128,14 @@ public:
         const int line = QFontMetrics(options_->font()).lineSpacing();
         options_->setMinimumHeight(line * 3 + 20);
         options_->setMaximumHeight(line * 5 + 20);
-        optionsBlock_ = block(i18n::tr(QStringLiteral("cfx.options")) + QStringLiteral("  ")
+        optionsBlock_ = ui::labeled(i18n::tr(QStringLiteral("cfx.options")) + QStringLiteral("  ")
                                   + i18n::tr(QStringLiteral("cfx.onePerLine")),
                               options_);
         column_->addWidget(optionsBlock_);
 
         default_ = input(QStringLiteral("cfxDefault"), asString(member(r, "default_value")),
                          i18n::tr(QStringLiteral("cfx.defaultPlaceholder")), i18n::tr(QStringLiteral("cfx.defaultValue")));
-        column_->addWidget(block(i18n::tr(QStringLiteral("cfx.defaultValue")), default_));
+        column_->addWidget(ui::labeled(i18n::tr(QStringLiteral("cfx.defaultValue")), default_));
 
         auto *checks = new QFrame;
         checks->setObjectName(QStringLiteral("cfxChecks"));
@@ -193,7 +158,7 @@ public:
         sort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sort_));
         sort_->setInputMethodHints(Qt::ImhDigitsOnly);
         sort_->setFixedWidth(120);
-        auto *sortBox = block(i18n::tr(QStringLiteral("cfx.sortOrder")), sort_);
+        auto *sortBox = ui::labeled(i18n::tr(QStringLiteral("cfx.sortOrder")), sort_);
         sortBox->layout()->setAlignment(sort_, Qt::AlignLeft);
         column_->addWidget(sortBox);
 
@@ -211,23 +176,14 @@ public:
         save_->setObjectName(QStringLiteral("cfxSave"));
         save_->setAccessibleName(save_->text());
         save_->setAutoDefault(false);
-        connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+        connect(save_, &QPushButton::clicked, this, &FieldDialog::submit);
+        lockWhileBusy(save_);
         actions->addWidget(cancel);
         actions->addWidget(save_);
 
         const QString title = i18n::tr(isNew() ? QStringLiteral("cfx.addField") : QStringLiteral("cfx.editField"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DialogShell(title, content, {}, footer, QMargins(20, 16, 20, 16)));
+        setFrame(title, content, label_, footer, QMargins(20, 16, 20, 16));
         showTypeParts();
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        // After the route has placed its own first focus.
-        QTimer::singleShot(0, label_, [label = label_] { label->setFocus(Qt::OtherFocusReason); });
     }
 
 private:
@@ -258,38 +214,49 @@ private:
         optionsBlock_->setVisible(type_ == u"select" || type_ == u"multiselect");
     }
 
-    void fail(const QString &message) { SnackBar::enqueue(this, message); }
-
-    void submit()
+    bool readyToSave() override
     {
-        const QString label = label_->text().trimmed();
-        const QString key = key_->text().trimmed();
         const QString required = QStringLiteral(": ") + i18n::tr(QStringLiteral("common.required"));
-        if (label.isEmpty())
-            return fail(i18n::tr(QStringLiteral("cf.fieldLabel")) + required);
-        if (isNew() && key.isEmpty())
-            return fail(i18n::tr(QStringLiteral("cfx.key")) + required);
-        Json options;
+        if (label_->text().trimmed().isEmpty()) {
+            toast(i18n::tr(QStringLiteral("cf.fieldLabel")) + required);
+            return false;
+        }
+        if (isNew() && key_->text().trimmed().isEmpty()) {
+            toast(i18n::tr(QStringLiteral("cfx.key")) + required);
+            return false;
+        }
+        if (type_ == u"autonumber" && !auto_->toJson()) {
+            toast(auto_->error.value_or(QString()));
+            return false;
+        }
+        return true;
+    }
+
+    Json options() const
+    {
         if (type_ == u"select" || type_ == u"multiselect") {
-            options = Json::array();
+            Json options = Json::array();
             for (const QString &line : options_->toPlainText().split(u'\n')) {
                 if (!line.trimmed().isEmpty())
                     options.push_back(line.trimmed());
             }
-        } else if (type_ == u"autonumber") {
-            const std::optional<Json> settings = auto_->toJson();
-            if (!settings)
-                return fail(auto_->error.value_or(QString()));
-            options = *settings;
+            return options;
         }
+        if (type_ == u"autonumber")
+            return auto_->toJson().value_or(Json());
+        return Json();
+    }
+
+    Json body() const override
+    {
         Json body = Json::object();
-        body["field_label"] = label;
+        body["field_label"] = label_->text().trimmed();
         if (isNew())
-            body["field_name"] = key;
+            body["field_name"] = key_->text().trimmed();
         body["field_type"] = type_;
         body["placeholder"] = orNull(trimmedOrNone(placeholder_));
         body["default_value"] = orNull(trimmedOrNone(default_));
-        body["options"] = std::move(options);
+        body["options"] = options();
         body["is_required"] = required_->isChecked();
         body["show_in_list"] = showInList_->isChecked();
         body["is_searchable"] = searchable_->isChecked();
@@ -297,33 +264,9 @@ private:
         bool ok = false;
         const int sort = sort_->text().toInt(&ok);
         body["sort_order"] = ok ? sort : 0;
-        utils::detached(save(std::move(body)), "custom field save");
-    }
-
-    // The dialog closes only once the server has said yes.
-    QCoro::Task<> save(Json body)
-    {
-        QPointer self(this);
-        save_->setEnabled(false);
-        std::optional<QString> failure;
-        try {
-            if (isNew()) {
-                body["entity_type"] = config_.entityType;
-                co_await ApiClient::instance().post(QStringLiteral("/custom-fields"), body);
-            } else {
-                const qint64 id = asInt(member(*row_, "id"));
-                co_await ApiClient::instance().put(QStringLiteral("/custom-fields/%1").arg(id), body);
-            }
-        } catch (const ApiException &e) {
-            failure = e.error;
-        }
-        if (!self)
-            co_return;
-        save_->setEnabled(true);
-        if (failure)
-            fail(*failure);
-        else
-            responsive::closeRoute(this, true);
+        if (isNew())
+            body["entity_type"] = config_.entityType;
+        return body;
     }
 
     std::optional<Json> row_;
@@ -357,10 +300,13 @@ QCoro::Task<bool> editField(QWidget *context, std::optional<Json> row, CustomFie
     responsive::AppModalOptions options;
     options.maxWidth = kContentWidth + 40;
     // The dialog scrolls its body itself, between the fixed title and buttons.
-    auto *route = new ModalRoute(context, responsive::appModalGeometry(options), RouteStyle{kBarrier, true, 14});
-    route->setContent(new FieldDialog(std::move(row), std::move(config), route));
-    const std::optional<QVariant> value = co_await presentRoute(route);
-    co_return routeValueAs<bool>(value).value_or(false);
+    options.scrollsItself = true;
+    options.showCloseButton = false;
+    const responsive::ContentBuilder build = [row, config](QWidget *parent) -> QWidget * {
+        return new FieldDialog(row, config, parent);
+    };
+    const std::optional<bool> saved = co_await responsive::showAppModal<bool>(context, build, options);
+    co_return saved.value_or(false);
 }
 
 } // namespace custom_fields_inline

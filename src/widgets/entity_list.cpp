@@ -73,9 +73,7 @@ QColor statusColor(const QString &status)
 
 PillInfo statusPill(const QString &status)
 {
-    const QString key = QStringLiteral("rec.") + status;
-    const QString translated = i18n::tr(key);
-    return {translated == key ? status : translated, statusColor(status), true};
+    return {i18n::trOr(QStringLiteral("rec.") + status, status), statusColor(status), true};
 }
 
 PillInfo recordStatusPill(const Json &record)

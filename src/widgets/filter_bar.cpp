@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -68,9 +69,7 @@ public:
         column->setSpacing(12);
 
         auto *head = new QHBoxLayout;
-        auto *title = new QLabel(i18n::tr(QStringLiteral("filter.title")));
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(theme::font(16, QFont::Medium));
+        QLabel *title = plainLabel(i18n::tr(QStringLiteral("filter.title")), 16, QFont::Medium);
         head->addWidget(title, 1);
         clearAll_ = new QPushButton(i18n::tr(QStringLiteral("filter.clearAll")));
         clearAll_->setObjectName(QStringLiteral("filterClearAll"));
@@ -127,7 +126,7 @@ private:
                     working_.insert(key, trimmed);
                 report(true);
             });
-            widget = captioned(field.label, editor.text);
+            widget = ui::labeled(field.label, editor.text, nullptr, ui::Density::compact);
             break;
         }
         case FilterType::select: {
@@ -141,7 +140,7 @@ private:
                 sync();
                 report(false);
             });
-            widget = captioned(field.label, editor.choice);
+            widget = ui::labeled(field.label, editor.choice, nullptr, ui::Density::compact);
             break;
         }
         case FilterType::dateRange: {
@@ -161,21 +160,6 @@ private:
         return widget;
     }
 
-    // An editor under its muted caption.
-    static QWidget *captioned(const QString &caption, QWidget *editor)
-    {
-        auto *box = new QWidget;
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        auto *label = new QLabel(caption);
-        label->setTextFormat(Qt::PlainText);
-        label->setProperty("kind", QStringLiteral("muted"));
-        label->setBuddy(editor);
-        layout->addWidget(label);
-        layout->addWidget(editor);
-        return box;
-    }
 
     QPushButton *makeDateButton(const QString &key, const QString &label)
     {

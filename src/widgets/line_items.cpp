@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
@@ -24,13 +25,9 @@
 
 namespace {
 
-
-
-QLabel *plainLabel(const QString &text, double pixels, QFont::Weight weight, const QColor &color)
+QLabel *colouredLabel(const QString &text, double pixels, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::font(pixels, weight));
+    QLabel *label = plainLabel(text, pixels, weight);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
     return label;
 }
@@ -89,17 +86,9 @@ void markInvalid(QLineEdit *edit, bool invalid)
 // A compact input under its caption, filled from the line.
 QWidget *captioned(const QString &key, QLineEdit *edit)
 {
-    auto *cell = new QWidget;
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    QLabel *caption = plainLabel(i18n::tr(key), 11.5, QFont::Medium, T::muted);
-    caption->setBuddy(edit);
-    column->addWidget(caption);
     edit->setAccessibleName(i18n::tr(key));
     edit->setFont(theme::font(13.5));
-    column->addWidget(edit);
-    return cell;
+    return ui::labeled(i18n::tr(key), edit, nullptr, ui::Density::compact);
 }
 
 QWidget *textInput(const QString &key, const QString &name, const std::optional<QString> &value,
@@ -159,7 +148,7 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(plainLabel(i18n::tr(QStringLiteral("rec.items")), 12.5, QFont::Bold, T::muted));
+    header->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.items")), 12.5, QFont::Bold, T::muted));
     header->addStretch(1);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add"), &T::accent),
                                 i18n::tr(QStringLiteral("rec.addItem")));
@@ -171,7 +160,7 @@ LineItemsEditor::LineItemsEditor(std::function<void()> onChanged, QWidget *paren
     header->addWidget(add);
     column->addLayout(header);
 
-    empty_ = plainLabel(i18n::tr(QStringLiteral("rec.noItems")), 13, QFont::Normal, T::muted);
+    empty_ = colouredLabel(i18n::tr(QStringLiteral("rec.noItems")), 13, QFont::Normal, T::muted);
     empty_->setObjectName(QStringLiteral("noLines"));
     column->addWidget(empty_);
     lines_ = new QVBoxLayout;
@@ -278,9 +267,9 @@ OrderItemsEditor::OrderItemsEditor(QList<OrderItem> &items, std::function<void()
     column->addWidget(makeDivider());
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(plainLabel(i18n::tr(QStringLiteral("rec.subtotal")) + QStringLiteral(": "), 14,
+    row->addWidget(colouredLabel(i18n::tr(QStringLiteral("rec.subtotal")) + QStringLiteral(": "), 14,
                               QFont::Normal, T::muted));
-    subtotal_ = plainLabel(QString(), 14, QFont::Bold, T::text);
+    subtotal_ = colouredLabel(QString(), 14, QFont::Bold, T::text);
     subtotal_->setObjectName(QStringLiteral("subtotal"));
     row->addWidget(subtotal_);
     column->addLayout(row);
@@ -309,7 +298,7 @@ QString OrderItemsEditor::money(double amount) const
 QFrame *OrderItemsEditor::buildLine(int index)
 {
     const OrderItem &item = items_.at(index);
-    QLabel *amount = plainLabel(money(lineAmount(item)), 14, QFont::Bold, T::accent);
+    QLabel *amount = colouredLabel(money(lineAmount(item)), 14, QFont::Bold, T::accent);
     amount->setObjectName(QStringLiteral("lineAmount"));
     QFrame *box = makeLineBox(index, item.itemName, amount);
 

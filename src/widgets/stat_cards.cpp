@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
 
@@ -111,12 +112,8 @@ QFrame *makeBarCard(const QString &label, const QString &value)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
-    auto *valueLabel = new QLabel(value);
-    valueLabel->setTextFormat(Qt::PlainText);
-    valueLabel->setFont(theme::font(18, QFont::Bold));
-    auto *caption = new QLabel(label);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setFont(theme::font(11.5));
+    QLabel *valueLabel = plainLabel(value, 18, QFont::Bold);
+    QLabel *caption = plainLabel(label, 11.5);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     column->addWidget(valueLabel);
     column->addWidget(caption);

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-using cdb_ui::text;
 
 namespace {
 
@@ -43,13 +42,13 @@ Badge badgeFor(CategoryAccess access)
 {
     switch (access) {
     case CategoryAccess::open:
-        return {QStringLiteral("lock_open"), text("cdb2.badgeOpen"), palette::green, T::accent};
+        return {QStringLiteral("lock_open"), i18n::tr("cdb2.badgeOpen"), palette::green, T::accent};
     case CategoryAccess::pending:
-        return {QStringLiteral("hourglass_top"), text("cdb2.badgePending"), T::accent, T::accent};
+        return {QStringLiteral("hourglass_top"), i18n::tr("cdb2.badgePending"), T::accent, T::accent};
     case CategoryAccess::toBuy:
         break;
     }
-    return {QStringLiteral("lock_outline"), text("cdb2.badgeBuy"), palette::amber, T::muted};
+    return {QStringLiteral("lock_outline"), i18n::tr("cdb2.badgeBuy"), palette::amber, T::muted};
 }
 
 QString accessName(CategoryAccess access)
@@ -117,7 +116,7 @@ public:
         name->setWordWrap(true);
         texts->addWidget(name);
         QLabel *count = mutedLabel(QString::number(category.companiesCount) + QLatin1Char(' ')
-                                           + cdb_ui::text("cdb2.companiesSuffix"), 13);
+                                           + i18n::tr("cdb2.companiesSuffix"), 13);
         count->setObjectName(QStringLiteral("categoryCount"));
         texts->addWidget(count);
         row->addLayout(texts, 1);
@@ -162,8 +161,8 @@ CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> on
 
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("categorySearch"));
-    search_->setPlaceholderText(text("cdb2.searchCategory"));
-    search_->setAccessibleName(text("cdb2.searchCategory"));
+    search_->setPlaceholderText(i18n::tr("cdb2.searchCategory"));
+    search_->setAccessibleName(i18n::tr("cdb2.searchCategory"));
     search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
     auto *searchRow = new QHBoxLayout;
@@ -241,9 +240,9 @@ void CdbCategoriesView::tap(const CdbCategory &category)
         return;
     case CategoryAccess::pending: {
         app_dialog::AlertOptions options;
-        options.title = text("cdb2.badgePending");
+        options.title = i18n::tr("cdb2.badgePending");
         options.type = ConfirmType::info;
-        utils::detached(app_dialog::showAppAlert(this, text("cdb2.pendingNotice"), options), "pending notice");
+        utils::detached(app_dialog::showAppAlert(this, i18n::tr("cdb2.pendingNotice"), options), "pending notice");
         return;
     }
     case CategoryAccess::toBuy:
@@ -277,7 +276,7 @@ void CdbCategoriesView::rebuildGrid()
         return;
     const QList<CdbCategory> list = shown();
     if (list.isEmpty()) {
-        message_->setText(text("cdb2.noCategories"));
+        message_->setText(i18n::tr("cdb2.noCategories"));
         message_->show();
         return;
     }

@@ -1,6 +1,7 @@
 #include "screens/company_db/category_buy_dialog.h"
 
 #include "api/api_client.h"
+#include "i18n/i18n.h"
 #include "screens/company_db/cdb_ui.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-using cdb_ui::text;
 
 namespace {
 
@@ -85,7 +85,7 @@ QWidget *CategoryBuyDialog::header()
     row->setContentsMargins(20, 14, 12, 14);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("lock_outline"), palette::amber, 22));
-    QLabel *title = plainLabel(text("cdb2.buyTitle"), 17, QFont::Bold);
+    QLabel *title = plainLabel(i18n::tr("cdb2.buyTitle"), 17, QFont::Bold);
     title->setObjectName(QStringLiteral("buyTitle"));
     row->addWidget(title, 1);
     row->addWidget(routeCloseButton(QStringLiteral("buyClose"), 20, this));
@@ -98,23 +98,23 @@ QWidget *CategoryBuyDialog::composeBody()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
-    QLabel *message = plainLabel(text("cdb2.buyMsg"), 14);
+    QLabel *message = plainLabel(i18n::tr("cdb2.buyMsg"), 14);
     message->setWordWrap(true);
     column->addWidget(message);
     const QString companies = cdb::groupDigits(category_.companiesCount) + QLatin1Char(' ')
-                              + text("cdb2.companiesSuffix");
+                              + i18n::tr("cdb2.companiesSuffix");
     column->addLayout(priceRow(QStringLiteral("layers"), category_.name, companies, "buyCount"));
-    column->addLayout(priceRow(QStringLiteral("sell"), text("cdb2.oneCompany"), amd(unitPrice_), "buyUnitPrice"));
+    column->addLayout(priceRow(QStringLiteral("sell"), i18n::tr("cdb2.oneCompany"), amd(unitPrice_), "buyUnitPrice"));
     column->addWidget(makeDivider());
     auto *total = new QHBoxLayout;
-    total->addWidget(plainLabel(text("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
+    total->addWidget(plainLabel(i18n::tr("cdb2.totalAmount"), 14, QFont::DemiBold), 1);
     QLabel *amount = plainLabel(amd(cdb::purchaseTotal(category_, unitPrice_)), 22, QFont::ExtraBold);
     amount->setObjectName(QStringLiteral("buyTotal"));
     total->addWidget(amount);
     column->addLayout(total);
     if (!cdb::canBuy(category_)) {
         // Nothing to sell: the request would buy one company that does not exist.
-        QLabel *empty = mutedLabel(text("cdb2.emptyCategory"), 13);
+        QLabel *empty = mutedLabel(i18n::tr("cdb2.emptyCategory"), 13);
         empty->setObjectName(QStringLiteral("buyEmptyNote"));
         empty->setWordWrap(true);
         column->addWidget(empty);
@@ -129,9 +129,9 @@ QWidget *CategoryBuyDialog::successBody()
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(12);
     column->addWidget(iconLabel(QStringLiteral("check_circle"), palette::green, 56), 0, Qt::AlignHCenter);
-    QLabel *message = plainLabel(text("cdb2.requestSent") + QLatin1Char('\n') + category_.name
+    QLabel *message = plainLabel(i18n::tr("cdb2.requestSent") + QLatin1Char('\n') + category_.name
                                     + QStringLiteral(" — ") + amd(cdb::purchaseTotal(category_, unitPrice_))
-                                    + QStringLiteral("\n\n") + text("cdb2.waitApproval"), 14);
+                                    + QStringLiteral("\n\n") + i18n::tr("cdb2.waitApproval"), 14);
     message->setObjectName(QStringLiteral("buySuccess"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -151,13 +151,13 @@ QWidget *CategoryBuyDialog::footer()
     auto *compose = new QHBoxLayout(composeFooter_);
     compose->setContentsMargins(0, 0, 0, 0);
     compose->setSpacing(10);
-    cancel_ = new QPushButton(text("common.cancel"));
+    cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("buyCancel"));
     cancel_->setProperty("variant", QStringLiteral("outlined"));
     cancel_->setAccessibleName(cancel_->text());
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     compose->addWidget(cancel_);
-    send_ = new QPushButton(text("cdb2.sendRequest"));
+    send_ = new QPushButton(i18n::tr("cdb2.sendRequest"));
     send_->setObjectName(QStringLiteral("buySend"));
     send_->setAccessibleName(send_->text());
     send_->setIconSize(QSize(18, 18));
@@ -167,7 +167,7 @@ QWidget *CategoryBuyDialog::footer()
     compose->addWidget(send_);
     row->addWidget(composeFooter_);
 
-    ok_ = new QPushButton(text("common.ok"));
+    ok_ = new QPushButton(i18n::tr("common.ok"));
     ok_->setObjectName(QStringLiteral("buyOk"));
     ok_->setAccessibleName(ok_->text());
     connect(ok_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
@@ -199,7 +199,7 @@ QCoro::Task<> CategoryBuyDialog::submit()
     try {
         co_await ApiClient::instance().post(kPurchasePath, cdb::purchaseRequestBody(category_));
     } catch (const ApiException &e) {
-        failure = e.error.isEmpty() ? text("cdb2.requestFailed") : e.error;
+        failure = e.error.isEmpty() ? i18n::tr("cdb2.requestFailed") : e.error;
     } catch (...) {
         other = std::current_exception();
     }

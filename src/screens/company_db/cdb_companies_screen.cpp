@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
+#include "i18n/i18n.h"
 #include "screens/company_db/cdb_ui.h"
 #include "state/app_state.h"
 #include "ui/plain_label.h"
@@ -16,7 +17,6 @@
 #include <exception>
 #include <optional>
 
-using cdb_ui::text;
 
 namespace {
 
@@ -30,10 +30,10 @@ CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(4);
-    QLabel *title = plainLabel(text("nav.contacts.import_leads"), 21, QFont::Bold);
+    QLabel *title = plainLabel(i18n::tr("nav.contacts.import_leads"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("pageTitle"));
     column->addWidget(title);
-    QLabel *subtitle = mutedLabel(text("cdb2.subtitle"), 13);
+    QLabel *subtitle = mutedLabel(i18n::tr("cdb2.subtitle"), 13);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
     column->addSpacing(12);

@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-using cdb_ui::text;
 
 namespace {
 
@@ -99,7 +98,7 @@ QWidget *CdbCompaniesView::buildFilters()
 {
     filtersLayout_ = new QBoxLayout(QBoxLayout::LeftToRight);
     filtersLayout_->setSpacing(12);
-    back_ = new QPushButton(text("cdb2.backToCategories"));
+    back_ = new QPushButton(i18n::tr("cdb2.backToCategories"));
     back_->setObjectName(QStringLiteral("backToCategories"));
     back_->setProperty("variant", QStringLiteral("outlined"));
     back_->setAccessibleName(back_->text());
@@ -110,8 +109,8 @@ QWidget *CdbCompaniesView::buildFilters()
 
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("companySearch"));
-    search_->setPlaceholderText(text("cdb2.searchCompany"));
-    search_->setAccessibleName(text("cdb2.searchCompany"));
+    search_->setPlaceholderText(i18n::tr("cdb2.searchCompany"));
+    search_->setAccessibleName(i18n::tr("cdb2.searchCompany"));
     search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
     // Typing only restarts the timer: one request once the typing pauses.
     connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
@@ -119,8 +118,8 @@ QWidget *CdbCompaniesView::buildFilters()
 
     cities_ = new QComboBox;
     cities_->setObjectName(QStringLiteral("cityFilter"));
-    cities_->setAccessibleName(text("cdb2.allCities"));
-    cities_->addItem(text("cdb2.allCities"));
+    cities_->setAccessibleName(i18n::tr("cdb2.allCities"));
+    cities_->addItem(i18n::tr("cdb2.allCities"));
     connect(cities_, &QComboBox::activated, this, [this](int index) {
         city_ = index <= 0 ? std::nullopt : std::optional<QString>(cities_->itemData(index).toString());
         reloadList();
@@ -143,8 +142,8 @@ QWidget *CdbCompaniesView::buildBulkBar()
     bulkCount_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 9px;")
                                   .arg(theme::css(T::accent)));
     row->addWidget(bulkCount_);
-    row->addWidget(plainLabel(text("cdb2.companiesSelected"), 13.5), 1);
-    auto *clear = new QPushButton(text("c2.clearSelection"));
+    row->addWidget(plainLabel(i18n::tr("cdb2.companiesSelected"), 13.5), 1);
+    auto *clear = new QPushButton(i18n::tr("c2.clearSelection"));
     clear->setObjectName(QStringLiteral("clearSelection"));
     clear->setProperty("variant", QStringLiteral("text"));
     clear->setAccessibleName(clear->text());
@@ -172,7 +171,7 @@ QWidget *CdbCompaniesView::buildListHeader()
     row->addWidget(listTotal_);
     send_ = nullptr;
     if (maySend_ && openBulkSend_) {
-        send_ = new QPushButton(text("cdb2.sendMessage"));
+        send_ = new QPushButton(i18n::tr("cdb2.sendMessage"));
         send_->setObjectName(QStringLiteral("sendMessage"));
         send_->setProperty("variant", QStringLiteral("outlined"));
         send_->setAccessibleName(send_->text());
@@ -187,14 +186,14 @@ QWidget *CdbCompaniesView::buildListHeader()
 QList<TableColumnDef<Json>> CdbCompaniesView::columns()
 {
     QList<TableColumnDef<Json>> list;
-    list.append(TableColumnDef<Json>{text("cdb2.colCompany").toUpper(),
+    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colCompany").toUpper(),
                  [](const Json &row) {
                      TableCell cell = TableCell::of(CdbCompany::fromJson(row).name);
                      cell.bold = true;
                      return cell;
                  },
                  false, 300.0, std::nullopt});
-    list.append(TableColumnDef<Json>{text("cdb2.colPhones").toUpper(),
+    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colPhones").toUpper(),
                  [](const Json &row) {
                      const QStringList phones = firstPhones(CdbCompany::fromJson(row));
                      TableCell cell = TableCell::of(phones.isEmpty() ? QStringLiteral("—") : phones.join(QStringLiteral(", ")));
@@ -203,15 +202,15 @@ QList<TableColumnDef<Json>> CdbCompaniesView::columns()
                      return cell;
                  },
                  false, 220.0, std::nullopt});
-    list.append(TableColumnDef<Json>{text("contacts.email").toUpper(),
+    list.append(TableColumnDef<Json>{i18n::tr("contacts.email").toUpper(),
                  [](const Json &row) {
                      const QString email = CdbCompany::fromJson(row).email;
                      return TableCell::of(email.isEmpty() ? QStringLiteral("—") : email);
                  },
                  false, std::nullopt, std::nullopt});
-    list.append(TableColumnDef<Json>{text("cdb2.colAction").toUpper(),
+    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colAction").toUpper(),
                  [this](const Json &row) {
-                     return TableCell::ofActions({{QStringLiteral("visibility"), T::accent, text("cdb2.viewDetails"),
+                     return TableCell::ofActions({{QStringLiteral("visibility"), T::accent, i18n::tr("cdb2.viewDetails"),
                                                    [this, row] { showDetails(row); }}});
                  },
                  false, 90.0, std::nullopt});
@@ -254,7 +253,7 @@ QWidget *CdbCompaniesView::tile(const Json &row)
     }
     line->addLayout(texts, 1);
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, row] { showDetails(row); },
-                                      text("cdb2.viewDetails")));
+                                      i18n::tr("cdb2.viewDetails")));
     return frame;
 }
 
@@ -276,7 +275,7 @@ EntityListView *CdbCompaniesView::makeList()
     options.onRowTap = [this](const Json &row) { showDetails(row); };
     options.rowId = idOf;
     options.pageNumbers = true;
-    options.emptyText = text("cdb2.noCompanies");
+    options.emptyText = i18n::tr("cdb2.noCompanies");
     options.table.breakpoint = kTableFrom;
     auto *list = new EntityListView(std::move(options));
     list->setObjectName(QStringLiteral("companiesList"));
@@ -311,7 +310,7 @@ void CdbCompaniesView::open(const CdbCategory &category)
 void CdbCompaniesView::setCities(const QStringList &cities)
 {
     cities_->clear();
-    cities_->addItem(text("cdb2.allCities"));
+    cities_->addItem(i18n::tr("cdb2.allCities"));
     for (const QString &city : cities)
         cities_->addItem(city, city);
     cities_->setCurrentIndex(city_ ? qMax(0, cities_->findData(*city_)) : 0);
@@ -372,7 +371,7 @@ void CdbCompaniesView::updateBulkBar()
 void CdbCompaniesView::updateTotal(qint64 total)
 {
     if (listTotal_)
-        listTotal_->setText(QString::number(total) + QLatin1Char(' ') + text("cdb2.companiesSuffix"));
+        listTotal_->setText(QString::number(total) + QLatin1Char(' ') + i18n::tr("cdb2.companiesSuffix"));
 }
 
 void CdbCompaniesView::resizeEvent(QResizeEvent *event)

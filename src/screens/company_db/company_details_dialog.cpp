@@ -1,6 +1,7 @@
 #include "screens/company_db/company_details_dialog.h"
 
 #include "api/api_client.h"
+#include "i18n/i18n.h"
 #include "screens/company_db/cdb_ui.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -18,7 +19,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using cdb_ui::text;
 
 namespace {
 
@@ -118,28 +118,28 @@ QWidget *CompanyDetailsDialog::body()
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(20);
     const CdbCompany &c = company_;
-    column->addWidget(section("basicInfo", text("cdb2.basicInfo"),
-                              flow({item(text("common.name"), c.name), item(text("cdb.category"), c.categoryName),
-                                    item(text("contacts.email"), c.email), item(text("contacts.city"), c.city),
-                                    item(text("cdb2.address"), c.address), item(text("cdb2.country"), c.country)})));
+    column->addWidget(section("basicInfo", i18n::tr("cdb2.basicInfo"),
+                              flow({item(i18n::tr("common.name"), c.name), item(i18n::tr("cdb.category"), c.categoryName),
+                                    item(i18n::tr("contacts.email"), c.email), item(i18n::tr("contacts.city"), c.city),
+                                    item(i18n::tr("cdb2.address"), c.address), item(i18n::tr("cdb2.country"), c.country)})));
     if (!c.phones.isEmpty()) {
         QList<QWidget *> landlines;
         QList<QWidget *> mobiles;
         for (const QString &phone : c.phones) {
             if (cdb::isLandline(phone))
-                landlines.append(item(text("cdb.landline"), phone));
+                landlines.append(item(i18n::tr("cdb.landline"), phone));
             else
-                mobiles.append(item(text("cdb.mobile"), phone));
+                mobiles.append(item(i18n::tr("cdb.mobile"), phone));
         }
-        column->addWidget(section("phones", text("cdb2.phones"), flow(landlines + mobiles)));
+        column->addWidget(section("phones", i18n::tr("cdb2.phones"), flow(landlines + mobiles)));
     }
     if (!c.description.isEmpty())
-        column->addWidget(section("description", text("common.description"), item(QString(), c.description, true)));
+        column->addWidget(section("description", i18n::tr("common.description"), item(QString(), c.description, true)));
     if (!c.socialLinks.isEmpty()) {
         QList<QWidget *> links;
         for (const CdbSocialLink &link : c.socialLinks)
             links.append(item(link.platform, link.url));
-        column->addWidget(section("socialLinks", text("c2.socialLinks"), flow(links)));
+        column->addWidget(section("socialLinks", i18n::tr("c2.socialLinks"), flow(links)));
     }
     if (!c.images.isEmpty())
         column->addWidget(imagesGrid());
@@ -160,5 +160,5 @@ QWidget *CompanyDetailsDialog::imagesGrid()
         image->setFixedSize(kThumb, kThumb);
         thumbs.append(image);
     }
-    return section("images", text("c2.images"), flow(thumbs));
+    return section("images", i18n::tr("c2.images"), flow(thumbs));
 }

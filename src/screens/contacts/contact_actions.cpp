@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contact_view_sheet.h"
@@ -143,7 +142,7 @@ QCoro::Task<> ContactActions::addTask(Contact contact)
     const PickedContact preset{contact.id, contact.fullName()};
     const bool saved = co_await scheduled_action_form::open(screen_, std::nullopt, preset);
     if (self && screen_ && saved)
-        SnackBar::enqueue(screen_, strings_contacts2::tr2("c2.taskCreated"));
+        SnackBar::enqueue(screen_, i18n::tr("c2.taskCreated"));
 }
 
 QCoro::Task<> ContactActions::viewContact(Contact contact)
@@ -185,10 +184,10 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     const Change &change = toCustomer ? kConvert : kRevert;
     QPointer self(this);
     app_dialog::ConfirmOptions options;
-    options.title = strings_contacts2::tr2(change.title);
+    options.title = i18n::tr(change.title);
     options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::info;
-    const QString message = strings_contacts2::tr2(change.message);
+    const QString message = i18n::tr(change.message);
     const QString confirmLabel = i18n::tr("common.confirm");
     const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);
     if (!self || !screen_ || !confirmed)
@@ -204,7 +203,7 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     if (!self || !screen_)
         co_return;
     const QString done = QString::fromLatin1(change.done);
-    SnackBar::enqueue(screen_, done.startsWith(u"c2.") ? strings_contacts2::tr2(done) : i18n::tr(done));
+    SnackBar::enqueue(screen_, i18n::tr(done));
     hooks_.reloadCurrentPage();
 }
 

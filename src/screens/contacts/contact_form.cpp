@@ -2,21 +2,20 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "models/custom_field.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "utils/validators.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
-#include "widgets/dialog_shell.h"
+#include "widgets/form/custom_fields_section.h"
+#include "widgets/form/form_frame.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTimer>
 #include <algorithm>
 
 using namespace models;
@@ -39,14 +37,6 @@ constexpr int kPairBreak = 480;          // two inputs side by side from this wi
 constexpr int kConsentBreak = 470;       // the three consents side by side from this width on
 constexpr int kAssigneeListHeight = 220;
 constexpr int kAssigneeRowHeight = 44;
-const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
-
-// The "c2." texts live in the contacts area dictionary.
-QString trKey(const char *key)
-{
-    const QString k = QString::fromLatin1(key);
-    return k.startsWith(u"c2.") ? strings_contacts2::tr2(k) : i18n::tr(k);
-}
 
 
 // Puts each value in at the first "{name}" of the template only, so a value
@@ -122,28 +112,28 @@ QString matchName(const Json &match)
     if (label.isEmpty())
         label = QStringLiteral("—");
     const bool customer = asString(member(match, "contact_type")) == u"customer";
-    return label + QStringLiteral(" (") + trKey(customer ? "contacts.customer" : "contacts.lead") + QLatin1Char(')');
+    return label + QStringLiteral(" (") + i18n::tr(customer ? "contacts.customer" : "contacts.lead") + QLatin1Char(')');
 }
 
 QString blockedMessage(const QList<Json> &blocking)
 {
-    return fillOnce(trKey("c2.dupBlockedMsg"), {{QStringLiteral("name"), matchName(blocking.first())}});
+    return fillOnce(i18n::tr("c2.dupBlockedMsg"), {{QStringLiteral("name"), matchName(blocking.first())}});
 }
 
 QString warningMessage(const QList<Json> &warning)
 {
     const QString more = warning.size() == 1
                              ? QString()
-                             : fillOnce(trKey("c2.dupMore"), {{QStringLiteral("n"), QString::number(warning.size() - 1)}});
-    return fillOnce(trKey("c2.dupWarnMsg"),
+                             : fillOnce(i18n::tr("c2.dupMore"), {{QStringLiteral("n"), QString::number(warning.size() - 1)}});
+    return fillOnce(i18n::tr("c2.dupWarnMsg"),
                     {{QStringLiteral("name"), matchName(warning.first())}, {QStringLiteral("more"), more}});
 }
 
 app_dialog::ConfirmOptions warningOptions()
 {
     app_dialog::ConfirmOptions options;
-    options.title = trKey("c2.dupWarnTitle");
-    options.cancelText = trKey("common.cancel");
+    options.title = i18n::tr("c2.dupWarnTitle");
+    options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::warning;
     return options;
 }
@@ -169,7 +159,7 @@ QString assigneeName(qint64 id, const QList<User> &users)
 QString assigneeLabel(const QList<qint64> &ids, const QList<User> &users)
 {
     if (ids.isEmpty())
-        return trKey("common.unassigned");
+        return i18n::tr("common.unassigned");
     QStringList names;
     for (qsizetype i = 0; i < qMin<qsizetype>(2, ids.size()); ++i)
         names.append(assigneeName(ids.at(i), users));
@@ -204,33 +194,6 @@ QList<ContactStatus> contactStatuses()
 }
 
 // ---- Small views ----------------------------------------------------------------
-
-QLabel *errorLabel(const QString &name)
-{
-    QLabel *label = plainLabel(QString(), 11.5);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(kErrorRed)));
-    label->setVisible(false);
-    return label;
-}
-
-// The label above its input, and what the input's check said under it.
-QWidget *formField(const QString &label, QWidget *input, QLabel *error = nullptr)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QLabel *title = plainLabel(label, 12.5, QFont::Medium);
-    title->setProperty("kind", QStringLiteral("muted"));
-    title->setBuddy(input);
-    column->addWidget(title);
-    column->addWidget(input);
-    if (error)
-        column->addWidget(error);
-    return box;
-}
 
 // Cells side by side in equal widths, aligned at the top, once the row is at
 // least so wide and every cell fits; stacked otherwise. Its minimum width is
@@ -308,7 +271,7 @@ public:
         label->setObjectName(QStringLiteral("assigneeName"));
         label->setFont(theme::font(13.5));
         row->addWidget(label, 1);
-        badge_ = plainLabel(trKey("c2.assigneePrimary"), 10.5, QFont::DemiBold);
+        badge_ = plainLabel(i18n::tr("c2.assigneePrimary"), 10.5, QFont::DemiBold);
         badge_->setObjectName(QStringLiteral("assigneePrimary"));
         badge_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
                                   .arg(theme::css(T::accent)));
@@ -353,7 +316,7 @@ public:
 
         field_ = new QPushButton;
         field_->setObjectName(QStringLiteral("contactAssignees"));
-        field_->setAccessibleName(trKey("contacts.assignedTo"));
+        field_->setAccessibleName(i18n::tr("contacts.assignedTo"));
         field_->setAutoDefault(false);
         field_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
                                              " padding: 0; min-height: 38px; }"
@@ -384,7 +347,7 @@ public:
         list_->setVisible(false);
         column->addWidget(list_);
 
-        QLabel *hint = plainLabel(trKey("c2.assigneesHint"), 11.5);
+        QLabel *hint = plainLabel(i18n::tr("c2.assigneesHint"), 11.5);
         hint->setProperty("kind", QStringLiteral("muted"));
         hint->setWordWrap(true);
         column->addWidget(hint);
@@ -484,23 +447,30 @@ struct CheckedInput {
     Validator validate;
 };
 
-class ContactForm final : public QWidget
+std::optional<qint64> contactId(const std::optional<Contact> &contact)
+{
+    return contact ? std::optional<qint64>(contact->id) : std::nullopt;
+}
+
+class ContactForm final : public FormFrame
 {
 public:
     ContactForm(std::optional<Contact> contact, QWidget *parent)
-        : QWidget(parent), contact_(std::move(contact))
+        : FormFrame("contactForm", {QStringLiteral("/contacts"), contactId(contact)}, parent, HeaderSave::none),
+          contact_(std::move(contact))
     {
-        setObjectName(QStringLiteral("contactForm"));
         contactType_ = contact_ ? contact_->contactType : QStringLiteral("lead");
         if (contact_) {
             statusId_ = contact_->statusId;
             leadSourceId_ = contact_->leadSourceId;
         }
 
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DialogShell(trKey(contact_ ? "contacts.editTitle" : "contacts.new"), buildFields(), {},
-                                          buildFooter()));
+        QWidget *fields = buildFields();
+        setFrame(i18n::tr(contact_ ? "contacts.editTitle" : "contacts.new"), fields, firstName_, buildFooter());
+        saveStep()->setProceed([this](Json body) { return guardDuplicate(std::move(body)); });
+        saveStep()->setErrorText([](const ApiException &failure) {
+            return failure.code == u"duplicate_blocked" ? i18n::tr("contacts.duplicate") : failure.error;
+        });
 
         if (AppState *state = AppState::instance()) {
             connect(state, &AppState::changed, this, [this] {
@@ -510,18 +480,7 @@ public:
         }
         // Both loads run beside the user's typing; either may finish first.
         utils::detached(loadLeadSources(), "contact form lead sources");
-        utils::detached(loadCustomFields(), "contact form custom fields");
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        if (focusedOnce_)
-            return;
-        focusedOnce_ = true;
-        // After the route has given its own first focus.
-        QTimer::singleShot(0, firstName_, [edit = firstName_] { edit->setFocus(Qt::OtherFocusReason); });
+        customFields_->start();
     }
 
 private:
@@ -537,13 +496,13 @@ private:
     QWidget *textField(QLineEdit *&edit, const char *name, const char *labelKey, const std::optional<QString> &value,
                        Validator validate = nullptr)
     {
-        const QString label = trKey(labelKey);
+        const QString label = i18n::tr(labelKey);
         edit = lineInput(name, label, value);
         if (!validate)
-            return formField(label, edit);
-        QLabel *error = errorLabel(QString::fromLatin1(name) + QStringLiteral("Error"));
+            return ui::labeled(label, edit);
+        QLabel *error = ui::errorLine(QString::fromLatin1(name) + QStringLiteral("Error"));
         checked_.append({edit, error, validate});
-        return formField(label, edit, error);
+        return ui::labeled(label, edit, error);
     }
 
     QComboBox *comboBox(const char *name, const QString &label)
@@ -556,7 +515,7 @@ private:
 
     QCheckBox *consent(const char *name, const char *labelKey, const char *rawKey)
     {
-        auto *box = new QCheckBox(trKey(labelKey));
+        auto *box = new QCheckBox(i18n::tr(labelKey));
         box->setObjectName(QString::fromLatin1(name));
         box->setAccessibleName(box->text());
         // A new contact agrees to everything; a stored one agrees only where it said so.
@@ -589,32 +548,32 @@ private:
         column->addWidget(pair(textField(company_, "contactCompany", "contacts.company", c.contactCompanyName),
                                textField(jobTitle_, "contactJobTitle", "contacts.jobTitle", c.jobTitle)));
 
-        typeBox_ = comboBox("contactType", trKey("contacts.type"));
-        typeBox_->addItem(trKey("contacts.lead"), QStringLiteral("lead"));
-        typeBox_->addItem(trKey("contacts.customer"), QStringLiteral("customer"));
+        typeBox_ = comboBox("contactType", i18n::tr("contacts.type"));
+        typeBox_->addItem(i18n::tr("contacts.lead"), QStringLiteral("lead"));
+        typeBox_->addItem(i18n::tr("contacts.customer"), QStringLiteral("customer"));
         typeBox_->setCurrentIndex(typeBox_->findData(contactType_));
         connect(typeBox_, &QComboBox::activated, this, [this](int index) { chooseType(index); });
-        statusBox_ = comboBox("contactStatus", trKey("contacts.status"));
+        statusBox_ = comboBox("contactStatus", i18n::tr("contacts.status"));
         connect(statusBox_, &QComboBox::activated, this,
                 [this](int index) { statusId_ = statusBox_->itemData(index).toLongLong(); });
         fillStatuses();
-        column->addWidget(pair(formField(trKey("contacts.type"), typeBox_), formField(trKey("contacts.status"), statusBox_)));
+        column->addWidget(pair(ui::labeled(i18n::tr("contacts.type"), typeBox_), ui::labeled(i18n::tr("contacts.status"), statusBox_)));
 
-        sourceBox_ = comboBox("contactLeadSource", trKey("contacts.leadSource"));
+        sourceBox_ = comboBox("contactLeadSource", i18n::tr("contacts.leadSource"));
         connect(sourceBox_, &QComboBox::activated, this,
                 [this](int index) { leadSourceId_ = sourceBox_->itemData(index).toLongLong(); });
         QWidget *phone = textField(phone_, "contactPhone", "contacts.phone", c.phone, &validators::validatePhone);
         phone_->setPlaceholderText(QStringLiteral("0XXXXXXXX"));
         phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         phone_->setValidator(validators::digitsFormatter());
-        column->addWidget(pair(formField(trKey("contacts.leadSource"), sourceBox_), phone));
+        column->addWidget(pair(ui::labeled(i18n::tr("contacts.leadSource"), sourceBox_), phone));
 
         notes_ = new QPlainTextEdit(c.notes.value_or(QString()));
         notes_->setObjectName(QStringLiteral("contactNotes"));
-        notes_->setAccessibleName(trKey("contacts.notes"));
+        notes_->setAccessibleName(i18n::tr("contacts.notes"));
         notes_->setTabChangesFocus(true);
         notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 3 + 22);
-        column->addWidget(formField(trKey("contacts.notes"), notes_));
+        column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
 
         QList<qint64> assignees = c.assigneeIds;
         if (!contact_) {
@@ -623,15 +582,11 @@ private:
                 assignees = {state->bootstrap()->user.id};
         }
         assignees_ = new AssigneePicker(assignees, AppState::companyUsers());
-        column->addWidget(formField(trKey("contacts.assignedTo"), assignees_));
+        column->addWidget(ui::labeled(i18n::tr("contacts.assignedTo"), assignees_));
 
-        auto *customFields = new QWidget;
-        cfSlot_ = new QVBoxLayout(customFields);
-        cfSlot_->setContentsMargins(0, 0, 0, 0);
-        cfSpinner_ = new ProgressSpinner(28);
-        cfSpinner_->setObjectName(QStringLiteral("contactCfLoading"));
-        cfSlot_->addWidget(cfSpinner_, 0, Qt::AlignHCenter);
-        column->addWidget(customFields);
+        customFields_ = new CustomFieldsSection(QStringLiteral("customer"), storedCustomFields(),
+                                                QStringLiteral("contactCfLoading"));
+        column->addWidget(customFields_);
 
         emailConsent_ = consent("contactEmailConsent", "contacts.emailConsent", "email_consent");
         smsConsent_ = consent("contactSmsConsent", "contacts.smsConsent", "sms_consent");
@@ -647,17 +602,19 @@ private:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addStretch(1);
-        cancel_ = new QPushButton(trKey("common.cancel"));
+        cancel_ = new QPushButton(i18n::tr("common.cancel"));
         cancel_->setObjectName(QStringLiteral("contactCancel"));
         cancel_->setProperty("variant", QStringLiteral("outlined"));
         cancel_->setAccessibleName(cancel_->text());
         cancel_->setAutoDefault(false);
         connect(cancel_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
-        save_ = new QPushButton(trKey(contact_ ? "common.saveChanges" : "contacts.create"));
+        save_ = new QPushButton(i18n::tr(contact_ ? "common.saveChanges" : "contacts.create"));
         save_->setObjectName(QStringLiteral("contactSave"));
         save_->setAccessibleName(save_->text());
         save_->setDefault(true);
         connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+        lockWhileBusy(cancel_);
+        lockWhileBusy(save_);
         row->addWidget(cancel_);
         row->addWidget(save_);
         return footer;
@@ -709,25 +666,15 @@ private:
         return !firstBad;
     }
 
-    void setSaving(bool saving)
+    bool readyToSave() override
     {
-        saving_ = saving;
-        save_->setEnabled(!saving);
-        cancel_->setEnabled(!saving);
-    }
-
-    void submit()
-    {
-        if (saving_ || !validateInputs())
-            return;
-        if (cfController_) {
-            if (const std::optional<CfProblem> problem = cfController_->validate()) {
-                SnackBar::enqueue(this, problem->message());
-                return;
-            }
+        if (!validateInputs())
+            return false;
+        if (const std::optional<CfProblem> problem = customFields_->validate()) {
+            toast(problem->message());
+            return false;
         }
-        setSaving(true);
-        utils::detached(save(body()), "contact save");
+        return true;
     }
 
     Json storedCustomFields() const
@@ -735,21 +682,7 @@ private:
         return contact_ ? custom_field::readCustomFields(member(contact_->raw, "custom_fields")) : Json::object();
     }
 
-    // The stored values with the form's over them: values of fields the form
-    // does not show (definitions not loaded yet, failed to load or switched
-    // off) are sent back as they were instead of being wiped.
-    Json customFields() const
-    {
-        Json values = storedCustomFields();
-        if (cfController_) {
-            const Json edited = cfController_->collect();
-            for (const auto &item : edited.items())
-                values[item.key()] = item.value();
-        }
-        return values;
-    }
-
-    Json body() const
+    Json body() const override
     {
         Json body = Json::object();
         body["contact_type"] = contactType_;
@@ -766,7 +699,7 @@ private:
         body["email_consent"] = emailConsent_->isChecked();
         body["sms_consent"] = smsConsent_->isChecked();
         body["phone_consent"] = phoneConsent_->isChecked();
-        body["custom_fields"] = customFields();
+        body["custom_fields"] = customFields_->values();
         Json ids = Json::array();
         for (qint64 id : assignees_->ids())
             ids.push_back(id);
@@ -790,50 +723,6 @@ private:
         if (data.is_array())
             leadSources_ = parseObjects(data, &LeadSource::fromJson, NonObjects::Skip);
         fillLeadSources();
-    }
-
-    QCoro::Task<> loadCustomFields()
-    {
-        QPointer self(this);
-        QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
-        if (!self)
-            co_return;
-        cfController_ = std::make_shared<CustomFieldsController>(std::move(defs), storedCustomFields());
-        delete cfSpinner_;
-        cfSpinner_ = nullptr;
-        cfSlot_->addWidget(new CustomFieldsForm(cfController_));
-    }
-
-    // The dialog closes only once the server has said yes; a refusal leaves
-    // everything typed in place for another try.
-    QCoro::Task<> save(Json body)
-    {
-        QPointer self(this);
-        std::optional<ApiException> failure;
-        try {
-            const bool proceed = co_await guardDuplicate(body);
-            if (!self)
-                co_return;
-            if (!proceed) {
-                setSaving(false);
-                co_return;
-            }
-            if (contact_)
-                co_await ApiClient::instance().put(QString(QStringLiteral("/contacts/") + QString::number(contact_->id)),
-                                                   body);
-            else
-                co_await ApiClient::instance().post(QStringLiteral("/contacts"), body);
-        } catch (const ApiException &e) {
-            failure = e;
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            responsive::closeRoute(this, true);
-            co_return;
-        }
-        setSaving(false);
-        SnackBar::enqueue(this, failure->code == u"duplicate_blocked" ? trKey("contacts.duplicate") : failure->error);
     }
 
     // Whether the save may go ahead: an exact match stops it, a likely one
@@ -860,7 +749,7 @@ private:
         }
         if (warning.isEmpty())
             co_return true;
-        co_return co_await app_dialog::showAppConfirm(this, warningMessage(warning), trKey("c2.dupContinue"),
+        co_return co_await app_dialog::showAppConfirm(this, warningMessage(warning), i18n::tr("c2.dupContinue"),
                                                       warningOptions());
     }
 
@@ -869,10 +758,7 @@ private:
     std::optional<qint64> statusId_;
     std::optional<qint64> leadSourceId_;
     QList<LeadSource> leadSources_;
-    std::shared_ptr<CustomFieldsController> cfController_;
     QList<CheckedInput> checked_;
-    bool saving_ = false;
-    bool focusedOnce_ = false;
 
     QLineEdit *firstName_ = nullptr;
     QLineEdit *lastName_ = nullptr;
@@ -886,8 +772,7 @@ private:
     QComboBox *statusBox_ = nullptr;
     QComboBox *sourceBox_ = nullptr;
     AssigneePicker *assignees_ = nullptr;
-    QVBoxLayout *cfSlot_ = nullptr;
-    ProgressSpinner *cfSpinner_ = nullptr;
+    CustomFieldsSection *customFields_ = nullptr;
     QCheckBox *emailConsent_ = nullptr;
     QCheckBox *smsConsent_ = nullptr;
     QCheckBox *phoneConsent_ = nullptr;

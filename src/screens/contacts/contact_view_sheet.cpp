@@ -1,26 +1,18 @@
 #include "screens/contacts/contact_view_sheet.h"
 
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "models/models.h"
 #include "theme.h"
+#include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kLabelWidth = 150;
-
-// "c2." keys come from the contacts area.
-QString label(const char *key)
-{
-    const QString k = QString::fromLatin1(key);
-    return k.startsWith(u"c2.") ? strings_contacts2::tr2(k) : i18n::tr(k);
-}
 
 QString yesNo(const Json &data, const char *key)
 {
@@ -35,29 +27,13 @@ QWidget *section(const char *heading, const Rows &rows)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QLabel *title = plainLabel(label(heading), 13, QFont::Bold);
+    QLabel *title = plainLabel(i18n::tr(heading), 13, QFont::Bold);
     title->setProperty("kind", QStringLiteral("muted"));
     column->addWidget(title);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    grid->setColumnMinimumWidth(0, kLabelWidth);
-    grid->setColumnStretch(1, 1);
-    int r = 0;
     for (const auto &[key, value] : rows) {
-        QLabel *name = plainLabel(label(key), 13.5);
-        name->setProperty("kind", QStringLiteral("muted"));
-        name->setFixedWidth(kLabelWidth);
-        name->setWordWrap(true);
-        QLabel *shown = plainLabel(value, 13.5);
-        shown->setObjectName(QStringLiteral("viewValue_") + QString::fromLatin1(key));
-        shown->setWordWrap(true);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(name, r, 0, Qt::AlignTop);
-        grid->addWidget(shown, r, 1, Qt::AlignTop);
-        ++r;
+        ui::addDetailRow(column, i18n::tr(key), value, kLabelWidth)
+            ->setObjectName(QStringLiteral("viewValue_") + QString::fromLatin1(key));
     }
-    column->addLayout(grid);
     return box;
 }
 

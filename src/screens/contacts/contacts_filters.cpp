@@ -1,10 +1,10 @@
 #include "screens/contacts/contacts_filters.h"
 
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 
@@ -23,22 +23,6 @@ namespace {
 
 bool hasText(const QString &text) { return !text.trimmed().isEmpty(); }
 
-// An editor under its small muted caption.
-QWidget *captioned(const QString &caption, QWidget *editor)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    auto *label = new QLabel(caption);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty("kind", QStringLiteral("muted"));
-    label->setFont(theme::font(12));
-    label->setBuddy(editor);
-    column->addWidget(label);
-    column->addWidget(editor);
-    return box;
-}
 
 // A row of parts of equal width (a stretch of 0 keeps a part at its natural width).
 QHBoxLayout *evenRow(std::initializer_list<std::pair<QWidget *, int>> parts)
@@ -289,7 +273,7 @@ QWidget *ContactsFilterPanel::textField(QString &value, const char *name, const 
         value = text;
         Q_EMIT edited();
     });
-    return captioned(label, field);
+    return ui::labeled(label, field, nullptr, ui::Density::compact);
 }
 
 QWidget *ContactsFilterPanel::choiceField(const char *name, const QString &label,
@@ -308,24 +292,24 @@ QWidget *ContactsFilterPanel::choiceField(const char *name, const QString &label
         write(box->itemData(index));
         Q_EMIT chosen();
     });
-    return captioned(label, box);
+    return ui::labeled(label, box, nullptr, ui::Density::compact);
 }
 
 QWidget *ContactsFilterPanel::dateField(std::optional<QDate> &day, const char *name, const QString &label)
 {
     auto *field = new DateFilterField(day, label, [this] { Q_EMIT chosen(); });
     field->setObjectName(QLatin1String(name));
-    return captioned(label, field);
+    return ui::labeled(label, field, nullptr, ui::Density::compact);
 }
 
 QWidget *ContactsFilterPanel::campaignRow()
 {
-    QList<std::pair<QString, QVariant>> campaigns{{strings_contacts2::tr2("c2.campaignAll"), QVariant()}};
+    QList<std::pair<QString, QVariant>> campaigns{{i18n::tr("c2.campaignAll"), QVariant()}};
     for (const Json &c : choices_.campaigns)
         campaigns.append({models::asString(models::member(c, "campaign_name")),
                           QVariant::fromValue(models::asInt(models::member(c, "id")))});
     const QVariant campaign = filters_.campaignId ? QVariant::fromValue(*filters_.campaignId) : QVariant();
-    QWidget *campaignField = choiceField("filterCampaign", strings_contacts2::tr2("c2.campaign"), campaigns, campaign,
+    QWidget *campaignField = choiceField("filterCampaign", i18n::tr("c2.campaign"), campaigns, campaign,
                                          [this](const QVariant &v) {
                                              filters_.campaignId = v.isValid() ? std::optional(v.value<qint64>())
                                                                                : std::nullopt;
@@ -333,20 +317,20 @@ QWidget *ContactsFilterPanel::campaignRow()
     if (auto *box = campaignField->findChild<QComboBox *>(); box && box->currentIndex() < 0)
         box->setCurrentIndex(0);
 
-    const QList<std::pair<QString, QVariant>> modes{{strings_contacts2::tr2("c2.received"), QStringLiteral("received")},
-                                                    {strings_contacts2::tr2("c2.notReceived"), QStringLiteral("not_received")}};
-    QWidget *modeField = choiceField("filterCampaignMode", strings_contacts2::tr2("c2.campaignStatus"), modes, filters_.campaignMode,
+    const QList<std::pair<QString, QVariant>> modes{{i18n::tr("c2.received"), QStringLiteral("received")},
+                                                    {i18n::tr("c2.notReceived"), QStringLiteral("not_received")}};
+    QWidget *modeField = choiceField("filterCampaignMode", i18n::tr("c2.campaignStatus"), modes, filters_.campaignMode,
                                      [this](const QVariant &v) { filters_.campaignMode = v.toString(); });
-    const QList<std::pair<QString, QVariant>> channels{{strings_contacts2::tr2("c2.allChannels"), QString()},
+    const QList<std::pair<QString, QVariant>> channels{{i18n::tr("c2.allChannels"), QString()},
                                                        {QStringLiteral("SMS"), QStringLiteral("sms")},
                                                        {QStringLiteral("Viber"), QStringLiteral("viber")},
                                                        {QStringLiteral("Email"), QStringLiteral("email")}};
-    QWidget *channelField = choiceField("filterCampaignChannel", strings_contacts2::tr2("c2.channel"), channels,
+    QWidget *channelField = choiceField("filterCampaignChannel", i18n::tr("c2.channel"), channels,
                                         filters_.campaignChannel,
                                         [this](const QVariant &v) { filters_.campaignChannel = v.toString(); });
-    QWidget *daysField = textField(filters_.campaignDays, "filterCampaignDays", strings_contacts2::tr2("c2.lastNDays"));
+    QWidget *daysField = textField(filters_.campaignDays, "filterCampaignDays", i18n::tr("c2.lastNDays"));
     if (auto *days = daysField->findChild<QLineEdit *>()) {
-        days->setPlaceholderText(strings_contacts2::tr2("c2.allTime"));
+        days->setPlaceholderText(i18n::tr("c2.allTime"));
         days->setInputMethodHints(Qt::ImhDigitsOnly);
     }
     auto *row = new QWidget;
@@ -367,12 +351,12 @@ QWidget *ContactsFilterPanel::cfSection()
     auto *tune = new QLabel;
     tune->setPixmap(icons::icon(QStringLiteral("tune"), T::muted).pixmap(16, 16));
     head->addWidget(tune);
-    auto *caption = new QLabel(strings_contacts2::tr2("c2.cfFilters"));
+    auto *caption = new QLabel(i18n::tr("c2.cfFilters"));
     caption->setTextFormat(Qt::PlainText);
     caption->setProperty("kind", QStringLiteral("muted"));
     caption->setFont(theme::font(12, QFont::Bold));
     head->addWidget(caption, 1);
-    auto *add = new QPushButton(strings_contacts2::tr2("c2.addFilter"));
+    auto *add = new QPushButton(i18n::tr("c2.addFilter"));
     add->setObjectName(QStringLiteral("cfAddFilter"));
     add->setProperty("variant", QStringLiteral("text"));
     add->setIcon(icons::icon(QStringLiteral("add"), &T::accent));
@@ -388,8 +372,8 @@ QWidget *ContactsFilterPanel::cfSection()
         const CfFilterRow &cfRow = filters_.cfRows.at(i);
         auto *field = new QComboBox;
         field->setObjectName(QStringLiteral("cfField_%1").arg(i));
-        field->setPlaceholderText(strings_contacts2::tr2("c2.selectField"));
-        field->setAccessibleName(strings_contacts2::tr2("c2.selectField"));
+        field->setPlaceholderText(i18n::tr("c2.selectField"));
+        field->setAccessibleName(i18n::tr("c2.selectField"));
         for (const CustomFieldDef &def : choices_.searchableDefs)
             field->addItem(def.fieldLabel, def.fieldName);
         field->setCurrentIndex(cfRow.key ? field->findData(*cfRow.key) : -1);
@@ -400,14 +384,14 @@ QWidget *ContactsFilterPanel::cfSection()
         });
         auto *value = new QLineEdit(cfRow.value);
         value->setObjectName(QStringLiteral("cfValue_%1").arg(i));
-        value->setPlaceholderText(strings_contacts2::tr2("c2.value"));
-        value->setAccessibleName(strings_contacts2::tr2("c2.value"));
+        value->setPlaceholderText(i18n::tr("c2.value"));
+        value->setAccessibleName(i18n::tr("c2.value"));
         connect(value, &QLineEdit::textEdited, this, [this, i](const QString &text) {
             if (i < filters_.cfRows.size())
                 filters_.cfRows[i].value = text;
             Q_EMIT edited();
         });
-        QToolButton *remove = iconButton(QStringLiteral("close"), strings_contacts2::tr2("c2.removeFilter"));
+        QToolButton *remove = iconButton(QStringLiteral("close"), i18n::tr("c2.removeFilter"));
         remove->setObjectName(QStringLiteral("cfRemove_%1").arg(i));
         connect(remove, &QToolButton::clicked, this, [this, i] {
             if (i < filters_.cfRows.size())

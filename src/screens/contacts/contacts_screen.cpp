@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
@@ -301,10 +300,10 @@ QWidget *ContactsScreen::buildSelectionBar()
                                                   "padding: 2px 9px; font-weight: 700;")
                                        .arg(theme::css(T::accent)));
     row->addWidget(selectionCount_);
-    auto *caption = new QLabel(strings_contacts2::tr2("c2.contactsSelected"));
+    auto *caption = new QLabel(i18n::tr("c2.contactsSelected"));
     caption->setTextFormat(Qt::PlainText);
     row->addWidget(caption, 1);
-    auto *clear = new QPushButton(strings_contacts2::tr2("c2.clearSelection"));
+    auto *clear = new QPushButton(i18n::tr("c2.clearSelection"));
     clear->setObjectName(QStringLiteral("clearSelection"));
     clear->setProperty("variant", QStringLiteral("outlined"));
     clear->setIcon(icons::icon(QStringLiteral("close"), &T::text));
@@ -312,7 +311,7 @@ QWidget *ContactsScreen::buildSelectionBar()
     clear->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
     connect(clear, &QPushButton::clicked, list_, &EntityListView::clearSelection);
     row->addWidget(clear);
-    bulkDelete_ = new QPushButton(strings_contacts2::tr2("c2.deleteSelected"));
+    bulkDelete_ = new QPushButton(i18n::tr("c2.deleteSelected"));
     bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
     bulkDelete_->setIcon(icons::icon(QStringLiteral("delete"), Qt::white));
     bulkDelete_->setAccessibleName(bulkDelete_->text());

@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/initials_avatar.h"
@@ -207,7 +206,7 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         break;
     }
     if (input.view != ContactsView::customers) {
-        add(strings_contacts2::tr2("c2.created"), [](const Contact &c) {
+        add(i18n::tr("c2.created"), [](const Contact &c) {
             return TableCell::of(c.createdAt ? i18n::fmtDate(*c.createdAt) : QStringLiteral("—"));
         }, 110);
     }
@@ -227,17 +226,17 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         if (profileButton)
             list.append(action("person", T::accent, i18n::tr("nav.company.profile"), actions.open, c));
         if (actions.communications)
-            list.append(action("forum", T::accent, strings_contacts2::tr2("c2.communications"), actions.communications, c));
+            list.append(action("forum", T::accent, i18n::tr("c2.communications"), actions.communications, c));
         if (actions.view)
             list.append(action("visibility", kCyan, i18n::tr("common.view"), actions.view, c));
         if (actions.addTask)
-            list.append(action("event_available", kViolet, strings_contacts2::tr2("c2.addTask"), actions.addTask, c));
+            list.append(action("event_available", kViolet, i18n::tr("c2.addTask"), actions.addTask, c));
         if (actions.edit)
             list.append(action("edit", kIndigo, i18n::tr("common.edit"), actions.edit, c));
         if (actions.convert && c.isLead())
             list.append(action("how_to_reg", palette::green, i18n::tr("contacts.convert"), actions.convert, c));
         if (actions.revert && !c.isLead())
-            list.append(action("person_remove", palette::amber, strings_contacts2::tr2("c2.revert"), actions.revert, c));
+            list.append(action("person_remove", palette::amber, i18n::tr("c2.revert"), actions.revert, c));
         if (actions.remove)
             list.append(action("delete", palette::red, i18n::tr("common.delete"), actions.remove, c));
         return TableCell::ofActions(list);

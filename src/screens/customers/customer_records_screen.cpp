@@ -65,7 +65,7 @@ FilterFieldDef selectField(const char *key, const char *labelKey, const QStringL
     field.key = QString::fromLatin1(key);
     field.label = i18n::tr(labelKey);
     for (const QString &value : values)
-        field.options.append({customer_records_screen::trOr(prefix + value, value), value});
+        field.options.append({i18n::trOr(prefix + value, value), value});
     return field;
 }
 
@@ -113,15 +113,6 @@ const char *titleKey(RecordKind kind)
 
 } // namespace
 
-namespace customer_records_screen {
-
-QString trOr(const QString &key, const QString &fallback)
-{
-    const QString text = i18n::tr(key);
-    return text == key ? fallback : text;
-}
-
-} // namespace customer_records_screen
 
 CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
     : QWidget(parent), kind_(kind), actions_(new RecordRowActions(kind, this, [this] { reload(); }))

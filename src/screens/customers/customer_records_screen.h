@@ -20,12 +20,6 @@ class QPushButton;
 class QToolButton;
 class RecordRowActions;
 
-namespace customer_records_screen {
-
-// The translation of `key`, or `fallback` when the catalogue has none.
-QString trOr(const QString &key, const QString &fallback);
-
-} // namespace customer_records_screen
 
 class CustomerRecordsScreen final : public QWidget
 {

@@ -2,8 +2,6 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
-#include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/scheduled_action_view.h"
@@ -13,6 +11,7 @@
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
@@ -111,19 +110,9 @@ QWidget *notifyBadge(const ScheduledAction &action)
 
 QLabel *detailRow(QVBoxLayout *column, const QString &label, const QString &value, const QColor &valueColor = {})
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    QLabel *name = plainLabel(label, 13);
-    name->setProperty("kind", QStringLiteral("muted"));
-    name->setFixedWidth(kDetailLabelWidth);
-    name->setWordWrap(true);
-    row->addWidget(name, 0, Qt::AlignTop);
-    QLabel *shown = plainLabel(value, 13.5);
-    shown->setWordWrap(true);
+    QLabel *shown = ui::addDetailRow(column, label, value, kDetailLabelWidth);
     if (valueColor.isValid())
         shown->setStyleSheet(colorRule(valueColor));
-    row->addWidget(shown, 1, Qt::AlignTop);
-    column->addLayout(row);
     return shown;
 }
 
@@ -168,7 +157,7 @@ QWidget *buildDetailSheet(QWidget *parent, const ScheduledAction &action, const 
     detailRow(column, i18n::tr("ct.scheduledAt"), action.scheduledAt ? i18n::fmtDateTime(*action.scheduledAt) : entity_list::kDash,
               action.isOverdue(now) ? palette::red : QColor())
         ->setObjectName(QStringLiteral("ctDetailScheduled"));
-    detailRow(column, strings_auto2::tr2(QStringLiteral("a2.createdAt")),
+    detailRow(column, i18n::tr(QStringLiteral("a2.createdAt")),
               action.createdAt ? i18n::fmtDateTime(*action.createdAt) : entity_list::kDash);
     const QString notify = action.notifyAllWorkers        ? i18n::tr("ct.notifyAll")
                            : action.notifyWorkerIds.isEmpty() ? entity_list::kDash
@@ -321,7 +310,7 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
 
-    addButton_ = new QPushButton(strings_contacts2::tr2(QStringLiteral("c2.addTask")));
+    addButton_ = new QPushButton(i18n::tr(QStringLiteral("c2.addTask")));
     addButton_->setObjectName(QStringLiteral("ctAdd"));
     addButton_->setAccessibleName(addButton_->text());
     addButton_->setIcon(icons::icon(QStringLiteral("add"), Qt::white));
@@ -546,7 +535,7 @@ QWidget *CustomerTasksScreen::table(const QList<ActionPtr> &items)
     QHBoxLayout *line = rowLayout(header);
     const QList<std::pair<QString, int>> heads{
         {i18n::tr("tasks.title"), 4}, {i18n::tr("ct.customer"), 3}, {i18n::tr("contacts.channel"), 2},
-        {i18n::tr("ct.scheduledAt"), 3}, {strings_auto2::tr2(QStringLiteral("a2.createdAt")), 3},
+        {i18n::tr("ct.scheduledAt"), 3}, {i18n::tr(QStringLiteral("a2.createdAt")), 3},
         {i18n::tr("ct.notify"), 2}, {i18n::tr("common.status"), 2}, {i18n::tr("common.actions"), 0}};
     for (const auto &[text, flex] : heads) {
         ElidedLabel *head = lineLabel(text.toUpper(), 11.5, QFont::Bold);

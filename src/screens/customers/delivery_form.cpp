@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -106,7 +107,7 @@ QWidget *DeliveryFormScreen::buildOrder()
         connect(orderBox_, &QComboBox::activated, this, [this](int index) {
             utils::detached(pickOrder(orderBox_->itemData(index).toLongLong()), "delivery order lines");
         });
-        return labeled(label, orderBox_);
+        return ui::labeled(label, orderBox_);
     }
     // The order of a stored delivery cannot change.
     auto *card = new QFrame;
@@ -149,11 +150,11 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     status_ = new StatusChoice(QStringLiteral("deliv-status"), kDeliveryStatuses,
                                kDeliveryStatuses.contains(word) ? word : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(sideBySide({labeled(i18n::tr("recf.deliveryType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("recf.deliveryType"), typeBox_), ui::labeled(i18n::tr("common.status"), status_)}));
 
     // Hidden for other types, but its text is still sent.
     serviceType_ = text("deliveryServiceType", "deliv.serviceType", "service_type");
-    serviceTypeRow_ = labeled(i18n::tr("deliv.serviceType"), serviceType_);
+    serviceTypeRow_ = ui::labeled(i18n::tr("deliv.serviceType"), serviceType_);
     serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
     column->addWidget(serviceTypeRow_);
 
@@ -162,32 +163,24 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     column->addWidget(scheduledDate_);
     timeStart_ = text("deliveryTimeStart", "deliv.timeStart", "scheduled_time_start", QStringLiteral("HH:MM"));
     timeEnd_ = text("deliveryTimeEnd", "deliv.timeEnd", "scheduled_time_end", QStringLiteral("HH:MM"));
-    column->addWidget(sideBySide({labeled(i18n::tr("deliv.timeStart"), timeStart_), labeled(i18n::tr("deliv.timeEnd"), timeEnd_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.timeStart"), timeStart_), ui::labeled(i18n::tr("deliv.timeEnd"), timeEnd_)}));
     carrier_ = text("deliveryCarrier", "deliv.carrier", "carrier");
     tracking_ = text("deliveryTracking", "deliv.tracking", "tracking_number");
-    column->addWidget(sideBySide({labeled(i18n::tr("deliv.carrier"), carrier_), labeled(i18n::tr("deliv.tracking"), tracking_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.carrier"), carrier_), ui::labeled(i18n::tr("deliv.tracking"), tracking_)}));
     shippingMethod_ = text("deliveryShippingMethod", "deliv.shippingMethod", "shipping_method");
     packages_ = new NumberField("deliveryPackages", i18n::tr("deliv.packages"),
                                 QString::number(record_ ? asInt(member(r, "number_of_packages"), 1) : 1),
                                 NumberField::Kind::whole);
     packages_->setFixedWidth(110);
-    column->addWidget(sideBySide({labeled(i18n::tr("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
     recipient_ = text("deliveryRecipient", "deliv.recipient", "recipient_name");
     recipientPhone_ = text("deliveryRecipientPhone", "deliv.recipientPhone", "recipient_phone");
-    column->addWidget(sideBySide({labeled(i18n::tr("deliv.recipient"), recipient_),
-                                  labeled(i18n::tr("deliv.recipientPhone"), recipientPhone_)}));
-    address1_ = text("deliveryAddress1", "contacts.addressLine1", "delivery_address_line1");
-    column->addWidget(labeled(i18n::tr("contacts.addressLine1"), address1_));
-    address2_ = text("deliveryAddress2", "contacts.addressLine2", "delivery_address_line2");
-    column->addWidget(labeled(i18n::tr("contacts.addressLine2"), address2_));
-    city_ = text("deliveryCity", "contacts.city", "delivery_city");
-    state_ = text("deliveryState", "contacts.stateProvince", "delivery_state_province");
-    column->addWidget(sideBySide({labeled(i18n::tr("contacts.city"), city_), labeled(i18n::tr("contacts.stateProvince"), state_)}));
-    postalCode_ = text("deliveryPostalCode", "contacts.postalCode", "delivery_postal_code");
-    country_ = text("deliveryCountry", "deliv.country", "delivery_country");
-    column->addWidget(sideBySide({labeled(i18n::tr("contacts.postalCode"), postalCode_), labeled(i18n::tr("deliv.country"), country_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.recipient"), recipient_),
+                                  ui::labeled(i18n::tr("deliv.recipientPhone"), recipientPhone_)}));
+    address_ = new AddressFields(QStringLiteral("delivery"), QStringLiteral("delivery_"), r);
+    column->addWidget(address_);
     assignee_ = new AssigneeChoice("deliveryAssignee", asIntOrNull(member(r, "assigned_to")));
-    column->addWidget(labeled(i18n::tr("recf.assignedTo"), assignee_));
+    column->addWidget(ui::labeled(i18n::tr("recf.assignedTo"), assignee_));
     signature_ = new QCheckBox(i18n::tr("deliv.signatureRequired"));
     signature_->setObjectName(QStringLiteral("deliverySignature"));
     signature_->setAccessibleName(signature_->text());
@@ -195,9 +188,9 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     column->addWidget(signature_);
     instructions_ = multiLineInput("deliveryInstructions", i18n::tr("deliv.instructions"),
                                    asString(member(r, "delivery_instructions")), 2);
-    column->addWidget(labeled(i18n::tr("deliv.instructions"), instructions_));
+    column->addWidget(ui::labeled(i18n::tr("deliv.instructions"), instructions_));
     notes_ = multiLineInput("deliveryNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 2);
-    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
+    column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
 }
 
 QCoro::Task<> DeliveryFormScreen::loadOrders()
@@ -301,9 +294,9 @@ void DeliveryFormScreen::prefill(const Json &order)
 {
     if (recipient_->text().isEmpty())
         recipient_->setText(customerOf(order));
-    if (address1_->text().isEmpty()) {
-        address1_->setText(asString(member(order, "delivery_address_line1")));
-        city_->setText(asString(member(order, "delivery_city")));
+    if (address_->line1()->text().isEmpty()) {
+        address_->line1()->setText(asString(member(order, "delivery_address_line1")));
+        address_->city()->setText(asString(member(order, "delivery_city")));
     }
     if (instructions_->toPlainText().isEmpty())
         instructions_->setPlainText(asString(member(order, "delivery_instructions")));
@@ -371,12 +364,7 @@ Json DeliveryFormScreen::body() const
     body["tracking_number"] = trimmedOrNull(tracking_->text());
     body["shipping_method"] = trimmedOrNull(shippingMethod_->text());
     body["number_of_packages"] = packages_->value() ? qint64(*packages_->value()) : qint64(1);
-    body["delivery_address_line1"] = trimmedOrNull(address1_->text());
-    body["delivery_address_line2"] = trimmedOrNull(address2_->text());
-    body["delivery_city"] = trimmedOrNull(city_->text());
-    body["delivery_state_province"] = trimmedOrNull(state_->text());
-    body["delivery_postal_code"] = trimmedOrNull(postalCode_->text());
-    body["delivery_country"] = trimmedOrNull(country_->text());
+    address_->writeTo(body);
     body["recipient_name"] = trimmedOrNull(recipient_->text());
     body["recipient_phone"] = trimmedOrNull(recipientPhone_->text());
     body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <optional>
 
+class AddressFields;
 class DateField;
 class QCheckBox;
 class QLineEdit;
@@ -66,12 +67,7 @@ private:
     NumberField *packages_ = nullptr;
     QLineEdit *recipient_ = nullptr;
     QLineEdit *recipientPhone_ = nullptr;
-    QLineEdit *address1_ = nullptr;
-    QLineEdit *address2_ = nullptr;
-    QLineEdit *city_ = nullptr;
-    QLineEdit *state_ = nullptr;
-    QLineEdit *postalCode_ = nullptr;
-    QLineEdit *country_ = nullptr;
+    AddressFields *address_ = nullptr;
     AssigneeChoice *assignee_ = nullptr;
     QCheckBox *signature_ = nullptr;
     QPlainTextEdit *instructions_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -138,11 +139,11 @@ QWidget *OrderFormScreen::buildBody()
         sourceRequestId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
     fillRequests();
-    column->addWidget(labeled(i18n::tr("rec.linkRequest"), requestLink_));
+    column->addWidget(ui::labeled(i18n::tr("rec.linkRequest"), requestLink_));
 
     typeBox_ = choiceBox("orderType", i18n::tr("rec.orderType"));
     fillChoices(typeBox_, kOrderTypes, orderType_,
-                [](const QString &type) { return trOr(QStringLiteral("recf.ot.") + type, type); });
+                [](const QString &type) { return i18n::trOr(QStringLiteral("recf.ot.") + type, type); });
     connect(typeBox_, &QComboBox::activated, this, [this](int index) {
         const QString type = typeBox_->itemData(index).toString();
         orderType_ = type.isEmpty() ? QStringLiteral("product_sale") : type;
@@ -151,11 +152,11 @@ QWidget *OrderFormScreen::buildBody()
     status_ = new StatusChoice(QStringLiteral("order-status"), kOrderStatuses,
                                record_ ? record_->status : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(sideBySide({labeled(i18n::tr("rec.orderType"), typeBox_), labeled(i18n::tr("common.status"), status_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("rec.orderType"), typeBox_), ui::labeled(i18n::tr("common.status"), status_)}));
 
     assignee_ = new AssigneeChoice("orderAssignee",
                                    record_ ? asIntOrNull(member(record_->raw, "assigned_to")) : signedInUser());
-    column->addWidget(labeled(i18n::tr("recf.assignedTo"), assignee_));
+    column->addWidget(ui::labeled(i18n::tr("recf.assignedTo"), assignee_));
 
     lines_ = new OrderItemsEditor(items_, [this] { refreshTotal(); }, currency_);
     column->addWidget(lines_);
@@ -164,7 +165,7 @@ QWidget *OrderFormScreen::buildBody()
     shipping_ = new NumberField("orderShipping", i18n::tr("rec.shipping"), amountText(record_, &OrderRecord::shippingAmount));
     connect(discount_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
     connect(shipping_, &NumberField::edited, this, &OrderFormScreen::refreshTotal);
-    column->addWidget(sideBySide({discount_, shipping_}));
+    column->addWidget(form::sideBySide({discount_, shipping_}));
 
     auto *totalBox = new QFrame;
     totalBox->setObjectName(QStringLiteral("orderTotalBox"));
@@ -195,9 +196,9 @@ QWidget *OrderFormScreen::buildBody()
     delivery_->setVisible(requiresDelivery_->isChecked());
 
     notes_ = multiLineInput("orderNotes", i18n::tr("rec.internalNotes"), record_ ? record_->notes.value_or(QString()) : QString(), 3);
-    column->addWidget(labeled(i18n::tr("rec.internalNotes"), notes_));
+    column->addWidget(ui::labeled(i18n::tr("rec.internalNotes"), notes_));
     customerNotes_ = multiLineInput("orderCustomerNotes", i18n::tr("rec.customerNotes"), rawText(record_, "customer_notes"), 2);
-    column->addWidget(labeled(i18n::tr("rec.customerNotes"), customerNotes_));
+    column->addWidget(ui::labeled(i18n::tr("rec.customerNotes"), customerNotes_));
     return body;
 }
 
@@ -243,19 +244,12 @@ QWidget *OrderFormScreen::buildDelivery()
                                    &upcomingDays);
     promisedDate_ = new DateField("orderPromisedDate", i18n::tr("rec.promisedDate"), day("promised_delivery_date"),
                                   &upcomingDays);
-    column->addWidget(sideBySide({requestedDate_, promisedDate_}));
-    address1_ = lineInput("orderAddress1", i18n::tr("contacts.addressLine1"), text("delivery_address_line1"));
-    column->addWidget(labeled(i18n::tr("contacts.addressLine1"), address1_));
-    address2_ = lineInput("orderAddress2", i18n::tr("contacts.addressLine2"), text("delivery_address_line2"));
-    column->addWidget(labeled(i18n::tr("contacts.addressLine2"), address2_));
-    city_ = lineInput("orderCity", i18n::tr("contacts.city"), text("delivery_city"));
-    state_ = lineInput("orderState", i18n::tr("contacts.stateProvince"), text("delivery_state_province"));
-    column->addWidget(sideBySide({labeled(i18n::tr("contacts.city"), city_), labeled(i18n::tr("contacts.stateProvince"), state_)}));
-    postalCode_ = lineInput("orderPostalCode", i18n::tr("contacts.postalCode"), text("delivery_postal_code"));
-    country_ = lineInput("orderCountry", i18n::tr("deliv.country"), text("delivery_country"));
-    column->addWidget(sideBySide({labeled(i18n::tr("contacts.postalCode"), postalCode_), labeled(i18n::tr("deliv.country"), country_)}));
+    column->addWidget(form::sideBySide({requestedDate_, promisedDate_}));
+    address_ = new AddressFields(QStringLiteral("order"), QStringLiteral("delivery_"),
+                                 record_ ? record_->raw : Json::object());
+    column->addWidget(address_);
     instructions_ = multiLineInput("orderInstructions", i18n::tr("deliv.instructions"), text("delivery_instructions"), 2);
-    column->addWidget(labeled(i18n::tr("deliv.instructions"), instructions_));
+    column->addWidget(ui::labeled(i18n::tr("deliv.instructions"), instructions_));
     return delivery_;
 }
 
@@ -354,12 +348,7 @@ Json OrderFormScreen::body() const
     body["delivery_type"] = "physical_delivery";
     body["requested_delivery_date"] = dayOrNull(requestedDate_);
     body["promised_delivery_date"] = dayOrNull(promisedDate_);
-    body["delivery_address_line1"] = trimmedOrNull(address1_->text());
-    body["delivery_address_line2"] = trimmedOrNull(address2_->text());
-    body["delivery_city"] = trimmedOrNull(city_->text());
-    body["delivery_state_province"] = trimmedOrNull(state_->text());
-    body["delivery_postal_code"] = trimmedOrNull(postalCode_->text());
-    body["delivery_country"] = trimmedOrNull(country_->text());
+    address_->writeTo(body);
     body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());
     body["payment_due_date"] = paymentMode_ == u"later" ? dayOrNull(dueDate_) : Json();
     body["assigned_to"] = assignee_->value();

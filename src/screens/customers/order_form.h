@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <optional>
 
+class AddressFields;
 class DateField;
 class OrderItemsEditor;
 class QCheckBox;
@@ -65,12 +66,7 @@ private:
     QWidget *delivery_ = nullptr;
     DateField *requestedDate_ = nullptr;
     DateField *promisedDate_ = nullptr;
-    QLineEdit *address1_ = nullptr;
-    QLineEdit *address2_ = nullptr;
-    QLineEdit *city_ = nullptr;
-    QLineEdit *state_ = nullptr;
-    QLineEdit *postalCode_ = nullptr;
-    QLineEdit *country_ = nullptr;
+    AddressFields *address_ = nullptr;
     QPlainTextEdit *instructions_ = nullptr;
     QPlainTextEdit *notes_ = nullptr;
     QPlainTextEdit *customerNotes_ = nullptr;

@@ -30,7 +30,7 @@ QString textOr(const Json &row, const char *key, const QString &fallback)
 // The stored value's label under a key prefix, the value itself when untranslated.
 QString labelOf(const QString &prefix, const QString &value)
 {
-    return customer_records_screen::trOr(prefix + value, value);
+    return i18n::trOr(prefix + value, value);
 }
 
 QString customerName(const Json &row)

@@ -5,6 +5,7 @@
 #include "models/models.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
+#include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
@@ -142,25 +143,10 @@ private:
         return rows;
     }
 
-    static QWidget *labelledRow(const QString &label, QWidget *value)
-    {
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 5, 0, 5);
-        line->setSpacing(8);
-        QLabel *name = mutedLabel(label, 12.5);
-        name->setFixedWidth(kLabelWidth);
-        line->addWidget(name, 0, Qt::AlignTop);
-        line->addWidget(value, 1, Qt::AlignTop);
-        return row;
-    }
-
     static void kv(QVBoxLayout *rows, const char *labelKey, const QString &value)
     {
-        QLabel *shown = wrappedLabel(value, 13.5);
-        shown->setObjectName(QStringLiteral("value_") + QString::fromLatin1(labelKey));
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        rows->addWidget(labelledRow(i18n::tr(labelKey), shown));
+        ui::addDetailRow(rows, i18n::tr(labelKey), value, kLabelWidth)
+            ->setObjectName(QStringLiteral("value_") + QString::fromLatin1(labelKey));
     }
 
     void statusRow(QVBoxLayout *rows) const
@@ -172,7 +158,7 @@ private:
         pill->setObjectName(QStringLiteral("statusPill"));
         line->addWidget(pill);
         line->addStretch(1);
-        rows->addWidget(labelledRow(i18n::tr("common.status"), holder));
+        rows->addWidget(ui::detailRow(i18n::tr("common.status"), holder, kLabelWidth));
     }
 
     static void text(QVBoxLayout *rows, const QString &paragraph)

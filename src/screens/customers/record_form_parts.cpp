@@ -7,10 +7,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
-#include "ui/progress_spinner.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "widgets/dialog_shell.h"
 #include "widgets/pickers.h"
 
 #include <QHBoxLayout>
@@ -21,15 +18,12 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 using namespace models;
 
 namespace {
-
-
 
 // Braced queries are built outside coroutines (a GCC 12 fault).
 Query statusQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
@@ -70,24 +64,7 @@ QString dayText(const std::optional<QDateTime> &date)
 
 QString dayText(const Json &value) { return dayText(asDate(value)); }
 
-QString trOr(const QString &key, const QString &fallback)
-{
-    const QString text = i18n::tr(key);
-    return text == key ? fallback : text;
-}
-
 bool hasLoadedLines(const Json &record) { return member(record, "items").is_array(); }
-
-QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        layout->addWidget(cells.at(i), i < stretch.size() ? stretch.at(i) : 1, Qt::AlignTop);
-    return row;
-}
 
 QLineEdit *lineInput(const char *name, const QString &label, const QString &text, const QString &hint)
 {
@@ -165,10 +142,8 @@ NumberField::NumberField(const char *name, const QString &label, const QString &
     caption->setBuddy(edit_);
     column->addWidget(caption);
     column->addWidget(edit_);
-    error_ = plainLabel(i18n::tr("validate.number"), 11.5);
-    error_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-    error_->setVisible(false);
+    error_ = ui::errorLine(QString::fromLatin1(name) + QStringLiteral("Error"));
+    error_->setText(i18n::tr("validate.number"));
     column->addWidget(error_);
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         error_->setVisible(false);
@@ -411,61 +386,13 @@ QCoro::Task<> CustomerTile::pick()
     Q_EMIT picked(*contact);
 }
 
-// ---- SaveButton -------------------------------------------------------------
-
-SaveButton::SaveButton(const char *name, const QString &text, QWidget *parent)
-    : QPushButton(text, parent), text_(text)
-{
-    setObjectName(QString::fromLatin1(name));
-    setAccessibleName(text);
-    setAutoDefault(false);
-    auto *inside = new QHBoxLayout(this);
-    inside->setContentsMargins(0, 0, 0, 0);
-    spinner_ = new ProgressSpinner(18);
-    spinner_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Spinner"));
-    spinner_->setVisible(false);
-    inside->addWidget(spinner_, 0, Qt::AlignCenter);
-    setMinimumWidth(qMax(sizeHint().width(), 72));
-}
-
-void SaveButton::setBusy(bool busy)
-{
-    setText(busy ? QString() : text_);
-    spinner_->setVisible(busy);
-    setEnabled(!busy);
-}
-
 // ---- RecordForm -------------------------------------------------------------
 
 RecordForm::RecordForm(const char *objectName, QString collectionPath, std::optional<qint64> editId,
                        QWidget *parent)
-    : QWidget(parent), collectionPath_(std::move(collectionPath)), editId_(editId)
+    : FormFrame(objectName, {std::move(collectionPath), editId}, parent)
 {
-    setObjectName(QString::fromLatin1(objectName));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    headerSave_ = new SaveButton("recordSave", i18n::tr("common.save"));
-    headerSave_->setProperty("variant", QStringLiteral("text"));
-    connect(headerSave_, &QPushButton::clicked, this, &RecordForm::submit);
-    locked_.append(headerSave_);
 }
-
-void RecordForm::setFrame(const QString &title, QWidget *body, QWidget *first, QWidget *footer)
-{
-    first_ = first;
-    shell_ = new DialogShell(title, body, {headerSave_}, footer);
-    layout()->addWidget(shell_);
-}
-
-void RecordForm::releaseFrame()
-{
-    delete shell_;
-    shell_ = nullptr;
-}
-
-void RecordForm::lockWhileBusy(QPushButton *button) { locked_.append(button); }
-
-void RecordForm::toast(const QString &text) { SnackBar::enqueue(this, text); }
 
 bool RecordForm::checkNumbers(const QList<NumberField *> &fields)
 {
@@ -477,57 +404,4 @@ bool RecordForm::checkNumbers(const QList<NumberField *> &fields)
     if (firstBad)
         firstBad->edit()->setFocus(Qt::OtherFocusReason);
     return !firstBad;
-}
-
-void RecordForm::submit()
-{
-    if (busy_ || !readyToSave())
-        return;
-    setBusy(true);
-    utils::detached(save(body()), "record form save");
-}
-
-void RecordForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (focusedOnce_ || !first_)
-        return;
-    focusedOnce_ = true;
-    // After the route has given its own first focus.
-    QTimer::singleShot(0, first_, [first = first_] { first->setFocus(Qt::OtherFocusReason); });
-}
-
-QCoro::Task<> RecordForm::save(Json body)
-{
-    QPointer self(this);
-    const QString path = editId_ ? QString(collectionPath_ + QLatin1Char('/') + QString::number(*editId_))
-                                 : collectionPath_;
-    std::optional<ApiException> failure;
-    try {
-        if (editId_)
-            co_await ApiClient::instance().put(path, body);
-        else
-            co_await ApiClient::instance().post(path, body);
-    } catch (const ApiException &e) {
-        failure = e;
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        responsive::closeRoute(this, true);
-        co_return;
-    }
-    setBusy(false);
-    toast(failure->error);
-}
-
-void RecordForm::setBusy(bool busy)
-{
-    busy_ = busy;
-    for (QPushButton *button : std::as_const(locked_)) {
-        if (auto *save = qobject_cast<SaveButton *>(button))
-            save->setBusy(busy);
-        else
-            button->setEnabled(!busy);
-    }
 }

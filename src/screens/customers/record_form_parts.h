@@ -1,13 +1,13 @@
 #pragma once
 // What the order, request, delivery and transaction forms share: the frame
-// with its Save action and the save itself (no double submit, the form closes
-// only once the server said yes), number inputs that report a text that reads
+// on the shared form base, number inputs that report a text that reads
 // as no number at the field, date boxes, the status choice of configured
 // statuses versus built-in words, the assignee choice and the customer tile.
 
 #include "models/models.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "widgets/form/form_frame.h"
 
 #include <QComboBox>
 #include <QCoroTask>
@@ -18,9 +18,7 @@
 #include <functional>
 #include <optional>
 
-class DialogShell;
 class ElidedLabel;
-class ProgressSpinner;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,15 +38,11 @@ Json trimmedOrNull(const QString &text);
 // that carries a zone); "" when the value is no date.
 QString dayText(const Json &value);
 QString dayText(const std::optional<QDateTime> &date);
-// The translation of `key`, or `fallback` when the catalogue lacks the key.
-QString trOr(const QString &key, const QString &fallback);
 
 // Whether a stored record came with its lines: a record read from a list row
 // has none, and saving it would wipe the lines it has on the server.
 bool hasLoadedLines(const Json &record);
 
-// Cells side by side, each with its stretch factor (1 when not given).
-QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch = {});
 QLineEdit *lineInput(const char *name, const QString &label, const QString &text, const QString &hint = {});
 QPlainTextEdit *multiLineInput(const char *name, const QString &label, const QString &text, int lines);
 QComboBox *choiceBox(const char *name, const QString &label);
@@ -202,62 +196,14 @@ private:
     ElidedLabel *name_;
 };
 
-// A Save button that shows a small spinner in place of its text while busy.
-class SaveButton final : public QPushButton
+// The frame of the order, request, delivery and transaction forms: their
+// collection's path, and number fields checked before a save.
+class RecordForm : public FormFrame
 {
     Q_OBJECT
-public:
-    SaveButton(const char *name, const QString &text, QWidget *parent = nullptr);
-    void setBusy(bool busy);
-
-private:
-    QString text_;
-    ProgressSpinner *spinner_;
-};
-
-// The frame and the save of a record form: title bar with the Save action and
-// the close button over a scrolling body, and an optional footer. Saving posts
-// to the collection for a new record and puts to it plus "/" + id for an edit.
-// While a save runs every Save (and the footer's Cancel) is disabled and a
-// second submit is ignored; a refusal shows its text and leaves every input.
-class RecordForm : public QWidget
-{
-    Q_OBJECT
-public:
-    bool isBusy() const { return busy_; }
-
 protected:
     RecordForm(const char *objectName, QString collectionPath, std::optional<qint64> editId, QWidget *parent);
 
-    bool isEdit() const { return editId_.has_value(); }
-    // Builds the frame once the fields exist; `first` gets the focus when shown.
-    void setFrame(const QString &title, QWidget *body, QWidget *first, QWidget *footer = nullptr);
-    // Deletes the frame now, before the members it refers to go.
-    void releaseFrame();
-    // A button that is off while a save runs.
-    void lockWhileBusy(QPushButton *button);
-    void toast(const QString &text);
     // Checks the fields; the first that holds no number gets the focus.
     static bool checkNumbers(const QList<NumberField *> &fields);
-
-    // Starts the save when no save runs and the form's checks pass.
-    void submit();
-    // The checks before a save; shows the first problem and returns false.
-    virtual bool readyToSave() = 0;
-    virtual Json body() const = 0;
-
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QCoro::Task<> save(Json body);
-    void setBusy(bool busy);
-
-    QString collectionPath_;
-    std::optional<qint64> editId_;
-    bool busy_ = false;
-    bool focusedOnce_ = false;
-    QWidget *first_ = nullptr;
-    DialogShell *shell_ = nullptr;
-    SaveButton *headerSave_ = nullptr;
-    QList<QPushButton *> locked_;
 };

@@ -1,17 +1,15 @@
 #include "screens/customers/record_forms.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
-#include "theme.h"
-#include "utils/detached.h"
+#include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "widgets/form/form_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -26,18 +24,15 @@ constexpr double kRefundDialogWidth = 420;
 // Money compared and sent in minor units (cents), never as raw doubles.
 qint64 minorUnits(double amount) { return std::isfinite(amount) ? qRound64(amount * 100.0) : 0; }
 
-QLineEdit *field(QVBoxLayout *column, const char *name, const QString &label)
+// An input under its caption ("<name>Label"), and the error line under it when given.
+QLineEdit *field(QVBoxLayout *column, const char *name, const QString &label, QLabel *error = nullptr)
 {
-    auto *caption = new QLabel(label);
-    caption->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
-    caption->setTextFormat(Qt::PlainText);
-    caption->setFont(theme::font(12.5));
     auto *edit = new QLineEdit;
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(label);
-    caption->setBuddy(edit);
-    column->addWidget(caption);
-    column->addWidget(edit);
+    QWidget *box = ui::labeled(label, edit, error);
+    box->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
+    column->addWidget(box);
     return edit;
 }
 
@@ -49,35 +44,31 @@ public:
     RefundForm(const Json &transaction, QWidget *parent)
         : QWidget(parent),
           id_(models::asInt(models::member(transaction, "id"))),
-          maxMinor_(minorUnits(models::asDouble(models::member(transaction, "amount"))))
+          maxMinor_(minorUnits(models::asDouble(models::member(transaction, "amount")))),
+          save_(new FormSave({QStringLiteral("/customer-interactions/transactions/") + QString::number(id_)
+                                  + QStringLiteral("/refund"),
+                              std::nullopt},
+                             this))
     {
         setObjectName(QStringLiteral("refundForm"));
         const QString amountText = record_forms::trimNumber(models::asDouble(models::member(transaction, "amount")));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 18, 20, 16);
         column->setSpacing(12);
-        auto *title = new QLabel(i18n::tr("rec.refund"));
+        QLabel *title = plainLabel(i18n::tr("rec.refund"), 17, QFont::Bold);
         title->setObjectName(QStringLiteral("refundTitle"));
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(theme::font(17, QFont::Bold));
         column->addWidget(title);
 
         auto *fields = new QWidget;
         auto *fieldColumn = new QVBoxLayout(fields);
         fieldColumn->setContentsMargins(0, 0, 0, 0);
         fieldColumn->setSpacing(6);
+        error_ = ui::errorLine(QStringLiteral("refundError"), 12.5);
         amount_ = field(fieldColumn, "refundAmount",
-                        i18n::tr("rec.amount") + QStringLiteral(" (max ") + amountText + QLatin1Char(')'));
+                        i18n::tr("rec.amount") + QStringLiteral(" (max ") + amountText + QLatin1Char(')'), error_);
         amount_->setText(amountText);
         amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         amount_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), amount_));
-        error_ = new QLabel;
-        error_->setObjectName(QStringLiteral("refundError"));
-        error_->setTextFormat(Qt::PlainText);
-        error_->setWordWrap(true);
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(palette::red.name()));
-        error_->hide();
-        fieldColumn->addWidget(error_);
         reason_ = field(fieldColumn, "refundReason", i18n::tr("rec.reason"));
         notes_ = field(fieldColumn, "refundNotes", i18n::tr("contacts.notes"));
         auto *scroll = new QScrollArea;
@@ -99,10 +90,14 @@ public:
         submit_->setObjectName(QStringLiteral("refundSubmit"));
         submit_->setAccessibleName(submit_->text());
         submit_->setAutoDefault(false);
-        connect(submit_, &QPushButton::clicked, this, [this] { utils::detached(submit(), "refund"); });
+        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit([this] { return body(); }); });
         buttons->addWidget(submit_);
         column->addLayout(buttons);
         setFocusProxy(amount_);
+        form::lockWhileBusy(save_, {submit_});
+        save_->setCheck([this] { return amountFits(); });
+        connect(save_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+        connect(save_, &FormSave::failed, this, &RefundForm::showError);
     }
 
 private:
@@ -112,38 +107,35 @@ private:
         error_->setVisible(!text.isEmpty());
     }
 
-    QCoro::Task<> submit()
+    qint64 typedMinor() const
     {
-        const qint64 minor = minorUnits(models::parseDoubleLiteral(amount_->text().trimmed()).value_or(0.0));
+        return minorUnits(models::parseDoubleLiteral(amount_->text().trimmed()).value_or(0.0));
+    }
+
+    bool amountFits()
+    {
+        const qint64 minor = typedMinor();
         if (minor <= 0 || minor > maxMinor_) {
             showError(i18n::tr("rec.invalidAmount"));
             amount_->setFocus();
-            co_return;
+            return false;
         }
+        showError(QString());
+        return true;
+    }
+
+    Json body() const
+    {
         Json body = Json::object();
-        body["amount"] = double(minor) / 100.0;
+        body["amount"] = double(typedMinor()) / 100.0;
         body["reason"] = reason_->text().trimmed();
         body["notes"] = notes_->text().trimmed();
-        const QString path = QStringLiteral("/customer-interactions/transactions/") + QString::number(id_)
-                             + QStringLiteral("/refund");
-        showError(QString());
-        submit_->setEnabled(false);
-        QPointer self(this);
-        try {
-            co_await ApiClient::instance().post(path, body);
-        } catch (const ApiException &e) {
-            if (self) {
-                submit_->setEnabled(true);
-                showError(e.error);
-            }
-            co_return;
-        }
-        if (self)
-            responsive::closeRoute(this, true);
+        return body;
     }
 
     qint64 id_;
     qint64 maxMinor_;
+    FormSave *save_;
     QLineEdit *amount_;
     QLineEdit *reason_;
     QLineEdit *notes_;

@@ -37,7 +37,7 @@ QComboBox *fixedChoice(const char *name, const QString &label, const QStringList
 {
     QComboBox *box = choiceBox(name, label);
     fillChoices(box, values, current,
-                [labelPrefix](const QString &value) { return trOr(labelPrefix + value, value); });
+                [labelPrefix](const QString &value) { return i18n::trOr(labelPrefix + value, value); });
     QObject::connect(box, &QComboBox::activated, box, [box, &target, fallback](int index) {
         const QString value = box->itemData(index).toString();
         target = value.isEmpty() ? fallback : value;
@@ -92,38 +92,38 @@ QWidget *RequestFormScreen::buildBody()
 
     const QString subjectLabel = i18n::tr("req.subject") + QStringLiteral(" *");
     subject_ = lineInput("requestSubject", subjectLabel, r.subject.value_or(QString()));
-    column->addWidget(labeled(subjectLabel, subject_));
+    column->addWidget(ui::labeled(subjectLabel, subject_));
 
     QComboBox *type = fixedChoice("requestType", i18n::tr("req.type"), kRequestTypes, requestType_,
                                   QStringLiteral("recf.rt."), requestType_, QStringLiteral("product_inquiry"));
     QComboBox *priority = fixedChoice("requestPriority", i18n::tr("recf.priority"), kPriorities, priority_,
                                       QStringLiteral("recf.prio."), priority_, QStringLiteral("normal"));
-    column->addWidget(sideBySide({labeled(i18n::tr("req.type"), type), labeled(i18n::tr("recf.priority"), priority)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("req.type"), type), ui::labeled(i18n::tr("recf.priority"), priority)}));
 
     const std::optional<qint64> statusId = asIntOrNull(member(r.raw, "status_id"));
     status_ = new StatusChoice(QStringLiteral("req-status"), kStatusWords,
                                offered(kStatusWords, r.status, QStringLiteral("pending")),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
     assignee_ = new AssigneeChoice("requestAssignee", asIntOrNull(member(r.raw, "assigned_to")));
-    column->addWidget(sideBySide({labeled(i18n::tr("common.status"), status_), labeled(i18n::tr("recf.assignedTo"), assignee_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("common.status"), status_), ui::labeled(i18n::tr("recf.assignedTo"), assignee_)}));
 
     desiredDate_ = new DateField("requestDesiredDate", i18n::tr("req.desiredDate"), dayText(r.desiredDate),
                                  &DateField::aroundFieldDay);
     estimatedValue_ = new NumberField("requestEstimatedValue", i18n::tr("req.estimatedValue"),
                                       r.estimatedValue > 0 ? record_forms::trimNumber(r.estimatedValue) : QString());
-    column->addWidget(sideBySide({desiredDate_, estimatedValue_}));
+    column->addWidget(form::sideBySide({desiredDate_, estimatedValue_}));
 
     QComboBox *channel = fixedChoice("requestSourceChannel", i18n::tr("req.sourceChannel"), kChannels, sourceChannel_,
                                      QStringLiteral("recf.sc."), sourceChannel_, QStringLiteral("email"));
-    column->addWidget(labeled(i18n::tr("req.sourceChannel"), channel));
+    column->addWidget(ui::labeled(i18n::tr("req.sourceChannel"), channel));
 
     lines_ = new RequestItemsEditor(items_, [] {});
     column->addWidget(lines_);
 
     description_ = multiLineInput("requestDescription", i18n::tr("common.description"), r.description.value_or(QString()), 3);
-    column->addWidget(labeled(i18n::tr("common.description"), description_));
+    column->addWidget(ui::labeled(i18n::tr("common.description"), description_));
     notes_ = multiLineInput("requestNotes", i18n::tr("contacts.notes"), asString(member(r.raw, "notes")), 2);
-    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
+    column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
     return body;
 }
 

@@ -1,6 +1,5 @@
 #include "screens/customers/scheduled_action_form.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -8,10 +7,12 @@
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
-#include "ui/progress_spinner.h"
+#include "ui/plain_label.h"
+#include "ui/busy_button.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
+#include "widgets/form/form_frame.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,17 +43,7 @@ const QStringList &statuses()
 
 QString statusLabel(const QString &status)
 {
-    const QString key = QStringLiteral("status.") + status;
-    return i18n::trRaw(key) == key ? status : i18n::tr(key);
-}
-
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty("kind", QStringLiteral("muted"));
-    label->setFont(theme::font(12.5));
-    return label;
+    return i18n::trOr(QStringLiteral("status.") + status, status);
 }
 
 // A drop-down of values with labels; a current value outside them is kept as
@@ -110,7 +100,8 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     : QWidget(parent), item_(std::move(item)),
       channel_(item_ ? item_->channel : QStringLiteral("phone")),
       status_(item_ && !item_->status.isEmpty() ? item_->status : QStringLiteral("pending")),
-      notifyAll_(item_ ? item_->notifyAllWorkers : true), contact_(std::move(presetContact))
+      notifyAll_(item_ ? item_->notifyAllWorkers : true), contact_(std::move(presetContact)),
+      saveStep_(new FormSave({kCommunications, item_ ? std::optional<qint64>(item_->id) : std::nullopt}, this))
 {
     setObjectName(QStringLiteral("scheduledActionForm"));
     if (item_) {
@@ -125,10 +116,8 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 40, 22);
     column->setSpacing(12);
-    auto *heading = new QLabel(i18n::tr(item_ ? "ct.edit" : "ct.new"));
+    QLabel *heading = plainLabel(i18n::tr(item_ ? "ct.edit" : "ct.new"), 18, QFont::Bold);
     heading->setObjectName(QStringLiteral("scheduledActionHeading"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(theme::font(18, QFont::Bold));
     column->addWidget(heading);
     if (!item_)
         column->addWidget(buildCustomerButton());
@@ -137,8 +126,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     title_ = new QLineEdit(item_ ? item_->messageTitle : QString());
     title_->setObjectName(QStringLiteral("actionTitle"));
     title_->setAccessibleName(titleLabel);
-    column->addWidget(fieldLabel(titleLabel));
-    column->addWidget(title_);
+    column->addWidget(ui::labeled(titleLabel, title_));
 
     const QString bodyLabel = i18n::tr("ct.body");
     body_ = new QPlainTextEdit(item_ ? item_->body : QString());
@@ -146,8 +134,7 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     body_->setAccessibleName(bodyLabel);
     body_->setTabChangesFocus(true);
     body_->setFixedHeight(QFontMetrics(body_->font()).lineSpacing() * 3 + 20);
-    column->addWidget(fieldLabel(bodyLabel));
-    column->addWidget(body_);
+    column->addWidget(ui::labeled(bodyLabel, body_));
 
     column->addWidget(buildChannelRow());
     if (item_)
@@ -166,15 +153,10 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
     column->addWidget(buildWorkers());
     column->addWidget(buildSaveButton());
     updateWorkers();
-}
-
-void ScheduledActionFormSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (focusedOnce_)
-        return;
-    focusedOnce_ = true;
-    QTimer::singleShot(0, title_, [edit = title_] { edit->setFocus(Qt::OtherFocusReason); });
+    form::focusOnFirstShow(this, title_);
+    saveStep_->setCheck([this] { return readyToSave(); });
+    connect(saveStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, QVariant(true)); });
+    connect(saveStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
 }
 
 // ---- Building ------------------------------------------------------------------------
@@ -197,16 +179,13 @@ QWidget *ScheduledActionFormSheet::buildChannelRow()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto *channelColumn = new QVBoxLayout;
     const QString channelLabel = i18n::tr("contacts.channel");
-    channelColumn->addWidget(fieldLabel(channelLabel));
     QComboBox *channel = valueBox("actionChannel", channelLabel, channels(), channel_, &channelLabelOf);
     connect(channel, &QComboBox::activated, this, [this, channel](int index) {
         const QString value = channel->itemData(index).toString();
         channel_ = value.isEmpty() ? QStringLiteral("phone") : value;
     });
-    channelColumn->addWidget(channel);
-    line->addLayout(channelColumn, 1);
+    line->addWidget(ui::labeled(channelLabel, channel), 1);
 
     scheduleButton_ = new QPushButton;
     scheduleButton_->setObjectName(QStringLiteral("actionSchedule"));
@@ -221,18 +200,13 @@ QWidget *ScheduledActionFormSheet::buildChannelRow()
 
 QWidget *ScheduledActionFormSheet::buildStatusBox()
 {
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
     const QString label = i18n::tr("act.changeStatus");
-    column->addWidget(fieldLabel(label));
     QComboBox *status = valueBox("actionStatus", label, statuses(), status_, &statusLabel);
     connect(status, &QComboBox::activated, this, [this, status](int index) {
         const QString value = status->itemData(index).toString();
         status_ = value.isEmpty() ? QStringLiteral("pending") : value;
     });
-    column->addWidget(status);
-    return holder;
+    return ui::labeled(label, status);
 }
 
 QWidget *ScheduledActionFormSheet::buildWorkers()
@@ -261,17 +235,13 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
 
 QWidget *ScheduledActionFormSheet::buildSaveButton()
 {
-    saveButton_ = new QPushButton(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
-    saveButton_->setObjectName(QStringLiteral("actionSave"));
-    saveButton_->setAccessibleName(saveButton_->text());
-    auto *line = new QHBoxLayout(saveButton_);
-    line->setContentsMargins(0, 0, 0, 0);
-    saveSpinner_ = new ProgressSpinner(18);
-    saveSpinner_->setObjectName(QStringLiteral("actionSaveSpinner"));
-    saveSpinner_->hide();
-    line->addWidget(saveSpinner_, 0, Qt::AlignCenter);
-    connect(saveButton_, &QPushButton::clicked, this, [this] { utils::detached(save(), "save task"); });
-    return saveButton_;
+    auto *save = new BusyButton(QStringLiteral("actionSave"), 18);
+    save->setLabel(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
+    connect(save, &QPushButton::clicked, this, [this] {
+        saveStep_->submit([this] { return item_ ? updateBody() : createBody(); });
+    });
+    form::lockWhileBusy(saveStep_, {save});
+    return save;
 }
 
 void ScheduledActionFormSheet::updateCustomerButton()
@@ -295,14 +265,6 @@ void ScheduledActionFormSheet::updateWorkers()
     workers_->setVisible(!notifyAll_ && !AppState::companyUsers().isEmpty());
 }
 
-void ScheduledActionFormSheet::setSaving(bool on)
-{
-    saving_ = on;
-    saveButton_->setEnabled(!on);
-    saveSpinner_->setVisible(on);
-    saveButton_->setText(on ? QString() : i18n::tr(item_ ? "common.saveChanges" : "common.save"));
-}
-
 // ---- Picking -----------------------------------------------------------------------
 
 QCoro::Task<> ScheduledActionFormSheet::pickCustomer()
@@ -319,19 +281,24 @@ QCoro::Task<> ScheduledActionFormSheet::pickSchedule()
 {
     QPointer self(this);
     const QDateTime base = scheduledAt_.value_or(QDateTime::currentDateTime());
-    const std::optional<QDate> day = co_await pickers::showDatePicker(this, base.date(), kFirstDay, kLastDay);
-    if (!self || !day)
+    const QTime startTime = scheduledAt_ ? scheduledAt_->time() : QTime(10, 0);
+    const pickers::DateTimePick from{base.date(), startTime, kFirstDay, kLastDay, std::nullopt};
+    const std::optional<QDateTime> picked = co_await pickers::pickDateTime(this, from);
+    if (!self || !picked)
         co_return;
-    const QTime startTime = scheduledAt_ ? QTime(scheduledAt_->time().hour(), scheduledAt_->time().minute())
-                                         : QTime(10, 0);
-    const std::optional<QTime> time = co_await pickers::showTimePicker(this, startTime);
-    if (!self || !time)
-        co_return;
-    scheduledAt_ = QDateTime(*day, QTime(time->hour(), time->minute()), Qt::LocalTime);
+    scheduledAt_ = picked;
     updateScheduleButton();
 }
 
 // ---- Saving ------------------------------------------------------------------------
+
+bool ScheduledActionFormSheet::readyToSave()
+{
+    const std::optional<QString> problem = check();
+    if (problem)
+        SnackBar::enqueue(this, *problem);
+    return !problem;
+}
 
 std::optional<QString> ScheduledActionFormSheet::check() const
 {
@@ -370,33 +337,6 @@ Json ScheduledActionFormSheet::updateBody() const
     body["notify_all_workers"] = notifyAll_ ? 1 : 0;
     body["notify_worker_ids"] = !notifyAll_ && !workerIds_.isEmpty() ? Json(idsText(workerIds_)) : Json();
     return body;
-}
-
-QCoro::Task<> ScheduledActionFormSheet::save()
-{
-    if (saving_)
-        co_return;
-    if (const std::optional<QString> problem = check()) {
-        SnackBar::enqueue(this, *problem);
-        co_return;
-    }
-    QPointer self(this);
-    setSaving(true);
-    const Json body = item_ ? updateBody() : createBody();
-    try {
-        if (item_)
-            co_await ApiClient::instance().put(kCommunications + QLatin1Char('/') + QString::number(item_->id), body);
-        else
-            co_await ApiClient::instance().post(kCommunications, body);
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        setSaving(false);
-        SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        responsive::closeRoute(this, QVariant(true));
 }
 
 namespace scheduled_action_form {

@@ -14,7 +14,7 @@
 #include <optional>
 
 class Chip;
-class ProgressSpinner;
+class FormSave;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -36,9 +36,6 @@ public:
     // A local time as the server takes it, to the minute: "2025-03-14 09:05:00".
     static QString scheduleText(const QDateTime &at);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *buildCustomerButton();
     QWidget *buildChannelRow();
@@ -48,11 +45,11 @@ private:
     void updateCustomerButton();
     void updateScheduleButton();
     void updateWorkers();
-    void setSaving(bool on);
 
     QCoro::Task<> pickCustomer();
     QCoro::Task<> pickSchedule();
-    QCoro::Task<> save();
+    // Shows the first failed check's message; true when the form may be sent.
+    bool readyToSave();
     // The first failed check's message, or none when the form may be sent.
     std::optional<QString> check() const;
     Json createBody() const;
@@ -65,8 +62,7 @@ private:
     bool notifyAll_;
     QList<qint64> workerIds_;   // in the order chosen
     std::optional<PickedContact> contact_;
-    bool saving_ = false;
-    bool focusedOnce_ = false;
+    FormSave *saveStep_;
 
     QPushButton *customerButton_ = nullptr;
     QLineEdit *title_ = nullptr;
@@ -74,8 +70,6 @@ private:
     QPushButton *scheduleButton_ = nullptr;
     QCheckBox *notifyAllSwitch_ = nullptr;
     QWidget *workers_ = nullptr;
-    QPushButton *saveButton_ = nullptr;
-    ProgressSpinner *saveSpinner_ = nullptr;
 };
 
 namespace scheduled_action_form {

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "ui/busy_button.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -38,7 +39,7 @@ DayRange pastDays(const QString &)
 
 QString methodLabel(const Json &method)
 {
-    return trOr(QStringLiteral("recf.pm.") + asString(method, QStringLiteral("other")),
+    return i18n::trOr(QStringLiteral("recf.pm.") + asString(method, QStringLiteral("other")),
                 asString(method, QStringLiteral("—")));
 }
 
@@ -63,7 +64,7 @@ QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList
 
 std::function<QString(const QString &)> prefixed(const QString &prefix)
 {
-    return [prefix](const QString &value) { return trOr(prefix + value, value); };
+    return [prefix](const QString &value) { return i18n::trOr(prefix + value, value); };
 }
 
 // Built outside the coroutines: GCC 12 miscompiles braced queries in one.
@@ -150,29 +151,29 @@ QWidget *TransactionFormScreen::buildBody()
         const QVariant id = orderBox_->itemData(index);
         orderId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    orderRow_ = labeled(i18n::tr("rec.order"), orderBox_);
+    orderRow_ = ui::labeled(i18n::tr("rec.order"), orderBox_);
     column->addWidget(orderRow_);
     showOrders();
 
     QComboBox *type = fixedChoice("transactionType", "rec.txnType", kTypes, type_, prefixed(QStringLiteral("recf.tt.")));
     QComboBox *method =
         fixedChoice("transactionMethod", "rec.payMethod", kMethods, method_, prefixed(QStringLiteral("recf.pm.")));
-    column->addWidget(sideBySide({labeled(i18n::tr("rec.txnType"), type), labeled(i18n::tr("rec.payMethod"), method)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("rec.txnType"), type), ui::labeled(i18n::tr("rec.payMethod"), method)}));
 
     const double amount = asDouble(member(r, "amount"));
     amount_ = new NumberField("transactionAmount", i18n::tr("rec.amount") + QStringLiteral(" *"),
                               amount > 0 ? record_forms::trimNumber(amount) : QString());
     QComboBox *currency = fixedChoice("transactionCurrency", "rec.currency", kCurrencies, currency_,
                                       [](const QString &code) { return code; });
-    column->addWidget(sideBySide({amount_, labeled(i18n::tr("rec.currency"), currency)}, {2, 1}));
+    column->addWidget(form::sideBySide({amount_, ui::labeled(i18n::tr("rec.currency"), currency)}, {2, 1}));
 
     const QString day = dayText(member(r, "transaction_date"));
     date_ = new DateField("transactionDate", i18n::tr("rec.date"), day.isEmpty() ? today() : day, &pastDays);
     column->addWidget(date_);
     reference_ = lineInput("transactionReference", i18n::tr("rec.reference"), asString(member(r, "payment_reference")));
-    column->addWidget(labeled(i18n::tr("rec.reference"), reference_));
+    column->addWidget(ui::labeled(i18n::tr("rec.reference"), reference_));
     notes_ = multiLineInput("transactionNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 3);
-    column->addWidget(labeled(i18n::tr("contacts.notes"), notes_));
+    column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
     return body;
 }
 
@@ -189,7 +190,9 @@ QWidget *TransactionFormScreen::buildFooter()
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    auto *save = new SaveButton("transactionSave", i18n::tr("common.save"));
+    auto *save = new BusyButton(QStringLiteral("transactionSave"), 18);
+    save->setLabel(i18n::tr("common.save"));
+    save->setMinimumWidth(qMax(save->sizeHint().width(), 72));
     connect(save, &QPushButton::clicked, this, &TransactionFormScreen::submit);
     lockWhileBusy(cancel);
     lockWhileBusy(save);

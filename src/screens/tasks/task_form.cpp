@@ -1,28 +1,22 @@
 #include "screens/tasks/task_form.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
 #include "state/app_state.h"
-#include "theme.h"
 #include "ui/chips.h"
-#include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
-#include "utils/detached.h"
 #include "ui/responsive.h"
+#include "widgets/form/date_time_field.h"
+#include "widgets/form/form_frame.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -36,9 +30,6 @@ const QStringList kStatuses = {QStringLiteral("pending"), QStringLiteral("in_pro
                                QStringLiteral("cancelled")};
 const QStringList kRelated = {QStringLiteral("none"), QStringLiteral("contact"), QStringLiteral("lead"),
                               QStringLiteral("deal"), QStringLiteral("marketing_post")};
-
-// The "a2." texts live in the automations area dictionary.
-
 
 QLabel *hintLabel(const QString &text)
 {
@@ -105,19 +96,6 @@ Json body(const TaskDraft &draft)
     return body;
 }
 
-QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::optional<QDateTime> current)
-{
-    QPointer<QWidget> guard(context);
-    const QDateTime start = current ? current->toLocalTime() : QDateTime::currentDateTime().addDays(1);
-    const std::optional<QDate> day = co_await pickers::showDatePicker(context, start.date(), kFirstDay, kLastDay);
-    if (!day || !guard)
-        co_return std::nullopt;
-    const QTime startTime(start.time().hour(), start.time().minute());
-    const std::optional<QTime> time = co_await pickers::showTimePicker(context, startTime);
-    const QTime chosen = time ? QTime(time->hour(), time->minute()) : QTime(0, 0);
-    co_return QDateTime(*day, chosen);
-}
-
 QCoro::Task<bool> open(QWidget *context, std::optional<TaskItem> task)
 {
     const responsive::ContentBuilder build = [task](QWidget *parent) -> QWidget * {
@@ -130,87 +108,28 @@ QCoro::Task<bool> open(QWidget *context, std::optional<TaskItem> task)
 
 } // namespace task_form
 
-// ---- TaskDateField ---------------------------------------------------------------
-
-TaskDateField::TaskDateField(const QString &objectName, const QString &label, std::optional<QDateTime> value,
-                             QWidget *parent)
-    : QWidget(parent), value_(std::move(value))
-{
-    setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    box_ = new QPushButton;
-    box_->setObjectName(objectName + QStringLiteral("Box"));
-    box_->setAccessibleName(label);
-    box_->setAutoDefault(false);
-    box_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
-                                       " padding: 0 10px; min-height: 38px; text-align: left; }"
-                                       "QPushButton:focus { border-color: %3; }")
-                            .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
-    connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "task date pick"); });
-    row->addWidget(box_, 1);
-    clear_ = new QPushButton;
-    clear_->setObjectName(objectName + QStringLiteral("Clear"));
-    clear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    clear_->setAccessibleName(i18n::tr(QStringLiteral("common.clearDate")) + QStringLiteral(": ") + label);
-    clear_->setFlat(true);
-    clear_->setAutoDefault(false);
-    clear_->setFixedWidth(34);
-    connect(clear_, &QPushButton::clicked, this, [this] { setValue(std::nullopt); });
-    row->addWidget(clear_);
-    present();
-}
-
-void TaskDateField::setValue(std::optional<QDateTime> value)
-{
-    value_ = std::move(value);
-    present();
-    Q_EMIT changed();
-}
-
-void TaskDateField::present()
-{
-    box_->setText(value_ ? i18n::fmtDateTime(*value_) : i18n::tr(QStringLiteral("tasks.dateHint")));
-    box_->setIcon(value_ ? QIcon() : icons::icon(QStringLiteral("calendar_today"), &T::muted));
-    box_->setAccessibleDescription(box_->text());
-    clear_->setVisible(value_.has_value());
-}
-
-QCoro::Task<> TaskDateField::pick()
-{
-    QPointer self(this);
-    const std::optional<QDateTime> picked = co_await task_form::pickDateTime(this, value_);
-    if (!self || !picked)
-        co_return;
-    setValue(picked);
-}
-
 // ---- TaskFormSheet ---------------------------------------------------------------
 
 TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
-    : QWidget(parent), draft_(task_form::TaskDraft::from(task))
+    : QWidget(parent), draft_(task_form::TaskDraft::from(task)),
+      saveStep_(new FormSave({QStringLiteral("/tasks"), draft_.id}, this))
 {
     setObjectName(QStringLiteral("taskForm"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(14);
-    QLabel *heading = plainLabel(strings_auto2::trAny(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
+    QLabel *heading = plainLabel(i18n::tr(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("taskFormHeading"));
     column->addWidget(heading);
     column->addWidget(buildFields());
     column->addWidget(buildChannels());
     column->addWidget(buildButtons());
-}
-
-void TaskFormSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (focusedOnce_ || draft_.id)
-        return;
-    focusedOnce_ = true;
-    // After the modal has given its own first focus.
-    QTimer::singleShot(0, title_, [edit = title_] { edit->setFocus(Qt::OtherFocusReason); });
+    if (!draft_.id)
+        form::focusOnFirstShow(this, title_);
+    form::lockWhileBusy(saveStep_, {save_, cancel_});
+    saveStep_->setCheck([this] { return readyToSave(); });
+    connect(saveStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+    connect(saveStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
 }
 
 QComboBox *TaskFormSheet::optionBox(const char *name, const QString &label, const QStringList &values,
@@ -224,7 +143,7 @@ QComboBox *TaskFormSheet::optionBox(const char *name, const QString &label, cons
     if (!shown.contains(current))
         shown.append(current);
     for (const QString &value : std::as_const(shown))
-        box->addItem(strings_auto2::trAny(QString::fromLatin1(keyPrefix) + value), value);
+        box->addItem(i18n::tr(QString::fromLatin1(keyPrefix) + value), value);
     box->setCurrentIndex(int(shown.indexOf(current)));
     return box;
 }
@@ -236,34 +155,35 @@ QWidget *TaskFormSheet::buildFields()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    const QString titleLabel = strings_auto2::trAny("tasks.title") + QStringLiteral(" *");
+    const QString titleLabel = i18n::tr("tasks.title") + QStringLiteral(" *");
     title_ = new QLineEdit(draft_.title);
     title_->setObjectName(QStringLiteral("taskTitle"));
     title_->setAccessibleName(titleLabel);
-    column->addWidget(labeled(titleLabel, title_));
+    column->addWidget(ui::labeled(titleLabel, title_));
 
     description_ = new QPlainTextEdit(draft_.description);
     description_->setObjectName(QStringLiteral("taskDescription"));
-    description_->setAccessibleName(strings_auto2::trAny("tasks.description"));
+    description_->setAccessibleName(i18n::tr("tasks.description"));
     description_->setTabChangesFocus(true);
     description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 4 + 22);
-    column->addWidget(labeled(strings_auto2::trAny("tasks.description"), description_));
+    column->addWidget(ui::labeled(i18n::tr("tasks.description"), description_));
 
-    QComboBox *priority = optionBox("taskPriority", strings_auto2::trAny("tasks.priority"), kPriorities, "priority.", draft_.priority);
+    QComboBox *priority = optionBox("taskPriority", i18n::tr("tasks.priority"), kPriorities, "priority.", draft_.priority);
     connect(priority, &QComboBox::activated, this, [this, priority](int index) {
         draft_.priority = priority->itemData(index).toString();
     });
-    QComboBox *status = optionBox("taskStatus", strings_auto2::trAny("common.status"), kStatuses, "status.", draft_.status);
+    QComboBox *status = optionBox("taskStatus", i18n::tr("common.status"), kStatuses, "status.", draft_.status);
     connect(status, &QComboBox::activated, this,
             [this, status](int index) { draft_.status = status->itemData(index).toString(); });
-    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.priority"), priority), labeled(strings_auto2::trAny("common.status"), status)));
+    column->addLayout(pair(ui::labeled(i18n::tr("tasks.priority"), priority), ui::labeled(i18n::tr("common.status"), status)));
 
-    due_ = new TaskDateField(QStringLiteral("taskDueDate"), strings_auto2::trAny("tasks.dueDate"), draft_.dueDate);
-    connect(due_, &TaskDateField::changed, this, [this] { draft_.dueDate = due_->value(); });
+    due_ = new DateTimeField(QStringLiteral("taskDueDate"), i18n::tr("tasks.dueDate"), i18n::tr("tasks.dateHint"),
+                             draft_.dueDate, kFirstDay, kLastDay);
+    connect(due_, &DateTimeField::changed, this, [this] { draft_.dueDate = due_->value(); });
     auto *assignee = new QComboBox;
     assignee->setObjectName(QStringLiteral("taskAssignee"));
-    assignee->setAccessibleName(strings_auto2::trAny("contacts.assignedTo"));
-    assignee->addItem(strings_auto2::trAny("tasks.selectUser"));
+    assignee->setAccessibleName(i18n::tr("contacts.assignedTo"));
+    assignee->addItem(i18n::tr("tasks.selectUser"));
     for (const User &user : AppState::companyUsers())
         assignee->addItem(user.fullName(), user.id);
     // An assignee who is not among the users shows the empty entry but is kept.
@@ -273,21 +193,22 @@ QWidget *TaskFormSheet::buildFields()
         const QVariant id = assignee->itemData(index);
         draft_.assignedTo = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.dueDate"), due_), labeled(strings_auto2::trAny("contacts.assignedTo"), assignee)));
+    column->addLayout(pair(ui::labeled(i18n::tr("tasks.dueDate"), due_), ui::labeled(i18n::tr("contacts.assignedTo"), assignee)));
 
-    QComboBox *related = optionBox("taskRelated", strings_auto2::trAny("tasks.relatedTo"), kRelated, "tasks.related.",
+    QComboBox *related = optionBox("taskRelated", i18n::tr("tasks.relatedTo"), kRelated, "tasks.related.",
                                    draft_.relatedType);
     connect(related, &QComboBox::activated, this,
             [this, related](int index) { draft_.relatedType = related->itemData(index).toString(); });
-    reminder_ = new TaskDateField(QStringLiteral("taskReminder"), strings_auto2::trAny("tasks.reminder"), draft_.reminderAt);
-    connect(reminder_, &TaskDateField::changed, this, [this] { draft_.reminderAt = reminder_->value(); });
-    column->addLayout(pair(labeled(strings_auto2::trAny("tasks.relatedTo"), related), labeled(strings_auto2::trAny("tasks.reminder"), reminder_)));
+    reminder_ = new DateTimeField(QStringLiteral("taskReminder"), i18n::tr("tasks.reminder"),
+                                  i18n::tr("tasks.dateHint"), draft_.reminderAt, kFirstDay, kLastDay);
+    connect(reminder_, &DateTimeField::changed, this, [this] { draft_.reminderAt = reminder_->value(); });
+    column->addLayout(pair(ui::labeled(i18n::tr("tasks.relatedTo"), related), ui::labeled(i18n::tr("tasks.reminder"), reminder_)));
     return fields;
 }
 
 Chip *TaskFormSheet::channelChip(const char *name, const char *labelKey, bool *flag)
 {
-    auto *chip = new Chip(strings_auto2::trAny(labelKey), false);
+    auto *chip = new Chip(i18n::tr(labelKey), false);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setChecked(*flag);
     connect(chip, &Chip::toggled, this, [flag](bool on) { *flag = on; });
@@ -300,7 +221,7 @@ QWidget *TaskFormSheet::buildChannels()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(hintLabel(strings_auto2::trAny("a2.notifyChannels")));
+    column->addWidget(hintLabel(i18n::tr("a2.notifyChannels")));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +229,7 @@ QWidget *TaskFormSheet::buildChannels()
     flow->addWidget(channelChip("taskNotifySms", "a2.notifySms", &draft_.notifySms));
     flow->addWidget(channelChip("taskNotifyEmail", "a2.notifyEmail", &draft_.notifyEmail));
     column->addWidget(chips);
-    column->addWidget(hintLabel(strings_auto2::trAny("a2.notifyHint")));
+    column->addWidget(hintLabel(i18n::tr("a2.notifyHint")));
     return box;
 }
 
@@ -319,13 +240,13 @@ QWidget *TaskFormSheet::buildButtons()
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(10);
     row->addStretch(1);
-    cancel_ = new QPushButton(strings_auto2::trAny("common.cancel"));
+    cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("taskCancel"));
     cancel_->setProperty("variant", QStringLiteral("outlined"));
     cancel_->setAccessibleName(cancel_->text());
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    save_ = new QPushButton(strings_auto2::trAny(draft_.id ? "common.saveChanges" : "tasks.create"));
+    save_ = new QPushButton(i18n::tr(draft_.id ? "common.saveChanges" : "tasks.create"));
     save_->setObjectName(QStringLiteral("taskSave"));
     save_->setAccessibleName(save_->text());
     save_->setIcon(icons::icon(QStringLiteral("save"), Qt::white));
@@ -336,48 +257,20 @@ QWidget *TaskFormSheet::buildButtons()
     return buttons;
 }
 
-void TaskFormSheet::setSaving(bool saving)
+bool TaskFormSheet::isSaving() const { return saveStep_->isBusy(); }
+
+bool TaskFormSheet::readyToSave()
 {
-    saving_ = saving;
-    save_->setEnabled(!saving);
-    cancel_->setEnabled(!saving);
+    draft_.title = title_->text();
+    draft_.description = description_->toPlainText();
+    if (draft_.title.trimmed().isEmpty()) {
+        SnackBar::enqueue(this, i18n::tr("tasks.titleRequired"));
+        return false;
+    }
+    return true;
 }
 
 void TaskFormSheet::submit()
 {
-    if (saving_)
-        return;
-    draft_.title = title_->text();
-    draft_.description = description_->toPlainText();
-    if (draft_.title.trimmed().isEmpty()) {
-        SnackBar::enqueue(this, strings_auto2::trAny("tasks.titleRequired"));
-        return;
-    }
-    setSaving(true);
-    utils::detached(save(task_form::body(draft_)), "task save");
-}
-
-// The sheet closes only once the server has said yes; a refusal leaves
-// everything in place for another try.
-QCoro::Task<> TaskFormSheet::save(Json body)
-{
-    QPointer self(this);
-    const std::optional<qint64> id = draft_.id;
-    std::optional<ApiException> failure;
-    try {
-        if (id)
-            co_await ApiClient::instance().put(QString(QStringLiteral("/tasks/") + QString::number(*id)), body);
-        else
-            co_await ApiClient::instance().post(QStringLiteral("/tasks"), body);
-    } catch (const ApiException &e) {
-        failure = e;
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        responsive::closeRoute(this, true);
-        co_return;
-    }
-    setSaving(false);
-    SnackBar::enqueue(this, failure->error);
+    saveStep_->submit([this] { return task_form::body(draft_); });
 }

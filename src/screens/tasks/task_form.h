@@ -15,6 +15,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class Chip;
+class DateTimeField;
+class FormSave;
 
 namespace task_form {
 
@@ -39,40 +41,11 @@ struct TaskDraft {
 // The create or update body of a draft whose title is not blank.
 Json body(const TaskDraft &draft);
 
-// A date, then a time of that day, picked over the window of `context`: the
-// local date-time with seconds 0, or none when the date picker was cancelled.
-// A cancelled time picker gives the picked day at 00:00.
-QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::optional<QDateTime> current);
-
 // Opens the sheet in a modal over the window of `context`. True once the
 // server has saved the task; false when the sheet was closed without saving.
 QCoro::Task<bool> open(QWidget *context, std::optional<TaskItem> task = std::nullopt);
 
 } // namespace task_form
-
-// A date-time field drawn as an outlined box: the value or a hint, a calendar
-// icon while empty and a clear button once set. A click picks a new value.
-class TaskDateField final : public QWidget
-{
-    Q_OBJECT
-public:
-    TaskDateField(const QString &objectName, const QString &label, std::optional<QDateTime> value,
-                  QWidget *parent = nullptr);
-
-    std::optional<QDateTime> value() const { return value_; }
-    void setValue(std::optional<QDateTime> value);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QCoro::Task<> pick();
-    void present();
-
-    std::optional<QDateTime> value_;
-    QPushButton *box_;
-    QPushButton *clear_;
-};
 
 class TaskFormSheet final : public QWidget
 {
@@ -81,10 +54,7 @@ public:
     explicit TaskFormSheet(std::optional<TaskItem> task, QWidget *parent = nullptr);
 
     const task_form::TaskDraft &draft() const { return draft_; }
-    bool isSaving() const { return saving_; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    bool isSaving() const;
 
 private:
     QWidget *buildFields();
@@ -93,18 +63,16 @@ private:
     QComboBox *optionBox(const char *name, const QString &label, const QStringList &values, const char *keyPrefix,
                          const QString &current);
     Chip *channelChip(const char *name, const char *labelKey, bool *flag);
+    bool readyToSave();
     void submit();
-    QCoro::Task<> save(Json body);
-    void setSaving(bool saving);
 
     task_form::TaskDraft draft_;
-    bool saving_ = false;
-    bool focusedOnce_ = false;
+    FormSave *saveStep_;
 
     QLineEdit *title_ = nullptr;
     QPlainTextEdit *description_ = nullptr;
-    TaskDateField *due_ = nullptr;
-    TaskDateField *reminder_ = nullptr;
+    DateTimeField *due_ = nullptr;
+    DateTimeField *reminder_ = nullptr;
     QPushButton *cancel_ = nullptr;
     QPushButton *save_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "screens/tasks/task_list.h"
 
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
 #include "screens/dashboard.h"
 #include "screens/tasks/task_item.h"
 #include "theme.h"
@@ -234,7 +233,7 @@ QWidget *TaskList::header() const
         {"tasks.title", 4},    {"tasks.priority", 2},   {"common.status", 2}, {"tasks.dueDate", 2},
         {"a2.createdAt", 2},   {"tasks.assignedTo", 2}, {"tasks.creator", 2}, {"common.actions", 2}};
     for (const auto &[key, flex] : columns) {
-        ElidedLabel *label = line(strings_auto2::trAny(key).toUpper(), 11, T::muted, QFont::Bold);
+        ElidedLabel *label = line(i18n::tr(key).toUpper(), 11, T::muted, QFont::Bold);
         label->setObjectName(QStringLiteral("taskHeaderCell"));
         row->addWidget(label, flex);
     }
@@ -274,7 +273,7 @@ QWidget *TaskList::channelIcons(const TaskItem &task) const
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("channelIcon_") + channel);
         icon->setPixmap(icons::icon(look.value(channel).first, &T::accent).pixmap(14, 14));
-        const QString label = strings_auto2::trAny(look.value(channel).second);
+        const QString label = i18n::tr(look.value(channel).second);
         icon->setToolTip(ui::plainToolTip(label));
         icon->setAccessibleName(label);
         row->addWidget(icon);
@@ -298,17 +297,17 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
     };
     const TaskRowActions a = actions_;
     if (opensForViewing(task))
-        add("view", strings_auto2::trAny("a2.viewTask"), [a, task] { a.view(task); });
+        add("view", i18n::tr("a2.viewTask"), [a, task] { a.view(task); });
     if (body_.canEdit) {
-        add("edit", strings_auto2::trAny("common.edit"), [a, task] { a.edit(task); });
+        add("edit", i18n::tr("common.edit"), [a, task] { a.edit(task); });
         if (task.status == u"pending")
-            add("progress", strings_auto2::trAny("tasks.markInProgress"),
+            add("progress", i18n::tr("tasks.markInProgress"),
                 [a, task] { a.setStatus(task, QStringLiteral("in_progress")); });
         if (task.status == u"completed")
-            add("reopen", strings_auto2::trAny("tasks.reopen"), [a, task] { a.setStatus(task, QStringLiteral("pending")); });
+            add("reopen", i18n::tr("tasks.reopen"), [a, task] { a.setStatus(task, QStringLiteral("pending")); });
     }
     if (body_.canDelete)
-        add("delete", strings_auto2::trAny("common.delete"), [a, task] { a.remove(task); });
+        add("delete", i18n::tr("common.delete"), [a, task] { a.remove(task); });
     // popup(), not exec(): no nested event loop.
     connect(button, &QToolButton::clicked, menu,
             [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
@@ -331,14 +330,14 @@ QWidget *TaskList::actionButtons(const TaskItem &task) const
         row->addWidget(button);
     };
     if (opensForViewing(task))
-        add("taskActionView", "visibility", kTeal, strings_auto2::trAny("a2.viewTask"), [a, task] { a.view(task); });
+        add("taskActionView", "visibility", kTeal, i18n::tr("a2.viewTask"), [a, task] { a.view(task); });
     else
         add("taskActionComplete", "check_circle", palette::green, statusText(QStringLiteral("completed")),
             [a, task] { a.setStatus(task, QStringLiteral("completed")); });
     if (body_.canEdit)
-        add("taskActionEdit", "edit", T::accent, strings_auto2::trAny("common.edit"), [a, task] { a.edit(task); });
+        add("taskActionEdit", "edit", T::accent, i18n::tr("common.edit"), [a, task] { a.edit(task); });
     if (body_.canDelete)
-        add("taskActionDelete", "delete", palette::red, strings_auto2::trAny("common.delete"), [a, task] { a.remove(task); });
+        add("taskActionDelete", "delete", palette::red, i18n::tr("common.delete"), [a, task] { a.remove(task); });
     row->addStretch(1);
     return box;
 }

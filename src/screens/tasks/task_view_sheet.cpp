@@ -1,8 +1,8 @@
 #include "screens/tasks/task_view_sheet.h"
 
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
 #include "theme.h"
+#include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/dialog_shell.h"
@@ -70,16 +70,9 @@ QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_shee
     column->addLayout(head);
     column->addWidget(makeDivider());
     for (const task_view_sheet::Row &row : rows) {
-        auto *line = new QHBoxLayout;
-        QLabel *label = wrappedLabel(strings_auto2::trAny(row.labelKey), 13);
-        label->setFixedWidth(kLabelWidth);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(T::muted.name(QColor::HexArgb)));
-        line->addWidget(label, 0, Qt::AlignTop);
-        QLabel *value = wrappedLabel(row.value, 13.5);
+        QLabel *value = ui::addDetailRow(column, i18n::tr(row.labelKey), row.value, kLabelWidth);
         value->setObjectName(QStringLiteral("taskViewValue"));
         value->setAccessibleName(row.labelKey);
-        line->addWidget(value, 1);
-        column->addLayout(line);
     }
     return box;
 }
@@ -92,12 +85,12 @@ QString channelLabels(bool bell, bool sms, bool email)
 {
     QStringList on;
     if (bell)
-        on.append(strings_auto2::tr2(QStringLiteral("a2.notifyBell")));
+        on.append(i18n::tr(QStringLiteral("a2.notifyBell")));
     if (sms)
-        on.append(strings_auto2::tr2(QStringLiteral("a2.notifySms")));
+        on.append(i18n::tr(QStringLiteral("a2.notifySms")));
     if (email)
-        on.append(strings_auto2::tr2(QStringLiteral("a2.notifyEmail")));
-    return on.isEmpty() ? strings_auto2::tr2(QStringLiteral("a2.notifyOff")) : on.join(QStringLiteral(", "));
+        on.append(i18n::tr(QStringLiteral("a2.notifyEmail")));
+    return on.isEmpty() ? i18n::tr(QStringLiteral("a2.notifyOff")) : on.join(QStringLiteral(", "));
 }
 
 QList<Row> rows(const TaskItem &task, const Json &detail)

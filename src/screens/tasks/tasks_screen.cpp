@@ -11,6 +11,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -40,22 +41,6 @@ constexpr int kMaxOverduePages = 200;
 QString taskPath(qint64 id) { return kTasksPath + QLatin1Char('/') + QString::number(id); }
 
 // A dense drop-down under its small label.
-QWidget *denseLabeled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto *caption = new QLabel(label);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setProperty("kind", QStringLiteral("muted"));
-    caption->setFont(theme::font(11.5, QFont::Medium));
-    caption->setBuddy(input);
-    column->addWidget(caption);
-    column->addWidget(input);
-    return box;
-}
-
 const char *titleKey(TaskView view)
 {
     switch (view) {
@@ -433,7 +418,7 @@ QWidget *TasksScreen::buildFilterRow()
         priorityFilter_ = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
         refreshAll();
     });
-    row->addWidget(denseLabeled(i18n::tr("tasks.priority"), priority), 1);
+    row->addWidget(ui::labeled(i18n::tr("tasks.priority"), priority, nullptr, ui::Density::compact), 1);
 
     if (view_ != TaskView::my) {
         auto *assignee = new QComboBox;
@@ -447,7 +432,7 @@ QWidget *TasksScreen::buildFilterRow()
             assigneeFilter_ = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
             refreshAll();
         });
-        row->addWidget(denseLabeled(i18n::tr("contacts.assignedTo"), assignee), 1);
+        row->addWidget(ui::labeled(i18n::tr("contacts.assignedTo"), assignee, nullptr, ui::Density::compact), 1);
     }
     return rowBox;
 }

@@ -1,0 +1,68 @@
+#include "ui/busy_button.h"
+
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+
+#include <QPixmap>
+
+BusyButton::BusyButton(const QString &objectName, int spinnerSize, QWidget *parent) : QPushButton(parent)
+{
+    setObjectName(objectName);
+    setAutoDefault(false);
+    spinner_ = new ProgressSpinner(spinnerSize, this);
+    spinner_->setObjectName(objectName + QStringLiteral("Spinner"));
+    spinner_->hide();
+}
+
+void BusyButton::setLabel(const QString &label)
+{
+    label_ = label;
+    setAccessibleName(label);
+    refresh();
+}
+
+void BusyButton::setLeadingIcon(const QString &iconName)
+{
+    iconName_ = iconName;
+    setIconSize(QSize(16, 16));
+    refresh();
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    busy_ = busy;
+    setEnabled(!busy);
+    refresh();
+}
+
+void BusyButton::refresh()
+{
+    if (iconName_.isEmpty()) {
+        setText(busy_ ? QString() : label_);
+    } else {
+        setText(label_);
+        // A blank icon keeps the label where it was while the circle stands in.
+        QPixmap blank(iconSize());
+        blank.fill(Qt::transparent);
+        setIcon(busy_ ? QIcon(blank) : icons::icon(iconName_, QColor(Qt::white)));
+    }
+    spinner_->setVisible(busy_);
+    placeSpinner();
+}
+
+void BusyButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    placeSpinner();
+}
+
+void BusyButton::placeSpinner()
+{
+    const QSize s = spinner_->size();
+    int x = (width() - s.width()) / 2;
+    if (!iconName_.isEmpty()) {
+        const int content = iconSize().width() + 4 + fontMetrics().horizontalAdvance(label_);
+        x = (width() - content) / 2 + (iconSize().width() - s.width()) / 2;
+    }
+    spinner_->move(x, (height() - s.height()) / 2);
+}

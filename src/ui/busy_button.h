@@ -1,0 +1,34 @@
+#pragma once
+// A push button that shows a progress circle while its request runs, and is
+// disabled meanwhile. With an icon, the circle takes the icon's place and the
+// label stays; without one, the circle replaces the label.
+
+#include <QPushButton>
+#include <QString>
+
+class ProgressSpinner;
+
+class BusyButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    // The circle is named after the button: objectName + "Spinner".
+    BusyButton(const QString &objectName, int spinnerSize, QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+    void setLeadingIcon(const QString &iconName);
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void placeSpinner();
+
+    ProgressSpinner *spinner_;
+    QString label_;
+    QString iconName_;
+    bool busy_ = false;
+};

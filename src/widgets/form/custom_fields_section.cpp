@@ -1,0 +1,48 @@
+#include "widgets/form/custom_fields_section.h"
+
+#include "models/custom_field.h"
+#include "ui/progress_spinner.h"
+#include "utils/detached.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+CustomFieldsSection::CustomFieldsSection(QString entityType, Json stored, const QString &spinnerName, QWidget *parent)
+    : QWidget(parent), entityType_(std::move(entityType)), stored_(std::move(stored))
+{
+    slot_ = new QVBoxLayout(this);
+    slot_->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new ProgressSpinner(28);
+    spinner_->setObjectName(spinnerName);
+    slot_->addWidget(spinner_, 0, Qt::AlignHCenter);
+}
+
+void CustomFieldsSection::start() { utils::detached(load(), "custom fields section"); }
+
+std::optional<CfProblem> CustomFieldsSection::validate() const
+{
+    return controller_ ? controller_->validate() : std::nullopt;
+}
+
+Json CustomFieldsSection::values() const
+{
+    Json values = stored_;
+    if (controller_) {
+        const Json edited = controller_->collect();
+        for (const auto &item : edited.items())
+            values[item.key()] = item.value();
+    }
+    return values;
+}
+
+QCoro::Task<> CustomFieldsSection::load()
+{
+    QPointer self(this);
+    QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(entityType_);
+    if (!self)
+        co_return;
+    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), stored_);
+    delete spinner_;
+    spinner_ = nullptr;
+    slot_->addWidget(new CustomFieldsForm(controller_));
+}

@@ -1,0 +1,72 @@
+#include "widgets/form/date_time_field.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/date_time_pickers.h"
+#include "ui/icons.h"
+#include "utils/detached.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+DateTimeField::DateTimeField(const QString &objectName, const QString &label, const QString &hint,
+                             std::optional<QDateTime> value, QDate first, QDate last, QWidget *parent)
+    : QWidget(parent), value_(std::move(value)), hint_(hint), first_(first), last_(last)
+{
+    setObjectName(objectName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    box_ = new QPushButton;
+    box_->setObjectName(objectName + QStringLiteral("Box"));
+    box_->setAccessibleName(label);
+    box_->setAutoDefault(false);
+    box_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
+                                       " padding: 0 10px; min-height: 38px; text-align: left; }"
+                                       "QPushButton:focus { border-color: %3; }")
+                            .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
+    connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date time pick"); });
+    row->addWidget(box_, 1);
+    clear_ = new QPushButton;
+    clear_->setObjectName(objectName + QStringLiteral("Clear"));
+    clear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
+    clear_->setAccessibleName(i18n::tr(QStringLiteral("common.clearDate")) + QStringLiteral(": ") + label);
+    clear_->setFlat(true);
+    clear_->setAutoDefault(false);
+    clear_->setFixedWidth(34);
+    connect(clear_, &QPushButton::clicked, this, [this] { setValue(std::nullopt); });
+    row->addWidget(clear_);
+    present();
+}
+
+void DateTimeField::setValue(std::optional<QDateTime> value)
+{
+    value_ = std::move(value);
+    present();
+    Q_EMIT changed();
+}
+
+void DateTimeField::present()
+{
+    box_->setText(value_ ? i18n::fmtDateTime(*value_) : hint_);
+    box_->setIcon(value_ ? QIcon() : icons::icon(QStringLiteral("calendar_today"), &T::muted));
+    box_->setAccessibleDescription(box_->text());
+    clear_->setVisible(value_.has_value());
+}
+
+pickers::DateTimePick DateTimeField::pickFrom() const
+{
+    const QDateTime start = value_ ? value_->toLocalTime() : QDateTime::currentDateTime().addDays(1);
+    return {start.date(), start.time(), first_, last_, QTime(0, 0)};
+}
+
+QCoro::Task<> DateTimeField::pick()
+{
+    QPointer self(this);
+    const pickers::DateTimePick from = pickFrom();
+    const std::optional<QDateTime> picked = co_await pickers::pickDateTime(this, from);
+    if (!self || !picked)
+        co_return;
+    setValue(picked);
+}

@@ -1,0 +1,112 @@
+#include "widgets/form/form_frame.h"
+
+#include "i18n/i18n.h"
+#include "ui/busy_button.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "widgets/dialog_shell.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Focuses a form's first input once, when the form is first shown.
+class FirstShowFocus final : public QObject
+{
+public:
+    FirstShowFocus(QWidget *form, QWidget *first) : QObject(form), first_(first) { form->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && first_) {
+            QWidget *first = first_.data();
+            QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
+            first_ = nullptr;
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> first_;
+};
+
+} // namespace
+
+namespace form {
+
+void focusOnFirstShow(QWidget *form, QWidget *first) { new FirstShowFocus(form, first); }
+
+void lockWhileBusy(FormSave *save, const QList<QPushButton *> &buttons)
+{
+    for (QPushButton *button : buttons) {
+        QObject::connect(save, &FormSave::busyChanged, button, [button](bool busy) {
+            if (auto *busyButton = qobject_cast<BusyButton *>(button))
+                busyButton->setBusy(busy);
+            else
+                button->setEnabled(!busy);
+        });
+    }
+}
+
+QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        layout->addWidget(cells.at(i), i < stretch.size() ? stretch.at(i) : 1, Qt::AlignTop);
+    return row;
+}
+
+} // namespace form
+
+FormFrame::FormFrame(const char *objectName, FormSave::Target target, QWidget *parent, HeaderSave headerSave)
+    : QWidget(parent), save_(new FormSave(std::move(target), this))
+{
+    setObjectName(QString::fromLatin1(objectName));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    save_->setCheck([this] { return readyToSave(); });
+    connect(save_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+    connect(save_, &FormSave::failed, this, &FormFrame::toast);
+    if (headerSave == HeaderSave::none)
+        return;
+    headerSave_ = new BusyButton(QStringLiteral("recordSave"), 18);
+    headerSave_->setLabel(i18n::tr("common.save"));
+    headerSave_->setProperty("variant", QStringLiteral("text"));
+    headerSave_->setMinimumWidth(qMax(headerSave_->sizeHint().width(), 72));
+    connect(headerSave_, &QPushButton::clicked, this, &FormFrame::submit);
+    lockWhileBusy(headerSave_);
+}
+
+void FormFrame::setFrame(const QString &title, QWidget *body, QWidget *first, QWidget *footer, QMargins bodyPadding)
+{
+    if (first)
+        form::focusOnFirstShow(this, first);
+    QList<QWidget *> actions;
+    if (headerSave_)
+        actions.append(headerSave_);
+    shell_ = new DialogShell(title, body, actions, footer, bodyPadding);
+    layout()->addWidget(shell_);
+}
+
+void FormFrame::releaseFrame()
+{
+    delete shell_;
+    shell_ = nullptr;
+}
+
+void FormFrame::lockWhileBusy(QPushButton *button) { form::lockWhileBusy(save_, {button}); }
+
+void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
+
+void FormFrame::submit()
+{
+    save_->submit([this] { return body(); });
+}

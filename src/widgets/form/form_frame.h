@@ -1,0 +1,63 @@
+#pragma once
+// The frame every dialog form is drawn in, on its save step: the title bar
+// (with a Save action unless the form has its own footer buttons) over a
+// scrolling body and an optional footer. While a save runs every locked
+// button is off; the route closes only once the server said yes, and a
+// refusal shows its text with everything typed still in place.
+
+#include "widgets/form/form_save.h"
+
+#include <QList>
+#include <QMargins>
+#include <QWidget>
+
+class BusyButton;
+class DialogShell;
+class QPushButton;
+
+namespace form {
+
+// Gives `first` the keyboard focus the first time `form` is shown, after the
+// route or modal around it has placed its own.
+void focusOnFirstShow(QWidget *form, QWidget *first);
+// Keeps each button off while `save` runs; a busy button shows its circle.
+void lockWhileBusy(FormSave *save, const QList<QPushButton *> &buttons);
+// Fields side by side, aligned at the top, each with its stretch factor (1 when not given).
+QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch = {});
+
+} // namespace form
+
+class FormFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    bool isBusy() const { return save_->isBusy(); }
+
+protected:
+    enum class HeaderSave { shown, none };
+
+    FormFrame(const char *objectName, FormSave::Target target, QWidget *parent,
+              HeaderSave headerSave = HeaderSave::shown);
+
+    bool isEdit() const { return save_->isEdit(); }
+    FormSave *saveStep() const { return save_; }
+    // Builds the frame once the fields exist; `first` gets the focus when shown.
+    void setFrame(const QString &title, QWidget *body, QWidget *first, QWidget *footer = nullptr,
+                  QMargins bodyPadding = QMargins(16, 16, 16, 16));
+    // Deletes the frame now, before the members it refers to go.
+    void releaseFrame();
+    // A button that is off while a save runs.
+    void lockWhileBusy(QPushButton *button);
+    void toast(const QString &text);
+
+    // Starts the save when no save runs and the form's checks pass.
+    void submit();
+    // The checks before a save; shows the first problem and returns false.
+    virtual bool readyToSave() = 0;
+    virtual Json body() const = 0;
+
+private:
+    FormSave *save_;
+    DialogShell *shell_ = nullptr;
+    BusyButton *headerSave_ = nullptr;
+};

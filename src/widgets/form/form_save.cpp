@@ -1,0 +1,71 @@
+#include "widgets/form/form_save.h"
+
+#include "api/api_client.h"
+#include "utils/detached.h"
+
+#include <QPointer>
+
+FormSave::FormSave(Target target, QObject *parent) : QObject(parent), target_(std::move(target)) {}
+
+QString FormSave::path() const
+{
+    if (target_.method == Method::byEditId && target_.editId)
+        return target_.path + QLatin1Char('/') + QString::number(*target_.editId);
+    return target_.path;
+}
+
+bool FormSave::sendsPut() const { return target_.method == Method::put || target_.editId; }
+
+void FormSave::submit(const std::function<Json()> &body)
+{
+    if (busy_ || (check_ && !check_()))
+        return;
+    setBusy(true);
+    utils::detached(send(body()), "form save");
+}
+
+QCoro::Task<> FormSave::send(Json body)
+{
+    QPointer self(this);
+    const QString where = path();
+    const bool put = sendsPut();
+    std::optional<ApiException> failure;
+    try {
+        if (proceed_) {
+            const bool proceed = co_await proceed_(body);
+            if (!self)
+                co_return;
+            if (!proceed) {
+                setBusy(false);
+                co_return;
+            }
+        }
+        if (put)
+            co_await ApiClient::instance().put(where, body);
+        else
+            co_await ApiClient::instance().post(where, body);
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        Q_EMIT saved();
+        co_return;
+    }
+    setBusy(false);
+    // Made outside the coroutine frame: GCC 12 destroys the temporaries of a ?: in one twice.
+    const QString text = failureText(*failure);
+    Q_EMIT failed(text);
+}
+
+QString FormSave::failureText(const ApiException &failure) const
+{
+    return errorText_ ? errorText_(failure) : failure.error;
+}
+
+void FormSave::setBusy(bool busy)
+{
+    busy_ = busy;
+    Q_EMIT busyChanged(busy);
+}
