@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, area);
         const QByteArray areaName = area.toLatin1();
-        for (const QString lang : {u"en"_s, u"ru"_s, u"hy"_s}) {
+        for (const QString &lang : {u"en"_s, u"ru"_s, u"hy"_s}) {
             l10n->setLanguage(lang);
             const QString areaText = i18n::trArea(i18n::builtInArea(areaName.constData()), key, false);
             QVERIFY(areaText != key);
