@@ -5,6 +5,7 @@
 // it changed something.
 
 #include "screens/customers/record_kind.h"
+#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
