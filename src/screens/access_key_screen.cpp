@@ -3,7 +3,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/accent_icon.h"
+#include "ui/glyph.h"
 #include "ui/busy_button.h"
 #include "ui/plain_label.h"
 
@@ -31,7 +31,7 @@ AccessKeyScreen::AccessKeyScreen(QWidget *parent) : SignedOutPage(Backdrop::fixe
     Q_ASSERT_X(AppState::instance(), "AccessKeyScreen", "the key is resolved through AppState");
     titleBar()->setTitle(QStringLiteral("CRM Desktop"));
     QVBoxLayout *card = cardLayout();
-    card->addWidget(new AccentIcon(QStringLiteral("key"), 56, this), 0, Qt::AlignHCenter);
+    card->addWidget(new Glyph(QStringLiteral("key"), 56, &T::accent, this), 0, Qt::AlignHCenter);
     title_ = centredLabel(QStringLiteral("accessKeyTitle"), 26, QFont::ExtraBold, this);
     card->addWidget(title_);
     subtitle_ = centredLabel(QStringLiteral("accessKeySubtitle"), 14, QFont::Normal, this);

@@ -6,7 +6,7 @@
 #include "models/models.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/accent_icon.h"
+#include "ui/glyph.h"
 #include "ui/busy_button.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -508,7 +508,7 @@ LoginScreen::LoginScreen(QWidget *parent) : SignedOutPage(Backdrop::themed, pare
     QVBoxLayout *card = cardLayout();
     const bool partner = FlavorConfig::isPartner();
     if (partner) {
-        partnerLogo_ = new PartnerLogo(QSize(240, 56), QSize(240, 56), new AccentIcon(QStringLiteral("hub"), 56), this);
+        partnerLogo_ = new PartnerLogo(QSize(240, 56), QSize(240, 56), new Glyph(QStringLiteral("hub"), 56, &T::accent), this);
         partnerLogo_->setObjectName(QStringLiteral("loginPartnerLogo"));
         card->addWidget(partnerLogo_, 0, Qt::AlignHCenter);
         headerName_ = namedLabel(QStringLiteral("loginHeaderName"), 26, QFont::ExtraBold, this);

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
-#include "ui/accent_icon.h"
+#include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -75,7 +75,7 @@ public:
         auto *row = new QHBoxLayout(header_);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(16);
-        row->addWidget(new AccentIcon(section.icon, 24, header_));
+        row->addWidget(new Glyph(section.icon, 24, &T::accent, header_));
         QLabel *title = guideLabel(QStringLiteral("guideCardTitle"), 14.5, QFont::Bold, header_);
         title->setText(section.title);
         row->addWidget(title, 1);
@@ -129,7 +129,7 @@ GuideScreen::GuideScreen(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 18, 20, 0);
     header->setSpacing(8);
-    header->addWidget(new AccentIcon(QStringLiteral("menu_book"), 22, this));
+    header->addWidget(new Glyph(QStringLiteral("menu_book"), 22, &T::accent, this));
     QLabel *title = guideLabel(QStringLiteral("guideTitle"), 21, QFont::Bold, this);
     title->setText(i18n::tr(QStringLiteral("common.guide")));
     header->addWidget(title, 1);
