@@ -8,7 +8,7 @@
 #include "app/desktop_integration.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
-#include "screens/shell.h"
+#include "screens/shell/shell.h"
 #include "state/app_state.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"

@@ -11,7 +11,7 @@
 #include "i18n/i18n.h"
 #include "screens/access_key_screen.h"
 #include "screens/login_screen.h"
-#include "screens/shell.h"
+#include "screens/shell/shell.h"
 #include "utils/key_value_store.h"
 
 #include <QCalendarWidget>

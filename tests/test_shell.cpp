@@ -7,7 +7,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
-#include "screens/shell.h"
+#include "screens/shell/shell.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/frameless_resize.h"

@@ -4,7 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/access_key_screen.h"
 #include "screens/login_screen.h"
-#include "screens/shell.h"
+#include "screens/shell/shell.h"
 #include "state/app_state.h"
 #include "ui/frameless_resize.h"
 #include "ui/progress_spinner.h"

@@ -1,0 +1,174 @@
+#include "screens/shell/nav_row.h"
+
+#include "nav/app_nav.h"
+#include "nav/nav_icons.h"
+#include "screens/shell/shell_parts.h"
+#include "theme.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+namespace shell {
+
+namespace {
+
+const QColor kActiveTitleDark = QColor::fromRgb(0x93C5FD);
+const QColor kRowTitleDark = QColor::fromRgb(0xB9BFCC);
+
+// The text broken into at most `maxLines` lines of `width`, the last one cut
+// with an ellipsis when text remains.
+QStringList clampLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QString groupIdOf(const NavEntry &entry)
+{
+    if (entry.titleKey)
+        return *entry.titleKey;
+    if (entry.pageId)
+        return *entry.pageId;
+    return entry.title();
+}
+
+bool containsPage(const NavEntry &entry, const QString &page)
+{
+    return entry.pageId == page
+           || std::any_of(entry.children.cbegin(), entry.children.cend(),
+                          [&page](const NavEntry &child) { return containsPage(child, page); });
+}
+
+NavRow::NavRow(const NavEntry &entry, RowState state, QWidget *parent)
+    : QAbstractButton(parent), state_(state), group_(entry.isGroup()), title_(entry.title())
+{
+    setObjectName(QStringLiteral("navRow-") + (group_ ? groupIdOf(entry) : entry.pageId.value_or(QString())));
+    setAccessibleName(title_);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(theme::clickCursor(true));
+    if (entry.icon)
+        icon_ = NavIcons::forEntry(entry.titleKey, *entry.icon);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // follows the sidebar's width
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    tint_ = state.active && !state.animateIn ? 1 : 0;
+    if (state.active && state.animateIn) {
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(kActiveRowAnimationMs);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            tint_ = value.toDouble();
+            update();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+QSize NavRow::sizeHint() const { return {0, heightForWidth(kSidebarWidth - 16)}; }
+
+int NavRow::heightForWidth(int width) const
+{
+    if (state_.collapsed)
+        return 36;
+    const int textWidth = width - (state_.depth * 14 + 10) - 6 - (icon_.isEmpty() ? 5 : 17) - 9 - (group_ ? 16 : 0);
+    const int lines = qMax(1, int(clampLines(title_, titleFont(), textWidth, 2).size()));
+    return qMax(36, int(std::ceil(lines * lineHeightPx())) + 8);
+}
+
+void NavRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    if (tint_ > 0)
+        p.fillPath(shape, theme::withOpacity(T::accent, 0.16 * tint_));
+    HoverFeedback::paint(p, shape, T::text, underMouse(), isDown());
+    if (hasFocus()) {
+        p.setPen(QPen(T::accent, 1.5));
+        p.drawPath(shape);
+    }
+    const bool emphasised = state_.active || state_.holdsActive;
+    const QRect content = contentRect();
+    if (state_.collapsed) {
+        if (!icon_.isEmpty())
+            icons::paint(p, centred(content, 17), icon_, emphasised ? T::accent : T::muted);
+        return;
+    }
+    int x = content.left();
+    if (!icon_.isEmpty()) {
+        icons::paint(p, QRectF(x, content.center().y() - 8.5 + 1, 17, 17), icon_, emphasised ? T::accent : T::muted);
+        x += 17;
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(state_.active ? T::accent : T::border);
+        p.drawEllipse(QRectF(x, content.center().y() - 2.5 + 1, 5, 5));
+        x += 5;
+    }
+    x += 9;
+    const int right = content.right() - (group_ ? 16 : 0);
+    p.setPen(titleColor());
+    p.setFont(titleFont());
+    const QStringList lines = clampLines(title_, titleFont(), right - x, 2);
+    const double lineHeight = lineHeightPx();
+    double y = content.top() + (content.height() - lines.size() * lineHeight) / 2;
+    for (const QString &line : lines) {
+        p.drawText(QRectF(x, y, right - x, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+    if (group_) {
+        icons::paint(p, QRectF(right, content.center().y() - 8 + 1, 16, 16),
+                     state_.expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), T::muted);
+    }
+}
+
+QFont NavRow::titleFont() const
+{
+    return theme::font(14.5, state_.active || state_.holdsActive ? QFont::Bold : QFont::Medium);
+}
+
+QColor NavRow::titleColor() const
+{
+    if (state_.active)
+        return T::isDark ? kActiveTitleDark : T::accent;
+    if (state_.holdsActive)
+        return T::text;
+    return T::isDark ? kRowTitleDark : QColor(Qt::black);
+}
+
+QRect NavRow::contentRect() const
+{
+    const int left = state_.collapsed ? 0 : state_.depth * 14 + 10;
+    return rect().adjusted(left, 4, -6, -4);
+}
+
+QRectF NavRow::centred(const QRect &area, double side)
+{
+    return {area.center().x() - side / 2 + 1, area.center().y() - side / 2 + 1, side, side};
+}
+
+} // namespace shell

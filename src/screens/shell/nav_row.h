@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+struct NavEntry;
+
+namespace shell {
+
+// A group's identity in the set of opened groups.
+QString groupIdOf(const NavEntry &entry);
+
+bool containsPage(const NavEntry &entry, const QString &page);
+
+// How a navigation row is drawn.
+struct RowState {
+    int depth = 0;
+    bool active = false;        // its page is the current page
+    bool holdsActive = false;   // a group with the current page somewhere below
+    bool expanded = false;
+    bool collapsed = false;     // the narrow sidebar
+    bool animateIn = false;     // became active with this page change
+};
+
+// One row of the sidebar: a group or a leaf at some depth.
+class NavRow final : public QAbstractButton
+{
+public:
+    NavRow(const NavEntry &entry, RowState state, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 36}; }
+    bool hasHeightForWidth() const override { return true; }
+    // Titles take up to two lines.
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QFont titleFont() const;
+    static double lineHeightPx() { return 14.5 * 1.15; }
+    QColor titleColor() const;
+    QRect contentRect() const;
+    static QRectF centred(const QRect &area, double side);
+
+    RowState state_;
+    bool group_;
+    QString title_;
+    QString icon_;
+    double tint_;
+};
+
+} // namespace shell

@@ -1,0 +1,347 @@
+#include "screens/shell/shell.h"
+
+#include "api/api_client.h"
+#include "app/desktop_integration.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "nav/app_nav.h"
+#include "screens/shell/drawer.h"
+#include "screens/shell/shell_parts.h"
+#include "screens/shell/sidebar.h"
+#include "screens/shell/title_bar.h"
+#include "services/realtime.h"
+#include "state/app_state.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/entity_list.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMainPage = QStringLiteral("main");
+const QString kContactsPage = QStringLiteral("contacts-all");
+const QString kTeamChatPage = QStringLiteral("team-chat");
+
+} // namespace
+
+
+AppShell::AppShell(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appShell"));
+    column_ = new QWidget(this);
+    auto *column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    shell::TitleBarActions bar;
+    bar.menu = [this] { onMenu(); };
+    bar.brand = [this] { onBrand(); };
+    bar.search = [this](const QString &text) { globalSearch(text); };
+    bar.searchIcon = [this] { openPage(kContactsPage); };
+    bar.guide = [this] { openPage(QStringLiteral("userguide")); };
+    bar.teamChat = [this] { openPage(kTeamChatPage); };
+    bar.notifications = [this] { openPage(QStringLiteral("notifications")); };
+    bar.avatar = [this] { openPage(QStringLiteral("settings")); };
+    titleBar_ = new TitleBar(std::move(bar), column_);
+    column->addWidget(titleBar_);
+
+    body_ = new QWidget(column_);
+    auto *row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    shell::SidebarActions nav;
+    nav.open = [this](const QString &pageId) { openPage(pageId); };
+    nav.toggle = [this](const QString &groupId) { toggleGroup(groupId); };
+    nav.settings = [this] { openPage(QStringLiteral("settings")); };
+    nav.signOut = [this] { confirmSignOut(); };
+    sidebar_ = new Sidebar(std::move(nav), body_);
+    row->addWidget(sidebar_);
+    pageHost_ = new QWidget(body_);
+    pageHost_->setObjectName(QStringLiteral("shellPageHost"));
+    pageHost_->setProperty("kind", QStringLiteral("page"));
+    pageHost_->setAttribute(Qt::WA_StyledBackground);
+    auto *host = new QVBoxLayout(pageHost_);
+    host->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(pageHost_, 1);
+    column->addWidget(body_, 1);
+
+    drawer_ = new Drawer(this);
+
+    teamChatRefresh_.setSingleShot(true);
+    teamChatRefresh_.setInterval(kTeamChatRefreshDelayMs);
+    connect(&teamChatRefresh_, &QTimer::timeout, this, [this] { refreshTeamChatUnread(); });
+
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &AppShell::refresh);
+    if (L10n *l10n = L10n::instance())
+        connect(l10n, &L10n::changed, this, &AppShell::refresh);
+
+    TeamChatSocket &socket = TeamChatSocket::instance();
+    socket.connectToServer();
+    connect(&socket, &TeamChatSocket::eventReceived, this, &AppShell::onTeamChatEvent);
+
+    refresh();
+    applyLayout();
+    refreshTeamChatUnread();
+    followDesktop();
+}
+
+AppShell::~AppShell()
+{
+    teamChatRefresh_.stop();
+    TeamChatSocket::instance().disconnectFromServer();
+}
+
+QString AppShell::teamChatUnreadPath() { return QStringLiteral("/company/team-chat/unread-count"); }
+
+bool AppShell::isWide() const { return width() >= shell::kWideWindow; }
+
+bool AppShell::isDrawerOpen() const { return drawer_->isVisible(); }
+
+void AppShell::addOverlay(QWidget *overlay)
+{
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    overlays_.append(overlay);
+    overlay->show();
+    restack();
+}
+
+void AppShell::followDesktop()
+{
+    DesktopIntegration *desktop = DesktopIntegration::instance();
+    if (!desktop)
+        return;
+    const auto takeRequest = [this, desktop] {
+        if (const std::optional<QString> pageId = desktop->requestedPage()) {
+            desktop->setRequestedPage(std::nullopt);
+            openRequestedPage(*pageId);
+        }
+    };
+    connect(desktop, &DesktopIntegration::requestedPageChanged, this, takeRequest);
+    connect(desktop, &DesktopIntegration::unreadBadgeChanged, this,
+            [this, desktop] { setNotificationsBadge(desktop->unreadBadge()); });
+    setNotificationsBadge(desktop->unreadBadge());
+    takeRequest();   // asked for before the shell was there
+}
+
+void AppShell::setNotificationsBadge(std::optional<int> count)
+{
+    notificationsBadge_ = count;
+    updateNotificationsCount();
+}
+
+void AppShell::openPage(const QString &pageId)
+{
+    setPage(pageId, std::nullopt);
+    drawer_->hide();
+}
+
+void AppShell::globalSearch(const QString &text)
+{
+    const QString query = text.trimmed();
+    if (query.isEmpty())
+        return;
+    setPage(kContactsPage, query);
+}
+
+void AppShell::openRequestedPage(const QString &pageId)
+{
+    const AppState *state = AppState::instance();
+    openPage(state && app_nav::isPageAllowed(pageId, *state) ? pageId : kMainPage);
+}
+
+void AppShell::onTeamChatEvent(const QString &name, const Json &payload)
+{
+    static const QStringList counting = {QStringLiteral("message:read"), QStringLiteral("conversation:bump"),
+                                         QStringLiteral("conversation:created"), QStringLiteral("conversation:left")};
+    if (counting.contains(name)) {
+        scheduleTeamChatRefresh();
+        return;
+    }
+    if (name != u"message:new")
+        return;
+    scheduleTeamChatRefresh();
+    const Json &inner = models::member(payload, "message");
+    const Json &message = inner.is_object() ? inner : payload;
+    const Bootstrap *bootstrap = shell::signedInBootstrap();
+    const qint64 me = bootstrap ? bootstrap->user.id : -1;
+    if (page_ == kTeamChatPage || models::asInt(models::member(message, "sender_id")) == me)
+        return;
+    showNewMessage(message);
+}
+
+void AppShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    column_->setGeometry(rect());
+    if (drawer_->isVisible())
+        drawer_->setGeometry(rect());
+    for (const auto &overlay : std::as_const(overlays_)) {
+        if (overlay)
+            overlay->setGeometry(rect());
+    }
+    applyLayout();
+}
+
+void AppShell::setPage(const QString &pageId, std::optional<QString> argument)
+{
+    page_ = pageId;
+    argument_ = std::move(argument);
+    syncSidebar();
+    syncPage();
+}
+
+void AppShell::toggleGroup(const QString &groupId)
+{
+    if (!expanded_.removeOne(groupId))
+        expanded_.append(groupId);
+    syncSidebar();
+}
+
+void AppShell::onBrand()
+{
+    if (AppState *state = AppState::instance())
+        utils::detached(state->refreshBootstrap(), "bootstrap refresh");
+    expanded_.clear();
+    setPage(kMainPage, std::nullopt);
+}
+
+void AppShell::onMenu()
+{
+    if (!isWide()) {
+        drawer_->open();
+        restack();
+        return;
+    }
+    collapsed_ = !collapsed_;
+    syncSidebar();
+    sidebar_->setTargetWidth(collapsed_ ? shell::kSidebarCollapsedWidth : shell::kSidebarWidth, true);
+}
+
+void AppShell::refresh()
+{
+    titleBar_->refresh();
+    updateNotificationsCount();
+    syncSidebar();
+    syncPage();
+}
+
+void AppShell::syncSidebar() { sidebar_->present(shell::SidebarView{page_, expanded_, collapsed_ && isWide()}); }
+
+void AppShell::syncPage()
+{
+    const QString key = shell::themeName() + QLatin1Char('-') + L10n::currentLang() + QLatin1Char('/')
+                        + app_nav::pageKey(page_, argument_);
+    if (pageWidget_ && key == pageKey_)
+        return;
+    pageKey_ = key;
+    if (pageWidget_) {
+        // The old page may have asked for this change from one of its own slots.
+        pageHost_->layout()->removeWidget(pageWidget_);
+        shell::retire(pageWidget_);
+    }
+    pageWidget_ = app_nav::buildPage(page_, argument_, pageHost_);
+    pageHost_->layout()->addWidget(pageWidget_);
+    pageWidget_->show();
+}
+
+void AppShell::applyLayout()
+{
+    const bool wide = isWide();
+    const bool inDrawer = drawer_->holds(sidebar_);
+    if (wide && inDrawer) {
+        drawer_->hide();
+        static_cast<QHBoxLayout *>(body_->layout())->insertWidget(0, sidebar_);
+    } else if (!wide && !inDrawer) {
+        drawer_->hold(sidebar_);
+    } else {
+        return;
+    }
+    sidebar_->setTargetWidth(
+        wide ? (collapsed_ ? shell::kSidebarCollapsedWidth : shell::kSidebarWidth) : shell::kDrawerWidth, false);
+    sidebar_->setVisible(true);
+    syncSidebar();
+}
+
+void AppShell::restack()
+{
+    if (drawer_->isVisible())
+        drawer_->raise();
+    for (const auto &overlay : std::as_const(overlays_)) {
+        if (overlay)
+            overlay->raise();
+    }
+}
+
+void AppShell::updateNotificationsCount()
+{
+    int count = 0;
+    if (notificationsBadge_) {
+        count = *notificationsBadge_;
+    } else if (const Bootstrap *bootstrap = shell::signedInBootstrap()) {
+        count = int(models::asInt(models::member(bootstrap->counters, "unread_notifications")));
+    }
+    titleBar_->setNotificationsCount(count);
+}
+
+void AppShell::scheduleTeamChatRefresh() { teamChatRefresh_.start(); }
+
+void AppShell::showNewMessage(const Json &message)
+{
+    if (SnackBar *bar = SnackBar::current(this))
+        bar->dismiss();
+    QString body = models::asString(models::member(message, "body"));
+    if (body.isEmpty())
+        body = i18n::tr("tcg.newMessage");
+    QPointer self(this);
+    SnackBar::enqueue(this, entity_list::fullName(message, "first_name", "last_name") + QStringLiteral(": ") + body,
+                      SnackAction{i18n::tr("tcg.open"), [self] {
+                                      if (self)
+                                          self->openPage(kTeamChatPage);
+                                  }},
+                      SnackBar::untilDismissed, SnackStyle{380, 2});
+}
+
+void AppShell::refreshTeamChatUnread()
+{
+    unreadLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchTeamChatUnread(std::move(ticket)); },
+                       "team chat unread");
+}
+
+QCoro::Task<> AppShell::fetchTeamChatUnread(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    try {
+        const Json reply = co_await ApiClient::instance().get(teamChatUnreadPath(), {}, true);
+        if (!self || !ticket.current())
+            co_return;
+        teamChatUnread_ = int(models::asInt(models::member(reply, "total")));
+        titleBar_->setTeamChatUnread(teamChatUnread_);
+    } catch (...) {
+        // The badge keeps its count; the next event or poll tries again.
+    }
+}
+
+QCoro::Task<> AppShell::confirmSignOut()
+{
+    QPointer self(this);
+    try {
+        app_dialog::ConfirmOptions options;
+        options.title = i18n::tr("settings.signOut");
+        options.cancelText = i18n::tr("common.cancel");
+        options.type = ConfirmType::danger;
+        const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("settings.signOutConfirm"),
+                                                                   i18n::tr("settings.signOut"), options);
+        if (!self || !confirmed)
+            co_return;
+        // The root view replaces the shell once the status changes.
+        if (AppState *state = AppState::instance())
+            co_await state->logout();
+    } catch (const std::exception &e) {
+        qWarning("sign-out failed: %s", e.what());
+    }
+}

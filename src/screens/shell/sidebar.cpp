@@ -1,0 +1,204 @@
+#include "screens/shell/sidebar.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/models.h"
+#include "nav/app_nav.h"
+#include "screens/shell/company_logo.h"
+#include "screens/shell/nav_row.h"
+#include "screens/shell/shell_parts.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/hover_feedback.h"
+#include "widgets/dialog_shell.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+// One line of plain text in a live theme colour, cut with an ellipsis.
+class TextLine final : public QWidget
+{
+public:
+    TextLine(QString text, const QFont &font, const QColor *color, QWidget *parent = nullptr)
+        : QWidget(parent), text_(std::move(text)), color_(color)
+    {
+        setFont(font);
+        setAccessibleName(text_);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(*color_);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString text_;
+    const QColor *color_;
+};
+
+} // namespace
+
+} // namespace shell
+
+AppShell::Sidebar::Sidebar(shell::SidebarActions actions, QWidget *parent)
+    : QWidget(parent), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("shellSidebar"));
+    setFixedWidth(shell::kSidebarWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    logo_ = new shell::CompanyLogo;
+    column->addWidget(logo_);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("sidebarList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(8, 10, 8, 10);
+    rows_->setSpacing(3);
+    scroll_->setWidget(list);
+    column->addWidget(scroll_, 1);
+    column->addWidget(makeDivider());
+    userSlot_ = new QVBoxLayout;
+    userSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(userSlot_);
+    widthAnimation_.setDuration(shell::kSidebarAnimationMs);
+    connect(&widthAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setFixedWidth(value.toInt()); });
+}
+
+void AppShell::Sidebar::present(const shell::SidebarView &view)
+{
+    const Bootstrap *bootstrap = shell::signedInBootstrap();
+    const AppState *state = AppState::instance();
+    const QString logo = bootstrap ? bootstrap->company.logoUrl.value_or(QString()) : QString();
+    logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(ApiClient::instance().publicUrl(logo)));
+
+    // The old rows may be inside their own click handler: they go later.
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            shell::retire(widget);
+        delete item;
+    }
+    const QList<NavEntry> tree = app_nav::navFor(state ? state->customFormsMenu() : QList<CustomFormMenuItem>());
+    addRows(rows_, tree, 0, view, bootstrap);
+    rows_->addStretch(1);
+    if (userRow_)
+        shell::retire(userRow_);
+    userRow_ = userRow(bootstrap, view.collapsed);
+    userSlot_->addWidget(userRow_);
+    // Shown at once, not from the event loop: meanwhile the list would be
+    // shorter and lose its scroll position.
+    if (isVisible()) {
+        for (int i = 0; i < rows_->count(); ++i) {
+            if (QWidget *widget = rows_->itemAt(i)->widget())
+                widget->show();
+        }
+        userRow_->show();
+    }
+    shownPage_ = view.page;
+}
+
+void AppShell::Sidebar::setTargetWidth(int width, bool animate)
+{
+    widthAnimation_.stop();
+    if (!animate || !isVisible()) {
+        setFixedWidth(width);
+        return;
+    }
+    widthAnimation_.setStartValue(this->width());
+    widthAnimation_.setEndValue(width);
+    widthAnimation_.start();
+}
+
+void AppShell::Sidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), T::sidebar);
+}
+
+void AppShell::Sidebar::addRows(QVBoxLayout *rows, const QList<NavEntry> &entries, int depth,
+                                const shell::SidebarView &view, const Bootstrap *bootstrap)
+{
+    for (const NavEntry &entry : entries) {
+        if (!entry.visibleFor(bootstrap))
+            continue;
+        if (entry.divider) {
+            rows->addSpacing(8);
+            rows->addWidget(makeDivider());
+            rows->addSpacing(8);
+            continue;
+        }
+        shell::RowState state;
+        state.depth = depth;
+        state.active = entry.pageId == view.page;
+        state.holdsActive = entry.isGroup() && shell::containsPage(entry, view.page);
+        state.expanded = entry.isGroup() && (view.expanded.contains(shell::groupIdOf(entry)) || state.holdsActive);
+        state.collapsed = view.collapsed;
+        state.animateIn = state.active && view.page != shownPage_;
+        auto *row = new shell::NavRow(entry, state);
+        const bool group = entry.isGroup();
+        const QString target = group ? shell::groupIdOf(entry) : entry.pageId.value_or(QString());
+        connect(row, &QAbstractButton::clicked, this, [this, group, target] {
+            if (group)
+                actions_.toggle(target);
+            else if (!target.isEmpty())
+                actions_.open(target);
+        });
+        rows->addWidget(row);
+        if (state.expanded && !view.collapsed)
+            addRows(rows, entry.children, depth + 1, view, bootstrap);
+    }
+}
+
+QWidget *AppShell::Sidebar::userRow(const Bootstrap *bootstrap, bool collapsed)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("sidebarUserRow"));
+    row->setAccessibleName(i18n::tr("common.settings"));
+    connect(HoverFeedback::attach(row, 8), &HoverFeedback::clicked, this, [this] { actions_.settings(); });
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 10, 10, 10);
+    line->setSpacing(9);
+    auto *avatar = new shell::Avatar(30, 11, QStringLiteral("sidebarAvatar"));
+    avatar->setInitials(bootstrap ? bootstrap->user.initials() : QStringLiteral("?"));
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    avatar->setFocusPolicy(Qt::NoFocus);
+    if (collapsed) {
+        line->addStretch(1);
+        line->addWidget(avatar);
+        line->addStretch(1);
+        return row;
+    }
+    line->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *name = new shell::TextLine(bootstrap ? bootstrap->user.fullName() : QString(),
+                                     theme::font(12.5, QFont::DemiBold), &T::text);
+    name->setObjectName(QStringLiteral("sidebarUserName"));
+    texts->addWidget(name);
+    texts->addWidget(
+        new shell::TextLine(bootstrap ? bootstrap->user.displayRole() : QString(), theme::font(10.5), &T::muted));
+    line->addLayout(texts, 1);
+    auto *signOut = new shell::IconButton(QStringLiteral("logout"), 16, QStringLiteral("sidebarSignOut"));
+    shell::setTip(signOut, i18n::tr("settings.signOut"));
+    connect(signOut, &QAbstractButton::clicked, this, [this] { actions_.signOut(); });
+    line->addWidget(signOut);
+    return row;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "screens/shell/shell.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+struct Bootstrap;
+struct NavEntry;
+
+namespace shell {
+
+class CompanyLogo;
+
+// What the sidebar asks the shell to do.
+struct SidebarActions {
+    std::function<void(const QString &)> open, toggle;
+    std::function<void()> settings, signOut;
+};
+
+struct SidebarView {
+    QString page;
+    QStringList expanded;
+    bool collapsed = false;
+};
+
+} // namespace shell
+
+class AppShell::Sidebar final : public QWidget
+{
+public:
+    Sidebar(shell::SidebarActions actions, QWidget *parent);
+
+    void present(const shell::SidebarView &view);
+    void setTargetWidth(int width, bool animate);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void addRows(QVBoxLayout *rows, const QList<NavEntry> &entries, int depth, const shell::SidebarView &view,
+                 const Bootstrap *bootstrap);
+    QWidget *userRow(const Bootstrap *bootstrap, bool collapsed);
+
+    shell::SidebarActions actions_;
+    shell::CompanyLogo *logo_;
+    QScrollArea *scroll_;
+    QVBoxLayout *rows_;
+    QVBoxLayout *userSlot_;
+    QPointer<QWidget> userRow_;
+    QString shownPage_;
+    QVariantAnimation widthAnimation_;
+};
