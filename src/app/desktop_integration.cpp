@@ -4,6 +4,7 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
+#include "services/desktop_events.h"
 #include "state/app_state.h"
 #include "utils/key_value_store.h"
 
@@ -106,6 +107,12 @@ DesktopIntegration::DesktopIntegration(QObject *parent)
     instanceSlot() = this;
     pollTimer_.setInterval(kPollInterval);
     connect(&pollTimer_, &QTimer::timeout, this, &DesktopIntegration::tick);
+    DesktopEvents &events = DesktopEvents::instance();
+    events.reset();
+    publishSwitches();
+    connect(&events, &DesktopEvents::refreshAsked, this, &DesktopIntegration::refreshNow);
+    connect(&events, &DesktopEvents::notificationsAsked, this, &DesktopIntegration::setNotificationsEnabled);
+    connect(&events, &DesktopEvents::launchAtStartupAsked, this, &DesktopIntegration::setLaunchAtStartup);
 }
 
 DesktopIntegration::~DesktopIntegration()
@@ -114,6 +121,7 @@ DesktopIntegration::~DesktopIntegration()
     delete tray_;   // before the menu it shows
     if (instanceSlot() == this)
         instanceSlot() = nullptr;
+    DesktopEvents::instance().reset();
 }
 
 DesktopIntegration *DesktopIntegration::instance() { return instanceSlot(); }
@@ -140,6 +148,7 @@ void DesktopIntegration::init(AppState &state, L10n &l10n)
     state_ = &state;
     const KeyValueStore &store = KeyValueStore::instance();
     notificationsEnabled_ = store.getBool(notificationsEnabledKey()).value_or(true);
+    publishSwitches();
     lastToastedId_ = store.getInt(lastToastedIdKey()).value_or(0);
     baselineSet_ = store.contains(lastToastedIdKey());
 
@@ -176,26 +185,27 @@ void DesktopIntegration::setWindow(QWidget *window)
         window_->installEventFilter(this);
 }
 
+std::optional<QString> DesktopIntegration::requestedPage() const { return DesktopEvents::instance().requestedPage(); }
+
 void DesktopIntegration::setRequestedPage(const std::optional<QString> &pageId)
 {
-    if (requestedPage_ == pageId)
-        return;
-    requestedPage_ = pageId;
-    Q_EMIT requestedPageChanged();
+    DesktopEvents::instance().setRequestedPage(pageId);
 }
 
-void DesktopIntegration::setUnreadBadge(std::optional<int> count)
-{
-    if (unreadBadge_ == count)
-        return;
-    unreadBadge_ = count;
-    Q_EMIT unreadBadgeChanged();
-}
+std::optional<int> DesktopIntegration::unreadBadge() const { return DesktopEvents::instance().unreadBadge(); }
+
+void DesktopIntegration::setUnreadBadge(std::optional<int> count) { DesktopEvents::instance().setUnreadBadge(count); }
 
 void DesktopIntegration::setNotificationsEnabled(bool on)
 {
     notificationsEnabled_ = on;
     KeyValueStore::instance().setBool(notificationsEnabledKey(), on);
+    publishSwitches();
+}
+
+void DesktopIntegration::publishSwitches()
+{
+    DesktopEvents::instance().publishSwitches(DesktopSwitches{notificationsEnabled_, isLaunchAtStartupEnabled()});
 }
 
 void DesktopIntegration::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
@@ -470,6 +480,12 @@ QString DesktopIntegration::autostartFile() const
 }
 
 void DesktopIntegration::setLaunchAtStartup(bool on)
+{
+    writeLaunchAtStartup(on);
+    publishSwitches();
+}
+
+void DesktopIntegration::writeLaunchAtStartup(bool on)
 {
     const QString program = QCoreApplication::applicationFilePath();
 #ifdef Q_OS_WIN

@@ -40,12 +40,11 @@ public:
     // The top-level window: its close requests hide it into the tray.
     void setWindow(QWidget *window);
 
-    // A page id the shell should open; the shell sets it back to none.
-    std::optional<QString> requestedPage() const { return requestedPage_; }
+    // The page asked for and the unread badge, as published to DesktopEvents
+    // (services/desktop_events.h), which the screens follow.
+    std::optional<QString> requestedPage() const;
     void setRequestedPage(const std::optional<QString> &pageId);
-    // Unread notifications plus scheduled actions due today or tomorrow; none
-    // while not polling.
-    std::optional<int> unreadBadge() const { return unreadBadge_; }
+    std::optional<int> unreadBadge() const;
 
     bool notificationsEnabled() const { return notificationsEnabled_; }
     void setNotificationsEnabled(bool on);
@@ -77,8 +76,6 @@ public Q_SLOTS:
     void quit();
 
 Q_SIGNALS:
-    void requestedPageChanged();
-    void unreadBadgeChanged();
     // A desktop notification was raised (shown through the tray where there is one).
     void toastShown(const QString &title, const QString &body, const QString &pageId);
     // A pass of the poll ended.
@@ -105,10 +102,10 @@ private:
     bool shouldToast() const;
     void saveLastToastedId(qint64 id);
     void setUnreadBadge(std::optional<int> count);
+    void publishSwitches();
+    void writeLaunchAtStartup(bool on);
     QString autostartFile() const;
 
-    std::optional<QString> requestedPage_;
-    std::optional<int> unreadBadge_;
     bool notificationsEnabled_ = true;
     QPointer<AppState> state_;
     std::optional<AuthStatus> lastStatus_;

@@ -1,9 +1,9 @@
 #include "screens/notifications_page.h"
 
 #include "api/api_client.h"
-#include "app/desktop_integration.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
+#include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -142,15 +142,13 @@ QCoro::Task<std::optional<Json>> fetchData(QString path, Query query)
 // One pass of the desktop poll, so the title bar's badge follows at once.
 void refreshDesktopBadge()
 {
-    if (DesktopIntegration *desktop = DesktopIntegration::instance())
-        desktop->refreshNow();
+    DesktopEvents::instance().askRefresh();
 }
 
 // Asks the shell for a page; the shell checks the user may open it.
 void requestPage(const QString &pageId)
 {
-    if (DesktopIntegration *desktop = DesktopIntegration::instance())
-        desktop->setRequestedPage(pageId);
+    DesktopEvents::instance().setRequestedPage(pageId);
 }
 
 // ---- Small widgets ---------------------------------------------------------------

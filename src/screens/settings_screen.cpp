@@ -1,11 +1,11 @@
 #include "screens/settings_screen.h"
 
 #include "api/api_client.h"
-#include "app/desktop_integration.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "screens/signed_out_page.h"
+#include "services/desktop_events.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -200,10 +200,9 @@ private:
 SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    if (DesktopIntegration *desktop = DesktopIntegration::instance()) {
-        notifications_ = desktop->notificationsEnabled();
-        launchAtStartup_ = desktop->isLaunchAtStartupEnabled();
-    }
+    const DesktopSwitches switches = DesktopEvents::instance().switches();
+    notifications_ = switches.notifications;
+    launchAtStartup_ = switches.launchAtStartup;
     build();
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &SettingsScreen::refresh);
@@ -372,15 +371,13 @@ QWidget *SettingsScreen::buildDesktopCard(QWidget *parent)
                                             "settings.desktopNotifsHint", notifications_);
     connect(notifications, &QCheckBox::toggled, this, [this](bool on) {
         notifications_ = on;
-        if (DesktopIntegration *desktop = DesktopIntegration::instance())
-            desktop->setNotificationsEnabled(on);
+        DesktopEvents::instance().askNotifications(on);
     });
     QCheckBox *launch = addSwitchRow(frame, QStringLiteral("settingsLaunchAtStartup"), "settings.launchAtStartup",
                                      "settings.launchAtStartupHint", launchAtStartup_);
     connect(launch, &QCheckBox::toggled, this, [this](bool on) {
         launchAtStartup_ = on;
-        if (DesktopIntegration *desktop = DesktopIntegration::instance())
-            desktop->setLaunchAtStartup(on);
+        DesktopEvents::instance().askLaunchAtStartup(on);
     });
     return frame;
 }

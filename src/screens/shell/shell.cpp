@@ -1,7 +1,6 @@
 #include "screens/shell/shell.h"
 
 #include "api/api_client.h"
-#include "app/desktop_integration.h"
 #include "i18n/i18n.h"
 #include "models/models.h"
 #include "nav/app_nav.h"
@@ -9,6 +8,7 @@
 #include "screens/shell/shell_parts.h"
 #include "screens/shell/sidebar.h"
 #include "screens/shell/title_bar.h"
+#include "services/desktop_events.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "ui/snack_bar.h"
@@ -112,19 +112,15 @@ void AppShell::addOverlay(QWidget *overlay)
 
 void AppShell::followDesktop()
 {
-    DesktopIntegration *desktop = DesktopIntegration::instance();
-    if (!desktop)
-        return;
-    const auto takeRequest = [this, desktop] {
-        if (const std::optional<QString> pageId = desktop->requestedPage()) {
-            desktop->setRequestedPage(std::nullopt);
+    DesktopEvents &desktop = DesktopEvents::instance();
+    const auto takeRequest = [this, &desktop] {
+        if (const std::optional<QString> pageId = desktop.takeRequestedPage())
             openRequestedPage(*pageId);
-        }
     };
-    connect(desktop, &DesktopIntegration::requestedPageChanged, this, takeRequest);
-    connect(desktop, &DesktopIntegration::unreadBadgeChanged, this,
-            [this, desktop] { setNotificationsBadge(desktop->unreadBadge()); });
-    setNotificationsBadge(desktop->unreadBadge());
+    connect(&desktop, &DesktopEvents::requestedPageChanged, this, takeRequest);
+    connect(&desktop, &DesktopEvents::unreadBadgeChanged, this,
+            [this, &desktop] { setNotificationsBadge(desktop.unreadBadge()); });
+    setNotificationsBadge(desktop.unreadBadge());
     takeRequest();   // asked for before the shell was there
 }
 

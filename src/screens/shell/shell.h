@@ -73,7 +73,7 @@ private:
     void onBrand();
     void onMenu();
     void refresh();
-    // Page requests and the unread badge of the desktop integration, when there is one.
+    // Page requests and the unread badge of the desktop integration.
     void followDesktop();
     void syncSidebar();
     void syncPage();
