@@ -16,6 +16,7 @@
 #include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
+#include "widgets/dialog_shell.h"
 #include "widgets/pill.h"
 
 #include <QBuffer>

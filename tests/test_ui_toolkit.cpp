@@ -7,6 +7,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
+#include "ui/dialog_hosted.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -18,6 +19,7 @@
 #include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
+#include "widgets/dialog_shell.h"
 #include "widgets/pill.h"
 
 #include <QCalendarWidget>

@@ -1,5 +1,6 @@
 #include "ui/responsive.h"
 
+#include "ui/dialog_hosted.h"
 #include "ui/scroll_body.h"
 
 #include <QVBoxLayout>

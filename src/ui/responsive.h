@@ -4,7 +4,6 @@
 // (openFormRoute). Both size their frame from the window and follow its resizes.
 
 #include "ui/modal_route.h"
-#include "widgets/dialog_shell.h"
 
 #include <QCoroTask>
 #include <QVariant>

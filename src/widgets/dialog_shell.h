@@ -1,7 +1,7 @@
 #pragma once
-// How a form learns it is hosted in a dialog route (DialogHosted), and the frame
-// it then draws itself in (DialogShell): title, header actions and a close
-// button on top, the scrolling body, an optional footer under a divider.
+// The frame a form hosted in a dialog route (ui/dialog_hosted.h) draws itself
+// in: title, header actions and a close button on top, the scrolling body, an
+// optional footer under a divider.
 
 #include <QFrame>
 #include <QList>
@@ -10,18 +10,6 @@
 
 class ElidedLabel;
 class QToolButton;
-
-// The marker around a form opened by responsive::openFormRoute.
-class DialogHosted final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DialogHosted(QWidget *parent = nullptr);
-    void setForm(QWidget *form);
-
-    // True when a DialogHosted lies above `widget` (or is it).
-    static bool of(const QWidget *widget);
-};
 
 class DialogShell final : public QFrame
 {

@@ -6,6 +6,7 @@
 #include "screens/contacts/contact_form.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/dialog_hosted.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"

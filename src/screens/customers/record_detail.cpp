@@ -6,6 +6,7 @@
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/detail_rows.h"
+#include "ui/dialog_hosted.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"

@@ -1,0 +1,24 @@
+#include "ui/dialog_hosted.h"
+
+#include <QVBoxLayout>
+
+DialogHosted::DialogHosted(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void DialogHosted::setForm(QWidget *form)
+{
+    layout()->addWidget(form);
+}
+
+bool DialogHosted::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const DialogHosted *>(w))
+            return true;
+    }
+    return false;
+}
