@@ -11,6 +11,8 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/frameless_resize.h"
+#include "ui/modal_route.h"
+#include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
@@ -552,6 +554,59 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->isMaximized());
         click(u"shellMaximize"_s);
         QTRY_VERIFY(!shell->isMaximized());
+    }
+
+    // A page pushed over the whole window keeps the window's drag area and
+    // buttons above it.
+    void pushedPageKeepsFrameControls_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("maximise button") << u"pageMaximize"_s;
+        QTest::newRow("double click on the bar") << u"pageFrameBar"_s;
+        QTest::newRow("minimise button") << u"pageMinimize"_s;
+        QTest::newRow("close button") << u"pageClose"_s;
+    }
+    void pushedPageKeepsFrameControls()
+    {
+        QFETCH(QString, action);
+        signIn(u"manager"_s, {});
+        open(1000);
+        const QCoro::Task<> pushed = responsive::pushPage(shell->page(), [](QWidget *parent) {
+            auto *page = new QLabel(u"pushed"_s, parent);
+            page->setObjectName(u"pushedPage"_s);
+            return page;
+        });
+        ModalRoute *route = nullptr;
+        QTRY_VERIFY((route = child<ModalRoute>(QString())) && route->isVisible());
+        QCOMPARE(route->geometry(), shell->rect());
+
+        QWidget *bar = child(u"pageFrameBar"_s);
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->mapTo(shell.get(), QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(bar->size(), QSize(shell->width(), 44));
+        QCOMPARE(bar->childAt(QPoint(bar->width() / 2, bar->height() / 2)), nullptr);   // room to drag by
+        const QWidget *page = child(u"pushedPage"_s);
+        QCOMPARE(page->mapTo(shell.get(), QPoint(0, 0)).y(), bar->height());
+        for (const QString &button : {u"pageMinimize"_s, u"pageMaximize"_s, u"pageClose"_s}) {
+            const QWidget *w = child(button);
+            QVERIFY2(w && w->isVisible() && !w->accessibleName().isEmpty(), qPrintable(button));
+            QVERIFY(bar->rect().contains(w->geometry()));
+        }
+
+        if (action == u"pageFrameBar")
+            QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        else
+            click(action);
+        if (action == u"pageClose") {
+            QTRY_VERIFY(!shell->isVisible());
+        } else if (action == u"pageMinimize") {
+            QTRY_VERIFY(shell->isMinimized());
+        } else {
+            QTRY_VERIFY(shell->isMaximized());
+            click(u"pageMaximize"_s);
+            QTRY_VERIFY(!shell->isMaximized());
+        }
+        route->reject();
     }
 
     void signOutAsksFirst()

@@ -2,6 +2,7 @@
 
 #include "ui/dialog_hosted.h"
 #include "ui/scroll_body.h"
+#include "ui/window_frame.h"
 
 #include <QVBoxLayout>
 
@@ -76,7 +77,14 @@ ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const F
 ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build)
 {
     auto *route = new ModalRoute(context, pageRouteGeometry(), {Qt::transparent, false, 0});
-    route->setContent(build(route));
+    // The page covers the window's title bar, not its frame controls.
+    auto *page = new QWidget(route);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(window_frame::frameBar(QStringLiteral("page"), page));
+    column->addWidget(build(page), 1);
+    route->setContent(page);
     return route;
 }
 

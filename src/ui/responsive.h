@@ -33,7 +33,8 @@ using ContentBuilder = RouteContentBuilder;
 // The frames of the two presenters.
 RouteGeometry appModalGeometry(const AppModalOptions &options);
 RouteGeometry formRouteGeometry(const FormRouteOptions &options);
-// A pushed page: the whole window, square, no barrier to click.
+// A pushed page: the whole window, square, no barrier to click; the window's
+// drag area and buttons stay on top of it.
 RouteGeometry pageRouteGeometry();
 
 // Builds the routes without opening them (the presenters below open them).

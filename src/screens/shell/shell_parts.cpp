@@ -61,15 +61,6 @@ void retire(QWidget *widget)
     widget->deleteLater();
 }
 
-void toggleMaximized(QWidget *inside)
-{
-    QWidget *window = inside->window();
-    if (window->isMaximized())
-        window->showNormal();
-    else
-        window->showMaximized();
-}
-
 void setTip(QWidget *widget, const QString &text)
 {
     widget->setToolTip(ui::plainToolTip(text));

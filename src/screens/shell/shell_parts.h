@@ -2,6 +2,8 @@
 // What the parts of the shell share: its measures, the signed-in user and
 // theme, and the icon button and avatar of the title bar and the sidebar.
 
+#include "ui/window_frame.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -9,7 +11,7 @@ struct Bootstrap;
 
 namespace shell {
 
-inline constexpr int kTitleBarHeight = 44;
+inline constexpr int kTitleBarHeight = window_frame::kBarHeight;
 // Window widths: the sidebar stands beside the page from kWideWindow on; the
 // title bar shows its search field, its tools and the account items from the
 // other three on.
@@ -30,8 +32,6 @@ QString currentInitials();
 // Takes a replaced widget off the screen at once and deletes it later: it may
 // be the one whose click handler is running.
 void retire(QWidget *widget);
-
-void toggleMaximized(QWidget *inside);
 
 void setTip(QWidget *widget, const QString &text);
 

@@ -5,18 +5,15 @@
 #include "screens/shell/language_switcher.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/shell/theme_picker.h"
-#include "screens/shell/window_buttons.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/window_frame.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 AppShell::TitleBar::TitleBar(shell::TitleBarActions actions, QWidget *parent) : QWidget(parent), actions_(std::move(actions))
 {
@@ -63,8 +60,10 @@ AppShell::TitleBar::TitleBar(shell::TitleBarActions actions, QWidget *parent) : 
     connect(avatar_, &QAbstractButton::clicked, this, [this] { actions_.avatar(); });
     row->addWidget(avatar_);
     row->addSpacing(8);
-    windowButtons_ = new shell::WindowButtons;
+    windowButtons_ = new window_frame::WindowButtons(QStringLiteral("shell"));
     row->addWidget(windowButtons_);
+    // The whole bar is the window's drag area.
+    window_frame::makeDragArea(this);
 }
 
 void AppShell::TitleBar::refresh()
@@ -102,33 +101,6 @@ void AppShell::TitleBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyWidth();
-}
-
-void AppShell::TitleBar::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        pressPos_ = event->globalPosition().toPoint();
-        dragArmed_ = true;
-    }
-}
-
-void AppShell::TitleBar::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!dragArmed_ || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->globalPosition().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragArmed_ = false;
-    if (QWindow *handle = window()->windowHandle())
-        handle->startSystemMove();
-}
-
-void AppShell::TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragArmed_ = false;
-        shell::toggleMaximized(this);
-    }
 }
 
 shell::IconButton *AppShell::TitleBar::addButton(QHBoxLayout *row, const QString &icon, const QString &name,

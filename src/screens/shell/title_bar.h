@@ -2,13 +2,16 @@
 
 #include "screens/shell/shell.h"
 
-#include <QPoint>
 #include <QWidget>
 #include <functional>
 
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+
+namespace window_frame {
+class WindowButtons;
+}
 
 namespace shell {
 
@@ -17,7 +20,6 @@ class Brand;
 class IconButton;
 class LanguageSwitcher;
 class ThemePicker;
-class WindowButtons;
 
 // What the title bar asks the shell to do.
 struct TitleBarActions {
@@ -39,12 +41,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *event) override;
-    // The bar is the window's drag area: a press-drag moves the window, a
-    // double-click maximises or restores it.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *) override { dragArmed_ = false; }
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     shell::IconButton *addButton(QHBoxLayout *row, const QString &icon, const QString &name,
@@ -63,8 +59,6 @@ private:
     shell::LanguageSwitcher *language_;
     shell::IconButton *notifications_;
     shell::Avatar *avatar_;
-    shell::WindowButtons *windowButtons_;
+    window_frame::WindowButtons *windowButtons_;
     bool canGuide_ = false;
-    QPoint pressPos_;
-    bool dragArmed_ = false;
 };
