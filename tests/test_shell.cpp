@@ -199,6 +199,46 @@ private Q_SLOTS:
         }
     }
 
+    // The items of the title bar never overlap: the search field shrinks
+    // first, and gives way to the search icon when it no longer fits.
+    void titleBarItemsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const int width : {700, 740, 800, 860, 1000, 1440}) {
+            for (const QString &language : {u"en"_s, u"hy"_s})
+                QTest::addRow("%d %s", width, qPrintable(language)) << width << language;
+        }
+    }
+    void titleBarItemsNeverOverlap()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        L10n::instance()->setLanguage(language);
+        signIn(u"manager"_s, {u"guide.view"_s});
+        open(width);
+        const QWidget *bar = child(u"shellTitleBar"_s);
+        QList<const QWidget *> items;
+        for (const QWidget *w : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w->isVisibleTo(bar))
+                items << w;
+        }
+        QVERIFY(items.size() > 8);
+        for (const QWidget *item : items) {
+            QVERIFY2(bar->rect().contains(item->geometry()), qPrintable(item->objectName()));
+            QVERIFY2(item->width() >= item->minimumSizeHint().width(), qPrintable(item->objectName()));
+            for (const QWidget *other : items) {
+                if (other != item)
+                    QVERIFY2(!item->geometry().intersects(other->geometry()),
+                             qPrintable(item->objectName() + u" over "_s + other->objectName()));
+            }
+        }
+        QVERIFY(shown(u"shellSearchField"_s) != shown(u"shellSearchButton"_s));
+        if (width >= 800)
+            QVERIFY(shown(u"shellSearchField"_s));
+
+    }
+
     void menuButtonCollapsesOrOpensDrawer_data()
     {
         QTest::addColumn<int>("width");

@@ -151,6 +151,11 @@ QFont NavRow::titleFont() const
     return theme::font(14.5, state_.active || state_.holdsActive ? QFont::Bold : QFont::Medium);
 }
 
+double NavRow::lineHeightPx() const
+{
+    return qMax(14.5 * 1.15, QFontMetricsF(titleFont()).height());
+}
+
 QColor NavRow::titleColor() const
 {
     if (state_.active)

@@ -39,7 +39,8 @@ protected:
 
 private:
     QFont titleFont() const;
-    static double lineHeightPx() { return 14.5 * 1.15; }
+    // At least the font's own height, so that descenders are not cut off.
+    double lineHeightPx() const;
     QColor titleColor() const;
     QRect contentRect() const;
     static QRectF centred(const QRect &area, double side);

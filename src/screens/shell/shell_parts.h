@@ -19,6 +19,11 @@ inline constexpr int kWideWindow = 840;
 inline constexpr int kSearchFieldWidth = 700;
 inline constexpr int kToolsWidth = 620;
 inline constexpr int kAccountWidth = 500;
+// The title bar's search field: its full width, the least it shrinks to before
+// giving way to the search icon, and the room it keeps on either side.
+inline constexpr int kSearchFullWidth = 320;
+inline constexpr int kSearchMinWidth = 100;
+inline constexpr int kSearchGap = 8;
 inline constexpr int kSidebarWidth = 232;
 inline constexpr int kSidebarCollapsedWidth = 62;
 inline constexpr int kDrawerWidth = 250;

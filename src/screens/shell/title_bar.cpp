@@ -39,7 +39,7 @@ AppShell::TitleBar::TitleBar(shell::TitleBarActions actions, QWidget *parent) : 
 
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("shellSearchField"));
-    search_->setFixedSize(320, 30);
+    search_->setFixedSize(shell::kSearchFullWidth, 30);
     search_->setFont(theme::font(12.5));
     search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::returnPressed, this, [this] { actions_.search(search_->text()); });
@@ -115,16 +115,38 @@ shell::IconButton *AppShell::TitleBar::addButton(QHBoxLayout *row, const QString
 void AppShell::TitleBar::applyWidth()
 {
     const int w = width();
-    const bool searchField = w >= shell::kSearchFieldWidth;
     const bool tools = w >= shell::kToolsWidth;
     const bool account = w >= shell::kAccountWidth;
-    desktopLabel_->setVisible(searchField);
-    search_->setVisible(searchField);
-    searchButton_->setVisible(!searchField);
     themePicker_->setVisible(tools);
     guide_->setVisible(tools && canGuide_);
     teamChat_->setVisible(tools);
     language_->setVisible(account);
     notifications_->setVisible(account);
     avatar_->setVisible(account);
+    // The field takes the room the other items leave, down to its least width.
+    const int room = w - widthBesideSearch() - 2 * shell::kSearchGap;
+    const bool searchField = w >= shell::kSearchFieldWidth && room >= shell::kSearchMinWidth;
+    if (searchField)
+        search_->setFixedWidth(qMin(shell::kSearchFullWidth, room));
+    desktopLabel_->setVisible(searchField);
+    search_->setVisible(searchField);
+    searchButton_->setVisible(!searchField);
+}
+
+int AppShell::TitleBar::widthBesideSearch() const
+{
+    const QLayout *row = layout();
+    const QMargins margins = row->contentsMargins();
+    int total = margins.left() + margins.right();
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *item = row->itemAt(i);
+        QWidget *widget = item->widget();
+        if (widget == search_ || widget == searchButton_)
+            continue;
+        if (widget == desktopLabel_)   // shown with the field
+            total += widget->sizeHint().width() + row->spacing();
+        else if (!widget || !widget->isHidden())
+            total += item->sizeHint().width() + (widget ? row->spacing() : 0);
+    }
+    return total;
 }

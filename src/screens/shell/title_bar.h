@@ -46,6 +46,8 @@ private:
     shell::IconButton *addButton(QHBoxLayout *row, const QString &icon, const QString &name,
                                  const std::function<void()> &action);
     void applyWidth();
+    // What the items other than the search field take, with the field shown.
+    int widthBesideSearch() const;
 
     shell::TitleBarActions actions_;
     shell::IconButton *menu_;
