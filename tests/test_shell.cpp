@@ -18,6 +18,8 @@
 #include "utils/key_value_store.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -277,6 +279,70 @@ private Q_SLOTS:
         shell->resize(1000, 800);
         QTRY_VERIFY(shown(u"shellSidebar"_s));
         QCOMPARE(child(u"shellSidebar"_s)->width(), 232);
+    }
+
+    // The sidebar from the keyboard: Space and Enter open a row's page or
+    // open and close a group, the focus stays on the row, and assistive
+    // technology hears the current page and the open groups.
+    void sidebarByKeyboard_data()
+    {
+        QTest::addColumn<QString>("opened");   // a group opened by mouse first
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("expanded");
+        const QString contacts = u"nav.contacts"_s;
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+            const QString name = QKeySequence(key).toString();
+            QTest::addRow("%s on a page", qPrintable(name))
+                << contacts << u"navRow-contacts-all"_s << key << u"contacts-all"_s << QStringList{contacts};
+            QTest::addRow("%s on a closed group", qPrintable(name))
+                << QString() << u"navRow-nav.contacts"_s << key << u"main"_s << QStringList{contacts};
+            QTest::addRow("%s on an open group", qPrintable(name))
+                << contacts << u"navRow-nav.contacts"_s << key << u"main"_s << QStringList{};
+        }
+        QTest::newRow("Escape does nothing")
+            << contacts << u"navRow-contacts-all"_s << int(Qt::Key_Escape) << u"main"_s << QStringList{contacts};
+    }
+    void sidebarByKeyboard()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(QString, page);
+        QFETCH(QStringList, expanded);
+        signIn(u"author"_s, {});
+        shell = std::make_unique<AppShell>();
+        QVERIFY(test::showAt(shell.get(), QSize(1200, 800), test::Shown::active));
+        if (!opened.isEmpty())
+            click(u"navRow-"_s + opened);
+        QWidget *target = child(row);
+        QVERIFY2(target, qPrintable(row));
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key(key));
+
+        QCOMPARE(shell->currentPage(), page);
+        QCOMPARE(shell->expandedGroups(), expanded);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->isVisible());
+        QCOMPARE(focused->objectName(), row);
+
+        QAccessibleInterface *current = QAccessible::queryAccessibleInterface(child(u"navRow-"_s + page));
+        QVERIFY(current);
+        QVERIFY(current->state().checked && current->state().selected);
+        QVERIFY(!current->text(QAccessible::Description).isEmpty());
+        QCOMPARE(current->role(), QAccessible::Button);
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(child(u"navRow-nav.contacts"_s));
+        QVERIFY(group->state().expandable);
+        QCOMPARE(bool(group->state().expanded), !expanded.isEmpty());
+        QCOMPARE(bool(group->state().collapsed), expanded.isEmpty());
+        QVERIFY(!group->state().checked);
+        if (QWidget *leaf = child(page == u"main" ? u"navRow-contacts-all"_s : u"navRow-main"_s)) {
+            QAccessibleInterface *other = QAccessible::queryAccessibleInterface(leaf);
+            QVERIFY(other->state().checkable && !other->state().checked);
+            QVERIFY(other->text(QAccessible::Description).isEmpty());
+        }
+        QVERIFY(group->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
 
     void sidebarFollowsPermissions_data()

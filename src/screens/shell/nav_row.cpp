@@ -1,5 +1,6 @@
 #include "screens/shell/nav_row.h"
 
+#include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "nav/nav_icons.h"
 #include "screens/shell/shell_parts.h"
@@ -7,6 +8,8 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -43,6 +46,56 @@ QStringList clampLines(const QString &text, const QFont &font, int width, int ma
     return lines;
 }
 
+// What a screen reader learns of a row: a button that is checked (and
+// described so) when it shows the current page, or expanded or collapsed
+// when it is a group.
+class NavRowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit NavRowAccessible(NavRow *row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const NavRow *r = row();
+        if (r->isGroup()) {
+            s.expandable = true;
+            s.expanded = r->isExpanded();
+            s.collapsed = !r->isExpanded();
+        } else {
+            s.checkable = true;
+            s.checked = r->isCurrent();
+            s.selectable = true;
+            s.selected = r->isCurrent();
+        }
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && row()->isCurrent())
+            return i18n::tr("shell.currentPage");
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            row()->click();
+    }
+
+private:
+    NavRow *row() const { return static_cast<NavRow *>(widget()); }
+};
+
+QAccessibleInterface *navRowAccessible(const QString &, QObject *object)
+{
+    auto *row = dynamic_cast<NavRow *>(object);
+    return row ? new NavRowAccessible(row) : nullptr;
+}
+
 } // namespace
 
 QString groupIdOf(const NavEntry &entry)
@@ -64,6 +117,8 @@ bool containsPage(const NavEntry &entry, const QString &page)
 NavRow::NavRow(const NavEntry &entry, RowState state, QWidget *parent)
     : QAbstractButton(parent), state_(state), group_(entry.isGroup()), title_(entry.title())
 {
+    static const bool accessible = (QAccessible::installFactory(&navRowAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("navRow-") + (group_ ? groupIdOf(entry) : entry.pageId.value_or(QString())));
     setAccessibleName(title_);
     setAttribute(Qt::WA_Hover);
@@ -149,6 +204,15 @@ void NavRow::paintEvent(QPaintEvent *)
 QFont NavRow::titleFont() const
 {
     return theme::font(14.5, state_.active || state_.holdsActive ? QFont::Bold : QFont::Medium);
+}
+
+void NavRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 double NavRow::lineHeightPx() const

@@ -22,11 +22,17 @@ struct RowState {
     bool animateIn = false;     // became active with this page change
 };
 
-// One row of the sidebar: a group or a leaf at some depth.
+// One row of the sidebar: a group or a leaf at some depth. Space and Enter
+// work it; assistive technology hears whether it is the current page or, for
+// a group, whether it is open.
 class NavRow final : public QAbstractButton
 {
 public:
     NavRow(const NavEntry &entry, RowState state, QWidget *parent = nullptr);
+
+    bool isGroup() const { return group_; }
+    bool isCurrent() const { return state_.active; }
+    bool isExpanded() const { return state_.expanded; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 36}; }
@@ -36,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont titleFont() const;

@@ -12,6 +12,7 @@
 #include "ui/hover_feedback.h"
 #include "widgets/dialog_shell.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -90,6 +91,11 @@ void AppShell::Sidebar::present(const shell::SidebarView &view)
     const QString logo = bootstrap ? bootstrap->company.logoUrl.value_or(QString()) : QString();
     logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(ApiClient::instance().publicUrl(logo)));
 
+    // The row that has the focus keeps it across the rebuild (a group opened
+    // from the keyboard, a page opened by Enter).
+    const QWidget *focused = QApplication::focusWidget();
+    const QString focusedRow =
+        focused && rows_->parentWidget()->isAncestorOf(focused) ? focused->objectName() : QString();
     // The old rows may be inside their own click handler: they go later.
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -112,7 +118,21 @@ void AppShell::Sidebar::present(const shell::SidebarView &view)
         }
         userRow_->show();
     }
+    if (!focusedRow.isEmpty())
+        refocus(focusedRow);
     shownPage_ = view.page;
+}
+
+void AppShell::Sidebar::refocus(const QString &rowName)
+{
+    for (int i = 0; i < rows_->count(); ++i) {
+        QWidget *widget = rows_->itemAt(i)->widget();
+        if (widget && widget->objectName() == rowName) {
+            widget->setFocus(Qt::OtherFocusReason);
+            scroll_->ensureWidgetVisible(widget, 0, 0);
+            return;
+        }
+    }
 }
 
 void AppShell::Sidebar::setTargetWidth(int width, bool animate)

@@ -46,6 +46,7 @@ private:
     void addRows(QVBoxLayout *rows, const QList<NavEntry> &entries, int depth, const shell::SidebarView &view,
                  const Bootstrap *bootstrap);
     QWidget *userRow(const Bootstrap *bootstrap, bool collapsed);
+    void refocus(const QString &rowName);
 
     shell::SidebarActions actions_;
     shell::CompanyLogo *logo_;
