@@ -12,11 +12,13 @@
 #include "screens/access_key_screen.h"
 #include "screens/login_screen.h"
 #include "screens/shell/shell.h"
+#include "ui/window_fit.h"
 #include "utils/key_value_store.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace test::verbs;
 
@@ -171,8 +173,11 @@ private Q_SLOTS:
         window = std::make_unique<KeloApp>(*state, *L10n::instance());
         QCOMPARE(window->windowTitle(), title);
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(window->size(), QSize(1440, 880));
         QCOMPARE(window->minimumSize(), QSize(360, 600));
+        // The test screen (800 x 600) is smaller than the window's own size.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->geometry(), window_fit::fit(QSize(1440, 880), QSize(360, 600), available));
+        QVERIFY(available.contains(window->geometry()));
         QVERIFY(!QIcon(QStringLiteral(":/assets/icon/app_icon.ico")).isNull());
 
         // The application title is the partner's name once one is stored; the
@@ -184,6 +189,28 @@ private Q_SLOTS:
         QCOMPARE(KeloApp::applicationTitle(*state), partner ? QStringLiteral("Acme CRM") : title);
         QCOMPARE(QGuiApplication::applicationDisplayName(), KeloApp::applicationTitle(*state));
         QCOMPARE(window->windowTitle(), title);
+    }
+
+    // The window opens at its own size where the screen has room, else fits
+    // the available area; centred, its top edge always on the screen.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("room to spare") << QRect(0, 0, 1920, 1040) << QRect(240, 80, 1440, 880);
+        QTest::newRow("exactly the size") << QRect(0, 0, 1440, 880) << QRect(0, 0, 1440, 880);
+        QTest::newRow("a second screen to the left") << QRect(-1920, 0, 1920, 1080) << QRect(-1680, 100, 1440, 880);
+        QTest::newRow("a panel on top") << QRect(0, 32, 1920, 1048) << QRect(240, 116, 1440, 880);
+        QTest::newRow("too narrow") << QRect(0, 0, 1280, 1000) << QRect(0, 60, 1280, 880);
+        QTest::newRow("too low") << QRect(0, 0, 1600, 800) << QRect(80, 0, 1440, 800);
+        QTest::newRow("scaled 150 %") << QRect(0, 0, 1280, 693) << QRect(0, 0, 1280, 693);
+        QTest::newRow("smaller than the minimum") << QRect(10, 20, 320, 480) << QRect(10, 20, 360, 600);
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(window_fit::fit(QSize(1440, 880), QSize(360, 600), available), expected);
     }
 
     void standardControlsFollowTheLanguage()

@@ -8,12 +8,12 @@
 #include "state/app_state.h"
 #include "ui/frameless_resize.h"
 #include "ui/progress_spinner.h"
+#include "ui/window_fit.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,9 +99,7 @@ KeloApp::KeloApp(AppState &state, L10n &l10n, QWidget *parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(windowTitleText());
     setMinimumSize(360, 600);
-    resize(1440, 880);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    window_fit::place(this, QSize(1440, 880));
     FramelessResize::install(this);
 
     auto *layout = new QVBoxLayout(this);

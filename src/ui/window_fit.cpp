@@ -1,0 +1,37 @@
+#include "ui/window_fit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace window_fit {
+
+namespace {
+
+// One axis: the length and the start of the window along it.
+std::pair<int, int> fitAxis(int preferred, int minimum, int start, int length)
+{
+    const int size = qMax(minimum, qMin(preferred, length));
+    return {size, size <= length ? start + (length - size) / 2 : start};
+}
+
+} // namespace
+
+QRect fit(QSize preferred, QSize minimum, const QRect &available)
+{
+    const auto [width, x] = fitAxis(preferred.width(), minimum.width(), available.x(), available.width());
+    const auto [height, y] = fitAxis(preferred.height(), minimum.height(), available.y(), available.height());
+    return {x, y, width, height};
+}
+
+void place(QWidget *window, QSize preferred)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(preferred);
+        return;
+    }
+    window->setGeometry(fit(preferred, window->minimumSize(), screen->availableGeometry()));
+}
+
+} // namespace window_fit

@@ -1,0 +1,22 @@
+#pragma once
+// Where a top-level window opens: at the size it asks for where the screen has
+// room, otherwise as large as the screen's available area allows; centred, and
+// never with its top edge (the frameless window's title bar) off the screen.
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace window_fit {
+
+// The geometry of a window that asks for `preferred` and needs at least
+// `minimum`, in the available area of its screen. A screen smaller than the
+// minimum gets the minimum at the area's top left corner.
+QRect fit(QSize preferred, QSize minimum, const QRect &available);
+
+// Places a top-level window by fit() in the available area of its screen (the
+// primary screen while it has none yet).
+void place(QWidget *window, QSize preferred);
+
+} // namespace window_fit
