@@ -7,6 +7,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
+#include "screens/shell/nav_row.h"
 #include "screens/shell/shell.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -343,6 +344,39 @@ private Q_SLOTS:
             QVERIFY(other->text(QAccessible::Description).isEmpty());
         }
         QVERIFY(group->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    // Row titles are drawn whole: the descenders of "Settings" or "Company"
+    // are not cut at the line's box.
+    void sidebarTitlesKeepDescenders()
+    {
+        signIn(u"author"_s, {});
+        open(1200);
+        int checked = 0;
+        for (QAbstractButton *button : shell->findChildren<QAbstractButton *>()) {
+            const auto *row = dynamic_cast<const shell::NavRow *>(button);
+            const QString title = button->accessibleName();
+            if (!row || !row->isVisible() || title.isEmpty() || title.contains(u' '))
+                continue;
+            const QImage image = button->grab().toImage();
+            const QColor background = image.pixelColor(image.width() - 3, image.height() / 2);
+            int top = image.height();
+            int bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 36; x < image.width() - 24; ++x) {   // between the icon and a group's arrow
+                    const QColor c = image.pixelColor(x, y);
+                    if (qAbs(c.lightness() - background.lightness()) > 24) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                }
+            }
+            const int ink = bottom - top + 1;
+            const int tight = QFontMetrics(row->titleFont()).tightBoundingRect(title).height();
+            QVERIFY2(ink >= tight, qPrintable(title + u": "_s + QString::number(ink) + u" < "_s + QString::number(tight)));
+            ++checked;
+        }
+        QVERIFY(checked >= 3);
     }
 
     void sidebarFollowsPermissions_data()

@@ -33,6 +33,7 @@ public:
     bool isGroup() const { return group_; }
     bool isCurrent() const { return state_.active; }
     bool isExpanded() const { return state_.expanded; }
+    QFont titleFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 36}; }
@@ -45,7 +46,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QFont titleFont() const;
     // At least the font's own height, so that descenders are not cut off.
     double lineHeightPx() const;
     QColor titleColor() const;
