@@ -20,12 +20,14 @@
 #include "widgets/clamp_text.h"
 #include "widgets/pill.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -407,7 +409,13 @@ private Q_SLOTS:
         button.show();
         QCOMPARE(button.sizeHint(), QSize(36, 30));
         QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post>"));
-        QVERIFY(button.toolTip().contains(QStringLiteral("Edit &lt;post&gt;")));
+        // Shown and described as the text it is, never as markup.
+        const QString tip = button.toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, QStringLiteral("Edit <post>"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description),
+                 QStringLiteral("Edit <post>"));
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(15, 15));
         QCOMPARE(taps, 1);
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(33, 15));   // the gap beside it
@@ -444,6 +452,63 @@ private Q_SLOTS:
         card->setEnabled(false);
         QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 40));
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void hoverFeedbackToAssistiveTechnology_data()
+    {
+        QTest::addColumn<HoverFeedback::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("announced");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("button named by its texts") << HoverFeedback::Role::button << QString()
+                                                   << QAccessible::Button << QAccessibleActionInterface::pressAction();
+        QTest::newRow("radio button") << HoverFeedback::Role::radioButton << u"English"_s << QAccessible::RadioButton
+                                      << QAccessibleActionInterface::pressAction();
+        QTest::newRow("check box") << HoverFeedback::Role::checkBox << u"Start with the system"_s
+                                   << QAccessible::CheckBox << QAccessibleActionInterface::toggleAction();
+        QTest::newRow("expander") << HoverFeedback::Role::expander << u"Contacts"_s << QAccessible::Button
+                                  << QAccessibleActionInterface::pressAction();
+    }
+
+    void hoverFeedbackToAssistiveTechnology()
+    {
+        QFETCH(HoverFeedback::Role, role);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, announced);
+        QFETCH(QString, action);
+        QWidget *host = window(QSize(300, 200));
+        auto *row = new QWidget(host);
+        row->setAccessibleName(name);
+        new QLabel(u"Title"_s, row);
+        new QLabel(u"Subtitle"_s, row);
+        row->show();
+        HoverFeedback *feedback = HoverFeedback::attach(row, 8, role);
+        QSignalSpy clicked(feedback, &HoverFeedback::clicked);
+        QVERIFY(row->focusPolicy() & Qt::TabFocus);
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(row);
+        QCOMPARE(iface->role(), announced);
+        QCOMPARE(iface->text(QAccessible::Name), name.isEmpty() ? u"Title, Subtitle"_s : name);
+        QCOMPARE(iface->text(QAccessible::Description), name.isEmpty() ? QString() : u"Title, Subtitle"_s);
+        const bool checkable = role == HoverFeedback::Role::radioButton || role == HoverFeedback::Role::checkBox;
+        const bool expandable = role == HoverFeedback::Role::expander;
+        QCOMPARE(bool(iface->state().checkable), checkable);
+        QCOMPARE(bool(iface->state().expandable), expandable);
+        feedback->setOn(true);
+        QCOMPARE(bool(iface->state().checked), checkable);
+        QCOMPARE(bool(iface->state().expanded), expandable);
+
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        actions->doAction(action);
+        QCOMPARE(clicked.count(), 1);
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 2);
+        row->setEnabled(false);
+        actions->doAction(action);
         QCOMPARE(clicked.count(), 2);
     }
 

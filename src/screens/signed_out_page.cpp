@@ -10,6 +10,7 @@
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "widgets/lang_flag.h"
+#include "ui/field_icons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -305,7 +306,7 @@ FormField::FormField(const QString &objectName, const QString &icon, QWidget *pa
     edit_->setObjectName(objectName);
     edit_->setFont(theme::font(14));
     if (!icon.isEmpty())
-        edit_->addAction(icons::icon(icon, &T::muted), QLineEdit::LeadingPosition);
+        icon_ = ui::addLeadingIcon(edit_, icon, QString());
     caption_->setBuddy(edit_);
     message_ = errorLine(objectName + QStringLiteral("Message"), 12, this);
     column->addWidget(caption_);
@@ -319,6 +320,8 @@ void FormField::setCaption(const QString &caption)
 {
     caption_->setText(caption);
     edit_->setAccessibleName(caption);
+    if (icon_)
+        icon_->setText(caption);
 }
 
 bool FormField::validate()

@@ -8,20 +8,44 @@
 
 class QPainter;
 class QPainterPath;
+class QRectF;
 class QWidget;
 
 class HoverFeedback final : public QObject
 {
     Q_OBJECT
 public:
+    // What a widget made clickable is to assistive technology: a plain button,
+    // one choice of several, an on/off choice, or a section header that opens
+    // and closes what it heads.
+    enum class Role { button, radioButton, checkBox, expander };
+    Q_ENUM(Role)
+
     // For controls that paint themselves: the tint of their current state.
     static void paint(QPainter &painter, const QPainterPath &shape, const QColor &tint, bool hovered,
                       bool pressed);
+    // The keyboard focus ring of a control that paints itself inside `box`: a
+    // ring in the accent colour with a line of the surface colour inside it, so
+    // it shows on a filled control as on a bare one.
+    static void paintFocus(QPainter &painter, const QRectF &box, qreal radius);
 
     // Makes any widget (a card, a row) a control: a tint over its rect, rounded
     // by `radius`, the click cursor, keyboard focus, and `clicked` on a click or
-    // on Enter/Space. The feedback lives as long as the widget.
-    static HoverFeedback *attach(QWidget *target, int radius = 0);
+    // on Enter/Space. Screen readers meet it as `role`, named by its accessible
+    // name (or else its texts), with a press action. The feedback lives as long
+    // as the widget.
+    static HoverFeedback *attach(QWidget *target, int radius = 0, Role role = Role::button);
+
+    // The feedback attached to `target`, if any.
+    static HoverFeedback *of(const QWidget *target);
+
+    Role role() const { return role_; }
+    // The state a radio button or check box reports as checked, an expander as
+    // expanded; the screen keeps it in step with what it shows.
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+    // What a click does: `clicked`, unless the widget is disabled.
+    void click();
 
     bool isHovered() const { return hovered_; }
     bool isPressed() const { return pressed_; }
@@ -33,7 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    HoverFeedback(QWidget *target, int radius);
+    HoverFeedback(QWidget *target, int radius, Role role);
     void setState(bool hovered, bool pressed);
     void paintLayer(QPainter &painter) const;
 
@@ -41,6 +65,8 @@ private:
     QWidget *target_;
     QPointer<QWidget> layer_;
     int radius_;
+    Role role_;
+    bool on_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
 };

@@ -7,6 +7,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "widgets/dialog_shell.h"
+#include "ui/field_icons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -127,7 +128,7 @@ void EntityListView::buildSearchRow(QVBoxLayout *column)
         const QString hint = i18n::tr(QStringLiteral("common.search"));
         search_->setPlaceholderText(hint);
         search_->setAccessibleName(hint);
-        search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+        ui::addSearchIcon(search_);
         connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
         row->addWidget(search_, options_.filters.isEmpty() ? 1 : 2);
     }

@@ -11,6 +11,7 @@
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/entity_list.h"
+#include "ui/field_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,8 +194,8 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     field_->setObjectName(QStringLiteral("pickerSearch"));
     field_->setPlaceholderText(options_.hint);
     field_->setAccessibleName(i18n::tr(QStringLiteral("common.search")));
-    field_->setClearButtonEnabled(true);
-    field_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::enableClearButton(field_);
+    ui::addSearchIcon(field_);
     contentColumn->addWidget(field_);
     contentColumn->addWidget(buildResults(), 1);
     column->addWidget(content);

@@ -11,6 +11,7 @@
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/entity_list_view.h"
+#include "ui/field_icons.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -111,7 +112,7 @@ QWidget *CdbCompaniesView::buildFilters()
     search_->setObjectName(QStringLiteral("companySearch"));
     search_->setPlaceholderText(i18n::tr("cdb2.searchCompany"));
     search_->setAccessibleName(i18n::tr("cdb2.searchCompany"));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     // Typing only restarts the timer: one request once the typing pauses.
     connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
     filtersLayout_->addWidget(search_, 3);

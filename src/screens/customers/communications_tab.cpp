@@ -18,6 +18,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
+#include "ui/field_icons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -342,7 +343,7 @@ QWidget *CommunicationsTab::buildFilters()
     search_ = new QLineEdit(filterPanel_);
     search_->setObjectName(QStringLiteral("communicationsSearch"));
     search_->setPlaceholderText(i18n::tr("common.search") + QStringLiteral("..."));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &value) {
         filters_.search = value;
         searchTimer_.start();
