@@ -8,6 +8,8 @@
 #include "demo_areas.h"
 #include "demo_server.h"
 
+#include "i18n/i18n.h"
+
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "nav/app_nav.h"
@@ -18,6 +20,7 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard.h"
+#include "screens/login_screen.h"
 #include "screens/shell.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
@@ -25,9 +28,9 @@
 #include "utils/credential_store.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/pickers.h"
-#include "widgets/responsive_table.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QRegularExpression>
@@ -105,13 +108,14 @@ QString faultOfName(const QString &name)
     return {};
 }
 
-// A widget that acts on a click: it takes the focus by Tab or shows the hand cursor.
+// A widget that acts on a click: it shows the hand cursor, or takes the focus
+// by Tab without being a scroll area (which takes it to scroll by keys).
 bool looksClickable(const QWidget *widget)
 {
     if (!widget || !widget->isEnabled())
         return false;
     const bool handCursor = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
-    return handCursor || (widget->focusPolicy() & Qt::TabFocus);
+    return handCursor || ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractScrollArea *>(widget));
 }
 
 QString objectPath(const QObject *object)
@@ -122,19 +126,19 @@ QString objectPath(const QObject *object)
     return parts.join(u'/');
 }
 
-// Inside the table's own parts, which paint their rows and actions themselves.
-bool insideTable(const QObject *object)
+bool descends(const QObject *object, const QObject *from)
 {
     for (const QObject *o = object; o; o = o->parent()) {
-        if (qobject_cast<const ResponsiveTable *>(o))
+        if (o == from)
             return true;
     }
     return false;
 }
 
 struct Walk {
+    const QObject *area = nullptr;   // the page or dialog under test
     QStringList offences;
-    int tableSkips = 0;
+    int areaControls = 0;            // the interactive controls met inside it
 
     void visit(QAccessibleInterface *iface, const QString &where)
     {
@@ -146,6 +150,7 @@ struct Walk {
         const auto *widget = qobject_cast<const QWidget *>(object);
         QString fault;
         if (isInteractive(role)) {
+            areaControls += descends(object, area) ? 1 : 0;
             fault = faultOfName(announcedName(iface));
             const QString description = iface->text(QAccessible::Description);
             if (fault.isEmpty() && Qt::mightBeRichText(description))
@@ -153,31 +158,26 @@ struct Walk {
         } else if ((role == QAccessible::Client || role == QAccessible::Pane) && looksClickable(widget)) {
             fault = u"clickable but a filler"_s;
         }
-        if (!fault.isEmpty()) {
-            // The table paints its row actions and pager buttons in its own delegate.
-            if (insideTable(object)) {
-                ++tableSkips;
-            } else {
-                offences.append(u"%1 [%2 \"%3\"]: %4"_s.arg(path, QString::number(int(role), 16),
-                                                            iface->text(QAccessible::Name), fault));
-            }
-        }
+        if (!fault.isEmpty())
+            offences.append(u"%1 [%2 \"%3\"]: %4"_s.arg(path, QString::number(int(role), 16),
+                                                        iface->text(QAccessible::Name), fault));
         for (int i = 0; i < iface->childCount(); ++i)
             visit(iface->child(i), path + u'/' + QString::number(i));
     }
 };
 
-// Every shown window, as a reader walks them.
-QStringList offencesOnScreen()
+// Every shown window, as a reader walks them; each offence is printed.
+Walk walkScreen(const QObject *area)
 {
     Walk walk;
+    walk.area = area;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->isVisible())
             walk.visit(QAccessible::queryAccessibleInterface(top), QString());
     }
     for (const QString &offence : std::as_const(walk.offences))
         qWarning().noquote() << offence;
-    return walk.offences;
+    return walk;
 }
 
 // Opens a dialog over `context`; the dialog's task runs until it is closed.
@@ -237,6 +237,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        new L10n(this);
+        L10n::instance()->setLanguage(u"en"_s);
         app::registerScreens();
     }
 
@@ -272,8 +274,9 @@ private Q_SLOTS:
         if (pageId != u"main" && qobject_cast<DashboardScreen *>(shell_->page()))
             QSKIP("no screen of its own in this build");
         settle();
-        const QStringList offences = offencesOnScreen();
-        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
+        const Walk walk = walkScreen(shell_->page());
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
     }
 
     void dialogs_data()
@@ -304,10 +307,22 @@ private Q_SLOTS:
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
         settle();
-        const QStringList offences = offencesOnScreen();
+        const Walk walk = walkScreen(route());
         closeRoutes();
         test::await(std::move(shown));
-        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+    }
+
+    // The sign-in screen, before the shell.
+    void loginScreen()
+    {
+        shell_->hide();
+        auto *login = place(new LoginScreen);
+        settle();
+        const Walk walk = walkScreen(login);
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
     }
 
     void filterPanels_data()
@@ -330,8 +345,9 @@ private Q_SLOTS:
         QVERIFY(filters);
         filters->click();
         settle();
-        const QStringList offences = offencesOnScreen();
-        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
+        const Walk walk = walkScreen(shell_->page());
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
     }
 };
 

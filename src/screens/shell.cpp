@@ -10,6 +10,7 @@
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
 #include "ui/glyph.h"
 #include "ui/icons.h"
@@ -945,7 +946,7 @@ public:
         search_->setObjectName(QStringLiteral("shellSearchField"));
         search_->setFixedSize(320, 30);
         search_->setFont(theme::font(12.5));
-        search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+        ui::addSearchIcon(search_);
         connect(search_, &QLineEdit::returnPressed, this, [this] { actions_.search(search_->text()); });
         row->addWidget(search_);
         row->addStretch(1);

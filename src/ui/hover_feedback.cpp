@@ -1,12 +1,10 @@
 #include "ui/hover_feedback.h"
 
 #include "theme.h"
+#include "ui/accessible_control.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,132 +13,6 @@
 namespace {
 constexpr double kHoverOpacity = 0.08;
 constexpr double kPressOpacity = 0.12;
-
-QAccessible::Role accessibleRole(HoverFeedback::Role role)
-{
-    switch (role) {
-    case HoverFeedback::Role::radioButton:
-        return QAccessible::RadioButton;
-    case HoverFeedback::Role::checkBox:
-        return QAccessible::CheckBox;
-    case HoverFeedback::Role::button:
-    case HoverFeedback::Role::expander:
-        break;
-    }
-    return QAccessible::Button;
-}
-
-// A clickable widget as assistive technology meets it: the role its feedback
-// was given, its checked or expanded state, and a press action that clicks it.
-class ClickableAccessible final : public QAccessibleWidget
-{
-public:
-    ClickableAccessible(QWidget *widget, HoverFeedback *feedback)
-        : QAccessibleWidget(widget, accessibleRole(feedback->role())), feedback_(feedback)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (!feedback_)
-            return s;
-        switch (feedback_->role()) {
-        case HoverFeedback::Role::radioButton:
-        case HoverFeedback::Role::checkBox:
-            s.checkable = true;
-            s.checked = feedback_->isOn();
-            break;
-        case HoverFeedback::Role::expander:
-            s.expandable = true;
-            s.expanded = feedback_->isOn();
-            s.collapsed = !feedback_->isOn();
-            break;
-        case HoverFeedback::Role::button:
-            break;
-        }
-        return s;
-    }
-
-    // Without a name of its own the widget is named by the texts it shows, as
-    // a button is by its label; with one, those texts describe it (the date a
-    // date box holds).
-    QString text(QAccessible::Text t) const override
-    {
-        QString text = QAccessibleWidget::text(t);
-        if (!text.isEmpty() || (t != QAccessible::Name && t != QAccessible::Description))
-            return text;
-        const QString shown = shownTexts();
-        if (t == QAccessible::Name)
-            return shown;
-        const QString name = widget()->accessibleName();
-        return name.isEmpty() || shown == name ? QString() : shown;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList{clickAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString &actionName) override
-    {
-        if (actionName == clickAction()) {
-            if (feedback_)
-                feedback_->click();
-            return;
-        }
-        QAccessibleWidget::doAction(actionName);
-    }
-
-    QStringList keyBindingsForAction(const QString &actionName) const override
-    {
-        if (actionName == clickAction())
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(actionName);
-    }
-
-private:
-    QString clickAction() const
-    {
-        return feedback_ && feedback_->role() == HoverFeedback::Role::checkBox ? toggleAction() : pressAction();
-    }
-
-    QString shownTexts() const
-    {
-        QStringList texts;
-        for (const QLabel *label : widget()->findChildren<QLabel *>()) {
-            if (label->isVisibleTo(widget()) && !label->text().isEmpty() && label->pixmap().isNull())
-                texts.append(label->text());
-        }
-        return texts.join(QStringLiteral(", "));
-    }
-
-    QPointer<HoverFeedback> feedback_;
-};
-
-QAccessibleInterface *clickableFactory(const QString &, QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
-    HoverFeedback *feedback = HoverFeedback::of(widget);
-    return feedback ? new ClickableAccessible(widget, feedback) : nullptr;
-}
-
-// Qt makes a widget's interface as soon as the widget is named or shown; one
-// made before the feedback came keeps the plain widget's role, so it is
-// dropped and the next query makes the clickable one.
-void exposeAsClickable(QWidget *target)
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&clickableFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    QAccessibleInterface *current = QAccessible::queryAccessibleInterface(target);
-    if (current && !dynamic_cast<ClickableAccessible *>(current))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-}
 
 } // namespace
 
@@ -192,8 +64,8 @@ void HoverFeedback::paintFocus(QPainter &painter, const QRectF &box, qreal radiu
 
 HoverFeedback *HoverFeedback::attach(QWidget *target, int radius, Role role)
 {
-    auto *feedback = new HoverFeedback(target, radius, role);
-    exposeAsClickable(target);
+    auto *feedback = new HoverFeedback(target, radius);
+    AccessibleControl::attach(target, role, [feedback] { feedback->click(); });
     return feedback;
 }
 
@@ -202,8 +74,8 @@ HoverFeedback *HoverFeedback::of(const QWidget *target)
     return target->findChild<HoverFeedback *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-HoverFeedback::HoverFeedback(QWidget *target, int radius, Role role)
-    : QObject(target), target_(target), radius_(radius), role_(role)
+HoverFeedback::HoverFeedback(QWidget *target, int radius)
+    : QObject(target), target_(target), radius_(radius)
 {
     target->setAttribute(Qt::WA_Hover);
     target->setCursor(theme::clickCursor(true));
@@ -216,18 +88,8 @@ HoverFeedback::HoverFeedback(QWidget *target, int radius, Role role)
 
 void HoverFeedback::setOn(bool on)
 {
-    if (on == on_)
-        return;
-    on_ = on;
-    if (!QAccessible::isActive())
-        return;
-    QAccessible::State changed;
-    if (role_ == Role::expander)
-        changed.expanded = true;
-    else
-        changed.checked = true;
-    QAccessibleStateChangeEvent event(target_, changed);
-    QAccessible::updateAccessibility(&event);
+    if (AccessibleControl *control = AccessibleControl::of(target_))
+        control->setOn(on);
 }
 
 void HoverFeedback::click()

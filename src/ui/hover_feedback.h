@@ -2,6 +2,8 @@
 // Hover and press feedback: a tint over a control while the pointer is on it or
 // presses it (the Material state layer), with the click cursor.
 
+#include "ui/accessible_control.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -15,11 +17,8 @@ class HoverFeedback final : public QObject
 {
     Q_OBJECT
 public:
-    // What a widget made clickable is to assistive technology: a plain button,
-    // one choice of several, an on/off choice, or a section header that opens
-    // and closes what it heads.
-    enum class Role { button, radioButton, checkBox, expander };
-    Q_ENUM(Role)
+    // What a widget made clickable is to assistive technology.
+    using Role = AccessibleControl::Role;
 
     // For controls that paint themselves: the tint of their current state.
     static void paint(QPainter &painter, const QPainterPath &shape, const QColor &tint, bool hovered,
@@ -39,11 +38,9 @@ public:
     // The feedback attached to `target`, if any.
     static HoverFeedback *of(const QWidget *target);
 
-    Role role() const { return role_; }
     // The state a radio button or check box reports as checked, an expander as
     // expanded; the screen keeps it in step with what it shows.
     void setOn(bool on);
-    bool isOn() const { return on_; }
     // What a click does: `clicked`, unless the widget is disabled.
     void click();
 
@@ -57,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    HoverFeedback(QWidget *target, int radius, Role role);
+    HoverFeedback(QWidget *target, int radius);
     void setState(bool hovered, bool pressed);
     void paintLayer(QPainter &painter) const;
 
@@ -65,8 +62,6 @@ private:
     QWidget *target_;
     QPointer<QWidget> layer_;
     int radius_;
-    Role role_;
-    bool on_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
 };
