@@ -325,6 +325,33 @@ private Q_SLOTS:
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
     }
 
+    void focusIsVisible_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("sign in") << u"loginSubmit"_s;
+        QTest::newRow("sign up") << u"loginRegister"_s;
+        QTest::newRow("chosen language chip") << u"langPill-en"_s;
+        QTest::newRow("other language chip") << u"langPill-ru"_s;
+    }
+
+    // A control of the sign-in screen looks different once the keyboard focus is on it.
+    void focusIsVisible()
+    {
+        QFETCH(QString, control);
+        shell_->hide();
+        auto *login = place(new LoginScreen);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *target = test::shownChild<QWidget>(login, control);
+        QVERIFY(target);
+        test::shownChild<QWidget>(login, u"loginEmail"_s)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!target->hasFocus());
+        const QImage before = target->grab().toImage();
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        QVERIFY(target->grab().toImage() != before);
+    }
+
     void filterPanels_data()
     {
         QTest::addColumn<QString>("pageId");
