@@ -279,6 +279,49 @@ private Q_SLOTS:
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
     }
 
+    void clickableStates_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("onAfterPress");
+        QTest::newRow("language in use") << u"settings"_s << u"settingsLang-en"_s << QAccessible::RadioButton << true
+                                         << true;
+        QTest::newRow("other language") << u"settings"_s << u"settingsLang-hy"_s << QAccessible::RadioButton << false
+                                        << true;
+        QTest::newRow("guide section") << u"userguide"_s << u"guideCardHeader"_s << QAccessible::Button << false
+                                       << true;
+    }
+
+    // A clickable row tells its role and state, and its press action works it.
+    void clickableStates()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(QString, control);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(bool, on);
+        QFETCH(bool, onAfterPress);
+        shell_->openPage(pageId);
+        settle();
+        auto *widget = test::shownChild<QWidget>(shell_->page(), control);
+        QVERIFY(widget);
+        const auto stateOf = [&widget] {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(widget)->state();
+            return bool(state.checkable ? state.checked : state.expanded);
+        };
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QCOMPARE(iface->role(), role);
+        QCOMPARE(stateOf(), on);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        // Choosing a language rebuilds the page: the row is looked up again.
+        widget = test::shownChild<QWidget>(shell_->page(), control);
+        QVERIFY(widget);
+        QCOMPARE(stateOf(), onAfterPress);
+        L10n::instance()->setLanguage(u"en"_s);
+    }
+
     void dialogs_data()
     {
         QTest::addColumn<Opener>("open");
