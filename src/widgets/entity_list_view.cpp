@@ -284,6 +284,7 @@ QWidget *EntityListView::buildPageSizes()
     pageSizeBox_ = new QComboBox;
     pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
     pageSizeBox_->setAccessibleName(caption);
+    label->setBuddy(pageSizeBox_);
     QList<int> sizes = options_.pageSizes;
     sizes.append(options_.pageSize);
     std::sort(sizes.begin(), sizes.end());
