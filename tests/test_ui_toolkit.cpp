@@ -3,11 +3,13 @@
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -510,6 +512,54 @@ private Q_SLOTS:
         row->setEnabled(false);
         actions->doAction(action);
         QCOMPARE(clicked.count(), 2);
+    }
+
+    void fieldIconsAreNamed_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("search") << u"search"_s << i18n::tr("common.search") << false;
+        QTest::newRow("field icon") << u"email"_s << u"Email"_s << false;
+        QTest::newRow("clear") << u"clear"_s << i18n::tr("common.clearText") << true;
+    }
+
+    // Each icon inside a line edit is a button named by what it does.
+    void fieldIconsAreNamed()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, name);
+        QFETCH(bool, clears);
+        QWidget *host = window(QSize(300, 100));
+        auto *edit = new QLineEdit(host);
+        edit->setGeometry(10, 10, 260, 36);
+        auto *elsewhere = new QLineEdit(host);
+        elsewhere->setGeometry(10, 50, 260, 36);
+        elsewhere->show();
+        if (icon == u"search")
+            ui::addSearchIcon(edit);
+        else if (icon == u"clear")
+            ui::enableClearButton(edit);
+        else
+            ui::addLeadingIcon(edit, icon, name);
+        edit->setText(u"text"_s);   // the clear button shows only over text
+        edit->show();
+        elsewhere->setFocus();
+        QList<QToolButton *> shown;
+        for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                shown.append(button);
+        }
+        QCOMPARE(shown.size(), 1);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(shown.first());
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QVERIFY(!name.startsWith(u"common."_s));
+        // A click on a field's own icon puts the focus in it; the clear button empties it.
+        QTest::mouseClick(shown.first(), Qt::LeftButton);
+        QCOMPARE(edit->text().isEmpty(), clears);
+        if (!clears)
+            QTRY_VERIFY(edit->hasFocus());
     }
 
     void flowLayoutWraps_data()
