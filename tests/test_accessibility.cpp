@@ -262,14 +262,20 @@ private Q_SLOTS:
     void pages_data()
     {
         QTest::addColumn<QString>("pageId");
-        for (const QString &id : app_nav::pageIds())
-            QTest::newRow(qPrintable(id)) << id;
+        QTest::addColumn<int>("width");
+        for (const QString &id : app_nav::pageIds()) {
+            QTest::addRow("%s wide", qPrintable(id)) << id << 1440;
+            // Narrow: the drawer, and lists as cards instead of tables.
+            QTest::addRow("%s narrow", qPrintable(id)) << id << 800;
+        }
     }
 
     // Each page of the shell, with the shell around it.
     void pages()
     {
         QFETCH(QString, pageId);
+        QFETCH(int, width);
+        window->resize(width, window->height());
         shell_->openPage(pageId);
         if (pageId != u"main" && qobject_cast<DashboardScreen *>(shell_->page()))
             QSKIP("no screen of its own in this build");
