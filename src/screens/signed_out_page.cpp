@@ -4,13 +4,13 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
 #include "widgets/lang_flag.h"
-#include "ui/field_icons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

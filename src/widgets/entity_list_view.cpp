@@ -3,11 +3,11 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "widgets/dialog_shell.h"
-#include "ui/field_icons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,14 +4,13 @@
 #include "models/models.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
-#include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/entity_list.h"
-#include "ui/field_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,11 +5,11 @@
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/company_db/cdb_ui.h"
 #include "theme.h"
+#include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
-#include "ui/field_icons.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

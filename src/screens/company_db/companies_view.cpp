@@ -6,12 +6,12 @@
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/entity_list_view.h"
-#include "ui/field_icons.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -9,13 +9,13 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
-#include "ui/field_icons.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -18,7 +19,6 @@
 #include "widgets/entity_list.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
-#include "ui/field_icons.h"
 
 #include <QComboBox>
 #include <QFrame>
