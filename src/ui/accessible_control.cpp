@@ -22,8 +22,8 @@ QAccessible::Role accessibleRole(AccessibleControl::Role role)
     return QAccessible::Button;
 }
 
-// A clickable widget as assistive technology meets it: the role its feedback
-// was given, its checked or expanded state, and a press action that clicks it.
+// A clickable widget as assistive technology meets it: the role it was given,
+// its checked or expanded state, and a press action that clicks it.
 class ClickableAccessible final : public QAccessibleWidget
 {
 public:

@@ -13,7 +13,6 @@
 namespace {
 constexpr double kHoverOpacity = 0.08;
 constexpr double kPressOpacity = 0.12;
-
 } // namespace
 
 // Paints the tint above the target's children; lets every mouse event through.
