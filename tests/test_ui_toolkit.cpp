@@ -3,12 +3,14 @@
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
 #include "ui/dialog_hosted.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -22,12 +24,14 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/pill.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -409,7 +413,13 @@ private Q_SLOTS:
         button.show();
         QCOMPARE(button.sizeHint(), QSize(36, 30));
         QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post>"));
-        QVERIFY(button.toolTip().contains(QStringLiteral("Edit &lt;post&gt;")));
+        // Shown and described as the text it is, never as markup.
+        const QString tip = button.toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, QStringLiteral("Edit <post>"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description),
+                 QStringLiteral("Edit <post>"));
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(15, 15));
         QCOMPARE(taps, 1);
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(33, 15));   // the gap beside it
@@ -447,6 +457,111 @@ private Q_SLOTS:
         QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 40));
         QCOMPARE(clicked.count(), 2);
+    }
+
+    void hoverFeedbackToAssistiveTechnology_data()
+    {
+        QTest::addColumn<HoverFeedback::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("announced");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("button named by its texts") << HoverFeedback::Role::button << QString()
+                                                   << QAccessible::Button << QAccessibleActionInterface::pressAction();
+        QTest::newRow("radio button") << HoverFeedback::Role::radioButton << u"English"_s << QAccessible::RadioButton
+                                      << QAccessibleActionInterface::pressAction();
+        QTest::newRow("check box") << HoverFeedback::Role::checkBox << u"Start with the system"_s
+                                   << QAccessible::CheckBox << QAccessibleActionInterface::toggleAction();
+        QTest::newRow("expander") << HoverFeedback::Role::expander << u"Contacts"_s << QAccessible::Button
+                                  << QAccessibleActionInterface::pressAction();
+    }
+
+    void hoverFeedbackToAssistiveTechnology()
+    {
+        QFETCH(HoverFeedback::Role, role);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, announced);
+        QFETCH(QString, action);
+        QWidget *host = window(QSize(300, 200));
+        auto *row = new QWidget(host);
+        row->setAccessibleName(name);
+        new QLabel(u"Title"_s, row);
+        new QLabel(u"Subtitle"_s, row);
+        row->show();
+        HoverFeedback *feedback = HoverFeedback::attach(row, 8, role);
+        QSignalSpy clicked(feedback, &HoverFeedback::clicked);
+        QVERIFY(row->focusPolicy() & Qt::TabFocus);
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(row);
+        QCOMPARE(iface->role(), announced);
+        QCOMPARE(iface->text(QAccessible::Name), name.isEmpty() ? u"Title, Subtitle"_s : name);
+        QCOMPARE(iface->text(QAccessible::Description), name.isEmpty() ? QString() : u"Title, Subtitle"_s);
+        const bool checkable = role == HoverFeedback::Role::radioButton || role == HoverFeedback::Role::checkBox;
+        const bool expandable = role == HoverFeedback::Role::expander;
+        QCOMPARE(bool(iface->state().checkable), checkable);
+        QCOMPARE(bool(iface->state().expandable), expandable);
+        feedback->setOn(true);
+        QCOMPARE(bool(iface->state().checked), checkable);
+        QCOMPARE(bool(iface->state().expanded), expandable);
+
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        actions->doAction(action);
+        QCOMPARE(clicked.count(), 1);
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 2);
+        row->setEnabled(false);
+        actions->doAction(action);
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void fieldIconsAreNamed_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("search") << u"search"_s << i18n::tr("common.search") << false;
+        QTest::newRow("field icon") << u"email"_s << u"Email"_s << false;
+        QTest::newRow("clear") << u"clear"_s << i18n::tr("common.clearText") << true;
+    }
+
+    // Each icon inside a line edit is a button named by what it does.
+    void fieldIconsAreNamed()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, name);
+        QFETCH(bool, clears);
+        QWidget *host = window(QSize(300, 100));
+        auto *edit = new QLineEdit(host);
+        edit->setGeometry(10, 10, 260, 36);
+        auto *elsewhere = new QLineEdit(host);
+        elsewhere->setGeometry(10, 50, 260, 36);
+        elsewhere->show();
+        if (icon == u"search")
+            ui::addSearchIcon(edit);
+        else if (icon == u"clear")
+            ui::enableClearButton(edit);
+        else
+            ui::addLeadingIcon(edit, icon, name);
+        edit->setText(u"text"_s);   // the clear button shows only over text
+        edit->show();
+        elsewhere->setFocus();
+        QList<QToolButton *> shown;
+        for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                shown.append(button);
+        }
+        QCOMPARE(shown.size(), 1);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(shown.first());
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QVERIFY(!name.startsWith(u"common."_s));
+        // A click on a field's own icon puts the focus in it; the clear button empties it.
+        QTest::mouseClick(shown.first(), Qt::LeftButton);
+        QCOMPARE(edit->text().isEmpty(), clears);
+        if (!clears)
+            QTRY_VERIFY(edit->hasFocus());
     }
 
     void flowLayoutWraps_data()

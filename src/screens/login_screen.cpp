@@ -59,7 +59,9 @@ QPushButton *textButton(const QString &objectName, double px, bool bold, QWidget
     button->setObjectName(objectName);
     button->setProperty("variant", QStringLiteral("text"));
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { font-size: %1; font-weight: %2; padding: 6px 8px; }")
+    // The focus ring takes two pixels of the padding, so the link keeps its size.
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: %1; font-weight: %2; padding: 6px 8px; }"
+                                         "QPushButton:focus { border: 2px solid palette(highlight); padding: 4px 6px; }")
                               .arg(signed_out::pointSize(px))
                               .arg(bold ? 700 : 500));
     return button;

@@ -5,6 +5,7 @@
 #include "models/models.h"
 #include "services/desktop_events.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -215,6 +216,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setProperty("unread", unread_);
         setProperty("swipeable", swipeable_);
+        AccessibleControl::attach(this, AccessibleControl::Role::button, [this] { onOpen_(); });
     }
 
     QSize sizeHint() const override { return content_->sizeHint(); }

@@ -117,9 +117,12 @@ Row makeRow(const QString &objectName, QWidget *leading, bool withSubtitle, QWid
 }
 
 template <typename F>
-void onClick(QWidget *row, QObject *context, F action)
+HoverFeedback *onClick(QWidget *row, QObject *context, F action,
+                       HoverFeedback::Role role = HoverFeedback::Role::button)
 {
-    QObject::connect(HoverFeedback::attach(row, 12), &HoverFeedback::clicked, context, action);
+    HoverFeedback *feedback = HoverFeedback::attach(row, 12, role);
+    QObject::connect(feedback, &HoverFeedback::clicked, context, action);
+    return feedback;
 }
 
 void setRowTitle(const Row &row, const QString &title)
@@ -319,7 +322,7 @@ QWidget *SettingsScreen::buildLanguageCard(QWidget *parent)
         row.line->addWidget(check);
         languageChecks_.append({language.code, check});
         const QString code = language.code;
-        onClick(row.widget, this, [code] { L10n::instance()->setLanguage(code); });
+        onClick(row.widget, this, [code] { L10n::instance()->setLanguage(code); }, HoverFeedback::Role::radioButton);
         frame->layout()->addWidget(row.widget);
     }
     return frame;
@@ -338,10 +341,13 @@ QWidget *SettingsScreen::buildThemeCard(QWidget *parent)
         row.line->addWidget(mark);
         themeRows_.append({dark, row.widget, row.title, mark});
         texts_.append({row.title, dark ? QStringLiteral("settings.themeDark") : QStringLiteral("settings.themeLight")});
-        onClick(row.widget, this, [dark] {
-            if (AppState *state = AppState::instance())
-                state->setDarkTheme(dark);
-        });
+        onClick(
+            row.widget, this,
+            [dark] {
+                if (AppState *state = AppState::instance())
+                    state->setDarkTheme(dark);
+            },
+            HoverFeedback::Role::radioButton);
         frame->layout()->addWidget(row.widget);
     }
     return frame;
@@ -357,7 +363,11 @@ QCheckBox *SettingsScreen::addSwitchRow(QWidget *frame, const QString &objectNam
     row.line->addWidget(toggle);
     texts_.append({row.title, QString::fromLatin1(titleKey)});
     texts_.append({row.subtitle, QString::fromLatin1(hintKey)});
-    onClick(row.widget, toggle, [toggle] { toggle->click(); });
+    // The row is the switch to the keyboard and screen readers: one stop, named by its title.
+    HoverFeedback *feedback = onClick(row.widget, toggle, [toggle] { toggle->click(); }, HoverFeedback::Role::checkBox);
+    feedback->setOn(on);
+    connect(toggle, &QCheckBox::toggled, feedback, &HoverFeedback::setOn);
+    toggle->setFocusPolicy(Qt::NoFocus);
     frame->layout()->addWidget(row.widget);
     switchTitles_.append({toggle, row.title});
     return toggle;
@@ -439,8 +449,10 @@ void SettingsScreen::refresh()
     refreshUserCard();
 
     const QString current = L10n::currentLang();
-    for (const auto &[code, check] : std::as_const(languageChecks_))
+    for (const auto &[code, check] : std::as_const(languageChecks_)) {
         check->setVisible(code == current);
+        HoverFeedback::of(check->parentWidget())->setOn(code == current);
+    }
 
     const AppState *state = AppState::instance();
     const bool darkTheme = state && !theme::themeByName(state->themeName()).isLight;
@@ -450,9 +462,12 @@ void SettingsScreen::refresh()
         setGlyph(row.mark, marked ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
                  24, marked ? T::accent : T::muted);
         row.row->setAccessibleName(row.title->text());
+        HoverFeedback::of(row.row)->setOn(marked);
     }
-    for (const auto &[toggle, title] : std::as_const(switchTitles_))
+    for (const auto &[toggle, title] : std::as_const(switchTitles_)) {
         toggle->setAccessibleName(title->text());
+        toggle->parentWidget()->setAccessibleName(title->text());
+    }
 
     const Bootstrap *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr;
     companySection_->setVisible(state && state->can(QStringLiteral("company.edit")));

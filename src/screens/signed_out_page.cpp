@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -305,7 +306,7 @@ FormField::FormField(const QString &objectName, const QString &icon, QWidget *pa
     edit_->setObjectName(objectName);
     edit_->setFont(theme::font(14));
     if (!icon.isEmpty())
-        edit_->addAction(icons::icon(icon, &T::muted), QLineEdit::LeadingPosition);
+        icon_ = ui::addLeadingIcon(edit_, icon, QString());
     caption_->setBuddy(edit_);
     message_ = errorLine(objectName + QStringLiteral("Message"), 12, this);
     column->addWidget(caption_);
@@ -319,6 +320,8 @@ void FormField::setCaption(const QString &caption)
 {
     caption_->setText(caption);
     edit_->setAccessibleName(caption);
+    if (icon_)
+        icon_->setText(caption);
 }
 
 bool FormField::validate()
@@ -371,6 +374,10 @@ void ErrorBox::restyle()
         setStyleSheet(sheet);
 }
 
+namespace {
+constexpr int kFocusGap = 3;   // around a language pill, where its focus ring goes
+} // namespace
+
 LangPill::LangPill(QString code, QString nativeName, QWidget *parent)
     : QAbstractButton(parent), code_(std::move(code)), name_(std::move(nativeName)),
       look_(new QVariantAnimation(this))
@@ -404,28 +411,34 @@ void LangPill::setSelected(bool selected)
 QSize LangPill::sizeHint() const
 {
     const QFontMetrics fm(theme::font(12, QFont::DemiBold));
-    return {10 + 16 + 6 + fm.horizontalAdvance(name_) + 12, qMax(16, fm.height()) + 12};
+    return {10 + 16 + 6 + fm.horizontalAdvance(name_) + 12 + 2 * kFocusGap,
+            qMax(16, fm.height()) + 12 + 2 * kFocusGap};
 }
 
 void LangPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7);
+    // The pill leaves a margin for the focus ring, so the ring stands apart
+    // from the chosen pill's accent border.
+    const QRectF box = QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7).adjusted(kFocusGap, kFocusGap, -kFocusGap, -kFocusGap);
     const qreal radius = qMin<qreal>(20, box.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     p.fillPath(shape, theme::withOpacity(T::accent, 0.10 * shown_));
     HoverFeedback::paint(p, shape, T::accent, underMouse(), isDown());
-    const QColor border = hasFocus() ? T::accent : mix(theme::withOpacity(T::border, 0.6), T::accent, shown_);
-    p.setPen(QPen(border, hasFocus() ? 2 : 1 + 0.4 * shown_));
+    p.setPen(QPen(mix(theme::withOpacity(T::border, 0.6), T::accent, shown_), 1 + 0.4 * shown_));
     p.drawPath(shape);
 
     const qreal flagTop = (height() - 16) / 2.0;
-    p.drawPixmap(QPointF(10, flagTop), LangFlag::pixmap(code_, LangFlag::Shape::round, 16, devicePixelRatioF()));
+    p.drawPixmap(QPointF(kFocusGap + 10, flagTop), LangFlag::pixmap(code_, LangFlag::Shape::round, 16, devicePixelRatioF()));
     p.setFont(theme::font(12, shown_ >= 0.5 ? QFont::DemiBold : QFont::Normal));
     p.setPen(mix(T::text, T::accent, shown_));
-    p.drawText(QRectF(32, 0, width() - 32, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name_);
+    const qreal textLeft = kFocusGap + 32;
+    p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               name_);
+    if (hasFocus())
+        HoverFeedback::paintFocus(p, rect(), radius + kFocusGap);
 }
 
 QWidget *languagePills(QWidget *parent)

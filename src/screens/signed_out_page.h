@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -130,6 +131,7 @@ public:
 private:
     QLabel *caption_;
     QLineEdit *edit_;
+    QAction *icon_ = nullptr;
     QLabel *message_;
     Validator validator_;
     QString messageKey_;

@@ -83,7 +83,8 @@ public:
         arrow_->setFixedSize(24, 24);
         row->addWidget(arrow_);
         column->addWidget(header_);
-        connect(HoverFeedback::attach(header_, 12), &HoverFeedback::clicked, this, [this] { setOpen(!open_); });
+        connect(HoverFeedback::attach(header_, 12, HoverFeedback::Role::expander), &HoverFeedback::clicked, this,
+                [this] { setOpen(!open_); });
 
         // Rich text only for the line height: the body is escaped first.
         body_ = new QLabel(this);
@@ -106,6 +107,7 @@ private:
         open_ = open;
         body_->setVisible(open);
         header_->setProperty("expanded", open);
+        HoverFeedback::of(header_)->setOn(open);
         const qreal ratio = devicePixelRatioF();
         arrow_->setPixmap(icons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), &T::muted)
                               .pixmap(QSize(24, 24), ratio));

@@ -1,9 +1,15 @@
 #include "ui/busy_button.h"
 
+#include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 
+#include <QPainter>
 #include <QPixmap>
+
+namespace {
+constexpr int kFocusRadius = 9;   // the corners of the stylesheet's buttons
+} // namespace
 
 BusyButton::BusyButton(const QString &objectName, int spinnerSize, QWidget *parent) : QPushButton(parent)
 {
@@ -54,6 +60,15 @@ void BusyButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
     placeSpinner();
+}
+
+void BusyButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    HoverFeedback::paintFocus(painter, rect(), kFocusRadius);
 }
 
 void BusyButton::placeSpinner()

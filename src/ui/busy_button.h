@@ -1,7 +1,8 @@
 #pragma once
 // A push button that shows a progress circle while its request runs, and is
 // disabled meanwhile. With an icon, the circle takes the icon's place and the
-// label stays; without one, the circle replaces the label.
+// label stays; without one, the circle replaces the label. The keyboard focus
+// shows as a ring inside its fill.
 
 #include <QPushButton>
 #include <QString>
@@ -22,6 +23,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();

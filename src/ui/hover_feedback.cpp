@@ -1,6 +1,7 @@
 #include "ui/hover_feedback.h"
 
 #include "theme.h"
+#include "ui/accessible_control.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -47,9 +48,29 @@ void HoverFeedback::paint(QPainter &painter, const QPainterPath &shape, const QC
     painter.restore();
 }
 
-HoverFeedback *HoverFeedback::attach(QWidget *target, int radius)
+void HoverFeedback::paintFocus(QPainter &painter, const QRectF &box, qreal radius)
 {
-    return new HoverFeedback(target, radius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(T::accent, 2));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    painter.setPen(QPen(T::card, 1.5));
+    const qreal inner = qMax<qreal>(0, radius - 2);
+    painter.drawRoundedRect(box.adjusted(2.75, 2.75, -2.75, -2.75), inner, inner);
+    painter.restore();
+}
+
+HoverFeedback *HoverFeedback::attach(QWidget *target, int radius, Role role)
+{
+    auto *feedback = new HoverFeedback(target, radius);
+    AccessibleControl::attach(target, role, [feedback] { feedback->click(); });
+    return feedback;
+}
+
+HoverFeedback *HoverFeedback::of(const QWidget *target)
+{
+    return target->findChild<HoverFeedback *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 HoverFeedback::HoverFeedback(QWidget *target, int radius)
@@ -62,6 +83,18 @@ HoverFeedback::HoverFeedback(QWidget *target, int radius)
     layer_->setGeometry(target->rect());
     layer_->raise();
     target->installEventFilter(this);
+}
+
+void HoverFeedback::setOn(bool on)
+{
+    if (AccessibleControl *control = AccessibleControl::of(target_))
+        control->setOn(on);
+}
+
+void HoverFeedback::click()
+{
+    if (target_->isEnabled())
+        Q_EMIT clicked();
 }
 
 void HoverFeedback::setState(bool hovered, bool pressed)
@@ -80,11 +113,8 @@ void HoverFeedback::paintLayer(QPainter &painter) const
     const QRectF r = QRectF(target_->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     shape.addRoundedRect(r, radius_, radius_);
     paint(painter, shape, T::text, hovered_, pressed_);
-    if (target_->hasFocus() && target_->isEnabled()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(T::accent, 1.5));
-        painter.drawPath(shape);
-    }
+    if (target_->hasFocus() && target_->isEnabled())
+        paintFocus(painter, target_->rect(), radius_);
 }
 
 bool HoverFeedback::eventFilter(QObject *watched, QEvent *event)
@@ -122,14 +152,14 @@ bool HoverFeedback::eventFilter(QObject *watched, QEvent *event)
             const bool inside = target_->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
             setState(inside, false);
             if (inside)
-                Q_EMIT clicked();
+                click();
             return true;
         }
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (target_->isEnabled() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-            Q_EMIT clicked();
+            click();
             return true;
         }
         break;

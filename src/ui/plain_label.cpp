@@ -56,6 +56,9 @@ QWidget *labeled(const QString &label, QWidget *input, QWidget *error, Density d
     column->setSpacing(compact ? 3 : 6);
     QLabel *caption = mutedLabel(label, compact ? 11.5 : 12.5, QFont::Medium);
     caption->setBuddy(input);
+    // Some inputs (a combo box on Linux) take their name from the value, not the buddy.
+    if (input->accessibleName().isEmpty())
+        input->setAccessibleName(label);
     column->addWidget(caption);
     column->addWidget(input);
     if (error)

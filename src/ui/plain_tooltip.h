@@ -2,16 +2,18 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace ui {
 
-// A tooltip that shows `text` as it is: tooltips guess rich text, so the text is
-// escaped and marked up once.
-inline QString plainToolTip(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
-           + QStringLiteral("</p>");
-}
+// A tooltip that shows `text` as it is. Tooltips guess rich text, so a text
+// that looks like markup is escaped and marked up once; any other goes as it
+// is, which keeps the accessible description (the tooltip by default) plain.
+QString plainToolTip(const QString &text);
+
+// The tooltip of a widget showing a text from outside (the server, the user):
+// shown as it is, and described to assistive technology by the text itself
+// even when it had to be marked up.
+void setPlainToolTip(QWidget *widget, const QString &text);
 
 } // namespace ui

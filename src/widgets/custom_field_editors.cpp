@@ -466,7 +466,7 @@ public:
         setEnabled(!def.isReadonly);
         QAction *pick = addAction(icons::icon(QStringLiteral("palette"), &T::muted), QLineEdit::LeadingPosition);
         pick->setObjectName(QStringLiteral("cfPickColor_") + def.fieldName);
-        pick->setToolTip(i18n::tr(QStringLiteral("cf.pickColor")));
+        pick->setText(i18n::tr(QStringLiteral("cf.pickColor")));
         QObject::connect(pick, &QAction::triggered, this, [this] { utils::detached(choose(), "colour dialog"); });
         QObject::connect(this, &QLineEdit::textChanged, this, [name = def.fieldName, c, changed](const QString &text) {
             c->set(name, text);
@@ -507,7 +507,7 @@ public:
         setEnabled(!def.isReadonly);
         upload_ = addAction(icons::icon(QStringLiteral("upload_file"), &T::muted), QLineEdit::TrailingPosition);
         upload_->setObjectName(QStringLiteral("cfUpload_") + def.fieldName);
-        upload_->setToolTip(i18n::tr(QStringLiteral("cf.uploadFile")));
+        upload_->setText(i18n::tr(QStringLiteral("cf.uploadFile")));
         QObject::connect(upload_, &QAction::triggered, this, [this] { utils::detached(pickAndUpload(), "custom field upload"); });
         QObject::connect(this, &QLineEdit::textChanged, this, [name = def.fieldName, c, changed](const QString &text) {
             c->set(name, text);

@@ -182,14 +182,16 @@ CustomFieldsForm::CustomFieldsForm(std::shared_ptr<CustomFieldsController> contr
     column->addSpacing(8);
     const auto changed = [this] { Q_EMIT valuesChanged(); };
     for (const CustomFieldDef &def : controller_->defs()) {
+        QWidget *input = cf_editors::makeInput(def, controller_, changed, this);
         if (def.fieldType != CfType::checkbox) {
             const QString mark = def.isRequired ? QStringLiteral(" *") : QString();
             QLabel *label = mutedLabel(def.fieldLabel + mark, 12.5, QFont::DemiBold);
             label->setObjectName(QStringLiteral("cfLabel_") + def.fieldName);
+            label->setBuddy(input);
             column->addWidget(label);
             column->addSpacing(5);
         }
-        column->addWidget(cf_editors::makeInput(def, controller_, changed, this));
+        column->addWidget(input);
         column->addSpacing(12);
     }
 }

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -127,7 +128,7 @@ void EntityListView::buildSearchRow(QVBoxLayout *column)
         const QString hint = i18n::tr(QStringLiteral("common.search"));
         search_->setPlaceholderText(hint);
         search_->setAccessibleName(hint);
-        search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+        ui::addSearchIcon(search_);
         connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
         row->addWidget(search_, options_.filters.isEmpty() ? 1 : 2);
     }
@@ -283,6 +284,7 @@ QWidget *EntityListView::buildPageSizes()
     pageSizeBox_ = new QComboBox;
     pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
     pageSizeBox_->setAccessibleName(caption);
+    label->setBuddy(pageSizeBox_);
     QList<int> sizes = options_.pageSizes;
     sizes.append(options_.pageSize);
     std::sort(sizes.begin(), sizes.end());

@@ -229,7 +229,7 @@ private:
         const QString full = button->property("fullText").toString();
         const int room = button->width() - button->iconSize().width() - 56;
         button->setText(room > 0 ? button->fontMetrics().elidedText(full, Qt::ElideRight, room) : full);
-        button->setToolTip(ui::plainToolTip(full));
+        ui::setPlainToolTip(button, full);
     }
 
     void resizeEvent(QResizeEvent *event) override

@@ -4,8 +4,8 @@
 #include "models/models.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
-#include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
@@ -193,8 +193,8 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     field_->setObjectName(QStringLiteral("pickerSearch"));
     field_->setPlaceholderText(options_.hint);
     field_->setAccessibleName(i18n::tr(QStringLiteral("common.search")));
-    field_->setClearButtonEnabled(true);
-    field_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::enableClearButton(field_);
+    ui::addSearchIcon(field_);
     contentColumn->addWidget(field_);
     contentColumn->addWidget(buildResults(), 1);
     column->addWidget(content);

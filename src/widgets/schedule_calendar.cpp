@@ -76,7 +76,7 @@ public:
     {
         setObjectName(QStringLiteral("calEventChip"));
         setAccessibleName(event_.title);
-        setToolTip(ui::plainToolTip(event_.title));
+        ui::setPlainToolTip(this, event_.title);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(tiny_ ? 18 : 24);
     }

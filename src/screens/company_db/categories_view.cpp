@@ -5,7 +5,7 @@
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/company_db/cdb_ui.h"
 #include "theme.h"
-#include "ui/icons.h"
+#include "ui/field_icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
@@ -163,7 +163,7 @@ CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> on
     search_->setObjectName(QStringLiteral("categorySearch"));
     search_->setPlaceholderText(i18n::tr("cdb2.searchCategory"));
     search_->setAccessibleName(i18n::tr("cdb2.searchCategory"));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(search_);

@@ -6,6 +6,7 @@
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
@@ -111,7 +112,7 @@ QWidget *CdbCompaniesView::buildFilters()
     search_->setObjectName(QStringLiteral("companySearch"));
     search_->setPlaceholderText(i18n::tr("cdb2.searchCompany"));
     search_->setAccessibleName(i18n::tr("cdb2.searchCompany"));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     // Typing only restarts the timer: one request once the typing pauses.
     connect(search_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
     filtersLayout_->addWidget(search_, 3);

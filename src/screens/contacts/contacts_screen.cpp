@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
@@ -238,8 +239,8 @@ void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
     const QString hint = i18n::tr("contacts.searchHint");
     search_->setPlaceholderText(hint);
     search_->setAccessibleName(hint);
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
-    search_->setClearButtonEnabled(true);
+    ui::addSearchIcon(search_);
+    ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         // Emptied (also by the clear button): at once; typing: after a pause.
         if (text.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -342,7 +343,7 @@ QWidget *CommunicationsTab::buildFilters()
     search_ = new QLineEdit(filterPanel_);
     search_->setObjectName(QStringLiteral("communicationsSearch"));
     search_->setPlaceholderText(i18n::tr("common.search") + QStringLiteral("..."));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &value) {
         filters_.search = value;
         searchTimer_.start();

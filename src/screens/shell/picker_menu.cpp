@@ -64,7 +64,9 @@ void PickerMenu::addOption(const QString &objectName, QWidget *leading, const QS
         line->addWidget(new Glyph(QStringLiteral("check"), checkSize, &T::accent));
     else
         line->addSpacing(checkSize);
-    connect(HoverFeedback::attach(row, 6), &HoverFeedback::clicked, this, [this, choose = std::move(choose)] {
+    HoverFeedback *feedback = HoverFeedback::attach(row, 6, HoverFeedback::Role::radioButton);
+    feedback->setOn(current);
+    connect(feedback, &HoverFeedback::clicked, this, [this, choose = std::move(choose)] {
         const auto chosen = choose;   // the menu goes away first
         close();
         chosen();

@@ -7,7 +7,7 @@
 #include "screens/shell/theme_picker.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/icons.h"
+#include "ui/field_icons.h"
 #include "ui/window_frame.h"
 
 #include <QHBoxLayout>
@@ -41,7 +41,7 @@ AppShell::TitleBar::TitleBar(shell::TitleBarActions actions, QWidget *parent) : 
     search_->setObjectName(QStringLiteral("shellSearchField"));
     search_->setFixedSize(shell::kSearchFullWidth, 30);
     search_->setFont(theme::font(12.5));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
+    ui::addSearchIcon(search_);
     connect(search_, &QLineEdit::returnPressed, this, [this] { actions_.search(search_->text()); });
     row->addWidget(search_);
     row->addStretch(1);

@@ -1,0 +1,40 @@
+#include "ui/field_icons.h"
+
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/icons.h"
+
+#include <QAction>
+
+namespace ui {
+
+QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
+                      QLineEdit::ActionPosition position)
+{
+    QAction *action = edit->addAction(icons::icon(icon, &T::muted), position);
+    action->setText(name);
+    return action;
+}
+
+QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName)
+{
+    QAction *action = addFieldIcon(edit, icon, fieldName, QLineEdit::LeadingPosition);
+    QObject::connect(action, &QAction::triggered, edit, [edit] { edit->setFocus(Qt::MouseFocusReason); });
+    return action;
+}
+
+QAction *addSearchIcon(QLineEdit *edit)
+{
+    return addLeadingIcon(edit, QStringLiteral("search"), i18n::tr("common.search"));
+}
+
+void enableClearButton(QLineEdit *edit)
+{
+    edit->setClearButtonEnabled(true);
+    // Qt's own clear action comes without a text, so its button has no name.
+    const auto name = QStringLiteral("_q_qlineeditclearaction");
+    if (auto *clear = edit->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+        clear->setText(i18n::tr("common.clearText"));
+}
+
+} // namespace ui

@@ -1,0 +1,23 @@
+#pragma once
+// The icons inside a line edit. Each is a button to assistive technology, so
+// each is named by what a click on it does.
+
+#include <QLineEdit>
+
+class QAction;
+class QString;
+
+namespace ui {
+
+// An icon at `position` that does what `name` says; the name is also its tooltip.
+QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
+                      QLineEdit::ActionPosition position);
+// The leading icon of a field (the magnifier of a search, the envelope of an
+// e-mail): a click on it puts the focus in the field, whose caption it bears.
+QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName);
+// The magnifier of a search field, named "Search".
+QAction *addSearchIcon(QLineEdit *edit);
+// The clear button of a field, shown while it has text, named for emptying it.
+void enableClearButton(QLineEdit *edit);
+
+} // namespace ui
