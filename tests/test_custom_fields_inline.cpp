@@ -9,6 +9,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/custom_fields.h"

@@ -5,6 +5,7 @@
 #include "models/custom_field.h"
 #include "models/custom_form.h"
 #include "models/models_extra.h"
+#include "models/readers.h"
 #include "models/records.h"
 
 #include <QRandomGenerator>

@@ -11,6 +11,7 @@
 
 #include "i18n/i18n.h"
 #include "i18n/strings_auto2.h"
+#include "models/readers.h"
 #include "screens/dashboard.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/tasks_screen.h"

@@ -3,7 +3,8 @@
 #include "api/api_client.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/notification.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "utils/key_value_store.h"
 

@@ -1,5 +1,7 @@
 #include "models/models_extra.h"
 
+#include "models/readers.h"
+
 #include <QRegularExpression>
 
 using namespace models;

@@ -2,7 +2,13 @@
 // E-mail inbox, marketing posts, company locations and the users and teams of
 // the company administration.
 
-#include "models/models.h"
+#include "utils/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace models {
 // An HTML body as readable text, in time linear in its length.

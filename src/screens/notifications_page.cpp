@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "app/desktop_integration.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"

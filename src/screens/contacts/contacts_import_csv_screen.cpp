@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/contacts/contacts_import_row_editor.h"
 #include "theme.h"
 #include "ui/elided_label.h"

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"

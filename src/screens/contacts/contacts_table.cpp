@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/initials_avatar.h"
