@@ -334,6 +334,23 @@ QStringList textForms(const Json &list)
     return result;
 }
 
+QStringList asStringList(const Json &value)
+{
+    if (value.is_string()) {
+        const QString text = textForm(value);
+        const Json decoded = json::parse(text.toUtf8());
+        if (decoded.is_discarded())
+            return text.isEmpty() ? QStringList() : QStringList{text};
+        return decoded.is_array() ? textForms(decoded) : QStringList();
+    }
+    return value.is_array() ? textForms(value) : QStringList();
+}
+
+bool isSet(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
 } // namespace models
 
 // ---- Names --------------------------------------------------------------------

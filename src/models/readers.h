@@ -76,6 +76,11 @@ QString initialsOf(const QString &first, const QString &last, const QString &non
 bool asBoolOrTrue(const Json &value);
 // The text form of every element of a list.
 QStringList textForms(const Json &list);
+// A list the server sends as JSON or as a text holding JSON; a text that is
+// not JSON is the one element.
+QStringList asStringList(const Json &value);
+// A text that is there and not empty.
+bool isSet(const std::optional<QString> &text);
 
 // The value, or a JSON null when there is none (for writers).
 template <typename T>
