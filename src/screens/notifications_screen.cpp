@@ -1,4 +1,4 @@
-#include "screens/notifications_page.h"
+#include "screens/notifications_screen.h"
 
 #include "api/api_client.h"
 #include "app/desktop_integration.h"
