@@ -2,6 +2,7 @@
 // check before a save, failures, the busy guard, stored custom values, closing,
 // focus, the assignee picker and the responsive rows.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -15,7 +16,6 @@
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
-#include "widgets/custom_fields.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // the filter count, the export file, table and tiles, row actions, the
 // selection across pages and the bulk delete.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -25,7 +26,6 @@
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 

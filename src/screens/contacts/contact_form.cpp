@@ -1,6 +1,7 @@
 #include "screens/contacts/contact_form.h"
 
 #include "api/api_client.h"
+#include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
 #include "models/readers.h"
@@ -14,7 +15,6 @@
 #include "ui/responsive.h"
 #include "utils/validators.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 #include "widgets/form/custom_fields_section.h"
 #include "widgets/form/form_frame.h"
 

@@ -1,6 +1,7 @@
 #include "screens/contacts/contacts_table.h"
 
 #include "api/api_client.h"
+#include "custom_fields/values.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -8,7 +9,6 @@
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
-#include "widgets/custom_fields.h"
 #include "widgets/pill.h"
 
 #include <QCheckBox>
