@@ -1,4 +1,4 @@
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 
 #include "models/readers.h"
 
