@@ -1,6 +1,7 @@
 // How much the model layer adds to reading a large list reply: the bare JSON
 // parse of a 10,000-contact page against the parse plus Paged<Contact>.
-#include "models/models.h"
+#include "models/contact.h"
+#include "models/paged.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Readers of outside input on hostile sizes: the JSON parse of a 100,000-key
 // object against nlohmann::json (no key order kept) on the same text, and the
 // e-mail HTML clean-up of 100,000 unclosed "<style>" tags (700 KB).
-#include "models/models_extra.h"
+#include "models/email.h"
 #include "utils/json.h"
 
 #include <QElapsedTimer>

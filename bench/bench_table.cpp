@@ -1,6 +1,6 @@
 // Times a page of rows from the reply bytes to the painted table, and scrolling
 // through it, for 100 and 1,000 rows, in the plain and the frozen layout.
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "utils/json.h"
 #include "widgets/entity_list.h"

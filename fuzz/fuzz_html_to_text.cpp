@@ -1,5 +1,5 @@
 // The e-mail HTML clean-up on any text.
-#include "models/models_extra.h"
+#include "models/email.h"
 
 #include <cstddef>
 #include <cstdint>

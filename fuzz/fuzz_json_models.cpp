@@ -1,10 +1,20 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/bootstrap.h"
+#include "models/call.h"
+#include "models/contact.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
-#include "models/models.h"
-#include "models/models_extra.h"
+#include "models/email.h"
+#include "models/location.h"
+#include "models/marketing_post.h"
+#include "models/notification.h"
+#include "models/paged.h"
+#include "models/product.h"
+#include "models/readers.h"
 #include "models/records.h"
+#include "models/task.h"
+#include "models/team.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The lenient number and date readers and the field validators on any text.
-#include "models/models.h"
+#include "models/readers.h"
 #include "utils/validators.h"
 
 #include <cstddef>

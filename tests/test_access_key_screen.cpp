@@ -9,7 +9,7 @@
 #include "api/api_client.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/access_key_screen.h"
 #include "screens/login_screen.h"
 #include "state/app_state.h"

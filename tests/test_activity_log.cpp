@@ -12,7 +12,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/contacts_archive_screen.h"
 #include "screens/customers/customer_records_screen.h"

@@ -8,7 +8,7 @@
 #include "api/reply_envelope.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
 #include "utils/log_redaction.h"

@@ -2,12 +2,9 @@
 // texts the product already fixes.
 #include "test_main.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/catalogue.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
-#include "i18n/strings_contacts2.h"
-#include "i18n/strings_mkt2.h"
-#include "i18n/strings_webpages.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -184,15 +181,15 @@ private Q_SLOTS:
         QCOMPARE(i18n::tr(QStringLiteral("ai.title")), QStringLiteral("KELO Assistant"));
         i18n::setBrandOverride(QStringLiteral("Acme"));
         QCOMPARE(i18n::tr(QStringLiteral("ai.title")), QStringLiteral("Acme Assistant"));
-        QVERIFY(strings_mkt2::trM(QStringLiteral("mkt2.sa.fbConnected")).contains(QStringLiteral("KELO")));
-        QVERIFY(!strings_webpages::trW(QStringLiteral("wp.assistant")).contains(QStringLiteral("KELO")));
+        QVERIFY(i18n::marketingText(QStringLiteral("mkt2.sa.fbConnected")).contains(QStringLiteral("KELO")));
+        QVERIFY(!i18n::webpagesText(QStringLiteral("wp.assistant")).contains(QStringLiteral("KELO")));
         i18n::setBrandOverride(std::nullopt);
 
         // The website-pages texts are never merged; the area lookups read their own.
         QCOMPARE(i18n::tr(QStringLiteral("wp.title")), QStringLiteral("wp.title"));
-        QVERIFY(strings_webpages::trW(QStringLiteral("wp.title")) != QStringLiteral("wp.title"));
-        QVERIFY(strings_contacts2::tr2(QStringLiteral("c2.campaign")) != QStringLiteral("c2.campaign"));
-        QVERIFY(strings_auto2::tr2(QStringLiteral("a2.notifyChannels")) != QStringLiteral("a2.notifyChannels"));
+        QVERIFY(i18n::webpagesText(QStringLiteral("wp.title")) != QStringLiteral("wp.title"));
+        QVERIFY(i18n::contactsText(QStringLiteral("c2.campaign")) != QStringLiteral("c2.campaign"));
+        QVERIFY(i18n::automationsText(QStringLiteral("a2.notifyChannels")) != QStringLiteral("a2.notifyChannels"));
 
         // The online-import texts have no Spanish: English stands in, not the key.
         l10n->setLanguage(QStringLiteral("es"));

@@ -10,6 +10,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"
 #include "ui/file_dialogs.h"

@@ -9,8 +9,8 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
 #include "screens/company_db/category_buy_dialog.h"
@@ -41,7 +41,6 @@ const QString kCities = u"/api/v1/cdb-companies/cities"_s;
 const QString kCompanies = u"/api/v1/cdb-companies"_s;
 const QString kPurchase = u"/api/v1/billing/limit-purchase-requests"_s;
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 // Single quotes stand for double ones (raw strings with addresses confuse moc).
 Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
@@ -185,7 +184,7 @@ private Q_SLOTS:
             QCOMPARE(c->property("access").toString(), QLatin1String(access));
             QCOMPARE(c->property("iconName").toString(), QLatin1String(icon));
         }
-        QCOMPARE(card(5)->findChild<QLabel *>(u"categoryCount"_s)->text(), u"0 "_s + tr2("cdb2.companiesSuffix"));
+        QCOMPARE(card(5)->findChild<QLabel *>(u"categoryCount"_s)->text(), u"0 "_s + i18n::contactsText("cdb2.companiesSuffix"));
     }
 
     void categorySearch_data()
@@ -207,7 +206,7 @@ private Q_SLOTS:
         for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
             QCOMPARE(card(id.toLongLong()) != nullptr, shown.contains(id));
         auto *message = this->shown<QLabel>(u"categoriesMessage"_s);
-        QCOMPARE(message && message->text() == tr2("cdb2.noCategories"), shown.isEmpty());
+        QCOMPARE(message && message->text() == i18n::contactsText("cdb2.noCategories"), shown.isEmpty());
         QCOMPARE(requests(GET, kCategories).size(), 1);   // searched on the client
     }
 
@@ -256,8 +255,8 @@ private Q_SLOTS:
         openScreen();
         QTest::mouseClick(card(3), Qt::LeftButton);   // pending
         QTRY_VERIFY(route());
-        QCOMPARE(routeText("appDialogMessage"), tr2("cdb2.pendingNotice"));
-        QCOMPARE(routeText("appDialogTitle"), tr2("cdb2.badgePending"));
+        QCOMPARE(routeText("appDialogMessage"), i18n::contactsText("cdb2.pendingNotice"));
+        QCOMPARE(routeText("appDialogTitle"), i18n::contactsText("cdb2.badgePending"));
         QVERIFY(!route()->findChild<CategoryBuyDialog *>());
         QTest::keyClick(route(), Qt::Key_Escape);
         QTRY_VERIFY(!route());
@@ -271,7 +270,7 @@ private Q_SLOTS:
         openCategory(1);
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
-        QCOMPARE(shown<QLabel>(u"listTotal"_s)->text(), u"25 "_s + tr2("cdb2.companiesSuffix"));
+        QCOMPARE(shown<QLabel>(u"listTotal"_s)->text(), u"25 "_s + i18n::contactsText("cdb2.companiesSuffix"));
     }
 
     // ---- Purchase -------------------------------------------------------------------
@@ -283,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(screen->categoriesView()->unitPrice(), 40);   // the reply has none
         QTest::mouseClick(card(4), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
-        QCOMPARE(routeText("buyCount"), u"1 234 "_s + tr2("cdb2.companiesSuffix"));
+        QCOMPARE(routeText("buyCount"), u"1 234 "_s + i18n::contactsText("cdb2.companiesSuffix"));
         QCOMPARE(routeText("buyUnitPrice"), u"40 AMD"_s);
         QCOMPARE(routeText("buyTotal"), u"49 360 AMD"_s);
 
@@ -297,8 +296,8 @@ private Q_SLOTS:
         QCOMPARE(requests(POST, kPurchase).size(), 1);
         QCOMPARE(QString::fromStdString(requests(POST, kPurchase).first().json->dump()),
                  uR"({"limit_key":"cdb_category_4","quantity":1234,"note":"Ընկերությունների ցանկ — Real Estate Agency"})"_s);
-        QCOMPARE(routeText("buySuccess"), tr2("cdb2.requestSent") + u"\nReal Estate Agency — 49 360 AMD\n\n"_s
-                                              + tr2("cdb2.waitApproval"));
+        QCOMPARE(routeText("buySuccess"), i18n::contactsText("cdb2.requestSent") + u"\nReal Estate Agency — 49 360 AMD\n\n"_s
+                                              + i18n::contactsText("cdb2.waitApproval"));
         QTRY_COMPARE(requests(GET, kCategories).size(), 2);   // the card shows the new status
         QTest::mouseClick(inRoute<QPushButton>(u"buyOk"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
@@ -309,7 +308,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("error");
         QTest::addColumn<QString>("shown");
         QTest::newRow("server text") << QByteArray("Limit reached") << u"Limit reached"_s;
-        QTest::newRow("empty text") << QByteArray() << tr2("cdb2.requestFailed");
+        QTest::newRow("empty text") << QByteArray() << i18n::contactsText("cdb2.requestFailed");
     }
 
     void purchaseFailure()
@@ -336,7 +335,7 @@ private Q_SLOTS:
         QTest::mouseClick(card(5), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
         QCOMPARE(routeText("buyTotal"), u"0 AMD"_s);
-        QCOMPARE(routeText("buyEmptyNote"), tr2("cdb2.emptyCategory"));
+        QCOMPARE(routeText("buyEmptyNote"), i18n::contactsText("cdb2.emptyCategory"));
         auto *send = inRoute<QPushButton>(u"buySend"_s);
         QVERIFY(!send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);

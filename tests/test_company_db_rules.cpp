@@ -4,7 +4,7 @@
 #include "json_fixtures.h"
 #include "test_main.h"
 
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 
 using namespace Qt::StringLiterals;
 

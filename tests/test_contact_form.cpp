@@ -2,20 +2,20 @@
 // check before a save, failures, the busy guard, stored custom values, closing,
 // focus, the assignee picker and the responsive rows.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "screens/contacts/contact_form.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
-#include "widgets/custom_fields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,7 +92,6 @@ Json duplicateReply(int blocking, int warning)
 
 QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -379,10 +378,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("saved");
         const QString bob = u"Bob Cho ("_s + i18n::tr(u"contacts.customer"_s) + u")"_s;
-        const QString blocked = tr2("c2.dupBlockedMsg").replace(u"{name}"_s, bob);
-        const QString oneWarning = tr2("c2.dupWarnMsg").replace(u"{name}"_s, bob).replace(u"{more}"_s, QString());
-        const QString threeWarnings = tr2("c2.dupWarnMsg").replace(u"{name}"_s, bob)
-                                          .replace(u"{more}"_s, tr2("c2.dupMore").replace(u"{n}"_s, u"2"_s));
+        const QString blocked = i18n::contactsText("c2.dupBlockedMsg").replace(u"{name}"_s, bob);
+        const QString oneWarning = i18n::contactsText("c2.dupWarnMsg").replace(u"{name}"_s, bob).replace(u"{more}"_s, QString());
+        const QString threeWarnings = i18n::contactsText("c2.dupWarnMsg").replace(u"{name}"_s, bob)
+                                          .replace(u"{more}"_s, i18n::contactsText("c2.dupMore").replace(u"{n}"_s, u"2"_s));
         QTest::newRow("no match") << 0 << 0 << false << QString() << QString() << true;
         QTest::newRow("blocking match") << 1 << 0 << false << u"ok"_s << blocked << false;
         QTest::newRow("blocking wins over warnings") << 1 << 3 << false << u"ok"_s << blocked << false;

@@ -4,6 +4,7 @@
 // encoding warning and leaving the page; the contacts list's import button,
 // who is offered it, and the list's reload after an import.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "session_fixtures.h"
@@ -18,7 +19,6 @@
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
-#include "widgets/custom_fields.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 // the filter count, the export file, table and tiles, row actions, the
 // selection across pages and the bulk delete.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -9,8 +10,8 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contacts_filters.h"
 #include "screens/contacts/contacts_screen.h"
@@ -25,7 +26,6 @@
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
@@ -53,7 +53,6 @@ namespace {
 const QString kContacts = u"/api/v1/contacts"_s;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-QString text2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 Json contactRow(qint64 id, const char *type, const QString &first, const QString &last = u"Sargsyan"_s)
 {
@@ -588,11 +587,11 @@ private Q_SLOTS:
                                text("contacts.company")};
         QTest::newRow("all") << ContactsView::all
                              << lead + QStringList{text("contacts.type"), text("contacts.status"),
-                                                   text("contacts.assignedTo"), text2("c2.created"),
+                                                   text("contacts.assignedTo"), i18n::contactsText("c2.created"),
                                                    text("common.actions")};
         QTest::newRow("leads") << ContactsView::leads
                                << lead + QStringList{text("contacts.leadSource"), text("contacts.status"),
-                                                     text("leads.score"), text2("c2.created"), text("common.actions")};
+                                                     text("leads.score"), i18n::contactsText("c2.created"), text("common.actions")};
         QTest::newRow("customers") << ContactsView::customers
                                    << lead + QStringList{text("customers.debit"), text("customers.credit"),
                                                          text("customers.balance"), text("customers.lastPurchase"),
@@ -723,9 +722,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("done");
         QTest::newRow("convert a lead") << QByteArray("lead") << u"/api/v1/contacts/5/convert"_s
-                                        << text2("c2.convertConfirmTitle") << text("contacts.converted");
+                                        << i18n::contactsText("c2.convertConfirmTitle") << text("contacts.converted");
         QTest::newRow("revert a customer") << QByteArray("customer") << u"/api/v1/contacts/5/revert"_s
-                                           << text2("c2.revertConfirmTitle") << text2("c2.reverted");
+                                           << i18n::contactsText("c2.revertConfirmTitle") << i18n::contactsText("c2.reverted");
     }
 
     void typeChanges()

@@ -1,6 +1,9 @@
 // Custom fields on records: the definitions cache, the controller's collect and
 // validate for every kind, the form's inputs, the view and the list cells.
 #include "await.h"
+#include "custom_fields/cache.h"
+#include "custom_fields/controller.h"
+#include "custom_fields/values.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"

@@ -1,6 +1,7 @@
 // The in-place manager of custom fields: loading the table, the create and edit
 // dialog with the body it sends, activation, reordering and deleting.
 #include "await.h"
+#include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -9,9 +10,9 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/modal_route.h"
-#include "widgets/custom_fields.h"
 #include "widgets/custom_fields_inline.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/record_cells.h"
 #include "screens/customers/record_forms.h"

@@ -6,7 +6,7 @@
 #include "demo_collection.h"
 #include "demo_seed.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 using namespace models;
 

@@ -6,7 +6,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"

@@ -4,7 +4,8 @@
 #include "json_fixtures.h"
 #include "test_main.h"
 
-#include "models/models.h"
+#include "models/bootstrap.h"
+#include "models/readers.h"
 
 using namespace Qt::StringLiterals;
 

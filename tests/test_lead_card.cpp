@@ -8,8 +8,8 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_contacts2.h"
 #include "screens/contacts/lead_card.h"
 #include "theme.h"
 #include "ui/initials_avatar.h"
@@ -55,7 +55,6 @@ Json withType(const char *type)
     return reply;
 }
 
-QString tr2(const char *key) { return strings_contacts2::tr2(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -327,8 +326,8 @@ private Q_SLOTS:
         auto task = open();
         trigger(u"leadCardConvert"_s);
         QTRY_VERIFY(over<QLabel>(u"appDialogMessage"_s));
-        QCOMPARE(over<QLabel>(u"appDialogMessage"_s)->text(), tr2("c2.convertConfirmMsg"));
-        QCOMPARE(over<QLabel>(u"appDialogTitle"_s)->text(), tr2("c2.convertConfirmTitle"));
+        QCOMPARE(over<QLabel>(u"appDialogMessage"_s)->text(), i18n::contactsText("c2.convertConfirmMsg"));
+        QCOMPARE(over<QLabel>(u"appDialogTitle"_s)->text(), i18n::contactsText("c2.convertConfirmTitle"));
         over<QPushButton>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
         if (!confirm) {
             QTRY_VERIFY(!over<QLabel>(u"appDialogMessage"_s));

@@ -5,7 +5,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 #include "services/list_loader.h"
 
 #include <QObject>

@@ -1,7 +1,13 @@
 #include "json_fixtures.h"
 #include "test_main.h"
 
-#include "models/models.h"
+#include "models/bootstrap.h"
+#include "models/call.h"
+#include "models/contact.h"
+#include "models/paged.h"
+#include "models/product.h"
+#include "models/readers.h"
+#include "models/task.h"
 
 #include <cmath>
 #include <limits>

@@ -4,8 +4,12 @@
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
-#include "models/models_extra.h"
+#include "models/email.h"
+#include "models/location.h"
+#include "models/marketing_post.h"
+#include "models/readers.h"
 #include "models/records.h"
+#include "models/team.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -9,6 +9,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/tasks/task_form.h"
 #include "screens/tasks/task_item.h"
 #include "theme.h"

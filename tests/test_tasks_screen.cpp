@@ -9,8 +9,9 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "i18n/strings_auto2.h"
+#include "models/readers.h"
 #include "screens/dashboard.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/tasks_screen.h"
@@ -551,7 +552,7 @@ private Q_SLOTS:
         QStringList keys;
         for (const QString &key : {u"tasks.title"_s, u"tasks.priority"_s, u"common.status"_s, u"tasks.dueDate"_s,
                                    u"a2.createdAt"_s, u"tasks.assignedTo"_s, u"tasks.creator"_s, u"common.actions"_s})
-            keys.append((key.startsWith(u"a2.") ? strings_auto2::tr2(key) : i18n::tr(key)).toUpper());
+            keys.append((key.startsWith(u"a2.") ? i18n::automationsText(key) : i18n::tr(key)).toUpper());
         QCOMPARE(heads, keys);
 
         QWidget *row = rowOf(u"Order veneer"_s);
@@ -841,13 +842,13 @@ private Q_SLOTS:
         QTest::newRow("the server's copy") << true
             << QStringList{u"Veneer from Lori Wood"_s, i18n::tr(u"priority.high"_s), i18n::tr(u"status.completed"_s),
                            i18n::fmtDateTime(due), u"Bob Cho"_s, u"Ann Bee"_s, u"—"_s, i18n::fmtDateTime(reminder),
-                           strings_auto2::tr2(u"a2.notifyBell"_s) + u", "_s + strings_auto2::tr2(u"a2.notifyEmail"_s),
+                           i18n::automationsText(u"a2.notifyBell"_s) + u", "_s + i18n::automationsText(u"a2.notifyEmail"_s),
                            i18n::fmtDateTime(QDateTime(QDate(2025, 3, 2), QTime(12, 0)))};
         QTest::newRow("copy unreadable: the list's values") << false
             << QStringList{i18n::tr(u"priority.low"_s), i18n::tr(u"status.completed"_s), u"—"_s, u"—"_s, u"—"_s,
                            u"—"_s, i18n::fmtDateTime(reminder),
-                           strings_auto2::tr2(u"a2.notifyBell"_s) + u", "_s + strings_auto2::tr2(u"a2.notifySms"_s)
-                               + u", "_s + strings_auto2::tr2(u"a2.notifyEmail"_s)};
+                           i18n::automationsText(u"a2.notifyBell"_s) + u", "_s + i18n::automationsText(u"a2.notifySms"_s)
+                               + u", "_s + i18n::automationsText(u"a2.notifyEmail"_s)};
     }
 
     void viewSheetRows()

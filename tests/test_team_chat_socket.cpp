@@ -4,7 +4,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "services/realtime.h"
 #include "services/socket_io_frames.h"
 #include "utils/credential_store.h"

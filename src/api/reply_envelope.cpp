@@ -1,6 +1,6 @@
 #include "api/reply_envelope.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
-#include "screens/notifications_page.h"
+#include "screens/notifications_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"

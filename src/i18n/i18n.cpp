@@ -1,7 +1,7 @@
 #include "i18n/i18n.h"
 
 #include "i18n/catalogue.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "utils/json.h"
 #include "utils/key_value_store.h"
 

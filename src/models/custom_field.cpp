@@ -1,6 +1,7 @@
 #include "models/custom_field.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 
 #include <array>
 

@@ -2,7 +2,12 @@
 // Custom fields: the definition of a company's extra field and the reader of
 // the values that records store for them.
 
-#include "models/models.h"
+#include "utils/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
 // The kinds of custom field, in the server's order.
 enum class CfType {

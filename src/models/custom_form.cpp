@@ -1,6 +1,7 @@
 #include "models/custom_form.h"
 
 #include "models/custom_field.h"
+#include "models/readers.h"
 
 using namespace models;
 

@@ -2,9 +2,13 @@
 // Custom forms: the navigation entry, the definition with its fields, the
 // records, a page of records and a point of the records' map.
 
-#include "models/models.h"
+#include "utils/json.h"
 
+#include <QList>
 #include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace custom_form {
 

@@ -1,5 +1,7 @@
 #include "models/records.h"
 
+#include "models/readers.h"
+
 using namespace models;
 
 namespace {

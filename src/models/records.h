@@ -2,7 +2,12 @@
 // Customer requests and orders with their lines, as the record forms load,
 // edit and save them.
 
-#include "models/models.h"
+#include "utils/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
 
 // A line of a request; the request line editor also builds one from a product
 // and changes quantity, unit and special requirements in place.

@@ -3,8 +3,8 @@
 // rule per entry, the company's custom forms merged into it, and the page map
 // that turns a page id into the screen to show.
 
+#include "models/bootstrap.h"
 #include "models/custom_form.h"
-#include "models/models.h"
 
 #include <QList>
 #include <QString>

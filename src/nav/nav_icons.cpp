@@ -1,7 +1,7 @@
 #include "nav/nav_icons.h"
 
 #include "api/api_client.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "utils/key_value_store.h"
 
 #include <QHash>

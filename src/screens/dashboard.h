@@ -3,7 +3,7 @@
 // internal tasks and customer tasks, and the lists of what is overdue or due
 // within seven days, from which an item opens in a sheet to change its status.
 
-#include "models/models.h"
+#include "models/task.h"
 #include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 

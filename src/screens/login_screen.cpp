@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/glyph.h"

@@ -1,7 +1,7 @@
 #pragma once
 // How the dashboard and the customer tasks page show a scheduled action.
 
-#include "models/models.h"
+#include "models/task.h"
 #include "widgets/schedule_calendar.h"
 
 #include <memory>

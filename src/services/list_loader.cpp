@@ -1,6 +1,6 @@
 #include "services/list_loader.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include <utility>
 

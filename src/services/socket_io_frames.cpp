@@ -1,6 +1,6 @@
 #include "services/socket_io_frames.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include <QLoggingCategory>
 #include <limits>

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
 

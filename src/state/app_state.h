@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/bootstrap.h"
 #include "models/custom_form.h"
-#include "models/models.h"
 
 #include <QCoroTask>
 #include <QObject>

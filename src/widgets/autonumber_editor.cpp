@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"

@@ -1,6 +1,7 @@
 #include "widgets/comm_log_sheet.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"

@@ -1,7 +1,10 @@
 #include "widgets/custom_field_editors.h"
 
 #include "api/api_client.h"
+#include "custom_fields/controller.h"
+#include "custom_fields/values.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
@@ -11,7 +14,6 @@
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "widgets/custom_fields.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,9 @@
 #include "widgets/custom_fields_inline.h"
 
 #include "api/api_client.h"
+#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -11,7 +12,6 @@
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 #include "widgets/custom_fields_inline_dialog.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"

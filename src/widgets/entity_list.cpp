@@ -1,7 +1,7 @@
 #include "widgets/entity_list.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "widgets/pill.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/line_items.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"

@@ -1,7 +1,8 @@
 #include "widgets/pickers.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/contact.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"

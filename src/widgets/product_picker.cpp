@@ -1,7 +1,7 @@
 #include "widgets/product_picker.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/product.h"
 #include "ui/modal_route.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"

@@ -1,6 +1,6 @@
 #include "widgets/stat_cards.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"

@@ -2,7 +2,7 @@
 // Helpers every routes file uses to seed and read its rows.
 
 #include "demo_data.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "utils/json.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "demo_server.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include "demo_collection.h"
 

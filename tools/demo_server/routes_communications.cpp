@@ -5,7 +5,7 @@
 #include "demo_collection.h"
 #include "demo_seed.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include <QDateTime>
 #include <QStringList>

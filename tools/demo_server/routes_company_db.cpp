@@ -4,7 +4,7 @@
 #include "demo_collection.h"
 #include "demo_seed.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -4,7 +4,7 @@
 // category is handed to the screen, a pending one explains itself, and one
 // still to buy opens the purchase dialog.
 
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>

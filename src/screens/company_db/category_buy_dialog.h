@@ -3,7 +3,7 @@
 // one request that the service's staff approve. The dialog stays open after
 // a failure, so the request can be sent again; once sent it only closes.
 
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "screens/company_db/companies_view.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/company_db/cdb_ui.h"
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"

@@ -5,7 +5,7 @@
 // the filter of the list) are what a bulk send reaches. A company opens in a
 // read-only details dialog.
 
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 #include "widgets/entity_list_view.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 // into landlines and mobiles, the description, social links (as text, never
 // opened) and pictures. It makes no server call of its own.
 
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 
 #include <QCoroTask>
 #include <QWidget>

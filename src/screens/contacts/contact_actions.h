@@ -5,7 +5,7 @@
 // delete one, delete the selection. Each flow asks first where it changes
 // data, shows a server refusal in a snack bar and has the list reload.
 
-#include "models/models.h"
+#include "models/contact.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,10 @@
 #include "screens/contacts/contact_form.h"
 
 #include "api/api_client.h"
+#include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -13,7 +15,6 @@
 #include "ui/responsive.h"
 #include "utils/validators.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 #include "widgets/form/custom_fields_section.h"
 #include "widgets/form/form_frame.h"
 

@@ -3,7 +3,7 @@
 // every save it asks the server whether the contact duplicates another: an
 // exact match stops the save, a likely one asks the user.
 
-#include "models/models.h"
+#include "models/contact.h"
 
 #include <QCoroTask>
 #include <optional>

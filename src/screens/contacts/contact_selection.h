@@ -3,7 +3,7 @@
 // on page 1 stays selected on page 3, with the values its row had when ticked,
 // so the bulk actions reach every selected contact wherever it was listed.
 
-#include "models/models.h"
+#include "models/contact.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "screens/contacts/contact_view_sheet.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"

@@ -1,6 +1,7 @@
 #include "screens/contacts/contacts_filters.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"

@@ -4,8 +4,9 @@
 // make, and the panel that edits them.
 
 #include "api/api_client.h"
+#include "models/bootstrap.h"
+#include "models/contact.h"
 #include "models/custom_field.h"
-#include "models/models.h"
 
 #include <QDate>
 #include <QFrame>

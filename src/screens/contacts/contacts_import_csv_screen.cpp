@@ -1,7 +1,9 @@
 #include "screens/contacts/contacts_import_csv_screen.h"
 
 #include "api/api_client.h"
+#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/contacts/contacts_import_row_editor.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -14,7 +16,6 @@
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
 
 #include <QAbstractTableModel>
 #include <QFile>

@@ -1,7 +1,9 @@
 #include "screens/contacts/contacts_screen.h"
 
 #include "api/api_client.h"
+#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
@@ -13,7 +15,6 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
-#include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 

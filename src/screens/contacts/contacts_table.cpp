@@ -1,13 +1,14 @@
 #include "screens/contacts/contacts_table.h"
 
 #include "api/api_client.h"
+#include "custom_fields/values.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
-#include "widgets/custom_fields.h"
 #include "widgets/pill.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // the name frozen on the left and the actions on the right, tiles on a narrow
 // window. The screen keeps every value they show.
 
+#include "models/contact.h"
 #include "models/custom_field.h"
-#include "models/models.h"
 #include "widgets/responsive_table.h"
 
 #include <QHash>

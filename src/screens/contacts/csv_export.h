@@ -2,7 +2,7 @@
 // The CSV export of the contacts on screen: the file's text, and the export
 // flow through the platform's save dialog.
 
-#include "models/models.h"
+#include "models/contact.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "screens/contacts/csv_import_reader.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/contacts/csv_export.h"
 
 #include <QStringList>

@@ -8,7 +8,7 @@
 // Loads: the newest one wins; a reply to a superseded load is dropped. While a
 // reload runs the title and actions keep the contact of the last good load.
 
-#include "models/models.h"
+#include "models/contact.h"
 #include "screens/contacts/contact_selection.h"
 #include "utils/latest_load.h"
 

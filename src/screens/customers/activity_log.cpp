@@ -1,7 +1,7 @@
 #include "screens/customers/activity_log.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"

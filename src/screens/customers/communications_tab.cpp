@@ -1,7 +1,8 @@
 #include "screens/customers/communications_tab.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/bootstrap.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"

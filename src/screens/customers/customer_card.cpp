@@ -1,7 +1,9 @@
 #include "screens/customers/customer_card.h"
 
 #include "api/api_client.h"
+#include "custom_fields/cache.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"

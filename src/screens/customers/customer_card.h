@@ -5,8 +5,8 @@
 // and the activity. Every load makes the tab views anew, so each list starts
 // again from its first page; the selected tab stays selected.
 
+#include "models/contact.h"
 #include "models/custom_field.h"
-#include "models/models.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "screens/customers/customer_records_screen.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/bootstrap.h"
 #include "nav/app_nav.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/contacts_archive_screen.h"

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/scheduled_action_view.h"

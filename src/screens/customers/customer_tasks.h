@@ -3,7 +3,7 @@
 // loaded in one request and then counted, put on a calendar, filtered by day
 // and channel, and completed, read, edited or deleted from a table or tiles.
 
-#include "models/models.h"
+#include "models/task.h"
 #include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 

@@ -1,8 +1,8 @@
 #include "screens/customers/record_cells.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/customers/customer_records_screen.h"
-#include "models/models.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"

@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/detail_rows.h"

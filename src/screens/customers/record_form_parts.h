@@ -4,7 +4,7 @@
 // as no number at the field, date boxes, the status choice of configured
 // statuses versus built-in words, the assignee choice and the customer tile.
 
-#include "models/models.h"
+#include "models/readers.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/form/form_frame.h"

@@ -1,7 +1,7 @@
 #include "screens/customers/record_forms.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/form/form_frame.h"

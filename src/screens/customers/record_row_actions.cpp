@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "models/records.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"

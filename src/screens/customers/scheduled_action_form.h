@@ -3,7 +3,7 @@
 // message, channel, time, status and whom the server notifies. It closes its
 // modal with true once the server has saved it.
 
-#include "models/models.h"
+#include "models/task.h"
 #include "widgets/pickers.h"
 
 #include <QCoroTask>

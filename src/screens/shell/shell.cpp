@@ -2,7 +2,8 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/bootstrap.h"
+#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/shell/drawer.h"
 #include "screens/shell/shell_parts.h"

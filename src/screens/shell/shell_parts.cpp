@@ -1,6 +1,6 @@
 #include "screens/shell/shell_parts.h"
 
-#include "models/models.h"
+#include "models/bootstrap.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"

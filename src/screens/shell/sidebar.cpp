@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/bootstrap.h"
 #include "nav/app_nav.h"
 #include "screens/shell/company_logo.h"
 #include "screens/shell/nav_row.h"

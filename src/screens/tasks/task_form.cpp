@@ -1,6 +1,7 @@
 #include "screens/tasks/task_form.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "state/app_state.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"

@@ -3,7 +3,7 @@
 // description, priority, status, due time, assignee, related record kind,
 // reminder time and the three reminder channels.
 
-#include "models/models.h"
+#include "models/task.h"
 
 #include <QCoroTask>
 #include <QDateTime>

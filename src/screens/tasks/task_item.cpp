@@ -1,5 +1,7 @@
 #include "screens/tasks/task_item.h"
 
+#include "models/readers.h"
+
 namespace task_item {
 
 TaskItem fromServer(const Json &object)

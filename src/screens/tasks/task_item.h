@@ -1,7 +1,7 @@
 #pragma once
 // How the tasks screens read a task from the server and when it only opens for viewing.
 
-#include "models/models.h"
+#include "models/task.h"
 #include "utils/json.h"
 
 namespace task_item {

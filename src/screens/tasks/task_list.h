@@ -2,7 +2,7 @@
 // The list area of the task board: a table from 820 px on, list tiles below,
 // a loader row while more pages exist, and "tasks.none" when there are no tasks.
 
-#include "models/models.h"
+#include "models/task.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,7 +2,7 @@
 // The read-only view of one task: its values from the server's copy of the
 // task, or from the list row where that copy lacks them.
 
-#include "models/models.h"
+#include "models/task.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,8 @@
 #include "screens/tasks/tasks_screen.h"
 
 #include "i18n/i18n.h"
+#include "models/paged.h"
+#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/tasks/task_form.h"
 #include "screens/tasks/task_item.h"

@@ -13,7 +13,7 @@
 // deleting one "tasks.delete"; without "tasks.edit" a task opens read-only.
 
 #include "api/api_client.h"
-#include "models/models.h"
+#include "models/task.h"
 #include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 

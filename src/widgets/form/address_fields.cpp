@@ -1,7 +1,7 @@
 #include "widgets/form/address_fields.h"
 
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "ui/plain_label.h"
 #include "widgets/form/form_frame.h"
 

@@ -1,8 +1,10 @@
 #include "widgets/form/custom_fields_section.h"
 
+#include "custom_fields/cache.h"
 #include "models/custom_field.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
+#include "widgets/custom_fields.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -4,8 +4,8 @@
 // What it sends keeps the stored values of fields it does not show (not loaded
 // yet, failed to load or switched off), so a save never wipes them.
 
+#include "custom_fields/controller.h"
 #include "utils/json.h"
-#include "widgets/custom_fields.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "screens/company_db/cdb_records.h"
+#include "models/company_db.h"
 
-#include "models/models.h"
+#include "models/readers.h"
 
 #include <QRegularExpression>
 

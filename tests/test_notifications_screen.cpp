@@ -10,7 +10,7 @@
 #include "api/api_client.h"
 #include "app/desktop_integration.h"
 #include "i18n/i18n.h"
-#include "screens/notifications_page.h"
+#include "screens/notifications_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"
@@ -78,7 +78,7 @@ bool desktopPoll(const test::RecordedRequest &r) { return r.path == kNotificatio
 
 } // namespace
 
-class TestNotificationsPage : public QObject, test::ScreenFixture
+class TestNotificationsScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
     std::unique_ptr<DesktopIntegration> desktop;
@@ -559,5 +559,5 @@ private Q_SLOTS:
     }
 };
 
-KELO_TEST_MAIN(TestNotificationsPage)
-#include "test_notifications_page.moc"
+KELO_TEST_MAIN(TestNotificationsScreen)
+#include "test_notifications_screen.moc"

@@ -1,8 +1,8 @@
-#include "screens/notifications_page.h"
+#include "screens/notifications_screen.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/models.h"
+#include "models/readers.h"
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
