@@ -629,6 +629,27 @@ private Q_SLOTS:
         QCOMPARE(got, reported);
     }
 
+    // The keyboard carries on from a clicked row, and the click leaves the view where it is.
+    void aClickedRowIsTheKeyboardsRow()
+    {
+        QList<qint64> tapped;
+        TableSetup<Item> s = setupOf(100, 3);
+        s.onRowTap = [&tapped](const Item &item) { tapped.append(item.id); };
+        table = std::make_unique<ResponsiveTable>();
+        table->configure(std::move(s));
+        QVERIFY(test::showAt(table.get(), QSize(900, 500), test::Shown::active));
+        ResponsiveTable *t = table.get();
+        QTableView *middle = t->middlePart();
+        middle->clearFocus();
+        middle->verticalScrollBar()->setValue(2000);
+        const int row = middle->rowAt(middle->viewport()->height() / 2);
+        QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, cellPoint(middle, row, 1));
+        QCOMPARE(tapped, QList<qint64>{row + 1});
+        QCOMPARE(middle->verticalScrollBar()->value(), 2000);
+        QTest::keyClick(middle, Qt::Key_Down);
+        QCOMPARE(t->currentRow(), row + 1);
+    }
+
     void accessibleTreeOfHeadersRowsAndActions_data()
     {
         QTest::addColumn<bool>("frozen");

@@ -121,11 +121,17 @@ const QPixmap &ResponsiveTable::Data::cached(const QString &key, Make make)
 
 const QPixmap &ResponsiveTable::Data::pillPixmap(const PillInfo &pill, int maxWidth)
 {
-    Pill widget(pill.label, pill.color, pill.dot);
-    const int width = qMin(widget.sizeHint().width(), maxWidth);
     const QString key = QStringLiteral("pill|") + pill.color.name(QColor::HexArgb) + (pill.dot ? u"|d|" : u"|-|")
-                        + QString::number(width) + u'|' + pill.label;
-    return cached(key, [&] { return renderWidget(widget, width); });
+                        + pill.label + u'|';
+    const auto render = [&pill](int width) {
+        return [&pill, width] {
+            Pill widget(pill.label, pill.color, pill.dot);
+            return renderWidget(widget, width);
+        };
+    };
+    const int natural = qRound(cached(key, render(QWIDGETSIZE_MAX)).deviceIndependentSize().width());
+    // Narrower than the pill: its label ends in an ellipsis.
+    return cached(natural <= maxWidth ? key : key + QString::number(maxWidth), render(qMin(natural, maxWidth)));
 }
 
 const QPixmap &ResponsiveTable::Data::actionPixmap(const CellAction &action)
@@ -558,7 +564,10 @@ protected:
         QTableView::focusInEvent(event);
         Data &d = *owner_->d_;
         d.focused = true;
-        if (d.currentRow < 0 && d.setup.rowCount > 0)
+        // A click chooses its own row when the button goes up; scrolling now would move it.
+        if (event->reason() == Qt::MouseFocusReason)
+            owner_->repaintParts();
+        else if (d.currentRow < 0 && d.setup.rowCount > 0)
             owner_->setCurrentRow(event->reason() == Qt::BacktabFocusReason ? d.setup.rowCount - 1 : 0);
         else
             owner_->setCurrentRow(d.currentRow);
