@@ -1037,6 +1037,12 @@ void ResponsiveTable::setCurrentRow(int row)
         announceCurrentRow();
 }
 
+void ResponsiveTable::focusRow(int row)
+{
+    middle_->setFocus(Qt::OtherFocusReason);
+    setCurrentRow(row);
+}
+
 void ResponsiveTable::repaintParts()
 {
     for (Part *part : {left_, middle_, right_})

@@ -161,6 +161,8 @@ private:
     bool handleKey(QKeyEvent *event);
     bool stepRow(int delta);
     void setCurrentRow(int row);
+    // The keyboard to this row, as assistive technology asks.
+    void focusRow(int row);
     void repaintParts();
     void toggleRow(int row);
     void openRowMenu(int row, std::optional<QPoint> at = std::nullopt);

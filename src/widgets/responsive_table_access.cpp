@@ -261,8 +261,7 @@ private:
             table->headerClicked(column);
             break;
         case Kind::row:
-            table->middle_->setFocus(Qt::OtherFocusReason);
-            table->setCurrentRow(row);
+            table->focusRow(row);
             if (name == pressAction() && d.setup.onRowTap) {
                 const auto tap = d.setup.onRowTap;
                 tap(row);
