@@ -29,6 +29,7 @@
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -798,6 +801,57 @@ private Q_SLOTS:
         const auto sent = server->requestsTo(DELETE, u"/api/v1/contacts/5"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, body);
+    }
+
+    // Without a mouse: every row action is in the accessible tree under its
+    // row's name, and the context-menu key reaches it from the keyboard.
+    void rowActionsWithoutAMouse()
+    {
+        rows = {contactRow(5, "lead", u"Ani"_s), contactRow(6, "lead", u"Bob"_s)};
+        server->onJson(DELETE, u"/api/v1/contacts/6"_s, test::envelope(nullptr));
+        open(ContactsView::all);
+        QTRY_COMPARE(table()->middlePart()->model()->rowCount(), 2);
+
+        QMap<QString, QStringList> actionsOf;   // row name: its actions
+        QStringList checks;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                const QString name = child->text(QAccessible::Name);
+                if (child->role() == QAccessible::Button) {
+                    for (const QString row : {u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}) {
+                        if (name.endsWith(u' ' + row))
+                            actionsOf[row].append(name.chopped(row.size() + 1));
+                    }
+                } else if (child->role() == QAccessible::CheckBox) {
+                    checks.append(name);
+                }
+                walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(table()));
+        QCOMPARE(actionsOf.keys(), (QStringList{u"Ani Sargsyan"_s, u"Bob Sargsyan"_s}));
+        QVERIFY(actionsOf.value(u"Ani Sargsyan"_s).contains(text("common.edit")));
+        QCOMPARE(actionsOf.value(u"Ani Sargsyan"_s), actionsOf.value(u"Bob Sargsyan"_s));
+        QCOMPARE(checks.mid(1), (QStringList{u"Select Ani Sargsyan"_s, u"Select Bob Sargsyan"_s}));
+
+        QTableView *middle = table()->middlePart();
+        QTest::keyClick(middle, Qt::Key_Down);
+        QTest::keyClick(middle, Qt::Key_Down);
+        QTest::keyClick(middle, Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu->accessibleName(), u"Bob Sargsyan"_s);
+        QAction *remove = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text("common.delete"))
+                remove = action;
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        menu->close();
+        QVERIFY(reloadsAfter([&] { confirmDialog(); }));
+        QCOMPARE(server->requestsTo(DELETE, u"/api/v1/contacts/6"_s).size(), 1);
     }
 
     void refusedActionShowsTheServerText()

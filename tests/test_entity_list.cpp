@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 
@@ -433,6 +435,12 @@ private Q_SLOTS:
                      QStringLiteral("Page 1 / %1  ·  %2").arg(pages).arg(total));
             QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("pagePrevious"))->isEnabled());
             QVERIFY(view->findChild<QToolButton *>(QStringLiteral("pageLast"))->isEnabled());
+            // The buttons say what they do, whatever page they lead to.
+            QStringList names;
+            for (const char *name : {"pageFirst", "pagePrevious", "pageNext", "pageLast"})
+                names.append(view->findChild<QToolButton *>(QLatin1String(name))->accessibleName());
+            QCOMPARE(names, (QStringList{QStringLiteral("First page"), QStringLiteral("Previous page"),
+                                         QStringLiteral("Next page"), QStringLiteral("Last page")}));
         }
     }
 
@@ -627,6 +635,12 @@ private Q_SLOTS:
         EntityListView *view = show(o);
         QVERIFY(test::await(view->loadPage(2)).ok());
         auto *jump = view->findChild<QLineEdit *>(QStringLiteral("goToPage"));
+        // The field shows its whole hint.
+        QStyleOptionFrame frame;
+        frame.initFrom(jump);
+        const QRect textArea = jump->style()->subElementRect(QStyle::SE_LineEditContents, &frame, jump)
+                                   .marginsRemoved(jump->textMargins());
+        QVERIFY(textArea.width() >= jump->fontMetrics().horizontalAdvance(jump->placeholderText()));
         const qsizetype before = server->requests().size();
         jump->setText(typed);
         QTest::keyClick(jump, Qt::Key_Return);

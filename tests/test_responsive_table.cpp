@@ -6,11 +6,16 @@
 #include "theme.h"
 #include "widgets/responsive_table.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,6 +81,80 @@ QPoint cellPoint(const QTableView *view, int row, int modelColumn)
 void click(QTableView *view, QPoint pos)
 {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos);
+}
+
+// The tooltip a view shows at a point; empty when none.
+QString toolTipAt(QWidget *viewport, QPoint pos)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Drags the right edge of a header section by `by` px.
+void dragEdge(QHeaderView *header, int section, int by)
+{
+    const QPoint from(header->sectionViewportPosition(section) + header->sectionSize(section) - 1, header->height() / 2);
+    const QPoint to = from + QPoint(by, 0);
+    QWidget *view = header->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + QPoint(by * step / 4, 0);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(view, &release);
+}
+
+int sectionsWidth(const QTableView *view)
+{
+    int width = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (!view->isColumnHidden(c))
+            width += view->columnWidth(c);
+    }
+    return width;
+}
+
+// Every accessible interface under `root`, depth first.
+QList<QAccessibleInterface *> accessibleTree(QAccessibleInterface *root)
+{
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *child = root->child(i)) {
+            all.append(child);
+            all.append(accessibleTree(child));
+        }
+    }
+    return all;
+}
+
+QStringList namesOf(const QList<QAccessibleInterface *> &nodes, QAccessible::Role role)
+{
+    QStringList names;
+    for (QAccessibleInterface *node : nodes) {
+        if (node->role() == role)
+            names.append(node->text(QAccessible::Name));
+    }
+    return names;
+}
+
+// A name column first ("item 1"), then the lettered columns, then the actions.
+TableSetup<Item> withActions(int rows, QStringList *ran)
+{
+    TableSetup<Item> s = setupOf(rows, 2);
+    s.columns.prepend({.label = QStringLiteral("Name"), .cell = [](const Item &item) { return TableCell::of(item.name); }});
+    s.columns.append({.label = QStringLiteral("Actions"), .cell = [ran](const Item &item) {
+                          const auto note = [ran, item](const char *what) {
+                              return [ran, item, what] { ran->append(QLatin1String(what) + u' ' + item.name); };
+                          };
+                          return TableCell::ofActions({{QStringLiteral("edit"), Qt::blue, QStringLiteral("Edit"), note("edit")},
+                                                       {QStringLiteral("delete"), Qt::red, QStringLiteral("Delete"), note("delete")}});
+                      }});
+    return s;
 }
 
 } // namespace
@@ -335,6 +414,298 @@ private Q_SLOTS:
         const QAbstractItemModel *model = t->middlePart()->model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("B2"));
+    }
+
+    void cellsElideAtTheColumnEdge_data()
+    {
+        QTest::addColumn<int>("width");   // 0: the column's natural width
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pill");
+        QTest::addColumn<bool>("cut");
+        const QString longName = QStringLiteral("Shushan Yeghiazaryan");
+        const QString essay = QStringLiteral("a description far longer than any column grows by itself ").repeated(3);
+        QTest::newRow("natural width: whole") << 0 << QStringLiteral("Emma Wilson") << false << false;
+        QTest::newRow("natural width, longer: whole") << 0 << longName << false << false;
+        QTest::newRow("wide column: whole") << 320 << longName << false << false;
+        QTest::newRow("narrow column: cut, in full as tooltip") << 90 << longName << false << true;
+        QTest::newRow("longer than a column grows: cut") << 0 << essay << false << true;
+        QTest::newRow("pill that fits") << 200 << QStringLiteral("In progress") << true << false;
+        QTest::newRow("pill in a narrow column: cut") << 70 << QStringLiteral("In progress") << true << true;
+    }
+
+    void cellsElideAtTheColumnEdge()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QFETCH(bool, pill);
+        QFETCH(bool, cut);
+        TableSetup<Item> s = setupOf(2, 2);
+        s.columns[0].cell = [text, pill](const Item &) {
+            return pill ? TableCell::ofPill({text, Qt::darkGreen, true}) : TableCell::of(text);
+        };
+        if (width)
+            s.columns[0].width = width;
+        // A wide second column leaves no room to share out: the first keeps its width.
+        s.columns[1].width = 900;
+        ResponsiveTable *t = shown(std::move(s), QSize(900, 400));
+        QTableView *view = t->middlePart();
+        const QRect cell = view->visualRect(view->model()->index(0, 0));
+        if (width)
+            QCOMPARE(cell.width(), width);
+        const QString tip = toolTipAt(view->viewport(), QPoint(cell.left() + 20, cell.center().y()));
+        QCOMPARE(!tip.isEmpty(), cut);
+        if (cut)
+            QVERIFY2(tip.contains(text.toHtmlEscaped()), qPrintable(tip));
+        // Whatever is shown, assistive technology reads the whole text.
+        QCOMPARE(view->model()->index(0, 0).data().toString(), text);
+    }
+
+    void columnsShareTheWidth_data()
+    {
+        QTest::addColumn<int>("tableWidth");
+        QTest::addColumn<int>("columnCount");
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("room to spare: the columns stretch") << 1400 << 3 << false << false;
+        QTest::newRow("more than fits: sideways") << 900 << 10 << false << true;
+        QTest::newRow("frozen, room to spare: the middle stretches") << 1600 << 4 << true << false;
+        QTest::newRow("frozen, more than fits: sideways") << 800 << 8 << true << true;
+    }
+
+    void columnsShareTheWidth()
+    {
+        QFETCH(int, tableWidth);
+        QFETCH(int, columnCount);
+        QFETCH(bool, frozen);
+        QFETCH(bool, scrolls);
+        TableSetup<Item> s = setupOf(3, columnCount);
+        for (auto &column : s.columns) {
+            column.cell = [label = column.label](const Item &item) {
+                return TableCell::of(label + QStringLiteral(" holds a cell text of ") + QString::number(item.id));
+            };
+        }
+        s.frozenLeft = frozen ? 1 : 0;
+        s.frozenRight = frozen;
+        ResponsiveTable *t = shown(std::move(s), QSize(tableWidth, 400));
+        QTableView *middle = t->middlePart();
+        const QFontMetrics fm(theme::font(13.5));
+        QTRY_COMPARE(middle->horizontalScrollBar()->maximum() > 0, scrolls);
+        if (scrolls) {
+            QVERIFY(sectionsWidth(middle) > middle->viewport()->width());
+        } else {
+            QCOMPARE(sectionsWidth(middle), middle->viewport()->width());
+        }
+        // No column is narrower than its text, whatever the table's width.
+        for (int c = 0; c < middle->model()->columnCount(); ++c) {
+            if (!middle->isColumnHidden(c) && !frozen) {
+                const QString shownText = middle->model()->index(0, c).data().toString();
+                QVERIFY(middle->columnWidth(c) >= fm.horizontalAdvance(shownText));
+            }
+        }
+        // The frozen parts keep their columns' widths.
+        if (frozen) {
+            QCOMPARE(t->leftPart()->width(), 170);
+            QCOMPARE(t->rightPart()->width(), 170);
+        }
+    }
+
+    void draggingAHeaderEdgeWidensTheColumn_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<int>("by");
+        QTest::newRow("plain table, wider") << false << 120;
+        QTest::newRow("plain table, narrower") << false << -60;
+        QTest::newRow("frozen column, wider: its part widens") << true << 80;
+    }
+
+    void draggingAHeaderEdgeWidensTheColumn()
+    {
+        QFETCH(bool, frozen);
+        QFETCH(int, by);
+        const auto setup = [frozen] {
+            TableSetup<Item> s = setupOf(3, 4);
+            for (auto &column : s.columns)
+                column.width = 200;
+            s.frozenLeft = frozen ? 1 : 0;
+            s.frozenRight = frozen;
+            return s;
+        };
+        ResponsiveTable *t = shown(setup(), QSize(1100, 400));
+        QTableView *part = frozen ? t->leftPart() : t->middlePart();
+        const int before = part->columnWidth(0);
+        const int partBefore = part->width();
+        dragEdge(part->horizontalHeader(), 0, by);
+        QVERIFY2(qAbs(part->columnWidth(0) - (before + by)) <= 2, qPrintable(QString::number(part->columnWidth(0))));
+        if (frozen)
+            QVERIFY(qAbs(part->width() - (partBefore + by)) <= 2);
+        // The width the user gave survives new rows.
+        const int dragged = part->columnWidth(0);
+        t->configure(setup());
+        QCOMPARE(part->columnWidth(0), dragged);
+    }
+
+    void keyboardMovesByRows_data()
+    {
+        QTest::addColumn<bool>("fromAfter");        // start in the field after the table
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("row");               // the table's current row at the end
+        QTest::addColumn<QString>("focus");         // "table", "before" or "after"
+        QTest::addColumn<QStringList>("reported");  // toggles, taps and menus, in order
+        const auto keys = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
+        QTest::newRow("Tab enters on the first row, then moves down")
+            << false << keys("Tab Tab Tab") << 2 << u"table"_s << QStringList{};
+        QTest::newRow("Tab past the last row leaves the table")
+            << false << keys("Tab Tab Tab Tab") << 2 << u"after"_s << QStringList{};
+        QTest::newRow("Backtab enters on the last row, then moves up")
+            << true << keys("Backtab Backtab") << 1 << u"table"_s << QStringList{};
+        QTest::newRow("Backtab past the first row leaves the table")
+            << true << keys("Backtab Up Up Backtab") << 0 << u"before"_s << QStringList{};
+        QTest::newRow("Down and Up, stopping at the ends")
+            << false << keys("Tab Down Down Down Down Up") << 1 << u"table"_s << QStringList{};
+        QTest::newRow("Space toggles the row's selection")
+            << false << keys("Tab Down Space") << 1 << u"table"_s << QStringList{u"toggle 2 on"_s};
+        QTest::newRow("Space on a selected row clears it")
+            << false << keys("Tab Down Down Space") << 2 << u"table"_s << QStringList{u"toggle 3 off"_s};
+        QTest::newRow("Enter opens the row")
+            << false << keys("Tab Down Return") << 1 << u"table"_s << QStringList{u"tap 2"_s};
+        QTest::newRow("the context-menu key lists the row's actions")
+            << false << keys("Tab Down Menu") << 1 << u"table"_s << QStringList{u"menu Edit, Delete"_s};
+        QTest::newRow("Shift+F10 lists them too")
+            << false << keys("Tab Shift+F10") << 0 << u"table"_s << QStringList{u"menu Edit, Delete"_s};
+    }
+
+    void keyboardMovesByRows()
+    {
+        QFETCH(bool, fromAfter);
+        QFETCH(QStringList, keys);
+        QFETCH(int, row);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, reported);
+        QStringList got;
+        QStringList ran;
+        TableSetup<Item> s = withActions(3, &ran);
+        s.frozenLeft = 1;
+        s.frozenRight = true;
+        s.rowId = [](const Item &item) { return item.id; };
+        s.selectedIds = QSet<qint64>{3};
+        s.onToggle = [&got](qint64 id, bool on) { got.append(u"toggle %1 %2"_s.arg(id).arg(on ? u"on"_s : u"off"_s)); };
+        s.onRowTap = [&got](const Item &item) { got.append(u"tap %1"_s.arg(item.id)); };
+
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *before = new QLineEdit;
+        before->setObjectName(u"before"_s);
+        auto *t = new ResponsiveTable;
+        auto *after = new QLineEdit;
+        after->setObjectName(u"after"_s);
+        column->addWidget(before);
+        column->addWidget(t, 1);
+        column->addWidget(after);
+        t->configure(std::move(s));
+        QVERIFY(test::showAt(&page, QSize(1100, 500), test::Shown::active));
+        (fromAfter ? after : before)->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget() == (fromAfter ? after : before));
+
+        for (const QString &name : keys) {
+            const QKeyCombination key = QKeySequence::fromString(name)[0];
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                QStringList texts;
+                for (const QAction *action : menu->actions())
+                    texts.append(action->text());
+                got.append(u"menu "_s + texts.join(u", "_s));
+                // The menu's first entry runs the action of that row.
+                menu->actions().first()->trigger();
+                QCOMPARE(ran, QStringList{u"edit item %1"_s.arg(t->currentRow() + 1)});
+                menu->close();
+            }
+        }
+        QCOMPARE(t->currentRow(), row);
+        QWidget *focused = QApplication::focusWidget();
+        QCOMPARE(focused == before ? u"before"_s : focused == after ? u"after"_s
+                 : t->isAncestorOf(focused)                         ? u"table"_s
+                                                                    : u"elsewhere"_s,
+                 focus);
+        QCOMPARE(got, reported);
+    }
+
+    // The keyboard carries on from a clicked row, and the click leaves the view where it is.
+    void aClickedRowIsTheKeyboardsRow()
+    {
+        QList<qint64> tapped;
+        TableSetup<Item> s = setupOf(100, 3);
+        s.onRowTap = [&tapped](const Item &item) { tapped.append(item.id); };
+        table = std::make_unique<ResponsiveTable>();
+        table->configure(std::move(s));
+        QVERIFY(test::showAt(table.get(), QSize(900, 500), test::Shown::active));
+        ResponsiveTable *t = table.get();
+        QTableView *middle = t->middlePart();
+        middle->clearFocus();
+        middle->verticalScrollBar()->setValue(2000);
+        const int row = middle->rowAt(middle->viewport()->height() / 2);
+        QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, cellPoint(middle, row, 1));
+        QCOMPARE(tapped, QList<qint64>{row + 1});
+        QCOMPARE(middle->verticalScrollBar()->value(), 2000);
+        QTest::keyClick(middle, Qt::Key_Down);
+        QCOMPARE(t->currentRow(), row + 1);
+    }
+
+    void accessibleTreeOfHeadersRowsAndActions_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<bool>("selectable");
+        QTest::newRow("one table") << false << false;
+        QTest::newRow("frozen parts with check boxes") << true << true;
+    }
+
+    void accessibleTreeOfHeadersRowsAndActions()
+    {
+        QFETCH(bool, frozen);
+        QFETCH(bool, selectable);
+        QStringList ran;
+        QList<std::pair<qint64, bool>> toggled;
+        TableSetup<Item> s = withActions(3, &ran);
+        s.frozenLeft = frozen ? 1 : 0;
+        s.frozenRight = frozen;
+        if (selectable) {
+            s.rowId = [](const Item &item) { return item.id; };
+            s.selectedIds = QSet<qint64>{2};
+            s.onToggle = [&toggled](qint64 id, bool on) { toggled.append({id, on}); };
+        }
+        ResponsiveTable *t = shown(std::move(s));
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(t);
+        QVERIFY(root);
+        const QList<QAccessibleInterface *> tree = accessibleTree(root);
+        // Each header once, however many parts show the table.
+        QCOMPARE(namesOf(tree, QAccessible::ColumnHeader), (QStringList{u"Name"_s, u"A"_s, u"B"_s, u"Actions"_s}));
+        QCOMPARE(namesOf(tree, QAccessible::Row), (QStringList{u"item 1"_s, u"item 2"_s, u"item 3"_s}));
+        QCOMPARE(namesOf(tree, QAccessible::Table), QStringList{});
+        QCOMPARE(namesOf(tree, QAccessible::Button),
+                 (QStringList{u"Edit item 1"_s, u"Delete item 1"_s, u"Edit item 2"_s, u"Delete item 2"_s,
+                              u"Edit item 3"_s, u"Delete item 3"_s}));
+        const QString all = i18n::tr(QStringLiteral("common.selectAll"));
+        QCOMPARE(namesOf(tree, QAccessible::CheckBox),
+                 selectable ? (QStringList{all, u"Select item 1"_s, u"Select item 2"_s, u"Select item 3"_s})
+                            : QStringList{});
+        QAccessibleInterface *deleteSecond = nullptr;
+        for (QAccessibleInterface *node : tree) {
+            QVERIFY2(!node->rect().isEmpty(), qPrintable(node->text(QAccessible::Name)));
+            if (node->role() == QAccessible::CheckBox && node->text(QAccessible::Name) == u"Select item 2")
+                QVERIFY(node->state().checked);
+            if (node->text(QAccessible::Name) == u"Delete item 2")
+                deleteSecond = node;
+        }
+        // The named action works the row's own button.
+        QVERIFY(deleteSecond && deleteSecond->actionInterface());
+        deleteSecond->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(ran, QStringList{u"delete item 2"_s});
+        if (selectable) {
+            for (QAccessibleInterface *node : tree) {
+                if (node->text(QAccessible::Name) == u"Select item 1")
+                    node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
+            QTRY_COMPARE(toggled, (QList<std::pair<qint64, bool>>{{1, true}}));
+        }
     }
 
     // Cards are built as they come into view, not all at once.

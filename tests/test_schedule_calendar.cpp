@@ -123,6 +123,48 @@ private Q_SLOTS:
         tapped.clear();
     }
 
+    void chipsShowWhatFitsOfTheirTitle_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("tiny");
+        QTest::addColumn<int>("letters");   // at least this many letters of the title before any "…"
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("time");
+        QTest::newRow("wide week chip: title and time") << 400 << false << 28 << true << true;
+        QTest::newRow("week chip of an 800 px window: letters, no time") << 70 << false << 3 << false << false;
+        QTest::newRow("middling chip: letters and time") << 150 << false << 5 << false << true;
+        QTest::newRow("tiny month chip: letters") << 60 << true << 3 << false << false;
+    }
+
+    void chipsShowWhatFitsOfTheirTitle()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, tiny);
+        QFETCH(int, letters);
+        QFETCH(bool, whole);
+        QFETCH(bool, time);
+        const QString title = u"Call the customer about the kitchen quote"_s;
+        const CalEvent event = calEvent(title, local(QDate(2026, 3, 4), 9));
+        const schedule_calendar::ChipText text = schedule_calendar::chipText(event, width, tiny);
+        QCOMPARE(text.title == title, whole);
+        QCOMPARE(text.time, time);
+        QVERIFY2(text.title.size() >= letters + (whole ? 0 : 1), qPrintable(text.title));
+        QVERIFY(title.startsWith(text.title.chopped(whole ? 0 : 1)));
+        if (!whole)
+            QVERIFY(text.title.endsWith(u'…'));
+    }
+
+    void aChipTellsItsWholeTitle()
+    {
+        const QDate today(2026, 3, 4);
+        const QString title = u"Call the customer about the kitchen quote"_s;
+        open(today, {calEvent(title, local(today, 9))}, true, 600);
+        const QList<QWidget *> chips = shown(u"calEventChip"_s);
+        QVERIFY(!chips.isEmpty());
+        QVERIFY(chips.first()->toolTip().contains(title));
+        QCOMPARE(chips.first()->accessibleName(), title);
+    }
+
     // Which column each event lands in, for weeks around today.
     void weekPlacesEventsOnTheirLocalDay_data()
     {

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,6 +50,22 @@ void mute(QWidget *widget)
 }
 
 // Full colour while enabled, the muted colour at 40 % while disabled.
+// The width of a field that shows `text` whole in its font and style, so a
+// larger font widens the field rather than cutting the text.
+int widthShowing(QLineEdit *field, const QString &text)
+{
+    field->ensurePolished();
+    const QFontMetrics fm = field->fontMetrics();
+    const QMargins margins = field->textMargins() + field->contentsMargins();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    // The two characters: the cursor and the field's own inner margin.
+    const QSize content(fm.horizontalAdvance(text) + 2 * fm.averageCharWidth() + margins.left() + margins.right(),
+                        fm.height());
+    return field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, field).width();
+}
+
 QIcon pagingIcon(const QString &name)
 {
     QIcon icon;
@@ -246,24 +264,28 @@ QWidget *EntityListView::buildPagingBar()
     auto *navigation = new QHBoxLayout(pagingNavigation_);
     navigation->setContentsMargins(0, 0, 0, 0);
     navigation->setSpacing(2);
-    const auto addButton = [this, navigation](const QString &icon, const char *name, std::function<int()> target) {
+    const auto addButton = [this, navigation](const QString &icon, const char *name, const char *textKey,
+                                              std::function<int()> target) {
         auto *button = new QToolButton;
         button->setObjectName(QLatin1String(name));
+        const QString text = i18n::tr(textKey);
+        button->setAccessibleName(text);
+        button->setToolTip(text);
         button->setIcon(pagingIcon(icon));
         button->setIconSize(QSize(20, 20));
         connect(button, &QToolButton::clicked, this, [this, target] { startLoad(target()); });
         pagingButtons_.append(button);
         navigation->addWidget(button);
     };
-    addButton(QStringLiteral("first_page"), "pageFirst", [] { return 1; });
-    addButton(QStringLiteral("chevron_left"), "pagePrevious", [this] { return loader_.page() - 1; });
+    addButton(QStringLiteral("first_page"), "pageFirst", "list.firstPage", [] { return 1; });
+    addButton(QStringLiteral("chevron_left"), "pagePrevious", "list.previousPage", [this] { return loader_.page() - 1; });
     if (options_.pageNumbers) {
         pageNumbers_ = new QHBoxLayout;
         pageNumbers_->setSpacing(2);
         navigation->addLayout(pageNumbers_);
     }
-    addButton(QStringLiteral("chevron_right"), "pageNext", [this] { return loader_.page() + 1; });
-    addButton(QStringLiteral("last_page"), "pageLast", [this] { return loader_.pages(); });
+    addButton(QStringLiteral("chevron_right"), "pageNext", "list.nextPage", [this] { return loader_.page() + 1; });
+    addButton(QStringLiteral("last_page"), "pageLast", "list.lastPage", [this] { return loader_.pages(); });
     row->addWidget(pagingNavigation_);
     if (options_.pageNumbers)
         row->addWidget(buildJump());
@@ -309,7 +331,7 @@ QWidget *EntityListView::buildJump()
     jumpField_->setPlaceholderText(hint);
     jumpField_->setAccessibleName(hint);
     jumpField_->setInputMethodHints(Qt::ImhDigitsOnly);
-    jumpField_->setFixedWidth(80);
+    jumpField_->setFixedWidth(widthShowing(jumpField_, hint));
     connect(jumpField_, &QLineEdit::returnPressed, this, &EntityListView::goToPage);
     row->addWidget(jumpField_);
     auto *go = new QPushButton(i18n::tr(QStringLiteral("list.go")));
@@ -490,14 +512,8 @@ void EntityListView::updateState()
     pagingText_->setText(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ') + QString::number(page)
                          + QStringLiteral(" / ") + QString::number(pages) + QStringLiteral("  ·  ")
                          + QString::number(total));
-    const int targets[] = {1, page - 1, page + 1, pages};
-    for (qsizetype i = 0; i < pagingButtons_.size(); ++i) {
-        QToolButton *button = pagingButtons_.at(i);
-        button->setEnabled(!loading && (i < 2 ? page > 1 : page < pages));
-        // Each button is named after the page it opens.
-        button->setAccessibleName(i18n::tr(QStringLiteral("common.page")) + QLatin1Char(' ')
-                                  + QString::number(targets[i]));
-    }
+    for (qsizetype i = 0; i < pagingButtons_.size(); ++i)
+        pagingButtons_.at(i)->setEnabled(!loading && (i < 2 ? page > 1 : page < pages));
 }
 
 // ---- Loading --------------------------------------------------------------------------

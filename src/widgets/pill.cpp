@@ -46,5 +46,10 @@ void Pill::paintEvent(QPaintEvent *)
     }
     p.setPen(color_);
     p.setFont(labelFont());
-    p.drawText(box.adjusted(labelOffset(), 0, -kPadX, 0), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    // Narrower than its label: the label ends in an ellipsis rather than being clipped.
+    const QRectF room = box.adjusted(labelOffset(), 0, -kPadX, 0);
+    const QString shown = width() >= sizeHint().width()
+        ? label_
+        : QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, int(room.width()));
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

@@ -7,16 +7,18 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table_data.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -25,33 +27,15 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
+
+using namespace rtable;
 
 namespace {
 
-constexpr int kHeaderHeight = 46;
-constexpr int kRowHeight = 52;          // rows of the plain table (46 to 58 px)
-constexpr int kFrozenRowHeight = 56;
-constexpr int kCheckWidth = 52;
-constexpr int kCheckBox = 18;
-constexpr int kPad = 9;                 // half of the 18 px between columns
-constexpr int kEdgePad = 14;            // at the table's sides
-constexpr int kActionSide = 30;
-constexpr int kActionWidth = 36;        // the button and the 6 px after it
-constexpr int kSortIcon = 14;
-constexpr int kIconGap = 4;
 constexpr int kCardChunk = 20;
 constexpr qsizetype kPixmapCacheLimit = 512;
-
-enum class Side { left, middle, right };
-
-QFont cellFont(bool bold) { return theme::font(13.5, bold ? QFont::DemiBold : QFont::Normal); }
-QFont headerFont() { return theme::font(12.5, QFont::Bold); }
-
-// Where the pieces of a cell go inside its padded box.
-struct CellGeometry {
-    QRect lead;             // the text or the pill
-    QList<QRect> actions;
-};
+constexpr int kSideStep = 60;            // Left and Right scroll the middle by this much
 
 void paintCheckBox(QPainter &p, const QRect &cell, bool on, const QWidget *widget)
 {
@@ -63,10 +47,11 @@ void paintCheckBox(QPainter &p, const QRect &cell, bool on, const QWidget *widge
     widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, widget);
 }
 
-QPixmap renderWidget(QWidget &widget)
+QPixmap renderWidget(QWidget &widget, int maxWidth)
 {
     widget.ensurePolished();
-    widget.resize(widget.sizeHint());
+    const QSize hint = widget.sizeHint();
+    widget.resize(qMin(hint.width(), maxWidth), hint.height());
     const qreal dpr = qApp->devicePixelRatio();
     QPixmap pm(widget.size() * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -75,143 +60,158 @@ QPixmap renderWidget(QWidget &widget)
     return pm;
 }
 
+int textWidth(const QString &text, const QFont &font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 } // namespace
+
+namespace rtable {
+QFont cellFont(bool bold) { return theme::font(13.5, bold ? QFont::DemiBold : QFont::Normal); }
+QFont headerFont() { return theme::font(12.5, QFont::Bold); }
+} // namespace rtable
 
 // ---- Shared state of the model, the views and their painters ----------------
 
-struct ResponsiveTable::Data {
-    Setup setup;
-    QList<TableCell> cells;        // row by row
-    QList<int> widths;             // per column, for the layout in force
-    int hoverRow = -1;
-    QHash<QString, QPixmap> pixmaps;   // pills and action buttons, painted once
+Side ResponsiveTable::Data::sideOf(int modelColumn) const
+{
+    const int column = columnOf(modelColumn);
+    if (!frozen())
+        return Side::middle;
+    if (column < leftCount())
+        return Side::left;
+    return hasRight() && column == columnCount() - 1 ? Side::right : Side::middle;
+}
 
-    int columnCount() const { return int(setup.columns.size()); }
-    int checkColumns() const { return setup.selectable ? 1 : 0; }
-    // The column of a model column; -1 is the check-box column.
-    int columnOf(int modelColumn) const { return modelColumn - checkColumns(); }
-    bool frozen() const { return setup.frozenLeft > 0 || setup.frozenRight; }
-    int rowHeight() const { return frozen() ? kFrozenRowHeight : kRowHeight; }
-    const TableCell &cell(int row, int column) const { return cells.at(row * columnCount() + column); }
-
-    // The split of the frozen layout: the first `leftCount` columns left, the
-    // last one right when `hasRight`, the others in the middle.
-    int leftCount() const { return frozen() ? qBound(0, setup.frozenLeft, columnCount()) : 0; }
-    bool hasRight() const { return frozen() && setup.frozenRight && columnCount() - leftCount() >= 1; }
-    Side sideOf(int modelColumn) const
-    {
-        const int column = columnOf(modelColumn);
-        if (!frozen())
-            return Side::middle;
-        if (column < leftCount())
-            return Side::left;
-        return hasRight() && column == columnCount() - 1 ? Side::right : Side::middle;
-    }
-
-    bool sortable(int column) const { return setup.onSort && setup.columns.at(column).sortKey.has_value(); }
-    std::optional<int> sortedColumn() const
-    {
-        if (!setup.sortKey)
-            return std::nullopt;
-        for (int i = 0; i < columnCount(); ++i) {
-            if (setup.columns.at(i).sortKey == setup.sortKey)
-                return i;
-        }
+std::optional<int> ResponsiveTable::Data::sortedColumn() const
+{
+    if (!setup.sortKey)
         return std::nullopt;
+    for (int i = 0; i < columnCount(); ++i) {
+        if (setup.columns.at(i).sortKey == setup.sortKey)
+            return i;
     }
-    bool isSelected(int row) const { return setup.selectable && setup.isSelected(row); }
-    bool allSelected() const
-    {
-        if (!setup.selectable || setup.rowCount == 0)
+    return std::nullopt;
+}
+
+bool ResponsiveTable::Data::allSelected() const
+{
+    if (!setup.selectable || setup.rowCount == 0)
+        return false;
+    for (int row = 0; row < setup.rowCount; ++row) {
+        if (!setup.isSelected(row))
             return false;
-        for (int row = 0; row < setup.rowCount; ++row) {
-            if (!setup.isSelected(row))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    const QPixmap &pillPixmap(const PillInfo &pill)
-    {
-        const QString key = QStringLiteral("pill|") + pill.color.name(QColor::HexArgb)
-                            + (pill.dot ? u"|d|" : u"|-|") + pill.label;
-        return cached(key, [&] {
+template <typename Make>
+const QPixmap &ResponsiveTable::Data::cached(const QString &key, Make make)
+{
+    auto it = pixmaps.find(key);
+    if (it == pixmaps.end()) {
+        if (pixmaps.size() >= kPixmapCacheLimit)
+            pixmaps.clear();
+        it = pixmaps.insert(key, make());
+    }
+    return *it;
+}
+
+const QPixmap &ResponsiveTable::Data::pillPixmap(const PillInfo &pill, int maxWidth)
+{
+    const QString key = QStringLiteral("pill|") + pill.color.name(QColor::HexArgb) + (pill.dot ? u"|d|" : u"|-|")
+                        + pill.label + u'|';
+    const auto render = [&pill](int width) {
+        return [&pill, width] {
             Pill widget(pill.label, pill.color, pill.dot);
-            return renderWidget(widget);
-        });
-    }
-    const QPixmap &actionPixmap(const CellAction &action)
-    {
-        const bool enabled = bool(action.onTap);
-        const QString key = QStringLiteral("action|") + action.color.name(QColor::HexArgb)
-                            + (enabled ? u"|e|" : u"|-|") + action.icon;
-        return cached(key, [&] {
-            ActionIconBtn widget(action.icon, action.color, enabled ? std::function<void()>([] {}) : nullptr,
-                                 QString());
-            return renderWidget(widget);
-        });
-    }
-    template <typename Make>
-    const QPixmap &cached(const QString &key, Make make)
-    {
-        auto it = pixmaps.find(key);
-        if (it == pixmaps.end()) {
-            if (pixmaps.size() >= kPixmapCacheLimit)
-                pixmaps.clear();
-            it = pixmaps.insert(key, make());
-        }
-        return *it;
-    }
+            return renderWidget(widget, width);
+        };
+    };
+    const int natural = qRound(cached(key, render(QWIDGETSIZE_MAX)).deviceIndependentSize().width());
+    // Narrower than the pill: its label ends in an ellipsis.
+    return cached(natural <= maxWidth ? key : key + QString::number(maxWidth), render(qMin(natural, maxWidth)));
+}
 
-    Qt::Alignment alignmentOf(int modelColumn) const
-    {
-        if (sideOf(modelColumn) == Side::right)
-            return Qt::AlignHCenter;
-        return setup.columns.at(columnOf(modelColumn)).numeric ? Qt::AlignRight : Qt::AlignLeft;
+const QPixmap &ResponsiveTable::Data::actionPixmap(const CellAction &action)
+{
+    const bool enabled = bool(action.onTap);
+    const QString key = QStringLiteral("action|") + action.color.name(QColor::HexArgb)
+                        + (enabled ? u"|e|" : u"|-|") + action.icon;
+    return cached(key, [&] {
+        ActionIconBtn widget(action.icon, action.color, enabled ? std::function<void()>([] {}) : nullptr,
+                             QString());
+        return renderWidget(widget, QWIDGETSIZE_MAX);
+    });
+}
+
+Qt::Alignment ResponsiveTable::Data::alignmentOf(int modelColumn) const
+{
+    if (sideOf(modelColumn) == Side::right)
+        return Qt::AlignHCenter;
+    return setup.columns.at(columnOf(modelColumn)).numeric ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+QRect ResponsiveTable::Data::paddedBox(const QRect &cell, int modelColumn) const
+{
+    const int left = modelColumn == 0 ? kEdgePad : kPad;
+    const int right = columnOf(modelColumn) == columnCount() - 1 ? kEdgePad : kPad;
+    return cell.adjusted(left, 0, -right, 0);
+}
+
+int ResponsiveTable::Data::leadWidth(const TableCell &c)
+{
+    if (c.pill)
+        return qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
+    return c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold));
+}
+
+bool ResponsiveTable::Data::elided(const TableCell &c, int room)
+{
+    if (c.pill)
+        return leadWidth(c) > room;
+    return !c.text.isEmpty() && QFontMetrics(cellFont(c.bold)).elidedText(c.text, Qt::ElideRight, room) != c.text;
+}
+
+CellGeometry ResponsiveTable::Data::layout(const TableCell &c, const QRect &box, Qt::Alignment align)
+{
+    const int actionsWidth = int(c.actions.size()) * kActionWidth;
+    CellGeometry g;
+    g.room = qMax(0, box.width() - actionsWidth);
+    const int lead = qMin(leadWidth(c), g.room);
+    const int total = lead + actionsWidth;
+    int x = box.left();
+    if (align & Qt::AlignRight)
+        x = qMax(box.left(), box.right() + 1 - total);
+    else if (align & Qt::AlignHCenter)
+        x = qMax(box.left(), box.left() + (box.width() - total) / 2);
+    g.lead = QRect(x, box.top(), lead, box.height());
+    const int y = box.top() + (box.height() - kActionSide) / 2;
+    for (qsizetype i = 0; i < c.actions.size(); ++i)
+        g.actions.append(QRect(x + lead + int(i) * kActionWidth, y, kActionSide, kActionSide));
+    return g;
+}
+
+int ResponsiveTable::Data::naturalWidth(int column)
+{
+    const ColumnInfo &info = setup.columns.at(column);
+    int widest = textWidth(info.label, headerFont()) + (sortable(column) ? kIconGap + kSortIcon : 0);
+    for (int row = 0; row < setup.rowCount; ++row) {
+        const TableCell &c = cell(row, column);
+        widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
     }
-    // The cell's rectangle without its padding.
-    QRect paddedBox(const QRect &cell, int modelColumn) const
-    {
-        const int left = modelColumn == 0 ? kEdgePad : kPad;
-        const int right = columnOf(modelColumn) == columnCount() - 1 ? kEdgePad : kPad;
-        return cell.adjusted(left, 0, -right, 0);
+    return widest + 2 * kEdgePad;
+}
+
+QList<std::pair<int, int>> ResponsiveTable::Data::rowActions(int row) const
+{
+    QList<std::pair<int, int>> list;
+    for (int column = 0; column < columnCount(); ++column) {
+        for (int i = 0; i < int(cell(row, column).actions.size()); ++i)
+            list.append({column, i});
     }
-    int leadWidth(const TableCell &c)
-    {
-        if (c.pill)
-            return qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
-        return c.text.isEmpty() ? 0 : QFontMetrics(cellFont(c.bold)).horizontalAdvance(c.text);
-    }
-    CellGeometry layout(const TableCell &c, const QRect &box, Qt::Alignment align)
-    {
-        const int actionsWidth = int(c.actions.size()) * kActionWidth;
-        const int lead = qMin(leadWidth(c), qMax(0, box.width() - actionsWidth));
-        const int total = lead + actionsWidth;
-        int x = box.left();
-        if (align & Qt::AlignRight)
-            x = qMax(box.left(), box.right() + 1 - total);
-        else if (align & Qt::AlignHCenter)
-            x = qMax(box.left(), box.left() + (box.width() - total) / 2);
-        CellGeometry g;
-        g.lead = QRect(x, box.top(), lead, box.height());
-        const int y = box.top() + (box.height() - kActionSide) / 2;
-        for (qsizetype i = 0; i < c.actions.size(); ++i)
-            g.actions.append(QRect(x + lead + int(i) * kActionWidth, y, kActionSide, kActionSide));
-        return g;
-    }
-    // The natural width of a column: its header and its widest cell, padded.
-    int naturalWidth(int column)
-    {
-        const ColumnInfo &info = setup.columns.at(column);
-        int widest = QFontMetrics(headerFont()).horizontalAdvance(info.label)
-                     + (sortable(column) ? kIconGap + kSortIcon : 0);
-        for (int row = 0; row < setup.rowCount; ++row) {
-            const TableCell &c = cell(row, column);
-            widest = qMax(widest, leadWidth(c) + int(c.actions.size()) * kActionWidth);
-        }
-        return widest + 2 * kEdgePad;
-    }
-};
+    return list;
+}
 
 // ---- Model ---------------------------------------------------------------------
 
@@ -291,6 +291,8 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(QPen(T::border, 0.5));
         p->drawLine(QPointF(r.left(), r.bottom() + 0.75), QPointF(r.right() + 1, r.bottom() + 0.75));
+        if (d_.focused && row == d_.currentRow)
+            paintKeyboardRow(*p, r);
 
         const int column = d_.columnOf(index.column());
         if (column < 0) {
@@ -302,15 +304,17 @@ public:
         const Qt::Alignment align = d_.alignmentOf(index.column());
         const CellGeometry g = d_.layout(c, d_.paddedBox(r, index.column()), align);
         if (c.pill) {
-            const QPixmap &pm = d_.pillPixmap(*c.pill);
+            const QPixmap &pm = d_.pillPixmap(*c.pill, g.room);
             const QSizeF size = pm.deviceIndependentSize();
             p->drawPixmap(QPointF(g.lead.left(), g.lead.top() + (g.lead.height() - size.height()) / 2), pm);
         } else if (!c.text.isEmpty()) {
             const QFont font = cellFont(c.bold);
             p->setFont(font);
             p->setPen(c.color.value_or(T::text));
-            const QString shown = QFontMetrics(font).elidedText(c.text, Qt::ElideRight, g.lead.width());
-            p->drawText(g.lead, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            // Cut at the room of the cell, not at the measured width: the two may
+            // differ by a fraction of a pixel.
+            const QString shown = QFontMetrics(font).elidedText(c.text, Qt::ElideRight, g.room);
+            p->drawText(g.lead, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
         }
         for (qsizetype i = 0; i < c.actions.size(); ++i)
             p->drawPixmap(g.actions.at(i).topLeft(), d_.actionPixmap(c.actions.at(i)));
@@ -330,15 +334,25 @@ public:
             if (g.actions.at(i).contains(event->pos()))
                 tip = c.actions.at(i).tooltip;
         }
-        // A cut text shows in full.
-        if (tip.isEmpty() && !c.pill && g.lead.contains(event->pos()) && d_.leadWidth(c) > g.lead.width())
-            tip = c.text;
+        // A cut text or pill shows in full.
+        if (tip.isEmpty() && g.lead.contains(event->pos()) && d_.elided(c, g.room))
+            tip = c.pill ? c.pill->label : c.text;
         if (tip.isEmpty()) {
             QToolTip::hideText();
             return false;
         }
         QToolTip::showText(event->globalPos(), ui::plainToolTip(tip), view);
         return true;
+    }
+
+private:
+    // The row the keyboard is on: an accent frame across the row.
+    static void paintKeyboardRow(QPainter &p, const QRect &r)
+    {
+        p.fillRect(r, theme::withOpacity(T::accent, 0.08));
+        p.setPen(QPen(T::accent, 1.5));
+        p.drawLine(QPointF(r.left(), r.top() + 0.75), QPointF(r.right() + 1, r.top() + 0.75));
+        p.drawLine(QPointF(r.left(), r.bottom() - 0.25), QPointF(r.right() + 1, r.bottom() - 0.25));
     }
 
 private:
@@ -355,11 +369,50 @@ public:
         setFixedHeight(kHeaderHeight);
         setSectionsClickable(true);
         setHighlightSections(false);
-        setSectionResizeMode(QHeaderView::Fixed);
-        setMinimumSectionSize(0);
+        // Its edges can be dragged; the table shares out the rest of its width.
+        setSectionResizeMode(QHeaderView::Interactive);
+        setMinimumSectionSize(kMinColumn);
     }
 
+    // A section resized while the mouse is down on the header is the user's
+    // drag; the table resizes sections itself at other times.
+    bool userDragging() const { return pressed_; }
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton;
+        QHeaderView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        pressed_ = false;
+        QHeaderView::mouseReleaseEvent(event);
+    }
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QHeaderView::viewportEvent(event);
+        // A cut label shows in full.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int logical = logicalIndexAt(help->pos());
+        const int column = d_.columnOf(logical);
+        QString tip;
+        if (logical >= 0 && column >= 0) {
+            const QString &label = d_.setup.columns.at(column).label;
+            const QRect box = d_.paddedBox(QRect(sectionViewportPosition(logical), 0, sectionSize(logical), height()),
+                                           logical);
+            const int room = box.width() - (d_.sortable(column) ? kIconGap + kSortIcon : 0);
+            if (QFontMetrics(headerFont()).elidedText(label, Qt::ElideRight, room) != label)
+                tip = label;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), ui::plainToolTip(tip), this);
+        return true;
+    }
+
     void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override
     {
         p->save();
@@ -405,6 +458,7 @@ protected:
 
 private:
     Data &d_;
+    bool pressed_ = false;
 };
 
 // ---- One part of the wide layouts ---------------------------------------------------
@@ -414,7 +468,8 @@ class ResponsiveTable::Part final : public QTableView
 public:
     Part(ResponsiveTable *owner, Data &data, Side side) : QTableView(owner), owner_(owner), side_(side)
     {
-        setHorizontalHeader(new Header(data, this));
+        auto *header = new Header(data, this);
+        setHorizontalHeader(header);
         setItemDelegate(new Delegate(data, this));
         verticalHeader()->hide();
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -429,6 +484,10 @@ public:
         setMouseTracking(true);
         connect(horizontalHeader(), &QHeaderView::sectionClicked, owner,
                 [owner](int section) { owner->headerClicked(section); });
+        connect(header, &QHeaderView::sectionResized, owner, [owner, header](int section, int, int size) {
+            if (header->userDragging())
+                owner->sectionResized(section, size);
+        });
         if (side != Side::middle) {
             // The side parts follow the middle: no scrolling of their own, and a
             // blank bar as tall as the middle's, so their rows stay level with it.
@@ -489,13 +548,49 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && currentIndex().isValid()) {
-            if (const auto tap = owner_->d_->setup.onRowTap)
-                tap(currentIndex().row());
+        if (!owner_->handleKey(event))
+            QTableView::keyPressEvent(event);
+    }
+    // Tab and Backtab go from row to row, and out of the table past its ends.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (hasFocus() && owner_->stepRow(next ? 1 : -1))
+            return true;
+        return QWidget::focusNextPrevChild(next);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableView::focusInEvent(event);
+        Data &d = *owner_->d_;
+        d.focused = true;
+        // A click chooses its own row when the button goes up; scrolling now would move it.
+        if (event->reason() == Qt::MouseFocusReason)
+            owner_->repaintParts();
+        else if (d.currentRow < 0 && d.setup.rowCount > 0)
+            owner_->setCurrentRow(event->reason() == Qt::BacktabFocusReason ? d.setup.rowCount - 1 : 0);
+        else
+            owner_->setCurrentRow(d.currentRow);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QTableView::focusOutEvent(event);
+        owner_->d_->focused = false;
+        owner_->repaintParts();
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos().y()) : owner_->d_->currentRow;
+        if (row < 0)
             return;
-        }
-        QTableView::keyPressEvent(event);
+        owner_->setCurrentRow(row);
+        owner_->openRowMenu(row, event->reason() == QContextMenuEvent::Mouse ? std::optional(event->globalPos())
+                                                                             : std::nullopt);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableView::resizeEvent(event);
+        if (side_ == Side::middle)
+            owner_->applyWidths();
     }
 
 private:
@@ -628,11 +723,17 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
     cards_->setObjectName(QStringLiteral("tableCards"));
     stack_->addWidget(wide_);
     stack_->addWidget(cards_);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&ResponsiveTable::accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     configureErased(Setup());
 }
 
 ResponsiveTable::~ResponsiveTable()
 {
+    dropAccessibleNodes();
     // The views read the shared data while they go: they go first.
     delete stack_;
 }
@@ -648,17 +749,24 @@ void ResponsiveTable::configureErased(Setup setup)
         for (int column = 0; column < columns; ++column)
             cells.append(setup.cell ? setup.cell(row, column) : TableCell());
     }
+    const bool dropped = dropAccessibleNodes();
     auto *model = static_cast<Model *>(middle_->model());
     model->reset([&] {
         d_->setup = std::move(setup);
         d_->hoverRow = -1;
         d_->cells = std::move(cells);
+        // The keyboard stays on its row when the caller rebuilds the table (a toggled selection).
+        d_->currentRow = qMin(d_->currentRow, d_->setup.rowCount - 1);
     });
     configureWide();
     const bool narrow = isNarrow();
     cards_->reset(narrow ? d_->setup.rowCount : 0, d_->setup.card, d_->setup.fitRows);
     stack_->setCurrentWidget(narrow ? static_cast<QWidget *>(cards_) : wide_);
     updateFitHeight();
+    if (dropped && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 bool ResponsiveTable::isNarrow() const { return width() < d_->setup.breakpoint; }
@@ -668,35 +776,93 @@ QTableView *ResponsiveTable::middlePart() const { return middle_; }
 QTableView *ResponsiveTable::rightPart() const { return right_; }
 QWidget *ResponsiveTable::cardList() const { return cards_->content(); }
 int ResponsiveTable::builtCards() const { return cards_->built(); }
+int ResponsiveTable::currentRow() const { return d_->currentRow; }
 
 void ResponsiveTable::configureWide()
 {
     Data &d = *d_;
     const bool frozen = d.frozen();
     d.widths.clear();
+    d.grows.clear();
     for (int column = 0; column < d.columnCount(); ++column) {
-        const auto &width = d.setup.columns.at(column).width;
-        d.widths.append(width ? qRound(*width)
-                        : frozen ? qRound(d.setup.defaultColumnWidth)
-                                 : d.naturalWidth(column));
+        const ColumnInfo &info = d.setup.columns.at(column);
+        const auto dragged = d.dragged.constFind(info.label);
+        const bool grows = dragged == d.dragged.cend() && !info.width;
+        d.widths.append(dragged != d.dragged.cend() ? *dragged
+                        : info.width               ? qRound(*info.width)
+                        : frozen                   ? qRound(d.setup.defaultColumnWidth)
+                                                   : qMin(d.naturalWidth(column), kMaxNatural));
+        d.grows.append(grows);
     }
     const int modelColumns = d.checkColumns() + d.columnCount();
     for (Part *part : {left_, middle_, right_}) {
         const Side side = part == left_ ? Side::left : part == right_ ? Side::right : Side::middle;
-        part->setAccessibleName(accessibleName());
         part->verticalHeader()->setDefaultSectionSize(d.rowHeight());
         for (int c = 0; c < modelColumns; ++c) {
             part->setColumnHidden(c, d.sideOf(c) != side);
-            part->horizontalHeader()->resizeSection(c, d.columnOf(c) < 0 ? kCheckWidth : d.widths.at(d.columnOf(c)));
+            part->horizontalHeader()->setSectionResizeMode(
+                c, d.columnOf(c) < 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
         }
     }
-    // The plain table is at least as wide as its place; frozen cells keep their widths.
-    middle_->horizontalHeader()->setStretchLastSection(!frozen);
     left_->setVisible(frozen && (d.checkColumns() + d.leftCount()) > 0);
     right_->setVisible(d.hasRight());
+    middle_->setVerticalScrollBarPolicy(d.setup.fitRows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    applyWidths();
+}
+
+void ResponsiveTable::applyWidths()
+{
+    Data &d = *d_;
+    if (applyingWidths_ || d.widths.size() != d.columnCount())
+        return;
+    const QScopedValueRollback guard(applyingWidths_, true);
+    const int modelColumns = d.checkColumns() + d.columnCount();
+    QList<int> widths;
+    int used = 0;
+    int growing = 0;
+    int lastMiddle = -1;
+    for (int c = 0; c < modelColumns; ++c) {
+        const int column = d.columnOf(c);
+        widths.append(column < 0 ? kCheckWidth : d.widths.at(column));
+        if (d.sideOf(c) != Side::middle)
+            continue;
+        used += widths.last();
+        if (column >= 0 && d.grows.at(column))
+            growing += widths.last();
+        lastMiddle = c;
+    }
+    // Room left in the middle is shared by the columns that grow, in proportion
+    // to their widths; without any, the last column takes it.
+    int extra = middle_->viewport()->width() - used;
+    for (int c = 0; c < modelColumns && extra > 0 && growing > 0; ++c) {
+        const int column = d.columnOf(c);
+        if (d.sideOf(c) != Side::middle || column < 0 || !d.grows.at(column))
+            continue;
+        const int share = int(qint64(extra) * widths.at(c) / growing);
+        growing -= widths.at(c);
+        widths[c] += growing > 0 ? share : extra;
+        extra -= growing > 0 ? share : extra;
+    }
+    if (extra > 0 && lastMiddle >= 0)
+        widths[lastMiddle] += extra;
+    for (Part *part : {left_, middle_, right_}) {
+        for (int c = 0; c < modelColumns; ++c)
+            part->horizontalHeader()->resizeSection(c, widths.at(c));
+    }
     left_->setFixedWidth(left_->columnsWidth());
     right_->setFixedWidth(right_->columnsWidth());
-    middle_->setVerticalScrollBarPolicy(d.setup.fitRows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+}
+
+void ResponsiveTable::sectionResized(int modelColumn, int size)
+{
+    const int column = d_->columnOf(modelColumn);
+    if (applyingWidths_ || column < 0 || column >= d_->columnCount())
+        return;
+    // A dragged column keeps its width across new rows and pages.
+    d_->dragged.insert(d_->setup.columns.at(column).label, size);
+    d_->widths[column] = size;
+    d_->grows[column] = false;
+    applyWidths();
 }
 
 void ResponsiveTable::updateFitHeight()
@@ -768,6 +934,9 @@ void ResponsiveTable::headerClicked(int modelColumn)
 
 void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, QRect cellRect, bool allowTap)
 {
+    // The keyboard carries on from the row clicked.
+    middle_->setFocus(Qt::MouseFocusReason);
+    setCurrentRow(row);
     const int column = d_->columnOf(modelColumn);
     if (column < 0) {
         const auto toggle = d_->setup.onToggle;
@@ -788,4 +957,198 @@ void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, Q
         if (const auto tap = d_->setup.onRowTap)
             tap(row);
     }
+}
+
+// ---- Keyboard ------------------------------------------------------------------------
+
+bool ResponsiveTable::handleKey(QKeyEvent *event)
+{
+    const int row = d_->currentRow;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const int page = qMax(1, middle_->viewport()->height() / d_->rowHeight() - 1);
+    QScrollBar *sideways = middle_->horizontalScrollBar();
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        if (row >= 0)
+            openRowMenu(row);
+    } else if (mods != Qt::NoModifier) {
+        return false;
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        stepRow(key == Qt::Key_Up ? -1 : 1);
+    } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        if (d_->setup.rowCount > 0)
+            setCurrentRow(qBound(0, row + (key == Qt::Key_PageUp ? -page : page), d_->setup.rowCount - 1));
+    } else if (key == Qt::Key_Home || key == Qt::Key_End) {
+        if (d_->setup.rowCount > 0)
+            setCurrentRow(key == Qt::Key_Home ? 0 : d_->setup.rowCount - 1);
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        sideways->setValue(sideways->value() + (key == Qt::Key_Left ? -kSideStep : kSideStep));
+    } else if (key == Qt::Key_Space) {
+        if (row >= 0)
+            toggleRow(row);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (row < 0 || !d_->setup.onRowTap)
+            return false;
+        const auto tap = d_->setup.onRowTap;
+        tap(row);
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+bool ResponsiveTable::stepRow(int delta)
+{
+    const int row = d_->currentRow + delta;
+    if (isNarrow() || row < 0 || row >= d_->setup.rowCount)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
+void ResponsiveTable::setCurrentRow(int row)
+{
+    d_->currentRow = row;
+    repaintParts();
+    if (row < 0)
+        return;
+    const int top = row * d_->rowHeight();
+    const int height = d_->rowHeight();
+    if (d_->setup.fitRows) {
+        // The page scrolls, not the table.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *page = qobject_cast<QScrollArea *>(w); page && page->widget()) {
+                const QPoint at = middle_->viewport()->mapTo(page->widget(), QPoint(0, top + height / 2));
+                page->ensureVisible(at.x(), at.y(), 0, height / 2 + kHeaderHeight);
+                break;
+            }
+        }
+    } else {
+        QScrollBar *bar = middle_->verticalScrollBar();
+        const int view = middle_->viewport()->height();
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (top + height > bar->value() + view)
+            bar->setValue(top + height - view);
+    }
+    if (d_->focused)
+        announceCurrentRow();
+}
+
+void ResponsiveTable::focusRow(int row)
+{
+    middle_->setFocus(Qt::OtherFocusReason);
+    setCurrentRow(row);
+}
+
+void ResponsiveTable::repaintParts()
+{
+    for (Part *part : {left_, middle_, right_})
+        part->viewport()->update();
+}
+
+void ResponsiveTable::toggleRow(int row)
+{
+    if (!d_->setup.selectable)
+        return;
+    // A copy: the caller may give the table a new setup.
+    const auto toggle = d_->setup.onToggle;
+    toggle(row, !d_->isSelected(row));
+}
+
+void ResponsiveTable::openRowMenu(int row, std::optional<QPoint> at)
+{
+    const QList<std::pair<int, int>> actions = d_->rowActions(row);
+    if (actions.isEmpty())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("tableRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(rowName(row));
+    for (const auto &[column, index] : actions) {
+        const CellAction &action = d_->cell(row, column).actions.at(index);
+        QAction *item = menu->addAction(icons::icon(action.icon, action.color), action.tooltip);
+        item->setEnabled(bool(action.onTap));
+        if (action.onTap)
+            connect(item, &QAction::triggered, menu, [tap = action.onTap] { tap(); });
+    }
+    // From the keyboard the menu opens under the row, at its start.
+    QPoint where = at.value_or(middle_->viewport()->mapToGlobal(QPoint(0, 0)));
+    for (int c = 0; !at && c < d_->checkColumns() + d_->columnCount(); ++c) {
+        if (const QRect cell = cellOnScreen(row, c); !cell.isEmpty()) {
+            where = cell.bottomLeft();
+            break;
+        }
+    }
+    menu->popup(where);
+}
+
+void ResponsiveTable::runAction(int row, int column, int action)
+{
+    const auto tap = d_->cell(row, column).actions.at(action).onTap;
+    if (tap)
+        tap();
+}
+
+QString ResponsiveTable::rowName(int row) const
+{
+    // The first cell with a text names the row ("Anna Smith"); a pill when none has.
+    QString pill;
+    for (int column = 0; column < d_->columnCount(); ++column) {
+        const TableCell &c = d_->cell(row, column);
+        const QString text = c.text.trimmed();
+        if (!text.isEmpty() && text != entity_list::kDash)
+            return text;
+        if (c.pill && pill.isEmpty())
+            pill = c.pill->label;
+    }
+    return pill.isEmpty() ? QString::number(row + 1) : pill;
+}
+
+QTableView *ResponsiveTable::partOf(int modelColumn) const
+{
+    switch (d_->sideOf(modelColumn)) {
+    case Side::left:
+        return left_;
+    case Side::right:
+        return right_;
+    case Side::middle:
+        break;
+    }
+    return middle_;
+}
+
+QRect ResponsiveTable::cellOnScreen(int row, int modelColumn) const
+{
+    const QTableView *part = partOf(modelColumn);
+    if (!part->isVisible())
+        return {};
+    const QRect r = part->visualRect(part->model()->index(row, modelColumn)) & part->viewport()->rect();
+    return r.isEmpty() ? QRect() : QRect(part->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QRect ResponsiveTable::actionOnScreen(int row, int column, int action) const
+{
+    const int modelColumn = d_->modelColumnOf(column);
+    const QTableView *part = partOf(modelColumn);
+    if (!part->isVisible())
+        return {};
+    const QRect cell = part->visualRect(part->model()->index(row, modelColumn));
+    const CellGeometry g = d_->layout(d_->cell(row, column), d_->paddedBox(cell, modelColumn),
+                                      d_->alignmentOf(modelColumn));
+    const QRect r = g.actions.value(action) & part->viewport()->rect();
+    return r.isEmpty() ? QRect() : QRect(part->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QRect ResponsiveTable::headerOnScreen(int modelColumn) const
+{
+    const QTableView *part = partOf(modelColumn);
+    if (!part->isVisible())
+        return {};
+    const QHeaderView *header = part->horizontalHeader();
+    const QRect r = QRect(header->sectionViewportPosition(modelColumn), 0, header->sectionSize(modelColumn),
+                          header->height())
+                    & header->viewport()->rect();
+    return r.isEmpty() ? QRect() : QRect(header->viewport()->mapToGlobal(r.topLeft()), r.size());
 }

@@ -3,6 +3,10 @@
 // The wide layouts are item views over one model (cells are painted, not
 // widgets): one scrolling table, or, with frozen columns, a left part, a
 // scrolling middle and a right part that follow the middle's vertical scroll.
+// Columns share the table's width and scroll sideways when they need more; a
+// header edge can be dragged. The keyboard moves by rows (Tab, arrows), Space
+// selects, the context-menu key lists the row's actions. Screen readers see one
+// table of headers, rows, cells, check boxes and named row actions.
 // The table keeps no sort or selection of its own: it reports clicks and
 // shows what the caller keeps.
 
@@ -17,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class QAccessibleInterface;
+class QKeyEvent;
 class QStackedWidget;
 class QTableView;
 
@@ -123,6 +129,8 @@ public:
     QWidget *cardList() const;
     // Cards built so far: the narrow layout builds them as they scroll into view.
     int builtCards() const;
+    // The row the keyboard is on; -1 when none.
+    int currentRow() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -135,13 +143,36 @@ private:
     class Delegate;
     class Model;
     class Cards;
+    class Access;
+    class Node;
 
+    static QAccessibleInterface *accessibleFactory(const QString &key, QObject *object);
+    // The accessible rows, cells and actions made so far go with the rows they describe.
+    bool dropAccessibleNodes();
+    void announceCurrentRow();
     void chooseLayout();
     void configureWide();
+    void applyWidths();
+    void sectionResized(int modelColumn, int size);
     void updateFitHeight();
     void setHoverRow(int row);
     void headerClicked(int modelColumn);
     void partReleased(int row, int modelColumn, QPoint posInView, QRect cellRect, bool allowTap);
+    bool handleKey(QKeyEvent *event);
+    bool stepRow(int delta);
+    void setCurrentRow(int row);
+    // The keyboard to this row, as assistive technology asks.
+    void focusRow(int row);
+    void repaintParts();
+    void toggleRow(int row);
+    void openRowMenu(int row, std::optional<QPoint> at = std::nullopt);
+    void runAction(int row, int column, int action);
+    QString rowName(int row) const;
+    QTableView *partOf(int modelColumn) const;
+    // Where a piece of the wide layout is on screen; empty when scrolled away.
+    QRect cellOnScreen(int row, int modelColumn) const;
+    QRect actionOnScreen(int row, int column, int action) const;
+    QRect headerOnScreen(int modelColumn) const;
 
     std::unique_ptr<Data> d_;
     QStackedWidget *stack_;
@@ -150,6 +181,7 @@ private:
     Part *middle_;
     Part *right_;
     Cards *cards_;
+    bool applyingWidths_ = false;
 };
 
 template <typename Row>

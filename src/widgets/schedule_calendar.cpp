@@ -68,6 +68,22 @@ private:
     bool today_;
 };
 
+constexpr int kChipTimeGap = 6;
+
+int chipPad(bool tiny) { return tiny ? 4 : 6; }
+// Where the title starts: after the padding, the icon and the unread dot.
+int chipTitleStart(const CalEvent &event, bool tiny)
+{
+    return chipPad(tiny) + (tiny ? 10 : 13) + 4 + (event.unread ? 5 + 4 : 0);
+}
+QFont chipTimeFont() { return theme::font(11, QFont::DemiBold); }
+QFont chipTitleFont(const CalEvent &event, bool tiny)
+{
+    QFont font = theme::font(tiny ? 10 : 12, QFont::Medium);
+    font.setStrikeOut(event.done);
+    return font;
+}
+
 // One event as a one-line pill: icon, unread dot, title and (unless tiny) the time.
 class EventChip final : public QWidget
 {
@@ -76,7 +92,8 @@ public:
     {
         setObjectName(QStringLiteral("calEventChip"));
         setAccessibleName(event_.title);
-        ui::setPlainToolTip(this, event_.title);
+        ui::setPlainToolTip(this, tiny_ ? event_.title : event_.title + u'
+' + i18n::fmtTime(event_.when));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(tiny_ ? 18 : 24);
     }
@@ -95,7 +112,7 @@ protected:
         shape.addRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
         p.fillPath(shape, theme::withOpacity(color, 0.12));
 
-        const int pad = tiny_ ? 4 : 6;
+        const int pad = chipPad(tiny_);
         const int iconSize = tiny_ ? 10 : 13;
         qreal x = pad;
         const qreal mid = height() / 2.0;
@@ -107,23 +124,21 @@ protected:
             p.drawEllipse(QRectF(x, mid - 2.5, 5, 5));
             x += 5 + 4;
         }
+        const schedule_calendar::ChipText text = schedule_calendar::chipText(event_, width(), tiny_);
         qreal right = width() - pad;
-        if (!tiny_) {
-            const QFont timeFont = theme::font(11, QFont::DemiBold);
+        if (text.time) {
+            const QFont font = chipTimeFont();
             const QString time = i18n::fmtTime(event_.when);
-            const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time);
-            p.setFont(timeFont);
+            const int timeWidth = QFontMetrics(font).horizontalAdvance(time);
+            p.setFont(font);
             p.setPen(color);
             p.drawText(QRectF(right - timeWidth, 0, timeWidth, height()), Qt::AlignVCenter | Qt::AlignRight, time);
-            right -= timeWidth + 6;
+            right -= timeWidth + kChipTimeGap;
         }
-        QFont titleFont = theme::font(tiny_ ? 10 : 12, QFont::Medium);
-        titleFont.setStrikeOut(event_.done);
-        p.setFont(titleFont);
+        p.setFont(chipTitleFont(event_, tiny_));
         p.setPen(event_.done ? T::muted : T::text);
-        const int room = int(qMax<qreal>(0, right - x));
-        const QString shown = QFontMetrics(titleFont).elidedText(event_.title, Qt::ElideRight, room);
-        p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        p.drawText(QRectF(x, 0, qMax<qreal>(0, right - x), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip, text.title);
     }
 
 private:
@@ -252,6 +267,24 @@ QString channelLabel(const QString &channel)
         {QStringLiteral("linkedin"), QStringLiteral("LinkedIn")},
     };
     return names.value(channel, channel);
+}
+
+ChipText chipText(const CalEvent &event, int width, bool tiny)
+{
+    const QFontMetrics title(chipTitleFont(event, tiny));
+    const int start = chipTitleStart(event, tiny);
+    int right = width - chipPad(tiny);
+    bool time = false;
+    if (!tiny) {
+        // The title comes first: the time (also in the tooltip) only where a few
+        // letters of the title still fit beside it.
+        const int timeWidth = QFontMetrics(chipTimeFont()).horizontalAdvance(i18n::fmtTime(event.when));
+        const int titleWanted = qMin(title.horizontalAdvance(event.title), title.horizontalAdvance(QStringLiteral("Mmmmm…")));
+        time = right - start - titleWanted >= timeWidth + kChipTimeGap;
+        if (time)
+            right -= timeWidth + kChipTimeGap;
+    }
+    return {title.elidedText(event.title, Qt::ElideRight, qMax(0, right - start)), time};
 }
 
 QColor chipColor(const CalEvent &event)

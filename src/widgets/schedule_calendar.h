@@ -41,6 +41,14 @@ QString channelLabel(const QString &channel);
 // amber for a customer task and violet for an internal one.
 QColor chipColor(const CalEvent &event);
 
+// What a chip `width` px wide shows: as much of the title as fits, cut with an
+// ellipsis, and the time when the title still has room beside it.
+struct ChipText {
+    QString title;
+    bool time = false;
+};
+ChipText chipText(const CalEvent &event, int width, bool tiny);
+
 // The Monday of the week holding `today`, moved by whole weeks.
 QDate weekStart(QDate today, int weekOffset);
 // The first day of the month lying `monthOffset` months from today's.
