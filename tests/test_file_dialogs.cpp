@@ -3,13 +3,16 @@
 #include "await.h"
 #include "test_main.h"
 
+#include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -113,7 +116,10 @@ private Q_SLOTS:
         for (const QString &name : {u"people.csv"_s, u"more.csv"_s, u"notes.txt"_s})
             QVERIFY(touch(at(name)));
         QVERIFY(QDir(dir_.path()).mkdir(u"folder"_s));
+        new L10n(this);
     }
+
+    void cleanupTestCase() { L10n::instance()->setLanguage(u"en"_s); }
 
     // What the user types into the name field, one line per Return (the last
     // line ended by `key`); relative names are taken in the dialog's folder.
@@ -233,6 +239,43 @@ private Q_SLOTS:
         QFile file(at(u"sample.csv"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("a;b\n1;2\n"));
+    }
+
+    // The toolkit's texts come in the UI language where the toolkit has them, and go
+    // back to English for one it has none for.
+    void labelsFollowTheUiLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("ru") << u"ru"_s << true;
+        QTest::newRow("hy, after ru") << u"hy"_s << false;
+        QTest::newRow("es") << u"es"_s << true;
+        QTest::newRow("en, after es") << u"en"_s << false;
+    }
+
+    void labelsFollowTheUiLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, translated);
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (translated && !QFile::exists(folder + u"/qtbase_"_s + code + u".qm"_s))
+            QSKIP("the toolkit's translations are not installed");
+        L10n::instance()->setLanguage(code);
+        QWidget window;
+        window.show();
+        QCoro::Task<QStringList> answer = ask(Ask::open, &window);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownFileDialog()));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+        const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&');
+        QCOMPARE(cancel != u"Cancel"_s, translated);
+        QVERIFY(!cancel.isEmpty());
+        const test::Outcome<QStringList> outcome = awaitAfter(std::move(answer), [dialog = QPointer(dialog)] {
+            if (dialog)
+                dialog->reject();
+        });
+        QVERIFY(outcome.ok());
     }
 };
 
