@@ -317,8 +317,15 @@ private Q_SLOTS:
         QTest::mouseClick(control, Qt::LeftButton);
         if (control->hasFocus())
             QVERIFY(!focus_ring::ringedWidget());
-        if (kind == u"check")
-            control->setChecked(false);
+
+        // Focus moved by the program shows the ring only while the keyboard is in use.
+        before->setFocus(Qt::OtherFocusReason);
+        control->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!focus_ring::ringedWidget());   // the last input was the click
+        QTest::keyClick(control, Qt::Key_Shift);
+        before->setFocus(Qt::OtherFocusReason);
+        control->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focus_ring::ringedWidget(), control);
     }
 
     // Up to the usual desktop font the sizes hold; a larger system font scales them all alike.

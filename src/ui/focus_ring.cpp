@@ -69,6 +69,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress)
+            lastInputByKeyboard_ = true;
+        else if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin)
+            lastInputByKeyboard_ = false;
         if (type == QEvent::FocusIn && watched->isWidgetType())
             focusIn(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
         else if (watched == target_.data())
@@ -82,9 +86,15 @@ protected:
 private:
     void focusIn(QWidget *widget, Qt::FocusReason reason)
     {
-        // Coming back from a popup or another window keeps what the focus showed before.
-        const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const bool byKeyboard = returning ? widget == target_ && byKeyboard_ : reason != Qt::MouseFocusReason;
+        // Coming back from a popup or another window keeps what the focus showed before; a
+        // focus the program moved shows the ring when the user was working the keyboard.
+        bool byKeyboard = lastInputByKeyboard_;
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            byKeyboard = true;
+        else if (reason == Qt::MouseFocusReason)
+            byKeyboard = false;
+        else if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) && widget == target_)
+            byKeyboard = byKeyboard_;
         if (widget != target_) {
             disconnect(destroyed_);
             destroyed_ = connect(widget, &QObject::destroyed, this, &Tracker::hide);
@@ -181,6 +191,7 @@ private:
     QMetaObject::Connection destroyed_;
     QPointer<Ring> ring_;
     bool byKeyboard_ = false;
+    bool lastInputByKeyboard_ = false;
 };
 
 QPointer<Tracker> &tracker()

@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard focus, shown the same way on every control: a ring in the accent
 // colour around the focused button, check box, tab bar or clickable widget. Text
-// fields, drop-downs and lists show focus themselves (outline, current item);
-// a focus that came by a mouse click shows no ring.
+// fields, drop-downs and lists show focus themselves (outline, current item).
+// As on the web, a focus that came by a click, or that the program moved while
+// the user was using the mouse, shows no ring.
 
 class QWidget;
 
