@@ -180,6 +180,19 @@ QPushButton[variant="outlined"]:hover { background: {text@8}; }
 QPushButton[variant="outlined"]:pressed { background: {text@12}; }
 QPushButton[variant="outlined"]:disabled { background: transparent; color: {text@38}; }
 
+/* The toolkit's own dialogs: the default button filled, the others outlined. */
+QFileDialog QPushButton, QColorDialog QPushButton {
+    background: transparent; color: {text}; border: 1px solid {border}; padding: 14px 21px;
+}
+QFileDialog QPushButton:hover, QColorDialog QPushButton:hover { background: {text@8}; }
+QFileDialog QPushButton:default, QColorDialog QPushButton:default {
+    background: {accent}; color: {white}; border: none; padding: 15px 22px;
+}
+QFileDialog QPushButton:default:hover, QColorDialog QPushButton:default:hover { background: {accentDark}; }
+QFileDialog QPushButton:disabled, QColorDialog QPushButton:disabled {
+    background: {text@12}; color: {text@38}; border: none; padding: 15px 22px;
+}
+
 QPushButton[segment] {
     background: transparent; color: {text}; border: 1px solid {border}; border-radius: 0;
     padding: 7px 14px; min-height: 20px; font-size: {13px}; font-weight: 500;
