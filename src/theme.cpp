@@ -53,7 +53,7 @@ constexpr ThemeRow kThemes[] = {
 static_assert(std::size(kThemes) == 24);
 static_assert(kThemes[1].name == "dark", "T starts out with the second row");
 
-// The Parts' text sizes hold up to the largest usual default UI font of the desktops
+// The look's text sizes hold up to the largest usual default UI font of the desktops
 // (11 pt at 96 dpi); a larger system font scales every one of them alike.
 constexpr double kUsualSystemFontPixels = 11.0 * 96.0 / 72.0;
 
