@@ -1,11 +1,17 @@
 #include "theme.h"
 
+#include "ui/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,6 +52,16 @@ constexpr ThemeRow kThemes[] = {
 
 static_assert(std::size(kThemes) == 24);
 static_assert(kThemes[1].name == "dark", "T starts out with the second row");
+
+// The look's text sizes hold up to the largest usual default UI font of the desktops
+// (11 pt at 96 dpi); a larger system font scales every one of them alike.
+constexpr double kUsualSystemFontPixels = 11.0 * 96.0 / 72.0;
+
+double logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
 
 QColor startColor(int index) { return QColor(kThemes[1].colors[size_t(index)]); }
 
@@ -109,7 +125,8 @@ QPalette buildPalette()
 }
 
 // The application stylesheet. {name} is a colour of the look, {name@N} the same
-// colour at N % opacity, {Npx} a font size in device-independent pixels.
+// colour at N % opacity, {Npx} a font size in device-independent pixels, and
+// {chevron...} the file of an arrow drawn in the muted colour.
 const char kStyleSheet[] = R"(
 QWidget { color: {text}; }
 QMainWindow, QWidget[kind="page"] { background: {bg}; }
@@ -126,17 +143,23 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
     background: {field}; color: {text}; border: 1px solid {border}; border-radius: 9px;
     padding: 6px 10px; selection-background-color: {accent}; selection-color: {white};
 }
+QComboBox { padding-right: 30px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
     border-color: {accent};
 }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
 QComboBox:disabled { color: {muted}; }
-QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px;
+}
+QComboBox::down-arrow { image: url("{chevronDown}"); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: url("{chevronDownOff}"); }
 QComboBox QAbstractItemView {
     background: {cardHover}; color: {text}; border: 1px solid {border};
     selection-background-color: {accent@22}; selection-color: {text};
 }
 QCheckBox, QRadioButton { color: {text}; spacing: 8px; }
+QAbstractButton, QComboBox, QTabBar { outline: none; }
 
 QPushButton {
     background: {accent}; color: {white}; border: none; border-radius: 9px;
@@ -157,6 +180,19 @@ QPushButton[variant="outlined"]:hover { background: {text@8}; }
 QPushButton[variant="outlined"]:pressed { background: {text@12}; }
 QPushButton[variant="outlined"]:disabled { background: transparent; color: {text@38}; }
 
+/* The toolkit's own dialogs: the default button filled, the others outlined. */
+QFileDialog QPushButton, QColorDialog QPushButton {
+    background: transparent; color: {text}; border: 1px solid {border}; padding: 14px 21px;
+}
+QFileDialog QPushButton:hover, QColorDialog QPushButton:hover { background: {text@8}; }
+QFileDialog QPushButton:default, QColorDialog QPushButton:default {
+    background: {accent}; color: {white}; border: none; padding: 15px 22px;
+}
+QFileDialog QPushButton:default:hover, QColorDialog QPushButton:default:hover { background: {accentDark}; }
+QFileDialog QPushButton:disabled, QColorDialog QPushButton:disabled {
+    background: {text@12}; color: {text@38}; border: none; padding: 15px 22px;
+}
+
 QPushButton[segment] {
     background: transparent; color: {text}; border: 1px solid {border}; border-radius: 0;
     padding: 7px 14px; min-height: 20px; font-size: {13px}; font-weight: 500;
@@ -172,6 +208,21 @@ QToolButton { background: transparent; border: none; border-radius: 6px; padding
 QToolButton:hover { background: {text@8}; }
 QToolButton:pressed { background: {text@12}; }
 QToolButton#modalClose { background: {field@85}; border-radius: 13px; padding: 5px; }
+QPushButton::menu-indicator, QToolButton::menu-indicator { image: none; width: 0; height: 0; }
+
+QTabWidget::pane { border: none; border-top: 1px solid {border}; top: -1px; }
+QTabBar { background: transparent; qproperty-drawBase: 0; }
+QTabBar::tab {
+    background: transparent; color: {muted}; border: none; border-bottom: 2px solid transparent;
+    padding: 10px 16px; font-size: {14px}; font-weight: 600;
+}
+QTabBar::tab:hover { color: {text}; background: {text@6}; }
+QTabBar::tab:selected { color: {accent}; border-bottom-color: {accent}; }
+QTabBar::tab:disabled { color: {muted@50}; }
+QTabBar::tear { image: none; width: 0; }
+QTabBar QToolButton { background: {card}; border: 1px solid {border}; border-radius: 6px; padding: 2px; }
+QTabBar QToolButton::left-arrow { image: url("{chevronLeft}"); width: 12px; height: 12px; }
+QTabBar QToolButton::right-arrow { image: url("{chevronRight}"); width: 12px; height: 12px; }
 
 QMenu {
     background: {cardHover}; color: {text}; border: 1px solid {border}; border-radius: 10px;
@@ -210,8 +261,44 @@ SnackBar { background: {cardHover}; border: 1px solid {border}; border-radius: 8
 SnackBar QLabel { color: {text}; font-size: {14px}; }
 )";
 
+// An arrow head pointing down, turned for the other directions.
+QString chevronSvg(const QColor &color, int degrees)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"12\" "
+                          "viewBox=\"0 0 12 12\"><path transform=\"rotate(%1 6 6)\" d=\"M2.5 4.5 6 8l3.5-3.5\" "
+                          "fill=\"none\" stroke=\"%2\" stroke-opacity=\"%3\" stroke-width=\"1.7\" "
+                          "stroke-linecap=\"round\" stroke-linejoin=\"round\"/></svg>")
+        .arg(degrees)
+        .arg(color.name(QColor::HexRgb))
+        .arg(color.alphaF(), 0, 'f', 2);
+}
+
+// The stylesheet names its images by file: each arrow is written once per colour
+// into a folder that lasts as long as the process.
+QString chevronFile(const QColor &color, int degrees)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chevron-%1-%2.svg")
+                                             .arg(color.name(QColor::HexArgb).mid(1))
+                                             .arg(degrees));
+    if (folder.isValid() && !QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(chevronSvg(color, degrees).toUtf8());
+            file.commit();
+        }
+    }
+    return path;
+}
+
 QString styleSheetFor(const theme::AppTheme &look)
 {
+    const QHash<QString, QString> files{
+        {QStringLiteral("chevronDown"), chevronFile(T::muted, 0)},
+        {QStringLiteral("chevronDownOff"), chevronFile(theme::withOpacity(T::muted, 0.5), 0)},
+        {QStringLiteral("chevronLeft"), chevronFile(T::muted, 90)},
+        {QStringLiteral("chevronRight"), chevronFile(T::muted, -90)},
+    };
     const QHash<QString, QColor> colors{
         {QStringLiteral("bg"), T::bg},
         {QStringLiteral("sidebar"), T::sidebar},
@@ -234,7 +321,9 @@ QString styleSheetFor(const theme::AppTheme &look)
     for (auto it = token.globalMatch(sheet); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(sheet).mid(last, m.capturedStart() - last);
-        if (m.hasCaptured(1)) {
+        if (files.contains(m.captured(2))) {
+            out += files.value(m.captured(2));
+        } else if (m.hasCaptured(1)) {
             out += QString::number(theme::font(m.captured(1).toDouble()).pointSizeF(), 'g', 6)
                    + QStringLiteral("pt");
         } else {
@@ -277,6 +366,40 @@ protected:
         return false;
     }
 };
+
+// Rebuilds the look when the system font changes: the sizes of its texts follow it.
+class SystemFontFollower final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool dark = true;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
+            theme::applyToApp(buildTheme(dark));
+        return false;
+    }
+};
+
+SystemFontFollower *fontFollower()
+{
+    static QPointer<SystemFontFollower> follower;
+    if (!follower) {
+        follower = new SystemFontFollower(qApp);
+        qApp->installEventFilter(follower);
+    }
+    return follower;
+}
+
+// Pop-up menus take the platform's menu font unless told otherwise; they use the window's.
+void menusInTheWindowFont()
+{
+    const QFont window = QApplication::font();
+    if (QApplication::font("QMenu") != window)
+        QApplication::setFont(window, "QMenu");
+}
 
 void installClickCursor()
 {
@@ -351,6 +474,9 @@ AppTheme buildAppThemeNamed(const QString &name)
 void applyToApp(const AppTheme &look)
 {
     installClickCursor();
+    focus_ring::install();
+    fontFollower()->dark = look.dark;
+    menusInTheWindowFont();
     QApplication::setPalette(look.palette);
     if (qApp->styleSheet() != look.styleSheet)
         qApp->setStyleSheet(look.styleSheet);
@@ -372,12 +498,17 @@ QColor withOpacity(const QColor &color, double opacity)
     return c;
 }
 
+double textScale()
+{
+    const QFont system = QGuiApplication::font();
+    const double pixels = system.pixelSize() > 0 ? system.pixelSize() : system.pointSizeF() * logicalDpi() / 72.0;
+    return std::max(1.0, pixels / kUsualSystemFontPixels);
+}
+
 QFont font(double pixels, QFont::Weight weight)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     QFont f = QGuiApplication::font();
-    f.setPointSizeF(pixels * 72.0 / dpi);
+    f.setPointSizeF(pixels * textScale() * 72.0 / logicalDpi());
     f.setWeight(weight);
     return f;
 }

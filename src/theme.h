@@ -103,7 +103,11 @@ QCursor clickCursor(bool enabled);
 QColor withOpacity(const QColor &color, double opacity);
 // A colour as a style-sheet value, alpha included ("#AARRGGBB").
 QString css(const QColor &color);
-// The application font at a size in device-independent pixels (fractions kept).
+// How much larger than the usual default the system font is (1 at the usual size or
+// below): every text size of the look is multiplied by it.
+double textScale();
+// The application font at a size in device-independent pixels (fractions kept),
+// scaled with the system font.
 QFont font(double pixels, QFont::Weight weight = QFont::Normal);
 
 } // namespace theme

@@ -210,6 +210,39 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, kCategories).size(), 1);   // searched on the client
     }
 
+    // The search sits in a card as tall as its row, however much room the page has.
+    void searchCardsFitTheirRow_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("companies");
+        QTest::newRow("categories, few of them") << u"categorySearch"_s << false;
+        QTest::newRow("companies of a category") << u"companySearch"_s << true;
+    }
+
+    void searchCardsFitTheirRow()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, companies);
+        categoriesReply = quoted("{'success': true, 'data': [{'id': 1, 'name': 'Restaurants', 'has_access': true}]}");
+        QVERIFY(showWindow(QSize(1300, 1400)));
+        openScreen();
+        if (companies)
+            openCategory(1);
+        test::spin(50);
+        auto *field = shown<QLineEdit>(search);
+        QVERIFY(field);
+        QWidget *card = field->parentWidget();
+        QCOMPARE(card->property("kind").toString(), u"card"_s);
+        int rowHeight = 0;
+        for (QWidget *w : card->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible())
+                rowHeight = std::max(rowHeight, w->height());
+        }
+        const QMargins margins = card->layout()->contentsMargins();
+        QVERIFY2(card->height() <= rowHeight + margins.top() + margins.bottom() + 2,
+                 qPrintable(u"card %1, row %2"_s.arg(card->height()).arg(rowHeight)));
+    }
+
     void categoriesFailure()
     {
         categoriesReply = test::failure("Service unavailable");

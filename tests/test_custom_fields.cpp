@@ -534,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(edit->placeholderText(), u"URL"_s);
         edit->findChild<QAction *>(u"cfUpload_doc"_s)->trigger();
         QFileDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QFileDialog *>(u"cfFileDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = window->findChild<QFileDialog *>(u"fileDialog"_s)) && dialog->isVisible());
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
         QTRY_COMPARE(edit->text(), u"/uploads/price-list.pdf"_s);

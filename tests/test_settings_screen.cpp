@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -371,6 +372,30 @@ private Q_SLOTS:
         QVERIFY(child<QCheckBox>(u"settingsLaunchAtStartup"_s)->isChecked());
         desktop->setLaunchAtStartup(false);
         desktop->setNotificationsEnabled(true);
+    }
+
+    // The desktop texts name the system the client runs on, in every language.
+    void desktopTextsNameThisSystem_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const UiLanguage &language : L10n::languages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
+    }
+
+    void desktopTextsNameThisSystem()
+    {
+        QFETCH(QString, lang);
+        if (QSysInfo::kernelType() != u"linux")
+            QSKIP("the expected name is known on Linux");
+        L10n::instance()->setLanguage(lang);
+        signIn(u"manager"_s, {});
+        open();
+        for (const QString &name : {u"settingsNotificationsRowSubtitle"_s, u"settingsLaunchAtStartupRowTitle"_s}) {
+            const QString text = labelText(name);
+            QVERIFY2(text.contains(u"Linux"_s) && !text.contains(u"Windows"_s), qPrintable(name + u": "_s + text));
+        }
+        QCOMPARE(child<QCheckBox>(u"settingsLaunchAtStartup"_s)->accessibleName(),
+                 labelText(u"settingsLaunchAtStartupRowTitle"_s));
     }
 
     void signOutAsksFirst_data()

@@ -8,6 +8,7 @@
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
@@ -21,6 +22,8 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QMenu>
+#include <QTabWidget>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,9 +93,11 @@ QWidget *buildShowcase(const QString &themeName, const test::FakeServer &images)
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     left->addWidget(title);
 
+    auto *save = button(QStringLiteral("common.save"));
+    save->setObjectName(QStringLiteral("showcaseSave"));
     auto *disabled = button(QStringLiteral("common.delete"));
     disabled->setEnabled(false);
-    left->addWidget(row({button(QStringLiteral("common.save")), button(QStringLiteral("common.cancel"), "text"),
+    left->addWidget(row({save, button(QStringLiteral("common.cancel"), "text"),
                          button(QStringLiteral("common.edit"), "outlined"), disabled}));
 
     auto *search = new QLineEdit;
@@ -101,7 +106,37 @@ QWidget *buildShowcase(const QString &themeName, const test::FakeServer &images)
     auto *combo = new QComboBox;
     combo->addItems({QStringLiteral("Active"), QStringLiteral("Archived")});
     combo->setAccessibleName(QStringLiteral("status"));
-    left->addWidget(row({search, combo}));
+    auto *off = new QComboBox;
+    off->addItem(QStringLiteral("Locked"));
+    off->setAccessibleName(QStringLiteral("locked"));
+    off->setEnabled(false);
+    left->addWidget(row({search, combo, off}));
+
+    // Menus open from a text button and from the "more" button, with no arrow of their own.
+    auto *menu = new QMenu(page);
+    menu->addAction(QStringLiteral("Call"));
+    menu->addAction(QStringLiteral("E-mail"));
+    auto *channel = new QToolButton;
+    channel->setObjectName(QStringLiteral("channelButton"));
+    channel->setText(QStringLiteral("Channel"));
+    channel->setAccessibleName(channel->text());
+    channel->setIcon(icons::icon(QStringLiteral("filter_list"), &T::muted));
+    channel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    channel->setPopupMode(QToolButton::InstantPopup);
+    channel->setMenu(menu);
+    auto *more = new QToolButton;
+    more->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
+    more->setAccessibleName(QStringLiteral("more"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setMenu(menu);
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("showcaseTabs"));
+    tabs->setDocumentMode(true);
+    for (const char *name : {"Overview", "Payments", "Orders", "Tasks"})
+        tabs->addTab(new QWidget, QString::fromLatin1(name));
+    tabs->setFixedHeight(44);
+    left->addWidget(row({channel, more}));
+    left->addWidget(tabs);
 
     auto *filters = new ChipGroup({{QStringLiteral("new"), QStringLiteral("New")},
                                    {QStringLiteral("open"), QStringLiteral("In progress")},
@@ -231,6 +266,13 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(shown.cbegin(), shown.cend(), [](const NetworkImage *image) {
             return image->accessibleName() == QStringLiteral("loading") || image->state() != NetworkImage::State::loading;
         }));
+        // The first button as Tab leaves it: the focus ring around it.
+        QApplication::setActiveWindow(page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        auto *save = page->findChild<QPushButton *>(QStringLiteral("showcaseSave"));
+        save->clearFocus();
+        save->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focus_ring::ringedWidget(), save);
         SnackBar::enqueue(page.get(), QStringLiteral("Contact saved"),
                           SnackAction{i18n::tr(QStringLiteral("common.undo")), [] {}}, 60s);
 
@@ -247,6 +289,24 @@ private Q_SLOTS:
         QCOMPARE(modal.pixelColor(route->frame()->geometry().center().x(), route->frame()->geometry().top() + 4), T::card);
         route->reject();
         SnackBar::current(page.get())->dismiss();
+    }
+
+    // The same page with the system font half as large again: every text grows with it.
+    void showcaseAtALargerSystemFont()
+    {
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPointSizeF(std::max(11.0, usual.pointSizeF()) * 1.5);
+        QApplication::setFont(larger);
+        theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light")));
+        std::unique_ptr<QWidget> page(buildShowcase(QStringLiteral("light"), images_));
+        page->resize(1200, 860);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const QImage shot = page->grab().toImage();
+        QApplication::setFont(usual);
+        QVERIFY(shot.save(shotPath(QStringLiteral("showcase-larger-system-font"))));
+        QCOMPARE(shot.pixelColor(3, 3), T::bg);
     }
 };
 

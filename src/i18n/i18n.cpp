@@ -1,6 +1,7 @@
 #include "i18n/i18n.h"
 
 #include "i18n/catalogue.h"
+#include "i18n/toolkit_translations.h"
 #include "models/readers.h"
 #include "utils/json.h"
 #include "utils/key_value_store.h"
@@ -238,6 +239,7 @@ void L10n::apply(const QString &code)
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         merged.insert(it.key(), it.value());
     s.dict = std::move(merged);
+    i18n::followToolkitLanguage(s.currentLang);
 }
 
 namespace i18n {

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSysInfo>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +126,22 @@ HoverFeedback *onClick(QWidget *row, QObject *context, F action,
     QObject::connect(feedback, &HoverFeedback::clicked, context, action);
     return feedback;
 }
+
+// The desktop system the client runs on, as the desktop texts name it.
+QString systemName()
+{
+    const QString type = QSysInfo::productType();
+    if (type == u"windows")
+        return QStringLiteral("Windows");
+    if (type == u"macos" || type == u"osx")
+        return QStringLiteral("macOS");
+    if (QSysInfo::kernelType() == u"linux")
+        return QStringLiteral("Linux");
+    return QSysInfo::prettyProductName();
+}
+
+// A catalogue text, with the desktop system it was written for replaced by the one in use.
+QString forThisSystem(QString text) { return text.replace(QStringLiteral("Windows"), systemName()); }
 
 void setRowTitle(const Row &row, const QString &title)
 {
@@ -445,7 +462,7 @@ QWidget *SettingsScreen::buildServerCard(QWidget *parent)
 void SettingsScreen::refresh()
 {
     for (const auto &[label, key] : std::as_const(texts_))
-        label->setText(i18n::tr(key));
+        label->setText(forThisSystem(i18n::tr(key)));
     title_->setText(i18n::tr("nav.settings"));
     refreshUserCard();
 

@@ -29,20 +29,24 @@ file_dialogs::OpenFilesDialog &openFilesHook()
 }
 
 // One platform dialog, opened with open() and awaited: the chosen paths, none when cancelled.
+// The dialog lives until its answer is read: the awaited signal arrives queued, and a dialog
+// deleted on close would take that delivery with it, leaving the caller waiting for ever.
 QCoro::Task<QStringList> runDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
                                    QString title, QString fileName, QString filter)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(parent, title, fileName, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("fileDialog"));
     dialog->setAcceptMode(mode);
     dialog->setFileMode(fileMode);
     if (mode == QFileDialog::AcceptSave)
         dialog->setDefaultSuffix(QFileInfo(fileName).suffix());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
+    if (!dialog)
         co_return QStringList();
-    co_return dialog->selectedFiles();
+    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
 }
 
 } // namespace

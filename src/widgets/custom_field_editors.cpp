@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/date_time_pickers.h"
+#include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -20,7 +21,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoroSignal>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -522,25 +522,17 @@ private:
     {
         QPointer self(this);
         upload_->setEnabled(false);
-        QPointer dialog = new QFileDialog(window());
-        dialog->setObjectName(QStringLiteral("cfFileDialog"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        const QStringList files = dialog && result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-        if (dialog)
-            dialog->deleteLater();
+        const QString path = co_await file_dialogs::askOpenPath(window(), i18n::tr(QStringLiteral("cf.uploadFile")));
         if (!self)
             co_return;
-        if (files.isEmpty()) {
+        if (path.isEmpty()) {
             upload_->setEnabled(true);
             co_return;
         }
         QString url;
         std::optional<QString> error;
         try {
-            const Json reply = co_await ApiClient::instance().uploadFile(kUploadPath, files.first());
+            const Json reply = co_await ApiClient::instance().uploadFile(kUploadPath, path);
             const Json &data = member(reply, "data");
             url = asString(member(data.is_array() && !data.empty() ? data.at(0) : data, "url"));
             if (url.isEmpty())

@@ -183,6 +183,7 @@ CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> on
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setSpacing(kGap);
     column->addWidget(grid_);
+    column->addStretch(1);
     updateView();
 }
 

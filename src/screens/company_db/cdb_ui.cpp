@@ -11,6 +11,8 @@ QFrame *card(QLayout *content)
     frame->setProperty("kind", QStringLiteral("card"));
     content->setContentsMargins(16, 14, 16, 14);
     frame->setLayout(content);
+    // As tall as its content: a page with room to spare gives it to the list below.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return frame;
 }
 
