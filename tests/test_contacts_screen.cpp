@@ -24,6 +24,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
+#include "utils/csv_writer.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
@@ -483,26 +484,38 @@ private Q_SLOTS:
 
     // ---- Export ------------------------------------------------------------------------
 
-    void csvField_data()
+    // Every CSV cell the client writes: quoted, and led by "'" only where a
+    // spreadsheet would run it as a formula.
+    void csvCell_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("cell");
         QTest::newRow("plain") << u"Ani"_s << u"\"Ani\""_s;
         QTest::newRow("quotes doubled") << u"He said \"hi\""_s << u"\"He said \"\"hi\"\"\""_s;
-        QTest::newRow("formula =") << u"=SUM(A1)"_s << u"\"'=SUM(A1)\""_s;
-        QTest::newRow("formula +") << u"+37499123456"_s << u"\"'+37499123456\""_s;
-        QTest::newRow("formula -") << u"-2+3"_s << u"\"'-2+3\""_s;
-        QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
-        QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
         QTest::newRow("newline kept inside") << u"Komitas 12\nYerevan"_s << u"\"Komitas 12\nYerevan\""_s;
         QTest::newRow("empty") << QString() << u"\"\""_s;
+        QTest::newRow("formula =") << u"=SUM(A1)"_s << u"\"'=SUM(A1)\""_s;
+        QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
+        QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
+        QTest::newRow("= even before digits") << u"=1"_s << u"\"'=1\""_s;
+        QTest::newRow("mobile number") << u"+37499123456"_s << u"\"+37499123456\""_s;
+        QTest::newRow("phone with blanks, dashes and parentheses")
+            << u"+374 (10) 54-54.54"_s << u"\"+374 (10) 54-54.54\""_s;
+        QTest::newRow("negative amount") << u"-5"_s << u"\"-5\""_s;
+        QTest::newRow("negative decimal") << u"-1240000.50"_s << u"\"-1240000.50\""_s;
+        QTest::newRow("sum after a minus") << u"-2+3"_s << u"\"'-2+3\""_s;
+        QTest::newRow("call after a plus") << u"+cmd|' /C calc'!A0"_s << u"\"'+cmd|' /C calc'!A0\""_s;
+        QTest::newRow("letters after a minus") << u"-A1"_s << u"\"'-A1\""_s;
+        QTest::newRow("a sign alone") << u"-"_s << u"\"'-\""_s;
+        QTest::newRow("a sign and blanks") << u"+ ( )"_s << u"\"'+ ( )\""_s;
+        QTest::newRow("a plus inside is plain") << u"1+1"_s << u"\"1+1\""_s;
     }
 
-    void csvField()
+    void csvCell()
     {
         QFETCH(QString, value);
-        QFETCH(QString, field);
-        QCOMPARE(csv_export::field(value), field);
+        QFETCH(QString, cell);
+        QCOMPARE(csv::cell(value), cell);
     }
 
     void exportWritesTheRowsOnScreen()
@@ -536,11 +549,11 @@ private Q_SLOTS:
                                  text("contacts.type"), text("contacts.status")};
         QStringList quoted;
         for (const QString &h : header)
-            quoted.append(csv_export::field(h));
+            quoted.append(csv::cell(h));
         const QString expected = QChar(0xFEFF) + quoted.join(u',') + u'\n'
-            + u"\"Ani \"\"A\"\"\",\"'=HYPERLINK(1)\",\"'+37499110001\",\"\",\"ani \"\"a\"\"@mail.am\","
+            + u"\"Ani \"\"A\"\"\",\"'=HYPERLINK(1)\",\"+37499110001\",\"\",\"ani \"\"a\"\"@mail.am\","
               u"\"Ani & Co\nYerevan\",\""_s + text("contacts.lead") + u"\",\"\""_s + u'\n'
-            + u"\"Արամ\",\"Պետրոսյան\",\"'+37499110002\",\"010545454\",\"'@home\",\"\",\""_s
+            + u"\"Արամ\",\"Պետրոսյան\",\"+37499110002\",\"010545454\",\"'@home\",\"\",\""_s
             + text("contacts.customer") + u"\",\"New\""_s;
         QCOMPARE(bytes, expected.toUtf8());
     }
