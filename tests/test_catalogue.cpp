@@ -188,9 +188,14 @@ private Q_SLOTS:
         QVERIFY(!strings_webpages::trW(QStringLiteral("wp.assistant")).contains(QStringLiteral("KELO")));
         i18n::setBrandOverride(std::nullopt);
 
-        // The website-pages texts are never merged; the area lookups read their own.
-        QCOMPARE(i18n::tr(QStringLiteral("wp.title")), QStringLiteral("wp.title"));
+        // The website-pages texts are never merged, yet the one lookup reads
+        // them (with the brand) as their own lookup does.
+        QVERIFY(!L10n::defaultsFor(QStringLiteral("en")).contains(QStringLiteral("wp.title")));
         QVERIFY(strings_webpages::trW(QStringLiteral("wp.title")) != QStringLiteral("wp.title"));
+        QCOMPARE(i18n::tr(QStringLiteral("wp.title")), strings_webpages::trW(QStringLiteral("wp.title")));
+        i18n::setBrandOverride(QStringLiteral("Acme"));
+        QCOMPARE(i18n::tr(QStringLiteral("wp.assistant")), strings_webpages::trW(QStringLiteral("wp.assistant")));
+        i18n::setBrandOverride(std::nullopt);
         QVERIFY(strings_contacts2::tr2(QStringLiteral("c2.campaign")) != QStringLiteral("c2.campaign"));
         QVERIFY(strings_auto2::tr2(QStringLiteral("a2.notifyChannels")) != QStringLiteral("a2.notifyChannels"));
 
