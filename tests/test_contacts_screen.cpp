@@ -25,6 +25,7 @@
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "utils/csv_writer.h"
+#include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list_view.h"
@@ -678,6 +679,82 @@ private Q_SLOTS:
         QFETCH(int, max);
         QFETCH(QString, shown);
         QCOMPARE(contact_cells::clamp(text, max), shown);
+    }
+
+    // A cut company name opens in full from its cell, without opening the row.
+    void clampedCellOpensTheWholeText()
+    {
+        const QString company = u"Ararat Furniture and Home Goods Trading Company"_s;
+        Json a = contactRow(1, "customer", u"Ani"_s);
+        a["contact_company_name"] = company;
+        rows = {a};
+        open(ContactsView::all);
+        QTableView *middle = table()->middlePart();
+        int column = -1;
+        for (int c = 0; c < middle->model()->columnCount(); ++c) {
+            if (middle->model()->headerData(c, Qt::Horizontal).toString() == text("contacts.company"))
+                column = c;
+        }
+        QVERIFY(column >= 0);
+        QCOMPARE(cellText(0, column), contact_cells::clamp(company, 34));
+        QVERIFY(cellText(0, column).endsWith(u'…'));
+        middle->scrollTo(middle->model()->index(0, column));
+        const QRect cell = middle->visualRect(middle->model()->index(0, column));
+        QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
+        QTRY_VERIFY(inRoute<QLabel>(u"clampFullText"_s));
+        QCOMPARE(inRoute<QLabel>(u"clampFullText"_s)->accessibleName(), company);
+        // The card of the row did not open underneath.
+        for (QWidget *w : route()->findChildren<QWidget *>())
+            QVERIFY(!qobject_cast<CustomerDetailScreen *>(w));
+        route()->reject();
+        QTRY_VERIFY(!route());
+
+        // A name that fits has no such click: the row opens as before.
+        QCOMPARE(contact_cells::clampedCell(u"Short Ltd"_s, 34).onTextTap, nullptr);
+    }
+
+    // The communications button counts logged communications and social messages.
+    void communicationsBadge_data()
+    {
+        QTest::addColumn<QVariant>("communications");
+        QTest::addColumn<QVariant>("social");
+        QTest::addColumn<int>("count");
+        QTest::newRow("both") << QVariant(2) << QVariant(3) << 5;
+        QTest::newRow("only social, as text") << QVariant() << QVariant(u"4"_s) << 4;
+        QTest::newRow("both zero") << QVariant(0) << QVariant(0) << 0;
+        QTest::newRow("neither") << QVariant() << QVariant() << 0;
+    }
+
+    void communicationsBadge()
+    {
+        QFETCH(QVariant, communications);
+        QFETCH(QVariant, social);
+        QFETCH(int, count);
+        Json row = contactRow(1, "lead", u"Ani"_s);
+        for (const auto &[key, value] : {std::pair{"communications_count", communications}, std::pair{"social_messages_count", social}}) {
+            if (value.typeId() == QMetaType::Int)
+                row[key] = value.toInt();
+            else if (value.isValid())
+                row[key] = value.toString();
+        }
+        ContactsColumnsInput input;
+        input.actions.communications = [](const Contact &) {};
+        input.actions.view = [](const Contact &) {};
+        const QList<TableColumnDef<Json>> columns = contacts_table::columns(input);
+        const TableCell actions = columns.last().cell(row);
+        QCOMPARE(actions.actions.size(), 2);
+        QCOMPARE(actions.actions.first().count, count);
+        QCOMPARE(actions.actions.last().count, 0);
+
+        // The button draws the badge, and says the count to a screen reader.
+        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
+        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
+        counted.setCount(count);
+        plain.resize(plain.sizeHint());
+        counted.resize(counted.sizeHint());
+        QCOMPARE(counted.grab().toImage() != plain.grab().toImage(), count > 0);
+        QCOMPARE(counted.accessibleName(), count > 0 ? text2("c2.communications") + u" ("_s + QString::number(count) + u')'
+                                                     : text2("c2.communications"));
     }
 
     void badges_data()

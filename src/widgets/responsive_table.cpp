@@ -144,10 +144,11 @@ struct ResponsiveTable::Data {
     {
         const bool enabled = bool(action.onTap);
         const QString key = QStringLiteral("action|") + action.color.name(QColor::HexArgb)
-                            + (enabled ? u"|e|" : u"|-|") + action.icon;
+                            + (enabled ? u"|e|" : u"|-|") + action.icon + u'|' + QString::number(action.count);
         return cached(key, [&] {
             ActionIconBtn widget(action.icon, action.color, enabled ? std::function<void()>([] {}) : nullptr,
                                  QString());
+            widget.setCount(action.count);
             return renderWidget(widget);
         });
     }
@@ -783,6 +784,10 @@ void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, Q
                 tap();
             return;
         }
+    }
+    if (c.onTextTap && g.lead.contains(posInView)) {
+        c.onTextTap(this);
+        return;
     }
     if (allowTap) {
         if (const auto tap = d_->setup.onRowTap)

@@ -65,7 +65,7 @@ FilterFieldDef selectField(const char *key, const char *labelKey, const QStringL
     field.key = QString::fromLatin1(key);
     field.label = i18n::tr(labelKey);
     for (const QString &value : values)
-        field.options.append({i18n::trOr(prefix + value, value), value});
+        field.options.append({i18n::codeLabel(prefix, value), value});
     return field;
 }
 
