@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -1060,6 +1061,8 @@ void NotificationsScreen::buildList()
     column->addStretch(1);
     column->activate();
     bar->setValue(place);
+    // Once the scroll area has taken the new height too.
+    QTimer::singleShot(0, bar, [bar, place] { bar->setValue(place); });
     // The replaced cards linger hidden until deleted: the shown one of that name takes the focus back.
     for (QWidget *again : listView_->widget()->findChildren<QWidget *>(focusedRow)) {
         if (!focusedRow.isEmpty() && !again->isHidden())

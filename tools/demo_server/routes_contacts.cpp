@@ -537,7 +537,6 @@ bool reasonMissing(const DemoData &data, const DemoRequest &r)
     return required && asString(member(r.body, "reason")).trimmed().isEmpty();
 }
 
-// Debits, payments and refunds made up from the id, as texts and numbers both.
 // A customer's figures summed from the records themselves, so the card, the list and
 // the record tabs agree: what the orders cost (debit), the completed payments and refunds.
 Json summaryOf(const DemoServer &server, qint64 contactId)
