@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QTest::qWait(100);
         QCOMPARE(list->verticalScrollBar()->value(), place);
-        QVERIFY(child(name));
+        QTRY_VERIFY(child(name));
     }
 
     void detailShowsTheRow_data()
