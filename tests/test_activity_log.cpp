@@ -149,17 +149,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("shownText");
-        QTest::newRow("words of the type") << QByteArray(R"({"activity_type": "order__status_changed", "description": "x"})")
-                                           << u"Order Status Changed"_s << u"orders"_s << u"x"_s;
+        // A type with a label shows it; one without shows its words.
+        QTest::newRow("words of the type") << QByteArray(R"({"activity_type": "order__status_renamed", "description": "x"})")
+                                           << u"Order status renamed"_s << u"orders"_s << u"x"_s;
         QTest::newRow("own category wins") << QByteArray(R"({"activity_type": "delivery_done", "category": "status_changes",
                                                             "activity_description": "Done"})")
-                                           << u"Delivery Done"_s << u"status_changes"_s << u"Done"_s;
+                                           << u"Delivery done"_s << u"status_changes"_s << u"Done"_s;
         QTest::newRow("no texts: the label") << QByteArray(R"({"activity_type": "payment_refunded"})")
-                                             << u"Payment Refunded"_s << u"other"_s << u"Payment Refunded"_s;
+                                             << text("actl.type.payment_refunded") << u"other"_s << text("actl.type.payment_refunded");
         QTest::newRow("empty type") << QByteArray(R"({"activity_type": "", "activity_description": null})") << u"—"_s
                                     << u"other"_s << u"—"_s;
         QTest::newRow("transaction prefix") << QByteArray(R"({"activity_type": "transaction_created"})")
-                                            << u"Transaction Created"_s << u"transactions"_s << u"Transaction Created"_s;
+                                            << text("actl.type.transaction_created") << u"transactions"_s << text("actl.type.transaction_created");
     }
 
     void entryReading()
@@ -257,7 +258,7 @@ private Q_SLOTS:
         ActivityLogView *log = screen->findChild<ActivityLogView *>();
         QVERIFY(log && !log->isTimeline());
         const QStringList first = shownRow(screen->list(), 0);
-        QCOMPARE(first.mid(1), (QStringList{u"Order Created"_s, today["activity_description"].get<QString>(),
+        QCOMPARE(first.mid(1), (QStringList{text("actl.type.order_created"), today["activity_description"].get<QString>(),
                                             u"Mariam Harutyunyan"_s, u"Ann"_s}));
         QCOMPARE(shownRow(screen->list(), 1).mid(3), (QStringList{u"—"_s, u"System"_s}));
 

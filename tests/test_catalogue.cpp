@@ -185,9 +185,14 @@ private Q_SLOTS:
         QVERIFY(!i18n::webpagesText(QStringLiteral("wp.assistant")).contains(QStringLiteral("KELO")));
         i18n::setBrandOverride(std::nullopt);
 
-        // The website-pages texts are never merged; the area lookups read their own.
-        QCOMPARE(i18n::tr(QStringLiteral("wp.title")), QStringLiteral("wp.title"));
+        // The website-pages texts are never merged, yet the one lookup reads
+        // them (with the brand) as their own lookup does.
+        QVERIFY(!L10n::defaultsFor(QStringLiteral("en")).contains(QStringLiteral("wp.title")));
         QVERIFY(i18n::webpagesText(QStringLiteral("wp.title")) != QStringLiteral("wp.title"));
+        QCOMPARE(i18n::tr(QStringLiteral("wp.title")), i18n::webpagesText(QStringLiteral("wp.title")));
+        i18n::setBrandOverride(QStringLiteral("Acme"));
+        QCOMPARE(i18n::tr(QStringLiteral("wp.assistant")), i18n::webpagesText(QStringLiteral("wp.assistant")));
+        i18n::setBrandOverride(std::nullopt);
         QVERIFY(i18n::contactsText(QStringLiteral("c2.campaign")) != QStringLiteral("c2.campaign"));
         QVERIFY(i18n::automationsText(QStringLiteral("a2.notifyChannels")) != QStringLiteral("a2.notifyChannels"));
 

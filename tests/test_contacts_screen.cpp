@@ -25,6 +25,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
+#include "utils/csv_writer.h"
+#include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
@@ -485,26 +487,38 @@ private Q_SLOTS:
 
     // ---- Export ------------------------------------------------------------------------
 
-    void csvField_data()
+    // Every CSV cell the client writes: quoted, and led by "'" only where a
+    // spreadsheet would run it as a formula.
+    void csvCell_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("cell");
         QTest::newRow("plain") << u"Ani"_s << u"\"Ani\""_s;
         QTest::newRow("quotes doubled") << u"He said \"hi\""_s << u"\"He said \"\"hi\"\"\""_s;
-        QTest::newRow("formula =") << u"=SUM(A1)"_s << u"\"'=SUM(A1)\""_s;
-        QTest::newRow("formula +") << u"+37499123456"_s << u"\"'+37499123456\""_s;
-        QTest::newRow("formula -") << u"-2+3"_s << u"\"'-2+3\""_s;
-        QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
-        QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
         QTest::newRow("newline kept inside") << u"Komitas 12\nYerevan"_s << u"\"Komitas 12\nYerevan\""_s;
         QTest::newRow("empty") << QString() << u"\"\""_s;
+        QTest::newRow("formula =") << u"=SUM(A1)"_s << u"\"'=SUM(A1)\""_s;
+        QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
+        QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
+        QTest::newRow("= even before digits") << u"=1"_s << u"\"'=1\""_s;
+        QTest::newRow("mobile number") << u"+37499123456"_s << u"\"+37499123456\""_s;
+        QTest::newRow("phone with blanks, dashes and parentheses")
+            << u"+374 (10) 54-54.54"_s << u"\"+374 (10) 54-54.54\""_s;
+        QTest::newRow("negative amount") << u"-5"_s << u"\"-5\""_s;
+        QTest::newRow("negative decimal") << u"-1240000.50"_s << u"\"-1240000.50\""_s;
+        QTest::newRow("sum after a minus") << u"-2+3"_s << u"\"'-2+3\""_s;
+        QTest::newRow("call after a plus") << u"+cmd|' /C calc'!A0"_s << u"\"'+cmd|' /C calc'!A0\""_s;
+        QTest::newRow("letters after a minus") << u"-A1"_s << u"\"'-A1\""_s;
+        QTest::newRow("a sign alone") << u"-"_s << u"\"'-\""_s;
+        QTest::newRow("a sign and blanks") << u"+ ( )"_s << u"\"'+ ( )\""_s;
+        QTest::newRow("a plus inside is plain") << u"1+1"_s << u"\"1+1\""_s;
     }
 
-    void csvField()
+    void csvCell()
     {
         QFETCH(QString, value);
-        QFETCH(QString, field);
-        QCOMPARE(csv_export::field(value), field);
+        QFETCH(QString, cell);
+        QCOMPARE(csv::cell(value), cell);
     }
 
     void exportWritesTheRowsOnScreen()
@@ -538,11 +552,11 @@ private Q_SLOTS:
                                  text("contacts.type"), text("contacts.status")};
         QStringList quoted;
         for (const QString &h : header)
-            quoted.append(csv_export::field(h));
+            quoted.append(csv::cell(h));
         const QString expected = QChar(0xFEFF) + quoted.join(u',') + u'\n'
-            + u"\"Ani \"\"A\"\"\",\"'=HYPERLINK(1)\",\"'+37499110001\",\"\",\"ani \"\"a\"\"@mail.am\","
+            + u"\"Ani \"\"A\"\"\",\"'=HYPERLINK(1)\",\"+37499110001\",\"\",\"ani \"\"a\"\"@mail.am\","
               u"\"Ani & Co\nYerevan\",\""_s + text("contacts.lead") + u"\",\"\""_s + u'\n'
-            + u"\"Արամ\",\"Պետրոսյան\",\"'+37499110002\",\"010545454\",\"'@home\",\"\",\""_s
+            + u"\"Արամ\",\"Պետրոսյան\",\"+37499110002\",\"010545454\",\"'@home\",\"\",\""_s
             + text("contacts.customer") + u"\",\"New\""_s;
         QCOMPARE(bytes, expected.toUtf8());
     }
@@ -667,6 +681,82 @@ private Q_SLOTS:
         QFETCH(int, max);
         QFETCH(QString, shown);
         QCOMPARE(contact_cells::clamp(text, max), shown);
+    }
+
+    // A cut company name opens in full from its cell, without opening the row.
+    void clampedCellOpensTheWholeText()
+    {
+        const QString company = u"Ararat Furniture and Home Goods Trading Company"_s;
+        Json a = contactRow(1, "customer", u"Ani"_s);
+        a["contact_company_name"] = company;
+        rows = {a};
+        open(ContactsView::all);
+        QTableView *middle = table()->middlePart();
+        int column = -1;
+        for (int c = 0; c < middle->model()->columnCount(); ++c) {
+            if (middle->model()->headerData(c, Qt::Horizontal).toString() == text("contacts.company"))
+                column = c;
+        }
+        QVERIFY(column >= 0);
+        QCOMPARE(cellText(0, column), contact_cells::clamp(company, 34));
+        QVERIFY(cellText(0, column).endsWith(u'…'));
+        middle->scrollTo(middle->model()->index(0, column));
+        const QRect cell = middle->visualRect(middle->model()->index(0, column));
+        QTest::mouseClick(middle->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
+        QTRY_VERIFY(inRoute<QLabel>(u"clampFullText"_s));
+        QCOMPARE(inRoute<QLabel>(u"clampFullText"_s)->accessibleName(), company);
+        // The card of the row did not open underneath.
+        for (QWidget *w : route()->findChildren<QWidget *>())
+            QVERIFY(!qobject_cast<CustomerDetailScreen *>(w));
+        route()->reject();
+        QTRY_VERIFY(!route());
+
+        // A name that fits has no such click: the row opens as before.
+        QCOMPARE(contact_cells::clampedCell(u"Short Ltd"_s, 34).onTextTap, nullptr);
+    }
+
+    // The communications button counts logged communications and social messages.
+    void communicationsBadge_data()
+    {
+        QTest::addColumn<QVariant>("communications");
+        QTest::addColumn<QVariant>("social");
+        QTest::addColumn<int>("count");
+        QTest::newRow("both") << QVariant(2) << QVariant(3) << 5;
+        QTest::newRow("only social, as text") << QVariant() << QVariant(u"4"_s) << 4;
+        QTest::newRow("both zero") << QVariant(0) << QVariant(0) << 0;
+        QTest::newRow("neither") << QVariant() << QVariant() << 0;
+    }
+
+    void communicationsBadge()
+    {
+        QFETCH(QVariant, communications);
+        QFETCH(QVariant, social);
+        QFETCH(int, count);
+        Json row = contactRow(1, "lead", u"Ani"_s);
+        for (const auto &[key, value] : {std::pair{"communications_count", communications}, std::pair{"social_messages_count", social}}) {
+            if (value.typeId() == QMetaType::Int)
+                row[key] = value.toInt();
+            else if (value.isValid())
+                row[key] = value.toString();
+        }
+        ContactsColumnsInput input;
+        input.actions.communications = [](const Contact &) {};
+        input.actions.view = [](const Contact &) {};
+        const QList<TableColumnDef<Json>> columns = contacts_table::columns(input);
+        const TableCell actions = columns.last().cell(row);
+        QCOMPARE(actions.actions.size(), 2);
+        QCOMPARE(actions.actions.first().count, count);
+        QCOMPARE(actions.actions.last().count, 0);
+
+        // The button draws the badge, and says the count to a screen reader.
+        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
+        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
+        counted.setCount(count);
+        plain.resize(plain.sizeHint());
+        counted.resize(counted.sizeHint());
+        QCOMPARE(counted.grab().toImage() != plain.grab().toImage(), count > 0);
+        QCOMPARE(counted.accessibleName(), count > 0 ? text2("c2.communications") + u" ("_s + QString::number(count) + u')'
+                                                     : text2("c2.communications"));
     }
 
     void badges_data()

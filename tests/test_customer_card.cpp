@@ -195,7 +195,9 @@ private Q_SLOTS:
     {
         QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_description": "", "description": "x"})")), QString());
         QCOMPARE(customer_card::activityTitle(test::j(R"({"description": "Order paid"})")), u"Order paid"_s);
-        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "status_changed"})")), u"status_changed"_s);
+        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "status_changed"})")), u"Status changed"_s);
+        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "order_created"})")),
+                 i18n::tr(u"actl.type.order_created"_s));
         QCOMPARE(customer_card::activitySubtitle(test::j(R"({"entity_number": "ORD-7", "user_first_name": "Aram"})")),
                  u"ORD-7 · Aram"_s);
     }

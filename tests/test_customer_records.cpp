@@ -340,7 +340,7 @@ private Q_SLOTS:
             << RecordKind::requests
             << QByteArray(R"({"id": 1, "subject": "Sofa", "customer_first_name": "Mariam", "request_type": "odd_kind",
                              "priority": "", "status": "pending"})")
-            << QStringList{u"# · Sofa"_s, u"Mariam"_s, u"odd_kind"_s, u"—"_s, QString(), QString(), text("rec.pending")};
+            << QStringList{u"# · Sofa"_s, u"Mariam"_s, u"Odd kind"_s, u"—"_s, QString(), QString(), text("rec.pending")};
         QTest::newRow("order in its own currency")
             << RecordKind::orders
             << QByteArray(R"({"id": 2, "order_number": "ORD-7", "items_count": 3, "total_amount": 1850.5,
@@ -358,7 +358,7 @@ private Q_SLOTS:
             << QByteArray(R"({"id": 4, "transaction_number": "TXN-4", "customer_first_name": "Anna",
                              "customer_last_name": "Smith", "transaction_type": "refund", "amount": 5000,
                              "payment_method": "cash", "status": "completed"})")
-            << QStringList{u"TXN-4 · Anna Smith"_s, u"—"_s, text("recf.tt.refund"), u"-5,000.00 AMD"_s, u"cash"_s,
+            << QStringList{u"TXN-4 · Anna Smith"_s, u"—"_s, text("recf.tt.refund"), u"-5,000.00 AMD"_s, text("recf.pm.cash"),
                            QString(), text("rec.completed")};
     }
 
@@ -511,6 +511,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QTRY_COMPARE(server->requestsTo(DELETE, recordPath).size(), deletes);
         QTRY_COMPARE(listRequests().size(), 1 + deletes);
+        // The figures over the list count the records again with it.
+        QTRY_COMPARE(server->requestsTo(GET, pathOf(RecordKind::orders) + u"/stats"_s).size(), 1 + deletes);
     }
 
     void viewOpensTheDetail_data()

@@ -337,15 +337,17 @@ private Q_SLOTS:
         QCOMPARE(dash->findChild<ScheduleCalendar *>()->events().size(), dated ? 1 : 0);
     }
 
-    // Late items first, then those due within the week, each in server order; ten at most.
+    // Late items first, then those due within the week, in date order whatever the
+    // server's order; ten at most.
     void upcomingOrderAndLimit_data()
     {
         QTest::addColumn<QList<int>>("dueDays");   // server order
         QTest::addColumn<QList<int>>("shown");     // indexes into it
-        QTest::newRow("late before soon") << QList<int>{2, -1, 0, -3} << QList<int>{1, 3, 0, 2};
+        QTest::newRow("late before soon") << QList<int>{2, -1, 0, -3} << QList<int>{3, 1, 2, 0};
         QTest::newRow("twelve late, one soon")
             << QList<int>{1, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12}
-            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3};
+        QTest::newRow("week ahead out of order") << QList<int>{5, 1, 3, 8} << QList<int>{1, 2, 0};
     }
 
     void upcomingOrderAndLimit()
@@ -624,7 +626,7 @@ private Q_SLOTS:
         QTest::newRow("high") << u"high"_s << QColor(0xFFFF9800) << u"High"_s;
         QTest::newRow("medium") << u"medium"_s << QColor(0xFF2196F3) << u"Medium"_s;
         QTest::newRow("low") << u"low"_s << QColor(0xFF9E9E9E) << u"Low"_s;
-        QTest::newRow("unknown") << u"someday"_s << QColor(0xFF2196F3) << u"priority.someday"_s;
+        QTest::newRow("unknown") << u"someday"_s << QColor(0xFF2196F3) << u"Someday"_s;
     }
 
     void priorityColours()

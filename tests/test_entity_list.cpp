@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(paid.color.rgba(), 0xFF22C55Eu);
         QCOMPARE(paid.label, i18n::tr(QStringLiteral("rec.paid")));
         QVERIFY(paid.dot);
-        QCOMPARE(entity_list::statusPill(QStringLiteral("no_such_status")).label, QStringLiteral("no_such_status"));
+        QCOMPARE(entity_list::statusPill(QStringLiteral("no_such_status")).label, QStringLiteral("No such status"));
         QCOMPARE(entity_list::statusPill(QStringLiteral("canceled")).color,
                  entity_list::statusPill(QStringLiteral("cancelled")).color);
         const auto table = entity_list::recordStatusColors();

@@ -221,6 +221,33 @@ private Q_SLOTS:
         QCOMPARE(i18n::dbLabel(key, en, hy), expected);
     }
 
+    // A stored code shows its label when the dictionary has one, else the code
+    // in readable form, never as it is stored.
+    void codeLabel_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("labelled code") << "ru" << "common." << "save" << "save-ru";
+        QTest::newRow("snake case") << "hy" << "recf.pm." << "bank_transfer" << "Bank transfer";
+        QTest::newRow("dashes and blanks") << "en" << "x." << "  follow-up__call " << "Follow up call";
+        QTest::newRow("already readable") << "en" << "x." << "Regular customer" << "Regular customer";
+        QTest::newRow("one letter") << "en" << "x." << "a" << "A";
+        QTest::newRow("not Latin") << "hy" << "x." << "մեծ_պատվեր" << "Մեծ պատվեր";
+        QTest::newRow("empty") << "en" << "common." << "" << "";
+        QTest::newRow("blank") << "en" << "common." << "   " << "";
+    }
+    void codeLabel()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, prefix);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        l10n->setLanguage(lang);
+        QCOMPARE(i18n::codeLabel(prefix, code), expected);
+    }
+
     void dateFormats_data()
     {
         QTest::addColumn<QString>("lang");

@@ -180,8 +180,10 @@ private Q_SLOTS:
                                     u"contacts.country=Armenia"_s, u"contacts.leadSource=Instagram"_s,
                                     u"contacts.assignedTo=Bob"_s, u"contacts.notes=Call after 18:00"_s}));
 
-        // Interactions in reply order; the item that is no object is skipped.
-        QCOMPARE(texts(u"interactionTitle"_s), QStringList({u"Asked for prices"_s, u"email"_s, u"—"_s}));
+        // Interactions in reply order; the item that is no object is skipped; a
+        // channel shows by its name.
+        QCOMPARE(texts(u"interactionTitle"_s),
+                 QStringList({u"Asked for prices"_s, i18n::tr(u"comm.ch.email"_s), u"—"_s}));
         const QString at = i18n::fmtDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC).toLocalTime());
         QCOMPARE(texts(u"interactionSubtitle"_s),
                  QStringList({u"Wants the spring list\n"_s + at, u"Sent the offer"_s, QString()}));

@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -362,6 +364,38 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"2 "_s + text("notifp.unreadBanner"));
     }
 
+    // Opening a row far down a long list leaves the list where it was.
+    void openingARowKeepsTheListInPlace()
+    {
+        Json rows = Json::array();
+        for (int i = 1; i <= 30; ++i)
+            rows.push_back(systemRow(i, "New order", today(9).addSecs(-60 * i), false));
+        script(Json::array(), rows);
+        openPage();
+        auto *list = child<QScrollArea>(u"notificationsList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 3);
+        const int place = list->verticalScrollBar()->value();
+        QWidget *row = nullptr;
+        for (int i = 1; i <= 30 && !row; ++i) {
+            QWidget *candidate = child(u"notifRow-system-%1"_s.arg(i));
+            if (candidate && !candidate->visibleRegion().isEmpty())
+                row = candidate;
+        }
+        QVERIFY(row);
+        const QString name = row->objectName();
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(route());
+        QTest::qWait(100);
+        QCOMPARE(list->verticalScrollBar()->value(), place);
+        route()->reject();
+        QTRY_VERIFY(!route());
+        QTest::qWait(100);
+        QCOMPARE(list->verticalScrollBar()->value(), place);
+        QTRY_VERIFY(child(name));
+    }
+
     void detailShowsTheRow_data()
     {
         QTest::addColumn<QString>("row");
@@ -370,13 +404,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("listStatus");
         QTest::addColumn<QStringList>("buttons");
         const QStringList all{u"in_progress"_s, u"completed"_s, u"cancelled"_s, u"rejected"_s};
-        QTest::newRow("pending") << u"notifRow-sched-1"_s << u"whatsapp"_s << text("notifp.status.pending") << QString()
+        QTest::newRow("pending") << u"notifRow-sched-1"_s << text("comm.ch.whatsapp") << text("notifp.status.pending") << QString()
                                  << all;
         QTest::newRow("in progress") << u"notifRow-sched-2"_s << text("channel.email") << text("notifp.status.in_progress")
                                      << text("notifp.status.in_progress") << all.mid(1);
         QTest::newRow("completed") << u"notifRow-sched-3"_s << text("channel.phone") << text("notifp.status.completed")
                                    << text("notifp.status.completed") << QStringList{};
-        QTest::newRow("notification") << u"notifRow-system-5"_s << u"system"_s << QString() << QString()
+        QTest::newRow("notification") << u"notifRow-system-5"_s << text("channel.system") << QString() << QString()
                                       << QStringList{};
     }
 

@@ -351,13 +351,14 @@ private Q_SLOTS:
         QCOMPARE(options.size(), 3);
         for (int i = 0; i < options.size(); ++i) {
             const QString key = u"rec."_s + statuses.at(i);
-            const QString label = i18n::tr(key) == key ? statuses.at(i) : i18n::tr(key);
+            // A status without a label shows in readable form, never as stored.
+            const QString label = i18n::tr(key) == key ? i18n::readableCode(statuses.at(i)) : i18n::tr(key);
             QCOMPARE(options.at(i)->findChild<QLabel *>(u"statusLabel"_s)->text(), label);
             QCOMPARE(options.at(i)->findChild<QWidget *>(u"statusDot"_s)->property("color").value<QColor>(),
                      entity_list::statusColor(statuses.at(i)));
         }
         QVERIFY(options.at(0)->findChild<QLabel *>(u"statusLabel"_s)->text() != u"rec.pending"_s);
-        QCOMPARE(options.at(1)->findChild<QLabel *>(u"statusLabel"_s)->text(), u"custom_stage"_s);
+        QCOMPARE(options.at(1)->findChild<QLabel *>(u"statusLabel"_s)->text(), u"Custom stage"_s);
         QCOMPARE(options.at(1)->findChild<QWidget *>(u"statusDot"_s)->property("color").value<QColor>(), T::accent);
         QTest::mouseClick(options.at(2), Qt::LeftButton);
         const auto outcome = test::await(std::move(task));

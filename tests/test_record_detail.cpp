@@ -175,17 +175,19 @@ private Q_SLOTS:
         QTest::newRow("no estimate") << u"requests"_s << QByteArray(R"({"estimated_value": null})") << u"rec.extraInfo"_s
                                      << u"req.estimatedValue"_s << u"—"_s;
 
-        // Coded values: the dictionary's text, else the raw code; plain values as stored.
+        // Coded values: the dictionary's text, else the code in readable form; plain values as stored.
         QTest::newRow("payment method translated") << u"transactions"_s << QByteArray(R"({"payment_method": "bank_transfer"})")
                                                    << u"rec.paymentInfo"_s << u"rec.payMethod"_s << u"Bank transfer"_s;
         QTest::newRow("payment method without entry") << u"transactions"_s << QByteArray(R"({"payment_method": "crypto_x"})")
-                                                      << u"rec.paymentInfo"_s << u"rec.payMethod"_s << u"crypto_x"_s;
+                                                      << u"rec.paymentInfo"_s << u"rec.payMethod"_s << u"Crypto x"_s;
         QTest::newRow("no request type") << u"requests"_s << QByteArray("{}") << u"rec.mainInfo"_s << u"req.type"_s
                                          << u"—"_s;
         QTest::newRow("delivery's type translated") << u"deliveries"_s << QByteArray(R"({"delivery_type": "pickup"})")
                                                     << u"rec.deliveryInfo"_s << u"recf.deliveryType"_s << u"Pickup"_s;
-        QTest::newRow("order's delivery type as stored") << u"orders"_s << QByteArray(R"({"delivery_type": "pickup"})")
-                                                         << u"rec.deliveryInfo"_s << u"recf.deliveryType"_s << u"pickup"_s;
+        QTest::newRow("order's delivery type labelled too") << u"orders"_s << QByteArray(R"({"delivery_type": "pickup"})")
+                                                            << u"rec.deliveryInfo"_s << u"recf.deliveryType"_s << u"Pickup"_s;
+        QTest::newRow("order's own delivery type") << u"orders"_s << QByteArray(R"({"delivery_type": "physical_delivery"})")
+                                                   << u"rec.deliveryInfo"_s << u"recf.deliveryType"_s << u"Physical delivery"_s;
         QTest::newRow("plain value missing") << u"deliveries"_s << QByteArray("{}") << u"rec.extraInfo"_s
                                              << u"deliv.carrier"_s << u"—"_s;
         QTest::newRow("plain value empty stays empty") << u"deliveries"_s << QByteArray(R"({"carrier": ""})")

@@ -359,6 +359,8 @@ private Q_SLOTS:
         QFETCH(QString, ownStatus);
         QVERIFY(open(view));
         const auto expectLast = [&](const QStringList &scope) {
+            // Four counters follow each list load; on a loaded machine they may come after it.
+            QTRY_COMPARE(counterQueries().size(), 4 * listRequests().size());
             QStringList list = scope;
             list << u"limit="_s + (view == TaskView::overdue ? u"100"_s : u"50"_s) << u"page=1"_s;
             if (!ownStatus.isEmpty())

@@ -37,7 +37,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find<QWidget>(u"transactionLastPayment"_s)->isVisibleTo(window.get()));
         QCOMPARE(find<QLabel>(u"transactionLastPaymentText"_s)->text(),
                  trk("rec.lastPayment") + u": "_s + i18n::fmtShortDate(QDateTime(QDate(2026, 11, 2), QTime(0, 0)))
-                     + u" · 1,500.00 USD (crypto)"_s);
+                     + u" · 1,500.00 USD (Crypto)"_s);
         QCOMPARE(server->requestsTo(GET, kOrders).first().rawQuery, u"contact_id=12&limit=50"_s);
         QCOMPARE(server->requestsTo(GET, kTransactions).first().rawQuery,
                  u"contact_id=12&limit=1&sort=transaction_date&order=desc&transaction_type=payment"_s);
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(find<ElidedLabel>(u"transactionCustomerName"_s)->text(), u"Narek H"_s);
         auto *type = find<QComboBox>(u"transactionType"_s);
         QCOMPARE(type->count(), 4);
-        QCOMPARE(type->currentText(), u"chargeback"_s);
+        QCOMPARE(type->currentText(), u"Chargeback"_s);
         QCOMPARE(find<QLineEdit>(u"transactionAmount"_s)->text(), u"1500"_s);
         QCOMPARE(find<QLabel>(u"transactionDateText"_s)->text(), u"2026-12-01"_s);
         QTRY_VERIFY(find<QComboBox>(u"transactionOrder"_s)->isVisibleTo(window.get()));

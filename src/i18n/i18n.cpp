@@ -17,22 +17,26 @@ const QString kEnglish = QStringLiteral("en");
 
 // The area dictionaries whose keys come by their prefix: their built-in texts,
 // without the partner brand, stand before the merged catalogue.
+// The website-pages texts are never merged: without a route their keys would
+// show as they are. Their own lookup applies the partner brand.
 struct AreaRoute {
     const char *prefix;
     const char *dictionary;
+    bool brand;
 };
 constexpr AreaRoute kAreaRoutes[] = {
-    {"c2.", "16_contacts2"},
-    {"cdb2.", "16_contacts2"},
-    {"mkt2.", "19_marketing2"},
-    {"a2.", "20_automations2"},
+    {"c2.", "16_contacts2", false},
+    {"cdb2.", "16_contacts2", false},
+    {"mkt2.", "19_marketing2", false},
+    {"a2.", "20_automations2", false},
+    {"wp.", "wp_webpages", true},
 };
 
-const i18n::Dictionary *routedArea(const QString &key)
+const AreaRoute *routeOf(const QString &key)
 {
     for (const AreaRoute &route : kAreaRoutes) {
         if (key.startsWith(QLatin1String(route.prefix)))
-            return &i18n::builtInArea(route.dictionary);
+            return &route;
     }
     return nullptr;
 }
@@ -261,8 +265,8 @@ QString tr(const QString &key)
     const TextMap own = s.overrides.value(s.currentLang);
     if (const auto it = own.constFind(key); it != own.constEnd())
         return applyBrand(*it);
-    if (const Dictionary *area = routedArea(key))
-        return trArea(*area, key, false);
+    if (const AreaRoute *route = routeOf(key))
+        return trArea(builtInArea(route->dictionary), key, route->brand);
     return applyBrand(trRaw(key));
 }
 
@@ -280,6 +284,23 @@ QString fill(QString text, const TrArgs &values)
 }
 
 QString trv(const QString &key, const TrArgs &values) { return fill(tr(key), values); }
+
+QString readableCode(const QString &code)
+{
+    QString text = code.trimmed();
+    text.replace(u'_', u' ').replace(u'-', u' ');
+    text = text.simplified();
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+QString codeLabel(const QString &prefix, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    return trOr(prefix + code, readableCode(code));
+}
 
 QString applyBrand(const QString &text)
 {

@@ -55,7 +55,7 @@ using TrArgs = QList<std::pair<QString, QVariant>>;
 
 // The text of a key in the current language: a company override, else the
 // built-in text. Keys of the areas that keep their own dictionary ("c2.",
-// "cdb2.", "mkt2.", "a2.") are read from it, so callers never pick a lookup.
+// "cdb2.", "mkt2.", "a2.", "wp.") are read from it, so callers never pick a lookup.
 QString tr(const QString &key);
 // The same for a key written as a literal: i18n::tr("common.save").
 inline QString tr(const char *key) { return tr(QString::fromLatin1(key)); }
@@ -64,6 +64,13 @@ QString trOr(const QString &key, const QString &fallback);
 QString trRaw(const QString &key);
 QString trv(const QString &key, const TrArgs &values);
 QString fill(QString text, const TrArgs &values);
+
+// A stored code ("bank_transfer", "birth_date") in readable form, for codes
+// without a label: "_" and "-" become blanks and the first letter is upper case.
+QString readableCode(const QString &code);
+// The label of a stored code: the text of `prefix` + code ("recf.pm." +
+// "cash"), else the code in readable form; "" for an empty code.
+QString codeLabel(const QString &prefix, const QString &code);
 
 QString applyBrand(const QString &text);
 void setBrandOverride(const std::optional<QString> &name);

@@ -373,6 +373,16 @@ bool registerPage(const QString &pageId, PageFactory factory)
     return true;
 }
 
+QStringList registeredPageIds()
+{
+    QStringList ids;
+    for (const QString &id : pageIds()) {
+        if (pageFactories().contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
 void registerCustomFormView(CustomFormViewFactory factory)
 {
     customFormViewFactory() = std::move(factory);

@@ -58,6 +58,8 @@ const QStringList &pageIds();
 // later call for the same id replaces the factory. Ids outside the page map
 // are refused (false), so an unknown id keeps showing the dashboard.
 bool registerPage(const QString &pageId, PageFactory factory);
+// The page ids that have a screen of their own, in table order.
+QStringList registeredPageIds();
 void registerCustomFormView(CustomFormViewFactory factory);
 
 // The form id of a "custom-form-<digits>" page id.

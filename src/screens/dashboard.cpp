@@ -20,6 +20,7 @@
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
 
+#include <algorithm>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QPointer>
@@ -209,7 +210,7 @@ QWidget *taskSheet(QWidget *parent, const TaskItem &task, bool wasOpen, const QD
     column->addLayout(sheetHead(iconLabel(QStringLiteral("task_alt"), palette::violet, 24), task.title,
                                 new PriorityChip(task.priority)));
     column->addSpacing(6);
-    column->addWidget(sheetRow(QStringLiteral("act.changeStatus"), i18n::tr(QStringLiteral("status.") + task.status)));
+    column->addWidget(sheetRow(QStringLiteral("act.changeStatus"), i18n::codeLabel(QStringLiteral("status."), task.status)));
     if (task.dueDate) {
         column->addWidget(sheetRow(QStringLiteral("tasks.dueDate"), i18n::fmtDateTime(*task.dueDate),
                                    task.isOverdue(now) ? palette::red : QColor()));
@@ -304,7 +305,7 @@ PriorityChip::PriorityChip(QString priority, QWidget *parent) : QLabel(parent), 
 {
     setObjectName(QStringLiteral("priorityChip"));
     setTextFormat(Qt::PlainText);
-    setText(i18n::tr(QStringLiteral("priority.") + priority_));
+    setText(i18n::codeLabel(QStringLiteral("priority."), priority_));
     setAccessibleName(text());
     setFont(theme::font(12, QFont::DemiBold));
     const QColor color = colorOf(priority_);
@@ -581,8 +582,11 @@ QWidget *DashboardScreen::upcomingTasks()
         else if (span.isUpcoming(*task->dueDate))
             soon.append(task);
     }
+    // In date order: the server lists tasks in an order of its own.
+    QList<TaskPtr> due = late + soon;
+    std::stable_sort(due.begin(), due.end(), [](const TaskPtr &a, const TaskPtr &b) { return *a->dueDate < *b->dueDate; });
     QList<QWidget *> tiles;
-    for (const TaskPtr &task : (late + soon).mid(0, kUpcomingLimit))
+    for (const TaskPtr &task : due.mid(0, kUpcomingLimit))
         tiles.append(taskTile(task));
     return upcomingCard(QStringLiteral("dashUpcomingInternal"), QStringLiteral("cal.upcomingInternal"), tiles);
 }
@@ -599,8 +603,12 @@ QWidget *DashboardScreen::upcomingActions()
         else if (!action->isDone() && action->scheduledAt && span.isUpcoming(*action->scheduledAt))
             soon.append(action);
     }
+    QList<ActionPtr> due = late + soon;
+    std::stable_sort(due.begin(), due.end(), [](const ActionPtr &a, const ActionPtr &b) {
+        return a->scheduledAt.value_or(QDateTime()) < b->scheduledAt.value_or(QDateTime());
+    });
     QList<QWidget *> tiles;
-    for (const ActionPtr &action : (late + soon).mid(0, kUpcomingLimit))
+    for (const ActionPtr &action : due.mid(0, kUpcomingLimit))
         tiles.append(actionTile(action));
     return upcomingCard(QStringLiteral("dashUpcomingCustomer"), QStringLiteral("cal.upcomingCustomer"), tiles);
 }

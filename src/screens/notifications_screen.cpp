@@ -17,6 +17,7 @@
 #include "ui/responsive.h"
 #include "widgets/pill.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHash>
@@ -29,7 +30,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -109,12 +112,13 @@ QColor statusColor(const QString &status)
     return palette::amber;
 }
 
-QString statusLabel(const QString &status) { return i18n::tr(QStringLiteral("notifp.status.") + status); }
+QString statusLabel(const QString &status) { return i18n::codeLabel(QStringLiteral("notifp.status."), status); }
 
-// The channel's name, or the channel key itself when the catalogue has none.
+// The channel's name; the communication log's name of a channel the notifications
+// have none for, else the channel in readable form.
 QString channelName(const QString &channel)
 {
-    return i18n::trOr(QStringLiteral("channel.") + channel, channel);
+    return i18n::trOr(QStringLiteral("channel.") + channel, i18n::codeLabel(QStringLiteral("comm.ch."), channel));
 }
 
 // ---- Days ----------------------------------------------------------------------
@@ -1015,6 +1019,15 @@ QWidget *metaIcon(const char *icon) { return new Glyph(QString::fromLatin1(icon)
 void NotificationsScreen::buildList()
 {
     QVBoxLayout *column = listRows_;
+    // A focused card that is hidden hands its focus on to the next card, and the
+    // list scrolls after it, card by card, to the bottom: the list takes the focus
+    // first and keeps its place.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedRow = focused && listView_->isAncestorOf(focused) ? focused->objectName() : QString();
+    if (!focusedRow.isEmpty())
+        listView_->setFocus(Qt::OtherFocusReason);
+    QScrollBar *bar = listView_->verticalScrollBar();
+    const int place = bar->value();
     clearLayout(column);
 
     // Rows without a time are not listed; they still count above.
@@ -1046,6 +1059,15 @@ void NotificationsScreen::buildList()
             column->addWidget(card(rows_[size_t(index)], today));
     }
     column->addStretch(1);
+    column->activate();
+    bar->setValue(place);
+    // Once the scroll area has taken the new height too.
+    QTimer::singleShot(0, bar, [bar, place] { bar->setValue(place); });
+    // The replaced cards linger hidden until deleted: the shown one of that name takes the focus back.
+    for (QWidget *again : listView_->widget()->findChildren<QWidget *>(focusedRow)) {
+        if (!focusedRow.isEmpty() && !again->isHidden())
+            again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <functional>
 
+class QPainter;
+
 class ActionIconBtn final : public QAbstractButton
 {
     Q_OBJECT
@@ -16,6 +18,9 @@ public:
 
     QString iconName() const { return icon_; }
     QColor color() const { return color_; }
+    // A count of 1 or more shows as a badge on the square's top-right corner.
+    void setCount(int count);
+    int count() const { return count_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,6 +32,10 @@ protected:
 private:
     QRectF square() const;
 
+    void paintBadge(QPainter &p, const QRectF &box) const;
+
     QString icon_;
     QColor color_;
+    QString tooltip_;
+    int count_ = 0;
 };

@@ -18,7 +18,6 @@ Q_LOGGING_CATEGORY(lcClampText, "kelo.ui", QtWarningMsg)
 namespace {
 
 const QString kEllipsis = QStringLiteral("…");
-constexpr int kWordSlack = 12;     // how far back from the limit a word boundary may lie
 constexpr int kFullTextWidth = 460;
 constexpr int kDialogPadding = 24;
 
@@ -62,7 +61,7 @@ QWidget *fullTextPanel(const QString &text, QWidget *parent)
 
 } // namespace
 
-ClampText::Piece ClampText::clamp(const QString &text, int maxChars)
+ClampText::Piece ClampText::clamp(const QString &text, int maxChars, int wordSlack)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -71,7 +70,7 @@ ClampText::Piece ClampText::clamp(const QString &text, int maxChars)
         return {trimmed, false};
     QString piece = trimmed.left(maxChars);
     const qsizetype blank = piece.lastIndexOf(u' ');
-    if (blank >= 0 && blank >= maxChars - kWordSlack)
+    if (blank >= 0 && blank >= maxChars - wordSlack)
         piece.truncate(blank);
     // Never leave half of a surrogate pair at the cut.
     if (!piece.isEmpty() && piece.back().isHighSurrogate())
@@ -130,7 +129,7 @@ void ClampText::paintEvent(QPaintEvent *)
 void ClampText::mouseReleaseEvent(QMouseEvent *event)
 {
     if (piece_.clamped && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        showFull(trimmed_);
+        openFull(this, trimmed_);
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -138,13 +137,13 @@ void ClampText::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (piece_.clamped && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        showFull(trimmed_);
+        openFull(this, trimmed_);
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<> ClampText::showFull(QString text)
+QCoro::Task<> ClampText::openFull(QWidget *context, QString text)
 {
     try {
         responsive::AppModalOptions options;
@@ -152,7 +151,7 @@ QCoro::Task<> ClampText::showFull(QString text)
         options.showCloseButton = false;
         // A named builder: GCC 12 mishandles lambda temporaries inside co_await.
         const responsive::ContentBuilder build = [text](QWidget *parent) { return fullTextPanel(text, parent); };
-        co_await responsive::showAppModal<bool>(this, build, options);
+        co_await responsive::showAppModal<bool>(context, build, options);
     } catch (const std::exception &e) {
         qCWarning(lcClampText) << "full text dialog failed:" << e.what();
     }

@@ -14,8 +14,12 @@ public:
         QString text;          // what the line shows before any ellipsis
         bool clamped = false;  // cut: shows the ellipsis and opens the whole text on click
     };
-    // Characters are UTF-16 code units.
-    static Piece clamp(const QString &text, int maxChars);
+    // Characters are UTF-16 code units; a blank within the last `wordSlack`
+    // characters of the cut moves the cut back to it.
+    static Piece clamp(const QString &text, int maxChars, int wordSlack = kWordSlack);
+    // The dialog with the whole text, selectable, over `context`'s window.
+    static QCoro::Task<> openFull(QWidget *context, QString text);
+    static constexpr int kWordSlack = 12;
 
     ClampText(QString text, int maxChars, QWidget *parent = nullptr);
 
@@ -32,8 +36,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QCoro::Task<> showFull(QString text);
-
     QString trimmed_;
     Piece piece_;
 };

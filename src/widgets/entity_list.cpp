@@ -73,7 +73,7 @@ QColor statusColor(const QString &status)
 
 PillInfo statusPill(const QString &status)
 {
-    return {i18n::trOr(QStringLiteral("rec.") + status, status), statusColor(status), true};
+    return {i18n::codeLabel(QStringLiteral("rec."), status), statusColor(status), true};
 }
 
 PillInfo recordStatusPill(const Json &record)

@@ -137,10 +137,11 @@ const QPixmap &ResponsiveTable::Data::actionPixmap(const CellAction &action)
 {
     const bool enabled = bool(action.onTap);
     const QString key = QStringLiteral("action|") + action.color.name(QColor::HexArgb)
-                        + (enabled ? u"|e|" : u"|-|") + action.icon;
+                        + (enabled ? u"|e|" : u"|-|") + action.icon + u'|' + QString::number(action.count);
     return cached(key, [&] {
         ActionIconBtn widget(action.icon, action.color, enabled ? std::function<void()>([] {}) : nullptr,
                              QString());
+        widget.setCount(action.count);
         return renderWidget(widget, QWIDGETSIZE_MAX);
     });
 }
@@ -952,6 +953,10 @@ void ResponsiveTable::partReleased(int row, int modelColumn, QPoint posInView, Q
                 tap();
             return;
         }
+    }
+    if (c.onTextTap && g.lead.contains(posInView)) {
+        c.onTextTap(this);
+        return;
     }
     if (allowTap) {
         if (const auto tap = d_->setup.onRowTap)

@@ -32,6 +32,7 @@ struct CellAction {
     QColor color{};
     QString tooltip{};
     std::function<void()> onTap{};
+    int count = 0;   // shown as a badge when 1 or more
 };
 
 // What one cell shows: a pill, or a line of plain text, followed by its actions.
@@ -41,6 +42,8 @@ struct TableCell {
     bool bold = false;
     std::optional<PillInfo> pill{};
     QList<CellAction> actions{};
+    // A click on the text runs this instead of the row's tap (a cut text opens in full).
+    std::function<void(QWidget *table)> onTextTap{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }

@@ -180,6 +180,8 @@ StatCardsBar::StatCardsBar(QString path, QList<StatSpec> cards, QWidget *parent)
     utils::detached(load(), "statistics bar");
 }
 
+void StatCardsBar::reload() { utils::detached(load(), "statistics bar"); }
+
 QCoro::Task<> StatCardsBar::load()
 {
     QPointer self(this);

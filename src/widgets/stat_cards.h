@@ -49,8 +49,9 @@ struct StatSpec {
     bool money = false;  // shown as an amount in "AMD"
 };
 
-// Loads the statistics of `path` once, when made. Until they arrive, and for
-// good when the call fails, it is hidden and takes no space.
+// Loads the statistics of `path` when made, and again on reload() (after the
+// records they count changed). Until the first arrive, and for good when the
+// call fails, it is hidden and takes no space.
 class StatCardsBar final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     StatCardsBar(QString path, QList<StatSpec> cards, QWidget *parent = nullptr);
 
     bool isLoaded() const { return loaded_; }
+    // Reads the statistics again; the cards keep their values until the reply.
+    void reload();
     // The value texts of the cards, in the order given (empty until loaded).
     QStringList valueTexts() const { return values_; }
 

@@ -326,6 +326,8 @@ void FakeServer::onStream(const QString &method, const QString &path, int status
     on(method, path, ScriptedReply::eventStream(status));
 }
 
+void FakeServer::setFallback(Responder responder) { fallback_ = std::move(responder); }
+
 void FakeServer::clearRoutes()
 {
     routes_.clear();
@@ -410,6 +412,8 @@ ScriptedReply FakeServer::replyFor(const RecordedRequest &request)
     const QString key = routeKey(request.method, request.path);
     const auto route = routes_.constFind(key);
     if (route == routes_.constEnd() || route->isEmpty()) {
+        if (fallback_)
+            return fallback_(request);
         Json notFound = Json::object();
         notFound["success"] = false;
         notFound["error"] = "Not found";

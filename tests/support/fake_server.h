@@ -114,6 +114,8 @@ public:
     // Requests matching method + path are held open as event streams: the status
     // line, Content-Type text/event-stream, no Content-Length.
     void onStream(const QString &method, const QString &path, int status = 200);
+    // Answers the requests no route scripts, instead of the 404.
+    void setFallback(Responder responder);
     void clearRoutes();
 
     const QList<RecordedRequest> &requests() const { return requests_; }
@@ -148,6 +150,7 @@ private:
 
     QTcpServer *server_;
     QHash<QString, QList<Responder>> routes_;
+    Responder fallback_;
     QHash<QString, int> served_;
     QHash<QTcpSocket *, Connection> connections_;
     QList<RecordedRequest> requests_;

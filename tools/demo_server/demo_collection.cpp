@@ -157,7 +157,12 @@ DemoReply DemoCollection::list(const DemoRequest &request) const
 {
     if (const std::optional<DemoReply> refused = refusal(request, DemoVerb::List, nullptr))
         return *refused;
-    return listReply(request, kept(request));
+    Rows rows = kept(request);
+    if (presentListed) {
+        for (Json &row : rows)
+            row = presentListed(row, request);
+    }
+    return listReply(request, rows);
 }
 
 DemoReply DemoCollection::get(const DemoRequest &request)

@@ -55,6 +55,8 @@ public:
     std::function<void(Json &row, const DemoRequest &, bool creating)> write;
     // The row as one GET answers it (the stored row when unset).
     std::function<Json(const Json &row, const DemoRequest &)> present;
+    // A row as a list answers it (the stored row when unset).
+    std::function<Json(const Json &row, const DemoRequest &)> presentListed;
     // Runs on a row just before a delete takes it away (or stamps it).
     std::function<void(Json &row, const DemoRequest &)> onDelete;
 

@@ -67,11 +67,12 @@ DemoData::DemoData()
          {QStringLiteral("products.view"), QStringLiteral("warehouse.view")}},
     };
 
-    contactStatuses.push_back(status(1, "New", "lead", "#2196F3"));
-    contactStatuses.push_back(status(2, "Contacted", "lead", "#FF9800"));
-    contactStatuses.push_back(status(3, "Qualified", "both", "#4CAF50"));
-    contactStatuses.push_back(status(4, "Regular customer", "customer", "#9C27B0"));
-    contactStatuses.push_back(status(5, "Lost", "both", "#9E9E9E"));
+    // The company names its statuses in its own language, as an Armenian shop would.
+    contactStatuses.push_back(status(1, "Նոր", "lead", "#2196F3"));
+    contactStatuses.push_back(status(2, "Կապ է հաստատվել", "lead", "#FF9800"));
+    contactStatuses.push_back(status(3, "Որակավորված", "both", "#4CAF50"));
+    contactStatuses.push_back(status(4, "Մշտական հաճախորդ", "customer", "#9C27B0"));
+    contactStatuses.push_back(status(5, "Կորսված", "both", "#9E9E9E"));
 
     customFormsMenu.push_back(menuItem(1, "Showroom visits", "fa-store", "#00897B", "customers", 1));
     customFormsMenu.push_back(menuItem(2, "Warranty repairs", "fa-screwdriver-wrench", "#E53935", "company", 2));

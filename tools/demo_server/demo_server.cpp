@@ -245,6 +245,15 @@ DemoCollection &DemoServer::collection(const QString &path, const QString &right
     return c;
 }
 
+DemoCollection *DemoServer::findCollection(const QString &path) const
+{
+    for (const auto &c : collections_) {
+        if (c->path() == path)
+            return c.get();
+    }
+    return nullptr;
+}
+
 quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }
 
 const DemoServer::Route *DemoServer::match(DemoRequest &request) const

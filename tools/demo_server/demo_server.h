@@ -85,6 +85,9 @@ public:
     DemoCollection &collection(const QString &path, const QString &rightPrefix, const QString &noun,
                                const QList<DemoVerb> &verbs = {});
 
+    // The collection served under `path`, once its area has made it; null before.
+    DemoCollection *findCollection(const QString &path) const;
+
     quint16 listen(quint16 port);
     // Answers a request the way the HTTP side does, for the routes' own tests.
     DemoReply answer(DemoRequest request);

@@ -81,6 +81,48 @@ void seedActions(DemoCollection &communications, const DemoData &data)
     }
 }
 
+struct LoggedSeed {
+    const char *actionType;
+    const char *channel;
+    const char *title;
+    const char *content;
+};
+const LoggedSeed kLogged[] = {
+    {"inbound", "phone", "Price of the oak table", "Asked for delivery to Gyumri; sent the price list."},
+    {"outbound", "whatsapp", "Order confirmation", "Confirmed the order and the delivery window."},
+    {"inbound", "email", "Question about the fabric", "Wants to know whether the sofa cover can be washed."},
+    {"internal_comments", "other", "Showroom visit", "Looked at sofas; will decide after the weekend."},
+    {"outbound", "email", "Invoice", "Sent the invoice for the last order."},
+};
+
+// What the communication log holds for the seeded contacts (ids 101 to 136):
+// up to five logged entries each, the newest a day ago, each older than the one before.
+void seedLogged(DemoCollection &communications, const DemoData &data)
+{
+    for (qint64 contactId = 101; contactId <= 136; ++contactId) {
+        const int count = int(contactId % 6);
+        for (int i = 0; i < count && i < int(std::size(kLogged)); ++i) {
+            const LoggedSeed &s = kLogged[(contactId + i) % std::size(kLogged)];
+            Json a = Json::object();
+            a["type"] = s.actionType;
+            a["action_type"] = s.actionType;
+            a["channel"] = s.channel;
+            a["direction"] = QLatin1String(s.actionType) == u"inbound" ? "inbound" : "outbound";
+            a["message_title"] = s.title;
+            a["message_content"] = s.content;
+            a["message_body"] = s.content;
+            a["status"] = "completed";
+            a["is_read"] = 1;
+            a["contact_id"] = contactId;
+            a["user_id"] = 2;
+            setPerson(a, "user", userById(data, 2));
+            a["attachments"] = Json::array();
+            a["created_at"] = daysAgo(1 + i * 3 + int(contactId % 3), 10 + i);
+            communications.add(a);
+        }
+    }
+}
+
 const QStringList kActionStatuses{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed"),
                                   QStringLiteral("cancelled"), QStringLiteral("rejected")};
 const QStringList kActionTypes{QStringLiteral("inbound"), QStringLiteral("outbound"),
@@ -197,6 +239,7 @@ void registerCommunicationsRoutes(DemoServer &server)
             fillEdited(row, r.body);
     };
     seedActions(communications, server.data());
+    seedLogged(communications, server.data());
 
     const QString one = communications.path() + QStringLiteral("/(\\d+)");
     server.route(QStringLiteral("PUT"), one + QStringLiteral("/read"), [&communications](const DemoRequest &r) {

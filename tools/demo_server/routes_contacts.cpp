@@ -201,7 +201,7 @@ Json seededContact(const ContactSeed &s, int n, const DemoData &data, const Cont
     c["avatar_url"] = nullptr;
     c["created_at"] = daysAgo(s.daysAgo);
     c["last_contacted_at"] = n % 6 == 5 ? Json() : Json(daysAgo(qMax(0, s.daysAgo / 4 - 1), 15));
-    c["communications_count"] = (n * 3) % 7;
+    c["communications_count"] = 0;   // counted from the communication log when served
     c["social_messages_count"] = n % 4 == 0 ? 2 : 0;
     Json cf = Json::object();
     cf["preferred_language"] = kLanguages[n % 3];
@@ -327,33 +327,33 @@ bool customFieldsMatch(const Json &c, const DemoRequest &r)
 
 // The last calls, messages and meetings with a contact, newest first: a few
 // per contact, varied by its id so the cards differ.
-Json recentInteractions(qint64 contactId)
+// A contact's recent interactions: what its communication log holds (scheduled
+// actions aside), newest first, so the card agrees with the contact's communications page.
+DemoCollection::Rows loggedOf(const DemoServer &server, qint64 contactId)
 {
-    struct Seed {
-        const char *type;
-        const char *channel;
-        const char *direction;
-        const char *subject;
-        const char *summary;
-        int daysAgo;
-    };
-    static const Seed seeds[] = {
-        {"Call", "phone", "inbound", "Price of the oak table", "Asked for delivery to Gyumri; sent the price list.", 1},
-        {"Message", "whatsapp", "outbound", "Order confirmation", "Confirmed the order and the delivery window.", 3},
-        {"Meeting", "in_person", "inbound", "Showroom visit", "Looked at sofas; will decide after the weekend.", 6},
-        {"E-mail", "email", "outbound", "Invoice", "Sent the invoice for the last order.", 12},
-    };
+    const DemoCollection *log = server.findCollection(QStringLiteral("/customer-interactions/communications"));
+    if (!log)
+        return {};
+    DemoCollection::Rows rows = log->where([contactId](const Json &a) {
+        return asInt(member(a, "contact_id")) == contactId && asString(member(a, "action_type")) != u"scheduled_action";
+    });
+    DemoCollection::sortRows(rows, QStringLiteral("created_at"), false);
+    return rows;
+}
+
+Json recentInteractions(const DemoCollection::Rows &logged)
+{
     Json list = Json::array();
-    const int count = 1 + int(contactId % 4);
-    for (int i = 0; i < count; ++i) {
-        const Seed &seed = seeds[(contactId + i) % 4];
+    for (const Json &a : logged) {
+        if (list.size() >= 5)
+            break;
         Json item = Json::object();
-        item["type_name"] = seed.type;
-        item["channel"] = seed.channel;
-        item["direction"] = seed.direction;
-        item["subject"] = seed.subject;
-        item["summary"] = seed.summary;
-        item["created_at"] = daysAgo(seed.daysAgo + i * 2, 10 + i);
+        item["id"] = a["id"];
+        item["channel"] = a["channel"];
+        item["direction"] = member(a, "action_type") == "inbound" ? "inbound" : "outbound";
+        item["subject"] = a["message_title"];
+        item["content"] = a["message_content"];
+        item["created_at"] = a["created_at"];
         list.push_back(item);
     }
     return list;
@@ -537,20 +537,38 @@ bool reasonMissing(const DemoData &data, const DemoRequest &r)
     return required && asString(member(r.body, "reason")).trimmed().isEmpty();
 }
 
-// Debits, payments and refunds made up from the id, as texts and numbers both.
-Json summaryOf(const Json &contact)
+// A customer's figures summed from the records themselves, so the card, the list and
+// the record tabs agree: what the orders cost (debit), the completed payments and refunds.
+Json summaryOf(const DemoServer &server, qint64 contactId)
 {
-    const qint64 id = asInt(member(contact, "id"));
-    const bool customer = asString(member(contact, "contact_type")) == u"customer";
-    const double debit = customer ? double((id * 37) % 11) * 45000 : 0;
-    const double paid = customer ? debit - double((id * 13) % 4) * 15000 : 0;
-    const double refund = customer && id % 5 == 0 ? 10000 : 0;
+    const auto rowsOf = [&server, contactId](const char *kind) {
+        const DemoCollection *records = server.findCollection(QStringLiteral("/customer-interactions/") + QLatin1String(kind));
+        return records ? records->where([contactId](const Json &row) {
+            return asInt(member(row, "contact_id")) == contactId && asString(member(row, "currency"), QStringLiteral("AMD")) == u"AMD";
+        }) : DemoCollection::Rows();
+    };
+    double debit = 0;
+    for (const Json &order : rowsOf("orders")) {
+        if (asString(member(order, "status")) != u"canceled")
+            debit += asDouble(member(order, "total_amount"));
+    }
+    double paid = 0;
+    double refunded = 0;
+    for (const Json &t : rowsOf("transactions")) {
+        if (asString(member(t, "status")) != u"completed")
+            continue;
+        const QString type = asString(member(t, "transaction_type"), QStringLiteral("payment"));
+        if (type == u"payment")
+            paid += asDouble(member(t, "amount"));
+        else if (type == u"refund")
+            refunded += asDouble(member(t, "amount"));
+    }
     Json s = Json::object();
-    s["contact_id"] = id;
+    s["contact_id"] = contactId;
     s["total_debit"] = QString::number(debit, 'f', 2);
-    s["total_payment"] = qMax(0.0, paid);
-    s["total_refund"] = refund;
-    s["balance"] = debit - qMax(0.0, paid) + refund;
+    s["total_payment"] = paid;
+    s["total_refund"] = refunded;
+    s["balance"] = debit - paid + refunded;
     s["currency"] = "AMD";
     return s;
 }
@@ -590,9 +608,16 @@ void registerContactsRoutes(DemoServer &server)
     contacts.order = [](DemoCollection::Rows &rows, const DemoRequest &r) {
         DemoCollection::sortByQuery(rows, r, QStringLiteral("created_at"));
     };
-    contacts.present = [](const Json &c, const DemoRequest &) {
+    contacts.present = [&server](const Json &c, const DemoRequest &) {
         Json contact = c;
-        contact["recent_interactions"] = recentInteractions(asInt(member(contact, "id")));
+        const DemoCollection::Rows logged = loggedOf(server, asInt(member(contact, "id")));
+        contact["recent_interactions"] = recentInteractions(logged);
+        contact["communications_count"] = logged.size();
+        return contact;
+    };
+    contacts.presentListed = [&server](const Json &c, const DemoRequest &) {
+        Json contact = c;
+        contact["communications_count"] = loggedOf(server, asInt(member(contact, "id"))).size();
         return contact;
     };
     // A deleted contact waits in the archive with who deleted it.
@@ -645,8 +670,9 @@ void registerContactsRoutes(DemoServer &server)
         return DemoReply::ok();
     });
     server.route(GET, QStringLiteral("/customer-interactions/transactions/customer-summary/(\\d+)"),
-                 [&contacts](const DemoRequest &r) {
+                 [&contacts, &server](const DemoRequest &r) {
                      const Json *c = contacts.find(r.capturedId());
-                     return c ? DemoReply::ok(summaryOf(*c)) : DemoReply::fail(404, QStringLiteral("Contact not found"));
+                     return c ? DemoReply::ok(summaryOf(server, r.capturedId()))
+                              : DemoReply::fail(404, QStringLiteral("Contact not found"));
                  });
 }

@@ -56,6 +56,9 @@ void setCustomer(Json &row, const Customer &c)
     row["customer_first_name"] = c.first;
     row["customer_last_name"] = c.last;
     row["customer_name"] = QString(QString::fromUtf8(c.first) + QLatin1Char(' ') + QString::fromUtf8(c.last));
+    // The forms read the customer of a record they edit under these names.
+    row["contact_first_name"] = c.first;
+    row["contact_last_name"] = c.last;
 }
 
 std::string entityOf(const QString &kind)
@@ -208,6 +211,7 @@ void seedOrders(State &s)
         r["items_count"] = d.items;
         r["total_amount"] = d.total;
         r["amount_paid"] = d.paid;
+        r["amount_due"] = d.total - d.paid;
         r["discount_amount"] = 0;
         r["shipping_amount"] = 0;
         r["currency"] = d.currency;
@@ -258,7 +262,8 @@ void seedDeliveries(State &s)
         Json r = Json::object();
         r["id"] = 201 + i;
         r["delivery_number"] = numberFor(QStringLiteral("deliveries"), 201 + i);
-        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name"})
+        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name",
+                                "contact_first_name", "contact_last_name"})
             r[key] = order[key];
         r["order_id"] = order["id"];
         r["order_number"] = order["order_number"];
@@ -316,7 +321,8 @@ void seedTransactions(State &s)
         Json r = Json::object();
         r["id"] = 301 + i;
         r["transaction_number"] = numberFor(QStringLiteral("transactions"), 301 + i);
-        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name", "currency"})
+        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name",
+                                "contact_first_name", "contact_last_name", "currency"})
             r[key] = order[key];
         r["order_id"] = order["id"];
         r["order_number"] = order["order_number"];
@@ -448,6 +454,8 @@ void fillCreated(State &s, const QString &kind, Json &row, const DemoRequest &r)
     }
     if (kind == u"transactions" && !row.contains("transaction_type"))
         row["transaction_type"] = "payment";
+    if (kind == u"orders")
+        row["amount_due"] = asDouble(member(row, "total_amount")) - asDouble(member(row, "amount_paid"));
     row["created_at"] = iso(QDateTime::currentDateTimeUtc());
     log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_created"), kind, row, kind,
         QString(QString::fromStdString(entityOf(kind)) + QStringLiteral(" created")), staffOf(r),
@@ -464,6 +472,8 @@ void fillChanged(State &s, const QString &kind, Json &row, const DemoRequest &r)
                 row[it.key()] = it.value();
         }
     }
+    if (kind == u"orders")
+        row["amount_due"] = asDouble(member(row, "total_amount")) - asDouble(member(row, "amount_paid"));
     const QString after = asString(member(row, "status"));
     if (before != after)
         log(s, QString::fromStdString(entityOf(kind)) + QStringLiteral("_status_changed"),
@@ -516,6 +526,7 @@ DemoReply convert(State &s, qint64 id, const DemoRequest &r)
     order["items_count"] = 0;
     order["total_amount"] = (*request)["estimated_value"];
     order["amount_paid"] = 0;
+    order["amount_due"] = (*request)["estimated_value"];
     order["currency"] = "AMD";
     DemoRequest create = r;
     create.body = order;

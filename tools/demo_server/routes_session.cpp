@@ -1,6 +1,7 @@
 // Signing in and out, the bootstrap, the partner binding and the company data
 // the shell reads at start-up.
 #include "demo_server.h"
+#include "demo_collection.h"
 #include "demo_seed.h"
 
 namespace {
@@ -71,8 +72,15 @@ void registerSessionRoutes(DemoServer &server)
         return DemoReply::okWith(envelope);
     }, true);
 
-    server.route(GET, QStringLiteral("/app/bootstrap"), [&data](const DemoRequest &r) {
-        return DemoReply::ok(data.bootstrapFor(*r.user));
+    server.route(GET, QStringLiteral("/app/bootstrap"), [&data, &server](const DemoRequest &r) {
+        Json bootstrap = data.bootstrapFor(*r.user);
+        // The bell's first count: the unread notifications the list will show.
+        if (const DemoCollection *notifications = server.findCollection(QStringLiteral("/notifications"))) {
+            const DemoCollection::Rows unread =
+                notifications->where([](const Json &n) { return !n.value("is_read", false); });
+            bootstrap["counters"]["unread_notifications"] = unread.size();
+        }
+        return DemoReply::ok(bootstrap);
     });
 
     server.route(GET, QStringLiteral("/custom-forms/menu"), [&data](const DemoRequest &) {

@@ -9,6 +9,9 @@
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "utils/detached.h"
+#include "widgets/clamp_text.h"
+#include "widgets/custom_fields.h"
 #include "widgets/pill.h"
 
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -48,7 +52,7 @@ std::optional<QString> reachNumber(const Contact &c)
 
 TableCell clamped(const std::optional<QString> &text, int maxChars)
 {
-    return TableCell::of(contact_cells::clamp(text.value_or(QString()), maxChars));
+    return contact_cells::clampedCell(text.value_or(QString()), maxChars);
 }
 
 PillInfo badge(const QString &label, const QColor &color) { return PillInfo{label, color, false}; }
@@ -82,19 +86,18 @@ namespace contact_cells {
 
 QString clamp(const QString &text, int maxChars)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("—");
-    if (trimmed.size() <= maxChars)
-        return trimmed;
-    QString cut = trimmed.left(maxChars);
-    const qsizetype blank = cut.lastIndexOf(QRegularExpression(QStringLiteral("\\s")));
-    if (blank >= 0 && blank >= maxChars - kClampSlack)
-        cut.truncate(blank);
-    // Never half of a surrogate pair at the cut.
-    if (!cut.isEmpty() && cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut.trimmed() + QStringLiteral("…");
+    const ClampText::Piece piece = ClampText::clamp(text, maxChars, kClampSlack);
+    return piece.clamped ? piece.text + QStringLiteral("…") : piece.text;
+}
+
+TableCell clampedCell(const QString &text, int maxChars)
+{
+    TableCell cell = TableCell::of(clamp(text, maxChars));
+    if (ClampText::clamp(text, maxChars, kClampSlack).clamped) {
+        const QString whole = text.trimmed();
+        cell.onTextTap = [whole](QWidget *table) { utils::detached(ClampText::openFull(table, whole), "full text"); };
+    }
+    return cell;
 }
 
 QColor statusColor(const std::optional<QString> &color)
@@ -146,6 +149,13 @@ TableCell money(const std::optional<FinanceSummary> &summary, const QString &kin
     return cell;
 }
 
+int communicationsCount(const Contact &c)
+{
+    const qint64 count = models::asInt(models::member(c.raw, "communications_count"))
+                         + models::asInt(models::member(c.raw, "social_messages_count"));
+    return int(qBound(qint64(0), count, qint64(std::numeric_limits<int>::max())));
+}
+
 TableCell lastContacted(const Contact &c)
 {
     const std::optional<QDateTime> at = models::asDate(models::member(c.raw, "last_contacted_at"));
@@ -167,15 +177,15 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         const auto ofRow = [cell = std::move(cell)](const Json &row) { return cell(Contact::fromJson(row)); };
         cols.append(Col{label, ofRow, false, width, std::nullopt});
     };
-    add(i18n::tr("common.name"), [](const Contact &c) { return TableCell::of(contact_cells::clamp(c.fullName(), 26)); },
+    add(i18n::tr("common.name"), [](const Contact &c) { return contact_cells::clampedCell(c.fullName(), 26); },
         210);
     add(i18n::tr("contacts.mobile"), [](const Contact &c) { return TableCell::of(orDash(reachNumber(c))); });
     for (const CustomFieldDef &def : input.listDefs) {
         add(def.fieldLabel, [def](const Contact &c) {
             const Json values = custom_field::readCustomFields(models::member(c.raw, "custom_fields"));
             const QByteArray key = def.fieldName.toUtf8();
-            return TableCell::of(
-                contact_cells::clamp(custom_fields::cfListCellValue(def, models::member(values, key.constData())), 30));
+            return contact_cells::clampedCell(
+                custom_fields::cfListCellValue(def, models::member(values, key.constData())), 30);
         });
     }
     add(i18n::tr("contacts.email"), [](const Contact &c) { return clamped(c.email, 26); });
@@ -226,8 +236,11 @@ QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
         QList<CellAction> list;
         if (profileButton)
             list.append(action("person", T::accent, i18n::tr("nav.company.profile"), actions.open, c));
-        if (actions.communications)
-            list.append(action("forum", T::accent, i18n::tr("c2.communications"), actions.communications, c));
+        if (actions.communications) {
+            CellAction comms = action("forum", T::accent, i18n::tr("c2.communications"), actions.communications, c);
+            comms.count = contact_cells::communicationsCount(c);
+            list.append(comms);
+        }
         if (actions.view)
             list.append(action("visibility", kCyan, i18n::tr("common.view"), actions.view, c));
         if (actions.addTask)

@@ -62,6 +62,8 @@ namespace contact_cells {
 // Trimmed and cut near `maxChars` (back to a blank within its last ten
 // characters), then "…"; "—" for an empty text.
 QString clamp(const QString &text, int maxChars);
+// The clamped text as a cell; a click on a cut text opens the whole of it.
+TableCell clampedCell(const QString &text, int maxChars);
 // The status colour: the accent unless the text is "#" and six hex digits.
 QColor statusColor(const std::optional<QString> &color);
 TableCell status(const Contact &contact);
@@ -70,5 +72,7 @@ TableCell score(std::optional<qint64> score);
 // "debit", "credit" or "balance" of a customer's summary; "—" while it has none.
 TableCell money(const std::optional<FinanceSummary> &summary, const QString &kind);
 TableCell lastContacted(const Contact &contact);
+// The badge of the communications button: logged communications and social messages.
+int communicationsCount(const Contact &contact);
 
 } // namespace contact_cells

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "ui/file_dialogs.h"
 #include "ui/snack_bar.h"
+#include "utils/csv_writer.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -11,43 +12,23 @@ namespace {
 
 const QString kFileName = QStringLiteral("contacts_export.csv");
 
-
-QString line(const QStringList &fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString &f : fields)
-        quoted.append(csv_export::field(f));
-    return quoted.join(QLatin1Char(','));
-}
-
 } // namespace
 
 namespace csv_export {
 
-QString field(const QString &text)
-{
-    static const QString kFormulaStarts = QStringLiteral("=+-@");
-    QString value = text;
-    if (!value.isEmpty() && kFormulaStarts.contains(value.front()))
-        value.prepend(QLatin1Char('\''));
-    value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
 QByteArray contactsCsv(const QList<Contact> &contacts)
 {
     QStringList lines;
-    lines.append(line({i18n::tr("contacts.firstName"), i18n::tr("contacts.lastName"), i18n::tr("contacts.mobile"),
-                       i18n::tr("contacts.phone"), i18n::tr("contacts.email"), i18n::tr("contacts.company"),
-                       i18n::tr("contacts.type"), i18n::tr("contacts.status")}));
+    lines.append(csv::line({i18n::tr("contacts.firstName"), i18n::tr("contacts.lastName"),
+                            i18n::tr("contacts.mobile"), i18n::tr("contacts.phone"), i18n::tr("contacts.email"),
+                            i18n::tr("contacts.company"), i18n::tr("contacts.type"), i18n::tr("contacts.status")}));
     for (const Contact &c : contacts) {
-        lines.append(line({c.firstName, c.lastName, c.mobile.value_or(QString()), c.phone.value_or(QString()),
-                           c.email.value_or(QString()), c.contactCompanyName.value_or(QString()),
-                           i18n::tr(c.contactType == u"lead" ? "contacts.lead" : "contacts.customer"),
-                           c.statusName.value_or(QString())}));
+        lines.append(csv::line({c.firstName, c.lastName, c.mobile.value_or(QString()), c.phone.value_or(QString()),
+                                c.email.value_or(QString()), c.contactCompanyName.value_or(QString()),
+                                i18n::tr(c.contactType == u"lead" ? "contacts.lead" : "contacts.customer"),
+                                c.statusName.value_or(QString())}));
     }
-    return QString(QChar(0xFEFF) + lines.join(QLatin1Char('\n'))).toUtf8();
+    return csv::document(lines).toUtf8();
 }
 
 QCoro::Task<> exportContacts(QWidget *context, QList<Contact> contacts)

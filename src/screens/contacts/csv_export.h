@@ -13,9 +13,6 @@ class QWidget;
 
 namespace csv_export {
 
-// One quoted field. Inner quotes are doubled, and a text that a spreadsheet
-// would run as a formula (it starts with =, +, - or @) is led by a quote.
-QString field(const QString &text);
 // The byte order mark, a header line and one line per contact, "\n" between
 // lines and none after the last, in UTF-8.
 QByteArray contactsCsv(const QList<Contact> &contacts);

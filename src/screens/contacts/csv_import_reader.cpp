@@ -1,7 +1,7 @@
 #include "screens/contacts/csv_import_reader.h"
 
 #include "models/readers.h"
-#include "screens/contacts/csv_export.h"
+#include "utils/csv_writer.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -12,24 +12,9 @@ namespace csv_import {
 
 namespace {
 
-// Cells of our own making are quoted as they are; texts from the company's
-// settings (labels, options) also get the formula guard of exports.
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-bool exampleFromOptions(const CustomFieldDef &def)
-{
-    return (def.fieldType == CfType::select || def.fieldType == CfType::multiselect) && !def.options.isEmpty();
-}
-
 QString sampleLine(const QStringList &ours, const QStringList &custom)
 {
-    QStringList cells;
-    for (const QString &c : ours)
-        cells.append(quoted(c));
-    return QStringList(cells + custom).join(QLatin1Char(','));
+    return csv::line(ours + custom);
 }
 
 } // namespace
@@ -155,9 +140,8 @@ QString sampleCsv(const QList<CustomFieldDef> &defs)
     QStringList labels;
     QStringList examples;
     for (const CustomFieldDef &def : defs) {
-        labels.append(csv_export::field(def.fieldLabel));
-        const QString example = cfExample(def);
-        examples.append(exampleFromOptions(def) ? csv_export::field(example) : quoted(example));
+        labels.append(def.fieldLabel);
+        examples.append(cfExample(def));
     }
     const QStringList lines = {
         sampleLine({u"Անուն"_s, u"Ազգանուն"_s, u"Էլ\u2024 փոստ"_s, u"Հեռախոս"_s, u"Բջջային"_s,
@@ -170,7 +154,7 @@ QString sampleCsv(const QList<CustomFieldDef> &defs)
                     u"+37491111111"_s, u"Sevan Foods"_s, u"Manager"_s, QString()},
                    examples),
     };
-    return QChar(0xFEFF) + lines.join(QLatin1Char('\n'));
+    return csv::document(lines);
 }
 
 } // namespace csv_import

@@ -203,8 +203,10 @@ QList<QWidget *> tagsAndCustomFields(const Json &raw)
         column->setContentsMargins(16, 10, 16, 10);
         column->setSpacing(0);
         for (const auto &[key, value] : fields.items()) {
-            const QString label = QString::fromStdString(key);
-            column->addWidget(detailRow(QStringLiteral("tune"), label, valueText(value), QStringLiteral("cf_") + label));
+            // The stored field name, made readable: the card reads no field definitions.
+            const QString name = QString::fromStdString(key);
+            column->addWidget(detailRow(QStringLiteral("tune"), i18n::readableCode(name), valueText(value),
+                                        QStringLiteral("cf_") + name));
         }
         parts.append(box);
     }
@@ -235,7 +237,10 @@ QWidget *interactionTile(const Interaction &item)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = plainLabel(firstNonEmpty({item.subject, item.typeName, item.channel}, QStringLiteral("—")), 14,
+    // The channel is a stored code: its name in the communication log, else readable.
+    const std::optional<QString> channel =
+        nonEmpty(item.channel) ? std::optional(i18n::codeLabel(QStringLiteral("comm.ch."), *item.channel)) : std::nullopt;
+    QLabel *title = plainLabel(firstNonEmpty({item.subject, item.typeName, channel}, QStringLiteral("—")), 14,
                                QFont::DemiBold);
     title->setObjectName(QStringLiteral("interactionTitle"));
     title->setWordWrap(true);

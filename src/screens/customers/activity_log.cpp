@@ -116,10 +116,7 @@ QString typeLabel(const Json &entry)
     const QString type = models::textAt(entry, "activity_type");
     if (type.isEmpty())
         return entity_list::kDash;
-    QStringList words;
-    for (const QString &part : type.split(QLatin1Char('_'), Qt::SkipEmptyParts))
-        words.append(part.left(1).toUpper() + part.mid(1));
-    return words.join(QLatin1Char(' '));
+    return i18n::codeLabel(QStringLiteral("actl.type."), type);
 }
 
 QString category(const Json &entry)

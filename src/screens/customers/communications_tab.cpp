@@ -41,10 +41,10 @@ constexpr int kSearchDelayMs = 350;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 
-// The label of a word of a closed list, the word itself when it is not one.
+// The label of a word of a closed list, the word in readable form when it is not one.
 QString wordLabel(const QString &prefix, const QStringList &known, const QString &word)
 {
-    return known.contains(word) ? i18n::tr(prefix + word) : word;
+    return known.contains(word) ? i18n::tr(prefix + word) : i18n::readableCode(word);
 }
 
 QString typeOf(const Json &row)

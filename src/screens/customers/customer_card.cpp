@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/customers/activity_log.h"
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -307,7 +308,7 @@ QString activityTitle(const Json &row)
     for (const char *key : {"activity_description", "description"})
         if (const Json &value = models::member(row, key); !value.is_null())
             return models::asString(value);
-    return models::textAt(row, "activity_type");
+    return activity_log::typeLabel(row);
 }
 
 QString activitySubtitle(const Json &row)

@@ -65,7 +65,7 @@ FilterFieldDef selectField(const char *key, const char *labelKey, const QStringL
     field.key = QString::fromLatin1(key);
     field.label = i18n::tr(labelKey);
     for (const QString &value : values)
-        field.options.append({i18n::trOr(prefix + value, value), value});
+        field.options.append({i18n::codeLabel(prefix, value), value});
     return field;
 }
 
@@ -115,7 +115,7 @@ const char *titleKey(RecordKind kind)
 
 
 CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
-    : QWidget(parent), kind_(kind), actions_(new RecordRowActions(kind, this, [this] { reload(); }))
+    : QWidget(parent), kind_(kind), actions_(new RecordRowActions(kind, this, [this] { reloadAfterChange(); }))
 {
     setObjectName(QStringLiteral("customerRecords"));
     auto *column = new QVBoxLayout(this);
@@ -177,9 +177,9 @@ QWidget *CustomerRecordsScreen::buildHeader()
     column->setSpacing(10);
     const QList<StatSpec> cards = statCardsFor(kind_);
     if (!cards.isEmpty()) {
-        auto *stats = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), cards);
-        stats->setObjectName(QStringLiteral("recordStats"));
-        column->addWidget(stats);
+        stats_ = new StatCardsBar(record_kind::endpoint(kind_) + QStringLiteral("/stats"), cards);
+        stats_->setObjectName(QStringLiteral("recordStats"));
+        column->addWidget(stats_);
     }
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -291,6 +291,13 @@ void CustomerRecordsScreen::reload()
 {
     if (list_)
         utils::detached(list_->refresh(), "records reload");
+}
+
+void CustomerRecordsScreen::reloadAfterChange()
+{
+    reload();
+    if (stats_)
+        stats_->reload();
 }
 
 void CustomerRecordsScreen::updatePermissions()

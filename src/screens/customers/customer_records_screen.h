@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class RecordRowActions;
+class StatCardsBar;
 
 
 class CustomerRecordsScreen final : public QWidget
@@ -48,6 +49,8 @@ private:
     QList<FilterFieldDef> filterFields() const;
     void applyFilters(const FilterValues &values);
     void reload();
+    // After a record was made, changed or deleted: the list and the figures over it.
+    void reloadAfterChange();
     void updatePermissions();
     QCoro::Task<> pickScheduledDate();
     QCoro::Task<> create();
@@ -58,6 +61,7 @@ private:
     RecordRowActions *actions_;
     EntityListView *list_ = nullptr;
     ActivityLogView *activityLog_ = nullptr;
+    StatCardsBar *stats_ = nullptr;
     QPushButton *createButton_ = nullptr;
     QPushButton *dateChip_ = nullptr;
     QToolButton *dateClear_ = nullptr;

@@ -143,7 +143,7 @@ QWidget *OrderFormScreen::buildBody()
 
     typeBox_ = choiceBox("orderType", i18n::tr("rec.orderType"));
     fillChoices(typeBox_, kOrderTypes, orderType_,
-                [](const QString &type) { return i18n::trOr(QStringLiteral("recf.ot.") + type, type); });
+                [](const QString &type) { return i18n::codeLabel(QStringLiteral("recf.ot."), type); });
     connect(typeBox_, &QComboBox::activated, this, [this](int index) {
         const QString type = typeBox_->itemData(index).toString();
         orderType_ = type.isEmpty() ? QStringLiteral("product_sale") : type;

@@ -27,10 +27,10 @@ QString textOr(const Json &row, const char *key, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-// The stored value's label under a key prefix, the value itself when untranslated.
+// The stored value's label under a key prefix, the value in readable form when untranslated.
 QString labelOf(const QString &prefix, const QString &value)
 {
-    return i18n::trOr(prefix + value, value);
+    return i18n::codeLabel(prefix, value);
 }
 
 QString customerName(const Json &row)
@@ -178,7 +178,9 @@ QList<TableColumnDef<Json>> transactionColumns()
             cell.bold = true;
             return cell;
         }, QStringLiteral("amount"), true),
-        column("rec.payment", textCell([](const Json &r) { return models::textAt(r, "payment_method"); })),
+        column("rec.payment", textCell([](const Json &r) {
+                   return labelOf(QStringLiteral("recf.pm."), models::textAt(r, "payment_method"));
+               })),
         column("common.date", textCell([](const Json &r) {
                    return record_cells::shortDateOf(models::memberElse(r, "transaction_date", "created_at"));
                }),
@@ -191,20 +193,22 @@ QStringList subtitleParts(RecordKind kind, const Json &row)
     using record_cells::shortDateOf;
     switch (kind) {
     case RecordKind::requests:
-        return {customerName(row), models::textAt(row, "request_type"),
+        return {customerName(row), labelOf(QStringLiteral("recf.rt."), models::textAt(row, "request_type")),
                 labelOf(QStringLiteral("recf.prio."), models::textAt(row, "priority")),
                 shortDateOf(models::member(row, "desired_date")), shortDateOf(models::member(row, "created_at"))};
     case RecordKind::orders:
         return {customerName(row),
                 QString::number(models::asInt(models::member(row, "items_count"))) + QStringLiteral(" ×"),
-                record_cells::moneyOf(row, "total_amount"), models::textAt(row, "payment_status"),
+                record_cells::moneyOf(row, "total_amount"),
+                labelOf(QStringLiteral("recf.ps."), models::textAt(row, "payment_status")),
                 shortDateOf(models::member(row, "created_at"))};
     case RecordKind::deliveries:
-        return {models::textAt(row, "order_number"), models::textAt(row, "delivery_type"),
+        return {models::textAt(row, "order_number"), labelOf(QStringLiteral("recf.dt."), models::textAt(row, "delivery_type")),
                 shortDateOf(models::member(row, "scheduled_date")), timeSlot(row), models::textAt(row, "assigned_to_name"),
                 models::textAt(row, "tracking_number")};
     case RecordKind::transactions:
-        return {labelOf(QStringLiteral("recf.tt."), transactionType(row)), models::textAt(row, "payment_method"),
+        return {labelOf(QStringLiteral("recf.tt."), transactionType(row)),
+                labelOf(QStringLiteral("recf.pm."), models::textAt(row, "payment_method")),
                 models::textAt(row, "order_number"), shortDateOf(models::memberElse(row, "transaction_date", "created_at"))};
     case RecordKind::activityLog: break;
     }

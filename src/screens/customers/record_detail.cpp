@@ -32,14 +32,13 @@ const Json &field(const Json &record, const char *key) { return models::member(r
 // A line-list or amount read as a decimal number: 0 when it is not one.
 double decimalOf(const Json &value) { return models::asDouble(value); }
 
-// The translation of a coded value, or the code itself when the dictionary lacks it.
+// The label of a coded value, or the code in readable form when the dictionary lacks it.
 QString coded(const Json &record, const char *key, const char *prefix)
 {
     const QString value = models::asString(field(record, key));
-    if (value.isEmpty())
+    if (value.trimmed().isEmpty())
         return entity_list::kDash;
-    const QString dictKey = QString::fromLatin1(prefix) + value;
-    return i18n::trRaw(dictKey) == dictKey ? value : i18n::tr(dictKey);
+    return i18n::codeLabel(QString::fromLatin1(prefix), value);
 }
 
 QString plain(const Json &record, const char *key)
@@ -259,7 +258,7 @@ private:
         QVBoxLayout *delivery = section("rec.deliveryInfo");
         kv(delivery, "rec.requiresDelivery",
            i18n::tr(models::asBool(field(record_, "requires_delivery")) ? "common.yes" : "common.no"));
-        kv(delivery, "recf.deliveryType", plain(record_, "delivery_type"));
+        kv(delivery, "recf.deliveryType", coded(record_, "delivery_type", "recf.dt."));
         kv(delivery, "rec.requestedDate", dateOf(record_, "requested_delivery_date"));
         kv(delivery, "contacts.addressLine1", plain(record_, "delivery_address_line1"));
         kv(delivery, "contacts.city", plain(record_, "delivery_city"));

@@ -37,7 +37,7 @@ QComboBox *fixedChoice(const char *name, const QString &label, const QStringList
 {
     QComboBox *box = choiceBox(name, label);
     fillChoices(box, values, current,
-                [labelPrefix](const QString &value) { return i18n::trOr(labelPrefix + value, value); });
+                [labelPrefix](const QString &value) { return i18n::codeLabel(labelPrefix, value); });
     QObject::connect(box, &QComboBox::activated, box, [box, &target, fallback](int index) {
         const QString value = box->itemData(index).toString();
         target = value.isEmpty() ? fallback : value;

@@ -43,7 +43,7 @@ const QStringList &statuses()
 
 QString statusLabel(const QString &status)
 {
-    return i18n::trOr(QStringLiteral("status.") + status, status);
+    return i18n::codeLabel(QStringLiteral("status."), status);
 }
 
 // A drop-down of values with labels; a current value outside them is kept as

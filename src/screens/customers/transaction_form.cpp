@@ -39,8 +39,8 @@ DayRange pastDays(const QString &)
 
 QString methodLabel(const Json &method)
 {
-    return i18n::trOr(QStringLiteral("recf.pm.") + asString(method, QStringLiteral("other")),
-                asString(method, QStringLiteral("—")));
+    const QString code = asString(method);
+    return code.trimmed().isEmpty() ? i18n::tr("recf.pm.other") : i18n::codeLabel(QStringLiteral("recf.pm."), code);
 }
 
 // "Last payment: Mar 5 · 1,500.00 AMD (Cash)"
@@ -64,7 +64,7 @@ QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList
 
 std::function<QString(const QString &)> prefixed(const QString &prefix)
 {
-    return [prefix](const QString &value) { return i18n::trOr(prefix + value, value); };
+    return [prefix](const QString &value) { return i18n::codeLabel(prefix, value); };
 }
 
 // Built outside the coroutines: GCC 12 miscompiles braced queries in one.

@@ -27,7 +27,7 @@ namespace {
 const QColor kTeal = QColor::fromRgb(0x14B8A6);
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
-QString statusText(const QString &status) { return i18n::tr(QStringLiteral("status.") + status); }
+QString statusText(const QString &status) { return i18n::codeLabel(QStringLiteral("status."), status); }
 
 ElidedLabel *line(const QString &text, double pixels, const QColor &color, QFont::Weight weight = QFont::Normal)
 {

@@ -109,8 +109,8 @@ QList<Row> rows(const TaskItem &task, const Json &detail)
     };
     if (!description.isEmpty())
         add("tasks.description", description);
-    add("tasks.priority", i18n::tr(QStringLiteral("priority.") + textOr(detail, "priority", task.priority)));
-    add("common.status", i18n::tr(QStringLiteral("status.") + textOr(detail, "status", task.status)));
+    add("tasks.priority", i18n::codeLabel(QStringLiteral("priority."), textOr(detail, "priority", task.priority)));
+    add("common.status", i18n::codeLabel(QStringLiteral("status."), textOr(detail, "status", task.status)));
     add("tasks.dueDate", timeText(dateOr(detail, "due_date", task.dueDate)));
     add("contacts.assignedTo", assigned);
     add("a2.creator", creatorOf(task, detail));

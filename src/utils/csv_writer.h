@@ -1,0 +1,21 @@
+#pragma once
+// The one writer of every CSV file the client makes: quoted cells, lines
+// joined by "\n" with none after the last, UTF-8 behind a byte order mark.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace csv {
+
+// One cell in double quotes, inner quotes doubled. A text a spreadsheet would
+// run as a formula gets a leading "'": one that starts with "=" or "@", or
+// with "+" or "-" unless it is a plain number or phone number (digits, blanks,
+// dots, dashes and parentheses), so "+374 91 123456" and "-5" stay as they are.
+QString cell(const QString &text);
+// The cells of one line, each through `cell`, joined by ",".
+QString line(const QStringList &cells);
+// The byte order mark and the lines joined by "\n".
+QString document(const QStringList &lines);
+
+} // namespace csv

@@ -1,0 +1,413 @@
+// Every built screen in every language: no shown text looks like a text key
+// ("contacts.email") or a stored code ("bank_transfer"). The server's free
+// texts (names, subjects, notes) are chosen so that none looks like either,
+// while its codes are the real ones the screens must turn into labels.
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "app/screen_registry.h"
+#include "i18n/i18n.h"
+#include "nav/app_nav.h"
+#include "screens/contacts/lead_card.h"
+#include "screens/customers/customer_card.h"
+#include "screens/customers/record_detail.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "widgets/clamp_text.h"
+#include "widgets/pill.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kApi = u"/api/v1"_s;
+
+// ---- The server's data ---------------------------------------------------------
+
+Json lead()
+{
+    Json c = test::j(R"({"id": 41, "contact_type": "lead", "first_name": "Ani", "last_name": "Hakobyan",
+        "email": "ani@ararat.am", "mobile": "+374 91 123456", "phone": "", "contact_company_name": "Ararat Trade",
+        "job_title": "Director", "city": "Gyumri", "country": "Armenia", "status_id": 1, "status_name": "Hot lead",
+        "source_name": "Instagram", "lead_score": 64, "assigned_first_name": "Ann",
+        "assigned_last_name": "Bee", "notes": "Calls back after six",
+        "custom_fields": {"preferred_language": "Armenian", "birth_date": "1990-05-01"},
+        "communications_count": 2, "social_messages_count": 3, "created_at": "2026-11-02T10:00:00Z",
+        "last_contacted_at": "2026-12-01T09:30:00Z",
+        "recent_interactions": [
+          {"id": 1, "channel": "phone", "direction": "inbound", "subject": "First call", "summary": "Asked for prices",
+           "created_at": "2026-12-01T09:30:00Z"},
+          {"id": 2, "channel": "social_media", "direction": "outbound", "created_at": "2026-11-20T12:00:00Z"}]})");
+    // Outside the raw literal: moc skips a file whose raw strings hold these characters.
+    c["status_color"] = "#2196F3";
+    c["tags"] = "[\"VIP\", \"Wholesale\"]";
+    return c;
+}
+
+Json customer()
+{
+    Json c = lead();
+    c["id"] = 42;
+    c["contact_type"] = "customer";
+    c["first_name"] = "Gayane";
+    c["last_name"] = "Sargsyan";
+    c["status_name"] = "Regular";
+    c.erase("recent_interactions");
+    return c;
+}
+
+Json request()
+{
+    return test::j(R"({"id": 5, "request_number": "REQ-0005", "contact_id": 42, "customer_first_name": "Gayane",
+        "customer_last_name": "Sargsyan", "customer_name": "Gayane Sargsyan", "subject": "Wedding cake",
+        "request_type": "product_inquiry", "priority": "high", "status": "in_review", "source_channel": "website_form",
+        "estimated_value": 120000, "currency": "AMD", "desired_date": "2026-12-20", "created_at": "2026-12-01T10:00:00Z",
+        "items": [{"item_name": "Cake", "quantity": 1, "unit_price": 120000}]})");
+}
+
+Json order()
+{
+    return test::j(R"({"id": 5, "order_number": "ORD-0005", "contact_id": 42, "customer_first_name": "Gayane",
+        "customer_last_name": "Sargsyan", "customer_name": "Gayane Sargsyan", "order_type": "product_sale",
+        "status": "processing", "payment_status": "partial", "total_amount": 1240000, "amount_paid": 500000,
+        "amount_due": 740000, "currency": "AMD", "items_count": 3, "requires_delivery": true,
+        "delivery_type": "physical_delivery", "created_at": "2026-12-02T10:00:00Z",
+        "items": [{"item_name": "Sofa", "quantity": 1, "unit_price": 1240000, "line_total": 1240000}]})");
+}
+
+Json delivery()
+{
+    return test::j(R"({"id": 5, "delivery_number": "DEL-0005", "order_number": "ORD-0005", "contact_id": 42,
+        "customer_name": "Gayane Sargsyan", "delivery_type": "service_visit", "service_type": "installation",
+        "status": "in_transit", "scheduled_date": "2026-12-18", "scheduled_time_start": "10:00",
+        "scheduled_time_end": "12:00", "carrier": "Haypost", "tracking_number": "HP 1234", "items": []})");
+}
+
+Json transaction(int id, const char *method, const char *type)
+{
+    Json t = test::j(R"({"order_number": "ORD-0005", "contact_id": 42, "customer_name": "Gayane Sargsyan",
+        "customer_first_name": "Gayane", "customer_last_name": "Sargsyan", "amount": 135000, "currency": "AMD",
+        "status": "completed", "transaction_date": "2026-12-03", "payment_reference": "Receipt 17"})");
+    t["id"] = id;
+    t["transaction_number"] = QStringLiteral("TRX-%1").arg(id, 4, 10, QLatin1Char('0'));
+    t["payment_method"] = method;
+    t["transaction_type"] = type;
+    return t;
+}
+
+Json notification()
+{
+    return test::j(R"({"id": 9, "title": "Call Ani back", "message": "She asked about the sofa", "channel": "system",
+        "type": "scheduled_action", "status": "pending", "is_read": false, "contact_first_name": "Ani",
+        "contact_last_name": "Hakobyan", "scheduled_at": "2026-12-20T10:00:00Z", "created_at": "2026-12-01T10:00:00Z"})");
+}
+
+Json task()
+{
+    return test::j(R"({"id": 3, "title": "Prepare the showroom", "description": "Before the weekend",
+        "status": "in_progress", "priority": "urgent", "due_date": "2026-12-19", "assigned_to": 7,
+        "assigned_first_name": "Ann", "assigned_last_name": "Bee", "created_at": "2026-12-01T10:00:00Z"})");
+}
+
+Json activity()
+{
+    return test::j(R"({"id": 4, "activity_type": "request_created", "category": "requests", "entity_type": "request",
+        "entity_id": 5, "entity_number": "REQ-0005", "user_first_name": "Ann", "user_last_name": "Bee",
+        "customer_first_name": "Gayane", "customer_last_name": "Sargsyan", "created_at": "2026-12-01T10:00:00Z"})");
+}
+
+Json communication()
+{
+    return test::j(R"({"id": 8, "contact_id": 42, "action_type": "outbound", "channel": "phone",
+        "message_title": "Price offer", "message_content": "Sent the prices", "created_at": "2026-12-01T10:00:00Z"})");
+}
+
+// The rows a list path answers with.
+QList<Json> rowsFor(const QString &path)
+{
+    const QString p = path.mid(kApi.size());
+    if (p == u"/contacts")
+        return {lead(), customer()};
+    if (p == u"/customer-interactions/requests")
+        return {request()};
+    if (p == u"/customer-interactions/orders")
+        return {order()};
+    if (p == u"/customer-interactions/deliveries")
+        return {delivery()};
+    if (p == u"/customer-interactions/transactions")
+        return {transaction(1, "bank_transfer", "payment"), transaction(2, "credit_card", "refund")};
+    if (p == u"/customer-interactions/activity-log")
+        return {activity()};
+    if (p.startsWith(u"/customer-interactions/communications") || p == u"/customer-interactions")
+        return {communication()};
+    if (p == u"/notifications")
+        return {notification()};
+    if (p == u"/tasks")
+        return {task()};
+    return {};
+}
+
+// One object a detail path answers with; none for the lists.
+std::optional<Json> objectFor(const QString &path)
+{
+    const QString p = path.mid(kApi.size());
+    if (p == u"/contacts/41")
+        return lead();
+    if (p == u"/contacts/42")
+        return customer();
+    if (p == u"/customer-interactions/requests/5")
+        return request();
+    if (p == u"/customer-interactions/orders/5")
+        return order();
+    if (p == u"/customer-interactions/deliveries/5")
+        return delivery();
+    if (p == u"/customer-interactions/transactions/5")
+        return transaction(5, "bank_transfer", "payment");
+    if (p.startsWith(u"/customer-interactions/transactions/customer-summary/"))
+        return test::j(R"({"total_debit": 1240000, "total_payment": 135000, "total_refund": 0, "balance": 1105000})");
+    if (p.endsWith(u"/stats") || p.endsWith(u"/statistics") || p.endsWith(u"/summary") || p.endsWith(u"/counts"))
+        return Json::object();
+    return std::nullopt;
+}
+
+test::ScriptedReply answer(const test::RecordedRequest &request)
+{
+    if (request.method != GET)
+        return test::ScriptedReply::json(test::envelope(Json::object()));
+    if (const std::optional<Json> object = objectFor(request.path))
+        return test::ScriptedReply::json(test::envelope(*object));
+    return test::ScriptedReply::json(test::pageOf(rowsFor(request.path), request));
+}
+
+// ---- What looks like a key -----------------------------------------------------
+
+// A dotted key ("contacts.email", "c2.campaign") or a snake_case code
+// ("bank_transfer", "credit_ca…" cut by the layout).
+bool looksLikeKey(const QString &token)
+{
+    static const QRegularExpression dotted(u"^[a-z][a-zA-Z0-9]*(\\.[a-zA-Z][a-zA-Z0-9_]*)+$"_s);
+    static const QRegularExpression snake(u"^[a-zA-Z][a-zA-Z0-9]*(_[a-zA-Z0-9]+)+$"_s);
+    return dotted.match(token).hasMatch() || snake.match(token).hasMatch();
+}
+
+// The words of a text that look like keys. Addresses are data, never keys.
+QStringList keyLikeWords(const QString &text)
+{
+    static const QRegularExpression addresses(u"\\S+://\\S+|\\S+@\\S+"_s);
+    static const QRegularExpression separators(u"[\\s,;:()\\[\\]{}\"'«»·•|/—–!?]+"_s);
+    QStringList found;
+    for (QString word : QString(text).remove(addresses).split(separators, Qt::SkipEmptyParts)) {
+        while (!word.isEmpty() && (word.endsWith(u'.') || word.endsWith(u'…')))
+            word.chop(1);
+        if (looksLikeKey(word))
+            found.append(word);
+    }
+    return found;
+}
+
+QString plainOf(const QLabel *label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+}
+
+// Every text a widget shows or speaks: its own text, placeholder, tooltip,
+// accessible name, the items of its drop-down, tabs, actions or model.
+QStringList textsOf(QWidget *w)
+{
+    QStringList texts{w->toolTip(), w->accessibleName(), w->accessibleDescription(), w->windowTitle()};
+    if (auto *label = qobject_cast<QLabel *>(w))
+        texts << plainOf(label);
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        texts << button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        texts << edit->placeholderText() << edit->text();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+        texts << edit->placeholderText();
+    if (auto *pill = qobject_cast<Pill *>(w))
+        texts << pill->label();
+    if (auto *elided = qobject_cast<ElidedLabel *>(w))
+        texts << elided->text();
+    if (auto *clamp = qobject_cast<ClampText *>(w))
+        texts << clamp->piece().text << clamp->fullText();
+    if (auto *box = qobject_cast<QComboBox *>(w)) {
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+    }
+    if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i) << tabs->tabToolTip(i);
+    }
+    for (const QAction *action : w->actions())
+        texts << action->text() << action->toolTip();
+    if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex index = model->index(r, c);
+                texts << index.data().toString() << index.data(Qt::ToolTipRole).toString();
+            }
+        }
+    }
+    return texts;
+}
+
+QString describe(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + u' '
+           + (w->objectName().isEmpty() ? u"(unnamed)"_s : w->objectName());
+}
+
+// Widgets that show the server's own address, a host name such as "kelo.am".
+const QStringList kServerAddresses{u"settingsServerRowSubtitle"_s};
+
+// The key-like words shown anywhere under `root`, with where they stand.
+QStringList keyLikeTexts(QWidget *root)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (kServerAddresses.contains(w->objectName()))
+            continue;
+        for (const QString &text : textsOf(w)) {
+            for (const QString &word : keyLikeWords(text)) {
+                const QString fault = describe(w) + u": " + word + u" in \"" + text.left(80) + u'"';
+                if (!faults.contains(fault))
+                    faults.append(fault);
+            }
+        }
+    }
+    return faults;
+}
+
+// ---- The screens ---------------------------------------------------------------
+
+using Build = std::function<QWidget *(QWidget *parent)>;
+
+QList<std::pair<QString, Build>> screens()
+{
+    QList<std::pair<QString, Build>> all;
+    for (const QString &id : app_nav::registeredPageIds()) {
+        all.append({u"page "_s + id, [id](QWidget *parent) { return app_nav::buildPage(id, std::nullopt, parent); }});
+    }
+    all.append({u"lead card"_s, [](QWidget *parent) { return new LeadCard(41, parent); }});
+    all.append({u"customer card"_s, [](QWidget *parent) { return new CustomerDetailScreen(42, parent); }});
+    for (const char *kind : {"requests", "orders", "deliveries", "transactions"}) {
+        const QString k = QString::fromLatin1(kind);
+        all.append({u"record detail "_s + k, [k](QWidget *parent) {
+                        return new RecordDetailScreen(k, 5, u"No. 5"_s, parent);
+                    }});
+    }
+    return all;
+}
+
+} // namespace
+
+class TestNoRawKeys : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    // Waits until the screen has sent nothing new for a while: its loads are in.
+    void settle()
+    {
+        QElapsedTimer total;
+        total.start();
+        qsizetype seen = -1;
+        while (total.elapsed() < 6000) {
+            const qsizetype now = server->requests().size();
+            if (now == seen)
+                break;
+            seen = now;
+            QTest::qWait(250);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        app::registerScreens();
+    }
+
+    void init()
+    {
+        startClient();
+        server->setFallback(&answer);
+    }
+
+    void cleanup() { endClient(); }
+
+    void everyScreenInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("screen");
+        const auto all = screens();
+        QVERIFY(all.size() > 15);
+        for (const UiLanguage &language : L10n::languages()) {
+            for (int i = 0; i < all.size(); ++i)
+                QTest::newRow(qPrintable(language.code + u' ' + all.at(i).first)) << language.code << i;
+        }
+    }
+
+    void everyScreenInEveryLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, screen);
+        L10n::instance()->setLanguage(lang);
+        QVERIFY(signIn(u"author"_s));
+        QVERIFY(showWindow(QSize(1440, 900)));
+        place(screens().at(screen).second(window.get()));
+        settle();
+        const QStringList faults = keyLikeTexts(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The rule itself: keys and codes are caught, data and prose are not.
+    void keyLikeWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("a key") << u"contacts.email"_s << QStringList{u"contacts.email"_s};
+        QTest::newRow("an area key") << u"c2.campaign"_s << QStringList{u"c2.campaign"_s};
+        QTest::newRow("a code") << u"bank_transfer"_s << QStringList{u"bank_transfer"_s};
+        QTest::newRow("a cut code") << u"credit_ca…"_s << QStringList{u"credit_ca"_s};
+        QTest::newRow("a code inside a sentence") << u"Paid by bank_transfer."_s << QStringList{u"bank_transfer"_s};
+        QTest::newRow("a label") << u"Bank transfer"_s << QStringList();
+        QTest::newRow("an e-mail") << u"ani.h@ararat.am"_s << QStringList();
+        QTest::newRow("an address") << u"https://www.example.am/a_b"_s << QStringList();
+        QTest::newRow("a sentence") << u"Saved. Next one."_s << QStringList();
+        QTest::newRow("money and dates") << u"1,240,000.00 AMD · 15.12.2026"_s << QStringList();
+        QTest::newRow("Armenian") << u"Էլ. փոստ"_s << QStringList();
+    }
+
+    void keyLikeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(::keyLikeWords(text), words);
+    }
+};
+
+KELO_TEST_MAIN(TestNoRawKeys)
+#include "test_no_raw_keys.moc"
