@@ -749,14 +749,14 @@ private Q_SLOTS:
         QCOMPARE(actions.actions.last().count, 0);
 
         // The button draws the badge, and says the count to a screen reader.
-        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
-        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, text2("c2.communications"));
+        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"));
+        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"));
         counted.setCount(count);
         plain.resize(plain.sizeHint());
         counted.resize(counted.sizeHint());
         QCOMPARE(counted.grab().toImage() != plain.grab().toImage(), count > 0);
-        QCOMPARE(counted.accessibleName(), count > 0 ? text2("c2.communications") + u" ("_s + QString::number(count) + u')'
-                                                     : text2("c2.communications"));
+        QCOMPARE(counted.accessibleName(), count > 0 ? i18n::contactsText("c2.communications") + u" ("_s + QString::number(count) + u')'
+                                                     : i18n::contactsText("c2.communications"));
     }
 
     void badges_data()

@@ -92,8 +92,7 @@ public:
     {
         setObjectName(QStringLiteral("calEventChip"));
         setAccessibleName(event_.title);
-        ui::setPlainToolTip(this, tiny_ ? event_.title : event_.title + u'
-' + i18n::fmtTime(event_.when));
+        ui::setPlainToolTip(this, tiny_ ? event_.title : event_.title + u'\n' + i18n::fmtTime(event_.when));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(tiny_ ? 18 : 24);
     }
