@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 
 #include <QCalendarWidget>
@@ -38,6 +39,7 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
     auto *title = new QLabel(i18n::tr(titleKey));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("kind", QStringLiteral("muted"));
+    setRouteTitle(panel, title->text());
     column->addWidget(title);
     control->setParent(panel);
     column->addWidget(control);

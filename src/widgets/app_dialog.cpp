@@ -89,6 +89,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("appDialog"));
+    setRouteTitle(frame, title);
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(QStringLiteral("QFrame#appDialog { background: %1; }").arg(theme::css(T::sidebar)));
     auto *column = new QVBoxLayout(frame);

@@ -173,6 +173,7 @@ public:
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         save_ = new QPushButton(i18n::tr(QStringLiteral("common.save")));
+        setRoutePrimary(save_);
         save_->setObjectName(QStringLiteral("cfxSave"));
         save_->setAccessibleName(save_->text());
         save_->setAutoDefault(false);

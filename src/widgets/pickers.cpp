@@ -36,6 +36,7 @@ QLabel *titleLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(theme::font(17, QFont::Bold));
+    setRouteTitle(label, text);
     return label;
 }
 

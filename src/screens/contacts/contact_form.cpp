@@ -611,7 +611,7 @@ private:
         save_ = new QPushButton(i18n::tr(contact_ ? "common.saveChanges" : "contacts.create"));
         save_->setObjectName(QStringLiteral("contactSave"));
         save_->setAccessibleName(save_->text());
-        save_->setDefault(true);
+        setRoutePrimary(save_);
         connect(save_, &QPushButton::clicked, this, [this] { submit(); });
         lockWhileBusy(cancel_);
         lockWhileBusy(save_);

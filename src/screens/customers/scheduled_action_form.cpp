@@ -236,6 +236,7 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
 QWidget *ScheduledActionFormSheet::buildSaveButton()
 {
     auto *save = new BusyButton(QStringLiteral("actionSave"), 18);
+    setRoutePrimary(save);
     save->setLabel(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
     connect(save, &QPushButton::clicked, this, [this] {
         saveStep_->submit([this] { return item_ ? updateBody() : createBody(); });

@@ -191,6 +191,7 @@ QWidget *TransactionFormScreen::buildFooter()
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     auto *save = new BusyButton(QStringLiteral("transactionSave"), 18);
+    setRoutePrimary(save);
     save->setLabel(i18n::tr("common.save"));
     save->setMinimumWidth(qMax(save->sizeHint().width(), 72));
     connect(save, &QPushButton::clicked, this, &TransactionFormScreen::submit);

@@ -5,6 +5,7 @@
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
@@ -120,6 +121,7 @@ TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
     column->setSpacing(14);
     QLabel *heading = plainLabel(i18n::tr(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("taskFormHeading"));
+    setRouteTitle(this, heading->text());
     column->addWidget(heading);
     column->addWidget(buildFields());
     column->addWidget(buildChannels());
@@ -250,7 +252,7 @@ QWidget *TaskFormSheet::buildButtons()
     save_->setObjectName(QStringLiteral("taskSave"));
     save_->setAccessibleName(save_->text());
     save_->setIcon(icons::icon(QStringLiteral("save"), Qt::white));
-    save_->setDefault(true);
+    setRoutePrimary(save_);
     connect(save_, &QPushButton::clicked, this, &TaskFormSheet::submit);
     row->addWidget(cancel_);
     row->addWidget(save_);

@@ -24,7 +24,11 @@ public:
     {
         if (event->type() == QEvent::Show && first_) {
             QWidget *first = first_.data();
-            QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
+            // Not when the form has gone again before the turn ends.
+            QTimer::singleShot(0, first, [first] {
+                if (first->isVisible())
+                    first->setFocus(Qt::OtherFocusReason);
+            });
             first_ = nullptr;
             deleteLater();
         }
@@ -81,6 +85,7 @@ FormFrame::FormFrame(const char *objectName, FormSave::Target target, QWidget *p
     headerSave_->setLabel(i18n::tr("common.save"));
     headerSave_->setProperty("variant", QStringLiteral("text"));
     headerSave_->setMinimumWidth(qMax(headerSave_->sizeHint().width(), 72));
+    setRoutePrimary(headerSave_);
     connect(headerSave_, &QPushButton::clicked, this, &FormFrame::submit);
     lockWhileBusy(headerSave_);
 }
