@@ -342,13 +342,16 @@ void ModalRoute::showEvent(QShowEvent *event)
     // first field takes it, unless the content has put it in a field itself.
     if (!focusNextPrevChild(true))
         setFocus(Qt::OtherFocusReason);
+    placedFocus_ = QApplication::focusWidget();
     QTimer::singleShot(0, this, [this] { focusFirstField(); });
 }
 
 void ModalRoute::focusFirstField()
 {
+    // The content may have put the focus where it wants it (a form's first
+    // control need not be a field).
     QWidget *focus = QApplication::focusWidget();
-    if (!isVisible() || (focus && isAncestorOf(focus) && isInput(focus)))
+    if (!isVisible() || (focus && isAncestorOf(focus) && (isInput(focus) || focus != placedFocus_)))
         return;
     const QList<QWidget *> order = tabOrder();
     const auto field = std::find_if(order.begin(), order.end(), [](const QWidget *w) { return isInput(w); });

@@ -101,6 +101,7 @@ private:
     QWidget *content_ = nullptr;
     QWidget *closeButton_ = nullptr;
     QPointer<QWidget> returnFocus_;
+    QPointer<QWidget> placedFocus_;   // where the route put the focus when shown
     std::optional<QVariant> value_;
     bool pressedOnBarrier_ = false;
 };

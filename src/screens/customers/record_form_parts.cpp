@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "utils/detached.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/pickers.h"
 
 #include <QHBoxLayout>
@@ -143,10 +144,10 @@ NumberField::NumberField(const char *name, const QString &label, const QString &
     column->addWidget(caption);
     column->addWidget(edit_);
     error_ = ui::errorLine(QString::fromLatin1(name) + QStringLiteral("Error"));
-    error_->setText(i18n::tr("validate.number"));
+    form::setProblemLine(edit_, error_);
     column->addWidget(error_);
     connect(edit_, &QLineEdit::textChanged, this, [this] {
-        error_->setVisible(false);
+        form::clearProblem(edit_);
         Q_EMIT edited();
     });
 }
@@ -172,7 +173,10 @@ std::optional<double> NumberField::value() const
 bool NumberField::check()
 {
     const bool ok = isBlank() || value().has_value();
-    error_->setVisible(!ok);
+    if (ok)
+        form::clearProblem(edit_);
+    else
+        form::showProblem(edit_, i18n::tr("validate.number"));
     return ok;
 }
 
@@ -402,6 +406,6 @@ bool RecordForm::checkNumbers(const QList<NumberField *> &fields)
             firstBad = field;
     }
     if (firstBad)
-        firstBad->edit()->setFocus(Qt::OtherFocusReason);
+        form::focusProblem(firstBad->edit());
     return !firstBad;
 }

@@ -287,17 +287,12 @@ void TransactionFormScreen::showLastPayment()
 
 bool TransactionFormScreen::readyToSave()
 {
-    if (!contactId_) {
-        toast(i18n::tr("rec.pickCustomer"));
-        return false;
-    }
+    if (!contactId_)
+        return faultAt(customer_, i18n::tr("rec.pickCustomer"));
     if (!checkNumbers({amount_}))
         return false;
-    if (amount_->value().value_or(0.0) <= 0) {
-        toast(i18n::tr("rec.amountRequired"));
-        amount_->edit()->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (amount_->value().value_or(0.0) <= 0)
+        return faultAt(amount_->edit(), i18n::tr("rec.amountRequired"));
     return true;
 }
 

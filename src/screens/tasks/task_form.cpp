@@ -10,6 +10,7 @@
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
 #include "widgets/form/date_time_field.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 
 #include <QBoxLayout>
@@ -70,6 +71,7 @@ TaskDraft TaskDraft::from(const std::optional<TaskItem> &task)
     draft.assignedTo = task->assignedTo;
     // Times sent with a zone are edited, and sent back, as the models::localTime wall-clock time.
     draft.dueDate = models::localTime(task->dueDate);
+    draft.hadDueDate = draft.dueDate.has_value();
     draft.reminderAt = models::localTime(task->reminderAt);
     draft.relatedType = task->relatedEntityType.value_or(QStringLiteral("none"));
     draft.notifyBell = flagOn(task->notifyBell);
@@ -88,8 +90,11 @@ Json body(const TaskDraft &draft)
     body["status"] = draft.status;
     body["related_entity_type"] = draft.relatedType == u"none" ? Json() : Json(draft.relatedType);
     body["assigned_to"] = models::orNull(draft.assignedTo);
+    // Left out, the server keeps the old date: a cleared one goes as null.
     if (draft.dueDate)
         body["due_date"] = timeText(*draft.dueDate);
+    else if (draft.hadDueDate)
+        body["due_date"] = nullptr;
     body["reminder_at"] = draft.reminderAt ? Json(timeText(*draft.reminderAt)) : Json();
     body["notify_bell"] = draft.notifyBell ? 1 : 0;
     body["notify_sms"] = draft.notifySms ? 1 : 0;
@@ -161,7 +166,9 @@ QWidget *TaskFormSheet::buildFields()
     title_ = new QLineEdit(draft_.title);
     title_->setObjectName(QStringLiteral("taskTitle"));
     title_->setAccessibleName(titleLabel);
-    column->addWidget(ui::labeled(titleLabel, title_));
+    QLabel *titleError = ui::errorLine(QStringLiteral("taskTitleError"));
+    form::setProblemLine(title_, titleError);
+    column->addWidget(ui::labeled(titleLabel, title_, titleError));
 
     description_ = new QPlainTextEdit(draft_.description);
     description_->setObjectName(QStringLiteral("taskDescription"));
@@ -265,11 +272,13 @@ bool TaskFormSheet::readyToSave()
 {
     draft_.title = title_->text();
     draft_.description = description_->toPlainText();
-    if (draft_.title.trimmed().isEmpty()) {
-        SnackBar::enqueue(this, i18n::tr("tasks.titleRequired"));
-        return false;
-    }
-    return true;
+    form::FieldChecks checks;
+    checks.add(title_, [this]() -> std::optional<QString> {
+        if (!draft_.title.trimmed().isEmpty())
+            return std::nullopt;
+        return i18n::tr("tasks.titleRequired");
+    });
+    return checks.run();
 }
 
 void TaskFormSheet::submit()

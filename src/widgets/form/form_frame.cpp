@@ -5,6 +5,7 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/field_problems.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -110,6 +111,13 @@ void FormFrame::releaseFrame()
 void FormFrame::lockWhileBusy(QPushButton *button) { form::lockWhileBusy(save_, {button}); }
 
 void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
+
+bool FormFrame::faultAt(QWidget *input, const QString &message)
+{
+    form::showProblem(input, message);
+    form::focusProblem(input);
+    return false;
+}
 
 void FormFrame::submit()
 {

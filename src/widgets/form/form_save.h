@@ -4,6 +4,7 @@
 // always exists). While a save runs a second one is ignored and `busyChanged`
 // locks the form's buttons. The form closes only on `saved`; a refusal comes
 // as `failed` with the text to show, and everything typed stays for another try.
+// A save that worked says so in a snack bar over the form's window.
 
 #include "utils/json.h"
 
@@ -56,6 +57,7 @@ private:
     QCoro::Task<> send(Json body);
     bool sendsPut() const;
     QString failureText(const ApiException &failure) const;
+    void announceSaved() const;
     void setBusy(bool busy);
 
     Target target_;
