@@ -12,6 +12,8 @@
 #include "i18n/i18n.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/tasks/task_form.h"
+#include "screens/tasks/task_item.h"
+#include "widgets/form/field_problems.h"
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"
@@ -19,7 +21,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,6 +44,8 @@ QCoro::Task<bool> openDialog(const QString &dialog, QWidget *context)
         return contact_form::open(context);
     if (dialog == u"task")
         return task_form::open(context);
+    if (dialog == u"stored task")
+        return task_form::open(context, task_item::fromServer(test::j(R"({"id": 42, "title": "Fix the sofa"})")));
     app_dialog::ConfirmOptions options;
     options.title = u"Remove the line?"_s;
     return app_dialog::showAppConfirm(context, u"It goes for good."_s, u"Remove"_s, options);
@@ -108,6 +114,7 @@ private Q_SLOTS:
             "field_label": "Size", "field_type": "text", "sort_order": 1, "is_active": true}])")));
         server->onJson(POST, kContacts, test::envelope(test::j(R"({"id": 50})")));
         server->onJson(POST, kTasks, test::envelope(test::j(R"({"id": 51})")));
+        server->onJson(PUT, kTasks + u"/42"_s, test::envelope(test::j(R"({"id": 42})")));
         CustomFieldsCache::clear();
         QVERIFY(showWindow(QSize(1000, 800), test::Shown::active));
         opener_ = new QPushButton(u"Open"_s);
@@ -207,6 +214,66 @@ private Q_SLOTS:
     }
 
     void tabFollowsTheScreen_data() { escapeCloses_data(); }
+
+    void faultsShowTheOneWay_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("typed");   // input name, text, ...
+        QTest::addColumn<QString>("fault");       // the input at fault
+        QTest::addColumn<QString>("message");
+        QTest::newRow("contact with nothing to know it by") << u"contact"_s << QStringList{u"contactCompany"_s, u"Shop"_s}
+                                                            << u"contactFirstName"_s << trk("contacts.nameOrReach");
+        QTest::newRow("contact with a bad e-mail") << u"contact"_s
+                                                   << QStringList{u"contactLastName"_s, u"Bee"_s, u"contactEmail"_s, u"ann@"_s}
+                                                   << u"contactEmail"_s << trk("validate.email");
+        QTest::newRow("task with a blank title") << u"task"_s << QStringList{u"taskTitle"_s, u"   "_s} << u"taskTitle"_s
+                                                 << trk("tasks.titleRequired");
+    }
+
+    // Enter on a form with a fault sends nothing: the first input at fault is
+    // outlined and focused with its message under it, until it is edited.
+    void faultsShowTheOneWay()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        auto task = open(dialog);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route()->isAncestorOf(focused()));
+        for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
+            QTest::keyClicks(route()->findChild<QLineEdit *>(typed.at(i)), typed.at(i + 1));
+        QPointer<QLineEdit> input = route()->findChild<QLineEdit *>(fault);
+        QTest::keyClick(route()->findChild<QLineEdit *>(typed.first()), Qt::Key_Return);
+        QTRY_COMPARE(faultShown(input), message);
+        test::spin(50);
+        QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
+        QTest::keyClicks(input, u"x"_s);
+        QVERIFY(!form::hasProblem(input));
+        QVERIFY(!form::problemLine(input)->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        expectEnded(test::await(std::move(task)), false);
+    }
+
+    void savedSaysSo_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a new contact") << u"contact"_s << trk("form.created");
+        QTest::newRow("a stored task") << u"stored task"_s << trk("form.saved");
+    }
+
+    void savedSaysSo()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, said);
+        auto task = open(dialog);
+        QTRY_VERIFY(focused() && qobject_cast<QLineEdit *>(focused()));
+        QTest::keyClicks(focused(), u"Ann"_s);
+        QCOMPARE(snack(), QString());
+        QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+        expectEnded(test::await(std::move(task)), true);
+        QTRY_COMPARE(snack(), said);
+    }
 
     // A question is named by its title and starts on a button; Enter presses
     // that button, never the confirm one: a destructive answer is deliberate.
