@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "utils/detached.h"
+#include "widgets/form/date_time_field.h"
 #include "widgets/form/field_problems.h"
 #include "widgets/pickers.h"
 
@@ -192,10 +193,7 @@ DateField::DateField(const char *name, const QString &label, const QString &text
     button_->setObjectName(QString::fromLatin1(name));
     button_->setAccessibleName(label);
     button_->setAutoDefault(false);
-    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
-                                          " padding: 0; min-height: 38px; text-align: left; }"
-                                          "QPushButton:focus { border-color: %3; }")
-                               .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
+    button_->setStyleSheet(form::fieldBoxSheet() + QStringLiteral("QPushButton { padding: 0; }"));
     auto *inside = new QHBoxLayout(button_);
     inside->setContentsMargins(12, 0, 10, 0);
     shown_ = plainLabel(QString(), 13.5);
