@@ -338,27 +338,29 @@ void ModalRoute::showEvent(QShowEvent *event)
     setGeometry(window_->rect());
     raise();
     refit();
-    // The keyboard leaves the window behind at once; once laid out, the
-    // first field takes it, unless the content has put it in a field itself.
-    if (!focusNextPrevChild(true))
+    // The keyboard leaves the window behind at once, for the first field (or
+    // the first control); once laid out, again, unless the focus is in a field
+    // already or the content has put it where it wants it (a form's first
+    // control need not be a field).
+    if (!focusFirstField() && !focusNextPrevChild(true))
         setFocus(Qt::OtherFocusReason);
     placedFocus_ = QApplication::focusWidget();
-    QTimer::singleShot(0, this, [this] { focusFirstField(); });
+    QTimer::singleShot(0, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (isVisible() && focus == placedFocus_ && !isInput(focus))
+            focusFirstField();
+    });
 }
 
-void ModalRoute::focusFirstField()
+bool ModalRoute::focusFirstField()
 {
-    // The content may have put the focus where it wants it (a form's first
-    // control need not be a field).
-    QWidget *focus = QApplication::focusWidget();
-    if (!isVisible() || (focus && isAncestorOf(focus) && (isInput(focus) || focus != placedFocus_)))
-        return;
     const QList<QWidget *> order = tabOrder();
     const auto field = std::find_if(order.begin(), order.end(), [](const QWidget *w) { return isInput(w); });
-    if (field != order.end()) {
-        (*field)->setFocus(Qt::OtherFocusReason);
-        scrollTo(*field);
-    }
+    if (field == order.end())
+        return false;
+    (*field)->setFocus(Qt::OtherFocusReason);
+    scrollTo(*field);
+    return true;
 }
 
 void ModalRoute::resizeEvent(QResizeEvent *event)

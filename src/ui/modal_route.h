@@ -90,7 +90,8 @@ protected:
 private:
     void refit();
     void takeTitle();
-    void focusFirstField();
+    // Focuses the first field in screen order; false when there is none.
+    bool focusFirstField();
     int contentHeight(int width) const;
     void updateMask();
 

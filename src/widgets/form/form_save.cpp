@@ -68,8 +68,9 @@ void FormSave::announceSaved() const
 {
     for (QObject *o = parent(); o; o = o->parent()) {
         if (auto *widget = qobject_cast<QWidget *>(o)) {
-            SnackBar::enqueue(widget, i18n::tr(isEdit() || target_.method == Method::put ? "form.saved" : "form.created"),
-                              std::nullopt, std::chrono::milliseconds(2500));
+            const bool created = !isEdit() && target_.method != Method::put;
+            const QString text = !savedText_.isEmpty() ? savedText_ : i18n::tr(created ? "form.created" : "form.saved");
+            SnackBar::enqueue(widget, text, std::nullopt, std::chrono::milliseconds(2500));
             return;
         }
     }

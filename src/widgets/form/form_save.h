@@ -39,6 +39,9 @@ public:
     void setCheck(Check check) { check_ = std::move(check); }
     void setProceed(Proceed proceed) { proceed_ = std::move(proceed); }
     void setErrorText(ErrorText errorText) { errorText_ = std::move(errorText); }
+    // What the snack bar says after a save that worked, for a form that names
+    // its own (else "created" or "saved").
+    void setSavedText(QString text) { savedText_ = std::move(text); }
 
     bool isBusy() const { return busy_; }
     bool isEdit() const { return target_.editId.has_value(); }
@@ -64,5 +67,6 @@ private:
     Check check_;
     Proceed proceed_;
     ErrorText errorText_;
+    QString savedText_;
     bool busy_ = false;
 };
