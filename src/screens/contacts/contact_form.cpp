@@ -8,7 +8,6 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "utils/validators.h"

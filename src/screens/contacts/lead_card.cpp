@@ -13,7 +13,6 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
