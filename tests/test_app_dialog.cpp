@@ -273,6 +273,42 @@ private Q_SLOTS:
         QCOMPARE(outcome.value->reason, required ? std::optional<QString>(u"duplicate"_s) : std::nullopt);
     }
 
+    void deleteConfirmedSaysHowItWent_data()
+    {
+        QTest::addColumn<QString>("answer");    // the button pressed
+        QTest::addColumn<int>("status");        // of the DELETE reply
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("deleted") << u"appDialogConfirm"_s << 200 << true << i18n::tr(u"form.deleted"_s);
+        QTest::newRow("refused") << u"appDialogConfirm"_s << 403 << false << u"down"_s;
+        QTest::newRow("kept") << u"appDialogCancel"_s << 200 << false << QString();
+    }
+
+    // The shared delete step asks, sends the DELETE with the reason and says
+    // how it went; a kept record sends nothing and says nothing.
+    void deleteConfirmedSaysHowItWent()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(bool, deleted);
+        QFETCH(QString, snack);
+        const QString path = u"/api/v1/contacts/42"_s;
+        server->onJson(u"GET"_s, kSettings, settingsReply("true"));
+        server->onJson(u"DELETE"_s, path, status == 200 ? test::envelope(Json::object()) : failure(), status);
+        auto task = app_dialog::deleteConfirmed(window.get(), u"Delete contact"_s, u"Ann Bee"_s, u"/contacts/42"_s);
+        QTRY_VERIFY(inRoute<QPlainTextEdit>(u"reasonField"_s));
+        QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), u"moved away"_s);
+        QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, deleted);
+        const auto sent = server->requestsTo(u"DELETE"_s, path);
+        QCOMPARE(sent.size(), answer == u"appDialogCancel" ? 0 : 1);
+        if (!sent.isEmpty())
+            QCOMPARE(QString::fromUtf8(sent.first().body), u"{\"reason\":\"moved away\"}"_s);
+        QTRY_COMPARE(this->snack(), snack);
+    }
+
     void deleteConfirmOfAClosedViewShowsNothing()
     {
         server->on(u"GET"_s, kSettings, test::ScriptedReply::json(settingsReply("true")).delayed(200));

@@ -198,8 +198,8 @@ private Q_SLOTS:
                 "contact_company_name": "Shop LLC", "job_title": "CEO", "status_id": 2, "lead_source_id": 6,
                 "notes": "call after 6", "email_consent": true, "sms_consent": false, "phone_consent": true,
                 "custom_fields": {"size": "XL"}, "assigned_to_ids": [7], "assigned_to": 7})"));
-        QTest::newRow("nothing typed") << false
-            << dumped(test::j(R"({"contact_type": "lead", "first_name": null, "last_name": null, "email": null,
+        QTest::newRow("a first name only: the rest as null") << false
+            << dumped(test::j(R"({"contact_type": "lead", "first_name": "Ann", "last_name": null, "email": null,
                 "phone": null, "mobile": null, "contact_company_name": null, "job_title": null, "status_id": null,
                 "lead_source_id": null, "notes": null, "email_consent": true, "sms_consent": true,
                 "phone_consent": true, "custom_fields": {}, "assigned_to_ids": [7], "assigned_to": 7})"));
@@ -228,6 +228,8 @@ private Q_SLOTS:
             QTest::keyClicks(find<QPlainTextEdit>(u"contactNotes"_s), u" call after 6 "_s);
             find<QCheckBox>(u"contactSmsConsent"_s)->click();
             type(u"cfInput_size"_s, u"XL"_s);
+        } else {
+            type(u"contactFirstName"_s, u"Ann"_s);
         }
         click(u"contactSave"_s);
         expectSaved(test::await(std::move(task)), true);
@@ -359,8 +361,7 @@ private Q_SLOTS:
         auto task = openLoaded();
         type(u"contactFirstName"_s, u"Ann"_s);
         click(u"contactSave"_s);
-        QTRY_VERIFY(SnackBar::current(window.get()));
-        QCOMPARE(SnackBar::current(window.get())->message(), i18n::tr(u"validate.required"_s) + u": Size"_s);
+        QTRY_COMPARE(faultShown(find(u"cfInput_size"_s)), i18n::tr(u"validate.required"_s) + u": Size"_s);
         test::spin(50);
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
         type(u"cfInput_size"_s, u"M"_s);
@@ -610,6 +611,7 @@ private Q_SLOTS:
         click(u"contactAssignees"_s);
         click(u"assigneeRow_7"_s);
         QCOMPARE(label->text(), i18n::tr(u"common.unassigned"_s));
+        type(u"contactLastName"_s, u"Bee"_s);
         click(u"contactSave"_s);
         expectSaved(test::await(std::move(task)), true);
         const Json body = lastBody(POST, kContacts);

@@ -14,7 +14,9 @@
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/custom_fields_inline.h"
+#include "widgets/form/field_problems.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -203,20 +205,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("label of blanks") << u"   "_s << u"size"_s
-                                         << QString(i18n::tr(u"cf.fieldLabel"_s) + u": "_s + i18n::tr(u"common.required"_s));
-        QTest::newRow("no key") << u"Size"_s << QString()
-                                << QString(i18n::tr(u"cfx.key"_s) + u": "_s + i18n::tr(u"common.required"_s));
-        QTest::newRow("a key of dropped characters") << u"Size"_s << u"%%"_s
-                                                     << QString(i18n::tr(u"cfx.key"_s) + u": "_s + i18n::tr(u"common.required"_s));
+        QTest::addColumn<QString>("field");   // the input at fault
+        QTest::newRow("label of blanks") << u"   "_s << u"size"_s << u"cfxLabel"_s;
+        QTest::newRow("no key") << u"Size"_s << QString() << u"cfxKey"_s;
+        QTest::newRow("a key of dropped characters") << u"Size"_s << u"%%"_s << u"cfxKey"_s;
     }
 
+    // The input at fault is outlined and focused, its message under it.
     void missingLabelOrKeyIsReportedAndNothingSent()
     {
         QFETCH(QString, label);
         QFETCH(QString, key);
-        QFETCH(QString, message);
+        QFETCH(QString, field);
         open();
         loaded();
         click(shown(u"cfxAdd"_s));
@@ -224,7 +224,13 @@ private Q_SLOTS:
         type(u"cfxLabel"_s, label);
         type(u"cfxKey"_s, key);
         click(inRoute(u"cfxSave"_s));
-        QTRY_COMPARE(snack(), message);
+        QWidget *input = inRoute(field);
+        QTRY_VERIFY(form::hasProblem(input));
+        QCOMPARE(QApplication::focusWidget(), input);
+        QLabel *line = form::problemLine(input);
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), i18n::tr(u"common.required"_s));
+        QVERIFY(line->mapTo(route(), QPoint(0, 0)).y() >= input->mapTo(route(), QPoint(0, input->height())).y());
         QVERIFY(route());
         test::spin(50);
         QCOMPARE(server->requestsTo(POST, kActive).size(), 0);

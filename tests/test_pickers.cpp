@@ -221,6 +221,40 @@ private Q_SLOTS:
         QCOMPARE((*outcome.value)->name, u"Contact #5"_s);
     }
 
+    void keysChooseAContact_data()
+    {
+        QTest::addColumn<QList<int>>("keys");   // pressed where the focus is, from the search field
+        QTest::addColumn<qint64>("chosen");
+        const int down = Qt::Key_Down;
+        const int up = Qt::Key_Up;
+        const int enter = Qt::Key_Return;
+        QTest::newRow("Enter in the field: the first row") << QList<int>{enter} << qint64(1);
+        QTest::newRow("Down, Enter: the first row") << QList<int>{down, enter} << qint64(1);
+        QTest::newRow("Down twice: the second") << QList<int>{down, down, enter} << qint64(2);
+        QTest::newRow("past the last row: the last") << QList<int>{down, down, down, down, enter} << qint64(3);
+        QTest::newRow("Up from the first row: the field") << QList<int>{down, up, enter} << qint64(1);
+        QTest::newRow("keypad Enter on a row") << QList<int>{down, down, Qt::Key_Enter} << qint64(2);
+    }
+
+    void keysChooseAContact()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(qint64, chosen);
+        server->onJson(u"GET"_s, kContacts, rows(R"([{"id": 1, "first_name": "Anahit"}, {"id": 2, "first_name": "Tigran"},
+                                                    {"id": 3, "first_name": "Lilit"}])"));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto task = pickers::pickContact(window.get());
+        waitRows({u"Anahit"_s, u"Tigran"_s, u"Lilit"_s});
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search()));
+        for (const int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QVERIFY(outcome.value->has_value());
+        QCOMPARE((*outcome.value)->contactId, chosen);
+    }
+
     // An older search that answers after a newer one started never decides the
     // rows, and the spinner stays until the newest search is answered.
     void onlyTheLatestSearchIsShown_data()

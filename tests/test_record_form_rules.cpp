@@ -69,21 +69,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edit");
         QTest::addColumn<QString>("field");     // an input to retype first, or empty
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fault");     // the input that shows the fault
         QTest::addColumn<QString>("message");
         QTest::newRow("order without customer") << u"order"_s << false << QString() << QString()
-                                                << trk("rec.pickCustomer");
+                                                << u"orderCustomer"_s << trk("rec.pickCustomer");
         QTest::newRow("request without customer") << u"request"_s << false << QString() << QString()
-                                                  << trk("rec.pickCustomer");
+                                                  << u"requestCustomer"_s << trk("rec.pickCustomer");
         QTest::newRow("request with a blank subject") << u"request"_s << true << u"requestSubject"_s << u"   "_s
-                                                      << trk("req.subject") + u" *"_s;
+                                                      << u"requestSubject"_s << trk("validate.required");
         QTest::newRow("delivery without order") << u"delivery"_s << false << QString() << QString()
-                                                << trk("deliv.needOrder");
+                                                << u"deliveryOrder"_s << trk("deliv.needOrder");
         QTest::newRow("transaction without customer") << u"transaction"_s << false << QString() << QString()
-                                                      << trk("rec.pickCustomer");
+                                                      << u"transactionCustomer"_s << trk("rec.pickCustomer");
         QTest::newRow("transaction amount 0") << u"transaction"_s << true << u"transactionAmount"_s << u"0"_s
-                                              << trk("rec.amountRequired");
+                                              << u"transactionAmount"_s << trk("rec.amountRequired");
         QTest::newRow("transaction amount blank") << u"transaction"_s << true << u"transactionAmount"_s << QString()
-                                                  << trk("rec.amountRequired");
+                                                  << u"transactionAmount"_s << trk("rec.amountRequired");
     }
 
     void checksBeforeSaving()
@@ -92,12 +93,13 @@ private Q_SLOTS:
         QFETCH(bool, edit);
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, fault);
         QFETCH(QString, message);
         auto task = open(kind, edit ? stored(kind) : Json());
         if (!field.isEmpty())
             QVERIFY(type(field, text));
         QVERIFY(click(u"recordSave"_s));
-        QTRY_COMPARE(snack(), message);
+        QTRY_COMPARE(faultShown(find(fault)), message);
         test::spin(50);
         QCOMPARE(sent(POST, collection(kind)) + sent(PUT, editPath(kind)), 0);
         QVERIFY(find<QPushButton>(u"recordSave"_s)->isEnabled());

@@ -260,10 +260,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("customer");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("scheduled");
+        QTest::addColumn<QString>("fault");     // the control that shows the first fault
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing given: the customer first") << false << u"   "_s << false << u"Select customer"_s;
-        QTest::newRow("blank title") << true << u"   "_s << true << u"Title is required"_s;
-        QTest::newRow("no date") << true << u"Call"_s << false << u"Choose the scheduled date"_s;
+        QTest::newRow("nothing given: the customer first") << false << u"   "_s << false << u"actionCustomer"_s
+                                                           << u"Select customer"_s;
+        QTest::newRow("blank title") << true << u"   "_s << true << u"actionTitle"_s << u"Title is required"_s;
+        QTest::newRow("no date") << true << u"Call"_s << false << u"actionSchedule"_s
+                                 << u"Choose the scheduled date"_s;
     }
 
     void checksInOrder()
@@ -271,6 +274,7 @@ private Q_SLOTS:
         QFETCH(bool, customer);
         QFETCH(QString, title);
         QFETCH(bool, scheduled);
+        QFETCH(QString, fault);
         QFETCH(QString, message);
         QVERIFY(openForm(std::nullopt, customer ? std::optional(PickedContact{42, u"Ani"_s}) : std::nullopt));
         if (!customer)
@@ -279,7 +283,7 @@ private Q_SLOTS:
         if (scheduled)
             pick(QDate(2025, 6, 2), QTime(15, 30));
         save();
-        QTRY_COMPARE(snack(), message);
+        QTRY_COMPARE(faultShown(field<QWidget>(fault)), message);
         QTest::qWait(50);
         QVERIFY(server->requestsTo(POST, kCommunications).isEmpty());
         QVERIFY(field<QPushButton>(u"actionSave"_s)->isEnabled());

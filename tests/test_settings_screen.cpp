@@ -261,7 +261,7 @@ private Q_SLOTS:
         openSheet();
         field(u"companyName"_s)->setText(u"   "_s);
         QTest::mouseClick(sheet()->findChild<QPushButton *>(u"companySave"_s), Qt::LeftButton);
-        QTRY_COMPARE(snack(), u"Company name: Required"_s);
+        QTRY_COMPARE(faultShown(field(u"companyName"_s)), u"Required"_s);
         test::spin(100);
         QVERIFY(server->requestsTo(PUT, kProfile).isEmpty());
         QVERIFY(sheet() && sheet()->isVisible());

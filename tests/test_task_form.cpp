@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(server->requests().isEmpty());
     }
 
-    // A cleared due date leaves the body; a cleared reminder is sent as null.
+    // A cleared due date and a cleared reminder are both sent as null.
     void clearedTimes()
     {
         auto saved = openForm(stored(R"({"id": 42, "title": "Fix", "due_date": "2025-03-05 09:00:00",
@@ -316,7 +316,7 @@ private Q_SLOTS:
         click(u"taskSave"_s);
         expectSaved(test::await(std::move(saved)), true);
         const Json body = lastBody(PUT, kTask42);
-        QVERIFY(!body.contains("due_date"));
+        QVERIFY(body.contains("due_date") && body["due_date"].is_null());
         QVERIFY(body.contains("reminder_at") && body["reminder_at"].is_null());
     }
 
@@ -326,8 +326,7 @@ private Q_SLOTS:
         typeTitle(u"   "_s);
         QTest::keyClicks(find<QPlainTextEdit>(u"taskDescription"_s), u"kept"_s);
         click(u"taskSave"_s);
-        QTRY_VERIFY(SnackBar::current(window.get()));
-        QCOMPARE(SnackBar::current(window.get())->message(), i18n::tr(u"tasks.titleRequired"_s));
+        QTRY_COMPARE(faultShown(find(u"taskTitle"_s)), i18n::tr(u"tasks.titleRequired"_s));
         test::spin(50);
         QVERIFY(server->requests().isEmpty());
         QVERIFY(form()->isVisible());

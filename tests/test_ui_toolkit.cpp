@@ -7,8 +7,10 @@
 #include "theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chips.h"
+#include "i18n/i18n.h"
 #include "ui/date_time_pickers.h"
 #include "ui/dialog_hosted.h"
+#include "ui/detail_rows.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -22,10 +24,15 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/date_time_field.h"
 #include "widgets/pill.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QLocale>
+#include <QSet>
+#include <QTableView>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +81,127 @@ private:
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light"))); }
     void cleanup() { window_.reset(); }
+
+    // A date box reads in every state: its text stands out from its fill
+    // when empty (the hint) or set, at rest, under the pointer and pressed.
+    void dateFieldReadable_data()
+    {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("state");
+        for (const bool set : {false, true}) {
+            for (const char *state : {"rest", "hover", "pressed"}) {
+                QTest::addRow("%s, %s", set ? "set" : "empty", state) << set << QString::fromLatin1(state);
+            }
+        }
+    }
+
+    void dateFieldReadable()
+    {
+        QFETCH(bool, set);
+        QFETCH(QString, state);
+        QWidget *w = window(QSize(400, 200));
+        auto *layout = new QVBoxLayout(w);
+        const std::optional<QDateTime> value = set ? std::optional(QDateTime(QDate(2026, 3, 5), QTime(9, 30))) : std::nullopt;
+        auto *field = new DateTimeField(QStringLiteral("due"), QStringLiteral("Due"), QStringLiteral("Pick a day"), value,
+                                        QDate(2020, 1, 1), QDate(2035, 1, 1));
+        layout->addWidget(field);
+        layout->addStretch();
+        auto *box = field->findChild<QPushButton *>(QStringLiteral("dueBox"));
+        QTRY_VERIFY(box->isVisible() && box->width() > 100);
+        if (state == u"hover")
+            box->setAttribute(Qt::WA_UnderMouse, true);
+        if (state == u"pressed")
+            box->setDown(true);
+        const QImage image = box->grab().toImage();
+        // The fill is the colour of most pixels; the text is the one farthest from it.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb fill = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), fill = it.key();
+        const auto luminance = [](QRgb c) {
+            const auto lin = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+        };
+        double best = 1;
+        // Only the text area: left of the icon or clear button.
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width() * 2 / 3; ++x) {
+                const double a = luminance(image.pixel(x, y)), b = luminance(fill);
+                best = qMax(best, (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05));
+            }
+        }
+        QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("contrast %1 on %2").arg(best).arg(QColor(fill).name())));
+        QVERIFY2(QColor(fill).lightness() > 150, qPrintable(QColor(fill).name()));   // the field's light fill, not the accent
+    }
+
+    // The weekday row tells every day apart, in every language, and the day
+    // in the grid is named in full.
+    void weekdayNamesApart_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char *lang : {"hy", "ru", "en", "es", "fr"})
+            QTest::newRow(lang) << QString::fromLatin1(lang);
+    }
+
+    void weekdayNamesApart()
+    {
+        QFETCH(QString, lang);
+        const QString before = L10n::currentLang();
+        L10n l10n;   // the state is process-wide
+        l10n.setLanguage(lang);
+        QWidget *w = window(QSize(800, 700));
+        auto task = pickers::showDatePicker(w, QDate(2026, 3, 5));
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = w->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))));
+        auto *grid = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QSet<QString> names;
+        for (int column = 0; column < 7; ++column)
+            names.insert(grid->model()->index(0, column).data().toString());
+        QCOMPARE(names.size(), 7);
+        const QLocale locale(lang);
+        QVERIFY2(grid->accessibleName().contains(locale.dayName(4)), qPrintable(grid->accessibleName()));
+        QVERIFY2(grid->accessibleName().contains(QStringLiteral("2026")), qPrintable(grid->accessibleName()));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(test::await(std::move(task)).ok());
+        l10n.setLanguage(before);
+    }
+
+    // A label column keeps its width but never cuts a word: a word longer
+    // than the column widens it, and a long label wraps to more lines.
+    void detailLabelsWhole_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one long word") << QStringLiteral("Առաքմանհասցեատիրոջհեռախոսահամար");
+        QTest::newRow("many short words") << QStringLiteral("Date of the last payment made by the customer");
+    }
+
+    void detailLabelsWhole()
+    {
+        QFETCH(QString, label);
+        QWidget *w = window(QSize(600, 300));
+        auto *layout = new QVBoxLayout(w);
+        auto *column = new QVBoxLayout;
+        layout->addLayout(column);
+        layout->addStretch();
+        ui::addDetailRow(column, label, QStringLiteral("value"), 120);
+        auto *caption = w->findChild<QLabel *>();
+        QTRY_VERIFY(caption && caption->isVisible());
+        w->layout()->activate();
+        const QFontMetrics metrics(caption->font());
+        for (const QString &word : label.split(QLatin1Char(' ')))
+            QVERIFY2(caption->contentsRect().width() >= metrics.horizontalAdvance(word), qPrintable(word));
+        QVERIFY(caption->width() >= 120);
+        QVERIFY2(caption->height() >= caption->heightForWidth(caption->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(caption->height()).arg(caption->heightForWidth(caption->width()))));
+    }
 
     void frameWidths_data()
     {

@@ -19,6 +19,7 @@
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/lang_flag.h"
 
@@ -163,6 +164,7 @@ public:
         column->setSpacing(12);
         QLabel *title = namedLabel(QStringLiteral("companyFormTitle"), 16, QFont::Medium, this);
         title->setText(i18n::tr("settings.editCompany"));
+        setRouteTitle(this, title->text());
         column->addWidget(title);
         name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
         website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile, "website");
@@ -171,10 +173,10 @@ public:
         auto *saveButton = new BusyButton(QStringLiteral("companySave"), 18, this);
         saveButton->setLabel(i18n::tr("common.saveChanges"));
         connect(saveButton, &QPushButton::clicked, this, &CompanyFormSheet::submit);
+        setRoutePrimary(saveButton);
         column->addWidget(saveButton);
-        for (QLineEdit *edit : {name_, website_, industry_})
-            connect(edit, &QLineEdit::returnPressed, this, &CompanyFormSheet::submit);
         form::lockWhileBusy(save_, {saveButton});
+        save_->setSavedText(i18n::tr("settings.profileUpdated"));
         save_->setCheck([this] { return nameGiven(); });
         connect(save_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
         connect(save_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
@@ -193,10 +195,13 @@ private:
 
     bool nameGiven()
     {
-        if (!name_->text().trimmed().isEmpty())
-            return true;
-        SnackBar::enqueue(this, QString(i18n::tr("settings.companyName") + u": " + i18n::tr("common.required")));
-        return false;
+        form::FieldChecks checks;
+        checks.add(name_, [this]() -> std::optional<QString> {
+            if (!name_->text().trimmed().isEmpty())
+                return std::nullopt;
+            return i18n::tr("common.required");
+        });
+        return checks.run();
     }
 
     void submit()
@@ -642,7 +647,6 @@ QCoro::Task<> SettingsScreen::editCompany()
         editing_ = false;
         if (!saved.value_or(false))
             co_return;
-        SnackBar::enqueue(this, i18n::tr("settings.profileUpdated"));
         if (AppState *state = AppState::instance())
             utils::detached(state->refreshBootstrap(), "bootstrap refresh");
     } catch (const std::exception &e) {

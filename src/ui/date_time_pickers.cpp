@@ -3,12 +3,14 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -38,6 +40,7 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
     auto *title = new QLabel(i18n::tr(titleKey));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("kind", QStringLiteral("muted"));
+    setRouteTitle(panel, title->text());
     column->addWidget(title);
     control->setParent(panel);
     column->addWidget(control);
@@ -97,13 +100,28 @@ QWidget *datePanel(QWidget *parent, QDate initial, QDate first, QDate last)
     calendar->setAccessibleName(i18n::tr(QStringLiteral("common.selectDate")));
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    // Short names, not single letters: in Armenian five weekdays share one.
+    const QLocale locale(L10n::currentLang());
+    calendar->setLocale(locale);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     if (first.isValid())
         calendar->setMinimumDate(first);
     if (last.isValid())
         calendar->setMaximumDate(last);
     calendar->setSelectedDate(pickers::clampDay(initial, first, last));
     styleCalendar(calendar, first, last);
+    // The grid's cells are read out as bare numbers: the day in focus is
+    // named in full, weekday and date.
+    if (auto *grid = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"))) {
+        const auto name = [grid, calendar, locale] {
+            const QDate day = calendar->selectedDate();
+            const QString weekday = locale.dayName(day.dayOfWeek());
+            const QString date = locale.toString(day, QLocale::LongFormat);
+            grid->setAccessibleName(date.contains(weekday) ? date : weekday + QStringLiteral(", ") + date);
+        };
+        name();
+        QObject::connect(calendar, &QCalendarWidget::selectionChanged, grid, name);
+    }
     QWidget *panel = pickerPanel(parent, QStringLiteral("common.selectDate"), calendar,
                                  [calendar] { return QVariant(calendar->selectedDate()); });
     QObject::connect(calendar, &QCalendarWidget::activated, panel,

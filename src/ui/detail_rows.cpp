@@ -3,6 +3,7 @@
 #include "ui/plain_label.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace ui {
@@ -15,7 +16,13 @@ QWidget *detailRow(const QString &label, QWidget *value, int labelWidth)
     line->setSpacing(8);
     QLabel *name = mutedLabel(label, 13);
     name->setWordWrap(true);
-    name->setFixedWidth(labelWidth);
+    // The column keeps its width, but never cuts a word longer than it (a
+    // label wraps only between words): it widens to the longest word.
+    int longestWord = 0;
+    const QFontMetrics metrics(name->font());
+    for (const QString &word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = qMax(longestWord, metrics.horizontalAdvance(word) + 2);
+    name->setFixedWidth(qMax(labelWidth, longestWord));
     line->addWidget(name, 0, Qt::AlignTop);
     line->addWidget(value, 1, Qt::AlignTop);
     return row;

@@ -10,10 +10,23 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +46,68 @@ QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
     QPainterPath clip;
     clip.addRect(rect);
     return rounded.intersected(clip);
+}
+
+const char *const kTitleProperty = "routeTitle";
+const char *const kPrimaryProperty = "routePrimary";
+
+bool takesTab(const QWidget *w, const QWidget *route)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled()
+           && w->isVisibleTo(route);
+}
+
+// The shown children of `parent` in the order they stand: rows from the top,
+// then left to right. A row holds what starts above the middle of its first
+// child (fields side by side differ a little in height). Positions are those
+// in the parent, so a scrolled body keeps its order.
+QList<QWidget *> childrenInScreenOrder(const QWidget *parent)
+{
+    QList<QWidget *> children;
+    for (QObject *child : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->isHidden())
+            children.append(w);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> order;
+    for (qsizetype start = 0; start < children.size();) {
+        const int middle = children.at(start)->geometry().center().y();
+        qsizetype end = start + 1;
+        while (end < children.size() && children.at(end)->y() < middle)
+            ++end;
+        QList<QWidget *> row = children.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        order.append(row);
+        start = end;
+    }
+    return order;
+}
+
+void appendInScreenOrder(QWidget *parent, const QWidget *route, QList<QWidget *> &order)
+{
+    for (QWidget *child : childrenInScreenOrder(parent)) {
+        if (takesTab(child, route))
+            order.append(child);
+        appendInScreenOrder(child, route, order);
+    }
+}
+
+bool isInput(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QTextEdit *>(w);
+}
+
+// Shows a control that took the focus inside scrolling bodies.
+void scrollTo(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 8, 8);
+    }
 }
 
 // Completes once: when the route finishes, or a turn after it was destroyed.
@@ -66,6 +141,9 @@ ModalRoute::ModalRoute(QWidget *context, RouteGeometry geometry, RouteStyle styl
 
     window_->installEventFilter(this);
     setGeometry(window_->rect());
+    // The control that opened the route gets the focus back when it closes.
+    if (QWidget *focus = QApplication::focusWidget(); focus && window_->isAncestorOf(focus))
+        returnFocus_ = focus;
 }
 
 int ModalRoute::frameWidth(const RouteGeometry &geometry, int windowWidth)
@@ -129,9 +207,68 @@ void ModalRoute::done(int result)
 {
     if (result != QDialog::Accepted)
         value_.reset();
-    if (returnFocus_)
-        returnFocus_->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> back = returnFocus_;
     QDialog::done(result);
+    if (back && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+}
+
+void setRoutePrimary(QPushButton *button)
+{
+    button->setProperty(kPrimaryProperty, true);
+    // Not auto-default: a button that had the focus would otherwise take the
+    // default away from it when it loses the focus.
+    button->setAutoDefault(false);
+    button->setDefault(true);
+}
+
+void ModalRoute::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || modifiers != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *button = qobject_cast<QAbstractButton *>(focus);
+        button && isAncestorOf(button) && !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
+        button->click();
+        return;
+    }
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->property(kPrimaryProperty).toBool() && button->isVisibleTo(this)) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+}
+
+void setRouteTitle(QWidget *inside, const QString &title)
+{
+    inside->setProperty(kTitleProperty, title);
+    if (ModalRoute *route = ModalRoute::of(inside); route && route->isVisible())
+        route->setAccessibleName(title);
+}
+
+void ModalRoute::takeTitle()
+{
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        const QVariant title = w->property(kTitleProperty);
+        if (title.isValid() && !title.toString().isEmpty()) {
+            setAccessibleName(title.toString());
+            return;
+        }
+    }
+}
+
+QList<QWidget *> ModalRoute::tabOrder() const
+{
+    QList<QWidget *> order;
+    appendInScreenOrder(const_cast<ModalRoute *>(this), this, order);
+    return order;
 }
 
 int ModalRoute::contentHeight(int width) const
@@ -195,12 +332,35 @@ void ModalRoute::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!window_)
         return;
-    returnFocus_ = window_->focusWidget();
+    if (!returnFocus_)
+        returnFocus_ = window_->focusWidget();
+    takeTitle();
     setGeometry(window_->rect());
     raise();
     refit();
-    if (!focusNextPrevChild(true))
+    // The keyboard leaves the window behind at once, for the first field (or
+    // the first control); once laid out, again, unless the focus is in a field
+    // already or the content has put it where it wants it (a form's first
+    // control need not be a field).
+    if (!focusFirstField() && !focusNextPrevChild(true))
         setFocus(Qt::OtherFocusReason);
+    placedFocus_ = QApplication::focusWidget();
+    QTimer::singleShot(0, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (isVisible() && focus == placedFocus_ && !isInput(focus))
+            focusFirstField();
+    });
+}
+
+bool ModalRoute::focusFirstField()
+{
+    const QList<QWidget *> order = tabOrder();
+    const auto field = std::find_if(order.begin(), order.end(), [](const QWidget *w) { return isInput(w); });
+    if (field == order.end())
+        return false;
+    (*field)->setFocus(Qt::OtherFocusReason);
+    scrollTo(*field);
+    return true;
 }
 
 void ModalRoute::resizeEvent(QResizeEvent *event)
@@ -209,22 +369,27 @@ void ModalRoute::resizeEvent(QResizeEvent *event)
     refit();
 }
 
-// Keeps Tab and Backtab inside the route: the window behind is not reachable.
+// Keeps Tab and Backtab inside the route (the window behind is not
+// reachable) and in the order on screen, whatever order the controls were
+// made in (custom fields arrive after the buttons).
 bool ModalRoute::focusNextPrevChild(bool next)
 {
-    QWidget *start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start))
-        start = this;
-    QWidget *candidate = start;
-    do {
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-        if (isAncestorOf(candidate) && (candidate->focusPolicy() & Qt::TabFocus)
-            && candidate->isVisibleTo(this) && candidate->isEnabled()) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (candidate != start);
-    return false;
+    const QList<QWidget *> order = tabOrder();
+    if (order.isEmpty() || !isVisible())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    while (focus && focus->focusProxy())
+        focus = focus->focusProxy();
+    qsizetype at = order.indexOf(focus);
+    // From a control inside a compound one (a calendar's grid), go on from the compound.
+    for (QWidget *w = focus; at < 0 && w && w != this; w = w->parentWidget())
+        at = order.indexOf(w);
+    const qsizetype count = order.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    QWidget *candidate = order.at(target);
+    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollTo(candidate);
+    return true;
 }
 
 QCoro::Task<std::optional<QVariant>> presentRoute(ModalRoute *route)

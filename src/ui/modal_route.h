@@ -13,6 +13,7 @@
 #include <optional>
 
 class QFrame;
+class QPushButton;
 
 // Where a route's frame sits in the window.
 struct RouteGeometry {
@@ -24,6 +25,15 @@ struct RouteGeometry {
     bool fullHeight = false;         // take the whole height limit, not the content's height
     bool bottomSheet = false;        // on the bottom edge, only the top corners rounded
 };
+
+// Names the dialog around `inside` after its title: the route takes it as its
+// accessible name when shown (now, when it is already showing).
+void setRouteTitle(QWidget *inside, const QString &title);
+
+// Makes `button` the primary one of the dialog it is in: Enter in a field of
+// the dialog presses it (a multi-line field keeps Enter for its line breaks;
+// a focused button is pressed itself).
+void setRoutePrimary(QPushButton *button);
 
 // Builds a route's content under the given parent (so it can find its route).
 using RouteContentBuilder = std::function<QWidget *(QWidget *parent)>;
@@ -63,9 +73,14 @@ public:
 
     void done(int result) override;
 
+    // The controls Tab walks, in the order they stand on screen: rows from the
+    // top, then left to right.
+    QList<QWidget *> tabOrder() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -74,6 +89,9 @@ protected:
 
 private:
     void refit();
+    void takeTitle();
+    // Focuses the first field in screen order; false when there is none.
+    bool focusFirstField();
     int contentHeight(int width) const;
     void updateMask();
 
@@ -84,6 +102,7 @@ private:
     QWidget *content_ = nullptr;
     QWidget *closeButton_ = nullptr;
     QPointer<QWidget> returnFocus_;
+    QPointer<QWidget> placedFocus_;   // where the route put the focus when shown
     std::optional<QVariant> value_;
     bool pressedOnBarrier_ = false;
 };

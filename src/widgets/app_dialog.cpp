@@ -9,6 +9,7 @@
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
+#include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
 
 #include <QFrame>
@@ -89,6 +90,7 @@ QWidget *dialogFrame(ModalRoute *route, const QString &title, QWidget *body, QLi
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("appDialog"));
+    setRouteTitle(frame, title);
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(QStringLiteral("QFrame#appDialog { background: %1; }").arg(theme::css(T::sidebar)));
     auto *column = new QVBoxLayout(frame);
@@ -455,6 +457,34 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
     options.type = ConfirmType::danger;
     result.ok = co_await showAppConfirm(guard, message, confirmLabel, options);
     co_return result;
+}
+
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
+{
+    QPointer<QWidget> guard(context);
+    const QString confirm = i18n::tr(QStringLiteral("common.delete"));
+    const QString cancel = i18n::tr(QStringLiteral("common.cancel"));
+    const DeleteConfirmResult answer = co_await showAppDeleteConfirm(context, title, message, confirm, cancel);
+    if (!guard || !answer.ok)
+        co_return false;
+    std::optional<Json> body;
+    if (answer.reason) {
+        Json reason = Json::object();
+        reason["reason"] = *answer.reason;
+        body = reason;
+    }
+    std::optional<QString> refusal;
+    try {
+        co_await ApiClient::instance().del(path, body);
+    } catch (const ApiException &e) {
+        refusal = e.error;
+    }
+    if (!guard)
+        co_return !refusal;
+    // Made outside the await: GCC 12 destroys the temporaries of a ?: in a coroutine twice.
+    const QString said = refusal ? *refusal : i18n::tr(QStringLiteral("form.deleted"));
+    SnackBar::enqueue(guard, said);
+    co_return !refusal;
 }
 
 QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,

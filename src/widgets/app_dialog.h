@@ -51,6 +51,10 @@ QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions optio
 // A plain danger question, or a reason prompt when the company requires a reason.
 QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
                                                       QString confirmLabel, QString cancelLabel);
+// The delete question of showAppDeleteConfirm, then DELETE `path` (with
+// {"reason": ...} when one was given). True once the server deleted it, which
+// a short snack bar says; a refusal shows the server's text instead.
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
 // The trimmed reason, or none when the dialog was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
                                                         QString confirmLabel, QString cancelLabel);

@@ -173,6 +173,7 @@ public:
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         save_ = new QPushButton(i18n::tr(QStringLiteral("common.save")));
+        setRoutePrimary(save_);
         save_->setObjectName(QStringLiteral("cfxSave"));
         save_->setAccessibleName(save_->text());
         save_->setAutoDefault(false);
@@ -216,15 +217,11 @@ private:
 
     bool readyToSave() override
     {
-        const QString required = QStringLiteral(": ") + i18n::tr(QStringLiteral("common.required"));
-        if (label_->text().trimmed().isEmpty()) {
-            toast(i18n::tr(QStringLiteral("cf.fieldLabel")) + required);
-            return false;
-        }
-        if (isNew() && key_->text().trimmed().isEmpty()) {
-            toast(i18n::tr(QStringLiteral("cfx.key")) + required);
-            return false;
-        }
+        const QString required = i18n::tr(QStringLiteral("common.required"));
+        if (label_->text().trimmed().isEmpty())
+            return faultAt(label_, required);
+        if (isNew() && key_->text().trimmed().isEmpty())
+            return faultAt(key_, required);
         if (type_ == u"autonumber" && !auto_->toJson()) {
             toast(auto_->error.value_or(QString()));
             return false;

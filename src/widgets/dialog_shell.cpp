@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
+#include "ui/modal_route.h"
 #include "ui/scroll_body.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     header->addSpacing(8);
     title_ = new ElidedLabel(title);
     title_->setObjectName(QStringLiteral("dialogShellTitle"));
+    setRouteTitle(this, title);
     header->addWidget(title_, 1);
     for (QWidget *action : headerActions)
         header->addWidget(action);
@@ -57,6 +59,10 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     }
 }
 
-void DialogShell::setTitle(const QString &title) { title_->setText(title); }
+void DialogShell::setTitle(const QString &title)
+{
+    title_->setText(title);
+    setRouteTitle(this, title);
+}
 
 QString DialogShell::title() const { return title_->text(); }

@@ -14,6 +14,7 @@
 #include "widgets/entity_list.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,6 +38,7 @@ QLabel *titleLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(theme::font(17, QFont::Bold));
+    setRouteTitle(label, text);
     return label;
 }
 
@@ -215,6 +217,7 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     debounce_.setInterval(kDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, [this] { utils::detached(search(), "picker search"); });
     connect(field_, &QLineEdit::textChanged, &debounce_, qOverload<>(&QTimer::start));
+    field_->installEventFilter(this);
     utils::detached(search(), "picker search");
 }
 
@@ -240,6 +243,43 @@ QWidget *SearchPicker::buildResults()
     body_->addWidget(scroll);
     body_->setCurrentIndex(1);
     return body_;
+}
+
+QList<QWidget *> SearchPicker::rowWidgets() const
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < rows_->count(); ++i) {
+        if (QWidget *row = rows_->itemAt(i)->widget())
+            rows.append(row);
+    }
+    return rows;
+}
+
+bool SearchPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const QList<QWidget *> rows = loading_ ? QList<QWidget *>() : rowWidgets();
+    const qsizetype at = rows.indexOf(qobject_cast<QWidget *>(watched));
+    if (watched == field_ && !rows.isEmpty()) {
+        if (key == Qt::Key_Down) {
+            rows.first()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            responsive::closeRoute(this, rows.first()->property("pickerValue"));
+            return true;
+        }
+    } else if (at >= 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        const qsizetype next = at + (key == Qt::Key_Down ? 1 : -1);
+        QWidget *target = next < 0 ? static_cast<QWidget *>(field_) : rows.value(next, rows.last());
+        target->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("pickerRows")); scroll && target != field_)
+            scroll->ensureWidgetVisible(target, 0, 0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchPicker::showEvent(QShowEvent *event)
@@ -285,8 +325,13 @@ void SearchPicker::showRows(const QList<Json> &objects)
         delete item;
     }
     int at = 0;
-    for (const Json &object : objects)
-        rows_->insertWidget(at++, rowWidget(options_.row(object), this));
+    for (const Json &object : objects) {
+        const PickerRow row = options_.row(object);
+        QWidget *widget = rowWidget(row, this);
+        widget->setProperty("pickerValue", row.value);
+        widget->installEventFilter(this);
+        rows_->insertWidget(at++, widget);
+    }
 }
 
 void SearchPicker::setLoading(bool on)

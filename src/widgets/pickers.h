@@ -51,7 +51,9 @@ struct SearchPickerOptions {
 // first search starts at once, later ones 350 ms after the last edit. Searches
 // may overlap: only the reply to the newest one is shown, and the spinner stays
 // until that reply is in, so the rows always belong to the text searched last.
-// A failed search keeps the rows shown.
+// A failed search keeps the rows shown. From the search field Down goes into
+// the rows and Enter chooses the first; in the rows Up and Down move and Enter
+// chooses the row.
 class SearchPicker final : public QWidget
 {
     Q_OBJECT
@@ -65,8 +67,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QList<QWidget *> rowWidgets() const;
     QCoro::Task<> fetchRows(utils::LatestLoad::Ticket ticket);
     // The spinner and, in its place once a search is answered, the rows.
     QWidget *buildResults();

@@ -1,6 +1,11 @@
 #include "screen_fixture.h"
 
+#include "theme.h"
 #include "ui/snack_bar.h"
+#include "widgets/form/field_problems.h"
+
+#include <QApplication>
+#include <QLabel>
 
 #include <QLayout>
 #include <QTest>
@@ -109,6 +114,29 @@ Json ScreenFixture::lastBody(const QString &method, const QString &path) const
 ModalRoute *ScreenFixture::route() const
 {
     return window ? window->findChild<ModalRoute *>() : nullptr;
+}
+
+QString ScreenFixture::faultShown(const QWidget *input)
+{
+    if (!input)
+        return QStringLiteral("no such input");
+    if (!form::hasProblem(input))
+        return QStringLiteral("no fault marked");
+    if (!input->styleSheet().contains(theme::css(palette::red)))
+        return QStringLiteral("not outlined");
+    if (QApplication::focusWidget() != input)
+        return QStringLiteral("not focused");
+    const QLabel *line = form::problemLine(input);
+    if (!line || !line->isVisible())
+        return QStringLiteral("no message line");
+    const QWidget *window = input->window();
+    const QPoint below = input->mapTo(window, QPoint(0, input->height()));
+    const QPoint at = line->mapTo(window, QPoint(0, 0));
+    if (at.y() < below.y() || at.y() > below.y() + 40)
+        return QStringLiteral("message not under the input");
+    if (line->textFormat() != Qt::PlainText)
+        return QStringLiteral("message not plain text");
+    return line->text();
 }
 
 QString ScreenFixture::snack() const

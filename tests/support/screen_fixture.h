@@ -136,6 +136,10 @@ protected:
     }
     // The message of the snack bar over the window; empty when none is shown.
     QString snack() const;
+    // The fault a form shows at `input` the one way every form does: the
+    // input outlined and focused, the message in a line just under it. Else
+    // what is missing ("not focused", ...).
+    static QString faultShown(const QWidget *input);
 };
 
 } // namespace test

@@ -20,15 +20,6 @@ namespace {
 
 QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
 
-std::optional<Json> reasonBody(const std::optional<QString> &reason)
-{
-    if (!reason)
-        return std::nullopt;
-    Json body = Json::object();
-    body["reason"] = *reason;
-    return body;
-}
-
 Json bulkDeleteBody(const QList<qint64> &ids, const std::optional<QString> &reason)
 {
     Json body = Json::object();
@@ -212,19 +203,8 @@ QCoro::Task<> ContactActions::deleteContact(Contact contact)
 {
     QPointer self(this);
     const QString title = i18n::tr("common.delete") + QLatin1Char('?');
-    const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
-        screen_, title, contact.fullName(), i18n::tr("common.delete"), i18n::tr("common.cancel"));
-    if (!self || !screen_ || !answer.ok)
-        co_return;
-    const std::optional<Json> body = reasonBody(answer.reason);
-    try {
-        co_await ApiClient::instance().del(contactPath(contact.id), body);
-    } catch (const ApiException &e) {
-        if (self && screen_)
-            SnackBar::enqueue(screen_, e.error);
-        co_return;
-    }
-    if (!self || !screen_)
+    const bool deleted = co_await app_dialog::deleteConfirmed(screen_, title, contact.fullName(), contactPath(contact.id));
+    if (!self || !screen_ || !deleted)
         co_return;
     // A deleted contact cannot stay in a selection that bulk actions would send.
     if (selectedIds_().contains(contact.id))

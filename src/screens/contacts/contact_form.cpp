@@ -10,12 +10,12 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "utils/validators.h"
 #include "widgets/app_dialog.h"
 #include "widgets/form/custom_fields_section.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 
 #include <QBoxLayout>
@@ -441,13 +441,6 @@ private:
 
 using Validator = std::optional<QString> (*)(const std::optional<QString> &);
 
-// An input checked when saving, and where its check's text shows.
-struct CheckedInput {
-    QLineEdit *edit;
-    QLabel *error;
-    Validator validate;
-};
-
 std::optional<qint64> contactId(const std::optional<Contact> &contact)
 {
     return contact ? std::optional<qint64>(contact->id) : std::nullopt;
@@ -502,7 +495,8 @@ private:
         if (!validate)
             return ui::labeled(label, edit);
         QLabel *error = ui::errorLine(QString::fromLatin1(name) + QStringLiteral("Error"));
-        checked_.append({edit, error, validate});
+        form::setProblemLine(edit, error);
+        checks_.add(edit, [edit, validate] { return validate(edit->text()); });
         return ui::labeled(label, edit, error);
     }
 
@@ -535,8 +529,17 @@ private:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(14);
 
-        column->addWidget(pair(textField(firstName_, "contactFirstName", "contacts.firstName", c.firstName),
-                               textField(lastName_, "contactLastName", "contacts.lastName", c.lastName)));
+        QWidget *firstName = textField(firstName_, "contactFirstName", "contacts.firstName", c.firstName);
+        // A contact needs something to know it by: a name, an e-mail or a number.
+        QLabel *nameError = ui::errorLine(QStringLiteral("contactFirstNameError"));
+        firstName->layout()->addWidget(nameError);
+        form::setProblemLine(firstName_, nameError);
+        checks_.add(firstName_, [this]() -> std::optional<QString> {
+            if (hasNameOrReach())
+                return std::nullopt;
+            return i18n::tr("contacts.nameOrReach");
+        });
+        column->addWidget(pair(firstName, textField(lastName_, "contactLastName", "contacts.lastName", c.lastName)));
 
         QWidget *email = textField(email_, "contactEmail", "contacts.email", c.email, &validators::validateEmail);
         email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -612,7 +615,7 @@ private:
         save_ = new QPushButton(i18n::tr(contact_ ? "common.saveChanges" : "contacts.create"));
         save_->setObjectName(QStringLiteral("contactSave"));
         save_->setAccessibleName(save_->text());
-        save_->setDefault(true);
+        setRoutePrimary(save_);
         connect(save_, &QPushButton::clicked, this, [this] { submit(); });
         lockWhileBusy(cancel_);
         lockWhileBusy(save_);
@@ -651,31 +654,20 @@ private:
         sourceBox_->setCurrentIndex(leadSourceId_ ? sourceBox_->findData(*leadSourceId_) : -1);
     }
 
-    // Every checked input shows what its check says; true when all pass.
-    bool validateInputs()
+    bool hasNameOrReach() const
     {
-        QLineEdit *firstBad = nullptr;
-        for (const CheckedInput &input : std::as_const(checked_)) {
-            const std::optional<QString> problem = input.validate(input.edit->text());
-            input.error->setText(problem.value_or(QString()));
-            input.error->setVisible(problem.has_value());
-            if (problem && !firstBad)
-                firstBad = input.edit;
+        for (const QLineEdit *edit : {firstName_, lastName_, email_, mobile_, phone_}) {
+            if (!edit->text().trimmed().isEmpty())
+                return true;
         }
-        if (firstBad)
-            firstBad->setFocus(Qt::OtherFocusReason);
-        return !firstBad;
+        return false;
     }
 
     bool readyToSave() override
     {
-        if (!validateInputs())
+        if (!checks_.run())
             return false;
-        if (const std::optional<CfProblem> problem = customFields_->validate()) {
-            toast(problem->message());
-            return false;
-        }
-        return true;
+        return customFields_->check();
     }
 
     Json storedCustomFields() const
@@ -759,7 +751,7 @@ private:
     std::optional<qint64> statusId_;
     std::optional<qint64> leadSourceId_;
     QList<LeadSource> leadSources_;
-    QList<CheckedInput> checked_;
+    form::FieldChecks checks_;
 
     QLineEdit *firstName_ = nullptr;
     QLineEdit *lastName_ = nullptr;

@@ -15,7 +15,6 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
@@ -538,24 +537,9 @@ QCoro::Task<> LeadCard::remove()
 {
     QPointer self(this);
     const QString message = deleteQuestion(contact_ ? contact_->fullName() : QString());
-    const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
-        this, i18n::tr("contacts.deleteTitle"), message, i18n::tr("common.delete"), i18n::tr("common.cancel"));
-    if (!self || !answer.ok)
-        co_return;
-    std::optional<Json> body;
-    if (answer.reason) {
-        Json reason = Json::object();
-        reason["reason"] = *answer.reason;
-        body = reason;
-    }
-    try {
-        co_await ApiClient::instance().del(contactPath(contactId_), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const QString title = i18n::tr("contacts.deleteTitle");
+    const bool deleted = co_await app_dialog::deleteConfirmed(this, title, message, contactPath(contactId_));
+    if (self && deleted)
         responsive::maybePop(this);
 }
 

@@ -341,10 +341,8 @@ Json DeliveryFormScreen::deliveredLines() const
 
 bool DeliveryFormScreen::readyToSave()
 {
-    if (!record_ && !orderId_) {
-        toast(i18n::tr("deliv.needOrder"));
-        return false;
-    }
+    if (!record_ && !orderId_)
+        return faultAt(orderBox_, i18n::tr("deliv.needOrder"));
     if (!record_ && !quantitiesFit())
         return false;
     return checkNumbers({packages_});

@@ -319,10 +319,8 @@ bool OrderFormScreen::readyToSave()
         toast(i18n::tr("recf.linesNotLoaded"));
         return false;
     }
-    if (!contactId_) {
-        toast(i18n::tr("rec.pickCustomer"));
-        return false;
-    }
+    if (!contactId_)
+        return faultAt(customer_, i18n::tr("rec.pickCustomer"));
     if (items_.isEmpty()) {
         toast(i18n::tr("rec.noItems"));
         return false;

@@ -8,6 +8,8 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "utils/detached.h"
+#include "widgets/form/date_time_field.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/pickers.h"
 
 #include <QHBoxLayout>
@@ -143,10 +145,10 @@ NumberField::NumberField(const char *name, const QString &label, const QString &
     column->addWidget(caption);
     column->addWidget(edit_);
     error_ = ui::errorLine(QString::fromLatin1(name) + QStringLiteral("Error"));
-    error_->setText(i18n::tr("validate.number"));
+    form::setProblemLine(edit_, error_);
     column->addWidget(error_);
     connect(edit_, &QLineEdit::textChanged, this, [this] {
-        error_->setVisible(false);
+        form::clearProblem(edit_);
         Q_EMIT edited();
     });
 }
@@ -172,7 +174,10 @@ std::optional<double> NumberField::value() const
 bool NumberField::check()
 {
     const bool ok = isBlank() || value().has_value();
-    error_->setVisible(!ok);
+    if (ok)
+        form::clearProblem(edit_);
+    else
+        form::showProblem(edit_, i18n::tr("validate.number"));
     return ok;
 }
 
@@ -188,10 +193,7 @@ DateField::DateField(const char *name, const QString &label, const QString &text
     button_->setObjectName(QString::fromLatin1(name));
     button_->setAccessibleName(label);
     button_->setAutoDefault(false);
-    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
-                                          " padding: 0; min-height: 38px; text-align: left; }"
-                                          "QPushButton:focus { border-color: %3; }")
-                               .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
+    button_->setStyleSheet(form::fieldBoxSheet() + QStringLiteral("QPushButton { padding: 0; }"));
     auto *inside = new QHBoxLayout(button_);
     inside->setContentsMargins(12, 0, 10, 0);
     shown_ = plainLabel(QString(), 13.5);
@@ -402,6 +404,6 @@ bool RecordForm::checkNumbers(const QList<NumberField *> &fields)
             firstBad = field;
     }
     if (firstBad)
-        firstBad->edit()->setFocus(Qt::OtherFocusReason);
+        form::focusProblem(firstBad->edit());
     return !firstBad;
 }

@@ -133,15 +133,10 @@ bool RequestFormScreen::readyToSave()
         toast(i18n::tr("recf.linesNotLoaded"));
         return false;
     }
-    if (!contactId_) {
-        toast(i18n::tr("rec.pickCustomer"));
-        return false;
-    }
-    if (subject_->text().trimmed().isEmpty()) {
-        toast(i18n::tr("req.subject") + QStringLiteral(" *"));
-        subject_->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (!contactId_)
+        return faultAt(customer_, i18n::tr("rec.pickCustomer"));
+    if (subject_->text().trimmed().isEmpty())
+        return faultAt(subject_, i18n::tr("validate.required"));
     if (lines_->hasInvalidInput()) {
         toast(i18n::tr("validate.number"));
         return false;

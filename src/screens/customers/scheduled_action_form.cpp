@@ -12,6 +12,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/schedule_calendar.h"
 
@@ -236,6 +237,7 @@ QWidget *ScheduledActionFormSheet::buildWorkers()
 QWidget *ScheduledActionFormSheet::buildSaveButton()
 {
     auto *save = new BusyButton(QStringLiteral("actionSave"), 18);
+    setRoutePrimary(save);
     save->setLabel(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
     connect(save, &QPushButton::clicked, this, [this] {
         saveStep_->submit([this] { return item_ ? updateBody() : createBody(); });
@@ -294,21 +296,19 @@ QCoro::Task<> ScheduledActionFormSheet::pickSchedule()
 
 bool ScheduledActionFormSheet::readyToSave()
 {
-    const std::optional<QString> problem = check();
-    if (problem)
-        SnackBar::enqueue(this, *problem);
-    return !problem;
-}
-
-std::optional<QString> ScheduledActionFormSheet::check() const
-{
-    if (!item_ && !contact_)
-        return i18n::tr("ct.selectCustomer");
-    if (title_->text().trimmed().isEmpty())
-        return i18n::tr("tasks.titleRequired");
-    if (!scheduledAt_)
-        return i18n::tr("ct.scheduledRequired");
-    return std::nullopt;
+    form::FieldChecks checks;
+    if (customerButton_) {
+        checks.add(customerButton_, [this]() -> std::optional<QString> {
+            return item_ || contact_ ? std::nullopt : std::optional(i18n::tr("ct.selectCustomer"));
+        });
+    }
+    checks.add(title_, [this]() -> std::optional<QString> {
+        return title_->text().trimmed().isEmpty() ? std::optional(i18n::tr("tasks.titleRequired")) : std::nullopt;
+    });
+    checks.add(scheduleButton_, [this]() -> std::optional<QString> {
+        return scheduledAt_ ? std::nullopt : std::optional(i18n::tr("ct.scheduledRequired"));
+    });
+    return checks.run();
 }
 
 Json ScheduledActionFormSheet::createBody() const

@@ -50,8 +50,6 @@ private:
     QCoro::Task<> pickSchedule();
     // Shows the first failed check's message; true when the form may be sent.
     bool readyToSave();
-    // The first failed check's message, or none when the form may be sent.
-    std::optional<QString> check() const;
     Json createBody() const;
     Json updateBody() const;
 

@@ -191,6 +191,7 @@ QWidget *TransactionFormScreen::buildFooter()
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     auto *save = new BusyButton(QStringLiteral("transactionSave"), 18);
+    setRoutePrimary(save);
     save->setLabel(i18n::tr("common.save"));
     save->setMinimumWidth(qMax(save->sizeHint().width(), 72));
     connect(save, &QPushButton::clicked, this, &TransactionFormScreen::submit);
@@ -286,17 +287,12 @@ void TransactionFormScreen::showLastPayment()
 
 bool TransactionFormScreen::readyToSave()
 {
-    if (!contactId_) {
-        toast(i18n::tr("rec.pickCustomer"));
-        return false;
-    }
+    if (!contactId_)
+        return faultAt(customer_, i18n::tr("rec.pickCustomer"));
     if (!checkNumbers({amount_}))
         return false;
-    if (amount_->value().value_or(0.0) <= 0) {
-        toast(i18n::tr("rec.amountRequired"));
-        amount_->edit()->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (amount_->value().value_or(0.0) <= 0)
+        return faultAt(amount_->edit(), i18n::tr("rec.amountRequired"));
     return true;
 }
 

@@ -6,10 +6,12 @@
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
 #include "widgets/form/date_time_field.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 
 #include <QBoxLayout>
@@ -70,6 +72,7 @@ TaskDraft TaskDraft::from(const std::optional<TaskItem> &task)
     draft.assignedTo = task->assignedTo;
     // Times sent with a zone are edited, and sent back, as the models::localTime wall-clock time.
     draft.dueDate = models::localTime(task->dueDate);
+    draft.hadDueDate = draft.dueDate.has_value();
     draft.reminderAt = models::localTime(task->reminderAt);
     draft.relatedType = task->relatedEntityType.value_or(QStringLiteral("none"));
     draft.notifyBell = flagOn(task->notifyBell);
@@ -88,8 +91,11 @@ Json body(const TaskDraft &draft)
     body["status"] = draft.status;
     body["related_entity_type"] = draft.relatedType == u"none" ? Json() : Json(draft.relatedType);
     body["assigned_to"] = models::orNull(draft.assignedTo);
+    // Left out, the server keeps the old date: a cleared one goes as null.
     if (draft.dueDate)
         body["due_date"] = timeText(*draft.dueDate);
+    else if (draft.hadDueDate)
+        body["due_date"] = nullptr;
     body["reminder_at"] = draft.reminderAt ? Json(timeText(*draft.reminderAt)) : Json();
     body["notify_bell"] = draft.notifyBell ? 1 : 0;
     body["notify_sms"] = draft.notifySms ? 1 : 0;
@@ -121,6 +127,7 @@ TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
     column->setSpacing(14);
     QLabel *heading = plainLabel(i18n::tr(draft_.id ? "tasks.editTitle" : "tasks.new"), 17, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("taskFormHeading"));
+    setRouteTitle(this, heading->text());
     column->addWidget(heading);
     column->addWidget(buildFields());
     column->addWidget(buildChannels());
@@ -160,7 +167,9 @@ QWidget *TaskFormSheet::buildFields()
     title_ = new QLineEdit(draft_.title);
     title_->setObjectName(QStringLiteral("taskTitle"));
     title_->setAccessibleName(titleLabel);
-    column->addWidget(ui::labeled(titleLabel, title_));
+    QLabel *titleError = ui::errorLine(QStringLiteral("taskTitleError"));
+    form::setProblemLine(title_, titleError);
+    column->addWidget(ui::labeled(titleLabel, title_, titleError));
 
     description_ = new QPlainTextEdit(draft_.description);
     description_->setObjectName(QStringLiteral("taskDescription"));
@@ -251,7 +260,7 @@ QWidget *TaskFormSheet::buildButtons()
     save_->setObjectName(QStringLiteral("taskSave"));
     save_->setAccessibleName(save_->text());
     save_->setIcon(icons::icon(QStringLiteral("save"), Qt::white));
-    save_->setDefault(true);
+    setRoutePrimary(save_);
     connect(save_, &QPushButton::clicked, this, &TaskFormSheet::submit);
     row->addWidget(cancel_);
     row->addWidget(save_);
@@ -264,11 +273,13 @@ bool TaskFormSheet::readyToSave()
 {
     draft_.title = title_->text();
     draft_.description = description_->toPlainText();
-    if (draft_.title.trimmed().isEmpty()) {
-        SnackBar::enqueue(this, i18n::tr("tasks.titleRequired"));
-        return false;
-    }
-    return true;
+    form::FieldChecks checks;
+    checks.add(title_, [this]() -> std::optional<QString> {
+        if (!draft_.title.trimmed().isEmpty())
+            return std::nullopt;
+        return i18n::tr("tasks.titleRequired");
+    });
+    return checks.run();
 }
 
 void TaskFormSheet::submit()

@@ -29,6 +29,7 @@ struct TaskDraft {
     QString status = QStringLiteral("pending");
     std::optional<qint64> assignedTo;
     std::optional<QDateTime> dueDate;          // local time
+    bool hadDueDate = false;                   // the stored task had one: clearing it is sent
     std::optional<QDateTime> reminderAt;       // local time
     QString relatedType = QStringLiteral("none");
     bool notifyBell = true;

@@ -5,6 +5,7 @@
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "widgets/custom_fields.h"
+#include "widgets/form/field_problems.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -24,6 +25,26 @@ void CustomFieldsSection::start() { utils::detached(load(), "custom fields secti
 std::optional<CfProblem> CustomFieldsSection::validate() const
 {
     return controller_ ? controller_->validate() : std::nullopt;
+}
+
+bool CustomFieldsSection::check()
+{
+    const std::optional<CfProblem> problem = validate();
+    if (!problem)
+        return true;
+    // An input is named after its field, some with a suffix for their part.
+    const QString name = QStringLiteral("cfInput_") + problem->fieldName;
+    QWidget *input = findChild<QWidget *>(name);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (input)
+            break;
+        if (w->objectName().startsWith(name) && w->focusPolicy() != Qt::NoFocus)
+            input = w;
+    }
+    QWidget *at = input ? input : this;
+    form::showProblem(at, problem->message());
+    form::focusProblem(at);
+    return false;
 }
 
 Json CustomFieldsSection::values() const

@@ -28,6 +28,9 @@ public:
     void start();
     // The first problem of the shown fields; none while nothing is shown.
     std::optional<CfProblem> validate() const;
+    // Shows the first problem at its input the way every form shows one and
+    // focuses it; true when there is none.
+    bool check();
     // The body member "custom_fields": the stored values with the form's over them.
     Json values() const;
 

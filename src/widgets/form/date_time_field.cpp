@@ -5,10 +5,28 @@
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "utils/detached.h"
+#include "widgets/form/field_problems.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+
+namespace form {
+
+QString fieldBoxSheet(bool showsHint)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 9px;"
+                          " padding: 0 10px; min-height: 38px; text-align: left; font-weight: 400; }"
+                          "QPushButton:hover { background: %1; border-color: %4; }"
+                          "QPushButton:pressed { background: %5; }"
+                          "QPushButton:focus { border-color: %6; }"
+                          "QPushButton:disabled { background: %1; color: %7; }")
+        .arg(theme::css(T::field), theme::css(showsHint ? T::muted : T::text), theme::css(T::border),
+             theme::css(T::muted), theme::css(theme::withOpacity(T::text, 0.08)), theme::css(T::accent),
+             theme::css(T::muted));
+}
+
+} // namespace form
 
 DateTimeField::DateTimeField(const QString &objectName, const QString &label, const QString &hint,
                              std::optional<QDateTime> value, QDate first, QDate last, QWidget *parent)
@@ -22,10 +40,6 @@ DateTimeField::DateTimeField(const QString &objectName, const QString &label, co
     box_->setObjectName(objectName + QStringLiteral("Box"));
     box_->setAccessibleName(label);
     box_->setAutoDefault(false);
-    box_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 9px;"
-                                       " padding: 0 10px; min-height: 38px; text-align: left; }"
-                                       "QPushButton:focus { border-color: %3; }")
-                            .arg(theme::css(T::field), theme::css(T::border), theme::css(T::accent)));
     connect(box_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date time pick"); });
     row->addWidget(box_, 1);
     clear_ = new QPushButton;
@@ -33,6 +47,10 @@ DateTimeField::DateTimeField(const QString &objectName, const QString &label, co
     clear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
     clear_->setAccessibleName(i18n::tr(QStringLiteral("common.clearDate")) + QStringLiteral(": ") + label);
     clear_->setFlat(true);
+    clear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0;"
+                                         " min-height: 0; border-radius: 8px; }"
+                                         "QPushButton:hover, QPushButton:pressed { background: %1; }")
+                              .arg(theme::css(theme::withOpacity(T::text, 0.08))));
     clear_->setAutoDefault(false);
     clear_->setFixedWidth(34);
     connect(clear_, &QPushButton::clicked, this, [this] { setValue(std::nullopt); });
@@ -50,6 +68,9 @@ void DateTimeField::setValue(std::optional<QDateTime> value)
 void DateTimeField::present()
 {
     box_->setText(value_ ? i18n::fmtDateTime(*value_) : hint_);
+    // A marked fault keeps its outline: only the look of the box itself is renewed.
+    if (!form::hasProblem(box_))
+        box_->setStyleSheet(form::fieldBoxSheet(!value_));
     box_->setIcon(value_ ? QIcon() : icons::icon(QStringLiteral("calendar_today"), &T::muted));
     box_->setAccessibleDescription(box_->text());
     clear_->setVisible(value_.has_value());

@@ -14,6 +14,15 @@
 
 class QPushButton;
 
+namespace form {
+
+// The look of a button drawn as an input (a date box, a chooser): the field's
+// fill and text colour in every state, so neither the accent fill of buttons
+// nor their white text shows through on hover or press. A hint is muted.
+QString fieldBoxSheet(bool showsHint = false);
+
+} // namespace form
+
 class DateTimeField final : public QWidget
 {
     Q_OBJECT

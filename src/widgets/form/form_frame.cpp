@@ -5,6 +5,7 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/field_problems.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,7 +25,11 @@ public:
     {
         if (event->type() == QEvent::Show && first_) {
             QWidget *first = first_.data();
-            QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
+            // Not when the form has gone again before the turn ends.
+            QTimer::singleShot(0, first, [first] {
+                if (first->isVisible())
+                    first->setFocus(Qt::OtherFocusReason);
+            });
             first_ = nullptr;
             deleteLater();
         }
@@ -81,6 +86,7 @@ FormFrame::FormFrame(const char *objectName, FormSave::Target target, QWidget *p
     headerSave_->setLabel(i18n::tr("common.save"));
     headerSave_->setProperty("variant", QStringLiteral("text"));
     headerSave_->setMinimumWidth(qMax(headerSave_->sizeHint().width(), 72));
+    setRoutePrimary(headerSave_);
     connect(headerSave_, &QPushButton::clicked, this, &FormFrame::submit);
     lockWhileBusy(headerSave_);
 }
@@ -105,6 +111,13 @@ void FormFrame::releaseFrame()
 void FormFrame::lockWhileBusy(QPushButton *button) { form::lockWhileBusy(save_, {button}); }
 
 void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
+
+bool FormFrame::faultAt(QWidget *input, const QString &message)
+{
+    form::showProblem(input, message);
+    form::focusProblem(input);
+    return false;
+}
 
 void FormFrame::submit()
 {

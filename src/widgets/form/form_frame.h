@@ -49,6 +49,9 @@ protected:
     // A button that is off while a save runs.
     void lockWhileBusy(QPushButton *button);
     void toast(const QString &text);
+    // Shows what is wrong at `input` the way every form does, focuses it and
+    // gives false, for a check to return.
+    bool faultAt(QWidget *input, const QString &message);
 
     // Starts the save when no save runs and the form's checks pass.
     void submit();

@@ -1,9 +1,12 @@
 #include "widgets/form/form_save.h"
 
 #include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "ui/snack_bar.h"
 #include "utils/detached.h"
 
 #include <QPointer>
+#include <QWidget>
 
 FormSave::FormSave(Target target, QObject *parent) : QObject(parent), target_(std::move(target)) {}
 
@@ -50,6 +53,7 @@ QCoro::Task<> FormSave::send(Json body)
     if (!self)
         co_return;
     if (!failure) {
+        announceSaved();
         Q_EMIT saved();
         co_return;
     }
@@ -57,6 +61,19 @@ QCoro::Task<> FormSave::send(Json body)
     // Made outside the coroutine frame: GCC 12 destroys the temporaries of a ?: in one twice.
     const QString text = failureText(*failure);
     Q_EMIT failed(text);
+}
+
+// A short word that it worked, over the window the form sits in.
+void FormSave::announceSaved() const
+{
+    for (QObject *o = parent(); o; o = o->parent()) {
+        if (auto *widget = qobject_cast<QWidget *>(o)) {
+            const bool created = !isEdit() && target_.method != Method::put;
+            const QString text = !savedText_.isEmpty() ? savedText_ : i18n::tr(created ? "form.created" : "form.saved");
+            SnackBar::enqueue(widget, text, std::nullopt, std::chrono::milliseconds(2500));
+            return;
+        }
+    }
 }
 
 QString FormSave::failureText(const ApiException &failure) const

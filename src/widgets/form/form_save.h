@@ -4,6 +4,7 @@
 // always exists). While a save runs a second one is ignored and `busyChanged`
 // locks the form's buttons. The form closes only on `saved`; a refusal comes
 // as `failed` with the text to show, and everything typed stays for another try.
+// A save that worked says so in a snack bar over the form's window.
 
 #include "utils/json.h"
 
@@ -38,6 +39,9 @@ public:
     void setCheck(Check check) { check_ = std::move(check); }
     void setProceed(Proceed proceed) { proceed_ = std::move(proceed); }
     void setErrorText(ErrorText errorText) { errorText_ = std::move(errorText); }
+    // What the snack bar says after a save that worked, for a form that names
+    // its own (else "created" or "saved").
+    void setSavedText(QString text) { savedText_ = std::move(text); }
 
     bool isBusy() const { return busy_; }
     bool isEdit() const { return target_.editId.has_value(); }
@@ -56,11 +60,13 @@ private:
     QCoro::Task<> send(Json body);
     bool sendsPut() const;
     QString failureText(const ApiException &failure) const;
+    void announceSaved() const;
     void setBusy(bool busy);
 
     Target target_;
     Check check_;
     Proceed proceed_;
     ErrorText errorText_;
+    QString savedText_;
     bool busy_ = false;
 };

@@ -1,0 +1,293 @@
+// The dialog frame worked from the keyboard: the focus starts in the first
+// field, Enter in a one-line field submits, Escape closes, Tab follows the
+// order on screen and never stops on the frame, the dialog is named by its
+// title, and the focus goes back to the control that opened it.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/contacts/contact_form.h"
+#include "screens/tasks/task_form.h"
+#include "screens/tasks/task_item.h"
+#include "widgets/form/field_problems.h"
+#include "theme.h"
+#include "ui/modal_route.h"
+#include "widgets/app_dialog.h"
+#include "widgets/custom_fields.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kContacts = u"/api/v1/contacts"_s;
+const QString kTasks = u"/api/v1/tasks"_s;
+
+QString trk(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+// The dialogs under test, opened by name.
+QCoro::Task<bool> openDialog(const QString &dialog, QWidget *context)
+{
+    if (dialog == u"contact")
+        return contact_form::open(context);
+    if (dialog == u"task")
+        return task_form::open(context);
+    if (dialog == u"stored task")
+        return task_form::open(context, task_item::fromServer(test::j(R"({"id": 42, "title": "Fix the sofa"})")));
+    app_dialog::ConfirmOptions options;
+    options.title = u"Remove the line?"_s;
+    return app_dialog::showAppConfirm(context, u"It goes for good."_s, u"Remove"_s, options);
+}
+
+// Where a widget sits in the window: rows from the top, then left to right.
+// Controls side by side differ a little in height: two share a row when each
+// starts above the other's middle.
+bool before(QWidget *a, QWidget *b, QWidget *window)
+{
+    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+    const bool oneRow = ra.top() < rb.center().y() && rb.top() < ra.center().y();
+    return oneRow ? ra.left() < rb.left() : ra.top() < rb.top();
+}
+
+QString describe(QWidget *w)
+{
+    if (!w)
+        return u"(none)"_s;
+    return QString::fromLatin1(w->metaObject()->className()) + u" "_s + w->objectName() + u" '"_s
+           + w->accessibleName() + u"'"_s;
+}
+
+} // namespace
+
+class TestDialogKeys : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    QPushButton *opener_ = nullptr;
+
+    QWidget *focused() const { return QApplication::focusWidget(); }
+
+    // Opens the dialog from a focused button of the window.
+    QCoro::Task<bool> open(const QString &dialog)
+    {
+        opener_->setFocus(Qt::OtherFocusReason);
+        auto task = openDialog(dialog, opener_);
+        if (!QTest::qWaitFor([this] { return route() && route()->isVisible(); }))
+            qWarning("the dialog did not open");
+        return task;
+    }
+
+    static void expectEnded(test::Outcome<bool> outcome, bool value)
+    {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, value);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        startClient();
+        QVERIFY(signIn(u"manager"_s));
+    }
+
+    void init()
+    {
+        server->clearRoutes();
+        server->clearRequests();
+        server->onJson(GET, kContacts + u"/lead-sources"_s, test::envelope(Json::array()));
+        // A custom field arrives after the form is built, so its input is made after the buttons.
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(test::j(R"([{"id": 1, "field_name": "size",
+            "field_label": "Size", "field_type": "text", "sort_order": 1, "is_active": true}])")));
+        server->onJson(POST, kContacts, test::envelope(test::j(R"({"id": 50})")));
+        server->onJson(POST, kTasks, test::envelope(test::j(R"({"id": 51})")));
+        server->onJson(PUT, kTasks + u"/42"_s, test::envelope(test::j(R"({"id": 42})")));
+        CustomFieldsCache::clear();
+        QVERIFY(showWindow(QSize(1000, 800), test::Shown::active));
+        opener_ = new QPushButton(u"Open"_s);
+        opener_->setObjectName(u"opener"_s);
+        window->layout()->addWidget(new QPushButton(u"Elsewhere"_s));
+        place(opener_);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        test::spin(20);
+    }
+
+    void forms_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("firstField");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("savedTo");
+        QTest::newRow("contact form") << u"contact"_s << u"contactFirstName"_s << trk("contacts.new") << kContacts;
+        QTest::newRow("task form") << u"task"_s << u"taskTitle"_s << trk("tasks.new") << kTasks;
+    }
+
+    // Focus in the first field, a name from the title, Enter saves, and the
+    // focus is back on the opener once the dialog has gone.
+    void forms()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, firstField);
+        QFETCH(QString, title);
+        QFETCH(QString, savedTo);
+        auto task = open(dialog);
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), firstField);
+        QCOMPARE(route()->accessibleName(), title);
+        QTest::keyClicks(focused(), u"Ann"_s);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        expectEnded(test::await(std::move(task)), true);
+        QCOMPARE(requests(POST, savedTo).size(), 1);
+        QTRY_COMPARE(focused(), opener_);
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("contact form") << u"contact"_s;
+        QTest::newRow("task form") << u"task"_s;
+        QTest::newRow("confirm") << u"confirm"_s;
+    }
+
+    void escapeCloses()
+    {
+        QFETCH(QString, dialog);
+        auto task = open(dialog);
+        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        expectEnded(test::await(std::move(task)), false);
+        QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
+        QTRY_COMPARE(focused(), opener_);
+    }
+
+    // Tab walks every control once, in the order they stand on screen, each
+    // with a name; it never stops on the frame or on a container.
+    void tabFollowsTheScreen()
+    {
+        QFETCH(QString, dialog);
+        window->resize(1000, 1400);   // room for the whole form: nothing scrolls
+        auto task = open(dialog);
+        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        if (dialog == u"contact")
+            QTRY_VERIFY(route()->findChild<QWidget *>(u"cfInput_size"_s));
+        test::spin(50);
+        QList<QWidget *> cycle{focused()};
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (focused() == cycle.first())
+                break;
+            QVERIFY2(!cycle.contains(focused()), qPrintable(u"twice: "_s + describe(focused())));
+            cycle.append(focused());
+        }
+        QCOMPARE(focused(), cycle.first());
+        QVERIFY(cycle.size() > 1);
+        // The walk goes round once: start it at the control highest on screen.
+        const auto top = std::min_element(cycle.begin(), cycle.end(),
+                                          [this](QWidget *a, QWidget *b) { return before(a, b, window.get()); });
+        std::rotate(cycle.begin(), top, cycle.end());
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QWidget *w = cycle.at(i);
+            QVERIFY2(route()->isAncestorOf(w), qPrintable(describe(w)));
+            QVERIFY2(!w->accessibleName().trimmed().isEmpty(), qPrintable(u"unnamed: "_s + describe(w)));
+            if (i > 0)
+                QVERIFY2(before(cycle.at(i - 1), w, window.get()),
+                         qPrintable(describe(cycle.at(i - 1)) + u" then "_s + describe(w)));
+        }
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        expectEnded(test::await(std::move(task)), false);
+    }
+
+    void tabFollowsTheScreen_data() { escapeCloses_data(); }
+
+    void faultsShowTheOneWay_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("typed");   // input name, text, ...
+        QTest::addColumn<QString>("fault");       // the input at fault
+        QTest::addColumn<QString>("message");
+        QTest::newRow("contact with nothing to know it by") << u"contact"_s << QStringList{u"contactCompany"_s, u"Shop"_s}
+                                                            << u"contactFirstName"_s << trk("contacts.nameOrReach");
+        QTest::newRow("contact with a bad e-mail") << u"contact"_s
+                                                   << QStringList{u"contactLastName"_s, u"Bee"_s, u"contactEmail"_s, u"ann@"_s}
+                                                   << u"contactEmail"_s << trk("validate.email");
+        QTest::newRow("task with a blank title") << u"task"_s << QStringList{u"taskTitle"_s, u"   "_s} << u"taskTitle"_s
+                                                 << trk("tasks.titleRequired");
+    }
+
+    // Enter on a form with a fault sends nothing: the first input at fault is
+    // outlined and focused with its message under it, until it is edited.
+    void faultsShowTheOneWay()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        auto task = open(dialog);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route()->isAncestorOf(focused()));
+        for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
+            QTest::keyClicks(route()->findChild<QLineEdit *>(typed.at(i)), typed.at(i + 1));
+        QPointer<QLineEdit> input = route()->findChild<QLineEdit *>(fault);
+        QTest::keyClick(route()->findChild<QLineEdit *>(typed.first()), Qt::Key_Return);
+        QTRY_COMPARE(faultShown(input), message);
+        test::spin(50);
+        QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
+        QTest::keyClicks(input, u"x"_s);
+        QVERIFY(!form::hasProblem(input));
+        QVERIFY(!form::problemLine(input)->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        expectEnded(test::await(std::move(task)), false);
+    }
+
+    void savedSaysSo_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a new contact") << u"contact"_s << trk("form.created");
+        QTest::newRow("a stored task") << u"stored task"_s << trk("form.saved");
+    }
+
+    void savedSaysSo()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, said);
+        auto task = open(dialog);
+        QTRY_VERIFY(focused() && qobject_cast<QLineEdit *>(focused()));
+        QTest::keyClicks(focused(), u"Ann"_s);
+        QCOMPARE(snack(), QString());
+        QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+        expectEnded(test::await(std::move(task)), true);
+        QTRY_COMPARE(snack(), said);
+    }
+
+    // A question is named by its title and starts on a button; Enter presses
+    // that button, never the confirm one: a destructive answer is deliberate.
+    void confirmIsNamedAndNotConfirmedByEnter()
+    {
+        auto task = open(u"confirm"_s);
+        QCOMPARE(route()->accessibleName(), u"Remove the line?"_s);
+        QTRY_VERIFY(qobject_cast<QAbstractButton *>(focused()));
+        QVERIFY(focused()->objectName() != u"appDialogConfirm"_s);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        expectEnded(test::await(std::move(task)), false);
+        QTRY_COMPARE(focused(), opener_);
+    }
+};
+
+KELO_TEST_MAIN(TestDialogKeys)
+#include "test_dialog_keys.moc"
