@@ -17,7 +17,7 @@
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"
-#include "widgets/custom_fields.h"
+#include "custom_fields/cache.h"
 
 #include <QAbstractButton>
 #include <QApplication>
