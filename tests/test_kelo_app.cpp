@@ -131,6 +131,33 @@ private Q_SLOTS:
         QVERIFY(window->currentScreen()->isVisible());
     }
 
+    void theFirstFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<bool>("partner");
+        QTest::addColumn<bool>("windowFirst");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("login, state loaded first") << false << false << "loginEmail";
+        QTest::newRow("login, window shown first") << false << true << "loginEmail";
+        QTest::newRow("access key, state loaded first") << true << false << "accessKey";
+        QTest::newRow("access key, window shown first") << true << true << "accessKey";
+    }
+    void theFirstFieldTakesTheFocus()
+    {
+        QFETCH(bool, partner);
+        QFETCH(bool, windowFirst);
+        QFETCH(QString, field);
+        // The partner flavor without a stored partner asks for its access key.
+        prepare(partner ? AppFlavor::partner : AppFlavor::global, false, false);
+        if (windowFirst)
+            openWindow();
+        test::await(state->init());
+        if (!windowFirst)
+            openWindow();
+        auto *edit = window->findChild<QLineEdit *>(field);
+        QVERIFY(edit && edit->isVisible());
+        QTRY_COMPARE(window->focusWidget(), edit);
+    }
+
     void aScreenSurvivesChangesOfTheSameKind()
     {
         prepare(AppFlavor::global, false, false);

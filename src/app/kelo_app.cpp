@@ -83,7 +83,9 @@ private:
         screen_ = screenFor(view);
         layout_->addWidget(screen_);
         screen_->show();   // added to a window that may be on screen already
-        screen_->setFocus();
+        // A screen that focused its first field when shown keeps it there.
+        if (!screen_->isAncestorOf(window()->focusWidget()))
+            screen_->setFocus();
     }
 
     AppState &state_;
