@@ -1,5 +1,6 @@
 // The paged list loader without widgets: the latest page wins with the query
-// of the moment it runs, failures keep the rows, and every page of a scope.
+// of the moment it runs, failures keep the rows, pages replace or add to the
+// rows, and every page of a scope.
 #include "await.h"
 #include "fake_server.h"
 #include "session_fixtures.h"
@@ -49,7 +50,19 @@ QList<qint64> idsOf(const QList<Json> &rows)
     return ids;
 }
 
+// `rows` rows on the server, `limit` to a page, paged by the request's "page".
+test::ScriptedReply servedPage(const test::RecordedRequest &r, int rows, int limit, int delayMs = 0)
+{
+    const int page = r.queryValue(u"page"_s).toInt();
+    QList<Json> shown;
+    for (int id = (page - 1) * limit + 1; id <= qMin(rows, page * limit); ++id)
+        shown.append(rowOf(id));
+    return test::ScriptedReply::json(pageReply(shown, page, qMax(1, (rows + limit - 1) / limit))).delayed(delayMs);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListLoader::Paging)
 
 class TestListLoader : public QObject
 {
@@ -103,6 +116,73 @@ private Q_SLOTS:
             QCOMPARE(sent.at(i).queryValue(u"page"_s), QString::number(i + 1));
             QCOMPARE(sent.at(i).queryValue(u"limit"_s), u"3"_s);
         }
+    }
+
+    // The loads in turn (the last one watched while on its way) and what each
+    // paging makes of the rows: 7 rows on the server, 3 to a page.
+    void pagingKeepsOrReplacesRows_data()
+    {
+        QTest::addColumn<ListLoader::Paging>("paging");
+        QTest::addColumn<QList<int>>("loads");
+        QTest::addColumn<QList<qint64>>("whileLast");   // the rows while the last load runs
+        QTest::addColumn<QList<qint64>>("rows");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<int>("requests");
+        using P = ListLoader::Paging;
+        const QList<qint64> all{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("replace") << P::replace << QList<int>{1, 2} << QList<qint64>{1, 2, 3}
+                                 << QList<qint64>{4, 5, 6} << 2 << true << 2;
+        QTest::newRow("append to the end") << P::append << QList<int>{1, 2, 3} << QList<qint64>{1, 2, 3, 4, 5, 6}
+                                           << all << 3 << false << 3;
+        QTest::newRow("append starts over on page 1")
+            << P::append << QList<int>{1, 2, 1} << QList<qint64>{} << QList<qint64>{1, 2, 3} << 1 << true << 3;
+        QTest::newRow("every page") << P::every << QList<int>{1} << QList<qint64>{} << all << 1 << false << 3;
+        QTest::newRow("every page, read again") << P::every << QList<int>{1, 1} << QList<qint64>{} << all << 1 << false
+                                                << 6;
+    }
+
+    void pagingKeepsOrReplacesRows()
+    {
+        QFETCH(ListLoader::Paging, paging);
+        QFETCH(QList<int>, loads);
+        QFETCH(QList<qint64>, whileLast);
+        QFETCH(QList<qint64>, rows);
+        QFETCH(int, page);
+        QFETCH(bool, hasMore);
+        QFETCH(int, requests);
+        server->respond(GET, kServed, [](const test::RecordedRequest &r) { return servedPage(r, 7, 3, 50); });
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; }, u"data"_s,
+                          paging);
+        for (qsizetype i = 0; i + 1 < loads.size(); ++i)
+            QVERIFY(test::await(loader.load(loads.at(i))).ok());
+        auto last = loader.load(loads.last());
+        QVERIFY(loader.isLoading());
+        QCOMPARE(idsOf(loader.rows()), whileLast);
+        QVERIFY(test::await(std::move(last)).ok());
+        QCOMPARE(idsOf(loader.rows()), rows);
+        QCOMPARE(loader.page(), page);
+        QCOMPARE(loader.hasMore(), hasMore);
+        QCOMPARE(server->requestsTo(GET, kServed).size(), requests);
+    }
+
+    // The next page is asked for once while a load runs, and never past the last page.
+    void nextPageOnceEach()
+    {
+        server->respond(GET, kServed, [](const test::RecordedRequest &r) { return servedPage(r, 7, 3, 50); });
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; }, u"data"_s,
+                          ListLoader::Paging::append);
+        QVERIFY(test::await(loader.load(1)).ok());
+        for (int round = 0; round < 4; ++round) {
+            loader.startNext();
+            loader.startNext();
+            QVERIFY(QTest::qWaitFor([&loader] { return !loader.isLoading(); }));
+        }
+        QStringList pages;
+        for (const auto &r : server->requestsTo(GET, kServed))
+            pages.append(r.queryValue(u"page"_s));
+        QCOMPARE(pages, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(loader.rows().size(), 7);
     }
 
     void everyPageRefusesRowsThatAreNoObjects()

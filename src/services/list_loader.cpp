@@ -4,8 +4,8 @@
 
 #include <utility>
 
-ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey)
-    : path_(std::move(path)), queryOf_(std::move(queryOf)), dataKey_(std::move(dataKey)),
+ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey, Paging paging)
+    : path_(std::move(path)), queryOf_(std::move(queryOf)), dataKey_(std::move(dataKey)), paging_(paging),
       loads_([this] { notify(); })
 {
 }
@@ -13,6 +13,12 @@ ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey)
 QCoro::Task<> ListLoader::load(int page) { return loads_.run(loadOf(page)); }
 
 void ListLoader::start(int page) { loads_.start(loadOf(page), "list load"); }
+
+void ListLoader::startNext()
+{
+    if (!isLoading() && hasMore())
+        start(page_ + 1);
+}
 
 utils::LatestLoad::Load ListLoader::loadOf(int page)
 {
@@ -22,10 +28,18 @@ utils::LatestLoad::Load ListLoader::loadOf(int page)
 QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
 {
     error_.reset();
+    if (paging_ == Paging::every || (paging_ == Paging::append && page == 1))
+        startOver();
     notify();
     Json reply;
+    QList<Json> every;
     try {
-        reply = co_await ApiClient::instance().get(path_, queryOf_(page));
+        if (paging_ == Paging::every) {
+            const std::function<bool()> alive = [ticket] { return ticket.current(); };
+            every = co_await readEvery(path_, queryOf_, kMaxPages, alive);
+        } else {
+            reply = co_await ApiClient::instance().get(path_, queryOf_(page));
+        }
     } catch (const ApiException &e) {
         if (ticket.current()) {
             error_ = e.error;
@@ -36,10 +50,24 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
     // A newer load was asked for meanwhile (or the list is gone): this reply is stale.
     if (!ticket.current())
         co_return;
-    takeIn(reply, page);
+    if (paging_ == Paging::every) {
+        rows_ = std::move(every);
+        total_ = rows_.size();
+        page_ = 1;
+    } else {
+        takeIn(reply, page);
+    }
     notify();
     if (afterLoad)
         co_await afterLoad();
+}
+
+void ListLoader::startOver()
+{
+    rows_.clear();
+    page_ = 0;
+    pages_ = 1;
+    total_ = 0;
 }
 
 void ListLoader::takeIn(const Json &reply, int page)
@@ -52,12 +80,12 @@ void ListLoader::takeIn(const Json &reply, int page)
     if (!pagination.is_null() && !pagination.is_object())
         throw models::FormatError("pagination is not an object");
 
-    QList<Json> rows;
+    if (paging_ == Paging::replace)
+        rows_.clear();
     for (const Json &row : list) {
         if (row.is_object())
-            rows.append(row);
+            rows_.append(row);
     }
-    rows_ = std::move(rows);
     if (pagination.is_object()) {
         page_ = int(models::asInt(models::member(pagination, "page"), page));
         pages_ = int(models::asInt(models::member(pagination, "pages"), 1));
@@ -78,13 +106,22 @@ void ListLoader::notify() const
 QCoro::Task<QList<Json>> ListLoader::everyPage(QString path, Query query, int limit, int maxPages,
                                               QPointer<QObject> owner)
 {
-    QList<Json> rows;
-    for (int page = 1; page <= maxPages; ++page) {
+    QueryOf queryOf = [query = std::move(query), limit](int page) {
         Query pageQuery = query;
         pageQuery.append({QStringLiteral("page"), QString::number(page)});
         pageQuery.append({QStringLiteral("limit"), QString::number(limit)});
-        const Json reply = co_await ApiClient::instance().get(path, pageQuery);
-        if (!owner)
+        return pageQuery;
+    };
+    return readEvery(std::move(path), std::move(queryOf), maxPages, [owner] { return !owner.isNull(); });
+}
+
+QCoro::Task<QList<Json>> ListLoader::readEvery(QString path, QueryOf queryOf, int maxPages,
+                                              std::function<bool()> alive)
+{
+    QList<Json> rows;
+    for (int page = 1; page <= maxPages; ++page) {
+        const Json reply = co_await ApiClient::instance().get(path, queryOf(page));
+        if (!alive())
             co_return rows;
         const Json &list = models::optionalList(reply, "data");
         for (const Json &row : list) {

@@ -1,7 +1,7 @@
 #pragma once
-// A paged server list without widgets: the rows of one page of a REST path at
-// a time, the latest reply winning (utils::LatestLoad), and every page of a
-// scope read at once.
+// A paged server list without widgets: the rows of a REST path page by page,
+// the latest reply winning (utils::LatestLoad), and every page of a scope read
+// at once.
 
 #include "api/api_client.h"
 #include "utils/json.h"
@@ -21,7 +21,17 @@ public:
     // The whole query of a page, asked when its load runs (the filters of that moment).
     using QueryOf = std::function<Query(int page)>;
 
-    ListLoader(QString path, QueryOf queryOf, QString dataKey = QStringLiteral("data"));
+    // What a load does with the rows already there.
+    enum class Paging {
+        replace,   // its page takes their place
+        append,    // page 1 starts over, every later page is added to them
+        every,     // it starts over and reads every page (at most kMaxPages) as one
+    };
+    // A guard against a server that never reports its last page.
+    static constexpr int kMaxPages = 200;
+
+    ListLoader(QString path, QueryOf queryOf, QString dataKey = QStringLiteral("data"),
+               Paging paging = Paging::replace);
 
     // Runs after every change of what the getters return.
     std::function<void()> changed;
@@ -34,6 +44,9 @@ public:
     QCoro::Task<> load(int page);
     // As load(), awaited by nobody: a failure is logged.
     void start(int page);
+    // Starts the page after the last one loaded, once: nothing while a load
+    // runs (it brings rows anyway) or when no page remains.
+    void startNext();
 
     // The rows of every page of `query`, `limit` to a page, at most `maxPages`
     // pages; a row that is not an object fails the read. Stops early once `owner` is gone.
@@ -44,18 +57,25 @@ public:
     int page() const { return page_; }
     int pages() const { return pages_; }
     qint64 total() const { return total_; }
+    // A page after the last one loaded remains (as for a list started over, waiting for its first page).
+    bool hasMore() const { return page_ < pages_; }
     bool isLoading() const { return loads_.isRunning(); }
     std::optional<QString> error() const { return error_; }
 
 private:
     utils::LatestLoad::Load loadOf(int page);
     QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
+    void startOver();
     void takeIn(const Json &reply, int page);
     void notify() const;
+    // Stops early, with the rows read so far, once `alive` turns false.
+    static QCoro::Task<QList<Json>> readEvery(QString path, QueryOf queryOf, int maxPages,
+                                              std::function<bool()> alive);
 
     QString path_;
     QueryOf queryOf_;
     QString dataKey_;
+    Paging paging_;
     QList<Json> rows_;
     int page_ = 1;
     int pages_ = 1;

@@ -1,14 +1,12 @@
 #include "screens/tasks/tasks_screen.h"
 
 #include "i18n/i18n.h"
-#include "models/paged.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/tasks/task_form.h"
 #include "screens/tasks/task_item.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/task_view_sheet.h"
-#include "services/list_loader.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -29,16 +27,12 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <exception>
 
 namespace {
 
 const QString kTasksPath = QStringLiteral("/tasks");
 const QString kPageLimit = QStringLiteral("50");
-constexpr int kOverdueLimit = 100;
-// A guard against a server that never reports its last page.
-constexpr int kMaxOverduePages = 200;
-
+const QString kOverdueLimit = QStringLiteral("100");
 
 QString taskPath(qint64 id) { return kTasksPath + QLatin1Char('/') + QString::number(id); }
 
@@ -52,20 +46,6 @@ const char *titleKey(TaskView view)
     case TaskView::all: break;
     }
     return "nav.tasks.internal";
-}
-
-// Every page of the scope, keeping the overdue tasks. It stops early when the
-// screen is gone.
-QCoro::Task<QList<TaskItem>> fetchOverdue(Query scope, QDateTime now, QPointer<QObject> owner)
-{
-    const QList<Json> rows = co_await ListLoader::everyPage(kTasksPath, scope, kOverdueLimit, kMaxOverduePages, owner);
-    QList<TaskItem> overdue;
-    for (const Json &row : rows) {
-        TaskItem task = task_item::fromServer(row);
-        if (task.isOverdue(now))
-            overdue.append(std::move(task));
-    }
-    co_return overdue;
 }
 
 // The counters: their key, and the status each one counts (none: all).
@@ -106,7 +86,10 @@ QCoro::Task<qint64> countTasks(Query query)
 } // namespace
 
 TasksScreen::TasksScreen(TaskView view, QWidget *parent, schedule_calendar::Clock clock)
-    : QWidget(parent), view_(view), clock_(std::move(clock)), listLoads_([this] { present(); })
+    : QWidget(parent), view_(view), clock_(std::move(clock)),
+      // The overdue view reads every page of its scope at once; the others add page after page.
+      loader_(kTasksPath, [this](int page) { return pageQuery(page); }, QStringLiteral("data"),
+              view == TaskView::overdue ? ListLoader::Paging::every : ListLoader::Paging::append)
 {
     setObjectName(QStringLiteral("tasksScreen"));
     auto *column = new QVBoxLayout(this);
@@ -118,6 +101,10 @@ TasksScreen::TasksScreen(TaskView view, QWidget *parent, schedule_calendar::Cloc
     stack_->addWidget(buildContent());
     stack_->addWidget(buildErrorView());
     column->addWidget(stack_, 1);
+    loader_.changed = [this] {
+        takeRows();
+        present();
+    };
     refreshAll();
 }
 
@@ -150,7 +137,7 @@ Query TasksScreen::pageQuery(int page) const
 {
     Query query = scopeQuery();
     query.append({QStringLiteral("page"), QString::number(page)});
-    query.append({QStringLiteral("limit"), kPageLimit});
+    query.append({QStringLiteral("limit"), view_ == TaskView::overdue ? kOverdueLimit : kPageLimit});
     if (view_ == TaskView::completed)
         query.append({QStringLiteral("status"), QStringLiteral("completed")});
     else if (showStatusChips() && statusFilter_)
@@ -169,56 +156,10 @@ void TasksScreen::refreshAll()
 
 void TasksScreen::fetch(bool reset)
 {
-    // The next page is asked for once: the load running brings rows anyway.
-    if (!reset && listLoads_.isRunning())
-        return;
-    listLoads_.start([this, reset](utils::LatestLoad::Ticket ticket) { return fetchPage(reset, std::move(ticket)); },
-                     "task list");
-}
-
-QCoro::Task<> TasksScreen::fetchPage(bool reset, utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    if (reset) {
-        error_.reset();
-        page_ = 0;
-        pages_ = 1;
-        tasks_.clear();
-    }
-    present();
-    const bool overdue = view_ == TaskView::overdue;
-    const Query scope = scopeQuery();
-    const Query query = pageQuery(page_ + 1);
-    std::optional<Paged<TaskItem>> paged;
-    std::optional<QString> apiError;
-    std::exception_ptr failure;
-    try {
-        if (overdue) {
-            paged.emplace();
-            paged->items = co_await fetchOverdue(scope, now(), self.data());
-        } else {
-            const Json reply = co_await ApiClient::instance().get(kTasksPath, query);
-            paged = Paged<TaskItem>::fromJson(reply, &task_item::fromServer);
-        }
-    } catch (const ApiException &e) {
-        apiError = e.error;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A reset was asked for meanwhile: this reply belongs to the old filters.
-    if (!self || !ticket.current())
-        co_return;
-    lastFailed_ = apiError.has_value();
-    if (apiError) {
-        error_ = apiError;
-    } else if (paged) {
-        tasks_.append(paged->items);
-        // The overdue view has read every page already.
-        page_ = overdue ? 1 : int(paged->page);
-        pages_ = overdue ? 1 : int(paged->pages);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (reset)
+        loader_.start(1);
+    else
+        loader_.startNext();
 }
 
 QCoro::Task<> TasksScreen::loadStats(utils::LatestLoad::Ticket ticket)
@@ -482,10 +423,24 @@ QWidget *TasksScreen::buildContent()
 
 // ---- Showing -----------------------------------------------------------------------------------
 
+void TasksScreen::takeRows()
+{
+    // The overdue view keeps only the tasks past due.
+    const bool overdue = view_ == TaskView::overdue;
+    const QDateTime current = now();
+    tasks_.clear();
+    for (const Json &row : loader_.rows()) {
+        TaskItem task = task_item::fromServer(row);
+        if (!overdue || task.isOverdue(current))
+            tasks_.append(std::move(task));
+    }
+}
+
 void TasksScreen::present()
 {
-    const bool failedEmpty = error_ && tasks_.isEmpty();
-    errorText_->setText(error_.value_or(QString()));
+    const std::optional<QString> error = loader_.error();
+    const bool failedEmpty = error && tasks_.isEmpty();
+    errorText_->setText(error.value_or(QString()));
     stack_->setCurrentIndex(failedEmpty ? 1 : 0);
 
     const QDateTime current = now();
@@ -506,9 +461,9 @@ void TasksScreen::present()
 
     TaskListBody body;
     body.tasks = tasks_;
-    body.loading = listLoads_.isRunning();
-    body.hasMore = page_ < pages_;
-    body.failed = lastFailed_;
+    body.loading = loader_.isLoading();
+    body.hasMore = loader_.hasMore();
+    body.failed = error.has_value();
     body.canEdit = AppState::userCan(QStringLiteral("tasks.edit"));
     body.canDelete = AppState::userCan(QStringLiteral("tasks.delete"));
     body.showStatus = view_ != TaskView::completed;

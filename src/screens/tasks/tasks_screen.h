@@ -14,6 +14,7 @@
 
 #include "api/api_client.h"
 #include "models/task.h"
+#include "services/list_loader.h"
 #include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
@@ -40,11 +41,11 @@ public:
     explicit TasksScreen(TaskView view, QWidget *parent = nullptr, schedule_calendar::Clock clock = {});
 
     TaskView view() const { return view_; }
-    bool isLoading() const { return listLoads_.isRunning(); }
+    bool isLoading() const { return loader_.isLoading(); }
     const QList<TaskItem> &tasks() const { return tasks_; }
-    int page() const { return page_; }
-    int pages() const { return pages_; }
-    std::optional<QString> error() const { return error_; }
+    int page() const { return loader_.page(); }
+    int pages() const { return loader_.pages(); }
+    std::optional<QString> error() const { return loader_.error(); }
     // Empty until the first counter run has ended.
     const QHash<QString, qint64> &stats() const { return stats_; }
 
@@ -60,7 +61,6 @@ private:
     Query scopeQuery() const;
     Query pageQuery(int page) const;
 
-    QCoro::Task<> fetchPage(bool reset, utils::LatestLoad::Ticket ticket);
     QCoro::Task<> loadStats(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> openForm(std::optional<TaskItem> task);
     QCoro::Task<> viewTask(TaskItem task);
@@ -73,21 +73,18 @@ private:
     QWidget *buildErrorView();
     QWidget *buildContent();
     QWidget *buildFilterRow();
+    void takeRows();
     void present();
     void presentStats();
 
     TaskView view_;
     schedule_calendar::Clock clock_;
-    QList<TaskItem> tasks_;
-    int page_ = 0;
-    int pages_ = 1;
-    std::optional<QString> error_;   // cleared only by a reset
-    bool lastFailed_ = false;        // the newest page load failed: its loader row waits for a retry
+    QList<TaskItem> tasks_;   // the loader's rows, read
     std::optional<QString> statusFilter_;
     std::optional<QString> priorityFilter_;
     std::optional<qint64> assigneeFilter_;
     QHash<QString, qint64> stats_;
-    utils::LatestLoad listLoads_;
+    ListLoader loader_;
     utils::LatestLoad statsLoads_;
 
     QStackedWidget *stack_ = nullptr;
