@@ -13,7 +13,9 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "nav/app_nav.h"
+#include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
 #include "screens/customers/request_form.h"
@@ -109,13 +111,16 @@ QString faultOfName(const QString &name)
 }
 
 // A widget that acts on a click: it shows the hand cursor, or takes the focus
-// by Tab without being a scroll area (which takes it to scroll by keys).
+// by Tab without being a scroll area (which takes it to scroll by keys) or
+// handing it on to a proxy (a tab widget's bar), which is met on its own.
 bool looksClickable(const QWidget *widget)
 {
     if (!widget || !widget->isEnabled())
         return false;
     const bool handCursor = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
-    return handCursor || ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractScrollArea *>(widget));
+    return handCursor
+           || ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()
+               && !qobject_cast<const QAbstractScrollArea *>(widget));
 }
 
 QString objectPath(const QObject *object)
@@ -348,6 +353,14 @@ private Q_SLOTS:
         add("status picker", [](QWidget *c) {
             return awaitDiscarding(pickers::pickStatus(c, u"Status"_s, {u"pending"_s, u"completed"_s}));
         });
+        add("customer card", [](QWidget *c) { return customer_card::open(c, 101); });
+        add("category purchase", [](QWidget *c) {
+            CdbCategory category;
+            category.id = 1;
+            category.name = u"Retail"_s;
+            category.companiesCount = 12;
+            return CategoryBuyDialog::present(c, category, 500, [] {});
+        });
     }
 
     void dialogs()
@@ -357,10 +370,13 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         settle();
         const Walk walk = walkScreen(route());
+        // A reader announces the dialog itself by its title.
+        const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
     }
 
     // The sign-in screen, before the shell.
