@@ -35,6 +35,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <functional>
@@ -377,6 +378,44 @@ private Q_SLOTS:
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
+    }
+
+    void recordStatusCaption_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("request") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openRequestForm(c, std::nullopt));
+        }) << u"req-status"_s;
+        QTest::newRow("order") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openOrderForm(c, std::nullopt));
+        }) << u"order-status"_s;
+        QTest::newRow("delivery") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openDeliveryForm(c, std::nullopt));
+        }) << u"deliv-status"_s;
+    }
+
+    // A record form's status box is labelled by its caption: a reader on Linux
+    // names a combo box by its label, its own name being its value.
+    void recordStatusCaption()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, prefix);
+        QCoro::Task<> shown = open(shell_);
+        QTRY_VERIFY(route());
+        settle();
+        QComboBox *box = nullptr;
+        for (auto *candidate : route()->findChildren<QComboBox *>()) {
+            if (candidate->objectName().startsWith(prefix) && candidate->isVisibleTo(route()))
+                box = candidate;
+        }
+        QVERIFY(box);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        const auto labels = iface->relations(QAccessible::Label);
+        const QString caption = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+        closeRoutes();
+        test::await(std::move(shown));
+        QCOMPARE(caption, i18n::tr(u"common.status"_s));
     }
 
     // The sign-in screen, before the shell.
