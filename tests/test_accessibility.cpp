@@ -13,7 +13,9 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "nav/app_nav.h"
+#include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
 #include "screens/customers/request_form.h"
@@ -33,6 +35,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <functional>
@@ -109,13 +112,16 @@ QString faultOfName(const QString &name)
 }
 
 // A widget that acts on a click: it shows the hand cursor, or takes the focus
-// by Tab without being a scroll area (which takes it to scroll by keys).
+// by Tab without being a scroll area (which takes it to scroll by keys) or
+// handing it on to a proxy (a tab widget's bar), which is met on its own.
 bool looksClickable(const QWidget *widget)
 {
     if (!widget || !widget->isEnabled())
         return false;
     const bool handCursor = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
-    return handCursor || ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractScrollArea *>(widget));
+    return handCursor
+           || ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()
+               && !qobject_cast<const QAbstractScrollArea *>(widget));
 }
 
 QString objectPath(const QObject *object)
@@ -348,6 +354,14 @@ private Q_SLOTS:
         add("status picker", [](QWidget *c) {
             return awaitDiscarding(pickers::pickStatus(c, u"Status"_s, {u"pending"_s, u"completed"_s}));
         });
+        add("customer card", [](QWidget *c) { return customer_card::open(c, 101); });
+        add("category purchase", [](QWidget *c) {
+            CdbCategory category;
+            category.id = 1;
+            category.name = u"Retail"_s;
+            category.companiesCount = 12;
+            return CategoryBuyDialog::present(c, category, 500, [] {});
+        });
     }
 
     void dialogs()
@@ -357,10 +371,51 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         settle();
         const Walk walk = walkScreen(route());
+        // A reader announces the dialog itself by its title.
+        const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
+    }
+
+    void recordStatusCaption_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("request") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openRequestForm(c, std::nullopt));
+        }) << u"req-status"_s;
+        QTest::newRow("order") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openOrderForm(c, std::nullopt));
+        }) << u"order-status"_s;
+        QTest::newRow("delivery") << Opener([](QWidget *c) {
+            return awaitDiscarding(record_forms::openDeliveryForm(c, std::nullopt));
+        }) << u"deliv-status"_s;
+    }
+
+    // A record form's status box is labelled by its caption: a reader on Linux
+    // names a combo box by its label, its own name being its value.
+    void recordStatusCaption()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, prefix);
+        QCoro::Task<> shown = open(shell_);
+        QTRY_VERIFY(route());
+        settle();
+        QComboBox *box = nullptr;
+        for (auto *candidate : route()->findChildren<QComboBox *>()) {
+            if (candidate->objectName().startsWith(prefix) && candidate->isVisibleTo(route()))
+                box = candidate;
+        }
+        QVERIFY(box);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        const auto labels = iface->relations(QAccessible::Label);
+        const QString caption = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+        closeRoutes();
+        test::await(std::move(shown));
+        QCOMPARE(caption, i18n::tr(u"common.status"_s));
     }
 
     // The sign-in screen, before the shell.

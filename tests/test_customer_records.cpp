@@ -29,7 +29,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QTableView>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -72,6 +75,15 @@ private:
     bool had_;
     QByteArray saved_;
 };
+
+QMenu *shownMenu(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible() && menu->objectName() == name)
+            return menu;
+    }
+    return nullptr;
+}
 
 const QStringList kAllRights = {u"requests.create"_s,     u"requests.edit"_s,     u"requests.delete"_s,
                                 u"orders.create"_s,       u"orders.edit"_s,       u"orders.delete"_s,
@@ -513,6 +525,46 @@ private Q_SLOTS:
         QTRY_COMPARE(listRequests().size(), 1 + deletes);
         // The figures over the list count the records again with it.
         QTRY_COMPARE(server->requestsTo(GET, pathOf(RecordKind::orders) + u"/stats"_s).size(), 1 + deletes);
+    }
+
+    void menuOpensBesideItsRow_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("from the keyboard") << false;
+        QTest::newRow("by the mouse") << true;
+    }
+
+    // The record menu opened from the keyboard stands under the current row, not at a far pointer.
+    void menuOpensBesideItsRow()
+    {
+        QFETCH(bool, byMouse);
+        rows = test::j(R"([{"id": 1, "status": "pending"}, {"id": 2, "status": "pending"}])");
+        open(RecordKind::requests);
+        QTableView *view = screen->list()->table()->middlePart();
+        QCursor::setPos(window->mapToGlobal(QPoint(500, 30)));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Menu);
+        QMenu *rowMenu = nullptr;
+        QTRY_VERIFY((rowMenu = shownMenu(u"tableRowMenu"_s)));
+        QAction *more = nullptr;
+        for (QAction *action : rowMenu->actions()) {
+            if (action->text() == text("common.actions"))
+                more = action;
+        }
+        QVERIFY(more);
+        if (byMouse)
+            QTest::mouseClick(rowMenu, Qt::LeftButton, {}, rowMenu->actionGeometry(more).center());
+        else
+            more->trigger();
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = shownMenu(u"recordRowMenu"_s)));
+        const QPoint expected = byMouse ? QCursor::pos() : view->viewport()->mapToGlobal(QPoint(0, 2 * view->rowHeight(0)));
+        QVERIFY2((menu->pos() - expected).manhattanLength() <= 4,
+                 qPrintable(u"%1,%2 not %3,%4"_s.arg(menu->x()).arg(menu->y()).arg(expected.x()).arg(expected.y())));
+        menu->close();
+        rowMenu->close();
     }
 
     void viewOpensTheDetail_data()

@@ -1,5 +1,7 @@
 #include "ui/file_dialogs.h"
 
+#include "ui/window_fit.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -40,6 +42,8 @@ QCoro::Task<QStringList> runDialog(QWidget *parent, QFileDialog::AcceptMode mode
     dialog->setFileMode(fileMode);
     if (mode == QFileDialog::AcceptSave)
         dialog->setDefaultSuffix(QFileInfo(fileName).suffix());
+    // A small screen gets the dialog whole, not running off its edges.
+    window_fit::place(dialog, dialog->size());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -259,6 +260,14 @@ void ModalRoute::takeTitle()
         const QVariant title = w->property(kTitleProperty);
         if (title.isValid() && !title.toString().isEmpty()) {
             setAccessibleName(title.toString());
+            return;
+        }
+    }
+    // Untitled content is named by its heading: the first text it shows.
+    for (const QLabel *label : findChildren<QLabel *>()) {
+        const QString text = label->text().trimmed();
+        if (!text.isEmpty() && label->textFormat() != Qt::RichText && label->isVisibleTo(this)) {
+            setAccessibleName(text);
             return;
         }
     }

@@ -63,6 +63,8 @@ void PageHeader::setTitle(const QString &title)
 {
     title_->setText(title);
     setAccessibleName(title);
+    if (!title.isEmpty())
+        setRouteTitle(this, title);
 }
 
 void PageHeader::setSubtitle(const QString &subtitle)

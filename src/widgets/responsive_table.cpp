@@ -578,6 +578,14 @@ protected:
         owner_->d_->focused = false;
         owner_->repaintParts();
     }
+    // The keyboard's spot is the current row, for what opens beside it (a menu).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        const int row = owner_->d_->currentRow;
+        if (query != Qt::ImCursorRectangle || row < 0)
+            return QTableView::inputMethodQuery(query);
+        return QRect(viewport()->mapTo(this, QPoint(0, rowViewportPosition(row))), QSize(viewport()->width(), rowHeight(row)));
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos().y()) : owner_->d_->currentRow;

@@ -11,12 +11,12 @@
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -139,7 +139,7 @@ QWidget *CustomerRecordsScreen::buildRecordList()
     const auto openMenu = [this](const Json &row) {
         QMenu *menu = rowMenu(row);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(QCursor::pos());
+        menu->popup(ui::menuPosition());
     };
     EntityListOptions options;
     options.title = i18n::tr(titleKey(kind_));

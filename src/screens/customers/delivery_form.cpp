@@ -150,7 +150,7 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
     status_ = new StatusChoice(QStringLiteral("deliv-status"), kDeliveryStatuses,
                                kDeliveryStatuses.contains(word) ? word : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("recf.deliveryType"), typeBox_), ui::labeled(i18n::tr("common.status"), status_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("recf.deliveryType"), typeBox_), status_}));
 
     // Hidden for other types, but its text is still sent.
     serviceType_ = text("deliveryServiceType", "deliv.serviceType", "service_type");

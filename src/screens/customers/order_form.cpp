@@ -152,7 +152,7 @@ QWidget *OrderFormScreen::buildBody()
     status_ = new StatusChoice(QStringLiteral("order-status"), kOrderStatuses,
                                record_ ? record_->status : QStringLiteral("pending"),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
-    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("rec.orderType"), typeBox_), ui::labeled(i18n::tr("common.status"), status_)}));
+    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("rec.orderType"), typeBox_), status_}));
 
     assignee_ = new AssigneeChoice("orderAssignee",
                                    record_ ? asIntOrNull(member(record_->raw, "assigned_to")) : signedInUser());

@@ -7,6 +7,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/form/date_time_field.h"
 #include "widgets/form/field_problems.h"
@@ -307,12 +308,16 @@ void StatusChoice::build()
         });
     }
     if (box_) {
-        delete layout()->replaceWidget(box_, box);
+        delete field_->layout()->replaceWidget(box_, box);
         box_->hide();
         box_->deleteLater();
     } else {
-        layout()->addWidget(box);
+        field_ = ui::labeled(i18n::tr(QStringLiteral("common.status")), box);
+        layout()->addWidget(field_);
     }
+    // The caption stands beside the control it names: a reader on Linux names a combo box by it.
+    if (auto *caption = field_->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        caption->setBuddy(box);
     box_ = box;
 }
 

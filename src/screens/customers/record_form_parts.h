@@ -125,7 +125,8 @@ private:
 // The status of a request, order or delivery. While the company's own
 // statuses are not loaded it offers the built-in words (control
 // "<prefix>-fallback"); once they arrive a fresh control "<prefix>-dyn" offers
-// them, and the configured id chosen at that moment stays selected.
+// them, and the configured id chosen at that moment stays selected. It shows
+// its own caption, the buddy of whichever control it holds.
 class StatusChoice final : public QWidget
 {
     Q_OBJECT
@@ -156,6 +157,7 @@ private:
     bool known_ = false;   // the company's statuses were loaded (maybe none)
     std::optional<QString> configuredId_;
     QList<Json> configured_;
+    QWidget *field_ = nullptr;   // the caption over the control
     QComboBox *box_ = nullptr;
 };
 

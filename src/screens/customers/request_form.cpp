@@ -105,7 +105,7 @@ QWidget *RequestFormScreen::buildBody()
                                offered(kStatusWords, r.status, QStringLiteral("pending")),
                                statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
     assignee_ = new AssigneeChoice("requestAssignee", asIntOrNull(member(r.raw, "assigned_to")));
-    column->addWidget(form::sideBySide({ui::labeled(i18n::tr("common.status"), status_), ui::labeled(i18n::tr("recf.assignedTo"), assignee_)}));
+    column->addWidget(form::sideBySide({status_, ui::labeled(i18n::tr("recf.assignedTo"), assignee_)}));
 
     desiredDate_ = new DateField("requestDesiredDate", i18n::tr("req.desiredDate"), dayText(r.desiredDate),
                                  &DateField::aroundFieldDay);
