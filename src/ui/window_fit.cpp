@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace window_fit {
 
@@ -31,7 +32,14 @@ void place(QWidget *window, QSize preferred)
         window->resize(preferred);
         return;
     }
-    window->setGeometry(fit(preferred, window->minimumSize(), screen->availableGeometry()));
+    QRect area = screen->availableGeometry();
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // A framed window's frame must fit too; it is known once the native window exists.
+        window->winId();
+        if (const QWindow *handle = window->windowHandle())
+            area = area.marginsRemoved(handle->frameMargins());
+    }
+    window->setGeometry(fit(preferred, window->minimumSize(), area));
 }
 
 } // namespace window_fit
