@@ -657,10 +657,8 @@ QCoro::Task<> LoginScreen::submit()
     QString failure;
     try {
         co_await AppState::instance()->login(email_->text().trimmed(), password_->text());
-    } catch (const std::exception &e) {
-        failure = failureText(e);
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = caughtFailureText();
     }
     if (!self)
         co_return;
