@@ -562,10 +562,7 @@ QList<CalEvent> DashboardScreen::events() const
         events.append({*task->dueDate, task->title, false, QStringLiteral("task_alt"), !task->isOpen(),
                        task->isOverdue(at), false, task});
     }
-    for (const ActionPtr &action : actions_) {
-        if (auto event = scheduled_action_view::calendarEvent(action, at))
-            events.append(std::move(*event));
-    }
+    scheduled_action_view::appendCalendarEvents(events, actions_, at);
     return events;
 }
 
