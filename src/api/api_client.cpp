@@ -243,6 +243,15 @@ QCoro::Task<Json> ApiClient::jsonCall(QString method, QString path, Query query,
     const std::optional<QString> sentToken = token_;
 
     const HttpResult result = co_await send(method.toUtf8(), req, payload);
+    std::optional<Json> reply = co_await replyOrRenewal(result, sentToken, retried);
+    if (reply)
+        co_return std::move(*reply);
+    co_return co_await jsonCall(method, path, query, body, apiRoot, true);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::replyOrRenewal(HttpResult result, std::optional<QString> sentToken,
+                                                           bool retried)
+{
     const Json reply = result.object();
     if (reply_envelope::isSuccess(reply))
         co_return reply;
@@ -254,7 +263,7 @@ QCoro::Task<Json> ApiClient::jsonCall(QString method, QString path, Query query,
         if (!renewed)
             renewed = co_await renewShared();
         if (renewed)
-            co_return co_await jsonCall(method, path, query, body, apiRoot, true);
+            co_return std::nullopt;
     }
     throw ApiException(error, result.status, reply_envelope::codeText(reply), reply);
 }
@@ -462,19 +471,9 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, Query fields, QList<Upl
         req.setTransferTimeout(int(transferTimeout_.count()));
         const std::optional<QString> sentToken = token_;
         const HttpResult result = co_await send("POST", req, std::nullopt, multipart);
-        const Json reply = result.object();
-        if (reply_envelope::isSuccess(reply))
-            co_return reply;
-
-        const QString error = reply_envelope::errorText(reply, QStringLiteral("Request failed"));
-        if (*result.status == 401 && !retried && refreshToken_ && error.toLower().contains(u"expired")) {
-            bool renewed = token_ && token_ != sentToken;
-            if (!renewed)
-                renewed = co_await renewShared();
-            if (renewed)
-                continue;
-        }
-        throw ApiException(error, result.status, reply_envelope::codeText(reply), reply);
+        std::optional<Json> reply = co_await replyOrRenewal(result, sentToken, retried);
+        if (reply)
+            co_return std::move(*reply);
     }
 }
 

@@ -133,6 +133,10 @@ private:
     QCoro::Task<HttpResult> send(QByteArray method, QNetworkRequest request,
                                  std::optional<QByteArray> body, QHttpMultiPart *multipart = nullptr,
                                  ReplyLimit limit = ReplyLimit::jsonCap);
+    // A sent call's reply; none when its token had expired and is renewed, so
+    // the call may go again once. Any other failure is thrown.
+    QCoro::Task<std::optional<Json>> replyOrRenewal(HttpResult result, std::optional<QString> sentToken,
+                                                    bool retried);
     QCoro::Task<Json> sendUpload(QString path, QHttpMultiPart *multipart, bool apiRoot);
     QCoro::Task<RawDownload> download(QNetworkRequest request, bool readErrorBody);
     QCoro::Task<bool> renewShared();

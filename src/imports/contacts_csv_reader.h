@@ -23,14 +23,18 @@ namespace csv_import {
 enum class Field { firstName, lastName, email, phone, mobile, company, jobTitle, notes };
 inline constexpr int kFieldCount = 8;
 
-// One contact read from a file; the review edits it in place.
-struct ImportRow {
+// The contact inputs a file row and the row editor both carry.
+struct ContactInputs {
     QString firstName;
     QString lastName;
     QString email;
     QString phone;
     QString mobile;
     QString contactCompanyName;
+};
+
+// One contact read from a file; the review edits it in place.
+struct ImportRow : ContactInputs {
     QString jobTitle;
     QString notes;
     Json customFields = Json::object();     // field name to value; no entry when empty

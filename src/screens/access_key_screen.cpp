@@ -94,10 +94,8 @@ QCoro::Task<> AccessKeyScreen::submit()
     QString failure;
     try {
         resolved = co_await AppState::instance()->resolveAccessKey(key_->text().trimmed());
-    } catch (const std::exception &e) {
-        failure = failureText(e);
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = caughtFailureText();
     }
     if (!self)
         co_return;

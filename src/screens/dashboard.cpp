@@ -562,10 +562,7 @@ QList<CalEvent> DashboardScreen::events() const
         events.append({*task->dueDate, task->title, false, QStringLiteral("task_alt"), !task->isOpen(),
                        task->isOverdue(at), false, task});
     }
-    for (const ActionPtr &action : actions_) {
-        if (auto event = scheduled_action_view::calendarEvent(action, at))
-            events.append(std::move(*event));
-    }
+    scheduled_action_view::appendCalendarEvents(events, actions_, at);
     return events;
 }
 
@@ -698,35 +695,31 @@ void DashboardScreen::markActionRead(const ActionPtr &action)
 
 QCoro::Task<> DashboardScreen::setTaskStatus(qint64 id, QString status)
 {
-    QPointer self(this);
-    Json body = Json::object();
-    body["status"] = status;
-    try {
-        co_await ApiClient::instance().put(QStringLiteral("/tasks/") + QString::number(id), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    utils::detached(load(), "dashboard load");
+    const QString path = QStringLiteral("/tasks/") + QString::number(id);
+    if (co_await putStatus(path, status))
+        utils::detached(load(), "dashboard load");
 }
 
 QCoro::Task<> DashboardScreen::setActionStatus(ActionPtr action, QString status)
+{
+    const QString path = actionPath(action->id, "status");
+    if (!co_await putStatus(path, status))
+        co_return;
+    action->status = status;
+    rebuild();
+}
+
+QCoro::Task<bool> DashboardScreen::putStatus(QString path, QString status)
 {
     QPointer self(this);
     Json body = Json::object();
     body["status"] = status;
     try {
-        co_await ApiClient::instance().put(actionPath(action->id, "status"), body);
+        co_await ApiClient::instance().put(path, body);
     } catch (const ApiException &e) {
         if (self)
             SnackBar::enqueue(this, e.error);
-        co_return;
+        co_return false;
     }
-    if (!self)
-        co_return;
-    action->status = status;
-    rebuild();
+    co_return bool(self);
 }

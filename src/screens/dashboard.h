@@ -72,6 +72,8 @@ private:
     void markActionRead(const ActionPtr &action);
     QCoro::Task<> setTaskStatus(qint64 id, QString status);
     QCoro::Task<> setActionStatus(ActionPtr action, QString status);
+    // Stores a new status at `path`: false once a failure is shown or the page is gone.
+    QCoro::Task<bool> putStatus(QString path, QString status);
 
     schedule_calendar::Clock clock_;
     QList<TaskPtr> tasks_;

@@ -48,6 +48,15 @@ const QColor kDomainGreen(0x22C55E);
 
 
 
+// A step of the sign-up form: its fields stacked without margins, shown one step at a time.
+QVBoxLayout *stepColumn(QWidget *step)
+{
+    auto *column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    return column;
+}
+
 void setColor(QLabel *label, const QColor &color)
 {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
@@ -135,9 +144,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     column->addWidget(title_);
 
     details_ = new QWidget(this);
-    auto *details = new QVBoxLayout(details_);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(10);
+    auto *details = stepColumn(details_);
     auto *names = new QHBoxLayout;
     names->setSpacing(10);
     firstName_ = new FormField(QStringLiteral("signUpFirstName"), QString(), details_);
@@ -161,9 +168,7 @@ SignUpForm::SignUpForm(QWidget *parent) : QWidget(parent)
     column->addWidget(details_);
 
     codeStep_ = new QWidget(this);
-    auto *codeColumn = new QVBoxLayout(codeStep_);
-    codeColumn->setContentsMargins(0, 0, 0, 0);
-    codeColumn->setSpacing(10);
+    auto *codeColumn = stepColumn(codeStep_);
     hint_ = namedLabel(QStringLiteral("signUpHint"), 12.5, QFont::Normal, codeStep_);
     hint_->setWordWrap(true);
     code_ = new QLineEdit(codeStep_);
@@ -657,10 +662,8 @@ QCoro::Task<> LoginScreen::submit()
     QString failure;
     try {
         co_await AppState::instance()->login(email_->text().trimmed(), password_->text());
-    } catch (const std::exception &e) {
-        failure = failureText(e);
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = caughtFailureText();
     }
     if (!self)
         co_return;

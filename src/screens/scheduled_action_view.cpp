@@ -9,12 +9,14 @@ QString title(const ScheduledAction &action)
     return action.messageTitle.isEmpty() ? i18n::tr("ct.action") : action.messageTitle;
 }
 
-std::optional<CalEvent> calendarEvent(const std::shared_ptr<ScheduledAction> &action, const QDateTime &now)
+void appendCalendarEvents(QList<CalEvent> &events, const QList<std::shared_ptr<ScheduledAction>> &actions,
+                          const QDateTime &now)
 {
-    if (!action->scheduledAt)
-        return std::nullopt;
-    return CalEvent{*action->scheduledAt, title(*action), true, schedule_calendar::channelIcon(action->channel),
-                    action->isDone(), action->isOverdue(now), !action->isRead, action};
+    for (const std::shared_ptr<ScheduledAction> &action : actions) {
+        if (action->scheduledAt)
+            events.append({*action->scheduledAt, title(*action), true, schedule_calendar::channelIcon(action->channel),
+                           action->isDone(), action->isOverdue(now), !action->isRead, action});
+    }
 }
 
 } // namespace scheduled_action_view

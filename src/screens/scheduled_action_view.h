@@ -4,13 +4,15 @@
 #include "models/task.h"
 #include "widgets/schedule_calendar.h"
 
+#include <QList>
 #include <memory>
 
 namespace scheduled_action_view {
 
 // The action's title, "ct.action" when it has none.
 QString title(const ScheduledAction &action);
-// The action as a calendar entry at its scheduled time; none when it has no time.
-std::optional<CalEvent> calendarEvent(const std::shared_ptr<ScheduledAction> &action, const QDateTime &now);
+// Appends the actions as calendar entries at their scheduled times; those without a time are left out.
+void appendCalendarEvents(QList<CalEvent> &events, const QList<std::shared_ptr<ScheduledAction>> &actions,
+                          const QDateTime &now);
 
 } // namespace scheduled_action_view

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "models/readers.h"
+#include "screens/sign_out.h"
 #include "screens/signed_out_page.h"
 #include "services/desktop_events.h"
 #include "state/app_state.h"
@@ -273,7 +274,7 @@ void SettingsScreen::build()
     signOut_->setProperty("variant", QStringLiteral("outlined"));
     signOut_->setIcon(icons::icon(QStringLiteral("logout"), palette::red));
     signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(palette::red.name()));
-    connect(signOut_, &QPushButton::clicked, this, [this] { logout(); });
+    connect(signOut_, &QPushButton::clicked, this, [this] { sign_out::confirmSignOut(this); });
     column->addWidget(signOut_);
     column->addSpacing(20);
 
@@ -570,26 +571,6 @@ QCoro::Task<> SettingsScreen::testConnection()
     testMessage_ = message;
     testing_ = false;
     refreshTestRow();
-}
-
-QCoro::Task<> SettingsScreen::logout()
-{
-    QPointer self(this);
-    try {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("settings.signOut");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::danger;
-        const bool confirmed =
-            co_await app_dialog::showAppConfirm(this, i18n::tr("settings.signOutConfirm"), i18n::tr("settings.signOut"), options);
-        if (!self || !confirmed)
-            co_return;
-        // The root view replaces the shell, and this page with it.
-        if (AppState *state = AppState::instance())
-            co_await state->logout();
-    } catch (const std::exception &e) {
-        qWarning("sign-out failed: %s", e.what());
-    }
 }
 
 QCoro::Task<> SettingsScreen::resetAccessKey()

@@ -53,7 +53,6 @@ private:
     void refreshTestRow();
 
     QCoro::Task<> testConnection();
-    QCoro::Task<> logout();
     QCoro::Task<> resetAccessKey();
     QCoro::Task<> editCompany();
 

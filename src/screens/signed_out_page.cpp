@@ -109,6 +109,17 @@ QString failureText(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
+QString caughtFailureText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return failureText(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 void toggleMaximize(QWidget *window)
 {
     if (window->isMaximized())

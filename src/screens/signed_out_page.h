@@ -23,6 +23,8 @@ namespace signed_out {
 
 // The text a failed call shows: the server's `error` text, else the failure's own.
 QString failureText(const std::exception &failure);
+// The same for the failure being handled; called only inside a catch block.
+QString caughtFailureText();
 
 // Maximises the window, or restores it when it is maximised.
 void toggleMaximize(QWidget *window);

@@ -1,7 +1,10 @@
 #include "ui/icons.h"
 
+#include "theme.h"
+
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -126,6 +129,29 @@ QIcon icon(const QString &name, const QColor *liveColor)
 QIcon icon(const QString &name, QColor color)
 {
     return QIcon(new GlyphEngine(name, [color] { return color; }));
+}
+
+QIcon filterIcon(int count, QColor tint, QColor badge)
+{
+    const QSize box(26, 20);
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(box * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, QRectF(0, 1, 18, 18), QStringLiteral("filter_list"), tint);
+    if (count > 0) {
+        const QRectF dot(box.width() - 13, 0, 13, 13);
+        p.setPen(Qt::NoPen);
+        p.setBrush(badge);
+        p.drawEllipse(dot);
+        p.setPen(Qt::white);
+        p.setFont(theme::font(8.5, QFont::Bold));
+        p.drawText(dot, Qt::AlignCenter, QString::number(count));
+    }
+    p.end();
+    return QIcon(pm);
 }
 
 } // namespace icons

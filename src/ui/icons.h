@@ -25,4 +25,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
 QIcon icon(const QString &name, const QColor *liveColor);
 QIcon icon(const QString &name, QColor color);
 
+// The filter icon in `tint`, with a `badge` dot of the active count while there is one.
+QIcon filterIcon(int count, QColor tint, QColor badge);
+
 } // namespace icons

@@ -9,12 +9,10 @@
 #include "utils/detached.h"
 #include "ui/responsive.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -25,32 +23,8 @@ namespace {
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-constexpr int kIconSide = 18;
 constexpr int kTypingPauseMs = 400;
 const QSize kIconBox(26, 20);
-
-// The filter icon, with a badge of the active count while there is one.
-QIcon filterIcon(int count)
-{
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pm(kIconBox * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    icons::paint(p, QRectF(0, 1, kIconSide, kIconSide), QStringLiteral("filter_list"), T::muted);
-    if (count > 0) {
-        const QRectF badge(kIconBox.width() - 13, 0, 13, 13);
-        p.setPen(Qt::NoPen);
-        p.setBrush(T::accent);
-        p.drawEllipse(badge);
-        p.setPen(Qt::white);
-        p.setFont(theme::font(8.5, QFont::Bold));
-        p.drawText(badge, Qt::AlignCenter, QString::number(count));
-    }
-    p.end();
-    return QIcon(pm);
-}
 
 // What an inline panel reports: the working copy after each edit, and
 // whether the edit was typing (applied after a pause) or a choice.
@@ -373,7 +347,7 @@ int FilterBar::activeCount() const
 void FilterBar::updateButton()
 {
     const int count = activeCount();
-    button_->setIcon(filterIcon(count));
+    button_->setIcon(icons::filterIcon(count, T::muted, T::accent));
     const QString title = i18n::tr(QStringLiteral("filter.title"));
     button_->setAccessibleName(count > 0 ? QString(title + QStringLiteral(" (") + QString::number(count)
                                                    + QLatin1Char(')'))

@@ -99,6 +99,20 @@ QString numberFor(const QString &kind, qint64 id)
     return prefixOf(kind) + QStringLiteral("-2026-") + QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0'));
 }
 
+// A seeded record that follows an order: its own id and number, and the order's customer.
+Json orderRecord(const QString &kind, int id, const Json &order)
+{
+    Json r = Json::object();
+    r["id"] = id;
+    r[numberKeyOf(kind)] = numberFor(kind, id);
+    for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name",
+                            "contact_first_name", "contact_last_name"})
+        r[key] = order[key];
+    r["order_id"] = order["id"];
+    r["order_number"] = order["order_number"];
+    return r;
+}
+
 void log(State &s, const QString &type, const QString &category, const Json &record, const QString &kind,
          const QString &text, const Staff &by, const QString &at)
 {
@@ -259,14 +273,7 @@ void seedDeliveries(State &s)
     for (int i = 0; i < int(std::size(seeds)); ++i) {
         const Seed &d = seeds[i];
         const Json &order = orders.at(std::size_t(d.order));
-        Json r = Json::object();
-        r["id"] = 201 + i;
-        r["delivery_number"] = numberFor(QStringLiteral("deliveries"), 201 + i);
-        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name",
-                                "contact_first_name", "contact_last_name"})
-            r[key] = order[key];
-        r["order_id"] = order["id"];
-        r["order_number"] = order["order_number"];
+        Json r = orderRecord(QStringLiteral("deliveries"), 201 + i, order);
         r["delivery_type"] = d.type;
         r["status"] = d.status;
         r["scheduled_date"] = dayText(d.dayOffset);
@@ -318,14 +325,8 @@ void seedTransactions(State &s)
     for (int i = 0; i < int(std::size(seeds)); ++i) {
         const Seed &d = seeds[i];
         const Json &order = orders.at(std::size_t(d.order));
-        Json r = Json::object();
-        r["id"] = 301 + i;
-        r["transaction_number"] = numberFor(QStringLiteral("transactions"), 301 + i);
-        for (const char *key : {"contact_id", "customer_first_name", "customer_last_name", "customer_name",
-                                "contact_first_name", "contact_last_name", "currency"})
-            r[key] = order[key];
-        r["order_id"] = order["id"];
-        r["order_number"] = order["order_number"];
+        Json r = orderRecord(QStringLiteral("transactions"), 301 + i, order);
+        r["currency"] = order["currency"];
         r["transaction_type"] = d.type;
         r["status"] = d.status;
         r["amount"] = d.amount;

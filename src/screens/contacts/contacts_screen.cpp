@@ -18,12 +18,10 @@
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,30 +58,6 @@ QPushButton *toolButton(const char *name, const QString &label, const QString &i
                               .arg(theme::css(theme::withOpacity(color, 0.08)), theme::css(color),
                                    theme::css(theme::withOpacity(color, 0.16))));
     return button;
-}
-
-// The filter icon with a badge of the active count while there is one.
-QIcon filterIcon(int count)
-{
-    const QSize box(26, 20);
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pm(box * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    icons::paint(p, QRectF(0, 1, 18, 18), QStringLiteral("filter_list"), kBlue);
-    if (count > 0) {
-        const QRectF badge(box.width() - 13, 0, 13, 13);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::red);
-        p.drawEllipse(badge);
-        p.setPen(Qt::white);
-        p.setFont(theme::font(8.5, QFont::Bold));
-        p.drawText(badge, Qt::AlignCenter, QString::number(count));
-    }
-    p.end();
-    return QIcon(pm);
 }
 
 FinanceSummary summaryOf(const Json &data)
@@ -542,7 +516,7 @@ void ContactsScreen::updateTitle()
 void ContactsScreen::updateToolbar()
 {
     const int count = filters_.activeCount();
-    filtersButton_->setIcon(filterIcon(count));
+    filtersButton_->setIcon(icons::filterIcon(count, kBlue, palette::red));
     filtersButton_->setAccessibleName(count > 0 ? QString(i18n::tr("common.filters") + QStringLiteral(" (")
                                                           + QString::number(count) + QLatin1Char(')'))
                                                 : i18n::tr("common.filters"));

@@ -55,7 +55,7 @@ bool isEditable(const CustomFieldDef &def)
 
 RowEdit editOf(const ImportRow &row, const QList<CustomFieldDef> &defs)
 {
-    RowEdit edit{row.firstName, row.lastName, row.email, row.phone, row.mobile, row.contactCompanyName, {}};
+    RowEdit edit{row, {}};
     for (const CustomFieldDef &def : defs) {
         if (!isEditable(def))
             continue;

@@ -22,14 +22,8 @@ void toggleAll(QList<int> &selected, const QList<ImportRow> &rows);
 // The custom fields the row editor offers (multiselect, gps and checkbox are
 // kept as read).
 bool isEditable(const CustomFieldDef &def);
-// What the row editor hands back: the six inputs and one per editable field.
-struct RowEdit {
-    QString firstName;
-    QString lastName;
-    QString email;
-    QString phone;
-    QString mobile;
-    QString contactCompanyName;
+// What the row editor hands back: the contact inputs and one per editable field.
+struct RowEdit : ContactInputs {
     QMap<QString, QString> custom;          // field name to input
 };
 RowEdit editOf(const ImportRow &row, const QList<CustomFieldDef> &defs);

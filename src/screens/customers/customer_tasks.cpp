@@ -468,12 +468,8 @@ QWidget *CustomerTasksScreen::statsRow() const
 
 QList<CalEvent> CustomerTasksScreen::events() const
 {
-    const QDateTime at = now();
     QList<CalEvent> events;
-    for (const ActionPtr &action : items_) {
-        if (auto event = scheduled_action_view::calendarEvent(action, at))
-            events.append(std::move(*event));
-    }
+    scheduled_action_view::appendCalendarEvents(events, items_, now());
     return events;
 }
 

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/shell/drawer.h"
+#include "screens/sign_out.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/shell/sidebar.h"
 #include "screens/shell/title_bar.h"
@@ -14,7 +15,6 @@
 #include "state/app_state.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
-#include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 
 #include <QHBoxLayout>
@@ -57,7 +57,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     nav.open = [this](const QString &pageId) { openPage(pageId); };
     nav.toggle = [this](const QString &groupId) { toggleGroup(groupId); };
     nav.settings = [this] { openPage(QStringLiteral("settings")); };
-    nav.signOut = [this] { confirmSignOut(); };
+    nav.signOut = [this] { sign_out::confirmSignOut(this); };
     sidebar_ = new Sidebar(std::move(nav), body_);
     row->addWidget(sidebar_);
     pageHost_ = new QWidget(body_);
@@ -320,25 +320,5 @@ QCoro::Task<> AppShell::fetchTeamChatUnread(utils::LatestLoad::Ticket ticket)
         titleBar_->setTeamChatUnread(teamChatUnread_);
     } catch (...) {
         // The badge keeps its count; the next event or poll tries again.
-    }
-}
-
-QCoro::Task<> AppShell::confirmSignOut()
-{
-    QPointer self(this);
-    try {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("settings.signOut");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::danger;
-        const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("settings.signOutConfirm"),
-                                                                   i18n::tr("settings.signOut"), options);
-        if (!self || !confirmed)
-            co_return;
-        // The root view replaces the shell once the status changes.
-        if (AppState *state = AppState::instance())
-            co_await state->logout();
-    } catch (const std::exception &e) {
-        qWarning("sign-out failed: %s", e.what());
     }
 }

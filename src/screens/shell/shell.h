@@ -84,7 +84,6 @@ private:
     void showNewMessage(const Json &message);
     void refreshTeamChatUnread();
     QCoro::Task<> fetchTeamChatUnread(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> confirmSignOut();
 
     QString page_ = QStringLiteral("main");
     std::optional<QString> argument_;
