@@ -74,7 +74,7 @@ DemoData::DemoData()
     contactStatuses.push_back(status(4, "Մշտական հաճախորդ", "customer", "#9C27B0"));
     contactStatuses.push_back(status(5, "Կորսված", "both", "#9E9E9E"));
 
-    customFormsMenu.push_back(menuItem(1, "Showroom visits", "fa-store", "#00897B", "customers", 1));
+    customFormsMenu.push_back(menuItem(1, "Ցուցասրահի այցեր", "fa-store", "#00897B", "customers", 1));
     customFormsMenu.push_back(menuItem(2, "Warranty repairs", "fa-screwdriver-wrench", "#E53935", "company", 2));
 
     partnerAccessKey = QStringLiteral("DEMO-PARTNER");

@@ -69,35 +69,35 @@ Json autonumberOptions(Json list, bool fill)
 
 void seedCustomFields(DemoCollection &s, NextNumbers &next)
 {
-    Json birth = field(s, "customer", "birth_date", "Birth date", "date");
+    Json birth = field(s, "customer", "birth_date", "Ծննդյան ամսաթիվ", "date");
     birth["show_in_list"] = true;
     s.add(birth);
-    Json language = field(s, "customer", "preferred_language", "Preferred language", "select",
+    Json language = field(s, "customer", "preferred_language", "Նախընտրած լեզու", "select",
                           texts({"Հայերեն", "Русский", "English"}));
-    language["placeholder"] = "Choose a language";
+    language["placeholder"] = "Ընտրեք լեզուն";
     language["show_in_list"] = true;
     s.add(language);
-    s.add(field(s, "customer", "interests", "Interests", "multiselect",
-                texts({"Wine tours", "Cooking classes", "Hiking in Dilijan", "Lake Sevan trips"})));
-    s.add(field(s, "customer", "vip", "VIP customer", "checkbox"));
+    s.add(field(s, "customer", "interests", "Հետաքրքրություններ", "multiselect",
+                texts({"Գինու տուրեր", "Խոհարարական դասեր", "Արշավ Դիլիջանում", "Ուղևորություն Սևան"})));
+    s.add(field(s, "customer", "vip", "VIP հաճախորդ", "checkbox"));
     Json cards = Json::array();
-    cards.push_back(series("LC", "LC-", "Loyalty card", 5));
-    cards.push_back(series("VIP", "VIP-", "VIP card", 3));
+    cards.push_back(series("LC", "LC-", "Հավատարմության քարտ", 5));
+    cards.push_back(series("VIP", "VIP-", "VIP քարտ", 3));
     const Json &card = s.add(
-        field(s, "customer", "loyalty_card", "Loyalty card №", "autonumber", autonumberOptions(cards, false)));
+        field(s, "customer", "loyalty_card", "Հավատարմության քարտ №", "autonumber", autonumberOptions(cards, false)));
     const qint64 cardId = asInt(member(card, "id"));
-    Json discount = field(s, "customer", "discount_pct", "Discount, %", "decimal");
-    discount["placeholder"] = "e.g. 5.5";
+    Json discount = field(s, "customer", "discount_pct", "Զեղչ, %", "decimal");
+    discount["placeholder"] = "օր.՝ 5.5";
     s.add(discount);
     Json instagram = field(s, "customer", "instagram", "Instagram", "url");
     instagram["placeholder"] = "https://instagram.com/...";
     s.add(instagram);
-    Json visit = field(s, "customer", "last_visit", "Last visit to the shop", "datetime");
+    Json visit = field(s, "customer", "last_visit", "Վերջին այցը խանութ", "datetime");
     visit["is_active"] = false;
     s.add(visit);
 
-    s.add(field(s, "product", "weight_kg", "Weight, kg", "decimal"));
-    s.add(field(s, "product", "warranty_months", "Warranty, months", "number"));
+    s.add(field(s, "product", "weight_kg", "Քաշ, կգ", "decimal"));
+    s.add(field(s, "product", "warranty_months", "Երաշխիք, ամիս", "number"));
     Json lines = Json::array();
     lines.push_back(series("Au", "Au", "Aura", 4));
     lines.push_back(series("Ra", "Ra", "Ararat", 4));
