@@ -22,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -712,13 +713,20 @@ private Q_SLOTS:
         signIn(u"manager"_s, {});
         open(1000);
         const QCoro::Task<> pushed = responsive::pushPage(shell->page(), [](QWidget *parent) {
-            auto *page = new QLabel(u"pushed"_s, parent);
+            auto *page = new QWidget(parent);
             page->setObjectName(u"pushedPage"_s);
+            auto *column = new QVBoxLayout(page);
+            column->addWidget(new QLabel(u"pushed"_s, page));
+            auto *back = new QPushButton(u"Back"_s, page);
+            back->setObjectName(u"pushedBack"_s);
+            column->addWidget(back);
             return page;
         });
         ModalRoute *route = nullptr;
         QTRY_VERIFY((route = child<ModalRoute>(QString())) && route->isVisible());
         QCOMPARE(route->geometry(), shell->rect());
+        // The keyboard starts on the page, not on the window's buttons above it.
+        QCOMPARE(shell->focusWidget(), child(u"pushedBack"_s));
 
         QWidget *bar = child(u"pageFrameBar"_s);
         QVERIFY(bar && bar->isVisible());

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/close_button.h"
+#include "ui/window_frame.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -351,7 +352,7 @@ void ModalRoute::showEvent(QShowEvent *event)
     // the first control); once laid out, again, unless the focus is in a field
     // already or the content has put it where it wants it (a form's first
     // control need not be a field).
-    if (!focusFirstField() && !focusNextPrevChild(true))
+    if (!focusFirstField() && !focusFirstControl())
         setFocus(Qt::OtherFocusReason);
     placedFocus_ = QApplication::focusWidget();
     QTimer::singleShot(0, this, [this] {
@@ -369,6 +370,24 @@ bool ModalRoute::focusFirstField()
         return false;
     (*field)->setFocus(Qt::OtherFocusReason);
     scrollTo(*field);
+    return true;
+}
+
+bool ModalRoute::focusFirstControl()
+{
+    // The window's own buttons over a full-window page come last: the keyboard starts on the page.
+    const QList<QWidget *> order = tabOrder();
+    const auto onPage = std::find_if(order.begin(), order.end(), [](const QWidget *w) {
+        for (const QWidget *up = w; up; up = up->parentWidget()) {
+            if (dynamic_cast<const window_frame::WindowButtons *>(up))
+                return false;
+        }
+        return true;
+    });
+    if (onPage == order.end())
+        return focusNextPrevChild(true);
+    (*onPage)->setFocus(Qt::OtherFocusReason);
+    scrollTo(*onPage);
     return true;
 }
 

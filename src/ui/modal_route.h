@@ -92,6 +92,7 @@ private:
     void takeTitle();
     // Focuses the first field in screen order; false when there is none.
     bool focusFirstField();
+    bool focusFirstControl();
     int contentHeight(int width) const;
     void updateMask();
 
