@@ -33,7 +33,7 @@ namespace {
 
 const QString kPath = u"/api/v1/customer-interactions/communications"_s;
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 // What a multipart request carried as text fields, as the JSON object of the same values.
 QString fieldsOf(const test::RecordedRequest &request)

@@ -90,7 +90,7 @@ Json duplicateReply(int blocking, int warning)
     return reply;
 }
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 
 } // namespace

@@ -74,7 +74,7 @@ QString openPath;   // what the open dialog answers
 QString savePath;   // what the save dialog answers
 
 QString trKey(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 } // namespace
 

@@ -49,7 +49,7 @@ QString describe(const csv_import::ColumnMap &map)
     return parts.join(u' ');
 }
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 QByteArray utf16(const QString &text, bool littleEndian)
 {

@@ -47,7 +47,7 @@ QList<CustomFieldDef> defsOf(const QByteArray &list)
     return defs;
 }
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 // A JSON template with %1, %2 ... filled in. (Pieces of JSON with unbalanced
 // braces in raw strings would confuse moc, so each template stays whole.)

@@ -45,7 +45,7 @@ const QByteArray kRows = R"([
    "is_active": true, "sort_order": 3, "is_searchable": false}
 ])";
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 } // namespace
 

@@ -43,7 +43,7 @@ Json companyUsers()
     return data;
 }
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 // A task as the list reads it.
 TaskItem stored(const char *json) { return task_item::fromServer(test::j(json)); }

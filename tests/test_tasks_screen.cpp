@@ -112,7 +112,7 @@ QStringList queryItems(const test::RecordedRequest &r)
     return items;
 }
 
-QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 
 Json statusBody(const QString &status)
 {

@@ -18,6 +18,9 @@ inline Json j(const QByteArray &text)
     return value;
 }
 
+// The JSON text of a value, for comparing bodies and showing them in a failure.
+inline QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+
 // A JSON array of the items, in order.
 inline Json arrayOf(const QList<Json> &items)
 {

@@ -45,7 +45,7 @@ inline const QString kSaved = u"saved"_s;     // closed with true after a save
 inline const QString kClosed = u"closed"_s;   // closed without a result
 
 inline QString trk(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-inline QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
+using test::dumped;
 inline QString day(const QDate &date) { return date.toString(u"yyyy-MM-dd"_s); }
 inline Json listOf(const char *text) { return test::envelope(test::j(text)); }
 
