@@ -27,6 +27,7 @@
 #include "screens/tasks/task_form.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/focus_ring.h"
 #include "utils/credential_store.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/pickers.h"
@@ -442,6 +443,7 @@ private Q_SLOTS:
     void focusIsVisible()
     {
         QFETCH(QString, control);
+        focus_ring::install();
         shell_->hide();
         auto *login = place(new LoginScreen);
         window->activateWindow();
@@ -454,6 +456,8 @@ private Q_SLOTS:
         target->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(target->hasFocus());
         QVERIFY(target->grab().toImage() != before);
+        // It shows its focus itself: the application's ring does not go around it a second time.
+        QVERIFY(focus_ring::ringedWidget() != target);
     }
 
     void filterPanels_data()

@@ -11,6 +11,7 @@
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_ring.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -67,6 +68,7 @@ QPushButton *textButton(const QString &objectName, double px, bool bold, QWidget
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setProperty("variant", QStringLiteral("text"));
+    focus_ring::drawsOwnFocus(button);   // its stylesheet outlines it when focused
     button->setAutoDefault(false);
     // The focus ring takes two pixels of the padding, so the link keeps its size.
     button->setStyleSheet(QStringLiteral("QPushButton { font-size: %1; font-weight: %2; padding: 6px 8px; }"

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/field_icons.h"
+#include "ui/focus_ring.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -394,6 +395,7 @@ LangPill::LangPill(QString code, QString nativeName, QWidget *parent)
       look_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("langPill-") + code_);
+    focus_ring::drawsOwnFocus(this);
     setCheckable(true);
     setAccessibleName(name_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

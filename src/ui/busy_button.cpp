@@ -1,5 +1,6 @@
 #include "ui/busy_button.h"
 
+#include "ui/focus_ring.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -15,6 +16,7 @@ BusyButton::BusyButton(const QString &objectName, int spinnerSize, QWidget *pare
 {
     setObjectName(objectName);
     setAutoDefault(false);
+    focus_ring::drawsOwnFocus(this);
     spinner_ = new ProgressSpinner(spinnerSize, this);
     spinner_->setObjectName(objectName + QStringLiteral("Spinner"));
     spinner_->hide();

@@ -21,6 +21,7 @@ namespace {
 constexpr int kGap = 1;     // between the control and the ring
 constexpr int kWidth = 2;   // of the ring's line
 constexpr int kOutset = kGap + kWidth;
+constexpr char kOwnFocus[] = "drawsOwnFocus";
 
 // Controls that show their focus themselves.
 bool showsOwnFocus(const QWidget *w)
@@ -28,6 +29,7 @@ bool showsOwnFocus(const QWidget *w)
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
            || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
            || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractItemView *>(w)
+           || w->property(kOwnFocus).toBool()
            || w->findChild<HoverFeedback *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
@@ -213,5 +215,10 @@ void install()
 }
 
 QWidget *ringedWidget() { return tracker() ? tracker()->target() : nullptr; }
+
+void drawsOwnFocus(QWidget *control)
+{
+    control->setProperty(kOwnFocus, true);
+}
 
 } // namespace focus_ring

@@ -13,5 +13,7 @@ namespace focus_ring {
 void install();
 // The widget the ring is drawn around now, or none.
 QWidget *ringedWidget();
+// Marks a control that paints its focus itself, so that no second ring goes around it.
+void drawsOwnFocus(QWidget *control);
 
 } // namespace focus_ring
