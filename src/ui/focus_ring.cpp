@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "ui/hover_feedback.h"
+#include "ui/last_input.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -71,10 +72,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress)
-            lastInputByKeyboard_ = true;
-        else if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin)
-            lastInputByKeyboard_ = false;
         if (type == QEvent::FocusIn && watched->isWidgetType())
             focusIn(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
         else if (watched == target_.data())
@@ -90,7 +87,7 @@ private:
     {
         // Coming back from a popup or another window keeps what the focus showed before; a
         // focus the program moved shows the ring when the user was working the keyboard.
-        bool byKeyboard = lastInputByKeyboard_;
+        bool byKeyboard = ui::lastInputByKeyboard();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
             byKeyboard = true;
         else if (reason == Qt::MouseFocusReason)
@@ -193,7 +190,6 @@ private:
     QMetaObject::Connection destroyed_;
     QPointer<Ring> ring_;
     bool byKeyboard_ = false;
-    bool lastInputByKeyboard_ = false;
 };
 
 QPointer<Tracker> &tracker()
