@@ -1,0 +1,34 @@
+#pragma once
+// The end of a bulk send: why it failed, or its outcome with the figures
+// sent, failed and total, the progress of a running e-mail job, the job's
+// error and the failed recipients; and the button that closes the sheet.
+
+#include "widgets/bulk_message/bulk_message_rules.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class BulkResultView final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct State {
+        std::optional<QString> sendError;
+        bulk_message::SendOutcome outcome;
+        QString jobError;
+        QList<Json> failures;   // rows of mobile, name and error
+    };
+
+    explicit BulkResultView(const State &state, QWidget *parent = nullptr);
+
+private:
+    void buildError(const QString &error);
+    void buildOutcome(const State &state);
+    QWidget *figures(const bulk_message::ResultLook &look);
+    QWidget *progress(const State &state, const bulk_message::ResultLook &look);
+    QWidget *jobErrorBox(const QString &error);
+    QWidget *failureList(const QList<Json> &failures);
+    QWidget *closeButton();
+};
