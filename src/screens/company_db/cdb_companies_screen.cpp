@@ -9,6 +9,7 @@
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,17 @@
 namespace {
 
 const QString kCitiesPath = QStringLiteral("/cdb-companies/cities");
+
+void openBulkSend(QWidget *context, const CdbBulkHandOver &handOver)
+{
+    BulkMessageArgs args;
+    args.filters = handOver.filters;
+    args.endpointBase = handOver.basePath;
+    args.initialChannel = handOver.channel;
+    args.placeholders = handOver.placeholders;
+    args.selectedCount = handOver.selectedCount;
+    utils::detached(bulk_message::open(context, std::move(args)), "bulk message");
+}
 
 } // namespace
 
@@ -39,10 +51,9 @@ CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
     column->addSpacing(12);
 
     categories_ = new CdbCategoriesView([this](const CdbCategory &c) { openCategory(c); });
-    // The bulk message sheet plugs in as the opener; until then no send is offered.
     const AppState *state = AppState::instance();
     const bool maySend = state && state->can(QStringLiteral("contacts.send_message"));
-    companies_ = new CdbCompaniesView([this] { backToCategories(); }, maySend, {});
+    companies_ = new CdbCompaniesView([this] { backToCategories(); }, maySend, openBulkSend);
     views_ = new QStackedWidget;
     auto *scroll = new ScrollBody(categories_);
     scroll->setObjectName(QStringLiteral("categoriesScroll"));

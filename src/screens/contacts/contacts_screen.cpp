@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
@@ -34,6 +35,8 @@ const QString kContactsPath = QStringLiteral("/contacts");
 constexpr int kSearchDebounceMs = 400;
 const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kGreen = QColor::fromRgb(0x16A34A);
+const QColor kIndigo = QColor::fromRgb(0x6366F1);
+const QString kSendRight = QStringLiteral("contacts.send_message");
 const QColor kStatGreen = QColor::fromRgb(0x22C55E);
 const QString kNoValue = QStringLiteral("--");
 
@@ -196,6 +199,9 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     importButton_ = toolButton("contactsImport", i18n::tr("contacts.importCsv"), QStringLiteral("upload_file"), palette::amber);
     connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(importCsv(), "import contacts"); });
     row->addWidget(importButton_);
+    bulkButton_ = toolButton("contactsBulkMessage", i18n::tr("bulk.title"), QStringLiteral("send"), kIndigo);
+    connect(bulkButton_, &QPushButton::clicked, this, &ContactsScreen::openBulkMessage);
+    row->addWidget(bulkButton_);
     addButton_ = new QPushButton(i18n::tr("contacts.addContact"));
     addButton_->setObjectName(QStringLiteral("contactsAdd"));
     addButton_->setAccessibleName(addButton_->text());
@@ -279,6 +285,13 @@ QWidget *ContactsScreen::buildSelectionBar()
     auto *caption = new QLabel(i18n::tr("c2.contactsSelected"));
     caption->setTextFormat(Qt::PlainText);
     row->addWidget(caption, 1);
+    bulkSend_ = new QPushButton(i18n::tr("common.send"));
+    bulkSend_->setObjectName(QStringLiteral("selectionSend"));
+    bulkSend_->setProperty("variant", QStringLiteral("text"));
+    bulkSend_->setIcon(icons::icon(QStringLiteral("send"), &T::accent));
+    bulkSend_->setAccessibleName(bulkSend_->text());
+    connect(bulkSend_, &QPushButton::clicked, this, &ContactsScreen::openBulkMessage);
+    row->addWidget(bulkSend_);
     auto *clear = new QPushButton(i18n::tr("c2.clearSelection"));
     clear->setObjectName(QStringLiteral("clearSelection"));
     clear->setProperty("variant", QStringLiteral("outlined"));
@@ -522,6 +535,7 @@ void ContactsScreen::updateToolbar()
                                                 : i18n::tr("common.filters"));
     exportButton_->setVisible(can(QStringLiteral("contacts.export")));
     importButton_->setVisible(canImport());
+    bulkButton_->setVisible(can(kSendRight));
     addButton_->setVisible(can(area() + QStringLiteral(".create")));
 }
 
@@ -555,12 +569,42 @@ void ContactsScreen::updateStats()
 
 void ContactsScreen::updateSelectionBar()
 {
-    // Bulk sending is not offered here yet, so the bar serves those who may delete.
+    const bool canSend = can(kSendRight);
     const bool canDelete = can(area() + QStringLiteral(".delete"));
     const qsizetype count = list_->selectedIds().size();
-    selectionBar_->setVisible(count > 0 && canDelete);
+    selectionBar_->setVisible(count > 0 && (canSend || canDelete));
     selectionCount_->setText(QString::number(count));
+    bulkSend_->setVisible(canSend);
     bulkDelete_->setVisible(canDelete);
+}
+
+// The selected contacts in tick order, else everything the filters match.
+BulkMessageArgs ContactsScreen::bulkMessageArgs() const
+{
+    BulkMessageArgs args;
+    args.endpointBase = kContactsPath;
+    args.initialChannel = QStringLiteral("sms");
+    const QList<qint64> ids = list_->selectedIds();
+    if (ids.isEmpty()) {
+        args.filters = filterMap();
+        return args;
+    }
+    Json contactIds = Json::array();
+    for (const qint64 id : ids)
+        contactIds.push_back(id);
+    args.filters = Json::object();
+    args.filters["contact_ids"] = contactIds;
+    for (const Json &row : list_->selectedRows()) {
+        if (row.is_object())
+            args.selectedContacts.append(Contact::fromJson(row));
+    }
+    return args;
+}
+
+void ContactsScreen::openBulkMessage()
+{
+    if (can(kSendRight))
+        utils::detached(bulk_message::open(this, bulkMessageArgs()), "bulk message");
 }
 
 void ContactsScreen::openContact(const Contact &contact)

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ContactActions;
+struct BulkMessageArgs;
 class EntityListView;
 class QButtonGroup;
 class QLabel;
@@ -48,7 +49,7 @@ public:
     EntityListView *list() const { return list_; }
     const QHash<qint64, FinanceSummary> &finance() const { return finance_; }
     // The filter set of the list request (also what a bulk send to the
-    // filtered audience would receive).
+    // filtered audience receives).
     Json filterMap() const;
 
 private:
@@ -83,6 +84,8 @@ private:
     void updateSelectionBar();
     void presentTable();
     void openContact(const Contact &contact);
+    BulkMessageArgs bulkMessageArgs() const;
+    void openBulkMessage();
     ContactRowActions rowActions();
     QList<TableColumnDef<Json>> columns();
     QWidget *tile(const Json &row);
@@ -106,6 +109,7 @@ private:
     QPushButton *filtersButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;
     QPushButton *importButton_ = nullptr;
+    QPushButton *bulkButton_ = nullptr;
     QPushButton *addButton_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
@@ -116,6 +120,7 @@ private:
     QPointer<ContactsFilterPanel> panel_;
     QWidget *selectionBar_ = nullptr;
     QLabel *selectionCount_ = nullptr;
+    QPushButton *bulkSend_ = nullptr;
     QPushButton *bulkDelete_ = nullptr;
     EntityListView *list_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "widgets/bulk_message/bulk_campaign_block.h"
 
-#include "i18n/i18n.h"
+#include "i18n/area_texts.h"
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -34,8 +34,8 @@ BulkCampaignBlock::BulkCampaignBlock(QWidget *parent) : QFrame(parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(iconLabel(QStringLiteral("campaign"), T::accent, 18));
-    header->addWidget(plainLabel(i18n::tr("c2.campaign"), 13, QFont::Bold));
-    auto *hint = new ElidedLabel(QStringLiteral("(") + i18n::tr("c2.campaignHint") + QLatin1Char(')'));
+    header->addWidget(plainLabel(i18n::contactsText("c2.campaign"), 13, QFont::Bold));
+    auto *hint = new ElidedLabel(QStringLiteral("(") + i18n::contactsText("c2.campaignHint") + QLatin1Char(')'));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     header->addWidget(hint, 1);
     column->addLayout(header);
@@ -44,31 +44,31 @@ BulkCampaignBlock::BulkCampaignBlock(QWidget *parent) : QFrame(parent)
     campaign_->setObjectName(QStringLiteral("campaignChoice"));
     connect(campaign_, &QComboBox::activated, this,
             [this](int index) { choose(campaign_->itemData(index).toString()); });
-    column->addWidget(ui::labeled(i18n::tr("c2.campaign"), campaign_));
+    column->addWidget(ui::labeled(i18n::contactsText("c2.campaign"), campaign_));
 
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("campaignName"));
     name_->setMaxLength(kNameLimit);
-    nameBox_ = ui::labeled(i18n::tr("c2.campaignNewName"), name_);
+    nameBox_ = ui::labeled(i18n::contactsText("c2.campaignNewName"), name_);
     column->addWidget(nameBox_);
 
-    exclude_ = new QCheckBox(i18n::tr("c2.excludeReceived"));
+    exclude_ = new QCheckBox(i18n::contactsText("c2.excludeReceived"));
     exclude_->setObjectName(QStringLiteral("excludeReceived"));
     connect(exclude_, &QCheckBox::toggled, this, &BulkCampaignBlock::updateVisibility);
     column->addWidget(exclude_);
 
     scope_ = new QComboBox;
     scope_->setObjectName(QStringLiteral("excludeScope"));
-    scope_->addItem(i18n::tr("c2.excludeSameChannel"), kSameChannel);
-    scope_->addItem(i18n::tr("c2.excludeAnyChannel"), QStringLiteral("any_channel"));
-    scope_->setAccessibleName(i18n::tr("c2.excludeReceived"));
+    scope_->addItem(i18n::contactsText("c2.excludeSameChannel"), kSameChannel);
+    scope_->addItem(i18n::contactsText("c2.excludeAnyChannel"), QStringLiteral("any_channel"));
+    scope_->setAccessibleName(i18n::contactsText("c2.excludeReceived"));
     column->addWidget(scope_);
 
     freqCap_ = new QLineEdit;
     freqCap_->setObjectName(QStringLiteral("freqCap"));
     freqCap_->setInputMethodHints(Qt::ImhDigitsOnly);
-    column->addWidget(ui::labeled(i18n::tr("c2.freqCap"), freqCap_));
-    QLabel *capHint = mutedLabel(i18n::tr("c2.freqCapHint"), 11.5);
+    column->addWidget(ui::labeled(i18n::contactsText("c2.freqCap"), freqCap_));
+    QLabel *capHint = mutedLabel(i18n::contactsText("c2.freqCapHint"), 11.5);
     capHint->setWordWrap(true);
     column->addWidget(capHint);
 
@@ -86,12 +86,12 @@ void BulkCampaignBlock::fillChoices()
 {
     const QSignalBlocker quiet(campaign_);
     campaign_->clear();
-    campaign_->addItem(i18n::tr("c2.campaignNone"), QString());
+    campaign_->addItem(i18n::contactsText("c2.campaignNone"), QString());
     for (const Json &c : campaigns_) {
         const QString name = models::textAt(c, "campaign_name");
         campaign_->addItem(name, name);
     }
-    campaign_->addItem(i18n::tr("c2.campaignNew"), kNewCampaign);
+    campaign_->addItem(i18n::contactsText("c2.campaignNew"), kNewCampaign);
     campaign_->setCurrentIndex(std::max(0, campaign_->findData(choice_)));
 }
 

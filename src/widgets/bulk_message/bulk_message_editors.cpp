@@ -1,5 +1,6 @@
 #include "widgets/bulk_message/bulk_message_editors.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -92,14 +93,14 @@ BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
                                    .arg(theme::css(T::field), theme::css(T::border)));
     auto *previewColumn = new QVBoxLayout(previewBox_);
     previewColumn->setContentsMargins(10, 8, 10, 8);
-    previewColumn->addWidget(mutedLabel(i18n::tr("c2.previewLabel"), 11.5, QFont::DemiBold));
+    previewColumn->addWidget(mutedLabel(i18n::contactsText("c2.previewLabel"), 11.5, QFont::DemiBold));
     preview_ = wrappedLabel(QString(), 13);
     preview_->setObjectName(QStringLiteral("htmlPreviewText"));
     previewColumn->addWidget(preview_);
     htmlBox_ = new QWidget;
     auto *htmlColumn = new QVBoxLayout(htmlBox_);
     htmlColumn->setContentsMargins(0, 0, 0, 0);
-    htmlColumn->addWidget(ui::labeled(i18n::tr("c2.htmlSource"), html_));
+    htmlColumn->addWidget(ui::labeled(i18n::contactsText("c2.htmlSource"), html_));
     htmlColumn->addWidget(previewBox_);
     column->addWidget(htmlBox_);
 
@@ -134,7 +135,7 @@ QWidget *BulkMessageEditors::buildEmailTools()
     auto *row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    mode_ = new SegmentedControl({{QStringLiteral("text"), i18n::tr("c2.textMode"), QString()},
+    mode_ = new SegmentedControl({{QStringLiteral("text"), i18n::contactsText("c2.textMode"), QString()},
                                   {QStringLiteral("html"), QStringLiteral("HTML"), QString()}},
                                  QStringLiteral("text"));
     mode_->setObjectName(QStringLiteral("bodyMode"));
@@ -176,7 +177,7 @@ void BulkMessageEditors::setChannel(const QString &channel, const QStringList &t
         delete item->widget();
         delete item;
     }
-    chips_->addWidget(mutedLabel(i18n::tr("c2.placeholdersLabel"), 12));
+    chips_->addWidget(mutedLabel(i18n::contactsText("c2.placeholdersLabel"), 12));
     for (const QString &token : tokens) {
         auto *chip = new Chip(token, false);
         chip->setObjectName(QStringLiteral("placeholderChip"));

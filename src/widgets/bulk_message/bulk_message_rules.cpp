@@ -1,6 +1,6 @@
 #include "widgets/bulk_message/bulk_message_rules.h"
 
-#include "i18n/i18n.h"
+#include "i18n/area_texts.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -235,7 +235,7 @@ QList<PickerEntry> senderEntries(const QList<Json> &accounts, const QString &cha
         }
         if (members.isEmpty())
             continue;
-        entries.append({QLatin1String(kGroupPrefix) + group, i18n::tr(QLatin1String(title)), true});
+        entries.append({QLatin1String(kGroupPrefix) + group, i18n::contactsText(QLatin1String(title)), true});
         entries.append(members);
     }
     return entries;
@@ -248,7 +248,7 @@ QList<PickerEntry> templateEntries(const QList<Json> &templates)
     for (const Json &tmpl : templates) {
         QString category = models::textAt(tmpl, "category").trimmed();
         if (category.isEmpty())
-            category = i18n::tr("c2.templateOther");
+            category = i18n::contactsText("c2.templateOther");
         byCategory[category].append(tmpl);
     }
     QList<PickerEntry> entries;
@@ -291,13 +291,13 @@ QString bodyText(const SendInput &input)
 std::optional<QString> sendRefusal(const SendInput &input, qint64 unique)
 {
     if (unique == 0)
-        return i18n::tr("c2.noRecipientsChange");
+        return i18n::contactsText("c2.noRecipientsChange");
     if (input.channel != kSms && input.senderId.isEmpty())
-        return i18n::tr("c2.senderRequired");
+        return i18n::contactsText("c2.senderRequired");
     if (input.channel == kEmail && input.subject.trimmed().isEmpty())
-        return i18n::tr("c2.subjectRequired");
+        return i18n::contactsText("c2.subjectRequired");
     if (bodyText(input).isEmpty())
-        return i18n::tr("c2.bodyRequired");
+        return i18n::contactsText("c2.bodyRequired");
     return std::nullopt;
 }
 
@@ -371,11 +371,11 @@ ResultLook resultLook(const SendOutcome &outcome)
         look.sent = outcome.jobSent;
         look.failed = outcome.jobFailed;
         look.total = outcome.jobTotal;
-        look.text = i18n::tr("c2.queued");
+        look.text = i18n::contactsText("c2.queued");
         look.icon = QStringLiteral("schedule_send");
         for (const JobLook &j : kJobLooks) {
             if (outcome.jobStatus == QLatin1String(j.status)) {
-                look.text = i18n::tr(QLatin1String(j.text));
+                look.text = i18n::contactsText(QLatin1String(j.text));
                 look.tone = j.tone;
                 look.icon = QLatin1String(j.icon);
             }
@@ -389,19 +389,19 @@ ResultLook resultLook(const SendOutcome &outcome)
         const bool hasCounts = !queued.is_null() || !models::member(result, "failed").is_null();
         if (look.failed == 0 && hasCounts && look.sent == 0) {
             // Nothing went and nothing failed: no recipient was left to send to.
-            look.text = i18n::tr("c2.noRecipientsChange");
+            look.text = i18n::contactsText("c2.noRecipientsChange");
             look.tone = Tone::muted;
             look.icon = QStringLiteral("info_outline");
         } else if (look.failed == 0) {
-            look.text = i18n::tr("c2.sendStarted");
+            look.text = i18n::contactsText("c2.sendStarted");
             look.tone = Tone::green;
             look.icon = QStringLiteral("check_circle");
         } else if (look.sent < 1) {
-            look.text = i18n::tr("c2.jobFailed");
+            look.text = i18n::contactsText("c2.jobFailed");
             look.tone = Tone::red;
             look.icon = QStringLiteral("cancel");
         } else {
-            look.text = i18n::tr("c2.jobPartial");
+            look.text = i18n::contactsText("c2.jobPartial");
             look.tone = Tone::amber;
             look.icon = QStringLiteral("warning");
         }

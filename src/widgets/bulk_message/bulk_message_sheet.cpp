@@ -1,6 +1,7 @@
 #include "widgets/bulk_message/bulk_message_sheet.h"
 
 #include "api/api_client.h"
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -160,9 +161,9 @@ QWidget *BulkMessageSheet::buildSenderPicker()
     sender_ = picker_combo::make(QStringLiteral("bulkSender"));
     connect(sender_, &QComboBox::activated, this,
             [this](int index) { chooseSender(sender_->itemData(index).toString()); });
-    senderBox_ = ui::labeled(i18n::tr("c2.senderAccount"), sender_);
+    senderBox_ = ui::labeled(i18n::contactsText("c2.senderAccount"), sender_);
     column->addWidget(senderBox_);
-    noSenders_ = infoBox(QStringLiteral("noSenderAccounts"), i18n::tr("c2.noSenderAccounts"));
+    noSenders_ = infoBox(QStringLiteral("noSenderAccounts"), i18n::contactsText("c2.noSenderAccounts"));
     column->addWidget(noSenders_);
     return slot;
 }
@@ -173,8 +174,8 @@ QWidget *BulkMessageSheet::buildTemplatePicker()
     auto *column = new QVBoxLayout(slot);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    templateToggle_ = new SegmentedControl({{QStringLiteral("manual"), i18n::tr("c2.writeManually"), QStringLiteral("edit")},
-                                            {QStringLiteral("template"), i18n::tr("c2.chooseTemplate"),
+    templateToggle_ = new SegmentedControl({{QStringLiteral("manual"), i18n::contactsText("c2.writeManually"), QStringLiteral("edit")},
+                                            {QStringLiteral("template"), i18n::contactsText("c2.chooseTemplate"),
                                              QStringLiteral("description")}},
                                            QStringLiteral("manual"));
     templateToggle_->setObjectName(QStringLiteral("templateToggle"));
@@ -185,7 +186,7 @@ QWidget *BulkMessageSheet::buildTemplatePicker()
             [this](int index) { chooseTemplate(template_->itemData(index).toString()); });
     templateBox_ = ui::labeled(i18n::tr("bulk.template"), template_);
     column->addWidget(templateBox_);
-    noTemplates_ = infoBox(QStringLiteral("noTemplates"), i18n::tr("c2.noTemplates"));
+    noTemplates_ = infoBox(QStringLiteral("noTemplates"), i18n::contactsText("c2.noTemplates"));
     column->addWidget(noTemplates_);
     return slot;
 }
@@ -198,7 +199,7 @@ QWidget *BulkMessageSheet::buildSendingView()
     column->setContentsMargins(0, 40, 0, 40);
     column->setSpacing(12);
     column->addWidget(new ProgressSpinner(36), 0, Qt::AlignHCenter);
-    QLabel *text = plainLabel(i18n::tr("c2.sending"), 14.5);
+    QLabel *text = plainLabel(i18n::contactsText("c2.sending"), 14.5);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     return view;
@@ -352,11 +353,11 @@ QCoro::Task<> BulkMessageSheet::loadPreview(QString channel, quint64 generation)
         if (given.is_object())
             data = given;
         else if (!given.is_null())
-            error = i18n::tr("c2.previewError");
+            error = i18n::contactsText("c2.previewError");
     } catch (const ApiException &e) {
         error = e.error;
     } catch (const std::exception &) {
-        error = i18n::tr("c2.previewError");
+        error = i18n::contactsText("c2.previewError");
     }
     if (!self || generation != generation_)
         co_return;

@@ -1,6 +1,6 @@
 #include "widgets/bulk_message/bulk_recipients_box.h"
 
-#include "i18n/i18n.h"
+#include "i18n/area_texts.h"
 #include "theme.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -73,10 +73,10 @@ std::optional<QString> BulkRecipientsBox::warning(const State &state)
 {
     const bulk_message::RecipientCounts &c = state.counts;
     if (state.maxRecipients < c.unique)
-        return withFirst(withFirst(i18n::tr("c2.tooManyRecipients"), QStringLiteral("{n}"), c.unique),
+        return withFirst(withFirst(i18n::contactsText("c2.tooManyRecipients"), QStringLiteral("{n}"), c.unique),
                          QStringLiteral("{max}"), state.maxRecipients);
     if (!state.loading && c.matched > 0 && c.reachable == 0)
-        return i18n::tr(state.channel == bulk_message::kEmail ? "c2.noEmailRecipients" : "c2.noMobileRecipients");
+        return i18n::contactsText(state.channel == bulk_message::kEmail ? "c2.noEmailRecipients" : "c2.noMobileRecipients");
     return std::nullopt;
 }
 
@@ -98,7 +98,7 @@ void BulkRecipientsBox::present(const State &state)
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 10, 12, 10);
         row->addWidget(new ProgressSpinner(18));
-        row->addWidget(mutedLabel(i18n::tr("c2.recipientsCalc"), 13), 1);
+        row->addWidget(mutedLabel(i18n::contactsText("c2.recipientsCalc"), 13), 1);
         column->addWidget(box);
     } else if (state.error) {
         column->addWidget(warnBanner(QStringLiteral("previewError"), *state.error));
@@ -122,17 +122,17 @@ QWidget *BulkRecipientsBox::funnel(const State &state)
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
     column->addWidget(funnelRow("funnelMatched", QStringLiteral("groups"),
-                                i18n::tr(state.selectionMode ? "c2.selectedContacts" : "c2.matchingFilters"),
+                                i18n::contactsText(state.selectionMode ? "c2.selectedContacts" : "c2.matchingFilters"),
                                 c.matched, false));
     column->addWidget(funnelRow("funnelReachable", email ? QStringLiteral("mail_outline") : QStringLiteral("phone"),
-                                i18n::tr(email ? "c2.haveEmail" : "c2.haveMobile"), c.reachable, false));
+                                i18n::contactsText(email ? "c2.haveEmail" : "c2.haveMobile"), c.reachable, false));
     column->addWidget(funnelRow("funnelUnique", QStringLiteral("send"),
-                                state.channel.toUpper() + QLatin1Char(' ') + i18n::tr("c2.willSend"), c.unique, true));
+                                state.channel.toUpper() + QLatin1Char(' ') + i18n::contactsText("c2.willSend"), c.unique, true));
     const qint64 repeated = c.reachable - c.unique;
     if (repeated > 0) {
         auto *hint = new QHBoxLayout;
         hint->addWidget(iconLabel(QStringLiteral("info_outline"), T::muted, 16));
-        QLabel *label = mutedLabel(withFirst(i18n::tr("c2.dupHint"), QStringLiteral("{n}"), repeated), 12);
+        QLabel *label = mutedLabel(withFirst(i18n::contactsText("c2.dupHint"), QStringLiteral("{n}"), repeated), 12);
         label->setObjectName(QStringLiteral("dupHint"));
         label->setWordWrap(true);
         hint->addWidget(label, 1);

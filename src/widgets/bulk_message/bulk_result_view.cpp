@@ -1,5 +1,6 @@
 #include "widgets/bulk_message/bulk_result_view.h"
 
+#include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -87,7 +88,7 @@ void BulkResultView::buildOutcome(const State &state)
     if (!state.jobError.isEmpty())
         column->addWidget(jobErrorBox(state.jobError));
     if (!state.failures.isEmpty()) {
-        column->addWidget(plainLabel(i18n::tr("c2.failures"), 13, QFont::DemiBold));
+        column->addWidget(plainLabel(i18n::contactsText("c2.failures"), 13, QFont::DemiBold));
         column->addWidget(failureList(state.failures));
     }
 }
@@ -114,9 +115,9 @@ QWidget *BulkResultView::figures(const bulk_message::ResultLook &look)
         cellColumn->addWidget(caption);
         line->addWidget(cell, 1);
     };
-    figure("figureSent", i18n::tr(look.jobMode ? "c2.sentCount" : "c2.queued"), look.sent, palette::green);
-    figure("figureFailed", i18n::tr("c2.failedCount"), look.failed, look.failed >= 1 ? palette::red : T::muted);
-    figure("figureTotal", i18n::tr("c2.totalCount"), look.total, T::text);
+    figure("figureSent", i18n::contactsText(look.jobMode ? "c2.sentCount" : "c2.queued"), look.sent, palette::green);
+    figure("figureFailed", i18n::contactsText("c2.failedCount"), look.failed, look.failed >= 1 ? palette::red : T::muted);
+    figure("figureTotal", i18n::contactsText("c2.totalCount"), look.total, T::text);
     return row;
 }
 
@@ -128,7 +129,7 @@ QWidget *BulkResultView::progress(const State &state, const bulk_message::Result
     column->setSpacing(6);
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("jobProgress"));
-    bar->setAccessibleName(i18n::tr(state.outcome.jobStatus == u"pending" ? "c2.jobPending" : "c2.jobProcessing"));
+    bar->setAccessibleName(i18n::contactsText(state.outcome.jobStatus == u"pending" ? "c2.jobPending" : "c2.jobProcessing"));
     bar->setTextVisible(false);
     bar->setFixedHeight(4);
     const qint64 done = look.failed + look.sent;
@@ -157,7 +158,7 @@ QWidget *BulkResultView::jobErrorBox(const QString &error)
                                 theme::css(theme::withOpacity(palette::red, 0.35))));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(10, 8, 10, 8);
-    column->addWidget(coloured(plainLabel(i18n::tr("c2.jobErrorReason"), 13, QFont::Bold), palette::red));
+    column->addWidget(coloured(plainLabel(i18n::contactsText("c2.jobErrorReason"), 13, QFont::Bold), palette::red));
     QLabel *text = wrappedLabel(error, 12.5);
     text->setObjectName(QStringLiteral("jobErrorText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
