@@ -1,1 +1,769 @@
+// The bulk message sheet against the fake server: the loads of a channel, the
+// sender and template pickers, the recipient counts and their warnings, the
+// editors, the send requests, the e-mail job poll and the result view.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
 
+#include "i18n/area_texts.h"
+#include "i18n/i18n.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/modal_route.h"
+#include "ui/segmented_control.h"
+#include "utils/detached.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(Json)
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kApi = u"/api/v1"_s;
+
+// Single quotes stand for double ones.
+Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+
+QString c2(const char *key) { return i18n::contactsText(key); }
+
+Contact contact(qint64 id, const char *email, const char *mobile)
+{
+    Contact c;
+    c.id = id;
+    c.firstName = u"C"_s + QString::number(id);
+    c.email = QString::fromUtf8(email);
+    c.mobile = QString::fromUtf8(mobile);
+    return c;
+}
+
+BulkMessageArgs contactsArgs(const QString &channel, const Json &filters)
+{
+    BulkMessageArgs args;
+    args.filters = filters;
+    args.endpointBase = u"/contacts"_s;
+    args.initialChannel = channel;
+    return args;
+}
+
+} // namespace
+
+class TestBulkMessage : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    QPointer<BulkMessageSheet> sheet;
+    Json emailSenders;
+    Json viberSenders;
+    Json smsTemplates;
+    Json preview;
+    int previewStatus = 200;
+    int previewDelayMs = 0;
+    Json sendReply;
+    int sendStatus = 200;
+    QList<Json> jobReplies;   // one per poll; the last repeats
+    int jobDelayMs = 0;
+    Json failedRecipients;
+
+    void scriptServer()
+    {
+        const auto json = [](const Json *value) {
+            return [value](const test::RecordedRequest &) { return test::ScriptedReply::json(*value); };
+        };
+        server->respond(GET, kApi + u"/contacts/sendable-email-accounts"_s, json(&emailSenders));
+        server->respond(GET, kApi + u"/contacts/sendable-viber-accounts"_s, json(&viberSenders));
+        server->respond(GET, kApi + u"/sms-templates"_s, json(&smsTemplates));
+        server->onJson(GET, kApi + u"/viber-templates"_s, test::envelope(Json::array()));
+        server->onJson(GET, kApi + u"/email-templates"_s,
+                       test::envelope(quoted("[{'id': 1, 'template_name': 'Sale', 'subject': 'Big sale',"
+                                             " 'body_html': '<p>Hello<br>all</p>'}]")));
+        server->onJson(GET, kApi + u"/contacts/campaigns"_s,
+                       test::envelope(quoted("[{'campaign_name': 'Spring'}, 3, {'campaign_name': 'Autumn'}]")));
+        for (const QString &base : {u"/contacts"_s, u"/cdb-companies"_s}) {
+            for (const QString &channel : {u"sms"_s, u"viber"_s, u"email"_s}) {
+                server->respond(GET, kApi + base + u"/bulk-"_s + channel + u"-preview"_s,
+                                [this](const test::RecordedRequest &) {
+                                    return test::ScriptedReply::json(preview, previewStatus).delayed(previewDelayMs);
+                                });
+                server->respond(POST, kApi + base + u"/send-bulk-"_s + channel, [this](const test::RecordedRequest &) {
+                    return test::ScriptedReply::json(sendReply, sendStatus);
+                });
+            }
+        }
+        server->respond(GET, kApi + u"/email-jobs/12"_s, [this](const test::RecordedRequest &) {
+            const Json reply = jobReplies.size() > 1 ? jobReplies.takeFirst() : jobReplies.value(0);
+            return test::ScriptedReply::json(reply).delayed(jobDelayMs);
+        });
+        server->respond(GET, kApi + u"/email-jobs/12/recipients"_s,
+                        [this](const test::RecordedRequest &) { return test::ScriptedReply::json(failedRecipients); });
+    }
+
+    void open(const BulkMessageArgs &args)
+    {
+        sheet = place(new BulkMessageSheet(args));
+        QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
+    }
+
+    // The paths of the sheet's own loads, in the order asked.
+    QStringList getPaths() const
+    {
+        QStringList paths;
+        for (const test::RecordedRequest &r : server->requests()) {
+            const QString path = r.path.mid(kApi.size());
+            if (r.method == GET && (path.contains(u"template"_s) || path.contains(u"sendable"_s)
+                                    || path.contains(u"preview"_s) || path.contains(u"campaigns"_s)))
+                paths.append(path);
+        }
+        return paths;
+    }
+
+    void pick(const QString &segmented, const QString &value)
+    {
+        QPushButton *button = shown<SegmentedControl>(segmented)->button(value);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void choose(const QString &comboName, const QString &value)
+    {
+        auto *combo = shown<QComboBox>(comboName);
+        QVERIFY(combo);
+        const int index = combo->findData(value);
+        QVERIFY2(index >= 0, qPrintable(value));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    QList<qint64> funnel() const
+    {
+        QList<qint64> values;
+        for (const char *row : {"funnelMatched", "funnelReachable", "funnelUnique"}) {
+            auto *r = shown<QWidget>(QLatin1String(row));
+            values.append(r ? r->findChild<QLabel *>(u"funnelValue"_s)->text().toLongLong() : -1);
+        }
+        return values;
+    }
+
+    QString warnText(const char *banner = "warnBanner") const
+    {
+        auto *b = shown<QWidget>(QLatin1String(banner));
+        return b ? b->findChild<QLabel *>(u"warnText"_s)->text() : QString();
+    }
+
+    QPushButton *sendButton() const { return shown<QPushButton>(u"bulkSend"_s); }
+    QPlainTextEdit *message() const { return shown<QPlainTextEdit>(u"bulkMessage"_s); }
+    QPlainTextEdit *html() const { return shown<QPlainTextEdit>(u"htmlSource"_s); }
+    QString resultStatus() const
+    {
+        auto *label = shown<QLabel>(u"resultStatus"_s);
+        return label ? label->text() : QString();
+    }
+    QString alertText() const
+    {
+        auto *label = inRoute<QLabel>(u"appDialogMessage"_s);
+        return label ? label->text() : QString();
+    }
+    QToolButton *htmlTool(const QString &name) const
+    {
+        for (QToolButton *b : shownAll<QToolButton>(u"htmlTool"_s)) {
+            if (b->accessibleName() == name)
+                return b;
+        }
+        return nullptr;
+    }
+
+    // An e-mail send that gets job 12, with the poll sped up to ticks of `ms`.
+    void sendEmailJob(int ms = 5)
+    {
+        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
+        sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
+        open(contactsArgs(u"email"_s, quoted("{'status_id': 1}")));
+        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
+        shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
+        message()->setPlainText(u"Hello"_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        QTimer *poll = pollTimer();
+        QVERIFY(poll && poll->isActive());
+        QCOMPARE(poll->interval(), 2000);
+        poll->setInterval(ms);
+    }
+    QTimer *pollTimer() const { return sheet ? sheet->findChild<QTimer *>(u"jobPoll"_s) : nullptr; }
+
+    int jobPolls() const { return int(requests(GET, kApi + u"/email-jobs/12"_s).size()); }
+    int failureLoads() const { return int(requests(GET, kApi + u"/email-jobs/12/recipients"_s).size()); }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        startClient();
+        emailSenders = test::envelope(Json::array());
+        viberSenders = test::envelope(quoted("[{'id': 8, 'owner_type': 'company', 'sender_id': 'Shop'}]"));
+        smsTemplates = test::envelope(Json::array());
+        preview = test::envelope(quoted("{'total': 12, 'with_mobile': 9, 'unique_mobiles': 8, 'with_email': 6,"
+                                        " 'unique_emails': 6, 'max_recipients': 500}"));
+        previewStatus = 200;
+        previewDelayMs = 0;
+        sendReply = test::envelope(quoted("{'queued': 8, 'failed': 0, 'total': 8}"));
+        sendStatus = 200;
+        jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 0}"))};
+        jobDelayMs = 0;
+        failedRecipients = test::envelope(Json::array());
+        scriptServer();
+        QVERIFY(signIn(u"author"_s));
+        QVERIFY(showWindow(QSize(900, 1400)));
+    }
+
+    void cleanup() { endClient(); }
+
+    // ---- Start and pickers --------------------------------------------------------------
+
+    void startLoads_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("contacts, sms") << u"/contacts"_s << u"sms"_s
+                                       << QStringList{u"/sms-templates"_s, u"/contacts/bulk-sms-preview"_s,
+                                                      u"/contacts/campaigns"_s};
+        QTest::newRow("contacts, e-mail: accounts, then templates")
+            << u"/contacts"_s << u"email"_s
+            << QStringList{u"/contacts/sendable-email-accounts"_s, u"/contacts/bulk-email-preview"_s,
+                           u"/contacts/campaigns"_s, u"/email-templates"_s};
+        QTest::newRow("company database, viber")
+            << u"/cdb-companies"_s << u"viber"_s
+            << QStringList{u"/contacts/sendable-viber-accounts"_s, u"/cdb-companies/bulk-viber-preview"_s,
+                           u"/contacts/campaigns"_s, u"/viber-templates"_s};
+    }
+
+    void startLoads()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, paths);
+        BulkMessageArgs args = contactsArgs(channel, quoted("{'search': 'a'}"));
+        args.endpointBase = base;
+        open(args);
+        QTRY_COMPARE(getPaths(), paths);
+        for (const test::RecordedRequest &r : server->requests()) {
+            if (!r.path.endsWith(u"-preview"_s))
+                QVERIFY2(r.rawQuery.isEmpty(), qPrintable(r.path));
+        }
+        QTRY_COMPARE(shown<QComboBox>(u"campaignChoice"_s)->count(), 4);   // none, two campaigns, new
+        QCOMPARE(shown<SegmentedControl>(u"bulkChannel"_s)->current(), channel);
+        QCOMPARE(shown<QLineEdit>(u"bulkSubject"_s) != nullptr, channel == u"email");
+    }
+
+    void senderChoice_data()
+    {
+        QTest::addColumn<Json>("accounts");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("one account is chosen at once")
+            << quoted("[{'id': 5, 'owner_type': 'user', 'email_address': 'me@shop.am', 'owner_user_name': 'Ann'}]")
+            << u"5"_s;
+        QTest::newRow("two: none until the user picks")
+            << quoted("[{'id': 5, 'owner_type': 'company'}, {'id': 6, 'owner_type': 'system'}]") << QString();
+    }
+
+    void senderChoice()
+    {
+        QFETCH(Json, accounts);
+        QFETCH(QString, chosen);
+        emailSenders = test::envelope(accounts);
+        open(contactsArgs(u"email"_s, quoted("{}")));
+        QTRY_VERIFY(shown<QComboBox>(u"bulkSender"_s));
+        auto *combo = shown<QComboBox>(u"bulkSender"_s);
+        QTRY_COMPARE(combo->currentData().toString(), chosen);
+        // Headers cannot be chosen.
+        auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+        QVERIFY(model->item(0)->data(Qt::UserRole).toString().startsWith(u"__group_"_s));
+        QVERIFY(!(model->item(0)->flags() & Qt::ItemIsEnabled));
+        if (chosen.isEmpty())
+            choose(u"bulkSender"_s, u"6"_s);
+        // A change of channel drops the choice; the next load chooses only a single account.
+        pick(u"bulkChannel"_s, u"sms"_s);
+        QVERIFY(!shown<QComboBox>(u"bulkSender"_s));
+        QVERIFY(!shown<QWidget>(u"noSenderAccounts"_s));
+        const qsizetype before = requests(GET, kApi + u"/contacts/sendable-email-accounts"_s).size();
+        pick(u"bulkChannel"_s, u"email"_s);
+        QTRY_COMPARE(requests(GET, kApi + u"/contacts/sendable-email-accounts"_s).size(), before + 1);
+        QTRY_VERIFY(shown<QWidget>(u"htmlTool"_s));
+        test::spin(50);
+        QCOMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), chosen);
+        // With no account at all, a note stands in for the picker.
+        emailSenders = test::envelope(Json::array());
+        pick(u"bulkChannel"_s, u"viber"_s);
+        pick(u"bulkChannel"_s, u"email"_s);
+        QTRY_VERIFY(shown<QWidget>(u"noSenderAccounts"_s));
+    }
+
+    void templates()
+    {
+        smsTemplates = test::envelope(quoted(
+            "[{'id': 1, 'template_name': 'Welcome', 'category': 'Greetings', 'content': 'Hi {first_name}'},"
+            " {'id': 2, 'template_name': 'Gone', 'is_active': false, 'content': 'x'},"
+            " {'id': 3, 'template_name': 'Later', 'body': 'See you'}]"));
+        open(contactsArgs(u"sms"_s, quoted("{}")));
+        QVERIFY(!shown<QComboBox>(u"bulkTemplate"_s));
+        pick(u"templateToggle"_s, u"template"_s);
+        QTRY_VERIFY(shown<QComboBox>(u"bulkTemplate"_s));
+        auto *combo = shown<QComboBox>(u"bulkTemplate"_s);
+        QCOMPARE(combo->currentIndex(), -1);
+        QStringList values;
+        for (int i = 0; i < combo->count(); ++i)
+            values.append(combo->itemData(i).toString());
+        QCOMPARE(values, (QStringList{u"__cat_Greetings"_s, u"1"_s, u"__cat_"_s + c2("c2.templateOther"), u"3"_s}));
+        message()->setPlainText(u"typed"_s);
+        choose(u"bulkTemplate"_s, u"1"_s);
+        QCOMPARE(message()->toPlainText(), u"Hi {first_name}"_s);
+        // The message stays editable in template mode; going back hides only the picker.
+        pick(u"templateToggle"_s, u"manual"_s);
+        QVERIFY(!shown<QComboBox>(u"bulkTemplate"_s));
+        QCOMPARE(message()->toPlainText(), u"Hi {first_name}"_s);
+        // A channel without templates says so.
+        pick(u"bulkChannel"_s, u"viber"_s);
+        pick(u"templateToggle"_s, u"template"_s);
+        QTRY_VERIFY(shown<QWidget>(u"noTemplates"_s));
+    }
+
+    void emailTemplateByMode()
+    {
+        open(contactsArgs(u"email"_s, quoted("{}")));
+        pick(u"templateToggle"_s, u"template"_s);
+        QTRY_VERIFY(shown<QComboBox>(u"bulkTemplate"_s));
+        choose(u"bulkTemplate"_s, u"1"_s);
+        QCOMPARE(shown<QLineEdit>(u"bulkSubject"_s)->text(), u"Big sale"_s);
+        QCOMPARE(message()->toPlainText(), u"Hello\nall"_s);
+        pick(u"bodyMode"_s, u"html"_s);
+        choose(u"bulkTemplate"_s, u"1"_s);
+        QCOMPARE(html()->toPlainText(), u"<p>Hello<br>all</p>"_s);
+    }
+
+    // ---- Editors --------------------------------------------------------------------------
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("companies");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("contacts, sms") << u"sms"_s << false
+                                       << QStringList{u"{first_name}"_s, u"{last_name}"_s, u"{full_name}"_s,
+                                                      u"{company}"_s};
+        QTest::newRow("contacts, e-mail") << u"email"_s << false
+                                          << QStringList{u"{first_name}"_s, u"{last_name}"_s, u"{full_name}"_s,
+                                                         u"{company}"_s, u"{email}"_s};
+        QTest::newRow("companies, viber") << u"viber"_s << true
+                                          << QStringList{u"{company}"_s, u"{city}"_s, u"{category}"_s};
+    }
+
+    void placeholders()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, companies);
+        QFETCH(QStringList, tokens);
+        BulkMessageArgs args = contactsArgs(channel, quoted("{}"));
+        if (companies)
+            args.placeholders = {{u"sms"_s, {u"{company}"_s, u"{city}"_s, u"{category}"_s}},
+                                 {u"viber"_s, {u"{company}"_s, u"{city}"_s, u"{category}"_s}}};
+        open(args);
+        QStringList shownTokens;
+        for (Chip *chip : shownAll<Chip>(u"placeholderChip"_s))
+            shownTokens.append(chip->text());
+        QCOMPARE(shownTokens, tokens);
+
+        // A field that never had a caret takes the token at its end, though Qt's caret is at 0.
+        message()->setPlainText(u"Dear "_s);
+        QTest::mouseClick(shownAll<Chip>(u"placeholderChip"_s).first(), Qt::LeftButton);
+        const QString first = tokens.first();
+        QCOMPARE(message()->toPlainText(), u"Dear "_s + first);
+        QCOMPARE(message()->textCursor().position(), int(5 + first.size()));
+        // A selection is replaced.
+        message()->setFocus();
+        QTextCursor cursor = message()->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        message()->setTextCursor(cursor);
+        QTest::mouseClick(shownAll<Chip>(u"placeholderChip"_s).last(), Qt::LeftButton);
+        QCOMPARE(message()->toPlainText(), tokens.last() + u" "_s + first);
+    }
+
+    void smsCounterLine()
+    {
+        open(contactsArgs(u"sms"_s, quoted("{}")));
+        message()->setPlainText(QString(u"a"_s).repeated(69) + u"é"_s);
+        const QString line = shown<QLabel>(u"smsCounter"_s)->text();
+        QCOMPARE(line, u"70 "_s + i18n::tr("bulk.chars") + u" · 1 "_s + i18n::tr("bulk.segments"));
+        QCOMPARE(shown<QLabel>(u"messageLength"_s)->text(), u"70/2000"_s);
+        message()->setPlainText(QString(u"Բ"_s).repeated(2100));
+        QCOMPARE(message()->toPlainText().size(), 2000);
+        QVERIFY(shown<QLabel>(u"smsCounter"_s)->text().endsWith(u" (UCS-2)"_s));
+        pick(u"bulkChannel"_s, u"viber"_s);
+        QVERIFY(!shown<QLabel>(u"smsCounter"_s));
+        QVERIFY(shown<QLabel>(u"messageLength"_s));
+    }
+
+    void htmlTools()
+    {
+        open(contactsArgs(u"email"_s, quoted("{}")));
+        message()->setPlainText(u"l1\nl2"_s);
+        // A toolbar button in text mode converts the message and switches to HTML.
+        QTest::mouseClick(htmlTool(u"Bold"_s), Qt::LeftButton);
+        QVERIFY(html());
+        QVERIFY(!message());
+        QCOMPARE(shown<SegmentedControl>(u"bodyMode"_s)->current(), u"html"_s);
+        QCOMPARE(html()->toPlainText(), u"<p>l1<br>l2</p><b></b>"_s);
+        QCOMPARE(html()->textCursor().position(), 18);
+        QCOMPARE(shown<QLabel>(u"htmlPreviewText"_s)->text(), u"l1\nl2"_s);
+        // A selected word goes between the tags, the caret after them.
+        html()->setPlainText(u"<p>word</p>"_s);
+        html()->setFocus();
+        QTextCursor cursor = html()->textCursor();
+        cursor.setPosition(3);
+        cursor.setPosition(7, QTextCursor::KeepAnchor);
+        html()->setTextCursor(cursor);
+        QTest::mouseClick(htmlTool(u"Italic"_s), Qt::LeftButton);
+        QCOMPARE(html()->toPlainText(), u"<p><i>word</i></p>"_s);
+        QCOMPARE(html()->textCursor().position(), 14);
+        QCOMPARE(html()->textCursor().hasSelection(), false);
+        // Back to text: the message still holds its text, nothing is converted.
+        pick(u"bodyMode"_s, u"text"_s);
+        QCOMPARE(message()->toPlainText(), u"l1\nl2"_s);
+        message()->setPlainText(QString());
+        pick(u"bodyMode"_s, u"html"_s);
+        pick(u"bodyMode"_s, u"text"_s);
+        QCOMPARE(message()->toPlainText(), u"word"_s);
+        QCOMPARE(shownAll<QToolButton>(u"htmlTool"_s).size(), 7);
+    }
+
+    // ---- Recipients ---------------------------------------------------------------------
+
+    void previewQuery()
+    {
+        open(contactsArgs(u"sms"_s, quoted("{'status_id': 3, 'search': '', 'cf': {'k': 'v'}}")));
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kApi + u"/contacts/bulk-sms-preview"_s)),
+                 (QStringList{u"status_id=3"_s, u"cf[k]=v"_s}));
+        QCOMPARE(funnel(), (QList<qint64>{12, 9, 8}));
+        QCOMPARE(shown<QWidget>(u"funnelMatched"_s)->findChildren<QLabel *>().at(1)->text(), c2("c2.matchingFilters"));
+        QVERIFY(sendButton()->isEnabled());
+        QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (8)"_s);
+    }
+
+    void localCounts()
+    {
+        BulkMessageArgs args = contactsArgs(u"email"_s, quoted("{'contact_ids': [1, 2, 3, 4]}"));
+        args.selectedContacts = {contact(1, "A@x", "091"), contact(2, "a@x", "091"), contact(3, "bad", ""),
+                                 contact(4, "", "")};
+        open(args);
+        QCOMPARE(funnel(), (QList<qint64>{4, 2, 1}));
+        QCOMPARE(shown<QLabel>(u"dupHint"_s)->text(), c2("c2.dupHint").replace(u"{n}"_s, u"1"_s));
+        QCOMPARE(shown<QWidget>(u"funnelMatched"_s)->findChildren<QLabel *>().at(1)->text(), c2("c2.selectedContacts"));
+        QVERIFY(requests(GET, kApi + u"/contacts/bulk-email-preview"_s).isEmpty());
+        pick(u"bulkChannel"_s, u"sms"_s);
+        QCOMPARE(funnel(), (QList<qint64>{4, 2, 1}));
+        QVERIFY(requests(GET, kApi + u"/contacts/bulk-sms-preview"_s).isEmpty());
+        // A selected id whose contact did not come is counted by the server.
+        args.selectedContacts.removeLast();
+        sheet->deleteLater();
+        open(args);
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kApi + u"/contacts/bulk-email-preview"_s)),
+                 QStringList{u"contact_ids=1,2,3,4"_s});
+        QCOMPARE(funnel(), (QList<qint64>{12, 6, 6}));
+    }
+
+    void warnings_data()
+    {
+        QTest::addColumn<Json>("data");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("sendable");
+        QTest::newRow("501 over a maximum of 500")
+            << quoted("{'total': 600, 'with_mobile': 550, 'unique_mobiles': 501, 'max_recipients': 500}")
+            << c2("c2.tooManyRecipients").replace(u"{n}"_s, u"501"_s).replace(u"{max}"_s, u"500"_s) << false;
+        QTest::newRow("a maximum of 0 stands for 500")
+            << quoted("{'total': 600, 'with_mobile': 550, 'unique_mobiles': 500, 'max_recipients': 0}") << QString()
+            << true;
+        QTest::newRow("nobody reachable")
+            << quoted("{'total': 4, 'with_mobile': 0, 'unique_mobiles': 0}") << c2("c2.noMobileRecipients") << false;
+        QTest::newRow("nobody matched") << quoted("{'total': 0}") << QString() << false;
+    }
+
+    void warnings()
+    {
+        QFETCH(Json, data);
+        QFETCH(QString, warning);
+        QFETCH(bool, sendable);
+        preview = test::envelope(data);
+        open(contactsArgs(u"viber"_s, quoted("{}")));
+        QCOMPARE(warnText(), warning);
+        QCOMPARE(sendButton()->isEnabled(), sendable);
+    }
+
+    void previewFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("shownError");
+        QTest::newRow("server refusal") << 500 << test::failure("Counting is down") << u"Counting is down"_s;
+        QTest::newRow("data that is no object") << 200 << test::envelope(quoted("[1]")) << c2("c2.previewError");
+    }
+
+    void previewFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(Json, reply);
+        QFETCH(QString, shownError);
+        open(contactsArgs(u"sms"_s, quoted("{}")));
+        QVERIFY(sendButton()->isEnabled());
+        preview = reply;
+        previewStatus = status;
+        pick(u"bulkChannel"_s, u"viber"_s);
+        QTRY_VERIFY(shown<QWidget>(u"previewError"_s));
+        QCOMPARE(warnText("previewError"), shownError);
+        // The send waits for counts that hold.
+        QVERIFY(!sendButton()->isEnabled());
+    }
+
+    void channelChangeCounts()
+    {
+        open(contactsArgs(u"sms"_s, quoted("{}")));
+        QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (8)"_s);
+        // The counts of the old channel are gone while the new ones load.
+        previewDelayMs = 300;
+        pick(u"bulkChannel"_s, u"email"_s);
+        QVERIFY(shown<QWidget>(u"recipientsLoading"_s));
+        QCOMPARE(sendButton()->text(), i18n::tr("common.send"));
+        QVERIFY(!sendButton()->isEnabled());
+        // A late reply of an earlier channel is dropped.
+        previewDelayMs = 0;
+        preview = test::envelope(quoted("{'total': 3, 'with_mobile': 2, 'unique_mobiles': 2}"));
+        pick(u"bulkChannel"_s, u"sms"_s);
+        QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
+        QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
+        test::spin(400);
+        QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
+        QCOMPARE(sheet->channel(), u"sms"_s);
+    }
+
+    // ---- Sending --------------------------------------------------------------------------
+
+    void refusedSend()
+    {
+        open(contactsArgs(u"email"_s, quoted("{}")));
+        message()->setPlainText(u"Hello"_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(alertText(), c2("c2.senderRequired"));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr("common.warning"));
+        QCOMPARE(sheet->phase(), BulkMessageSheet::Phase::compose);
+        QVERIFY(requests(POST, kApi + u"/contacts/send-bulk-email"_s).isEmpty());
+    }
+
+    void campaignFields_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("exclude");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("a known campaign, its receivers left out")
+            << u"Spring"_s << QString() << true
+            << uR"("campaign_name":"Spring","exclude_received":true,"exclude_scope":"any_channel","freq_cap_days":"7")"_s;
+        QTest::newRow("a new one") << u"__new__"_s << u" Winter "_s << false
+                                   << uR"("campaign_name":"Winter","exclude_received":false,"exclude_scope":"same_channel","freq_cap_days":"7")"_s;
+        QTest::newRow("no campaign: nobody left out")
+            << QString() << QString() << true
+            << uR"("campaign_name":"","exclude_received":false,"exclude_scope":"any_channel","freq_cap_days":"7")"_s;
+    }
+
+    void campaignFields()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, newName);
+        QFETCH(bool, exclude);
+        QFETCH(QString, fields);
+        open(contactsArgs(u"sms"_s, quoted("{'status_id': 1}")));
+        QTRY_COMPARE(shown<QComboBox>(u"campaignChoice"_s)->count(), 4);
+        choose(u"campaignChoice"_s, choice);
+        QCOMPARE(shown<QLineEdit>(u"campaignName"_s) != nullptr, choice == u"__new__");
+        if (!newName.isEmpty())
+            QTest::keyClicks(shown<QLineEdit>(u"campaignName"_s), newName);
+        QVERIFY(!shown<QComboBox>(u"excludeScope"_s));
+        if (exclude) {
+            shown<QCheckBox>(u"excludeReceived"_s)->setChecked(true);
+            choose(u"excludeScope"_s, u"any_channel"_s);
+        }
+        shown<QLineEdit>(u"freqCap"_s)->setText(u" 7 "_s);
+        message()->setPlainText(u" Hi "_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        QCOMPARE(test::dumped(lastBody(POST, kApi + u"/contacts/send-bulk-sms"_s)),
+                 uR"({"message":"Hi","filters":{"status_id":1},)"_s + fields + u"}"_s);
+    }
+
+    void viberAndEmailBodies()
+    {
+        open(contactsArgs(u"viber"_s, quoted("{'contact_ids': [3, 1]}")));
+        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"8"_s);
+        message()->setPlainText(u"Hi"_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        QVERIFY(test::dumped(lastBody(POST, kApi + u"/contacts/send-bulk-viber"_s))
+                    .startsWith(uR"({"viber_account_id":"8","message":"Hi","filters":{"contact_ids":[3,1]},)"_s));
+        QCOMPARE(resultStatus(), c2("c2.sendStarted"));
+        QVERIFY(!sheet->findChild<QTimer *>(u"jobPoll"_s)->isActive());
+        QTest::mouseClick(shown<QPushButton>(u"bulkClose"_s), Qt::LeftButton);   // no route here: nothing to close
+        sheet->deleteLater();
+
+        sendReply = test::envelope(quoted("{'queued': 0, 'failed': 2, 'total': 2,"
+                                          " 'failures': [{'mobile': '+37491', 'name': 'Ani', 'error': 'Blocked'}, {}]}"));
+        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company'}]"));
+        open(contactsArgs(u"email"_s, quoted("{'cf': {'k': 'v'}}")));
+        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
+        shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
+        message()->setPlainText(u"l1\nl2"_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        QVERIFY(test::dumped(lastBody(POST, kApi + u"/contacts/send-bulk-email"_s))
+                    .startsWith(uR"({"email_account_id":"5","subject":"Sale","body_html":"<p>l1<br>l2</p>","body_text":"l1\nl2","filters":{"cf":{"k":"v"}},)"_s));
+        // No job: read as a text send.
+        QCOMPARE(resultStatus(), c2("c2.jobFailed"));
+        QStringList rows;
+        for (QWidget *row : shownAll<QWidget>(u"failureRow"_s))
+            rows.append(row->findChild<QLabel *>(u"failureWho"_s)->text() + u" | "_s
+                        + row->findChild<QLabel *>(u"failureError"_s)->text());
+        QCOMPARE(rows, (QStringList{u"+37491 — Ani | Blocked"_s, u"- — - | Unknown"_s}));
+    }
+
+    void sendFailure()
+    {
+        sendReply = test::failure("Quota exceeded");
+        sendStatus = 402;
+        open(contactsArgs(u"sms"_s, quoted("{}")));
+        message()->setPlainText(u"Hi"_s);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        QCOMPARE(resultStatus(), u"Quota exceeded"_s);
+        QVERIFY(!shown<QWidget>(u"resultFigures"_s));
+        QVERIFY(shown<QPushButton>(u"bulkClose"_s));
+    }
+
+    // ---- The e-mail job ---------------------------------------------------------------------
+
+    void jobToItsEnd_data()
+    {
+        QTest::addColumn<QList<Json>>("replies");
+        QTest::addColumn<int>("polls");
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("figures");
+        const auto job = [](const char *text) { return test::envelope(quoted(text)); };
+        QTest::newRow("pending, processing, partial with failures")
+            << QList<Json>{job("{'status': 'pending', 'sent_count': 0, 'failed_count': 0}"),
+                           job("{'status': 'processing', 'sent_count': 1, 'failed_count': 0, 'total_recipients': 3}"),
+                           job("{'status': 'partial', 'sent_count': 2, 'failed_count': 1, 'error_message': 'SMTP 550'}")}
+            << 3 << 1 << c2("c2.jobPartial") << u"2 1 3"_s;
+        QTest::newRow("completed without failures: no recipients asked for")
+            << QList<Json>{job("{'status': 'completed', 'sent_count': 3, 'failed_count': 0}")} << 1 << 0
+            << c2("c2.jobCompleted") << u"3 0 3"_s;
+    }
+
+    void jobToItsEnd()
+    {
+        QFETCH(QList<Json>, replies);
+        QFETCH(int, polls);
+        QFETCH(int, loads);
+        QFETCH(QString, status);
+        QFETCH(QString, figures);
+        jobReplies = replies;
+        failedRecipients = test::envelope(quoted(
+            "[{'recipient_email': 'x@y.am', 'recipient_first_name': 'Ani', 'recipient_last_name': 'Sargsyan'}]"));
+        QCOMPARE(resultStatus(), QString());
+        sendEmailJob();
+        QTimer *poll = pollTimer();
+        QVERIFY(poll && poll->interval() == 5);
+        QCOMPARE(resultStatus(), c2("c2.jobPending"));
+        QVERIFY(shown<QWidget>(u"jobProgress"_s));
+        QCOMPARE(shown<QLabel>(u"jobLine"_s)->text(), u"Job #12 · 0 / 3"_s);
+        QTRY_VERIFY(!poll->isActive());
+        QTRY_COMPARE(failureLoads(), loads);
+        test::spin(50);
+        QCOMPARE(jobPolls(), polls);
+        QCOMPARE(resultStatus(), status);
+        QStringList shownFigures;
+        for (QLabel *value : shownAll<QLabel>(u"figureValue"_s))
+            shownFigures.append(value->text());
+        QCOMPARE(shownFigures.join(u' '), figures);
+        QVERIFY(!shown<QWidget>(u"jobProgress"_s));
+        if (loads) {
+            const test::RecordedRequest r = *lastRequest(GET, kApi + u"/email-jobs/12/recipients"_s);
+            QCOMPARE(test::queryItemsOf(r), (QStringList{u"status=failed"_s, u"limit=100"_s}));
+            QCOMPARE(shown<QLabel>(u"failureWho"_s)->text(), u"x@y.am — Ani Sargsyan"_s);
+            QCOMPARE(shown<QLabel>(u"failureError"_s)->text(), u"Unknown"_s);
+            QCOMPARE(shown<QLabel>(u"jobErrorText"_s)->text(), u"SMTP 550"_s);
+        }
+    }
+
+    void jobWatchedTooLong()
+    {
+        jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 1}"))};
+        // Ticks far enough apart for every reply to come back before the next.
+        sendEmailJob(40);
+        QTimer *poll = pollTimer();
+        QVERIFY(poll && poll->interval() == 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!poll->isActive(), 20000);
+        QCOMPARE(jobPolls(), 150);
+        QCOMPARE(resultStatus(), c2("c2.jobStillRunning"));
+        QTRY_COMPARE(failureLoads(), 1);
+        test::spin(50);
+        QCOMPARE(jobPolls(), 150);
+    }
+
+    void pollWaitsForItsRequest()
+    {
+        jobDelayMs = 150;
+        sendEmailJob();
+        QTimer *poll = pollTimer();
+        QVERIFY(poll && poll->interval() == 5);
+        test::spin(400);
+        // Ticks came every 5 ms; a request went only once the one before had come back.
+        QVERIFY2(jobPolls() <= 4, qPrintable(QString::number(jobPolls())));
+        QVERIFY(jobPolls() >= 2);
+    }
+
+    void closingStopsThePoll()
+    {
+        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company'}]"));
+        sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
+        utils::detached(bulk_message::open(window.get(), contactsArgs(u"email"_s, quoted("{}"))), "sheet");
+        QTRY_VERIFY(route() && inRoute<QComboBox>(u"bulkSender"_s)
+                    && inRoute<QComboBox>(u"bulkSender"_s)->currentData().toString() == u"5"_s);
+        QTRY_VERIFY(inRoute<QPushButton>(u"bulkSend"_s)->isEnabled());
+        inRoute<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
+        inRoute<QPlainTextEdit>(u"bulkMessage"_s)->setPlainText(u"Hello"_s);
+        QTest::mouseClick(inRoute<QPushButton>(u"bulkSend"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QTimer>(u"jobPoll"_s) && inRoute<QTimer>(u"jobPoll"_s)->isActive());
+        inRoute<QTimer>(u"jobPoll"_s)->setInterval(5);
+        QTRY_VERIFY(jobPolls() >= 1);
+        QTest::mouseClick(inRoute<QPushButton>(u"bulkClose"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        const int polls = jobPolls();
+        test::spin(200);
+        QVERIFY(jobPolls() <= polls + 1);   // at most the one already out
+    }
+};
+
+KELO_TEST_MAIN(TestBulkMessage)
+#include "test_bulk_message.moc"

@@ -108,6 +108,7 @@ void BulkRecipientsBox::present(const State &state)
     if (const std::optional<QString> text = warning(state))
         column->addWidget(warnBanner(QStringLiteral("warnBanner"), *text));
     column_->addWidget(content_);
+    content_->show();
 }
 
 QWidget *BulkRecipientsBox::funnel(const State &state)
