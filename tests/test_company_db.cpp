@@ -18,7 +18,9 @@
 #include "screens/company_db/companies_view.h"
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
+#include "ui/chips.h"
 #include "ui/modal_route.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/entity_list_view.h"
 
 #include <QAbstractButton>
@@ -436,7 +438,63 @@ private Q_SLOTS:
         handOver = screen->companiesView()->handOver(u"email"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"category_id":"2"})"_s);
         QCOMPARE(handOver.selectedCount, 0);
-        // The bulk message sheet is not there yet: no send is offered.
+    }
+
+    void sendOpensTheSheet_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QStringList>("query");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("sms to the selection") << 0 << true << u"sms"_s << QStringList{u"company_ids=101,100"_s}
+                                              << QStringList{u"{company}"_s, u"{city}"_s, u"{category}"_s};
+        QTest::newRow("e-mail to the category") << 2 << false << u"email"_s << QStringList{u"category_id=1"_s}
+                                                << QStringList{u"{company}"_s, u"{email}"_s};
+    }
+
+    void sendOpensTheSheet()
+    {
+        QFETCH(int, item);
+        QFETCH(bool, select);
+        QFETCH(QString, channel);
+        QFETCH(QStringList, query);
+        QFETCH(QStringList, tokens);
+        openScreen();
+        openCategory(1);
+        if (select) {
+            clickCell(1, 0);
+            clickCell(0, 0);
+        }
+        QTest::mouseClick(shown<QPushButton>(u"sendMessage"_s), Qt::LeftButton);
+        QTRY_VERIFY(window->findChild<QMenu *>(u"sendMenu"_s));
+        window->findChild<QMenu *>(u"sendMenu"_s)->actions().at(item)->trigger();
+        QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
+        QCOMPARE(route()->findChild<BulkMessageSheet *>()->channel(), channel);
+        const QString preview = u"/api/v1/cdb-companies/bulk-"_s + channel + u"-preview"_s;
+        QTRY_VERIFY(lastRequest(GET, preview));
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, preview)), query);
+        QTRY_VERIFY(lastRequest(GET, u"/api/v1/contacts/campaigns"_s));
+        QStringList shownTokens;
+        for (Chip *chip : route()->findChildren<Chip *>(u"placeholderChip"_s)) {
+            if (chip->isVisibleTo(route()))
+                shownTokens.append(chip->text());
+        }
+        QCOMPARE(shownTokens, tokens);
+        route()->reject();
+        QTRY_VERIFY(!route());
+        QCOMPARE(screen->companiesView()->selectedIds().size(), select ? 2 : 0);
+    }
+
+    void sendNeedsTheRight()
+    {
+        endClient();
+        startClient();
+        scriptServer();
+        QVERIFY(signIn(u"manager"_s, {u"companies_directory.view"_s}));
+        QVERIFY(showWindow(QSize(1300, 900)));
+        openScreen();
+        openCategory(1);
         QVERIFY(!shown<QPushButton>(u"sendMessage"_s));
     }
 

@@ -28,6 +28,7 @@
 #include "utils/csv_writer.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
@@ -1091,6 +1092,65 @@ private Q_SLOTS:
         QVERIFY(selected().isEmpty());
         QVERIFY(!shown<QWidget>(u"selectionBar"_s));
         QCOMPARE(screen->page(), 1);
+    }
+
+    void bulkMessageFollowsRights_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("send");
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("send only") << QStringList{u"contacts.send_message"_s} << true << false;
+        QTest::newRow("delete only") << QStringList{u"contacts.delete"_s} << false << true;
+        QTest::newRow("neither") << QStringList{u"contacts.view"_s} << false << false;
+    }
+
+    void bulkMessageFollowsRights()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, send);
+        QFETCH(bool, remove);
+        signIn(u"manager"_s, permissions);
+        rows = {contactRow(1, "lead", u"Ani"_s)};
+        open(ContactsView::all);
+        QCOMPARE(shown<QPushButton>(u"contactsBulkMessage"_s) != nullptr, send);
+        tickRow(0);
+        QCOMPARE(shown<QWidget>(u"selectionBar"_s) != nullptr, send || remove);
+        QCOMPARE(shown<QPushButton>(u"selectionSend"_s) != nullptr, send);
+        QCOMPARE(shown<QPushButton>(u"bulkDelete"_s) != nullptr, remove);
+    }
+
+    void bulkMessageHandOver()
+    {
+        rows = {contactRow(1, "lead", u"Ani"_s), contactRow(2, "customer", u"Aram"_s), contactRow(3, "lead", u"Anna"_s)};
+        server->onJson(GET, u"/api/v1/contacts/bulk-sms-preview"_s,
+                       test::envelope(test::j(R"({"total": 3, "with_mobile": 3, "unique_mobiles": 3})")));
+        open(ContactsView::all);
+        // Nothing ticked: the sheet counts what the filters match.
+        QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"An"_s); }));
+        QTest::mouseClick(shown<QPushButton>(u"contactsBulkMessage"_s), Qt::LeftButton);
+        QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
+        QCOMPARE(route()->findChild<BulkMessageSheet *>()->channel(), u"sms"_s);
+        QTRY_VERIFY(lastRequest(GET, u"/api/v1/contacts/bulk-sms-preview"_s));
+        QVERIFY(itemsOf(*lastRequest(GET, u"/api/v1/contacts/bulk-sms-preview"_s)).contains(u"search=An"_s));
+        route()->reject();
+        QTRY_VERIFY(!route());
+
+        // Ticked rows go in tick order, with their contacts: counted without asking.
+        tickRow(2);
+        tickRow(0);
+        const qsizetype previews = requests(GET, u"/api/v1/contacts/bulk-sms-preview"_s).size();
+        QTest::mouseClick(shown<QPushButton>(u"selectionSend"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QPlainTextEdit>(u"bulkMessage"_s));
+        QTRY_VERIFY(inRoute<QPushButton>(u"bulkSend"_s)->isEnabled());
+        QCOMPARE(requests(GET, u"/api/v1/contacts/bulk-sms-preview"_s).size(), previews);
+        inRoute<QPlainTextEdit>(u"bulkMessage"_s)->setPlainText(u"Hi"_s);
+        QTest::mouseClick(inRoute<QPushButton>(u"bulkSend"_s), Qt::LeftButton);
+        QTRY_VERIFY(lastRequest(POST, u"/api/v1/contacts/send-bulk-sms"_s));
+        QVERIFY(test::dumped(lastBody(POST, u"/api/v1/contacts/send-bulk-sms"_s))
+                    .startsWith(uR"({"message":"Hi","filters":{"contact_ids":[3,1]},)"_s));
+        route()->reject();
+        QTRY_VERIFY(!route());
+        QCOMPARE(selected(), (QList<qint64>{3, 1}));   // the selection stays
     }
 
     void clearingTheSelection()

@@ -695,18 +695,26 @@ private Q_SLOTS:
     void flowLayoutWraps_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("right");
         QTest::addColumn<int>("height");
-        QTest::newRow("two per row") << 250 << 3 * 30 + 2 * 8;
-        QTest::newRow("one row") << 1000 << 30;
-        QTest::newRow("narrower than an item") << 60 << 5 * 30 + 4 * 8;
+        QTest::addColumn<int>("lastX");   // the left edge of the last item
+        QTest::newRow("two per row") << 250 << false << 3 * 30 + 2 * 8 << 0;
+        QTest::newRow("two per row, to the right end") << 250 << true << 3 * 30 + 2 * 8 << 150;
+        QTest::newRow("one row") << 1000 << false << 30 << 4 * 108;
+        QTest::newRow("one row, to the right end") << 1000 << true << 30 << 900;
+        QTest::newRow("narrower than an item") << 60 << false << 5 * 30 + 4 * 8 << 0;
     }
 
     void flowLayoutWraps()
     {
         QFETCH(int, width);
+        QFETCH(bool, right);
         QFETCH(int, height);
+        QFETCH(int, lastX);
         QWidget box;
         auto *flow = new FlowLayout(&box, 8, 8);
+        if (right)
+            flow->setAlignment(Qt::AlignRight);
         QList<QWidget *> items;
         for (int i = 0; i < 5; ++i) {
             auto *item = new QWidget;
@@ -717,8 +725,9 @@ private Q_SLOTS:
         QCOMPARE(flow->heightForWidth(width), height);
         flow->setGeometry(QRect(0, 0, width, height));
         QCOMPARE(items.last()->geometry().bottom() + 1, height);
+        QCOMPARE(items.last()->geometry().x(), lastX);
         if (width == 250)
-            QCOMPARE(items.at(1)->geometry().topLeft(), QPoint(108, 0));
+            QCOMPARE(items.at(1)->geometry().topLeft(), QPoint(right ? 150 : 108, 0));
     }
 
     void chipGroups()

@@ -1,6 +1,7 @@
 #include "ui/flow_layout.h"
 
 #include <QWidget>
+#include <utility>
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
@@ -65,20 +66,31 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    // The items of the row being filled, placed once the row is complete (to
+    // the right end of the area with Qt::AlignRight).
+    QList<std::pair<QLayoutItem *, QRect>> row;
+    const auto placeRow = [&] {
+        const int shift = (alignment() & Qt::AlignRight) && !row.isEmpty() ? area.right() - row.last().second.right() : 0;
+        for (const auto &[item, geometry] : row)
+            item->setGeometry(geometry.translated(shift, 0));
+        row.clear();
+    };
     for (QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint().boundedTo(QSize(qMax(1, area.width()), QWIDGETSIZE_MAX));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + vSpacing_;
             rowHeight = 0;
         }
         if (place)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            row.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + hSpacing_;
         rowHeight = qMax(rowHeight, hint.height());
     }
+    placeRow();
     const QMargins m = contentsMargins();
     return y + rowHeight - rect.y() + m.bottom();
 }

@@ -12,6 +12,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
@@ -186,9 +187,12 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
 
 void ContactsScreen::buildToolbar(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
+    // The tools wrap onto a second row on a narrow window, aligned to the right end.
+    auto *tools = new QWidget;
+    tools->setObjectName(QStringLiteral("contactsTools"));
+    auto *row = new FlowLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setAlignment(Qt::AlignRight);
     filtersButton_ = toolButton("contactsFilters", i18n::tr("common.filters"), QStringLiteral("filter_list"), kBlue);
     filtersButton_->setIconSize(QSize(26, 20));
     connect(filtersButton_, &QPushButton::clicked, this, &ContactsScreen::toggleFilters);
@@ -210,7 +214,7 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     connect(addButton_, &QPushButton::clicked, this,
             [this] { utils::detached(actions_->createContact(), "create contact"); });
     row->addWidget(addButton_);
-    column->addLayout(row);
+    column->addWidget(tools);
 }
 
 void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
