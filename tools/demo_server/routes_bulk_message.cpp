@@ -1,0 +1,371 @@
+// Bulk sends to contacts and to the companies of the database: the accounts
+// that may send, the SMS, Viber and e-mail templates, the recipient counts of
+// a selection or a filter, the sends themselves, and e-mail send jobs that
+// move from pending through processing to their end over a few polls.
+#include "demo_collection.h"
+#include "demo_seed.h"
+
+#include "models/readers.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+using namespace models;
+
+namespace {
+
+constexpr qint64 kMaxRecipients = 500;
+
+// An e-mail send that the server works through as it is polled.
+struct EmailJob {
+    qint64 id = 0;
+    QList<Json> recipients;   // the contacts or companies it goes to
+    int polls = 0;
+};
+
+struct BulkState {
+    QHash<qint64, EmailJob> jobs;
+    qint64 nextJobId = 41;
+};
+
+struct TemplateSeed {
+    qint64 id;
+    const char *name;
+    const char *category;   // "" for none
+    const char *text;
+    bool active;
+};
+
+const TemplateSeed kSmsTemplates[] = {
+    {1, "Spring discount", "Promotions", "Hello {first_name}! 15% off everything until Sunday. Kelo Shop", true},
+    {2, "Order ready", "Service", "{first_name}, your order is ready for pickup at our Yerevan store.", true},
+    {3, "Holiday greeting", "Greetings", "Շնորհավոր տոներ, {first_name}։ Kelo Shop-ի թիմ", true},
+    {4, "Old price list", "Promotions", "Prices change on the 1st.", false},
+    {5, "Call us back", "", "We tried to reach you, {first_name}. Call us on 010 545454.", true},
+};
+
+const TemplateSeed kViberTemplates[] = {
+    {11, "New collection", "Promotions", "{first_name}, the autumn collection is in! Come and see it.", true},
+    {12, "Delivery on the way", "Service", "Your delivery is on its way today between 14:00 and 18:00.", true},
+};
+
+struct EmailTemplateSeed {
+    qint64 id;
+    const char *name;
+    const char *category;
+    const char *subject;
+    const char *html;
+    const char *text;   // "" for none
+};
+
+const EmailTemplateSeed kEmailTemplates[] = {
+    {21, "Monthly newsletter", "Newsletters", "What's new at Kelo Shop",
+     "<p>Dear {first_name},</p><p>Here is what is new this month:<br>new arrivals, events and offers.</p>", ""},
+    {22, "Thank you", "Service", "Thank you for your purchase",
+     "<p>Hello {first_name},</p><p>Thank you for shopping with us &amp; see you soon!</p>",
+     "Hello {first_name},\nThank you for shopping with us & see you soon!"},
+    {23, "Partnership offer", "B2B", "A partnership for {company}",
+     "<p>Good day,</p><p>We would like to offer {company} our wholesale prices.</p>", ""},
+};
+
+Json sendersOf(const char *kind)
+{
+    Json accounts = Json::array();
+    const auto add = [&accounts](qint64 id, const char *owner, const char *label, const char *key, const char *address,
+                                 const char *ownerName) {
+        Json a = Json::object();
+        a["id"] = id;
+        a["owner_type"] = owner;
+        a["account_label"] = label;
+        a[key] = address;
+        a["owner_user_name"] = ownerName;
+        accounts.push_back(a);
+    };
+    if (QByteArray(kind) == "email") {
+        add(5, "company", "Sales", "email_address", "sales@kelo-shop.am", "");
+        add(7, "user", "My mailbox", "email_address", "ann.bee@kelo-shop.am", "Ann Bee");
+    } else {
+        add(3, "company", "Kelo Shop", "sender_id", "KeloShop", "");
+    }
+    return accounts;
+}
+
+Json textTemplates(const TemplateSeed *seeds, std::size_t count)
+{
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TemplateSeed &s = seeds[i];
+        Json t = Json::object();
+        t["id"] = s.id;
+        t["template_name"] = s.name;
+        t["category"] = s.category;
+        t["content"] = s.text;
+        t["is_active"] = s.active;
+        rows.push_back(t);
+    }
+    return rows;
+}
+
+Json emailTemplates()
+{
+    Json rows = Json::array();
+    for (const EmailTemplateSeed &s : kEmailTemplates) {
+        Json t = Json::object();
+        t["id"] = s.id;
+        t["template_name"] = s.name;
+        t["category"] = s.category;
+        t["subject"] = s.subject;
+        t["body_html"] = s.html;
+        t["body_text"] = s.text;
+        t["is_active"] = true;
+        rows.push_back(t);
+    }
+    return rows;
+}
+
+QSet<qint64> idsOf(const QString &text)
+{
+    QSet<qint64> ids;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids.insert(part.trimmed().toLongLong());
+    return ids;
+}
+
+// The records a send or a count covers: the listed ids, else what the list's filters keep.
+QList<Json> audience(DemoServer &server, const QString &base, const DemoRequest &query)
+{
+    DemoCollection *records = server.findCollection(base);
+    if (!records)
+        return {};
+    const QString idsText = query.queryText(base == u"/contacts" ? "contact_ids" : "company_ids");
+    if (!idsText.isEmpty()) {
+        const QSet<qint64> ids = idsOf(idsText);
+        return records->where([&ids](const Json &row) { return ids.contains(asInt(member(row, "id"))); });
+    }
+    return records->where([records, &query](const Json &row) { return !records->keep || records->keep(row, query); });
+}
+
+QString mobileOf(const Json &record)
+{
+    const QString mobile = textOf(record, "mobile");
+    if (!mobile.isEmpty())
+        return mobile;
+    const Json &phones = member(record, "phones");
+    if (phones.is_array() && !phones.empty())
+        return phones.front().is_object() ? textOf(phones.front(), "phone") : asString(phones.front());
+    return QString();
+}
+
+QString emailOf(const Json &record)
+{
+    const QString email = textOf(record, "email").trimmed().toLower();
+    return email.contains(QLatin1Char('@')) ? email : QString();
+}
+
+QString nameOf(const Json &record)
+{
+    const QString name = textOf(record, "name");
+    return name.isEmpty() ? personName(record, "first_name", "last_name") : name;
+}
+
+// The distinct addresses of the records on a channel.
+QList<Json> reachable(const QList<Json> &records, bool email)
+{
+    QList<Json> out;
+    QSet<QString> seen;
+    for (const Json &r : records) {
+        const QString address = email ? emailOf(r) : mobileOf(r).trimmed();
+        if (address.isEmpty() || seen.contains(address))
+            continue;
+        seen.insert(address);
+        out.append(r);
+    }
+    return out;
+}
+
+Json preview(const QList<Json> &records)
+{
+    int withMobile = 0;
+    int withEmail = 0;
+    for (const Json &r : records) {
+        withMobile += mobileOf(r).trimmed().isEmpty() ? 0 : 1;
+        withEmail += emailOf(r).isEmpty() ? 0 : 1;
+    }
+    Json data = Json::object();
+    data["total"] = records.size();
+    data["with_mobile"] = withMobile;
+    data["unique_mobiles"] = reachable(records, false).size();
+    data["with_email"] = withEmail;
+    data["unique_emails"] = reachable(records, true).size();
+    data["max_recipients"] = kMaxRecipients;
+    return data;
+}
+
+// The filters of a send body as a request's query, so the list's own filters apply.
+DemoRequest asQuery(const DemoRequest &send)
+{
+    DemoRequest query = send;
+    query.query.clear();
+    const Json &filters = member(send.body, "filters");
+    if (!filters.is_object())
+        return query;
+    for (auto it = filters.begin(); it != filters.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it.value().is_array())
+            query.query.addQueryItem(key, textForms(it.value()).join(QLatin1Char(',')));
+        else if (it.value().is_object())
+            for (auto f = it.value().begin(); f != it.value().end(); ++f)
+                query.query.addQueryItem(key + QLatin1Char('[') + QString::fromStdString(f.key()) + QLatin1Char(']'),
+                                         textForm(f.value()));
+        else if (!it.value().is_null())
+            query.query.addQueryItem(key, textForm(it.value()));
+    }
+    return query;
+}
+
+std::optional<DemoReply> sendRefusal(const DemoRequest &r, const QString &channel, qint64 recipients)
+{
+    if (!r.allows(QStringLiteral("contacts.send_message")))
+        return DemoReply::fail(403, QStringLiteral("You do not have permission to send messages"));
+    const bool email = channel == u"email";
+    if (email && textOf(r.body, "email_account_id").isEmpty())
+        return DemoReply::fail(400, QStringLiteral("Choose the account to send from"));
+    if (channel == u"viber" && textOf(r.body, "viber_account_id").isEmpty())
+        return DemoReply::fail(400, QStringLiteral("Choose the Viber account to send from"));
+    if (textOf(r.body, email ? "body_text" : "message").trimmed().isEmpty())
+        return DemoReply::fail(400, QStringLiteral("The message is empty"));
+    if (recipients > kMaxRecipients)
+        return DemoReply::fail(400, QStringLiteral("Too many recipients for one send"));
+    return std::nullopt;
+}
+
+// An SMS or Viber send; in the demo one SMS number in seven is unreachable.
+Json textSendReply(const QList<Json> &recipients, bool sms)
+{
+    Json failures = Json::array();
+    for (int i = 0; i < recipients.size(); ++i) {
+        if (!sms || i % 7 != 3)
+            continue;
+        Json f = Json::object();
+        f["mobile"] = mobileOf(recipients.at(i));
+        f["name"] = nameOf(recipients.at(i));
+        f["error"] = "Number is not reachable";
+        failures.push_back(f);
+    }
+    Json data = Json::object();
+    data["queued"] = recipients.size() - qsizetype(failures.size());
+    data["failed"] = failures.size();
+    data["total"] = recipients.size();
+    data["failures"] = failures;
+    return data;
+}
+
+// The job after one more poll: pending, then processing, then partial when a
+// recipient bounced (every fifth), else completed.
+Json jobProgress(EmailJob &job)
+{
+    ++job.polls;
+    const qsizetype total = job.recipients.size();
+    const qsizetype bounced = total / 5;
+    QString status;
+    qsizetype sent = 0;
+    qsizetype failed = 0;
+    if (job.polls <= 1) {
+        status = QStringLiteral("pending");
+    } else if (job.polls <= 3 && total > 0) {
+        status = QStringLiteral("processing");
+        sent = (total - bounced) * (job.polls - 1) / 3;
+        failed = job.polls == 3 ? bounced / 2 : 0;
+    } else {
+        status = bounced > 0 ? QStringLiteral("partial") : QStringLiteral("completed");
+        sent = total - bounced;
+        failed = bounced;
+    }
+    Json data = Json::object();
+    data["id"] = job.id;
+    data["status"] = status;
+    data["sent_count"] = sent;
+    data["failed_count"] = failed;
+    data["total_recipients"] = total;
+    data["error_message"] = bounced > 0 && status == u"partial" ? Json("Some mailboxes refused the message (550)")
+                                                                 : Json();
+    return data;
+}
+
+Json failedRecipients(const EmailJob &job)
+{
+    Json rows = Json::array();
+    if (job.polls <= 3)
+        return rows;
+    for (int i = 0; i < job.recipients.size(); ++i) {
+        if (i % 5 != 4)
+            continue;
+        const Json &r = job.recipients.at(i);
+        Json row = Json::object();
+        row["recipient_email"] = emailOf(r);
+        row["recipient_first_name"] = textOf(r, "first_name").isEmpty() ? textOf(r, "name") : textOf(r, "first_name");
+        row["recipient_last_name"] = textOf(r, "last_name");
+        row["status"] = "failed";
+        row["last_error"] = "550 Mailbox unavailable";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+void registerBulkMessageRoutes(DemoServer &server)
+{
+    const QString GET = QStringLiteral("GET");
+    const QString POST = QStringLiteral("POST");
+    auto state = std::make_shared<BulkState>();
+
+    server.route(GET, QStringLiteral("/contacts/sendable-email-accounts"),
+                 [](const DemoRequest &) { return DemoReply::ok(sendersOf("email")); });
+    server.route(GET, QStringLiteral("/contacts/sendable-viber-accounts"),
+                 [](const DemoRequest &) { return DemoReply::ok(sendersOf("viber")); });
+    server.route(GET, QStringLiteral("/sms-templates"),
+                 [](const DemoRequest &) { return DemoReply::ok(textTemplates(kSmsTemplates, std::size(kSmsTemplates))); });
+    server.route(GET, QStringLiteral("/viber-templates"), [](const DemoRequest &) {
+        return DemoReply::ok(textTemplates(kViberTemplates, std::size(kViberTemplates)));
+    });
+    server.route(GET, QStringLiteral("/email-templates"), [](const DemoRequest &) { return DemoReply::ok(emailTemplates()); });
+
+    server.route(GET, QStringLiteral("(/contacts|/cdb-companies)/bulk-(sms|viber|email)-preview"),
+                 [&server](const DemoRequest &r) {
+                     return DemoReply::ok(preview(audience(server, r.match.captured(1), r)));
+                 });
+
+    server.route(POST, QStringLiteral("(/contacts|/cdb-companies)/send-bulk-(sms|viber|email)"),
+                 [&server, state](const DemoRequest &r) {
+                     const QString channel = r.match.captured(2);
+                     const bool email = channel == u"email";
+                     const QList<Json> recipients = reachable(audience(server, r.match.captured(1), asQuery(r)), email);
+                     if (const std::optional<DemoReply> refusal = sendRefusal(r, channel, recipients.size()))
+                         return *refusal;
+                     if (!email)
+                         return DemoReply::ok(textSendReply(recipients, channel == u"sms"));
+                     EmailJob job;
+                     job.id = state->nextJobId++;
+                     job.recipients = recipients;
+                     state->jobs.insert(job.id, job);
+                     Json data = Json::object();
+                     data["job_id"] = job.id;
+                     data["total_recipients"] = recipients.size();
+                     return DemoReply::ok(data);
+                 });
+
+    server.route(GET, QStringLiteral("/email-jobs/(\\d+)"), [state](const DemoRequest &r) {
+        const auto job = state->jobs.find(r.capturedId());
+        if (job == state->jobs.end())
+            return DemoReply::fail(404, QStringLiteral("Job not found"));
+        return DemoReply::ok(jobProgress(*job));
+    });
+    server.route(GET, QStringLiteral("/email-jobs/(\\d+)/recipients"), [state](const DemoRequest &r) {
+        const auto job = state->jobs.constFind(r.capturedId());
+        if (job == state->jobs.cend())
+            return DemoReply::fail(404, QStringLiteral("Job not found"));
+        return DemoReply::ok(failedRecipients(*job));
+    });
+}
