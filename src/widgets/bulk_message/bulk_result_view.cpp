@@ -190,6 +190,8 @@ QWidget *BulkResultView::failureList(const QList<Json> &failures)
     column->addStretch(1);
     auto *frame = new QScrollArea;
     frame->setObjectName(QStringLiteral("failureList"));
+    frame->setStyleSheet(QStringLiteral("QScrollArea#failureList { border: 1px solid %1; border-radius: 8px; }")
+                             .arg(theme::css(T::border)));
     frame->setWidgetResizable(true);
     frame->setWidget(list);
     frame->setMaximumHeight(kFailuresHeight);
