@@ -186,17 +186,23 @@ class TestBulkMessage : public QObject, test::ScreenFixture
         return nullptr;
     }
 
+    // An e-mail from the only account, 5, with the subject "Sale", sent.
+    void sendEmail(const Json &filters, const QString &text)
+    {
+        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
+        open(contactsArgs(u"email"_s, filters));
+        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
+        shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
+        message()->setPlainText(text);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+    }
+
     // An e-mail send that gets job 12, with the poll sped up to ticks of `ms`.
     void sendEmailJob(int ms = 5)
     {
-        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
         sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
-        open(contactsArgs(u"email"_s, quoted("{'status_id': 1}")));
-        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
-        shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
-        message()->setPlainText(u"Hello"_s);
-        QTest::mouseClick(sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        sendEmail(quoted("{'status_id': 1}"), u"Hello"_s);
         QTimer *poll = pollTimer();
         QVERIFY(poll && poll->isActive());
         QCOMPARE(poll->interval(), 2000);
@@ -624,18 +630,11 @@ private Q_SLOTS:
                     .startsWith(uR"({"viber_account_id":"8","message":"Hi","filters":{"contact_ids":[3,1]},)"_s));
         QCOMPARE(resultStatus(), c2("c2.sendStarted"));
         QVERIFY(!sheet->findChild<QTimer *>(u"jobPoll"_s)->isActive());
-        QTest::mouseClick(shown<QPushButton>(u"bulkClose"_s), Qt::LeftButton);   // no route here: nothing to close
         sheet->deleteLater();
 
         sendReply = test::envelope(quoted("{'queued': 0, 'failed': 2, 'total': 2,"
                                           " 'failures': [{'mobile': '+37491', 'name': 'Ani', 'error': 'Blocked'}, {}]}"));
-        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company'}]"));
-        open(contactsArgs(u"email"_s, quoted("{'cf': {'k': 'v'}}")));
-        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
-        shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
-        message()->setPlainText(u"l1\nl2"_s);
-        QTest::mouseClick(sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
+        sendEmail(quoted("{'cf': {'k': 'v'}}"), u"l1\nl2"_s);
         QVERIFY(test::dumped(lastBody(POST, kApi + u"/contacts/send-bulk-email"_s))
                     .startsWith(uR"({"email_account_id":"5","subject":"Sale","body_html":"<p>l1<br>l2</p>","body_text":"l1\nl2","filters":{"cf":{"k":"v"}},)"_s));
         // No job: read as a text send.
