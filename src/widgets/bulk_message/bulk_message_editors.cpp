@@ -124,7 +124,7 @@ BulkMessageEditors::BulkMessageEditors(QWidget *parent) : QWidget(parent)
     messageColumn->addLayout(counters);
     column->addWidget(messageBox_);
 
-    onMessageChanged();
+    updateCounters();
     updateHtmlPreview();
 }
 
@@ -186,7 +186,7 @@ void BulkMessageEditors::setChannel(const QString &channel, const QStringList &t
         connect(chip, &Chip::clicked, this, [this, token] { insertPlaceholder(token); });
         chips_->addWidget(chip);
     }
-    onMessageChanged();
+    updateCounters();
     updateVisibility();
 }
 
@@ -263,18 +263,23 @@ std::pair<int, int> BulkMessageEditors::selectionOf(QPlainTextEdit *edit) const
 
 void BulkMessageEditors::onMessageChanged()
 {
-    const bool limited = channel_ != bulk_message::kEmail;
-    QString text = message_->toPlainText();
-    if (limited && text.size() > kMessageLimit) {
-        // The limit holds for what is typed or pasted, as a field's own limit does.
+    // The limit holds for what is typed or pasted, as a field's own limit does;
+    // a longer e-mail text brought over by a change of channel stays whole.
+    const QString text = message_->toPlainText();
+    if (channel_ != bulk_message::kEmail && text.size() > kMessageLimit) {
         int keep = kMessageLimit;
         if (text.at(keep - 1).isHighSurrogate())
             --keep;
-        text.truncate(keep);
         const QSignalBlocker quiet(message_);
-        message_->setPlainText(text);
+        message_->setPlainText(text.left(keep));
         message_->moveCursor(QTextCursor::End);
     }
+    updateCounters();
+}
+
+void BulkMessageEditors::updateCounters()
+{
+    const QString text = message_->toPlainText();
     lengthCounter_->setText(QString::number(text.size()) + QLatin1Char('/') + QString::number(kMessageLimit));
     smsCounter_->setText(sms_counter::counterLine(sms_counter::count(text)));
 }

@@ -49,6 +49,7 @@ private:
     // The selection of a field, both ends -1 while it never had a caret.
     std::pair<int, int> selectionOf(QPlainTextEdit *edit) const;
     void onMessageChanged();
+    void updateCounters();
     void updateVisibility();
     void updateHtmlPreview();
 
