@@ -29,6 +29,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/focus_ring.h"
 #include "utils/credential_store.h"
+#include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/pickers.h"
 
@@ -356,6 +357,12 @@ private Q_SLOTS:
             return awaitDiscarding(pickers::pickStatus(c, u"Status"_s, {u"pending"_s, u"completed"_s}));
         });
         add("customer card", [](QWidget *c) { return customer_card::open(c, 101); });
+        add("bulk message", [](QWidget *c) {
+            BulkMessageArgs args;
+            args.endpointBase = u"/contacts"_s;
+            args.initialChannel = u"email"_s;
+            return bulk_message::open(c, args);
+        });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;
             category.id = 1;

@@ -422,6 +422,11 @@ private Q_SLOTS:
         pick(u"bulkChannel"_s, u"viber"_s);
         QVERIFY(!shown<QLabel>(u"smsCounter"_s));
         QVERIFY(shown<QLabel>(u"messageLength"_s));
+        // An e-mail has no limit; a change of channel does not cut what it holds.
+        pick(u"bulkChannel"_s, u"email"_s);
+        message()->setPlainText(QString(u"a"_s).repeated(2100));
+        pick(u"bulkChannel"_s, u"sms"_s);
+        QCOMPARE(message()->toPlainText().size(), 2100);
     }
 
     void htmlTools()
