@@ -101,6 +101,7 @@ BulkMessageSheet::BulkMessageSheet(BulkMessageArgs args, QWidget *parent)
     sendingView_ = buildSendingView();
     column_->addWidget(sendingView_);
     setPhase(Phase::compose);
+    showChannel();
 
     utils::detached(loadForChannel(channel_, generation_), "bulk senders and templates");
     utils::detached(loadPreview(channel_, generation_), "bulk recipients");
@@ -215,7 +216,7 @@ void BulkMessageSheet::setChannel(const QString &channel)
     // Until the new counts come, none are shown: those of the old channel do not hold.
     counts_ = {};
     ++generation_;
-    setPhase(Phase::compose);
+    showChannel();
     utils::detached(loadForChannel(channel_, generation_), "bulk senders and templates");
     utils::detached(loadPreview(channel_, generation_), "bulk recipients");
 }
@@ -227,10 +228,12 @@ void BulkMessageSheet::setPhase(Phase phase)
     sendingView_->setVisible(phase == Phase::sending);
     if (resultView_)
         resultView_->setVisible(phase == Phase::result);
-    if (phase != Phase::compose)
-        return;
-    const bool email = channel_ == kEmail;
-    subjectBox_->setVisible(email);
+}
+
+// The parts of the composer that follow the channel.
+void BulkMessageSheet::showChannel()
+{
+    subjectBox_->setVisible(channel_ == kEmail);
     editors_->setChannel(channel_, args_.placeholders.contains(channel_) ? args_.placeholders.value(channel_)
                                                                         : BulkMessageEditors::contactTokens(channel_));
     updateSender();

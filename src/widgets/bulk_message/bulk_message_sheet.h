@@ -57,6 +57,7 @@ private:
 
     void setChannel(const QString &channel);
     void setPhase(Phase phase);
+    void showChannel();
     QString &senderId();
     void chooseSender(const QString &value);
     void chooseTemplate(const QString &value);
