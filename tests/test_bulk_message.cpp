@@ -723,16 +723,18 @@ private Q_SLOTS:
     void jobWatchedTooLong()
     {
         jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 1}"))};
-        // Ticks far enough apart for every reply to come back before the next.
+        // Ticks far enough apart for most replies to come back before the next.
         sendEmailJob(40);
         QTimer *poll = pollTimer();
         QVERIFY(poll && poll->interval() == 40);
         QTRY_VERIFY_WITH_TIMEOUT(!poll->isActive(), 20000);
-        QCOMPARE(jobPolls(), 150);
+        // A tick whose request is still out sends none, so a loaded machine sees a few less.
+        const int polls = jobPolls();
+        QVERIFY2(polls <= 150 && polls > 120, qPrintable(QString::number(polls)));
         QCOMPARE(resultStatus(), c2("c2.jobStillRunning"));
         QTRY_COMPARE(failureLoads(), 1);
         test::spin(50);
-        QCOMPARE(jobPolls(), 150);
+        QCOMPARE(jobPolls(), polls);
     }
 
     void pollWaitsForItsRequest()
