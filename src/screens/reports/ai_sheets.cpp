@@ -17,6 +17,7 @@
 #include "utils/detached.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -356,7 +357,9 @@ QWidget *AiChatSheet::buildChatTab()
     input_->setObjectName(QStringLiteral("aiChatInput"));
     input_->setPlaceholderText(i18n::tr("a2.aiEditHint"));
     input_->setAccessibleName(input_->placeholderText());
-    connect(input_, &QLineEdit::returnPressed, this, [this] { utils::detached(send(), "AI edit message"); });
+    // Enter is taken here: passed on, it would reach the route, which presses
+    // the focused button (the field gives up the focus while a message travels).
+    input_->installEventFilter(this);
     inputRow->addWidget(input_, 1);
     sendButton_ = new QToolButton;
     sendButton_->setObjectName(QStringLiteral("aiChatSend"));
@@ -413,12 +416,26 @@ void AiChatSheet::showEvent(QShowEvent *event)
     scrollToEnd();
 }
 
+bool AiChatSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == input_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            utils::detached(send(), "AI edit message");
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget *AiChatSheet::bubble(const QString &role, const QString &text) const
 {
     const bool mine = role == u"user";
     QLabel *label = wrappedLabel(text, 13);
     label->setObjectName(QStringLiteral("aiBubble"));
     label->setProperty("role", role);
+    // A wrapping label guesses a narrow width: the bubble takes its text's, up to 420 px.
+    label->setMinimumWidth(std::min(420, label->fontMetrics().horizontalAdvance(text) + 28));
     label->setMaximumWidth(420);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 12px; "

@@ -142,7 +142,8 @@ QWidget *ReportBlockView::table(const QList<Json> &rows) const
     view->horizontalHeader()->setFont(theme::font(12, QFont::Bold));
     view->horizontalHeader()->setStretchLastSection(true);
     view->setFont(theme::font(12.5));
-    view->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0 11px; color: %1; }"
+    view->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"
+                                       "QTableWidget::item { padding: 0 11px; color: %1; }"
                                        "QHeaderView::section { padding: 0 11px; color: %2; }")
                             .arg(theme::css(T::text), theme::css(T::muted)));
     for (int c = 0; c < data.keys.size(); ++c) {
