@@ -175,6 +175,7 @@ QWidget *AiCreateSheet::groupButton(const AiTemplateGroup &group)
     }
     button->setAccessibleName(name);
     const bool picked = pickedKey_ == group.key;
+    button->setProperty("picked", picked);
     button->setStyleSheet(QStringLiteral("QPushButton#aiGroup { background: %1; border: 1px solid %2; border-radius: 10px; }")
                               .arg(theme::css(picked ? theme::withOpacity(group.color, 0.12) : T::field),
                                    theme::css(picked ? group.color : T::border)));
