@@ -338,6 +338,25 @@ private Q_SLOTS:
         QCOMPARE(dark[1], QColor::fromRgb(0xD97706));
     }
 
+    void axisValues_data()
+    {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QList<double>>("ticks");
+        QTest::newRow("positive") << 0.0 << 5020000.0 << QList<double>{0, 2e6, 4e6, 6e6};
+        QTest::newRow("from below zero") << -30.0 << 70.0 << QList<double>{-50, -25, 0, 25, 50, 75};
+        QTest::newRow("all zero") << 0.0 << 0.0 << QList<double>{0, 0.25, 0.5, 0.75, 1};
+        QTest::newRow("beyond the range of doubles") << -1e308 << 1e308 << QList<double>{-1e308, 1e308};
+    }
+
+    void axisValues()
+    {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QList<double>, ticks);
+        QCOMPARE(axisTicks(lo, hi), ticks);
+    }
+
     void barTooltips()
     {
         const std::optional<SeriesChart> chart =

@@ -192,6 +192,9 @@ QList<double> axisTicks(double minValue, double maxValue)
     if (hi - lo <= 0)
         hi = lo + 1;
     const double raw = (hi - lo) / 4;
+    // A span beyond the range of doubles (values near their limits) has no even steps.
+    if (!std::isfinite(raw) || raw <= std::numeric_limits<double>::min())
+        return {lo, hi};
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     double step = magnitude * 10;
     for (const double f : {1.0, 2.0, 2.5, 5.0}) {
@@ -203,8 +206,12 @@ QList<double> axisTicks(double minValue, double maxValue)
     QList<double> ticks;
     const double first = std::floor(lo / step) * step;
     const double last = std::ceil(hi / step) * step;
-    for (double v = first; v <= last + step / 2; v += step)
+    for (int i = 0; i <= 12 && first + i * step <= last + step / 2; ++i) {
+        const double v = first + i * step;
         ticks.append(std::abs(v) < step / 1e6 ? 0.0 : v);
+    }
+    if (ticks.size() < 2 || !std::isfinite(ticks.back()))
+        return {lo, hi};
     return ticks;
 }
 
