@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -35,20 +36,6 @@
 namespace {
 
 const QColor kSparkleViolet = QColor::fromRgb(0x8B5CF6);
-
-// Hides and then deletes every widget of a layout (a click may still be under way in one).
-void emptyLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            emptyLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QLabel *passThrough(QLabel *label)
 {
@@ -136,7 +123,7 @@ void AiCreateSheet::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void AiCreateSheet::clearPicker() { emptyLayout(picker_); }
+void AiCreateSheet::clearPicker() { ui::clearLayout(picker_); }
 
 void AiCreateSheet::showGroups()
 {
@@ -457,7 +444,7 @@ QWidget *AiChatSheet::bubble(const QString &role, const QString &text) const
 
 void AiChatSheet::showMessages()
 {
-    emptyLayout(bubbles_);
+    ui::clearLayout(bubbles_);
     QLabel *welcome = mutedLabel(i18n::tr("a2.aiWelcome"), 12);
     welcome->setObjectName(QStringLiteral("aiChatWelcome"));
     welcome->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -227,13 +228,7 @@ QString ReportSchedulesSheet::userName(qint64 id) const
 
 void ReportSchedulesSheet::showSchedules()
 {
-    while (QLayoutItem *item = listArea_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(listArea_);
     if (!schedules_ && loadError_) {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
@@ -333,13 +328,7 @@ QWidget *ReportSchedulesSheet::scheduleTile(const Json &schedule)
 
 void ReportSchedulesSheet::showUsers()
 {
-    while (QLayoutItem *item = userList_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(userList_);
     for (const Json &user : users_) {
         const qint64 id = models::asInt(models::member(user, "id"));
         const QString text = entity_list::fullName(user, "first_name", "last_name") + QStringLiteral(" (")
