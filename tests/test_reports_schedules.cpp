@@ -11,6 +11,7 @@
 #include "i18n/i18n.h"
 #include "screens/reports/report_schedules.h"
 #include "theme.h"
+#include "widgets/app_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,6 +255,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
         QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), i18n::tr("common.delete"));
         QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), i18n::tr("a2.deleteSchedule"));
+        const QColor danger = app_dialog::styleFor(ConfirmType::danger).confirm;
+        QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(danger)));
         window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
         if (confirm)
             QTRY_COMPARE(requests(GET, kSchedules).size(), 2);

@@ -13,6 +13,7 @@
 #include "screens/reports/report_blocks.h"
 #include "screens/reports/reports_screen.h"
 #include "theme.h"
+#include "widgets/app_dialog.h"
 #include "ui/elided_label.h"
 #include "utils/detached.h"
 #include "widgets/entity_list_view.h"
@@ -368,6 +369,8 @@ private Q_SLOTS:
         detail()->findChild<QToolButton *>(u"reportDelete"_s)->click();
         QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
         QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), u"Sales"_s);
+        const QColor danger = app_dialog::styleFor(ConfirmType::danger).confirm;
+        QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(danger)));
         QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), i18n::tr("common.delete") + u'?');
         window->findChild<QPushButton *>(u"appDialogConfirm"_s)->click();
         QTRY_VERIFY(!detail());
