@@ -208,6 +208,8 @@ void AiCreateSheet::showTemplates(const AiTemplateGroup &group)
     scroll->setMaximumHeight(260);
     scroll->setMinimumHeight(std::min(260, list->sizeHint().height()));
     picker_->addWidget(scroll);
+    // The pressed group button is gone: the keyboard goes on from the back arrow.
+    back->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *AiCreateSheet::templateRow(const AiTemplateGroup &group, const QString &tmpl)
@@ -238,6 +240,7 @@ void AiCreateSheet::applyTemplate(const AiTemplateGroup &group, const QString &t
     prompt_->setPlainText(text(group.key, tmpl, QStringLiteral("t")));
     pickedKey_ = group.key;
     showGroups();
+    prompt_->setFocus(Qt::OtherFocusReason);
 }
 
 void AiCreateSheet::setBusy(bool busy)
