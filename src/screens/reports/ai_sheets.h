@@ -18,7 +18,6 @@
 
 class BusyButton;
 class ProgressSpinner;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
@@ -46,14 +45,14 @@ public:
     AiCreateSheet(QString title, QString prefix, QList<AiTemplateGroup> groups, AiSubmit onSubmit,
                   QWidget *parent = nullptr);
 
-    // The text of a group's or template's key under the prefix ("" parts left out).
-    QString text(const QString &group, const QString &tmpl = QString(), const QString &suffix = QString()) const;
     bool isBusy() const { return busy_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The text of a group's or template's key under the prefix ("" parts left out).
+    QString text(const QString &group, const QString &tmpl = QString(), const QString &suffix = QString()) const;
     void showGroups();
     void showTemplates(const AiTemplateGroup &group);
     void applyTemplate(const AiTemplateGroup &group, const QString &tmpl);
@@ -95,8 +94,6 @@ public:
     AiChatSheet(QString title, QString historyPath, QString updatePath, QString assistantText,
                 AiPreviewBuilder previewBuilder, QWidget *parent = nullptr);
 
-    // The conversation as shown: (role, text) pairs in order.
-    QList<std::pair<QString, QString>> messages() const { return messages_; }
     bool isSending() const { return sending_; }
     bool isPreviewLoading() const { return previewLoading_; }
 

@@ -15,8 +15,6 @@ public:
     enum class Kind { bars, lines, areas };
     SeriesChartView(reports_screen::SeriesChart chart, Kind kind, QWidget *parent = nullptr);
 
-    const reports_screen::SeriesChart &chart() const { return chart_; }
-    Kind kind() const { return kind_; }
     // The tooltip at a point of the widget; empty where nothing is touched.
     QString tipAt(QPoint pos) const;
 
@@ -49,8 +47,6 @@ class PieChartView final : public QWidget
 public:
     PieChartView(reports_screen::PieChartData pie, bool donut, QWidget *parent = nullptr);
 
-    const reports_screen::PieChartData &pie() const { return pie_; }
-    bool isDonut() const { return donut_; }
     QSize sizeHint() const override;
 
 protected:

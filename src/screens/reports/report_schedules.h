@@ -10,11 +10,9 @@
 #include <QWidget>
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QVBoxLayout;
-class QWidget;
 
 class ReportSchedulesSheet final : public QWidget
 {

@@ -18,7 +18,6 @@ class EntityListView;
 class ElidedLabel;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
