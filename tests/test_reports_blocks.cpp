@@ -75,6 +75,29 @@ private Q_SLOTS:
         QCOMPARE(fmtNum(test::j(value)), text);
     }
 
+    void numericValues_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("number") << "12.5"_ba << true << 12.5;
+        QTest::newRow("numeric text") << "\" -3e2 \""_ba << true << -300.0;
+        QTest::newRow("infinite text") << "\"Infinity\""_ba << false << 0.0;
+        QTest::newRow("not a number text") << "\"NaN\""_ba << false << 0.0;
+        QTest::newRow("word") << "\"ten\""_ba << false << 0.0;
+        QTest::newRow("null") << "null"_ba << false << 0.0;
+        QTest::newRow("list") << "[1]"_ba << false << 0.0;
+    }
+
+    void numericValues()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, numeric);
+        QFETCH(double, drawn);
+        QCOMPARE(isNumericVal(test::j(value)), numeric);
+        QCOMPARE(chartValue(test::j(value)), drawn);
+    }
+
     void axisNumbers_data()
     {
         QTest::addColumn<double>("x");

@@ -101,6 +101,7 @@ ReportBlockView::ReportBlockView(Json block, QWidget *parent) : QFrame(parent), 
     column->setSpacing(8);
     QLabel *title = mutedLabel(label, 13, QFont::Bold);
     title->setObjectName(QStringLiteral("blockLabel"));
+    title->setWordWrap(true);
     column->addWidget(title);
     column->addWidget(content(blockRows(block_)));
 }

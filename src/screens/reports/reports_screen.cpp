@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -347,8 +348,12 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent) : QWidget
     name_->setObjectName(QStringLiteral("reportName"));
     name_->setFont(theme::font(17, QFont::Bold));
     texts->addWidget(name_);
-    description_ = mutedLabel(QString(), 12.5);
+    description_ = new ElidedLabel;
     description_->setObjectName(QStringLiteral("reportDescription"));
+    description_->setFont(theme::font(12.5));
+    QPalette muted = description_->palette();
+    muted.setColor(QPalette::WindowText, T::muted);
+    description_->setPalette(muted);
     texts->addWidget(description_);
     head->addLayout(texts, 1);
 

@@ -86,7 +86,7 @@ private:
     quint64 loadGeneration_ = 0;
 
     ElidedLabel *name_ = nullptr;
-    QLabel *description_ = nullptr;
+    ElidedLabel *description_ = nullptr;
     QToolButton *runButton_ = nullptr;
     QList<QToolButton *> reportActions_;   // enabled once the report is loaded
     QLabel *runInfo_ = nullptr;
