@@ -16,6 +16,7 @@
 #include "widgets/app_dialog.h"
 #include "ui/elided_label.h"
 #include "utils/detached.h"
+#include "widgets/clamp_text.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/responsive_table.h"
 
@@ -197,6 +198,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, row);
         QFETCH(QString, summary);
         QCOMPARE(reports_screen::rowSummary(test::j(row)), summary);
+    }
+
+    void longSummariesClamp()
+    {
+        const QString summary = reports_screen::rowSummary(test::j(
+            R"({"description": "Revenue, cost and the best-selling products of the whole year", "block_count": 4,
+                "schedule_count": 2})"));
+        const TableCell cut = ClampText::tableCell(summary, 60);
+        QCOMPARE(cut.text, u"Revenue, cost and the best-selling products of the whole…"_s);
+        QVERIFY(cut.onTextTap);
+        const TableCell whole = ClampText::tableCell(u"  3 blocks "_s, 60);
+        QCOMPARE(whole.text, u"3 blocks"_s);
+        QVERIFY(!whole.onTextTap);
     }
 
     void templateGroups()
