@@ -6,6 +6,7 @@
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
+#include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -356,21 +357,6 @@ private:
     QPointF pressAt_;
     double offset_ = 0;
 };
-
-// Replaced widgets leave the screen at once and are deleted later: one of them
-// may be the row whose click is being handled.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -1028,7 +1014,7 @@ void NotificationsScreen::buildList()
         listView_->setFocus(Qt::OtherFocusReason);
     QScrollBar *bar = listView_->verticalScrollBar();
     const int place = bar->value();
-    clearLayout(column);
+    ui::clearLayout(column);
 
     // Rows without a time are not listed; they still count above.
     const QString todayKey = dateKey(QDateTime::currentDateTime());

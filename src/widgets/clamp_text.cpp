@@ -3,6 +3,8 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/responsive_table.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,4 +157,15 @@ QCoro::Task<> ClampText::openFull(QWidget *context, QString text)
     } catch (const std::exception &e) {
         qCWarning(lcClampText) << "full text dialog failed:" << e.what();
     }
+}
+
+TableCell ClampText::tableCell(const QString &text, int maxChars, int wordSlack)
+{
+    const Piece piece = clamp(text, maxChars, wordSlack);
+    TableCell cell = TableCell::of(piece.clamped ? piece.text + kEllipsis : piece.text);
+    if (piece.clamped) {
+        const QString whole = text.trimmed();
+        cell.onTextTap = [whole](QWidget *table) { utils::detached(openFull(table, whole), "full text"); };
+    }
+    return cell;
 }

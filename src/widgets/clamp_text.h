@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+struct TableCell;
+
 class ClampText final : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
     // The dialog with the whole text, selectable, over `context`'s window.
     static QCoro::Task<> openFull(QWidget *context, QString text);
     static constexpr int kWordSlack = 12;
+    // The clamped text as a table cell; a click on a cut text opens the whole of it.
+    static TableCell tableCell(const QString &text, int maxChars, int wordSlack = kWordSlack);
 
     ClampText(QString text, int maxChars, QWidget *parent = nullptr);
 

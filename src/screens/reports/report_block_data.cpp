@@ -1,0 +1,295 @@
+#include "screens/reports/report_block_data.h"
+
+#include "models/readers.h"
+#include "theme.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace reports_screen {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+// A row's value for a column; null when the row lacks it.
+const Json &cellOf(const Json &row, const QString &key)
+{
+    static const Json none;
+    if (!row.is_object())
+        return none;
+    const auto it = row.find(key.toStdString());
+    return it == row.end() ? none : *it;
+}
+
+std::optional<double> finiteNumber(const Json &value)
+{
+    std::optional<double> d;
+    if (value.is_number())
+        d = value.get<double>();
+    else if (value.is_string())
+        d = models::parseDoubleLiteral(QString::fromStdString(value.get<std::string>()));
+    if (d && !std::isfinite(*d))
+        return std::nullopt;
+    return d;
+}
+
+QString withThousands(QString digits)
+{
+    static const QRegularExpression groups(QStringLiteral("\\B(?=(\\d{3})+(?!\\d))"));
+    return digits.replace(groups, QStringLiteral(","));
+}
+
+bool isWhole(double d) { return d == std::round(d); }
+
+QString labelText(const Json &value) { return value.is_null() ? kDash : models::asString(value); }
+
+} // namespace
+
+QList<Json> blockRows(const Json &block)
+{
+    QList<Json> rows;
+    const Json &data = models::member(block, "data");
+    if (!data.is_array())
+        return rows;
+    for (const Json &item : data) {
+        if (item.is_object())
+            rows.append(item);
+    }
+    return rows;
+}
+
+QString prettyKey(const QString &key)
+{
+    QString text = key;
+    return text.replace(u'_', u' ');
+}
+
+QString fmtNum(const Json &value)
+{
+    const std::optional<double> d = finiteNumber(value);
+    if (!d)
+        return models::asString(value, kDash);
+    return withThousands(QString::number(*d, 'f', isWhole(*d) ? 0 : 2));
+}
+
+bool isNumericVal(const Json &value) { return finiteNumber(value).has_value(); }
+
+double chartValue(const Json &value) { return finiteNumber(value).value_or(0.0); }
+
+QString compactNum(double x)
+{
+    const double a = std::abs(x);
+    if (a >= 1e9)
+        return QString::number(x / 1e9, 'f', 1) + u'B';
+    if (a >= 1e6)
+        return QString::number(x / 1e6, 'f', 1) + u'M';
+    if (a >= 1e3)
+        return QString::number(x / 1e3, 'f', 1) + u'K';
+    return QString::number(x, 'f', isWhole(x) ? 0 : 1);
+}
+
+QStringList columnsOf(const QList<Json> &rows)
+{
+    QStringList keys;
+    if (rows.isEmpty())
+        return keys;
+    for (auto it = rows.front().begin(); it != rows.front().end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    return keys;
+}
+
+std::pair<QString, QStringList> chartColumns(const QList<Json> &rows)
+{
+    const QStringList keys = columnsOf(rows);
+    QString label;
+    QStringList values;
+    for (const QString &key : keys) {
+        bool allNumeric = true;
+        bool anyValue = false;
+        for (const Json &row : rows) {
+            const Json &v = cellOf(row, key);
+            if (v.is_null())
+                continue;
+            anyValue = true;
+            if (!isNumericVal(v)) {
+                allNumeric = false;
+                break;
+            }
+        }
+        if (allNumeric && anyValue)
+            values.append(key);
+        else if (label.isEmpty())
+            label = key;
+    }
+    if (label.isEmpty() && !keys.isEmpty())
+        label = keys.front();
+    values.removeAll(label);
+    return {label, values};
+}
+
+QList<QColor> chartPalette()
+{
+    const bool dark = T::isDark;
+    return {QColor::fromRgb(0x3B82F6), QColor::fromRgb(dark ? 0xD97706 : 0xF59E0B),
+            QColor::fromRgb(dark ? 0x059669 : 0x10B981), QColor::fromRgb(0xEC4899),
+            QColor::fromRgb(dark ? 0x0891B2 : 0x06B6D4), QColor::fromRgb(0x8B5CF6)};
+}
+
+std::optional<SeriesChart> seriesChart(const QList<Json> &rows)
+{
+    const auto [label, values] = chartColumns(rows);
+    if (values.isEmpty())
+        return std::nullopt;
+    const QList<QColor> colors = chartPalette();
+    SeriesChart chart;
+    for (const Json &row : rows)
+        chart.labels.append(labelText(cellOf(row, label)));
+    for (int s = 0; s < std::min(int(values.size()), kMaxSeries); ++s) {
+        ChartSeries series{prettyKey(values[s]), colors[s % colors.size()], {}};
+        for (const Json &row : rows)
+            series.values.append(chartValue(cellOf(row, values[s])));
+        chart.series.append(series);
+    }
+    chart.labelInterval = labelInterval(int(rows.size()));
+    return chart;
+}
+
+int labelInterval(int labels) { return std::clamp((labels + 7) / 8, 1, 1000); }
+
+std::optional<QString> axisLabel(const QStringList &labels, double position, int interval)
+{
+    const long long i = std::llround(position);
+    if (i < 0 || i >= labels.size() || i % std::max(interval, 1) != 0)
+        return std::nullopt;
+    const QString &text = labels[qsizetype(i)];
+    return text.size() > 9 ? text.left(8) + QStringLiteral("…") : text;
+}
+
+QString pointTip(const SeriesChart &chart, int row, int series)
+{
+    const ChartSeries &s = chart.series[series];
+    return chart.labels.value(row) + u'\n' + s.name + QStringLiteral(": ") + fmtNum(Json(s.values.value(row)));
+}
+
+QString lineTip(const SeriesChart &chart, double position)
+{
+    if (chart.labels.isEmpty())
+        return QString();
+    const int row = int(std::clamp<long long>(std::llround(position), 0, chart.labels.size() - 1));
+    QStringList entries;
+    for (int s = 0; s < chart.series.size(); ++s)
+        entries.append(pointTip(chart, row, s));
+    return entries.join(u'\n');
+}
+
+QList<double> axisTicks(double minValue, double maxValue)
+{
+    double lo = std::min(0.0, minValue);
+    double hi = std::max(0.0, maxValue);
+    if (hi - lo <= 0)
+        hi = lo + 1;
+    const double raw = (hi - lo) / 4;
+    // A span beyond the range of doubles (values near their limits) has no even steps.
+    if (!std::isfinite(raw) || raw <= std::numeric_limits<double>::min())
+        return {lo, hi};
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = magnitude * 10;
+    for (const double f : {1.0, 2.0, 2.5, 5.0}) {
+        if (raw <= f * magnitude) {
+            step = f * magnitude;
+            break;
+        }
+    }
+    QList<double> ticks;
+    const double first = std::floor(lo / step) * step;
+    const double last = std::ceil(hi / step) * step;
+    for (int i = 0; i <= 12 && first + i * step <= last + step / 2; ++i) {
+        const double v = first + i * step;
+        ticks.append(std::abs(v) < step / 1e6 ? 0.0 : v);
+    }
+    if (ticks.size() < 2 || !std::isfinite(ticks.back()))
+        return {lo, hi};
+    return ticks;
+}
+
+std::optional<PieChartData> pieChart(const QList<Json> &rows)
+{
+    const auto [label, values] = chartColumns(rows);
+    if (values.isEmpty())
+        return std::nullopt;
+    QList<PieSlice> slices;
+    for (const Json &row : rows)
+        slices.append({labelText(cellOf(row, label)), chartValue(cellOf(row, values.front())), {}});
+    if (slices.size() > kMaxSlices) {
+        PieSlice rest{QStringLiteral("…"), 0, {}};
+        for (qsizetype i = kMaxSlices - 1; i < slices.size(); ++i)
+            rest.value += slices[i].value;
+        slices.resize(kMaxSlices - 1);
+        slices.append(rest);
+    }
+    const QList<QColor> colors = chartPalette();
+    PieChartData pie;
+    for (int i = 0; i < slices.size(); ++i) {
+        slices[i].color = colors[i % colors.size()];
+        pie.total += slices[i].value;
+    }
+    pie.slices = slices;
+    return pie;
+}
+
+QString sliceLegend(const PieSlice &slice, double total)
+{
+    QString text = slice.name + QStringLiteral(" · ") + fmtNum(Json(slice.value));
+    if (total > 0)
+        text += QStringLiteral(" (") + QString::number(slice.value / total * 100, 'f', 0) + QStringLiteral("%)");
+    return text;
+}
+
+TableData tableData(const QList<Json> &rows)
+{
+    TableData table;
+    table.keys = columnsOf(rows);
+    const QList<Json> shown = rows.mid(0, kMaxTableRows);
+    for (const QString &key : table.keys) {
+        table.headers.append(prettyKey(key));
+        table.numeric.append(std::all_of(shown.begin(), shown.end(), [&key](const Json &row) {
+            const Json &v = cellOf(row, key);
+            return v.is_null() || isNumericVal(v);
+        }));
+    }
+    for (const Json &row : shown) {
+        QStringList cells;
+        for (const QString &key : table.keys) {
+            const Json &v = cellOf(row, key);
+            cells.append(isNumericVal(v) ? fmtNum(v) : labelText(v));
+        }
+        table.cells.append(cells);
+    }
+    return table;
+}
+
+MetricData metricData(const Json &row)
+{
+    MetricData metric;
+    if (!row.is_object() || row.empty())
+        return metric;
+    auto main = row.begin();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (isNumericVal(*it)) {
+            main = it;
+            break;
+        }
+    }
+    metric.value = fmtNum(*main);
+    metric.caption = prettyKey(QString::fromStdString(main.key()));
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (it != main)
+            metric.others.append(prettyKey(QString::fromStdString(it.key())) + QStringLiteral(": ") + fmtNum(*it));
+    }
+    return metric;
+}
+
+} // namespace reports_screen

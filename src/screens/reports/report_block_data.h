@@ -1,0 +1,97 @@
+#pragma once
+// What the cards of a report run show, computed from the block objects alone:
+// number texts, the columns a chart draws, its series, slices and axis labels,
+// the table's cells and the metric's entries. Nothing here paints.
+
+#include "utils/json.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace reports_screen {
+
+// The object elements of a block's `data`; no rows when it is missing or no list.
+QList<Json> blockRows(const Json &block);
+// A column name as shown: "_" becomes a blank.
+QString prettyKey(const QString &key);
+// Two decimals unless whole, commas between thousands; a text that is no
+// finite number stays as it is, null is "—".
+QString fmtNum(const Json &value);
+// A number, or a text that reads as a finite number.
+bool isNumericVal(const Json &value);
+// The value a chart draws for a cell: the number, else 0.
+double chartValue(const Json &value);
+// Axis numbers: one decimal and K, M or B from a thousand up.
+QString compactNum(double x);
+// The label column and the value columns of a chart, in the first row's key order.
+std::pair<QString, QStringList> chartColumns(const QList<Json> &rows);
+// The six series colours of the theme in force.
+QList<QColor> chartPalette();
+
+// The rows of a block, column names read from its first row.
+QStringList columnsOf(const QList<Json> &rows);
+
+struct ChartSeries {
+    QString name;        // the column name as shown
+    QColor color;
+    QList<double> values;   // one per row
+};
+
+// A bar or line chart: category labels per row and at most three series.
+struct SeriesChart {
+    QStringList labels;
+    QList<ChartSeries> series;
+    int labelInterval = 1;   // the bottom axis labels rows 0, k, 2k, ...
+};
+inline constexpr int kMaxSeries = 3;
+// None when the rows have no value column (the table is shown instead).
+std::optional<SeriesChart> seriesChart(const QList<Json> &rows);
+
+// Every k-th category is labelled so that at most eight show: n / 8 rounded up, 1 to 1000.
+int labelInterval(int labels);
+// The bottom axis text at an axis position, or none where no label stands.
+std::optional<QString> axisLabel(const QStringList &labels, double position, int interval);
+// "label\nseries: value", the tooltip of one bar or one line point.
+QString pointTip(const SeriesChart &chart, int row, int series);
+// The tooltip of the line chart at an axis position: one entry per line.
+QString lineTip(const SeriesChart &chart, double position);
+
+// Evenly spaced axis values from at most 0 to at least the largest value.
+QList<double> axisTicks(double minValue, double maxValue);
+
+struct PieSlice {
+    QString name;
+    double value = 0;     // as the data says
+    QColor color;
+    double drawnShare() const { return value > 0 ? value : 0.001; }
+};
+struct PieChartData {
+    QList<PieSlice> slices;   // at most six
+    double total = 0;
+};
+inline constexpr int kMaxSlices = 6;
+std::optional<PieChartData> pieChart(const QList<Json> &rows);
+// "name · value (p%)", the percentage only when the total is above 0.
+QString sliceLegend(const PieSlice &slice, double total);
+
+inline constexpr int kMaxTableRows = 200;
+struct TableData {
+    QStringList keys;
+    QStringList headers;
+    QList<bool> numeric;
+    QList<QStringList> cells;   // the first 200 rows
+};
+TableData tableData(const QList<Json> &rows);
+
+struct MetricData {
+    QString value;
+    QString caption;
+    QStringList others;   // "key: value" of the first row's other entries
+};
+MetricData metricData(const Json &row);
+
+} // namespace reports_screen

@@ -1,0 +1,287 @@
+// The schedules sheet of a report: reading recipients and summaries, the
+// cards, the add request for each frequency, the checks, the fallback users,
+// deleting, and a first load that fails.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/reports/report_schedules.h"
+#include "theme.h"
+#include "widgets/app_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+using test::shownChildren;
+
+namespace {
+
+const QString kSchedules = u"/api/v1/reports/12/schedules"_s;
+const QString kUsers = u"/api/v1/users"_s;
+
+Json users()
+{
+    return test::j(R"([{"id": 3, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
+        {"id": 5, "first_name": "", "last_name": null, "email": "sam@shop.am"},
+        {"id": "8", "first_name": "Gor", "last_name": "Sahakyan", "email": null}])");
+}
+
+Json schedules()
+{
+    return test::j(R"([{"id": 4, "frequency": "weekly", "day_of_week": 3, "hour_of_day": 9, "is_active": true,
+        "next_run_at": "2026-12-17T09:00:00Z", "recipient_user_ids": [3, 9, 5]},
+        {"id": 6, "frequency": "monthly", "hour_of_day": 14, "is_active": 0, "recipient_user_ids": "  "}])");
+}
+
+} // namespace
+
+class TestReportsSchedules : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    ReportSchedulesSheet *sheet = nullptr;
+
+    [[nodiscard]] bool open(const Json &scheduleList, int usersStatus = 200)
+    {
+        server->onJson(GET, kUsers, usersStatus == 200 ? test::envelope(users()) : test::failure("down"), usersStatus);
+        server->onJson(GET, kSchedules, test::envelope(scheduleList));
+        if (!showWindow(QSize(700, 900)))
+            return false;
+        sheet = place(new ReportSchedulesSheet(12));
+        return QTest::qWaitFor([this] { return !shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).isEmpty(); });
+    }
+
+    QStringList cardTexts(const char *name) const
+    {
+        QStringList texts;
+        for (QLabel *label : shownChildren<QLabel>(sheet, QString::fromLatin1(name)))
+            texts.append(label->text());
+        return texts;
+    }
+
+    void tick(qint64 id)
+    {
+        for (QCheckBox *box : shownChildren<QCheckBox>(sheet, u"schedRecipient"_s)) {
+            if (box->property("userId").toLongLong() == id)
+                box->click();
+        }
+    }
+
+    void choose(const char *box, const QVariant &value)
+    {
+        auto *combo = sheet->findChild<QComboBox *>(QString::fromLatin1(box));
+        combo->setCurrentIndex(combo->findData(value));
+    }
+
+    void add() { sheet->findChild<QPushButton *>(u"schedAdd"_s)->click(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        new L10n(this);
+        L10n::instance()->setLanguage(u"en"_s);
+        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+    }
+
+    void init() { startClient(); }
+
+    void cleanup()
+    {
+        sheet = nullptr;
+        endClient();
+    }
+
+    void recipients_data()
+    {
+        QTest::addColumn<QByteArray>("schedule");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("text holding a list") << R"({"recipient_user_ids": "[3, 5]"})"_ba << QList<qint64>{3, 5};
+        QTest::newRow("empty text") << R"({"recipient_user_ids": ""})"_ba << QList<qint64>{};
+        QTest::newRow("blank text") << R"({"recipient_user_ids": "  "})"_ba << QList<qint64>{};
+        QTest::newRow("text that is no JSON") << R"({"recipient_user_ids": "x"})"_ba << QList<qint64>{};
+        QTest::newRow("a number") << R"({"recipient_user_ids": 7})"_ba << QList<qint64>{};
+        QTest::newRow("mixed list") << R"({"recipient_user_ids": ["7", 7.9, "x"]})"_ba << QList<qint64>{7, 7, 0};
+        QTest::newRow("missing") << "{}"_ba << QList<qint64>{};
+    }
+
+    void recipients()
+    {
+        QFETCH(QByteArray, schedule);
+        QFETCH(QList<qint64>, ids);
+        QCOMPARE(ReportSchedulesSheet::recipientIds(test::j(schedule)), ids);
+    }
+
+    void summaries_data()
+    {
+        QTest::addColumn<QByteArray>("schedule");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("weekly without a day") << R"({"frequency": "weekly", "hour_of_day": 8})"_ba
+                                              << u"Weekly · Sunday · 8:00"_s;
+        QTest::newRow("monthly without a day") << R"({"frequency": "monthly", "hour_of_day": 14})"_ba
+                                               << u"Monthly · 1 · 14:00"_s;
+        QTest::newRow("no frequency") << R"({"day_of_week": 2})"_ba << u"Daily · 0:00"_s;
+        QTest::newRow("weekly Friday") << R"({"frequency": "weekly", "day_of_week": "5", "hour_of_day": 23})"_ba
+                                       << u"Weekly · Friday · 23:00"_s;
+    }
+
+    void summaries()
+    {
+        QFETCH(QByteArray, schedule);
+        QFETCH(QString, summary);
+        QCOMPARE(ReportSchedulesSheet::summary(test::j(schedule)), summary);
+    }
+
+    void cards()
+    {
+        QVERIFY(open(schedules()));
+        QTRY_COMPARE(cardTexts("scheduleSummary"), (QStringList{u"Weekly · Wednesday · 9:00"_s, u"Monthly · 1 · 14:00"_s}));
+        // Id 9 is no user; user 5 has no name, so the e-mail stands in.
+        QCOMPARE(cardTexts("scheduleRecipients"),
+                 (QStringList{u"Sent to: Ann Bee, #9, sam@shop.am"_s, i18n::tr("a2.noRecipients")}));
+        QCOMPARE(cardTexts("scheduleNext").size(), 1);
+        QVERIFY(cardTexts("scheduleNext").front().startsWith(i18n::tr("a2.next") + u": "_s));
+        QCOMPARE(sheet->findChild<QComboBox *>(u"schedHour"_s)->currentText(), u"08:00"_s);
+        QCOMPARE(sheet->findChild<QComboBox *>(u"schedHour"_s)->count(), 24);
+        QStringList boxes;
+        for (QCheckBox *box : shownChildren<QCheckBox>(sheet, u"schedRecipient"_s))
+            boxes.append(box->text());
+        QCOMPARE(boxes, (QStringList{u"Ann Bee (ann@shop.am)"_s, u"— (sam@shop.am)"_s, u"Gor Sahakyan ()"_s}));
+    }
+
+    void noSchedules()
+    {
+        QVERIFY(open(Json::array()));
+        QTRY_VERIFY(test::shownChild<QLabel>(sheet, u"schedNone"_s));
+        QCOMPARE(test::shownChild<QLabel>(sheet, u"schedNone"_s)->text(), i18n::tr("a2.noSchedules"));
+    }
+
+    void adding_data()
+    {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("daily") << u"daily"_s
+                               << uR"({"frequency":"daily","hour_of_day":17,"day_of_week":null,"day_of_month":null,"recipient_user_ids":[8,3]})"_s;
+        QTest::newRow("weekly") << u"weekly"_s
+                                << uR"({"frequency":"weekly","hour_of_day":17,"day_of_week":4,"day_of_month":null,"recipient_user_ids":[8,3]})"_s;
+        QTest::newRow("monthly") << u"monthly"_s
+                                 << uR"({"frequency":"monthly","hour_of_day":17,"day_of_week":null,"day_of_month":20,"recipient_user_ids":[8,3]})"_s;
+    }
+
+    void adding()
+    {
+        QFETCH(QString, frequency);
+        QFETCH(QString, body);
+        server->on(POST, kSchedules, test::ScriptedReply::json(test::envelope(Json())).delayed(150));
+        QVERIFY(open(Json::array()));
+        choose("schedFrequency", frequency);
+        QCOMPARE(test::shownChild<QComboBox>(sheet, u"schedWeekday"_s) != nullptr, frequency == u"weekly");
+        QCOMPARE(test::shownChild<QComboBox>(sheet, u"schedMonthDay"_s) != nullptr, frequency == u"monthly");
+        choose("schedHour", 17);
+        choose("schedWeekday", 4);
+        choose("schedMonthDay", 20);
+        tick(8);
+        tick(5);
+        tick(3);
+        tick(5);   // unticked again
+        add();
+        QTRY_COMPARE(requests(POST, kSchedules).size(), 1);
+        QVERIFY(!sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
+        add();
+        QCOMPARE(test::dumped(lastBody(POST, kSchedules)), body);
+        QTRY_COMPARE(requests(GET, kSchedules).size(), 2);   // reloaded
+        QTRY_VERIFY(sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
+        QCOMPARE(requests(POST, kSchedules).size(), 1);
+        // The form keeps its choices and ticks.
+        QCOMPARE(sheet->findChild<QComboBox *>(u"schedHour"_s)->currentData().toInt(), 17);
+        QTRY_COMPARE(shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).size(), 3);
+        QList<bool> ticked;
+        for (QCheckBox *box : shownChildren<QCheckBox>(sheet, u"schedRecipient"_s))
+            ticked.append(box->isChecked());
+        QCOMPARE(ticked, (QList<bool>{true, false, true}));
+    }
+
+    void addingNeedsARecipient()
+    {
+        QVERIFY(open(Json::array()));
+        add();
+        QCOMPARE(snack(), i18n::tr("a2.pickRecipient"));
+        test::spin(50);
+        QVERIFY(requests(POST, kSchedules).isEmpty());
+    }
+
+    void refusedAdd()
+    {
+        server->on(POST, kSchedules, test::ScriptedReply::json(test::failure("Limit reached"), 422));
+        QVERIFY(open(Json::array()));
+        tick(3);
+        add();
+        QTRY_COMPARE(snack(), u"Limit reached"_s);
+        QVERIFY(sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
+        QCOMPARE(requests(GET, kSchedules).size(), 1);
+    }
+
+    void usersFromTheSignIn()
+    {
+        QVERIFY(signIn(u"manager"_s, {}, test::j(R"({"users": [{"id": 21, "email": "boss@shop.am", "first_name": "Aram", "last_name": "Ghukasyan"}]})")));
+        QVERIFY(open(Json::array(), 500));
+        QStringList boxes;
+        for (QCheckBox *box : shownChildren<QCheckBox>(sheet, u"schedRecipient"_s))
+            boxes.append(box->text());
+        QCOMPARE(boxes, QStringList{u"Aram Ghukasyan (boss@shop.am)"_s});
+    }
+
+    void deleting_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void deleting()
+    {
+        QFETCH(bool, confirm);
+        server->onJson(DELETE, kSchedules + u"/4"_s, test::envelope(Json()));
+        QVERIFY(open(schedules()));
+        QTRY_COMPARE(shownChildren<QToolButton>(sheet, u"scheduleDelete"_s).size(), 2);
+        shownChildren<QToolButton>(sheet, u"scheduleDelete"_s).front()->click();
+        QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
+        QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), i18n::tr("common.delete"));
+        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), i18n::tr("a2.deleteSchedule"));
+        const QColor danger = app_dialog::styleFor(ConfirmType::danger).confirm;
+        QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(danger)));
+        window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
+        if (confirm)
+            QTRY_COMPARE(requests(GET, kSchedules).size(), 2);
+        else
+            test::spin(100);
+        QCOMPARE(requests(DELETE, kSchedules + u"/4"_s).size(), confirm ? 1 : 0);
+    }
+
+    void firstLoadFails()
+    {
+        server->onJson(GET, kUsers, test::envelope(users()));
+        server->on(GET, kSchedules, test::ScriptedReply::json(test::failure("Report is locked"), 423));
+        QVERIFY(showWindow(QSize(700, 900)));
+        sheet = place(new ReportSchedulesSheet(12));
+        QTRY_VERIFY(test::shownChild<QLabel>(sheet, u"schedLoadError"_s));
+        QCOMPARE(test::shownChild<QLabel>(sheet, u"schedLoadError"_s)->text(), u"Report is locked"_s);
+        QVERIFY(!test::shownChild<QWidget>(sheet, u"schedLoading"_s));
+        // The form below still works.
+        QTRY_COMPARE(shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).size(), 3);
+        server->onJson(GET, kSchedules, test::envelope(schedules()));
+        test::shownChild<QPushButton>(sheet, u"schedRetry"_s)->click();
+        QTRY_COMPARE(cardTexts("scheduleSummary").size(), 2);
+        QVERIFY(!test::shownChild<QLabel>(sheet, u"schedLoadError"_s));
+    }
+};
+
+KELO_TEST_MAIN(TestReportsSchedules)
+#include "test_reports_schedules.moc"
