@@ -7,6 +7,7 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/notifications_screen.h"
+#include "screens/products/products_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
@@ -25,6 +26,7 @@ void registerScreens()
     registerCompanyDatabaseScreens();
     registerCustomerTasksScreens();
     registerTasksScreens();
+    registerProductsScreens();
 }
 
 } // namespace app
