@@ -191,7 +191,7 @@ std::optional<QString> OlzarImport::normalizeUrl(const QString &typed)
     if (text.isEmpty())
         return std::nullopt;
     const QString www = hosts().www;
-    const auto itemPage = [&www](const QString &number) { return QStringLiteral("https://") + www + QStringLiteral("/item/") + number; };
+    const auto itemPage = [&www](const QString &number) -> QString { return QStringLiteral("https://") + www + QStringLiteral("/item/") + number; };
     static const QRegularExpression bareNumber(QStringLiteral("^[0-9]{4,12}$"));
     if (bareNumber.match(text).hasMatch())
         return itemPage(text);
