@@ -305,6 +305,7 @@ void ProductFormScreen::detailTaken(const Json &detail, QList<CustomFieldDef> de
         for (const auto &[key, value] : prefill_->customFields.items())
             values[key] = value;
     }
+    storedFields_ = values;
     controller_ = std::make_shared<CustomFieldsController>(std::move(defs), values);
     auto *fields = new CustomFieldsForm(controller_);
     connect(fields, &CustomFieldsForm::valuesChanged, this, &ProductFormScreen::applyVisibility);
@@ -405,7 +406,14 @@ Json ProductFormScreen::body() const
     b["full_description"] = fullDesc_->toPlainText().trimmed();
     b["is_featured"] = featured_->isChecked();
     b["is_active"] = active_->isChecked();
-    b["custom_fields"] = controller_ ? controller_->collect() : Json::object();
+    // The stored values with the form's over them: a field not shown (inactive) keeps its value.
+    Json custom = storedFields_;
+    if (controller_) {
+        const Json edited = controller_->collect();
+        for (const auto &[key, value] : edited.items())
+            custom[key] = value;
+    }
+    b["custom_fields"] = custom;
     if (categoryId_)
         b["category_id"] = *categoryId_;
     b["assigned_to"] = models::orNull(assignedTo_);

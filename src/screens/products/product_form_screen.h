@@ -66,6 +66,7 @@ private:
     std::optional<qint64> categoryId_;
     std::optional<qint64> assignedTo_;
     std::shared_ptr<CustomFieldsController> controller_;
+    Json storedFields_ = Json::object();   // as read, kept for fields the form does not show
     bool detailLoaded_ = false;
     bool uploading_ = false;
 
