@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -266,7 +267,7 @@ void ProductsScreen::buildFilters(QVBoxLayout *column)
     chipRow_->setContentsMargins(0, 2, 0, 2);
     chipRow_->setSpacing(8);
     strip->setWidget(chips);
-    strip->setFixedHeight(chips->sizeHint().height() + 30);
+    chipStrip_ = strip;
 
     assignee_ = new QComboBox;
     assignee_->setObjectName(QStringLiteral("productsAssignee"));
@@ -345,6 +346,9 @@ void ProductsScreen::rebuildChips()
     chipRow_->addWidget(featured);
     chipRow_->addWidget(assignee_);
     chipRow_->addStretch(1);
+    // Room for a row of chips and the scroll bar under them.
+    chipStrip_->setFixedHeight(qMax(all->sizeHint().height(), assignee_->sizeHint().height()) + 4
+                               + chipStrip_->horizontalScrollBar()->sizeHint().height() + 6);
 }
 
 QWidget *ProductsScreen::buildSelectionBar()

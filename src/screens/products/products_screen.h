@@ -26,6 +26,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -132,6 +133,7 @@ private:
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
     QLineEdit *search_ = nullptr;
+    QScrollArea *chipStrip_ = nullptr;
     QHBoxLayout *chipRow_ = nullptr;
     QComboBox *assignee_ = nullptr;
     QWidget *selectionBar_ = nullptr;
