@@ -5,6 +5,7 @@
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/products/product_api.h"
 #include "screens/products/product_gallery.h"
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
@@ -262,14 +263,10 @@ QCoro::Task<> ProductFormScreen::loadCategories()
 {
     QPointer self(this);
     try {
-        const Json reply = co_await ApiClient::instance().get(kProducts + QStringLiteral("/categories"));
+        QList<ProductCategory> categories = co_await product_api::categories();
         if (!self)
             co_return;
-        categories_.clear();
-        for (const Json &row : models::optionalList(reply, "data")) {
-            if (row.is_object())
-                categories_.append(ProductCategory::fromJson(row));
-        }
+        categories_ = std::move(categories);
         fillCategories();
     } catch (const std::exception &) {
         // No choices; a stored category is still sent.
@@ -279,18 +276,14 @@ QCoro::Task<> ProductFormScreen::loadCategories()
 QCoro::Task<> ProductFormScreen::loadDetail()
 {
     QPointer self(this);
+    // The catalogue row stands in for a detail that cannot be had.
     Json detail = product_ ? product_->raw : Json::object();
     if (product_) {
-        try {
-            const Json reply = co_await ApiClient::instance().get(kProducts + QLatin1Char('/') + QString::number(product_->id));
-            const Json &data = models::member(reply, "data");
-            if (data.is_object())
-                detail = data;
-        } catch (const std::exception &) {
-            // The catalogue row stands in.
-        }
+        const std::optional<Json> data = co_await product_api::detail(product_->id);
         if (!self)
             co_return;
+        if (data)
+            detail = *data;
     }
     QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
     if (!self)

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/products/product_api.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/product_form_screen.h"
 #include "services/olzar_import.h"
@@ -125,18 +126,12 @@ QString exportFileName(const std::optional<QString> &serverName)
 QCoro::Task<> showProductDetailById(QWidget *context, qint64 id)
 {
     QPointer<QWidget> guard(context);
-    try {
-        const Json reply = co_await ApiClient::instance().get(kProductsPath + QLatin1Char('/') + QString::number(id));
-        const Json &data = models::member(reply, "data");
-        if (!data.is_object() || !guard)
-            co_return;
-        product_detail::DetailData detail = co_await product_detail::dataFrom(Product::fromJson(data), data);
-        if (!guard)
-            co_return;
+    const std::optional<Json> data = co_await product_api::detail(id);
+    if (!data || !guard)
+        co_return;
+    product_detail::DetailData detail = co_await product_detail::dataFrom(Product::fromJson(*data), *data);
+    if (guard)
         co_await product_detail::show(guard, std::move(detail));
-    } catch (const std::exception &) {
-        // A product that cannot be read shows nothing.
-    }
 }
 
 } // namespace products_screen
@@ -474,15 +469,10 @@ QCoro::Task<> ProductsScreen::loadCategories()
 {
     QPointer self(this);
     try {
-        const Json reply = co_await ApiClient::instance().get(kProductsPath + QStringLiteral("/categories"));
+        QList<ProductCategory> categories = co_await product_api::categories();
         if (!self)
             co_return;
-        QList<ProductCategory> categories;
-        for (const Json &row : models::optionalList(reply, "data")) {
-            if (row.is_object())
-                categories.append(ProductCategory::fromJson(row));
-        }
-        categories_ = categories;
+        categories_ = std::move(categories);
         rebuildChips();
         updateStats();
     } catch (const std::exception &) {
@@ -765,17 +755,11 @@ void ProductsScreen::clearSelection()
 QCoro::Task<> ProductsScreen::showDetail(Product product)
 {
     QPointer self(this);
-    Json source = product.raw;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kProductsPath + QLatin1Char('/') + QString::number(product.id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            source = data;
-    } catch (const std::exception &) {
-        // The row's own data stands in.
-    }
+    // The row's own data stands in for a detail that cannot be had.
+    const std::optional<Json> data = co_await product_api::detail(product.id);
     if (!self)
         co_return;
+    const Json source = data.value_or(product.raw);
     product_detail::DetailData detail = co_await product_detail::dataFrom(product, source);
     if (!self)
         co_return;
