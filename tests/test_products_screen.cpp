@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -298,6 +300,26 @@ private Q_SLOTS:
         QCOMPARE(screen->products().size(), 30);
         QCOMPARE(screen->products().at(25).id, 26);
         QVERIFY(!shown<QPushButton>(u"productsLoadMore"_s));
+    }
+
+    void narrowListLoadsAtItsLastRow()
+    {
+        rows = products(30);
+        QVERIFY(openScreen(kEveryRight, {700, 700}));
+        QVERIFY(screen->table()->isNarrow());
+        QVERIFY(!shown<QPushButton>(u"productsLoadMore"_s));
+        QTRY_VERIFY(shown(u"productsMoreSpinner"_s));
+        QCOMPARE(pageLoads().size(), 1);
+        auto *cards = screen->table()->findChild<QScrollArea *>(u"tableCards"_s);
+        QVERIFY(loadsAfter([&] {
+            for (int i = 0; i < 20 && pageLoads().size() < 2; ++i) {
+                cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+                QTest::qWait(20);
+            }
+        }));
+        QCOMPARE(lastQuery(), (QStringList{u"page=2"_s, u"limit=25"_s}));
+        QCOMPARE(screen->products().size(), 30);
+        QTRY_VERIFY(!shown(u"productsMoreSpinner"_s));
     }
 
     void noPaginationNoMore()
