@@ -212,8 +212,8 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
 
+    // Filled: the busy button's leading icon is drawn in white.
     exportButton_ = new BusyButton(QStringLiteral("productsExport"), 16);
-    exportButton_->setProperty("variant", QStringLiteral("outlined"));
     exportButton_->setLeadingIcon(QStringLiteral("download"));
     exportButton_->setLabel(i18n::tr("common.export"));
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "export products"); });
