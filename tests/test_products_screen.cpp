@@ -322,6 +322,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"productsMoreSpinner"_s));
     }
 
+    // Just wide enough for the table presentation, whose own width then makes tiles.
+    void tilesWithTheLoadMoreButton()
+    {
+        rows = products(30);
+        QVERIFY(openScreen(kEveryRight, {800, 700}));
+        QVERIFY(screen->width() >= 760 && screen->width() < 792);
+        QTRY_VERIFY(screen->table()->isNarrow());
+        QTRY_VERIFY(shown<QPushButton>(u"productsLoadMore"_s));
+        QVERIFY(!shown(u"productsMoreSpinner"_s));
+    }
+
     void noPaginationNoMore()
     {
         paginated = false;

@@ -516,7 +516,9 @@ void ProductsScreen::present()
     updateSelectionBar();
 }
 
-bool ProductsScreen::narrow() const { return content_->width() < kTableBreakpoint; }
+// The list presentation below 760 px of page width; the table itself turns to
+// tiles by its own (smaller) width, still followed by the load-more button.
+bool ProductsScreen::narrow() const { return width() < kTableBreakpoint; }
 
 void ProductsScreen::presentTable()
 {
