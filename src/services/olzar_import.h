@@ -9,13 +9,18 @@
 #include "utils/json.h"
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
+
+// Declared, not included: the pure half of this class also builds without QCoro.
+namespace QCoro {
+template <typename T>
+class Task;
+} // namespace QCoro
 
 // One attribute tile of a listing page.
 struct ListingAttr {
