@@ -330,7 +330,6 @@ QCoro::Task<> ProductFormScreen::addImages()
         this, i18n::tr("prod.addImages"), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
     if (!self || paths.isEmpty())
         co_return;
-    uploading_ = true;
     gallery_->setUploading(true);
     for (const QString &path : paths) {
         try {
@@ -353,7 +352,6 @@ QCoro::Task<> ProductFormScreen::addImages()
             SnackBar::enqueue(this, QString::fromUtf8(e.what()));
         }
     }
-    uploading_ = false;
     gallery_->setUploading(false);
 }
 

@@ -68,7 +68,6 @@ private:
     std::shared_ptr<CustomFieldsController> controller_;
     Json storedFields_ = Json::object();   // as read, kept for fields the form does not show
     bool detailLoaded_ = false;
-    bool uploading_ = false;
 
     QLineEdit *name_ = nullptr;
     QLineEdit *sku_ = nullptr;

@@ -61,6 +61,12 @@ QString listMoney(const Product &p)
     return QLocale().toString(p.salePrice.value_or(p.price), 'f', 0) + QStringLiteral(" ") + p.currency;
 }
 
+// A headline count, "…" until it is loaded or when its request failed.
+QString countText(const std::optional<qint64> &count)
+{
+    return count ? QString::number(*count) : QStringLiteral("…");
+}
+
 QString clampName(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() ? *text : entity_list::kDash;
@@ -546,12 +552,9 @@ void ProductsScreen::updateFooter()
 void ProductsScreen::updateStats()
 {
     QList<StatCard> cards;
-    const auto value = [](const std::optional<qint64> &count) {
-        return count ? QString::number(*count) : QStringLiteral("…");
-    };
-    cards.append({i18n::tr("prod.total"), value(counts_[0]), QStringLiteral("inventory_2"), T::accent});
-    cards.append({i18n::tr("prod.activeCount"), value(counts_[1]), QStringLiteral("check_circle"), palette::green});
-    cards.append({i18n::tr("prod.featuredCount"), value(counts_[2]), QStringLiteral("star"), palette::amber});
+    cards.append({i18n::tr("prod.total"), countText(counts_[0]), QStringLiteral("inventory_2"), T::accent});
+    cards.append({i18n::tr("prod.activeCount"), countText(counts_[1]), QStringLiteral("check_circle"), palette::green});
+    cards.append({i18n::tr("prod.featuredCount"), countText(counts_[2]), QStringLiteral("star"), palette::amber});
     cards.append({i18n::tr("nav.products.categories"), QString::number(categories_.size()), QStringLiteral("category"),
                   palette::violet});
     if (stats_)
@@ -564,11 +567,8 @@ void ProductsScreen::updateStats()
 QStringList ProductsScreen::statTexts() const
 {
     QStringList texts;
-    const auto value = [](const std::optional<qint64> &count) {
-        return count ? QString::number(*count) : QStringLiteral("…");
-    };
     for (const auto &count : counts_)
-        texts.append(value(count));
+        texts.append(countText(count));
     texts.append(QString::number(categories_.size()));
     return texts;
 }
@@ -649,10 +649,10 @@ QList<TableColumnDef<Product>> ProductsScreen::columns()
     return cols;
 }
 
-QStringList ProductsScreen::columnLabels() const
+QStringList ProductsScreen::columnLabels()
 {
     QStringList labels;
-    for (const TableColumnDef<Product> &c : const_cast<ProductsScreen *>(this)->columns())
+    for (const TableColumnDef<Product> &c : columns())
         labels.append(c.label);
     return labels;
 }
@@ -865,7 +865,6 @@ QCoro::Task<> ProductsScreen::bulkDelete()
 QCoro::Task<> ProductsScreen::exportCsv()
 {
     QPointer self(this);
-    exporting_ = true;
     exportButton_->setBusy(true);
     exportButton_->setLabel(i18n::tr("products.exporting"));
     try {
@@ -886,7 +885,6 @@ QCoro::Task<> ProductsScreen::exportCsv()
     }
     if (!self)
         co_return;
-    exporting_ = false;
     exportButton_->setBusy(false);
     exportButton_->setLabel(i18n::tr("common.export"));
 }

@@ -73,7 +73,7 @@ public:
     // The value texts of the four headline cards.
     QStringList statTexts() const;
     // The table's column headings as they stand.
-    QStringList columnLabels() const;
+    QStringList columnLabels();
 
     // Opens the product form with a listing's prefill; reloads after a save.
     QCoro::Task<> openFormWithPrefill(ProductPrefill prefill);
@@ -124,7 +124,6 @@ private:
     QList<CustomFieldDef> listDefs_;
     QSet<qint64> selected_;
     std::array<std::optional<qint64>, 3> counts_{};
-    bool exporting_ = false;
     QTimer debounce_;
 
     BusyButton *exportButton_ = nullptr;
