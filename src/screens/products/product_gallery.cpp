@@ -261,7 +261,7 @@ QWidget *ProductGallery::tile(int index)
     connect(remove, &QToolButton::clicked, this, [this, index] { removeImage(index); });
     QToolButton *star = cornerButton(tile, QStringLiteral("galleryPrimary"), primary ? QStringLiteral("star")
                                                                                      : QStringLiteral("star_border"),
-                                     primary ? T::accent : QColor(Qt::white), QStringLiteral("PRIMARY"));
+                                     primary ? T::accent : QColor(Qt::white), i18n::tr("locations.primary"));
     star->move(4, kTileSide - kCornerButton - 4);
     connect(star, &QToolButton::clicked, this, [this, index] { setPrimary(index); });
     if (primary) {
