@@ -7,6 +7,7 @@
 #include "widgets/responsive_table.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -722,6 +723,37 @@ private Q_SLOTS:
         }
         QVERIFY(t->builtCards() > first);
         QVERIFY(t->builtCards() < 1000);
+    }
+
+    // A picture before a cell's text comes from the image cache once it has
+    // arrived; one that cannot be had keeps the fallback on the field colour.
+    void cellPicturesPaintFromTheCache()
+    {
+        test::FakeServer pictures;
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        pictures.on(u"GET"_s, u"/red.png"_s, test::ScriptedReply::raw(bytes, 200, "image/png"));
+        const QUrl found(pictures.origin() + u"/red.png"_s);
+        const QUrl missing(pictures.origin() + u"/missing.png"_s);
+        TableSetup<Item> s = setupOf(2, 2);
+        s.columns[0].cell = [found, missing](const Item &item) {
+            TableCell cell = TableCell::of(item.name);
+            cell.picture = CellPicture{item.id == 1 ? found : missing};
+            return cell;
+        };
+        ResponsiveTable *t = shown(std::move(s));
+        QTableView *view = t->middlePart();
+        const auto pixelAt = [view](int row, int dx) {
+            const QRect cell = view->visualRect(view->model()->index(row, 0));
+            return view->viewport()->grab().toImage().pixelColor(cell.left() + 14 + dx, cell.center().y());
+        };
+        QTRY_COMPARE(pixelAt(0, 17), QColor(Qt::red));
+        QTRY_COMPARE(pixelAt(1, 6), T::field);
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toString(), u"item 1"_s);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/notifications_screen.h"
+#include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
@@ -27,6 +28,7 @@ void registerScreens()
     registerCustomerTasksScreens();
     registerTasksScreens();
     registerReportsScreens();
+    registerProductsScreens();
 }
 
 } // namespace app

@@ -214,8 +214,9 @@ void NetworkImage::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), options_.radius, options_.radius);
     p.setClipPath(clip);
     if (state_ == State::loaded) {
-        // Cover the box, cropping the overflow around the centre.
-        const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        // Cover the box, cropping the overflow around the centre (or fit inside it).
+        const QSize scaled = image_.size().scaled(size(), options_.fit ? Qt::KeepAspectRatio
+                                                                       : Qt::KeepAspectRatioByExpanding);
         const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
                            scaled.width(), scaled.height());
         p.drawImage(target, image_);

@@ -60,6 +60,7 @@ struct NetworkImageOptions {
     QString fallbackIcon = QStringLiteral("broken_image");   // when it fails, without a fallback widget
     int radius = 0;
     bool circle = false;
+    bool fit = false;      // the whole picture inside the box, else it covers the box
     QString description;   // the accessible name
 };
 

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/network_image.h"
 #include "ui/plain_tooltip.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/dialog_shell.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -162,9 +164,10 @@ QRect ResponsiveTable::Data::paddedBox(const QRect &cell, int modelColumn) const
 
 int ResponsiveTable::Data::leadWidth(const TableCell &c)
 {
+    const int picture = c.picture ? kPictureSide + (c.text.isEmpty() ? 0 : kPictureGap) : 0;
     if (c.pill)
         return qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
-    return c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold));
+    return picture + (c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold)));
 }
 
 bool ResponsiveTable::Data::elided(const TableCell &c, int room)
@@ -190,6 +193,13 @@ CellGeometry ResponsiveTable::Data::layout(const TableCell &c, const QRect &box,
     const int y = box.top() + (box.height() - kActionSide) / 2;
     for (qsizetype i = 0; i < c.actions.size(); ++i)
         g.actions.append(QRect(x + lead + int(i) * kActionWidth, y, kActionSide, kActionSide));
+    if (c.picture && !c.pill) {
+        // The picture leads; the text takes what is left after it.
+        g.picture = QRect(x, box.top() + (box.height() - kPictureSide) / 2, kPictureSide, kPictureSide);
+        const int taken = qMin(g.lead.width(), kPictureSide + kPictureGap);
+        g.lead.setLeft(g.lead.left() + taken);
+        g.room = qMax(0, g.room - taken);
+    }
     return g;
 }
 
@@ -304,6 +314,8 @@ public:
         const TableCell &c = d_.cell(row, column);
         const Qt::Alignment align = d_.alignmentOf(index.column());
         const CellGeometry g = d_.layout(c, d_.paddedBox(r, index.column()), align);
+        if (c.picture && !c.pill)
+            paintPicture(*p, *c.picture, g.picture);
         if (c.pill) {
             const QPixmap &pm = d_.pillPixmap(*c.pill, g.room);
             const QSizeF size = pm.deviceIndependentSize();
@@ -335,6 +347,8 @@ public:
             if (g.actions.at(i).contains(event->pos()))
                 tip = c.actions.at(i).tooltip;
         }
+        if (tip.isEmpty() && c.picture && c.picture->badgeIcon && badgeRect(g.picture).contains(event->pos()))
+            tip = c.picture->badgeTip;
         // A cut text or pill shows in full.
         if (tip.isEmpty() && g.lead.contains(event->pos()) && d_.elided(c, g.room))
             tip = c.pill ? c.pill->label : c.text;
@@ -354,6 +368,46 @@ private:
         p.setPen(QPen(T::accent, 1.5));
         p.drawLine(QPointF(r.left(), r.top() + 0.75), QPointF(r.right() + 1, r.top() + 0.75));
         p.drawLine(QPointF(r.left(), r.bottom() - 0.25), QPointF(r.right() + 1, r.bottom() - 0.25));
+    }
+
+    static QRect badgeRect(const QRect &picture)
+    {
+        return QRect(picture.left() - 3, picture.top() - 3, kBadgeSide, kBadgeSide);
+    }
+
+    // The cached picture cropped to fill, else the fallback icon on the field colour.
+    void paintPicture(QPainter &p, const CellPicture &picture, const QRect &rect) const
+    {
+        std::optional<QImage> image;
+        if (!picture.url.isEmpty() && !d_.failedPictures.contains(picture.url.toString()))
+            image = ImageCache::instance().cached(picture.url);
+        QPainterPath clip;
+        if (picture.circle)
+            clip.addEllipse(QRectF(rect));
+        else
+            clip.addRoundedRect(QRectF(rect), 8, 8);
+        p.save();
+        p.setClipPath(clip);
+        if (image && !image->isNull()) {
+            const QImage filled = image->scaled(rect.size() * p.device()->devicePixelRatioF(),
+                                                Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QSizeF shown = QSizeF(filled.size()) / p.device()->devicePixelRatioF();
+            const QPointF at(rect.center().x() + 1 - shown.width() / 2, rect.center().y() + 1 - shown.height() / 2);
+            p.drawImage(QRectF(at, shown), filled);
+        } else {
+            p.fillRect(rect, T::field);
+            icons::paint(p, QRectF(rect).adjusted(8, 8, -8, -8), picture.fallbackIcon, T::muted);
+        }
+        p.restore();
+        if (!picture.badgeIcon)
+            return;
+        const QRect badge = badgeRect(rect);
+        p.save();
+        p.setPen(QPen(T::card, 1.5));
+        p.setBrush(picture.badgeColor);
+        p.drawEllipse(QRectF(badge));
+        icons::paint(p, QRectF(badge).adjusted(2.5, 2.5, -2.5, -2.5), *picture.badgeIcon, Qt::white);
+        p.restore();
     }
 
 private:
@@ -737,6 +791,17 @@ ResponsiveTable::ResponsiveTable(QWidget *parent)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    // Cell pictures repaint when they arrive; one that fails keeps its fallback.
+    connect(&ImageCache::instance(), &ImageCache::loaded, this, [this](const QUrl &url) {
+        if (d_->pictureUrls.contains(url.toString()))
+            repaintParts();
+    });
+    connect(&ImageCache::instance(), &ImageCache::failed, this, [this](const QUrl &url) {
+        if (d_->pictureUrls.contains(url.toString())) {
+            d_->failedPictures.insert(url.toString());
+            repaintParts();
+        }
+    });
     configureErased(Setup());
 }
 
@@ -758,15 +823,25 @@ void ResponsiveTable::configureErased(Setup setup)
         for (int column = 0; column < columns; ++column)
             cells.append(setup.cell ? setup.cell(row, column) : TableCell());
     }
+    QSet<QString> pictureUrls;
+    for (const TableCell &c : cells) {
+        if (c.picture && !c.picture->url.isEmpty())
+            pictureUrls.insert(c.picture->url.toString());
+    }
     const bool dropped = dropAccessibleNodes();
     auto *model = static_cast<Model *>(middle_->model());
     model->reset([&] {
         d_->setup = std::move(setup);
         d_->hoverRow = -1;
         d_->cells = std::move(cells);
+        d_->pictureUrls = pictureUrls;
         // The keyboard stays on its row when the caller rebuilds the table (a toggled selection).
         d_->currentRow = qMin(d_->currentRow, d_->setup.rowCount - 1);
     });
+    for (const QString &url : std::as_const(pictureUrls)) {
+        if (!d_->failedPictures.contains(url))
+            ImageCache::instance().load(QUrl(url));
+    }
     configureWide();
     const bool narrow = isNarrow();
     cards_->reset(narrow ? d_->setup.rowCount : 0, d_->setup.card, d_->setup.fitRows);

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -35,7 +36,20 @@ struct CellAction {
     int count = 0;   // shown as a badge when 1 or more
 };
 
-// What one cell shows: a pill, or a line of plain text, followed by its actions.
+// A picture before a cell's text (a product photo), painted from ImageCache
+// once it has arrived; the fallback icon stands in until then and for good
+// when it cannot be had.
+struct CellPicture {
+    QUrl url{};                                    // empty: the fallback icon
+    bool circle = true;                            // else rounded corners
+    QString fallbackIcon = QStringLiteral("image");
+    std::optional<QString> badgeIcon{};            // a small badge on the top-left corner
+    QColor badgeColor{};
+    QString badgeTip{};                            // the badge's tooltip
+};
+
+// What one cell shows: a pill, or a line of plain text (after an optional
+// picture), followed by its actions.
 struct TableCell {
     QString text{};
     std::optional<QColor> color{};    // the text colour; `T::text` when none
@@ -44,6 +58,7 @@ struct TableCell {
     QList<CellAction> actions{};
     // A click on the text runs this instead of the row's tap (a cut text opens in full).
     std::function<void(QWidget *table)> onTextTap{};
+    std::optional<CellPicture> picture{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }

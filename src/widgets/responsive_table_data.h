@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QRect>
+#include <QSet>
 
 namespace rtable {
 
@@ -24,7 +25,10 @@ constexpr int kActionWidth = 36;        // the button and the 6 px after it
 constexpr int kSortIcon = 14;
 constexpr int kIconGap = 4;
 constexpr int kMinColumn = 40;          // the narrowest a user can drag a column
-constexpr int kMaxNatural = 360;        // a longer cell elides, its column can be widened
+constexpr int kMaxNatural = 360;
+constexpr int kPictureSide = 34;
+constexpr int kPictureGap = 10;
+constexpr int kBadgeSide = 16;        // a longer cell elides, its column can be widened
 
 enum class Side { left, middle, right };
 
@@ -35,6 +39,7 @@ QFont headerFont();
 struct CellGeometry {
     QRect lead;             // the text or the pill at its natural width, within `room`
     int room = 0;           // the width the text or pill may take
+    QRect picture;          // before the text, when the cell has one
     QList<QRect> actions;
 };
 
@@ -51,6 +56,8 @@ struct ResponsiveTable::Data {
     bool focused = false;          // the keyboard is in the table
     QHash<QString, QPixmap> pixmaps;   // pills and action buttons, painted once
     QHash<QString, unsigned> nodes;    // accessible rows, cells and actions made so far
+    QSet<QString> pictureUrls;         // the cell pictures of the rows shown
+    QSet<QString> failedPictures;      // cell pictures that could not be had: fallback for good
 
     int columnCount() const { return int(setup.columns.size()); }
     int checkColumns() const { return setup.selectable ? 1 : 0; }

@@ -116,9 +116,19 @@ QByteArray dispositionValue(const QByteArray &headers, const QByteArray &key)
     return headers.mid(from, headers.indexOf('"', from) - from);
 }
 
+// The Content-Type of one part, or empty.
+QByteArray partType(const QByteArray &headers)
+{
+    for (const QByteArray &line : headers.split('\n')) {
+        if (line.trimmed().toLower().startsWith("content-type:"))
+            return line.mid(line.indexOf(':') + 1).trimmed();
+    }
+    return {};
+}
+
 // A multipart/form-data body as the service reads it: its text fields as members
-// and its files as "attachments" entries of name, type and size (the demo keeps no bytes).
-Json multipartBody(const QByteArray &contentType, const QByteArray &body)
+// and its files as "attachments" entries of name and size; the files themselves go to `kept`.
+Json multipartBody(const QByteArray &contentType, const QByteArray &body, QList<DemoFile> &kept)
 {
     const qsizetype at = contentType.indexOf("boundary=");
     if (at < 0)
@@ -141,6 +151,7 @@ Json multipartBody(const QByteArray &contentType, const QByteArray &body)
             file["file_name"] = QString::fromUtf8(dispositionValue(headers, "filename"));
             file["file_size"] = content.size();
             files.push_back(file);
+            kept.append({name, QString::fromUtf8(dispositionValue(headers, "filename")), partType(headers), content});
         } else {
             fields[name.toStdString()] = QString::fromUtf8(content);
         }
@@ -181,7 +192,7 @@ DemoRequest requestOf(const QHttpServerRequest &request)
     req.path = request.url().path();
     req.query = request.query();
     const QByteArray contentType = request.value("Content-Type");
-    req.body = contentType.startsWith("multipart/form-data") ? multipartBody(contentType, request.body())
+    req.body = contentType.startsWith("multipart/form-data") ? multipartBody(contentType, request.body(), req.files)
                                                              : json::parse(request.body());
     if (req.body.is_discarded())
         req.body = nullptr;

@@ -17,12 +17,21 @@ class DemoCollection;
 enum class DemoVerb;
 class QTcpSocket;
 
+// A file part of a multipart request, kept whole (uploads the demo serves back).
+struct DemoFile {
+    QString field;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray bytes;
+};
+
 // One request as the routes see it.
 struct DemoRequest {
     QString method;
     QString path;                  // below the origin, e.g. "/api/v1/contacts/3"
     QUrlQuery query;
     Json body;                     // the JSON body, or null
+    QList<DemoFile> files;         // the file parts of a multipart body
     QString token;                 // the bearer token, or empty
     QRegularExpressionMatch match; // captures of the route's path pattern
     const DemoUser *user = nullptr;

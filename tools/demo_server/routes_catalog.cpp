@@ -1,11 +1,22 @@
-// The company's products as a paged, searchable list: what the product picker
-// of order and request lines searches, and what a products list pages.
+// The company's catalogue: products as a paged list with search and filters
+// (what the product picker of order and request lines searches too), one
+// product with its pictures and custom field values, create, edit, delete one
+// or many, a CSV export, picture uploads kept in memory and served back, and
+// the categories with their product counts.
 #include "demo_collection.h"
 #include "demo_seed.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <memory>
 #include <optional>
 
 namespace {
+
+const QString kUploads = QStringLiteral("/uploads/products/");
 
 struct ProductSeed {
     const char *name;
@@ -15,51 +26,130 @@ struct ProductSeed {
     std::optional<double> salePrice;
     qint64 stock;
     bool featured;
+    int pictures;
+    const char *origin;
+    double weight;
 };
 
-void seedProducts(DemoCollection &products)
+struct CatalogState {
+    QList<std::pair<qint64, QString>> categories;
+    QHash<QString, std::pair<QByteArray, QByteArray>> files;   // by path: bytes and content type
+    int nextUpload = 1;
+};
+
+QByteArray png(const QImage &image)
 {
-    const QList<std::pair<qint64, const char *>> categories = {
-        {1, "Beverages"}, {2, "Bakery"}, {3, "Dried fruit and sweets"}, {4, "Deli"}, {5, "Kitchenware and souvenirs"}};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A product picture: a coloured ground with a lighter rounded shape on it.
+QByteArray productPicture(qint64 id, int n)
+{
+    QImage image(320, 320, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int((id * 53 + n * 70) % 360), 70, 215));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(int((id * 53 + n * 70 + 160) % 360), 45, 250));
+    painter.drawRoundedRect(QRectF(70 + n * 12, 70, 180 - n * 24, 180), 36, 36);
+    painter.end();
+    return png(image);
+}
+
+QString categoryName(const CatalogState &state, qint64 id)
+{
+    for (const auto &[categoryId, name] : state.categories) {
+        if (categoryId == id)
+            return name;
+    }
+    return QString();
+}
+
+// The members a product row derives from others: names, the primary picture, the stock status.
+void derive(Json &p, const CatalogState &state, const DemoData &data)
+{
+    const qint64 category = models::asInt(models::member(p, "category_id"));
+    p["category_name"] = category ? Json(categoryName(state, category)) : Json();
+    const DemoUser *assignee = userById(data, models::asInt(models::member(p, "assigned_to")));
+    p["assigned_to_name"] = assignee ? Json(models::joinedName(assignee->firstName, assignee->lastName)) : Json();
+    Json primary;
+    for (const Json &m : models::optionalList(p, "media")) {
+        if (primary.is_null() || models::asBool(models::member(m, "is_primary")))
+            primary = models::member(m, "media_url");
+    }
+    p["primary_image"] = primary;
+    if (models::member(p, "stock_status").is_null())
+        p["stock_status"] = models::asInt(models::member(p, "stock_quantity")) > 0 ? "in_stock" : "out_of_stock";
+}
+
+void seedProducts(DemoCollection &products, CatalogState &state, const DemoData &data)
+{
+    state.categories = {{1, QStringLiteral("Beverages")}, {2, QStringLiteral("Bakery")},
+                        {3, QStringLiteral("Dried fruit and sweets")}, {4, QStringLiteral("Deli")},
+                        {5, QStringLiteral("Kitchenware and souvenirs")}};
     const ProductSeed seeds[] = {
-        {"Ararat 10 years cognac, 0.5 l", "ARA-10-050", 1, 18000, 16500, 24, true},
-        {"Jermuk mineral water, 0.5 l", "JRM-050", 1, 300, std::nullopt, 310, false},
-        {"Pomegranate wine, 0.75 l", "PWN-075", 1, 6500, std::nullopt, 18, true},
-        {"Armenian lavash, pack of 5", "LAV-05", 2, 350, std::nullopt, 120, false},
-        {"Գաթա ընկույզով (gata with walnuts)", "GAT-WAL", 2, 1200, std::nullopt, 40, false},
-        {"Dried apricots, 1 kg", "APR-1000", 3, 4800, 4200, 35, true},
-        {"Sujukh with walnuts", "SUJ-WAL", 3, 2500, std::nullopt, 60, false},
-        {"Mountain honey, 500 g", "HON-500", 3, 3900, std::nullopt, 22, false},
-        {"Basturma, 200 g", "BAS-200", 4, 3200, 2900, 15, false},
-        {"Lori cheese, 1 kg", "LOR-1000", 4, 3600, std::nullopt, 0, false},
-        {"Copper jazve, 250 ml", "JAZ-250", 5, 7800, std::nullopt, 9, false},
-        {"Handwoven cushion cover", "CUS-HW", 5, 14500, 12900, 4, true},
+        {"Ararat 10 years cognac, 0.5 l", "ARA-10-050", 1, 18000, 16500, 24, true, 3, "Armenia", 1.2},
+        {"Jermuk mineral water, 0.5 l", "JRM-050", 1, 300, std::nullopt, 310, false, 1, "Armenia", 0.55},
+        {"Pomegranate wine, 0.75 l", "PWN-075", 1, 6500, std::nullopt, 18, true, 2, "Armenia", 1.3},
+        {"Armenian lavash, pack of 5", "LAV-05", 2, 350, std::nullopt, 120, false, 1, "Armenia", 0.4},
+        {"Գաթա ընկույզով (gata with walnuts)", "GAT-WAL", 2, 1200, std::nullopt, 40, false, 2, "Armenia", 0.6},
+        {"Dried apricots, 1 kg", "APR-1000", 3, 4800, 4200, 35, true, 1, "Armenia", 1.0},
+        {"Sujukh with walnuts", "SUJ-WAL", 3, 2500, std::nullopt, 60, false, 0, "Georgia", 0.3},
+        {"Mountain honey, 500 g", "HON-500", 3, 3900, std::nullopt, 22, false, 1, "Armenia", 0.7},
+        {"Basturma, 200 g", "BAS-200", 4, 3200, 2900, 15, false, 1, "Armenia", 0.2},
+        {"Lori cheese, 1 kg", "LOR-1000", 4, 3600, std::nullopt, 0, false, 0, "Armenia", 1.0},
+        {"Copper jazve, 250 ml", "JAZ-250", 5, 7800, std::nullopt, 9, false, 2, "Italy", 0.35},
+        {"Handwoven cushion cover", "CUS-HW", 5, 14500, 12900, 4, true, 3, "Armenia", 0.5},
     };
+    QList<qint64> assignees;
+    for (const DemoUser &u : data.users)
+        assignees.append(u.id);
     qint64 id = 101;
     int age = 90;
+    int code = 1;
     for (const ProductSeed &s : seeds) {
         Json p = Json::object();
-        p["id"] = id++;
+        p["id"] = id;
         p["product_name"] = s.name;
         p["sku"] = s.sku;
         p["category_id"] = s.categoryId;
-        for (const auto &[categoryId, categoryName] : categories) {
-            if (categoryId == s.categoryId)
-                p["category_name"] = categoryName;
-        }
         p["short_description"] = nullptr;
+        p["full_description"] = QString(QString::fromUtf8(s.name) + QStringLiteral(", from our own suppliers. Kept in stock in Yerevan."));
         p["price"] = s.price;
         p["sale_price"] = s.salePrice ? Json(*s.salePrice) : Json();
         p["currency"] = "AMD";
         p["stock_quantity"] = s.stock;
-        p["stock_status"] = s.stock > 0 ? "in_stock" : "out_of_stock";
         p["is_featured"] = s.featured;
-        p["is_active"] = true;
-        p["primary_image"] = nullptr;
+        p["is_active"] = s.stock > 0 || s.featured;
         p["created_by_name"] = "Anna Hakobyan";
+        p["assigned_to"] = assignees.isEmpty() || id % 3 == 0 ? Json() : Json(assignees.at(int(id % assignees.size())));
+        Json fields = Json::object();
+        fields["origin"] = s.origin;
+        fields["weight_kg"] = s.weight;
+        fields["sku_code"] = QStringLiteral("Au-%1").arg(code++, 4, 10, QLatin1Char('0'));
+        p["custom_fields"] = fields;
+        Json media = Json::array();
+        for (int n = 0; n < s.pictures; ++n) {
+            const QString path = kUploads + QStringLiteral("seed-%1-%2.png").arg(id).arg(n);
+            state.files.insert(path, {productPicture(id, n), "image/png"});
+            Json m = Json::object();
+            m["media_type"] = "image";
+            m["media_url"] = path;
+            m["thumbnail_url"] = nullptr;
+            m["is_primary"] = n == 0;
+            m["sort_order"] = n;
+            media.push_back(m);
+        }
+        p["media"] = media;
         p["created_at"] = daysAgo(age);
         age -= 7;
+        derive(p, state, data);
         products.add(p);
+        ++id;
     }
 }
 
@@ -77,17 +167,135 @@ bool equalsQuery(const Json &object, const char *key, const QString &wanted)
     return textOf(object, key) == wanted;
 }
 
+// "assigned_to" 0 asks for the products assigned to nobody.
+bool assignedAsAsked(const Json &p, const QString &wanted)
+{
+    if (wanted.isEmpty())
+        return true;
+    const Json &assigned = models::member(p, "assigned_to");
+    return wanted == u"0" ? assigned.is_null() : equalsQuery(p, "assigned_to", wanted);
+}
+
+QString csvCell(QString text)
+{
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+DemoReply exportCsv(const QList<Json> &rows)
+{
+    QString csv = QStringLiteral("id,product_name,sku,category,price,sale_price,currency,stock_quantity,is_active\n");
+    for (const Json &p : rows) {
+        const QStringList cells{textOf(p, "id"), textOf(p, "product_name"), textOf(p, "sku"), textOf(p, "category_name"),
+                                textOf(p, "price"), textOf(p, "sale_price"), textOf(p, "currency"),
+                                textOf(p, "stock_quantity"), models::asBool(models::member(p, "is_active")) ? QStringLiteral("1")
+                                                                                                    : QStringLiteral("0")};
+        QStringList quoted;
+        for (const QString &cell : cells)
+            quoted.append(csvCell(cell));
+        csv += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return DemoReply::raw(csv.toUtf8(), "text/csv; charset=utf-8", QStringLiteral("products-export.csv"));
+}
+
 } // namespace
 
 void registerCatalogRoutes(DemoServer &server)
 {
-    DemoCollection &products = server.collection(QStringLiteral("/products"), QString(), QStringLiteral("Product"),
-                                                 {DemoVerb::List});
-    products.keep = [](const Json &p, const DemoRequest &r) {
+    auto state = std::make_shared<CatalogState>();
+    DemoData &data = server.data();
+    DemoCollection &products = server.collection(QStringLiteral("/products"), QString(), QStringLiteral("Product"));
+    products.label = QStringLiteral("products");
+    products.rights[DemoVerb::Create] = QStringLiteral("products.create");
+    products.rights[DemoVerb::Update] = QStringLiteral("products.edit");
+    products.rights[DemoVerb::Delete] = QStringLiteral("products.delete");
+    const auto keep = [](const Json &p, const DemoRequest &r) {
         return containsSearch(p, r.queryText("search"), {"product_name", "sku", "category_name"})
                && equalsQuery(p, "category_id", r.queryText("category_id"))
                && equalsQuery(p, "is_active", r.queryText("is_active"))
-               && equalsQuery(p, "is_featured", r.queryText("is_featured"));
+               && equalsQuery(p, "is_featured", r.queryText("is_featured"))
+               && assignedAsAsked(p, r.queryText("assigned_to"));
     };
-    seedProducts(products);
+    products.keep = keep;
+    products.refuse = [](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
+        if ((verb == DemoVerb::Create || verb == DemoVerb::Update) && textOf(r.body, "sku").size() > 64)
+            return DemoReply::fail(422, QStringLiteral("The SKU is too long"), QStringLiteral("validation_error"));
+        return std::nullopt;
+    };
+    products.write = [state, &data](Json &row, const DemoRequest &r, bool) {
+        for (auto it = r.body.begin(); it != r.body.end(); ++it) {
+            if (it.key() != "id")
+                row[it.key()] = it.value();
+        }
+        // An autonumber that fills the name leaves it empty in the body.
+        if (textOf(row, "product_name").trimmed().isEmpty())
+            row["product_name"] = QString(QStringLiteral("Au-") + QString::number(models::asInt(models::member(row, "id"))));
+        derive(row, *state, data);
+    };
+    seedProducts(products, *state, data);
+
+    server.route(QStringLiteral("GET"), QStringLiteral("/products/categories"), [state, &products](const DemoRequest &) {
+        Json list = Json::array();
+        for (const auto &[id, name] : state->categories) {
+            Json c = Json::object();
+            c["id"] = id;
+            c["category_name"] = name;
+            c["products_count"] = products.where([id = id](const Json &p) { return models::asInt(models::member(p, "category_id")) == id; }).size();
+            list.push_back(c);
+        }
+        return DemoReply::ok(list);
+    });
+
+    server.route(QStringLiteral("POST"), QStringLiteral("/products/bulk-delete"), [&products](const DemoRequest &r) {
+        if (!r.allows(QStringLiteral("products.delete")))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to delete products"));
+        int deleted = 0;
+        for (const Json &id : models::optionalList(r.body, "ids")) {
+            if (products.removeRow(models::asInt(id), r))
+                ++deleted;
+        }
+        Json envelope = Json::object();
+        envelope["deleted"] = deleted;
+        return DemoReply::okWith(envelope);
+    });
+
+    server.route(QStringLiteral("GET"), QStringLiteral("/products/export"), [&products, keep](const DemoRequest &r) {
+        return exportCsv(products.where([&r, keep](const Json &p) { return keep(p, r); }));
+    });
+
+    server.route(QStringLiteral("POST"), QStringLiteral("/products/upload-media"), [state](const DemoRequest &r) {
+        Json stored = Json::array();
+        for (const DemoFile &file : r.files) {
+            QString extension = file.fileName.section(QLatin1Char('.'), -1).toLower();
+            if (!QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+                             QStringLiteral("webp")}.contains(extension))
+                return DemoReply::fail(422, QStringLiteral("Only pictures can be uploaded"));
+            const QString path = kUploads + QStringLiteral("up-%1.%2").arg(state->nextUpload++).arg(extension);
+            state->files.insert(path, {file.bytes, file.contentType.isEmpty() ? QByteArray("image/" + extension.toUtf8())
+                                                                              : file.contentType});
+            Json entry = Json::object();
+            entry["url"] = path;
+            entry["file_name"] = file.fileName;
+            stored.push_back(entry);
+        }
+        return DemoReply::ok(stored);
+    });
+
+    server.file(QStringLiteral("/uploads/products/[A-Za-z0-9._-]+"), [state](const DemoRequest &r) {
+        const auto it = state->files.constFind(r.path);
+        if (it == state->files.constEnd())
+            return DemoReply::fail(404, QStringLiteral("No such picture"));
+        return DemoReply::raw(it->first, it->second);
+    });
+
+    // The company's choice of product fields: stock status hidden everywhere, a few columns kept out of the list.
+    Json hidden = Json::array();
+    hidden.push_back("stock_status");
+    Json listHidden = Json::array();
+    for (const char *key : {"sale_price", "currency", "stock_quantity", "featured", "short_description",
+                            "full_description", "created_by"})
+        listHidden.push_back(key);
+    data.companySettings["product_hidden_fields"] = hidden;
+    data.companySettings["product_list_hidden_fields"] = listHidden;
 }

@@ -1,0 +1,413 @@
+#include "screens/products/product_form_screen.h"
+
+#include "api/api_client.h"
+#include "custom_fields/cache.h"
+#include "custom_fields/controller.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/products/product_api.h"
+#include "screens/products/product_gallery.h"
+#include "services/product_field_visibility.h"
+#include "state/app_state.h"
+#include "ui/busy_button.h"
+#include "ui/file_dialogs.h"
+#include "ui/plain_label.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/custom_fields.h"
+#include "widgets/form/field_problems.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kProducts = QStringLiteral("/products");
+const QStringList kStockStatuses = {QStringLiteral("in_stock"), QStringLiteral("out_of_stock"),
+                                    QStringLiteral("pre_order"), QStringLiteral("discontinued")};
+
+// A decimal as typed: digits with an optional point, nothing else.
+std::optional<double> decimalOf(const QString &text)
+{
+    const std::optional<double> value = models::parseDoubleLiteral(text);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+QLineEdit *lineEdit(const char *name, const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QPlainTextEdit *textArea(const char *name, const QString &text, int lines)
+{
+    auto *edit = new QPlainTextEdit(text);
+    edit->setObjectName(QLatin1String(name));
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 22);
+    return edit;
+}
+
+QComboBox *comboBox(const char *name)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+QString ProductFormScreen::decimalText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString ProductFormScreen::fmtNum(const std::optional<double> &value)
+{
+    if (!value)
+        return QString();
+    if (std::floor(*value) == *value && std::fabs(*value) < 1e15)
+        return QString::number(qint64(*value));
+    return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+}
+
+ProductFormScreen::ProductFormScreen(std::optional<Product> product, std::optional<ProductPrefill> prefill,
+                                     QWidget *parent)
+    : FormFrame("productForm", {kProducts, product ? std::optional<qint64>(product->id) : std::nullopt}, parent),
+      product_(std::move(product)), prefill_(product_ ? std::nullopt : std::move(prefill))
+{
+    QWidget *body = buildBody();
+    setFrame(i18n::tr(product_ ? "common.edit" : "act.newProduct"), body, name_, buildFooter());
+    if (QPushButton *headerSave = findChild<QPushButton *>(QStringLiteral("recordSave")))
+        saveButtons_.prepend(headerSave);
+    // An edit saves only once its stored pictures and custom fields are in.
+    for (QPushButton *button : std::as_const(saveButtons_))
+        button->setEnabled(!product_);
+    applyVisibility();
+    utils::detached(loadCategories(), "product categories");
+    utils::detached(loadDetail(), "product detail");
+    utils::detached(ensureVisibility(), "product field visibility");
+}
+
+ProductFormScreen::~ProductFormScreen() { releaseFrame(); }
+
+QWidget *ProductFormScreen::buildBody()
+{
+    const Product *p = product_ ? &*product_ : nullptr;
+    const ProductPrefill *pre = prefill_ ? &*prefill_ : nullptr;
+    const auto cell = [this](const char *key, const QString &label, QWidget *input) {
+        QWidget *labelled = ui::labeled(label, input);
+        if (key)
+            hideable_.append({key, labelled});
+        return labelled;
+    };
+    const auto row = [this](const QList<QWidget *> &cells, const QList<int> &stretch = {}) {
+        QWidget *r = form::sideBySide(cells, stretch);
+        rows_.append(r);
+        return r;
+    };
+
+    name_ = lineEdit("productName", p ? p->productName : pre ? pre->name : QString());
+    sku_ = lineEdit("productSku", p ? p->sku.value_or(QString()) : pre ? pre->code : QString());
+    QWidget *nameCell = cell(nullptr, i18n::tr("common.name") + QStringLiteral(" *"), name_);
+    nameLabel_ = nameCell->findChild<QLabel *>();
+
+    category_ = comboBox("productCategory");
+    connect(category_, &QComboBox::activated, this,
+            [this](int index) { categoryId_ = category_->itemData(index).toLongLong(); });
+    stockStatus_ = comboBox("productStockStatus");
+    for (const QString &status : kStockStatuses)
+        stockStatus_->addItem(i18n::tr(QStringLiteral("stock.") + status), status);
+    const QString status = p && kStockStatuses.contains(p->stockStatus) ? p->stockStatus : kStockStatuses.first();
+    stockStatus_->setCurrentIndex(int(kStockStatuses.indexOf(status)));
+
+    assignedTo_ = p ? p->assignedTo : std::nullopt;
+    assignee_ = comboBox("productAssignee");
+    connect(assignee_, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = assignee_->itemData(index);
+        assignedTo_ = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+    });
+    fillAssignees();
+
+    price_ = lineEdit("productPrice", p ? decimalText(p->price) : pre ? fmtNum(pre->price) : QString());
+    salePrice_ = lineEdit("productSalePrice", p && p->salePrice ? decimalText(*p->salePrice) : QString());
+    stockQty_ = lineEdit("productStockQty", p ? QString::number(p->stockQuantity) : QStringLiteral("0"));
+    QString currency = p ? p->currency : pre ? pre->currency : QString();
+    currency_ = lineEdit("productCurrency", currency.isEmpty() ? QStringLiteral("AMD") : currency);
+    for (QLineEdit *number : {price_, salePrice_, stockQty_})
+        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QWidget *currencyCell = cell("currency", i18n::tr("prod.currency"), currency_);
+    currencyCell->setFixedWidth(82);
+
+    gallery_ = new ProductGallery;
+    hideable_.append({"images", gallery_});
+    connect(gallery_, &ProductGallery::addRequested, this, [this] { utils::detached(addImages(), "product images"); });
+
+    shortDesc_ = textArea("productShortDesc",
+                          p ? p->shortDescription.value_or(QString()) : pre ? pre->location : QString(), 2);
+    fullDesc_ = textArea("productFullDesc",
+                         p ? p->fullDescription.value_or(QString()) : pre ? pre->description : QString(), 5);
+    active_ = new QCheckBox(i18n::tr("prod.active"));
+    active_->setObjectName(QStringLiteral("productActive"));
+    active_->setChecked(p ? p->isActive : true);
+    featured_ = new QCheckBox(i18n::tr("prod.featured"));
+    featured_->setObjectName(QStringLiteral("productFeatured"));
+    featured_->setChecked(p ? p->isFeatured : true);
+    hideable_.append({"status", active_});
+    hideable_.append({"featured", featured_});
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(row({nameCell, cell("sku", QStringLiteral("SKU"), sku_)}));
+    column->addWidget(row({cell("category", i18n::tr("prod.category"), category_),
+                           cell("stock_status", i18n::tr("prod.stockStatus"), stockStatus_)}));
+    column->addWidget(row({cell("assigned_to", i18n::tr("prod.assignedTo"), assignee_)}));
+    column->addWidget(row({cell("price", i18n::tr("prod.price"), price_),
+                           cell("sale_price", i18n::tr("prod.salePrice"), salePrice_),
+                           cell("stock_quantity", i18n::tr("prod.stockQty"), stockQty_), currencyCell},
+                          {1, 1, 1, 0}));
+    column->addWidget(gallery_);
+    column->addWidget(cell("short_description", i18n::tr("prod.shortDesc"), shortDesc_));
+    column->addWidget(cell("full_description", i18n::tr("prod.fullDesc"), fullDesc_));
+    column->addWidget(row({active_, featured_}));
+    customSlot_ = new QVBoxLayout;
+    customSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(customSlot_);
+    return body;
+}
+
+QWidget *ProductFormScreen::buildFooter()
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 10, 16, 12);
+    row->setSpacing(10);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QStringLiteral("productCancel"));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    cancel->setAccessibleName(cancel->text());
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    lockWhileBusy(cancel);
+    auto *save = new BusyButton(QStringLiteral("productSave"), 18);
+    save->setLabel(i18n::tr(product_ ? "common.saveChanges" : "act.newProduct"));
+    connect(save, &QPushButton::clicked, this, &ProductFormScreen::submit);
+    lockWhileBusy(save);
+    saveButtons_.append(save);
+    row->addWidget(cancel, 1);
+    row->addWidget(save, 2);
+    return footer;
+}
+
+void ProductFormScreen::fillCategories()
+{
+    category_->clear();
+    for (const ProductCategory &c : std::as_const(categories_))
+        category_->addItem(c.categoryName, QVariant::fromValue<qint64>(c.id));
+    category_->setCurrentIndex(categoryId_ ? category_->findData(QVariant::fromValue<qint64>(*categoryId_)) : -1);
+}
+
+void ProductFormScreen::fillAssignees()
+{
+    assignee_->clear();
+    assignee_->addItem(i18n::tr("prod.unassigned"));
+    bool listed = false;
+    for (const User &user : AppState::companyUsers()) {
+        assignee_->addItem(user.fullName(), QVariant::fromValue<qint64>(user.id));
+        listed = listed || (assignedTo_ && user.id == *assignedTo_);
+    }
+    // Someone outside the company's list stays assigned.
+    if (assignedTo_ && !listed)
+        assignee_->addItem(QStringLiteral("#") + QString::number(*assignedTo_), QVariant::fromValue<qint64>(*assignedTo_));
+    assignee_->setCurrentIndex(assignedTo_ ? assignee_->findData(QVariant::fromValue<qint64>(*assignedTo_)) : 0);
+}
+
+void ProductFormScreen::applyVisibility()
+{
+    for (const auto &[key, widget] : std::as_const(hideable_))
+        widget->setVisible(!ProductFieldVisibility::isHidden(QLatin1String(key)));
+    for (QWidget *row : std::as_const(rows_)) {
+        bool any = false;
+        for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            any = any || child->isVisibleTo(row) || !child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        row->setVisible(any);
+    }
+    const bool autoName = controller_ && controller_->autonumberFillsName();
+    nameLabel_->setText(i18n::tr("common.name") + (autoName ? QString() : QStringLiteral(" *")));
+    name_->setPlaceholderText(autoName ? i18n::tr("prod.an_name_auto") : QString());
+}
+
+QCoro::Task<> ProductFormScreen::ensureVisibility()
+{
+    QPointer self(this);
+    co_await ProductFieldVisibility::ensureLoaded();
+    if (self)
+        applyVisibility();
+}
+
+QCoro::Task<> ProductFormScreen::loadCategories()
+{
+    QPointer self(this);
+    try {
+        QList<ProductCategory> categories = co_await product_api::categories();
+        if (!self)
+            co_return;
+        categories_ = std::move(categories);
+        fillCategories();
+    } catch (const std::exception &) {
+        // No choices; a stored category is still sent.
+    }
+}
+
+QCoro::Task<> ProductFormScreen::loadDetail()
+{
+    QPointer self(this);
+    // The catalogue row stands in for a detail that cannot be had.
+    Json detail = product_ ? product_->raw : Json::object();
+    if (product_) {
+        const std::optional<Json> data = co_await product_api::detail(product_->id);
+        if (!self)
+            co_return;
+        if (data)
+            detail = *data;
+    }
+    QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
+    if (!self)
+        co_return;
+    detailTaken(detail, std::move(defs));
+}
+
+void ProductFormScreen::detailTaken(const Json &detail, QList<CustomFieldDef> defs)
+{
+    Json values = custom_field::readCustomFields(models::member(detail, "custom_fields"));
+    if (prefill_) {
+        for (const auto &[key, value] : prefill_->customFields.items())
+            values[key] = value;
+    }
+    storedFields_ = values;
+    controller_ = std::make_shared<CustomFieldsController>(std::move(defs), values);
+    auto *fields = new CustomFieldsForm(controller_);
+    connect(fields, &CustomFieldsForm::valuesChanged, this, &ProductFormScreen::applyVisibility);
+    customSlot_->addWidget(fields);
+
+    const Json &category = models::member(detail, "category_id");
+    if (!category.is_null())
+        categoryId_ = models::asInt(category);
+    if (detail.is_object() && detail.contains("assigned_to"))
+        assignedTo_ = models::asIntOrNull(detail["assigned_to"]);
+    QList<GalleryEntry> entries = product_gallery::fromMedia(models::member(detail, "media"));
+    if (prefill_ && entries.isEmpty()) {
+        for (const Json &m : prefill_->media)
+            entries.append(std::make_shared<Json>(m));
+    }
+    gallery_->setEntries(entries);
+    fillCategories();
+    fillAssignees();
+    detailLoaded_ = true;
+    for (QPushButton *button : std::as_const(saveButtons_))
+        button->setEnabled(!isBusy());
+    applyVisibility();
+}
+
+QCoro::Task<> ProductFormScreen::addImages()
+{
+    QPointer self(this);
+    const QStringList paths = co_await file_dialogs::askOpenPaths(
+        this, i18n::tr("prod.addImages"), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+    if (!self || paths.isEmpty())
+        co_return;
+    gallery_->setUploading(true);
+    for (const QString &path : paths) {
+        try {
+            const Json reply = co_await ApiClient::instance().uploadFile(kProducts + QStringLiteral("/upload-media"),
+                                                                         path, {}, QStringLiteral("files"));
+            if (!self)
+                co_return;
+            for (const Json &stored : models::optionalList(reply, "data")) {
+                const QString url = models::textAt(stored, "url");
+                if (!url.isEmpty())
+                    gallery_->append(url);
+            }
+        } catch (const ApiException &e) {
+            if (!self)
+                co_return;
+            SnackBar::enqueue(this, e.error);
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+        }
+    }
+    gallery_->setUploading(false);
+}
+
+bool ProductFormScreen::readyToSave()
+{
+    if (product_ && !detailLoaded_)
+        return false;
+    form::FieldChecks checks;
+    checks.add(name_, [this]() -> std::optional<QString> {
+        if (name_->text().trimmed().isEmpty() && !(controller_ && controller_->autonumberFillsName()))
+            return i18n::tr("common.required");
+        return std::nullopt;
+    });
+    // A number that does not read is an error, never a silent 0.
+    const auto number = [](QLineEdit *edit, bool whole) {
+        return [edit, whole]() -> std::optional<QString> {
+            const QString text = edit->text().trimmed();
+            const bool reads = whole ? models::parseIntLiteral(text).has_value() : decimalOf(text).has_value();
+            if (text.isEmpty() || reads)
+                return std::nullopt;
+            return i18n::tr("validate.number");
+        };
+    };
+    checks.add(price_, number(price_, false));
+    checks.add(salePrice_, number(salePrice_, false));
+    checks.add(stockQty_, number(stockQty_, true));
+    return checks.run();
+}
+
+Json ProductFormScreen::body() const
+{
+    const QString sale = salePrice_->text().trimmed();
+    const QString currency = currency_->text().trimmed();
+    Json b = Json::object();
+    b["product_name"] = name_->text().trimmed();
+    b["sku"] = sku_->text().trimmed();
+    b["price"] = decimalOf(price_->text().trimmed()).value_or(0.0);
+    b["sale_price"] = sale.isEmpty() ? Json() : models::orNull(decimalOf(sale));
+    b["currency"] = currency.isEmpty() ? QStringLiteral("AMD") : currency;
+    b["stock_quantity"] = models::parseIntLiteral(stockQty_->text().trimmed()).value_or(0);
+    b["stock_status"] = stockStatus_->currentData().toString();
+    b["short_description"] = shortDesc_->toPlainText().trimmed();
+    b["full_description"] = fullDesc_->toPlainText().trimmed();
+    b["is_featured"] = featured_->isChecked();
+    b["is_active"] = active_->isChecked();
+    // The stored values with the form's over them: a field not shown (inactive) keeps its value.
+    Json custom = storedFields_;
+    if (controller_) {
+        const Json edited = controller_->collect();
+        for (const auto &[key, value] : edited.items())
+            custom[key] = value;
+    }
+    b["custom_fields"] = custom;
+    if (categoryId_)
+        b["category_id"] = *categoryId_;
+    b["assigned_to"] = models::orNull(assignedTo_);
+    b["media"] = product_gallery::toMedia(gallery_->entries());
+    return b;
+}

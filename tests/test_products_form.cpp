@@ -1,0 +1,346 @@
+// The product form against the fake server: the save body of a new product
+// and of an edit (kept category and assignee), the precedence of the stored
+// product over a listing's prefill, picture uploads and the gallery's primary
+// picture, the name an autonumber fills, numbers that do not read, an edit
+// that cannot save before its details are in, and a refused save.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "custom_fields/cache.h"
+#include "custom_fields/controller.h"
+#include "models/readers.h"
+#include "i18n/i18n.h"
+#include "screens/products/product_form_screen.h"
+#include "screens/products/product_gallery.h"
+#include "services/product_field_visibility.h"
+#include "ui/file_dialogs.h"
+#include "ui/responsive.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kProducts = u"/api/v1/products"_s;
+const QString kCategories = u"/api/v1/products/categories"_s;
+const QString kFields = u"/api/v1/custom-fields"_s;
+const QString kUpload = u"/api/v1/products/upload-media"_s;
+
+Product storedProduct()
+{
+    return Product::fromJson(test::j(R"({"id": 12, "product_name": "Gata", "sku": "GAT", "price": 1500,
+        "sale_price": 12.5, "currency": "AMD", "stock_quantity": 40, "stock_status": "low_stock",
+        "short_description": "Sweet", "full_description": "", "is_featured": false, "is_active": true,
+        "assigned_to": 42, "category_id": 99})"));
+}
+
+ProductPrefill prefill()
+{
+    ProductPrefill p;
+    p.name = u"Listing title"_s;
+    p.code = u"77"_s;
+    p.price = 1500;
+    p.currency = u"USD"_s;
+    p.location = u"Yerevan"_s;
+    p.description = u"Sunny\n\nFloor: 3"_s;
+    Json m = Json::object();
+    m["media_type"] = "image";
+    m["media_url"] = "https://cdn.example/p1.png";
+    m["is_primary"] = true;
+    m["sort_order"] = 0;
+    p.media = {m};
+    p.customFields = test::j(R"({"rooms": 3})");
+    return p;
+}
+
+} // namespace
+
+class TestProductsForm : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    QPointer<ProductFormScreen> form;
+    std::optional<bool> closedWith;
+    bool closed = false;
+    Json detail;
+    int detailDelay = 0;
+    Json fields;
+
+    void scriptServer()
+    {
+        server->onJson(GET, kCategories, test::j(R"({"success": true, "data": [{"id": 3, "category_name": "Bakery"}]})"));
+        server->respond(GET, kFields, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(fields));
+        });
+        server->respond(GET, kProducts + u"/12"_s, [this](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(detail)).delayed(detailDelay);
+        });
+    }
+
+    QCoro::Task<> present(std::optional<Product> product, std::optional<ProductPrefill> pre)
+    {
+        const responsive::ContentBuilder build = [product, pre](QWidget *parent) -> QWidget * {
+            return new ProductFormScreen(product, pre, parent);
+        };
+        closedWith = co_await responsive::openFormRoute<bool>(window.get(), build);
+        closed = true;
+    }
+
+    [[nodiscard]] bool openForm(std::optional<Product> product = std::nullopt,
+                                std::optional<ProductPrefill> pre = std::nullopt, bool waitForDetail = true)
+    {
+        if (!signIn(u"manager"_s, {u"products.create"_s, u"products.edit"_s}, test::j(R"({"users": [
+                {"id": 7, "email": "ann@shop.am", "first_name": "Ann", "last_name": "Bee"}]})")))
+            return false;
+        if (!showWindow({1100, 900}))
+            return false;
+        closed = false;
+        closedWith.reset();
+        present(std::move(product), std::move(pre));
+        if (!QTest::qWaitFor([this] { return inRoute<ProductFormScreen>(u"productForm"_s) != nullptr; }))
+            return false;
+        form = inRoute<ProductFormScreen>(u"productForm"_s);
+        return !waitForDetail || QTest::qWaitFor([this] { return form->detailLoaded(); });
+    }
+
+    template <typename W>
+    W *field(const char *name) const { return form->findChild<W *>(QLatin1String(name)); }
+    void save() { QTest::mouseClick(field<QPushButton>("productSave"), Qt::LeftButton); }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        startClient();
+        CustomFieldsCache::clear();
+        ProductFieldVisibility::reset();
+        detail = Json::object();
+        detailDelay = 0;
+        fields = Json::array();
+        scriptServer();
+    }
+    void cleanup()
+    {
+        file_dialogs::setOpenFilesDialog({});
+        endClient();
+    }
+
+    void newProductBody()
+    {
+        server->onJson(POST, kProducts, test::envelope(nullptr));
+        QVERIFY(openForm());
+        field<QLineEdit>("productName")->setText(u"  Lavash  "_s);
+        field<QLineEdit>("productCurrency")->clear();
+        field<QLineEdit>("productPrice")->setText(u" 350 "_s);
+        form->gallery()->append(u"/uploads/a.png"_s);
+        form->gallery()->append(u"/uploads/b.png"_s);
+        (*form->gallery()->entries().at(1))["sort_order"] = 7;
+        save();
+        QTRY_VERIFY(closed);
+        QCOMPARE(closedWith, std::optional<bool>(true));
+        QCOMPARE(test::dumped(lastBody(POST, kProducts)),
+                 u"{\"product_name\":\"Lavash\",\"sku\":\"\",\"price\":350.0,\"sale_price\":null,\"currency\":\"AMD\","
+                 "\"stock_quantity\":0,\"stock_status\":\"in_stock\",\"short_description\":\"\",\"full_description\":\"\","
+                 "\"is_featured\":true,\"is_active\":true,\"custom_fields\":{},\"assigned_to\":null,\"media\":["
+                 "{\"media_type\":\"image\",\"media_url\":\"/uploads/a.png\",\"is_primary\":true,\"sort_order\":0},"
+                 "{\"media_type\":\"image\",\"media_url\":\"/uploads/b.png\",\"is_primary\":false,\"sort_order\":1}]}"_s);
+    }
+
+    void editKeepsCategoryAndAssignee()
+    {
+        detail = test::j(R"({"id": 12, "category_id": 99, "assigned_to": 42,
+            "media": [{"media_url": "/uploads/x.png", "thumbnail_url": null, "is_primary": 1, "sort_order": 5},
+                      {"media_type": "video", "media_url": "/v.mp4"}]})");
+        // Stored as JSON text, as some rows keep them.
+        detail["custom_fields"] = "{\"size\": \"L\"}";
+        server->onJson(PUT, kProducts + u"/12"_s, test::envelope(nullptr));
+        QVERIFY(openForm(storedProduct()));
+        auto *assignee = field<QComboBox>("productAssignee");
+        QCOMPARE(assignee->currentText(), u"#42"_s);
+        QTRY_COMPARE(field<QComboBox>("productCategory")->count(), 1);
+        QCOMPARE(field<QComboBox>("productCategory")->currentIndex(), -1);
+        QCOMPARE(field<QLineEdit>("productPrice")->text(), u"1500.0"_s);
+        QCOMPARE(field<QLineEdit>("productSalePrice")->text(), u"12.5"_s);
+        save();
+        QTRY_VERIFY(closed);
+        const Json body = lastBody(PUT, kProducts + u"/12"_s);
+        QCOMPARE(test::dumped(body["category_id"]), u"99"_s);
+        QCOMPARE(test::dumped(body["assigned_to"]), u"42"_s);
+        QCOMPARE(test::dumped(body["stock_status"]), u"\"in_stock\""_s);
+        QCOMPARE(test::dumped(body["custom_fields"]), u"{\"size\":\"L\"}"_s);
+        QCOMPARE(test::dumped(body["media"]),
+                 u"[{\"media_type\":\"image\",\"media_url\":\"/uploads/x.png\",\"thumbnail_url\":null,"
+                 "\"is_primary\":true,\"sort_order\":0}]"_s);
+        QCOMPARE(test::dumped(body["sale_price"]), u"12.5"_s);
+    }
+
+    void prefillFillsANewForm_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new product") << false;
+        QTest::newRow("stored product wins") << true;
+    }
+    void prefillFillsANewForm()
+    {
+        QFETCH(bool, edit);
+        fields = test::j(R"([{"id": 1, "field_name": "rooms", "field_label": "Rooms", "field_type": "number"}])");
+        detail = test::j(R"({"id": 12, "media": []})");
+        QVERIFY(openForm(edit ? std::optional<Product>(storedProduct()) : std::nullopt, prefill()));
+        QCOMPARE(field<QLineEdit>("productName")->text(), edit ? u"Gata"_s : u"Listing title"_s);
+        QCOMPARE(field<QLineEdit>("productSku")->text(), edit ? u"GAT"_s : u"77"_s);
+        QCOMPARE(field<QLineEdit>("productPrice")->text(), edit ? u"1500.0"_s : u"1500"_s);
+        QCOMPARE(field<QLineEdit>("productCurrency")->text(), edit ? u"AMD"_s : u"USD"_s);
+        QCOMPARE(field<QPlainTextEdit>("productShortDesc")->toPlainText(), edit ? u"Sweet"_s : u"Yerevan"_s);
+        // The stored product's empty description is its own value: the prefill never fills an edit.
+        QCOMPARE(field<QPlainTextEdit>("productFullDesc")->toPlainText(), edit ? QString() : u"Sunny\n\nFloor: 3"_s);
+        QCOMPARE(form->gallery()->entries().size(), edit ? 0 : 1);
+        QCOMPARE(test::dumped(form->customFields()->collect()), edit ? u"{}"_s : u"{\"rooms\":3}"_s);
+    }
+
+    void uploadsAndPrimary()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const char *name : {"a.png", "bad.png", "c.jpg"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("picture");
+            paths.append(file.fileName());
+        }
+        file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
+        server->respond(POST, kUpload, [](const test::RecordedRequest &r) {
+            const std::optional<test::MultipartPart> part = r.part(u"files"_s);
+            const QString name = part ? part->fileName.value_or(QString()) : QString();
+            if (name == u"bad.png")
+                return test::ScriptedReply::json(test::failure("Too large"), 413);
+            return test::ScriptedReply::json(test::j(QByteArray(R"({"success": true, "data": [{"url": ""}, {"url": "/uploads/)")
+                                                     + name.toUtf8() + "\"}]}"));
+        });
+        QVERIFY(openForm());
+        QTest::mouseClick(field<QPushButton>("galleryEmpty"), Qt::LeftButton);
+        QTRY_COMPARE(requests(POST, kUpload).size(), 3);
+        QTRY_COMPARE(form->gallery()->entries().size(), 2);
+        QTRY_COMPARE(snack(), u"Too large"_s);
+        const auto entries = form->gallery()->entries();
+        QCOMPARE(test::dumped(*entries.at(0)),
+                 u"{\"media_type\":\"image\",\"media_url\":\"/uploads/a.png\",\"is_primary\":true,\"sort_order\":0}"_s);
+        QCOMPARE(test::dumped(*entries.at(1)),
+                 u"{\"media_type\":\"image\",\"media_url\":\"/uploads/c.jpg\",\"is_primary\":false,\"sort_order\":1}"_s);
+
+        ProductGallery *gallery = form->gallery();
+        gallery->append(u"/uploads/d.png"_s);
+        gallery->setPrimary(2);
+        QCOMPARE(QList<bool>({models::asBool((*gallery->entries().at(0))["is_primary"]),
+                              models::asBool((*gallery->entries().at(2))["is_primary"])}),
+                 QList<bool>({false, true}));
+        gallery->removeImage(0);   // not the primary one: nothing moves
+        QVERIFY(models::asBool((*gallery->entries().at(1))["is_primary"]));
+        gallery->removeImage(1);   // the primary one: the first remaining takes over
+        QCOMPARE(gallery->entries().size(), 1);
+        QVERIFY(models::asBool((*gallery->entries().at(0))["is_primary"]));
+        gallery->removeImage(0);
+        QTRY_VERIFY(field<QPushButton>("galleryEmpty")->isVisible());
+    }
+
+    void selectModeKeepsEntriesByIdentity()
+    {
+        QVERIFY(openForm());
+        ProductGallery *gallery = form->gallery();
+        for (const QString &url : {u"/u/1.png"_s, u"/u/2.png"_s, u"/u/3.png"_s})
+            gallery->append(url);
+        gallery->toggleSelectMode();
+        gallery->toggleSelected(gallery->entries().at(2));
+        gallery->toggleSelected(gallery->entries().at(0));
+        QCOMPARE(gallery->selection(), (QList<GalleryEntry>{gallery->entries().at(0), gallery->entries().at(2)}));
+        gallery->selectAll(true);
+        QCOMPARE(gallery->selection().size(), 3);
+        gallery->toggleSelectMode();
+        QVERIFY(gallery->selection().isEmpty());
+    }
+
+    void autonumberFillsTheName()
+    {
+        fields = test::j(R"([{"id": 5, "field_name": "code", "field_label": "Code", "field_type": "autonumber",
+            "options": {"fill_name": true, "series": [{"key": "P", "prefix": "P-"}]}}])");
+        server->onJson(POST, kProducts, test::envelope(nullptr));
+        QVERIFY(openForm());
+        QVERIFY(form->customFields()->autonumberFillsName());
+        save();
+        QTRY_VERIFY(closed);
+        QCOMPARE(test::dumped(lastBody(POST, kProducts)["product_name"]), u"\"\""_s);
+    }
+
+    void checksBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("blank name") << u"   "_s << u"productPrice"_s << u"1"_s << u"productName"_s;
+        QTest::newRow("price abc") << u"Jam"_s << u"productPrice"_s << u"abc"_s << u"productPrice"_s;
+        QTest::newRow("sale price abc") << u"Jam"_s << u"productSalePrice"_s << u"abc"_s << u"productSalePrice"_s;
+        QTest::newRow("stock 12.5") << u"Jam"_s << u"productStockQty"_s << u"12.5"_s << u"productStockQty"_s;
+    }
+    void checksBeforeSaving()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, fault);
+        QVERIFY(openForm());
+        field<QLineEdit>("productName")->setText(name);
+        form->findChild<QLineEdit *>(input)->setText(text);
+        save();
+        const QString expected = fault == u"productName" ? i18n::tr("common.required") : i18n::tr("validate.number");
+        QTRY_COMPARE(faultShown(form->findChild<QLineEdit *>(fault)), expected);
+        QTest::qWait(50);
+        QVERIFY(requests(POST, kProducts).isEmpty());
+        QVERIFY(!closed);
+    }
+
+    void editWaitsForItsDetail()
+    {
+        detailDelay = 600;
+        detail = test::j(R"({"id": 12, "media": [{"media_url": "/uploads/x.png"}], "custom_fields": {"size": "L"}})");
+        server->onJson(PUT, kProducts + u"/12"_s, test::envelope(nullptr));
+        QVERIFY(openForm(storedProduct(), std::nullopt, false));
+        auto *saveButton = field<QPushButton>("productSave");
+        QVERIFY(!saveButton->isEnabled());
+        QMetaObject::invokeMethod(saveButton, "click");
+        QTest::qWait(50);
+        QVERIFY(requests(PUT, kProducts + u"/12"_s).isEmpty());
+        QTRY_VERIFY(form->detailLoaded());
+        QVERIFY(saveButton->isEnabled());
+        save();
+        QTRY_VERIFY(closed);
+        const Json body = lastBody(PUT, kProducts + u"/12"_s);
+        QCOMPARE(body["media"].size(), 1u);
+        QCOMPARE(test::dumped(body["custom_fields"]), u"{\"size\":\"L\"}"_s);
+    }
+
+    void refusedSaveKeepsTheForm()
+    {
+        server->onJson(PUT, kProducts + u"/12"_s, test::failure("SKU already used"), 422);
+        detail = test::j(R"({"id": 12})");
+        QVERIFY(openForm(storedProduct()));
+        field<QLineEdit>("productSku")->setText(u"DUP"_s);
+        save();
+        QTRY_COMPARE(snack(), u"SKU already used"_s);
+        QVERIFY(!closed);
+        QTRY_VERIFY(field<QPushButton>("productSave")->isEnabled());
+        QCOMPARE(field<QLineEdit>("productSku")->text(), u"DUP"_s);
+    }
+};
+
+KELO_TEST_MAIN(TestProductsForm)
+#include "test_products_form.moc"
