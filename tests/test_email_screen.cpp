@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "screens/email/compose_sheet.h"
 #include "screens/email/email_screen.h"
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
@@ -17,6 +18,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/initials_avatar.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +233,24 @@ private Q_SLOTS:
         QTest::mouseClick(shown<QToolButton>(u"emailCompose"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), text("email.noAccounts"));
         QVERIFY(!route());
+    }
+
+    void sentComposeReloadsListAndCounters()
+    {
+        routes();
+        server->onJson(POST, u"/api/v1/email/send"_s, test::envelope(nullptr));
+        open();
+        QTest::mouseClick(shown<QToolButton>(u"emailCompose"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<ComposeSheet>(u"emailCompose"_s));
+        // Only the mailbox that can send is offered.
+        QCOMPARE(inRoute<QComboBox>(u"emailComposeAccount"_s)->count(), 1);
+        QTest::keyClicks(inRoute<QLineEdit>(u"emailComposeTo"_s), u"ann@x.am"_s);
+        QTest::keyClicks(inRoute<QLineEdit>(u"emailComposeSubject"_s), u"Hello"_s);
+        QTest::mouseClick(inRoute<QPushButton>(u"emailComposeSend"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(count(kThreads), 2);
+        QTRY_COMPARE(count(kStats), 2);
+        QCOMPARE(count(kAccounts), 1);
     }
 
     void cleanPreviewDropsAddressesAndBlanks_data()

@@ -294,7 +294,8 @@ void EmailScreen::openThread(const EmailThread &thread)
 QCoro::Task<> EmailScreen::openThreadPage(EmailThread thread)
 {
     QPointer self(this);
-    co_await thread_screen::open(this, std::move(thread), senders());
+    QList<EmailAccount> accounts = senders();
+    co_await thread_screen::open(this, std::move(thread), std::move(accounts));
     if (self)
         refreshAll();
 }
@@ -307,7 +308,9 @@ QCoro::Task<> EmailScreen::compose()
         co_return;
     }
     QPointer self(this);
-    const bool sent = co_await compose_sheet::open(this, compose_sheet::Draft{.accounts = accounts});
+    // Made outside the co_await: GCC 12 destroys a braced temporary there twice.
+    compose_sheet::Draft draft{.accounts = accounts};
+    const bool sent = co_await compose_sheet::open(this, std::move(draft));
     if (self && sent)
         refreshAll();
 }

@@ -176,9 +176,10 @@ QCoro::Task<> ThreadView::fetch(utils::LatestLoad::Ticket ticket)
     loading_ = true;
     error_.reset();
     present();
+    const QString path = thread_view::threadPath(thread_.threadId);
     Json reply;
     try {
-        reply = co_await ApiClient::instance().get(thread_view::threadPath(thread_.threadId));
+        reply = co_await ApiClient::instance().get(path);
     } catch (const ApiException &e) {
         if (!self || !ticket.current())
             co_return;
@@ -239,7 +240,8 @@ QCoro::Task<> ThreadView::sendInlineReply()
     replyField_->clear();
     sending_ = false;
     sendButton_->setBusy(false);
-    co_await loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+    const utils::LatestLoad::Load reload = [this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); };
+    co_await loads_.run(reload);
     if (self && onChanged_)
         onChanged_();
 }
@@ -251,7 +253,8 @@ QCoro::Task<> ThreadView::reply()
         co_return;
     }
     QPointer self(this);
-    const bool sent = co_await compose_sheet::open(this, thread_view::fullReply(thread_, messages_, senders_));
+    compose_sheet::Draft draft = thread_view::fullReply(thread_, messages_, senders_);
+    const bool sent = co_await compose_sheet::open(this, std::move(draft));
     if (!self || !sent)
         co_return;
     load();
@@ -290,8 +293,8 @@ QCoro::Task<> ThreadView::linkContact()
     Json body = Json::object();
     body["contact_id"] = picked->contactId;
     try {
-        co_await ApiClient::instance().post(thread_view::threadPath(thread_.threadId) + QStringLiteral("/link-contact"),
-                                            body);
+        const QString path = thread_view::threadPath(thread_.threadId) + QStringLiteral("/link-contact");
+        co_await ApiClient::instance().post(path, body);
     } catch (const ApiException &e) {
         if (self)
             SnackBar::enqueue(this, e.error);
@@ -309,7 +312,8 @@ QCoro::Task<> ThreadView::reprocessAi()
     QPointer self(this);
     const Json empty = Json::object();
     try {
-        co_await ApiClient::instance().post(messagePath(target->id) + QStringLiteral("/reprocess-ai"), empty);
+        const QString path = messagePath(target->id) + QStringLiteral("/reprocess-ai");
+        co_await ApiClient::instance().post(path, empty);
     } catch (const ApiException &e) {
         if (self)
             SnackBar::enqueue(this, e.error);
