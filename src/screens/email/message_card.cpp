@@ -32,7 +32,8 @@ MessageCard::MessageCard(const EmailMessage &message, std::function<void(int)> d
     const bool outbound = message.direction == u"outbound";
     setProperty("direction", message.direction);
     setAttribute(Qt::WA_StyledBackground);
-    const QColor fill = outbound ? theme::withOpacity(T::accentDark, 0.35) : T::card;
+    // The theme's container colour is already a light tint of the accent.
+    const QColor fill = outbound ? theme::colorScheme().primaryContainer : T::card;
     setStyleSheet(QStringLiteral("#emailMessage { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(theme::css(fill), theme::css(T::border)));
 

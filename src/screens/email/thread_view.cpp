@@ -25,7 +25,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -151,6 +150,7 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
         if (stickToBottom_)
             scroll_->verticalScrollBar()->setValue(max);
     });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stickToBottom_ = false; });
     body_->insertWidget(threadMessages, scroll_);
     column->addWidget(body_, 1);
     column->addWidget(buildReplyBar());
@@ -412,7 +412,15 @@ void ThreadView::present()
     body_->setCurrentIndex(loading_ ? threadLoading : error_ ? threadError : threadMessages);
     if (error_)
         errorView_->setText(*error_);
-    replyBar_->setVisible(!loading_ && !error_);
+    const bool replying = !loading_ && !error_;
+    // A reload hides the bar for a moment; whoever was typing goes on afterwards.
+    if (!replying && replyField_->hasFocus())
+        replyHadFocus_ = true;
+    replyBar_->setVisible(replying);
+    if (replying && replyHadFocus_) {
+        replyHadFocus_ = false;
+        replyField_->setFocus();
+    }
     presentHeader();
 }
 
@@ -440,17 +448,13 @@ void ThreadView::presentMessages()
     }
 }
 
-// The list ends at its last message once its cards are laid out.
+// The list ends at its last message, also as its cards get their heights
+// after the next layout passes, until the user scrolls it.
 void ThreadView::scrollToBottom()
 {
     stickToBottom_ = true;
     QScrollBar *bar = scroll_->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar *bar = scroll_->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        stickToBottom_ = false;
-    });
 }
 
 // ---- ThreadScreen --------------------------------------------------------------------------

@@ -100,6 +100,7 @@ private:
     std::optional<QString> error_;
     bool sending_ = false;
     bool stickToBottom_ = false;
+    bool replyHadFocus_ = false;
     utils::LatestLoad loads_;
 
     ElidedLabel *subject_ = nullptr;
