@@ -13,7 +13,6 @@
 #include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/stat_cards.h"
@@ -35,7 +34,6 @@ constexpr int kListWidth = 400;
 constexpr int kMenuTextWidth = 320;
 constexpr qint64 kAllAccounts = -1;
 
-enum BodyPage { loadingPage, errorPage, contentPage };
 enum ListPage { tilesPage, emptyPage };
 
 struct Counter {
@@ -91,16 +89,6 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    stack_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    auto *spinner = new ProgressSpinner;
-    spinner->setObjectName(QStringLiteral("emailSpinner"));
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    stack_->insertWidget(loadingPage, spinnerBox);
-    errorView_ = new LoadErrorView(QStringLiteral("email"), [this] { loadThreads(); });
-    stack_->insertWidget(errorPage, errorView_);
-
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +113,7 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
     detailColumn->addWidget(emptyDetail_);
     panes->addWidget(detail_, 1);
     contentColumn->addLayout(panes, 1);
-    stack_->insertWidget(contentPage, content);
+    stack_ = new LoadStack(QStringLiteral("email"), 36, [this] { loadThreads(); }, content);
     column->addWidget(stack_, 1);
 
     searchDebounce_.setSingleShot(true);
@@ -210,23 +198,16 @@ QCoro::Task<> EmailScreen::fetchThreads(utils::LatestLoad::Ticket ticket)
         query.append({QStringLiteral("search"), search});
     if (accountFilter_)
         query.append({QStringLiteral("account_id"), QString::number(*accountFilter_)});
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/email/threads"), query);
-    } catch (const ApiException &e) {
-        if (!self || !ticket.current())
-            co_return;
-        error_ = e.error;
-        loading_ = false;
-        present();
-        co_return;
-    }
+    const email_ui::Loaded loaded = co_await email_ui::load(QStringLiteral("/email/threads"), query);
     if (!self || !ticket.current())
         co_return;
-    threads_ = models::parseObjects(models::member(reply, "data"), &EmailThread::fromJson, models::NonObjects::Skip);
     loading_ = false;
-    presentThreads();
-    presentDetail();
+    error_ = loaded.error;
+    if (!error_) {
+        threads_ = models::parseObjects(loaded.data, &EmailThread::fromJson, models::NonObjects::Skip);
+        presentThreads();
+        presentDetail();
+    }
     present();
 }
 
@@ -440,14 +421,12 @@ void EmailScreen::resizeEvent(QResizeEvent *event)
 
 void EmailScreen::present()
 {
-    const int page = loading_ ? loadingPage : error_ ? errorPage : contentPage;
+    const bool showsList = !loading_ && !error_;
     // The body may replace the search box while a search runs; the typing goes on afterwards.
-    if (page != contentPage && search_->hasFocus())
+    if (!showsList && search_->hasFocus())
         searchHadFocus_ = true;
-    stack_->setCurrentIndex(page);
-    if (error_)
-        errorView_->setText(*error_);
-    if (page == contentPage && searchHadFocus_) {
+    stack_->present(loading_, error_);
+    if (showsList && searchHadFocus_) {
         searchHadFocus_ = false;
         search_->setFocus();
     }

@@ -24,7 +24,7 @@
 #include <chrono>
 #include <optional>
 
-class LoadErrorView;
+class LoadStack;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -106,8 +106,7 @@ private:
     utils::LatestLoad threadLoads_;
     utils::LatestLoad statsLoads_;
 
-    QStackedWidget *stack_ = nullptr;
-    LoadErrorView *errorView_ = nullptr;
+    LoadStack *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;
     QWidget *listPane_ = nullptr;

@@ -1,15 +1,23 @@
 #include "screens/email/email_ui.h"
 
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
+#include "ui/progress_spinner.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+enum LoadPage { loadingPage, errorPage, contentPage };
+
+} // namespace
 
 namespace email_ui {
 
@@ -25,24 +33,52 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
     return button;
 }
 
-} // namespace email_ui
-
-LoadErrorView::LoadErrorView(const QString &namePrefix, std::function<void()> retry, QWidget *parent)
-    : QWidget(parent)
+QCoro::Task<Loaded> load(QString path, Query query)
 {
-    setObjectName(namePrefix + QStringLiteral("Error"));
-    auto *column = new QVBoxLayout(this);
-    column->addStretch(1);
-    text_ = wrappedLabel(QString(), 13.5);
-    text_->setObjectName(namePrefix + QStringLiteral("ErrorText"));
-    text_->setAlignment(Qt::AlignCenter);
-    column->addWidget(text_);
-    auto *button = new QPushButton(i18n::tr("common.retry"));
-    button->setObjectName(namePrefix + QStringLiteral("Retry"));
-    button->setAccessibleName(button->text());
-    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    Loaded loaded;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path, query);
+        loaded.data = models::member(reply, "data");
+    } catch (const ApiException &e) {
+        loaded.error = e.error;
+    }
+    co_return loaded;
 }
 
-void LoadErrorView::setText(const QString &text) { text_->setText(text); }
+} // namespace email_ui
+
+LoadStack::LoadStack(const QString &prefix, int spinnerSize, std::function<void()> retry, QWidget *content,
+                     QWidget *parent)
+    : QStackedWidget(parent)
+{
+    auto *spinnerBox = new QWidget;
+    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
+    auto *spinner = new ProgressSpinner(spinnerSize);
+    spinner->setObjectName(prefix + QStringLiteral("Spinner"));
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    insertWidget(loadingPage, spinnerBox);
+
+    auto *errorBox = new QWidget;
+    auto *errorColumn = new QVBoxLayout(errorBox);
+    errorColumn->addStretch(1);
+    errorText_ = wrappedLabel(QString(), 13.5);
+    errorText_->setObjectName(prefix + QStringLiteral("ErrorText"));
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(errorText_);
+    auto *button = new QPushButton(i18n::tr("common.retry"));
+    button->setObjectName(prefix + QStringLiteral("Retry"));
+    button->setAccessibleName(button->text());
+    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+    errorColumn->addWidget(button, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    insertWidget(errorPage, errorBox);
+
+    insertWidget(contentPage, content);
+}
+
+void LoadStack::present(bool loading, const std::optional<QString> &error)
+{
+    if (error)
+        errorText_->setText(*error);
+    setCurrentIndex(loading ? loadingPage : error ? errorPage : contentPage);
+}

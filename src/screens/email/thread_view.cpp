@@ -11,7 +11,6 @@
 #include "ui/file_dialogs.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -47,7 +45,6 @@ std::optional<EmailMessage> lastInboundOf(const QList<EmailMessage> &messages)
 
 QString messagePath(qint64 id) { return QStringLiteral("/email/message/") + QString::number(id); }
 
-enum ThreadPage { threadLoading, threadError, threadMessages };
 
 } // namespace
 
@@ -125,16 +122,6 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
     column->addWidget(buildHeader());
     column->addWidget(makeDivider());
 
-    body_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    auto *spinner = new ProgressSpinner(32);
-    spinner->setObjectName(QStringLiteral("emailThreadSpinner"));
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->insertWidget(threadLoading, spinnerBox);
-    errorView_ = new LoadErrorView(QStringLiteral("emailThread"), [this] { load(); });
-    body_->insertWidget(threadError, errorView_);
-
     auto *cardsBox = new QWidget;
     cards_ = new QVBoxLayout(cardsBox);
     cards_->setContentsMargins(16, 14, 16, 14);
@@ -151,7 +138,7 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
             scroll_->verticalScrollBar()->setValue(max);
     });
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stickToBottom_ = false; });
-    body_->insertWidget(threadMessages, scroll_);
+    body_ = new LoadStack(QStringLiteral("emailThread"), 32, [this] { load(); }, scroll_);
     column->addWidget(body_, 1);
     column->addWidget(buildReplyBar());
     present();
@@ -177,22 +164,16 @@ QCoro::Task<> ThreadView::fetch(utils::LatestLoad::Ticket ticket)
     error_.reset();
     present();
     const QString path = thread_view::threadPath(thread_.threadId);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const ApiException &e) {
-        if (!self || !ticket.current())
-            co_return;
-        error_ = e.error;
-        loading_ = false;
+    const email_ui::Loaded loaded = co_await email_ui::load(path);
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
+    error_ = loaded.error;
+    if (error_) {
         present();
         co_return;
     }
-    if (!self || !ticket.current())
-        co_return;
-    messages_ = models::parseObjects(models::member(reply, "data"), &EmailMessage::fromJson,
-                                     models::NonObjects::Skip);
-    loading_ = false;
+    messages_ = models::parseObjects(loaded.data, &EmailMessage::fromJson, models::NonObjects::Skip);
     presentMessages();
     present();
     scrollToBottom();
@@ -409,9 +390,7 @@ void ThreadView::fitReplyBar()
 
 void ThreadView::present()
 {
-    body_->setCurrentIndex(loading_ ? threadLoading : error_ ? threadError : threadMessages);
-    if (error_)
-        errorView_->setText(*error_);
+    body_->present(loading_, error_);
     const bool replying = !loading_ && !error_;
     // A reload hides the bar for a moment; whoever was typing goes on afterwards.
     if (!replying && replyField_->hasFocus())

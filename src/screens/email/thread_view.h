@@ -21,10 +21,9 @@
 class BusyButton;
 class ElidedLabel;
 class GrowingTextEdit;
-class LoadErrorView;
+class LoadStack;
 class QFrame;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -106,8 +105,7 @@ private:
     ElidedLabel *subject_ = nullptr;
     ElidedLabel *headerLine_ = nullptr;
     QToolButton *aiButton_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    LoadErrorView *errorView_ = nullptr;
+    LoadStack *body_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *cards_ = nullptr;
     QFrame *replyBar_ = nullptr;
