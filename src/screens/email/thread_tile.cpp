@@ -26,7 +26,9 @@ QString cleanPreview(const QString &preview)
 
 QString previewLine(const EmailThread &thread)
 {
-    const QString preview = cleanPreview(thread.preview.value_or(QString()));
+    // One line shows a few dozen characters; a bounded text keeps the address patterns linear.
+    constexpr qsizetype kPreviewChars = 1000;
+    const QString preview = cleanPreview(thread.preview.value_or(QString()).left(kPreviewChars));
     return preview.isEmpty() ? thread.senderLabel() : thread.senderLabel() + QStringLiteral(" — ") + preview;
 }
 
