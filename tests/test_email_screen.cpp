@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -303,6 +305,22 @@ private Q_SLOTS:
         QCOMPARE(tileTexts("emailTilePreview"), QStringList{preview});
         QCOMPARE(tiles().first()->findChild<InitialsAvatar *>()->shownInitials(), letter);
         QCOMPARE(tileTexts("emailTileUnread"), QStringList{unread});
+    }
+
+    void longListGrowsAsItScrolls()
+    {
+        QList<Json> rows;
+        for (int i = 0; i < 70; ++i)
+            rows << Json{{"thread_id", QString::number(i)}, {"subject", QStringLiteral("Thread %1").arg(i)}};
+        routes(test::arrayOf(rows));
+        open();
+        QTRY_COMPARE(tiles().size(), 30);
+        auto *list = shown<QScrollArea>(u"emailThreadList"_s);
+        for (const int expected : {60, 70}) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QTRY_COMPARE(tiles().size(), expected);
+        }
+        QCOMPARE(tileTexts("emailTileSubject").last(), u"Thread 69"_s);
     }
 
     void emptyListStillSearches()

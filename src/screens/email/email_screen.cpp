@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@ namespace {
 constexpr int kListWidth = 400;
 constexpr int kMenuTextWidth = 320;
 constexpr qint64 kAllAccounts = -1;
+constexpr int kTileBatch = 30;
 
 enum ListPage { tilesPage, emptyPage };
 
@@ -378,6 +380,10 @@ QWidget *EmailScreen::buildListPane()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // More tiles as the list nears its end, and when it has room for more.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EmailScreen::addTilesIfNeeded);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EmailScreen::addTilesIfNeeded);
+    threadList_ = scroll;
     listStack_->insertWidget(tilesPage, scroll);
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -450,12 +456,28 @@ void EmailScreen::presentThreads()
 {
     clearLayout(tiles_, 1);
     listStack_->setCurrentIndex(threads_.isEmpty() ? emptyPage : tilesPage);
+    addTiles(kTileBatch);
+}
+
+// Tiles are made a batch at a time, so a long list costs only what is seen.
+void EmailScreen::addTiles(int count)
+{
     const bool wide = isWide();
-    for (const EmailThread &thread : threads_) {
+    const int from = tiles_->count() - 1;
+    const int to = int(qMin<qsizetype>(threads_.size(), from + count));
+    for (int i = from; i < to; ++i) {
+        const EmailThread &thread = threads_.at(i);
         auto *tile = new ThreadTile(thread, wide && selectedId_ == thread.threadId, !accountFilter_);
         connect(tile, &ThreadTile::clicked, this, [this, thread] { openThread(thread); });
         tiles_->insertWidget(tiles_->count() - 1, tile);
     }
+}
+
+void EmailScreen::addTilesIfNeeded()
+{
+    const QScrollBar *bar = threadList_->verticalScrollBar();
+    if (tiles_->count() - 1 < threads_.size() && bar->value() >= bar->maximum() - threadList_->height() / 2)
+        addTiles(kTileBatch);
 }
 
 void EmailScreen::presentFilter()

@@ -25,6 +25,7 @@
 #include <optional>
 
 class LoadStack;
+class QScrollArea;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -87,6 +88,8 @@ private:
     void present();
     void presentStats();
     void presentThreads();
+    void addTiles(int count);
+    void addTilesIfNeeded();
     void presentFilter();
     void presentDetail();
     void presentLayout();
@@ -117,6 +120,7 @@ private:
     QLineEdit *search_ = nullptr;
     QToolButton *filter_ = nullptr;
     QStackedWidget *listStack_ = nullptr;
+    QScrollArea *threadList_ = nullptr;
     QVBoxLayout *tiles_ = nullptr;
     bool searchHadFocus_ = false;
 };
