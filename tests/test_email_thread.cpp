@@ -215,6 +215,19 @@ private Q_SLOTS:
         QCOMPARE(field()->toPlainText(), QString());
     }
 
+    void replyFieldGrowsFromOneToSixLines()
+    {
+        openView();
+        GrowingTextEdit *edit = field();
+        const int oneLine = edit->height();
+        QCOMPARE(oneLine, edit->heightForLines(1));
+        edit->setPlainText(u"a\nb\nc"_s);
+        QTRY_COMPARE(edit->height(), edit->heightForLines(3));
+        edit->setPlainText(u"1\n2\n3\n4\n5\n6\n7\n8\n9"_s);
+        QTRY_COMPARE(edit->height(), edit->heightForLines(6));
+        QVERIFY(edit->height() > oneLine);
+    }
+
     void inlineReplyDoesNothingOrRefuses_data()
     {
         QTest::addColumn<QByteArray>("messages");
