@@ -91,31 +91,7 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(6);
-    statsSlot_ = new QVBoxLayout;
-    statsSlot_->setContentsMargins(16, 0, 16, 0);
-    contentColumn->addLayout(statsSlot_);
-    auto *panes = new QHBoxLayout;
-    panes->setSpacing(0);
-    panes->addWidget(buildListPane());
-    divider_ = new QFrame;
-    divider_->setProperty("kind", QStringLiteral("divider"));
-    divider_->setFixedWidth(1);
-    panes->addWidget(divider_);
-    detail_ = new QWidget;
-    detail_->setObjectName(QStringLiteral("emailDetail"));
-    detail_->setAttribute(Qt::WA_StyledBackground);
-    detail_->setStyleSheet(QStringLiteral("#emailDetail { background: %1; }").arg(theme::css(T::card)));
-    auto *detailColumn = new QVBoxLayout(detail_);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    emptyDetail_ = buildEmptyDetail();
-    detailColumn->addWidget(emptyDetail_);
-    panes->addWidget(detail_, 1);
-    contentColumn->addLayout(panes, 1);
-    stack_ = new LoadStack(QStringLiteral("email"), 36, [this] { loadThreads(); }, content);
+    stack_ = new LoadStack(QStringLiteral("email"), 36, [this] { loadThreads(); }, buildContent());
     column->addWidget(stack_, 1);
 
     searchDebounce_.setSingleShot(true);
@@ -321,6 +297,36 @@ QWidget *EmailScreen::buildAppBar()
     connect(refresh, &QToolButton::clicked, this, &EmailScreen::refreshAll);
     row->addWidget(refresh);
     return bar;
+}
+
+// The counters over the list pane and, on wide windows, the detail beside it.
+QWidget *EmailScreen::buildContent()
+{
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(6);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(16, 0, 16, 0);
+    contentColumn->addLayout(statsSlot_);
+    auto *panes = new QHBoxLayout;
+    panes->setSpacing(0);
+    panes->addWidget(buildListPane());
+    divider_ = new QFrame;
+    divider_->setProperty("kind", QStringLiteral("divider"));
+    divider_->setFixedWidth(1);
+    panes->addWidget(divider_);
+    detail_ = new QWidget;
+    detail_->setObjectName(QStringLiteral("emailDetail"));
+    detail_->setAttribute(Qt::WA_StyledBackground);
+    detail_->setStyleSheet(QStringLiteral("#emailDetail { background: %1; }").arg(theme::css(T::card)));
+    auto *detailColumn = new QVBoxLayout(detail_);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    emptyDetail_ = buildEmptyDetail();
+    detailColumn->addWidget(emptyDetail_);
+    panes->addWidget(detail_, 1);
+    contentColumn->addLayout(panes, 1);
+    return content;
 }
 
 QWidget *EmailScreen::buildListPane()

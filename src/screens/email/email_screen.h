@@ -83,6 +83,7 @@ private:
     std::optional<EmailThread> selectedThread() const;
 
     QWidget *buildAppBar();
+    QWidget *buildContent();
     QWidget *buildListPane();
     QWidget *buildEmptyDetail();
     void present();
