@@ -465,6 +465,8 @@ const AppThemeDef &themeByName(const QString &name)
     return defs.front();
 }
 
+ColorScheme colorScheme() { return buildScheme(T::isDark); }
+
 AppTheme buildAppThemeNamed(const QString &name)
 {
     T::applyNamed(name);

@@ -91,6 +91,9 @@ struct AppTheme {
 const QList<AppThemeDef> &themes();
 const AppThemeDef &themeByName(const QString &name);
 
+// The colour roles of the palette now in `T`.
+ColorScheme colorScheme();
+
 // Applies the named palette to `T` and builds the look from it.
 AppTheme buildAppThemeNamed(const QString &name);
 // Styles the whole application with a built look; open widgets restyle at once.

@@ -6,6 +6,7 @@
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
+#include "screens/email/email_screen.h"
 #include "screens/notifications_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
@@ -29,6 +30,7 @@ void registerScreens()
     registerTasksScreens();
     registerReportsScreens();
     registerProductsScreens();
+    registerEmailScreens();
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "ui/elided_label.h"
 
+#include "theme.h"
+
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(QString text, QWidget *parent) : QWidget(parent)
@@ -39,4 +41,13 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     p.setPen(palette().color(foregroundRole()));
     const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+ElidedLabel *elidedLine(const QString &text, double pixels, const QColor &color, QFont::Weight weight)
+{
+    auto *label = new ElidedLabel(text);
+    label->setFont(theme::font(pixels, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return label;
 }

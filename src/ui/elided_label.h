@@ -1,6 +1,8 @@
 #pragma once
 // One line of plain text, cut with an ellipsis when it does not fit.
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
 class ElidedLabel final : public QWidget
@@ -23,3 +25,8 @@ protected:
 private:
     QString text_;
 };
+
+// A line of the theme's font at `pixels` in `color`, as wide as its place
+// allows (it never widens the row it is in).
+ElidedLabel *elidedLine(const QString &text, double pixels, const QColor &color,
+                        QFont::Weight weight = QFont::Normal);

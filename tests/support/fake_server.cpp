@@ -140,7 +140,8 @@ Parse parseRequest(const QByteArray &buffer, RecordedRequest &request, qsizetype
     request.method = QString::fromLatin1(requestLine.at(0));
     const QByteArray target = requestLine.at(1);
     const qsizetype question = target.indexOf('?');
-    request.path = QUrl::fromPercentEncoding(question < 0 ? target : target.left(question));
+    request.rawPath = QString::fromLatin1(question < 0 ? target : target.left(question));
+    request.path = QUrl::fromPercentEncoding(request.rawPath.toLatin1());
     request.rawQuery = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
     request.query = QUrlQuery(QString(request.rawQuery).replace(QLatin1Char('+'), QStringLiteral("%20")));
     request.headers = parseHeaderLines(lines);

@@ -32,6 +32,7 @@ struct MultipartPart {
 struct RecordedRequest {
     QString method;
     QString path;          // without the query, percent-decoded
+    QString rawPath;       // the same as sent, still encoded
     QString rawQuery;      // as sent, still encoded
     QUrlQuery query;       // form-decoded ("+" is a space); read it with queryValue()
     QHash<QString, QString> headers;   // names lower-cased

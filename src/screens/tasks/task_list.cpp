@@ -29,16 +29,6 @@ constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
 QString statusText(const QString &status) { return i18n::codeLabel(QStringLiteral("status."), status); }
 
-ElidedLabel *line(const QString &text, double pixels, const QColor &color, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new ElidedLabel(text);
-    QFont font = theme::font(pixels, weight);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return label;
-}
-
 void strike(QWidget *label)
 {
     QFont font = label->font();
@@ -233,7 +223,7 @@ QWidget *TaskList::header() const
         {"tasks.title", 4},    {"tasks.priority", 2},   {"common.status", 2}, {"tasks.dueDate", 2},
         {"a2.createdAt", 2},   {"tasks.assignedTo", 2}, {"tasks.creator", 2}, {"common.actions", 2}};
     for (const auto &[key, flex] : columns) {
-        ElidedLabel *label = line(i18n::tr(key).toUpper(), 11, T::muted, QFont::Bold);
+        ElidedLabel *label = elidedLine(i18n::tr(key).toUpper(), 11, T::muted, QFont::Bold);
         label->setObjectName(QStringLiteral("taskHeaderCell"));
         row->addWidget(label, flex);
     }
@@ -360,13 +350,13 @@ QWidget *TaskList::tableRow(const TaskItem &task, int index) const
     const bool overdue = task.isOverdue(body_.now);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    ElidedLabel *title = line(task.title, 13.5, T::text, QFont::DemiBold);
+    ElidedLabel *title = elidedLine(task.title, 13.5, T::text, QFont::DemiBold);
     title->setObjectName(QStringLiteral("taskTitle"));
     if (done)
         strike(title);
     titles->addWidget(title);
     if (task.description && !task.description->isEmpty())
-        titles->addWidget(line(*task.description, 12, T::muted));
+        titles->addWidget(elidedLine(*task.description, 12, T::muted));
     row->addLayout(titles, 4);
 
     const auto cell = [row](QWidget *content) {
@@ -384,7 +374,7 @@ QWidget *TaskList::tableRow(const TaskItem &task, int index) const
     cell(pill);
     const QColor ink = overdue ? palette::red : T::text;
     const auto text = [&](const char *name, const QString &value) {
-        ElidedLabel *label = line(value.isEmpty() ? entity_list::kDash : value, 12.5, ink);
+        ElidedLabel *label = elidedLine(value.isEmpty() ? entity_list::kDash : value, 12.5, ink);
         label->setObjectName(QString::fromLatin1(name));
         row->addWidget(label, 2);
     };
@@ -408,7 +398,7 @@ QWidget *TaskList::tile(const TaskItem &task, int index) const
     texts->setSpacing(2);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(0);
-    ElidedLabel *title = line(task.title, 14, T::text, QFont::Medium);
+    ElidedLabel *title = elidedLine(task.title, 14, T::text, QFont::Medium);
     title->setObjectName(QStringLiteral("taskTitle"));
     if (task.status == u"completed")
         strike(title);
@@ -417,7 +407,7 @@ QWidget *TaskList::tile(const TaskItem &task, int index) const
         titleLine->addWidget(icons);
     texts->addLayout(titleLine);
     const QColor subColor = task.isOverdue(body_.now) ? palette::red : T::muted;
-    ElidedLabel *sub = line(task_list::subtitle(task, body_.now, body_.showStatus), 12, subColor);
+    ElidedLabel *sub = elidedLine(task_list::subtitle(task, body_.now, body_.showStatus), 12, subColor);
     sub->setObjectName(QStringLiteral("taskSubtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);

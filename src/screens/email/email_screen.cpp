@@ -1,0 +1,532 @@
+#include "screens/email/email_screen.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "nav/app_nav.h"
+#include "screens/email/compose_sheet.h"
+#include "screens/email/email_ui.h"
+#include "screens/email/thread_tile.h"
+#include "screens/email/thread_view.h"
+#include "services/realtime.h"
+#include "theme.h"
+#include "ui/field_icons.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/stat_cards.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListWidth = 400;
+constexpr int kMenuTextWidth = 320;
+constexpr qint64 kAllAccounts = -1;
+constexpr int kTileBatch = 30;
+
+enum ListPage { tilesPage, emptyPage };
+
+struct Counter {
+    const char *label;
+    const char *key;
+    const char *icon;
+    QColor color;
+};
+
+QList<StatCard> statCards(const Json &stats)
+{
+    const Counter counters[] = {
+        {"calls.total", "total", "mail_outline", T::accent},
+        {"email.unread", "unread", "mark_email_unread", palette::amber},
+        {"contacts.inbound", "inbound", "arrow_downward", palette::green},
+        {"contacts.outbound", "outbound", "arrow_upward", palette::violet},
+    };
+    QList<StatCard> cards;
+    for (const Counter &c : counters)
+        cards.append({i18n::tr(c.label), QString::number(models::asInt(models::member(stats, c.key))),
+                      QString::fromLatin1(c.icon), c.color});
+    return cards;
+}
+
+// A menu entry shows server text: cut to one line, and "&" kept as itself.
+QString menuText(const QString &text, const QFontMetrics &metrics)
+{
+    return metrics.elidedText(text, Qt::ElideRight, kMenuTextWidth).replace(u'&', QStringLiteral("&&"));
+}
+
+void clearLayout(QVBoxLayout *layout, int keep)
+{
+    while (layout->count() > keep) {
+        QLayoutItem *item = layout->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
+    : QWidget(parent), timings_(timings), sse_(new SseConnection(QStringLiteral("/email/stream"), this))
+{
+    setObjectName(QStringLiteral("emailScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#emailScreen { background: %1; }").arg(theme::css(T::bg)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+
+    stack_ = new LoadStack(QStringLiteral("email"), 36, [this] { loadThreads(); }, buildContent());
+    column->addWidget(stack_, 1);
+
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(timings_.search);
+    connect(&searchDebounce_, &QTimer::timeout, this, &EmailScreen::loadThreads);
+    liveDebounce_.setSingleShot(true);
+    liveDebounce_.setInterval(timings_.live);
+    connect(&liveDebounce_, &QTimer::timeout, this, &EmailScreen::refreshAll);
+
+    present();
+    presentFilter();
+    presentThreads();
+    loadThreads();
+    loadAccounts();
+    loadStats();
+    connect(sse_, &SseConnection::eventReceived, this, &EmailScreen::onLiveEvent);
+    sse_->connectToServer();
+}
+
+EmailScreen::~EmailScreen()
+{
+    sse_->dispose();
+    liveDebounce_.stop();
+    searchDebounce_.stop();
+}
+
+QList<EmailAccount> EmailScreen::senders() const
+{
+    QList<EmailAccount> out;
+    for (const EmailAccount &account : accounts_) {
+        if (account.canSend())
+            out.append(account);
+    }
+    return out;
+}
+
+bool EmailScreen::isWide() const { return window()->width() >= kWideWindow; }
+
+std::optional<EmailThread> EmailScreen::selectedThread() const
+{
+    if (!selectedId_)
+        return std::nullopt;
+    for (const EmailThread &thread : threads_) {
+        if (thread.threadId == *selectedId_)
+            return thread;
+    }
+    return std::nullopt;
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void EmailScreen::refreshAll()
+{
+    loadThreads();
+    loadStats();
+}
+
+void EmailScreen::loadThreads()
+{
+    threadLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchThreads(std::move(ticket)); },
+                       "e-mail threads");
+}
+
+void EmailScreen::loadStats()
+{
+    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); },
+                      "e-mail counters");
+}
+
+void EmailScreen::loadAccounts() { utils::detached(fetchAccounts(), "e-mail accounts"); }
+
+QCoro::Task<> EmailScreen::fetchThreads(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    // A reload of a shown list keeps it on screen.
+    loading_ = threads_.isEmpty();
+    error_.reset();
+    present();
+    Query query;
+    const QString search = search_->text().trimmed();
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    if (accountFilter_)
+        query.append({QStringLiteral("account_id"), QString::number(*accountFilter_)});
+    const email_ui::Loaded loaded = co_await email_ui::load(QStringLiteral("/email/threads"), query);
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
+    error_ = loaded.error;
+    if (!error_) {
+        threads_ = models::parseObjects(loaded.data, &EmailThread::fromJson, models::NonObjects::Skip);
+        presentThreads();
+        presentDetail();
+    }
+    present();
+}
+
+QCoro::Task<> EmailScreen::fetchStats(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/email/stats"));
+    } catch (const std::exception &) {
+        co_return;   // the counters shown stay
+    }
+    if (!self || !ticket.current())
+        co_return;
+    const Json &data = models::member(reply, "data");
+    stats_ = data.is_object() ? data : Json::object();
+    presentStats();
+}
+
+QCoro::Task<> EmailScreen::fetchAccounts()
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/email-accounts"));
+    } catch (const std::exception &) {
+        co_return;   // the accounts known stay
+    }
+    if (!self)
+        co_return;
+    accounts_ = models::parseObjects(models::member(reply, "data"), &EmailAccount::fromJson, models::NonObjects::Skip);
+    presentFilter();
+    presentDetail();
+}
+
+void EmailScreen::onLiveEvent(const SseEvent &event)
+{
+    if (event.event == u"new_message" || event.event == u"email_processed")
+        liveDebounce_.start();
+}
+
+// ---- Actions ------------------------------------------------------------------------------
+
+void EmailScreen::setAccountFilter(std::optional<qint64> accountId)
+{
+    accountFilter_ = accountId;
+    presentFilter();
+    presentThreads();
+    loadThreads();
+}
+
+void EmailScreen::openThread(const EmailThread &thread)
+{
+    if (!isWide()) {
+        utils::detached(openThreadPage(thread), "e-mail thread page");
+        return;
+    }
+    if (selectedId_ == thread.threadId)
+        return;
+    selectedId_ = thread.threadId;
+    presentThreads();
+    presentDetail();
+}
+
+QCoro::Task<> EmailScreen::openThreadPage(EmailThread thread)
+{
+    QPointer self(this);
+    QList<EmailAccount> accounts = senders();
+    co_await thread_screen::open(this, std::move(thread), std::move(accounts));
+    if (self)
+        refreshAll();
+}
+
+QCoro::Task<> EmailScreen::compose()
+{
+    const QList<EmailAccount> accounts = senders();
+    if (accounts.isEmpty()) {
+        SnackBar::enqueue(this, i18n::tr("email.noAccounts"));
+        co_return;
+    }
+    QPointer self(this);
+    // Made outside the co_await: GCC 12 destroys a braced temporary there twice.
+    compose_sheet::Draft draft{.accounts = accounts};
+    const bool sent = co_await compose_sheet::open(this, std::move(draft));
+    if (self && sent)
+        refreshAll();
+}
+
+// ---- Building -------------------------------------------------------------------------------
+
+QWidget *EmailScreen::buildAppBar()
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 14, 16, 10);
+    row->setSpacing(6);
+    auto *title = new QLabel(i18n::tr("nav.email"));
+    title->setObjectName(QStringLiteral("emailTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("kind", QStringLiteral("appBarTitle"));
+    row->addWidget(title, 1);
+    QToolButton *write = email_ui::iconButton(QStringLiteral("emailCompose"), QStringLiteral("edit"),
+                                              i18n::tr("email.compose"));
+    connect(write, &QToolButton::clicked, this, [this] { utils::detached(compose(), "e-mail compose"); });
+    row->addWidget(write);
+    QToolButton *refresh = email_ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
+                                                i18n::tr("common.refresh"));
+    refresh->setToolTip(QString());
+    connect(refresh, &QToolButton::clicked, this, &EmailScreen::refreshAll);
+    row->addWidget(refresh);
+    return bar;
+}
+
+// The counters over the list pane and, on wide windows, the detail beside it.
+QWidget *EmailScreen::buildContent()
+{
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(6);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(16, 0, 16, 0);
+    contentColumn->addLayout(statsSlot_);
+    auto *panes = new QHBoxLayout;
+    panes->setSpacing(0);
+    panes->addWidget(buildListPane());
+    divider_ = new QFrame;
+    divider_->setProperty("kind", QStringLiteral("divider"));
+    divider_->setFixedWidth(1);
+    panes->addWidget(divider_);
+    detail_ = new QWidget;
+    detail_->setObjectName(QStringLiteral("emailDetail"));
+    detail_->setAttribute(Qt::WA_StyledBackground);
+    detail_->setStyleSheet(QStringLiteral("#emailDetail { background: %1; }").arg(theme::css(T::card)));
+    auto *detailColumn = new QVBoxLayout(detail_);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    emptyDetail_ = buildEmptyDetail();
+    detailColumn->addWidget(emptyDetail_);
+    panes->addWidget(detail_, 1);
+    contentColumn->addLayout(panes, 1);
+    return content;
+}
+
+QWidget *EmailScreen::buildListPane()
+{
+    listPane_ = new QWidget;
+    listPane_->setObjectName(QStringLiteral("emailListPane"));
+    listPane_->setAttribute(Qt::WA_StyledBackground);
+    listPane_->setStyleSheet(QStringLiteral("#emailListPane { background: %1; }").arg(theme::css(T::card)));
+    auto *column = new QVBoxLayout(listPane_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(12, 10, 8, 10);
+    top->setSpacing(6);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("emailSearch"));
+    search_->setPlaceholderText(i18n::tr("email.searchHint"));
+    search_->setAccessibleName(i18n::tr("email.searchHint"));
+    ui::addLeadingIcon(search_, QStringLiteral("search"), i18n::tr("email.searchHint"));
+    connect(search_, &QLineEdit::textEdited, this, [this] { searchDebounce_.start(); });
+    top->addWidget(search_, 1);
+    filter_ = email_ui::iconButton(QStringLiteral("emailAccountFilter"), QStringLiteral("filter_list"),
+                                   i18n::tr("email.account"));
+    filter_->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(filter_);
+    menu->setObjectName(QStringLiteral("emailAccountMenu"));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        auto *group = new QActionGroup(menu);
+        const auto add = [&](const QString &text, qint64 value) {
+            QAction *action = menu->addAction(menuText(text, menu->fontMetrics()));
+            action->setCheckable(true);
+            action->setChecked(accountFilter_ && *accountFilter_ == value);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this, [this, value] {
+                setAccountFilter(value == kAllAccounts ? std::nullopt : std::optional<qint64>(value));
+            });
+        };
+        add(i18n::tr("email.allAccounts"), kAllAccounts);
+        for (const EmailAccount &account : accounts_)
+            add(compose_sheet::accountTitle(account), account.id);
+    });
+    filter_->setMenu(menu);
+    top->addWidget(filter_);
+    column->addLayout(top);
+
+    listStack_ = new QStackedWidget;
+    auto *tilesBox = new QWidget;
+    tiles_ = new QVBoxLayout(tilesBox);
+    tiles_->setContentsMargins(0, 0, 0, 0);
+    tiles_->setSpacing(0);
+    tiles_->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("emailThreadList"));
+    scroll->setWidget(tilesBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // More tiles as the list nears its end, and when it has room for more.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EmailScreen::addTilesIfNeeded);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EmailScreen::addTilesIfNeeded);
+    threadList_ = scroll;
+    listStack_->insertWidget(tilesPage, scroll);
+    auto *empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addSpacing(120);
+    QLabel *none = mutedLabel(i18n::tr("email.noThreads"), 13.5);
+    none->setObjectName(QStringLiteral("emailNoThreads"));
+    none->setAlignment(Qt::AlignHCenter);
+    emptyColumn->addWidget(none);
+    emptyColumn->addStretch(1);
+    listStack_->insertWidget(emptyPage, empty);
+    column->addWidget(listStack_, 1);
+    return listPane_;
+}
+
+QWidget *EmailScreen::buildEmptyDetail()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("emailEmptyDetail"));
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(iconLabel(QStringLiteral("mail"), T::muted, 44), 0, Qt::AlignHCenter);
+    QLabel *title = plainLabel(i18n::tr("email.selectThread"), 16, QFont::DemiBold);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    QLabel *hint = mutedLabel(i18n::tr("email.selectThreadHint"), 13);
+    hint->setAlignment(Qt::AlignHCenter);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return box;
+}
+
+// ---- Presenting ------------------------------------------------------------------------------
+
+void EmailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    presentLayout();
+}
+
+void EmailScreen::present()
+{
+    const bool showsList = !loading_ && !error_;
+    // The body may replace the search box while a search runs; the typing goes on afterwards.
+    if (!showsList && search_->hasFocus())
+        searchHadFocus_ = true;
+    stack_->present(loading_, error_);
+    if (showsList && searchHadFocus_) {
+        searchHadFocus_ = false;
+        search_->setFocus();
+    }
+}
+
+void EmailScreen::presentStats()
+{
+    if (statsRow_) {
+        statsRow_->hide();
+        statsRow_->deleteLater();
+        statsRow_ = nullptr;
+    }
+    if (stats_.empty())
+        return;
+    statsRow_ = new StatCardsRow(statCards(stats_));
+    statsRow_->setObjectName(QStringLiteral("emailStats"));
+    statsSlot_->addWidget(statsRow_);
+}
+
+void EmailScreen::presentThreads()
+{
+    clearLayout(tiles_, 1);
+    listStack_->setCurrentIndex(threads_.isEmpty() ? emptyPage : tilesPage);
+    addTiles(kTileBatch);
+}
+
+// Tiles are made a batch at a time, so a long list costs only what is seen.
+void EmailScreen::addTiles(int count)
+{
+    const bool wide = isWide();
+    const int from = tiles_->count() - 1;
+    const int to = int(qMin<qsizetype>(threads_.size(), from + count));
+    for (int i = from; i < to; ++i) {
+        const EmailThread &thread = threads_.at(i);
+        auto *tile = new ThreadTile(thread, wide && selectedId_ == thread.threadId, !accountFilter_);
+        connect(tile, &ThreadTile::clicked, this, [this, thread] { openThread(thread); });
+        tiles_->insertWidget(tiles_->count() - 1, tile);
+    }
+}
+
+void EmailScreen::addTilesIfNeeded()
+{
+    const QScrollBar *bar = threadList_->verticalScrollBar();
+    if (tiles_->count() - 1 < threads_.size() && bar->value() >= bar->maximum() - threadList_->height() / 2)
+        addTiles(kTileBatch);
+}
+
+void EmailScreen::presentFilter()
+{
+    filter_->setVisible(!accounts_.isEmpty());
+    filter_->setIcon(icons::filterIcon(accountFilter_ ? 1 : 0, accountFilter_ ? T::accent : T::muted, T::accent));
+}
+
+void EmailScreen::presentDetail()
+{
+    const std::optional<EmailThread> thread = isWide() ? selectedThread() : std::nullopt;
+    if (view_ && (!thread || view_->thread().threadId != thread->threadId)) {
+        view_->hide();
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    emptyDetail_->setVisible(!thread);
+    if (!thread)
+        return;
+    if (view_) {
+        view_->setThread(*thread, senders());
+        return;
+    }
+    view_ = new ThreadView(*thread, senders(), [this] { refreshAll(); }, detail_);
+    detail_->layout()->addWidget(view_);
+}
+
+void EmailScreen::presentLayout()
+{
+    const bool wide = isWide();
+    if (wide_ == wide)
+        return;
+    wide_ = wide;
+    listPane_->setMinimumWidth(wide ? kListWidth : 0);
+    listPane_->setMaximumWidth(wide ? kListWidth : QWIDGETSIZE_MAX);
+    divider_->setVisible(wide);
+    detail_->setVisible(wide);
+    presentThreads();
+    presentDetail();
+}
+
+void registerEmailScreens()
+{
+    app_nav::registerPage(QStringLiteral("email-inbox"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new EmailScreen(parent); });
+}

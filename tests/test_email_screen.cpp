@@ -1,0 +1,445 @@
+// The e-mail inbox: its start (three loads and the live stream), the debounce
+// of live events and of the search, the mailbox filter and the tiles it
+// changes, the tile texts, the two layouts and the thread page, compose
+// without a sending mailbox, and overlapping loads.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/email/compose_sheet.h"
+#include "screens/email/email_screen.h"
+#include "screens/email/thread_tile.h"
+#include "screens/email/thread_view.h"
+#include "ui/elided_label.h"
+#include "ui/hover_feedback.h"
+#include "ui/initials_avatar.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kThreads = u"/api/v1/email/threads"_s;
+const QString kStats = u"/api/v1/email/stats"_s;
+const QString kAccounts = u"/api/v1/email-accounts"_s;
+const QString kStream = u"/api/v1/email/stream"_s;
+
+const QByteArray kAccountRows = R"([
+    {"id": 1, "account_label": "Sales", "email_address": "sales@sevan.am", "smtp_host": "smtp.sevan.am", "is_active": true},
+    {"id": 2, "account_label": "", "email_address": "info@sevan.am", "smtp_host": null, "is_active": false}])";
+
+const QByteArray kThreadRows = R"([
+    {"thread_id": "<t1@hotel.am>", "email_account_id": 1, "account_label": "Sales", "account_email": "sales@sevan.am",
+     "subject": "Quote for oak tables", "last_from_name": "Narine Avetisyan", "last_from_address": "n@hotel.am",
+     "last_message_at": "2026-12-15T09:00:00Z", "unread_count": 2, "preview": "Could you lower the price?"},
+    {"thread_id": "<t2@shop.am>", "email_account_id": 2, "account_label": null, "account_email": "info@sevan.am",
+     "subject": "Fabric catalogue", "last_from_address": "news@shop.am", "unread_count": 0, "preview": "See it"}])";
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+Json threadOf(const QByteArray &object) { return test::arrayOf({test::j(object)}); }
+
+} // namespace
+
+class TestEmailScreen : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    EmailScreen *screen_ = nullptr;
+
+    // The three loads and the stream; the thread list unless a test scripts its own.
+    void routes(std::optional<Json> threads = test::j(kThreadRows), const Json &accounts = test::j(kAccountRows))
+    {
+        if (threads)
+            server->onJson(GET, kThreads, test::envelope(*threads));
+        server->onJson(GET, kAccounts, test::envelope(accounts));
+        server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "unread": 3, "inbound": 8, "outbound": 4})")));
+        server->onStream(GET, kStream);
+    }
+
+    // The inbox, shown and settled: its first loads answered and its stream open.
+    void open(EmailTimings timings = {})
+    {
+        screen_ = place(new EmailScreen(window.get(), timings));
+        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_VERIFY(!screen_->accounts().isEmpty() || requests(GET, kAccounts).size() == 1);
+        QTRY_COMPARE(requests(GET, kStats).size(), 1);
+        QVERIFY(server->waitForStreams(1));
+    }
+
+    int count(const QString &path) const { return int(requests(GET, path).size()); }
+
+    QList<ThreadTile *> tiles() const { return shownAll<ThreadTile>(u"emailThreadTile"_s); }
+
+    QStringList tileTexts(const char *name) const
+    {
+        QStringList out;
+        for (ThreadTile *tile : tiles()) {
+            auto *line = tile->findChild<QWidget *>(QString::fromLatin1(name));
+            out << (!line || !line->isVisibleTo(tile) ? QString()
+                    : qobject_cast<QLabel *>(line) ? qobject_cast<QLabel *>(line)->text()
+                                                   : static_cast<ElidedLabel *>(line)->text());
+        }
+        return out;
+    }
+
+    QMenu *filterMenu() const
+    {
+        auto *button = shown<QToolButton>(u"emailAccountFilter"_s);
+        if (!button)
+            return nullptr;
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        return button->menu();
+    }
+
+    void choose(QMenu *menu, const QString &entry)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                action->trigger();
+                menu->hide();
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no menu entry "_s + entry));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(signIn(u"staff"_s, {u"email.view"_s}));
+        QVERIFY(showWindow(QSize(1200, 800)));
+    }
+
+    void cleanup()
+    {
+        screen_ = nullptr;
+        endClient();
+    }
+
+    void startLoadsListsAndOpensTheStream()
+    {
+        routes();
+        open();
+        QCOMPARE(count(kThreads), 1);
+        QCOMPARE(count(kAccounts), 1);
+        QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"search"_s));
+        QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
+        QCOMPARE(server->streams().first()->request().header(u"accept"_s), u"text/event-stream"_s);
+        QTRY_COMPARE(tiles().size(), 2);
+        QCOMPARE(screen_->stats()["unread"], Json(3));
+        // Only the mailbox that is active and has an outgoing server sends.
+        QCOMPARE(screen_->senders().size(), 1);
+        QCOMPARE(screen_->senders().first().id, qint64(1));
+    }
+
+    void liveEventsReloadListAndCountersOncePaused()
+    {
+        routes();
+        open();
+        test::EventStream *stream = server->streams().first();
+        stream->sendEvent(u"new_message"_s, "{}");
+        test::spin(300);
+        stream->sendEvent(u"email_processed"_s, "{}");
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        // 600 ms after the first event nothing has come: the second one restarted the wait.
+        test::spin(420);
+        QCOMPARE(count(kThreads), 1);
+        QTRY_COMPARE(count(kThreads), 2);
+        QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
+        QTRY_COMPARE(count(kStats), 2);
+        test::spin(700);
+        QCOMPARE(count(kThreads), 2);
+        QCOMPARE(count(kStats), 2);
+        QCOMPARE(count(kAccounts), 1);
+    }
+
+    void otherLiveEventsChangeNothing()
+    {
+        routes();
+        open({.search = std::chrono::milliseconds(400), .live = std::chrono::milliseconds(100)});
+        server->streams().first()->sendEvent(u"message"_s, "{}");
+        server->streams().first()->sendEvent(QString(), "{}");
+        test::spin(500);
+        QCOMPARE(count(kThreads), 1);
+        QCOMPARE(count(kStats), 1);
+    }
+
+    void searchSendsTrimmedTextAfterThePause()
+    {
+        routes();
+        open();
+        auto *search = shown<QLineEdit>(u"emailSearch"_s);
+        QTest::keyClicks(search, u"  oak "_s);
+        QElapsedTimer sinceLastKey;
+        sinceLastKey.start();
+        QTRY_COMPARE(count(kThreads), 2);
+        QVERIFY2(sinceLastKey.elapsed() >= 350, qPrintable(QString::number(sinceLastKey.elapsed())));
+        QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"search"_s), u"oak"_s);
+        test::spin(500);
+        QCOMPARE(count(kThreads), 2);
+        QCOMPARE(count(kStats), 1);
+    }
+
+    void filterMenuChoosesAMailboxAndLeavesTheCounters()
+    {
+        routes();
+        open();
+        QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{u"Sales"_s, u"info@sevan.am"_s}));
+        QMenu *menu = filterMenu();
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+            QVERIFY2(!action->isChecked(), "no entry is marked without a filter");
+        }
+        QCOMPARE(entries, (QStringList{text("email.allAccounts"), u"Sales (sales@sevan.am)"_s, u"info@sevan.am"_s}));
+        choose(menu, u"info@sevan.am"_s);
+        QTRY_COMPARE(count(kThreads), 2);
+        QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"account_id"_s), u"2"_s);
+        QCOMPARE(screen_->accountFilter(), std::optional<qint64>(2));
+        QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{QString(), QString()}));
+
+        menu = filterMenu();
+        QVERIFY(menu->actions().at(2)->isChecked());
+        choose(menu, text("email.allAccounts"));
+        QTRY_COMPARE(count(kThreads), 3);
+        QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
+        QCOMPARE(screen_->accountFilter(), std::nullopt);
+        QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{u"Sales"_s, u"info@sevan.am"_s}));
+        test::spin(100);
+        QCOMPARE(count(kStats), 1);
+    }
+
+    void withoutAccountsNoFilterAndNoCompose()
+    {
+        routes(test::j(kThreadRows), Json::array());
+        open();
+        QVERIFY(!shown<QToolButton>(u"emailAccountFilter"_s));
+        QTest::mouseClick(shown<QToolButton>(u"emailCompose"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), text("email.noAccounts"));
+        QVERIFY(!route());
+    }
+
+    void sentComposeReloadsListAndCounters()
+    {
+        routes();
+        server->onJson(POST, u"/api/v1/email/send"_s, test::envelope(nullptr));
+        open();
+        QTest::mouseClick(shown<QToolButton>(u"emailCompose"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<ComposeSheet>(u"emailCompose"_s));
+        // Only the mailbox that can send is offered.
+        QCOMPARE(inRoute<QComboBox>(u"emailComposeAccount"_s)->count(), 1);
+        QTest::keyClicks(inRoute<QLineEdit>(u"emailComposeTo"_s), u"ann@x.am"_s);
+        QTest::keyClicks(inRoute<QLineEdit>(u"emailComposeSubject"_s), u"Hello"_s);
+        QTest::mouseClick(inRoute<QPushButton>(u"emailComposeSend"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(count(kThreads), 2);
+        QTRY_COMPARE(count(kStats), 2);
+        QCOMPARE(count(kAccounts), 1);
+    }
+
+    void cleanPreviewDropsAddressesAndBlanks_data()
+    {
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("bracketed and bare") << u"Hi [https://a.b/x] there https://c.d\n\nBye"_s << u"Hi there Bye"_s;
+        QTest::newRow("bracket with blanks") << u"See [ http://x.am/a b ] now"_s << u"See now"_s;
+        QTest::newRow("only addresses") << u"https://a.am [http://b.am]"_s << QString();
+        QTest::newRow("scheme in capitals stays") << u"HTTPS://A.AM x"_s << u"HTTPS://A.AM x"_s;
+        QTest::newRow("brackets without address") << u"[note] ok"_s << u"[note] ok"_s;
+    }
+
+    void cleanPreviewDropsAddressesAndBlanks()
+    {
+        QFETCH(QString, preview);
+        QFETCH(QString, cleaned);
+        QCOMPARE(email_screen::cleanPreview(preview), cleaned);
+    }
+
+    void tileFallbacks_data()
+    {
+        QTest::addColumn<QByteArray>("thread");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("nothing known") << QByteArray(R"({"thread_id": "a", "subject": ""})") << u"—"_s << u"?"_s
+                                       << u"?"_s << QString();
+        QTest::newRow("preview of addresses only")
+            << QByteArray("{\"thread_id\": \"b\", \"subject\": \"Hi\", \"last_from_address\": \"ann@x.am\", "
+                          "\"preview\": \"https://x.am\", \"unread_count\": 3}")
+            << u"Hi"_s << u"ann@x.am"_s << u"A"_s << u"3"_s;
+        QTest::newRow("name before address")
+            << QByteArray(R"({"thread_id": "c", "subject": "Hi", "last_from_name": "tigran Mets", "last_from_address": "t@x.am", "preview": "Hello <b>there</b>"})")
+            << u"Hi"_s << u"tigran Mets — Hello <b>there</b>"_s << u"T"_s << QString();
+    }
+
+    void tileFallbacks()
+    {
+        QFETCH(QByteArray, thread);
+        QFETCH(QString, subject);
+        QFETCH(QString, preview);
+        QFETCH(QString, letter);
+        QFETCH(QString, unread);
+        routes(test::arrayOf({test::j(thread)}));
+        open();
+        QTRY_COMPARE(tiles().size(), 1);
+        QCOMPARE(tileTexts("emailTileSubject"), QStringList{subject});
+        QCOMPARE(tileTexts("emailTilePreview"), QStringList{preview});
+        QCOMPARE(tiles().first()->findChild<InitialsAvatar *>()->shownInitials(), letter);
+        QCOMPARE(tileTexts("emailTileUnread"), QStringList{unread});
+    }
+
+    void longListGrowsAsItScrolls()
+    {
+        QList<Json> rows;
+        for (int i = 0; i < 70; ++i)
+            rows << Json{{"thread_id", QString::number(i)}, {"subject", QStringLiteral("Thread %1").arg(i)}};
+        routes(test::arrayOf(rows));
+        open();
+        QTRY_COMPARE(tiles().size(), 30);
+        auto *list = shown<QScrollArea>(u"emailThreadList"_s);
+        for (const int expected : {60, 70}) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QTRY_COMPARE(tiles().size(), expected);
+        }
+        QCOMPARE(tileTexts("emailTileSubject").last(), u"Thread 69"_s);
+    }
+
+    void emptyListStillSearches()
+    {
+        routes(Json::array());
+        open();
+        QVERIFY(shown<QLabel>(u"emailNoThreads"_s));
+        QCOMPARE(shown<QLabel>(u"emailNoThreads"_s)->text(), text("email.noThreads"));
+        QVERIFY(shown<QLineEdit>(u"emailSearch"_s));
+    }
+
+    void layoutFollowsTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("919") << 919 << false;
+        QTest::newRow("920") << 920 << true;
+    }
+
+    void layoutFollowsTheWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        window->resize(width, 800);
+        routes();
+        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        open();
+        QCOMPARE(screen_->isWide(), wide);
+        QCOMPARE(bool(shown(u"emailEmptyDetail"_s)), wide);
+        QTRY_COMPARE(tiles().size(), 2);
+        HoverFeedback::of(tiles().first())->click();
+        if (wide) {
+            QTRY_VERIFY(screen_->threadView());
+            QCOMPARE(screen_->selectedId(), std::optional<QString>(u"<t1@hotel.am>"_s));
+            QTRY_VERIFY(!tiles().isEmpty() && tiles().first()->isSelected());
+            QVERIFY(!route());
+        } else {
+            QTRY_VERIFY(route());
+            QVERIFY(route()->findChild<ThreadScreen *>());
+            QVERIFY(!screen_->threadView());
+            QVERIFY(!tiles().first()->isSelected());
+        }
+        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
+    }
+
+    void closedThreadPageReloadsListAndCountersOnce()
+    {
+        window->resize(700, 800);
+        routes();
+        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        open();
+        QTRY_COMPARE(tiles().size(), 2);
+        HoverFeedback::of(tiles().first())->click();
+        QTRY_VERIFY(route());
+        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
+        test::spin(100);
+        // Inside the page the thread tells nobody of its loads.
+        QCOMPARE(count(kThreads), 1);
+        QTest::mouseClick(route()->findChild<QToolButton *>(u"pageBack"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+        QTRY_COMPARE(count(kThreads), 2);
+        QTRY_COMPARE(count(kStats), 2);
+        test::spin(200);
+        QCOMPARE(count(kThreads), 2);
+        QCOMPARE(count(kStats), 2);
+    }
+
+    void selectedThreadViewSurvivesReloads()
+    {
+        routes();
+        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        open();
+        QTRY_COMPARE(tiles().size(), 2);
+        HoverFeedback::of(tiles().first())->click();
+        QTRY_VERIFY(screen_->threadView());
+        ThreadView *view = screen_->threadView();
+        // The view's load reports a change: the inbox reloads, and keeps the same view.
+        QTRY_COMPARE(count(kThreads), 2);
+        QTRY_VERIFY(!screen_->isLoading());
+        test::spin(100);
+        QCOMPARE(screen_->threadView(), view);
+        QCOMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
+    }
+
+    void onlyTheNewestThreadLoadIsApplied()
+    {
+        // The search for "x" answers late; the one for "xy" asked for meanwhile has the say.
+        server->respond(GET, kThreads, [](const test::RecordedRequest &r) {
+            const QString search = r.queryValue(u"search"_s);
+            const char *id = search.isEmpty() ? "first" : search == u"x" ? "stale" : "newest";
+            const Json rows = test::arrayOf({Json{{"thread_id", id}, {"subject", id}}});
+            return test::ScriptedReply::json(test::envelope(rows)).delayed(search == u"x" ? 600 : 0);
+        });
+        routes(std::nullopt);
+        open({.search = std::chrono::milliseconds(20), .live = std::chrono::milliseconds(600)});
+        auto *search = shown<QLineEdit>(u"emailSearch"_s);
+        QTest::keyClicks(search, u"x"_s);
+        QTRY_COMPARE(count(kThreads), 2);
+        QTest::keyClicks(search, u"y"_s);
+        QTRY_COMPARE(count(kThreads), 3);
+        QTRY_COMPARE(screen_->threads().first().threadId, u"newest"_s);
+        test::spin(800);
+        QCOMPARE(count(kThreads), 3);
+        QCOMPARE(screen_->threads().first().threadId, u"newest"_s);
+        QCOMPARE(tileTexts("emailTileSubject"), QStringList{u"newest"_s});
+    }
+
+    void failedLoadShowsRetry()
+    {
+        server->onJson(GET, kThreads, test::failure("Mail server is down"), 503);
+        routes(std::nullopt);
+        open();
+        QTRY_COMPARE(shown<QLabel>(u"emailErrorText"_s) ? shown<QLabel>(u"emailErrorText"_s)->text() : QString(),
+                     u"Mail server is down"_s);
+        server->onJson(GET, kThreads, test::envelope(test::j(kThreadRows)));
+        QTest::mouseClick(shown<QPushButton>(u"emailRetry"_s), Qt::LeftButton);
+        QTRY_COMPARE(tiles().size(), 2);
+    }
+};
+
+KELO_TEST_MAIN(TestEmailScreen)
+#include "test_email_screen.moc"
