@@ -142,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
         QCOMPARE(server->streams().first()->request().header(u"accept"_s), u"text/event-stream"_s);
         QTRY_COMPARE(tiles().size(), 2);
+        QTRY_VERIFY(screen_->stats().contains("unread"));
         QCOMPARE(screen_->stats()["unread"], Json(3));
         // Only the mailbox that is active and has an outgoing server sends.
         QCOMPARE(screen_->senders().size(), 1);
@@ -315,10 +316,14 @@ private Q_SLOTS:
         routes(test::arrayOf(rows));
         open();
         QTRY_COMPARE(tiles().size(), 30);
-        auto *list = shown<QScrollArea>(u"emailThreadList"_s);
+        QScrollBar *bar = shown<QScrollArea>(u"emailThreadList"_s)->verticalScrollBar();
+        // Scrolling to the end only counts once the layout has made room for the tiles added last.
+        QTRY_VERIFY(bar->maximum() > 0);
         for (const int expected : {60, 70}) {
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            const int before = bar->maximum();
+            bar->setValue(before);
             QTRY_COMPARE(tiles().size(), expected);
+            QTRY_VERIFY(bar->maximum() > before);
         }
         QCOMPARE(tileTexts("emailTileSubject").last(), u"Thread 69"_s);
     }
