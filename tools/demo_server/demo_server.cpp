@@ -8,6 +8,7 @@
 
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QWebSocket>
 
 namespace {
 
@@ -252,6 +253,14 @@ DemoCollection *DemoServer::findCollection(const QString &path) const
             return c.get();
     }
     return nullptr;
+}
+
+void DemoServer::acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>)> take)
+{
+    QObject::connect(&http_, &QAbstractHttpServer::newWebSocketConnection, [this, take] {
+        while (http_.hasPendingWebSocketConnections())
+            take(http_.nextPendingWebSocketConnection());
+    });
 }
 
 quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }

@@ -16,6 +16,7 @@
 class DemoCollection;
 enum class DemoVerb;
 class QTcpSocket;
+class QWebSocket;
 
 // One request as the routes see it.
 struct DemoRequest {
@@ -93,6 +94,10 @@ public:
     DemoReply answer(DemoRequest request);
 
     DemoData &data() { return data_; }
+
+    // Takes over every WebSocket upgrade (whatever its path); without a taker
+    // the upgrade is refused.
+    void acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>)> take);
 
 private:
     struct Route {
