@@ -257,6 +257,9 @@ DemoCollection *DemoServer::findCollection(const QString &path) const
 
 void DemoServer::acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>)> take)
 {
+    // The HTTP server hands an upgrade over only when a route says it handled
+    // the request; this one writes nothing, so the WebSocket handshake follows.
+    http_.route(QStringLiteral("/socket.io/"), [](const QHttpServerRequest &, QHttpServerResponder &&) {});
     QObject::connect(&http_, &QAbstractHttpServer::newWebSocketConnection, [this, take] {
         while (http_.hasPendingWebSocketConnections())
             take(http_.nextPendingWebSocketConnection());

@@ -42,14 +42,15 @@ struct Conversation {
     QList<qint64> muted, pinned;
 };
 
-class TeamChat
+// Kept alive by the routes it serves, so it lasts as long as its server.
+class TeamChat : public std::enable_shared_from_this<TeamChat>
 {
 public:
     explicit TeamChat(DemoServer &server);
+    void serve(DemoServer &server);
 
 private:
     void seed();
-    void serve(DemoServer &server);
 
     const DemoUser *user(qint64 id) const;
     Conversation *conversation(qint64 id, qint64 member);
@@ -77,16 +78,18 @@ private:
     int answers_ = 0;
 };
 
+// A picture for a file name: bands in colours taken from the name (the demo
+// keeps no uploaded bytes, and a console server draws no text).
 QByteArray pictureBytes(const QString &name)
 {
     QImage image(440, 320, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(0x1E3A5F));
+    const size_t seed = qHash(name);
     QPainter p(&image);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(28);
-    p.setFont(font);
-    p.drawText(image.rect(), Qt::AlignCenter, name);
+    for (int band = 0; band < 4; ++band)
+        p.fillRect(0, band * 80, 440, 80, QColor::fromHsv(int((seed >> (band * 4)) % 360), 120, 200 - band * 25));
+    p.setBrush(QColor(255, 255, 255, 90));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(300, 120), 70, 70);
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -119,7 +122,6 @@ TeamChat::TeamChat(DemoServer &server)
     presence_ = {{1, QStringLiteral("online")}, {2, QStringLiteral("online")}, {3, QStringLiteral("away")},
                  {4, QStringLiteral("offline")}};
     seed();
-    serve(server);
 }
 
 const DemoUser *TeamChat::user(qint64 id) const
@@ -386,8 +388,10 @@ void TeamChat::onClientEvent(qint64 userId, const QString &name, const Json &dat
 
 void TeamChat::serve(DemoServer &server)
 {
-    const auto route = [&server](const char *method, const QString &pattern, DemoServer::Handler handler) {
-        server.route(QString::fromLatin1(method), kRoot + pattern, std::move(handler), false, true);
+    const auto route = [&server, keep = shared_from_this()](const char *method, const QString &pattern,
+                                                           DemoServer::Handler handler) {
+        server.route(QString::fromLatin1(method), kRoot + pattern,
+                     [keep, handler](const DemoRequest &r) { return handler(r); }, false, true);
     };
     const auto notFound = [] { return DemoReply::fail(404, QStringLiteral("Conversation not found")); };
 
@@ -636,7 +640,5 @@ void TeamChat::serve(DemoServer &server)
 
 void registerTeamChatRoutes(DemoServer &server)
 {
-    // Lives as long as the server's routes, which is the whole run.
-    static std::unique_ptr<TeamChat> chat;
-    chat = std::make_unique<TeamChat>(server);
+    std::make_shared<TeamChat>(server)->serve(server);
 }

@@ -261,8 +261,12 @@ MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view,
     setObjectName(QStringLiteral("teamChatBubble"));
     setProperty("own", view.own);
     setMaximumWidth(kBubbleWidth);
-    setStyleSheet(QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }")
-                      .arg(theme::css(view.own ? T::accentDark : T::cardHover)));
+    // Own messages sit on the dark accent: their texts in white.
+    setStyleSheet(view.own ? QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }"
+                                            "QFrame#teamChatBubble QLabel { color: white; }")
+                                 .arg(theme::css(T::accentDark))
+                           : QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }")
+                                 .arg(theme::css(T::cardHover)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
@@ -288,6 +292,11 @@ MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view,
     if (!view.body.isEmpty()) {
         QLabel *body = wrappedLabel(view.body, 13.5);
         body->setObjectName(QStringLiteral("teamChatBody"));
+        // A short text keeps one line; a long one wraps at the bubble's width.
+        int widest = 0;
+        for (const QString &line : view.body.split(u'\n'))
+            widest = std::max(widest, body->fontMetrics().horizontalAdvance(line));
+        body->setMinimumWidth(std::min(widest + 2, kBubbleWidth - 24));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (view.deleted) {
             QFont italic = body->font();

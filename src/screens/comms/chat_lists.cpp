@@ -4,6 +4,7 @@
 #include "models/readers.h"
 #include "screens/comms/comms_screens.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
 #include "ui/initials_avatar.h"
@@ -47,12 +48,24 @@ QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWi
     return row;
 }
 
+// One line of a row, cut with an ellipsis when the panel is narrow.
+ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixels, QFont::Weight weight, bool muted)
+{
+    auto *line = new ElidedLabel(text);
+    line->setObjectName(objectName);
+    line->setFont(theme::font(pixels, weight));
+    if (muted)
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
+    return line;
+}
+
 QWidget *withBadge(QWidget *avatar, qint64 unread)
 {
     if (unread <= 0)
         return avatar;
     auto *box = new QWidget;
-    box->setFixedSize(avatar->sizeHint() + QSize(6, 4));
+    const QSize size = avatar->minimumSize().isEmpty() ? avatar->sizeHint() : avatar->minimumSize();
+    box->setFixedSize(size + QSize(6, 4));
     avatar->setParent(box);
     avatar->move(0, 4);
     QLabel *badge = plainLabel(QString::number(unread), 10, QFont::Bold);
@@ -162,16 +175,13 @@ void ConversationList::present(const QList<Json> &conversations, std::optional<q
         auto *titleRow = new QHBoxLayout(titleBox);
         titleRow->setContentsMargins(0, 0, 0, 0);
         titleRow->setSpacing(4);
-        QLabel *title = plainLabel(name, 13.5, QFont::DemiBold);
-        title->setObjectName(QStringLiteral("teamChatConversationName"));
-        titleRow->addWidget(title);
+        titleRow->addWidget(rowLine(QStringLiteral("teamChatConversationName"), name, 13.5, QFont::DemiBold, false), 1);
         if (asBool(member(conversation, "is_pinned")))
             titleRow->addWidget(new Glyph(QStringLiteral("push_pin"), 12, &T::muted));
         if (asBool(member(conversation, "is_muted")))
             titleRow->addWidget(new Glyph(QStringLiteral("notifications_off"), 12, &T::muted));
-        titleRow->addStretch(1);
-        QLabel *preview = mutedLabel(textAt(conversation, "last_message_preview"), 12);
-        preview->setObjectName(QStringLiteral("teamChatPreview"));
+        QWidget *preview = rowLine(QStringLiteral("teamChatPreview"), textAt(conversation, "last_message_preview"), 12,
+                                   QFont::Normal, true);
         QLabel *when = nullptr;
         if (const std::optional<QDateTime> at = asDate(member(conversation, "last_message_at")))
             when = mutedLabel(i18n::fmtShortDate(*at), 11);
@@ -204,10 +214,8 @@ void PeopleList::present(const QList<Json> &users)
         const QString role = textAt(user, "user_role");
         if (!role.isEmpty())
             subtitle += QStringLiteral(" · ") + role;
-        QLabel *title = plainLabel(name, 13.5, QFont::DemiBold);
-        title->setObjectName(QStringLiteral("teamChatPersonName"));
-        QLabel *sub = mutedLabel(subtitle, 12);
-        sub->setObjectName(QStringLiteral("teamChatPersonPresence"));
+        QWidget *title = rowLine(QStringLiteral("teamChatPersonName"), name, 13.5, QFont::DemiBold, false);
+        QWidget *sub = rowLine(QStringLiteral("teamChatPersonPresence"), subtitle, 12, QFont::Normal, true);
         const qint64 id = comms_screens::idOf(user);
         rows.append(listRow(QStringLiteral("teamChatPerson_") + QString::number(id), new PresenceAvatar(user), title,
                             sub, nullptr, name, [this, id] { onStartDm_(id); }));

@@ -224,8 +224,16 @@ QWidget *ChatPane::buildRow(const QList<Json> &messages, int index, qint64 myUse
     column->setSpacing(4);
     if (const std::optional<QDate> day = chat_bubbles::dayAbove(messages, index))
         column->addWidget(daySeparator(*day));
-    column->addWidget(new MessageBubble(messages.at(index), view, actions_.bubble),
-                      0, view.own ? Qt::AlignRight : Qt::AlignLeft);
+    // A stretch on the far side: the bubble keeps the width its words need
+    // (up to its maximum) and the height that width asks for.
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    if (view.own)
+        line->addStretch(1);
+    line->addWidget(new MessageBubble(messages.at(index), view, actions_.bubble));
+    if (!view.own)
+        line->addStretch(1);
+    column->addLayout(line);
     return row;
 }
 

@@ -213,6 +213,9 @@ QCoro::Task<> TeamChatScreen::loadConversations(bool silent)
                     if (idOf(row) == id)
                         selected_ = row;
                 }
+                // What came in while the conversation was open is read already.
+                if (!messages_.isEmpty() && asInt(member(*selected_, "unread_count")) != 0)
+                    utils::detached(markRead(), "team chat read mark");
             }
         }
     } catch (const ApiException &e) {
