@@ -340,7 +340,8 @@ void TeamChat::answerLater(qint64 conversationId, qint64 writer)
         return;
     const DemoUser *who = user(colleague);
     const QList<qint64> members = memberIds(*c);
-    QTimer::singleShot(kTypingAfterMs, [this, conversationId, colleague, who, members] {
+    // The socket is the context: a server that goes first takes its pending answers along.
+    QTimer::singleShot(kTypingAfterMs, &socket_, [this, conversationId, colleague, who, members] {
         presence_[colleague] = QStringLiteral("online");
         Json presence = Json::object();
         presence["user_id"] = colleague;
@@ -353,7 +354,7 @@ void TeamChat::answerLater(qint64 conversationId, qint64 writer)
         typing["is_typing"] = true;
         socket_.emitTo(members, QStringLiteral("typing"), typing);
     });
-    QTimer::singleShot(kAnswerAfterMs, [this, conversationId, colleague, who, members] {
+    QTimer::singleShot(kAnswerAfterMs, &socket_, [this, conversationId, colleague, who, members] {
         Json typing = Json::object();
         typing["conversation_id"] = conversationId;
         typing["user_id"] = colleague;

@@ -262,10 +262,13 @@ void ChatPane::setMessages(const QList<Json> &messages, qint64 myUserId)
     for (const Row &gone : std::as_const(built_))
         gone.widget->deleteLater();
     built_ = kept;
+    if (order == order_)
+        return;   // nothing new: the layout stays as it is
     for (QWidget *widget : order)
         rows_->removeWidget(widget);
     for (int i = 0; i < order.size(); ++i)
         rows_->insertWidget(i, order.at(i));
+    order_ = order;
 }
 
 void ChatPane::present(const ChatPaneState &state)

@@ -91,6 +91,7 @@ private:
     QWidget *list_;
     QVBoxLayout *rows_;
     QHash<qint64, Row> built_;
+    QList<QWidget *> order_;   // the rows in the layout, top to bottom
     QLabel *typing_;
     QWidget *typingLine_;
     QWidget *banner_;

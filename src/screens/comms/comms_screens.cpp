@@ -4,9 +4,11 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/plain_label.h"
+#include "ui/snack_bar.h"
 #include "widgets/entity_list.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace comms_screens {
 
@@ -32,6 +34,18 @@ QCoro::Task<Json> tcDelete(QString path)
 {
     co_return co_await ApiClient::instance().request(QStringLiteral("DELETE"), tcPath(path), {}, std::nullopt,
                                                      true);
+}
+
+QCoro::Task<std::optional<Json>> orNotice(QWidget *context, QCoro::Task<Json> call)
+{
+    QPointer<QWidget> alive(context);
+    try {
+        co_return co_await call;
+    } catch (const ApiException &e) {
+        if (alive)
+            SnackBar::enqueue(alive.data(), e.error);
+    }
+    co_return std::nullopt;
 }
 
 QString contactName(const Json &contact)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +23,10 @@ QCoro::Task<Json> tcGet(QString path, Query query = {});
 QCoro::Task<Json> tcPost(QString path, Json body);
 QCoro::Task<Json> tcPut(QString path, Json body);
 QCoro::Task<Json> tcDelete(QString path);
+
+// Awaits a call of the family: its reply, or none when the server refused it,
+// whose text then shows in a snack bar over `context` (while that is there).
+QCoro::Task<std::optional<Json>> orNotice(QWidget *context, QCoro::Task<Json> call);
 
 // The path of the REST family, for uploads that go to it directly.
 QString tcPath(const QString &path);

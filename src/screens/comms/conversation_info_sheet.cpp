@@ -251,14 +251,9 @@ QCoro::Task<> ConversationInfoSheet::addMember()
     ids.push_back(*picked);
     Json body = Json::object();
     body["user_ids"] = ids;
-    try {
-        co_await comms_screens::tcPost(conversationPath(conversation_) + QStringLiteral("/members"), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
+    auto call = comms_screens::tcPost(conversationPath(conversation_) + QStringLiteral("/members"), body);
+    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
+    if (!self || !done)
         co_return;
     Json &list = conversation_["members"];
     const auto user = std::find_if(users_.cbegin(), users_.cend(),
@@ -285,15 +280,10 @@ QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("chat.removeMember"), options);
     if (!self || !confirmed)
         co_return;
-    try {
-        co_await comms_screens::tcDelete(conversationPath(conversation_) + QStringLiteral("/members/")
-                                         + QString::number(userId));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
+    auto call = comms_screens::tcDelete(conversationPath(conversation_) + QStringLiteral("/members/")
+                                        + QString::number(userId));
+    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
+    if (!self || !done)
         co_return;
     Json &list = conversation_["members"];
     if (list.is_array()) {
@@ -319,14 +309,9 @@ QCoro::Task<> ConversationInfoSheet::leave()
         co_await app_dialog::showAppConfirm(this, i18n::tr("chat.leaveConfirm"), i18n::tr("common.confirm"), options);
     if (!self || !confirmed)
         co_return;
-    try {
-        co_await comms_screens::tcDelete(conversationPath(conversation_));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
+    auto call = comms_screens::tcDelete(conversationPath(conversation_));
+    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
+    if (!self || !done)
         co_return;
     const Callbacks callbacks = callbacks_;
     responsive::maybePop(this);

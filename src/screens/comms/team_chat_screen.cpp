@@ -506,17 +506,14 @@ QCoro::Task<> TeamChatScreen::attachFiles()
         for (const QString &path : paths) {
             if (path.isEmpty())
                 continue;
-            const Json reply = co_await ApiClient::instance().uploadFile(comms_screens::tcPath(QStringLiteral("/upload")),
-                                                                         path, {}, QStringLiteral("files"), true);
+            auto call = ApiClient::instance().uploadFile(comms_screens::tcPath(QStringLiteral("/upload")), path, {},
+                                                         QStringLiteral("files"), true);
+            const bool added = co_await addUpload(std::move(call));
             if (!self)
                 co_return;
-            attachments_ += comms_screens::dataRows(reply);
-            presentPane();
+            if (!added)
+                break;   // what was uploaded before the failure stays
         }
-    } catch (const ApiException &e) {
-        // What was uploaded before the failure stays.
-        if (self)
-            SnackBar::enqueue(this, e.error);
     } catch (...) {
         if (self) {
             uploading_ = false;
@@ -528,6 +525,17 @@ QCoro::Task<> TeamChatScreen::attachFiles()
         co_return;
     uploading_ = false;
     presentPane();
+}
+
+QCoro::Task<bool> TeamChatScreen::addUpload(QCoro::Task<Json> call)
+{
+    QPointer self(this);
+    const std::optional<Json> reply = co_await comms_screens::orNotice(this, std::move(call));
+    if (!self || !reply)
+        co_return false;
+    attachments_ += comms_screens::dataRows(*reply);
+    presentPane();
+    co_return true;
 }
 
 QCoro::Task<> TeamChatScreen::pasteImage()
@@ -552,15 +560,9 @@ QCoro::Task<> TeamChatScreen::pasteImage()
     const QString name = QStringLiteral("screenshot-") + QString::number(QDateTime::currentMSecsSinceEpoch())
                          + QStringLiteral(".png");
     try {
-        const Json reply = co_await ApiClient::instance().uploadBytes(comms_screens::tcPath(QStringLiteral("/upload")),
-                                                                      png, name, QStringLiteral("image/png"), {},
-                                                                      QStringLiteral("files"), true);
-        if (!self)
-            co_return;
-        attachments_ += comms_screens::dataRows(reply);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+        auto call = ApiClient::instance().uploadBytes(comms_screens::tcPath(QStringLiteral("/upload")), png, name,
+                                                      QStringLiteral("image/png"), {}, QStringLiteral("files"), true);
+        co_await addUpload(std::move(call));
     } catch (...) {
         if (self) {
             uploading_ = false;
@@ -618,14 +620,9 @@ QCoro::Task<> TeamChatScreen::deleteMessage(Json message)
                                                                i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
-    try {
-        co_await comms_screens::tcDelete(messagePath(message));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    auto call = comms_screens::tcDelete(messagePath(message));
+    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
+    if (self && done)
         utils::detached(loadMessages(true), "team chat messages");
 }
 
@@ -634,14 +631,9 @@ QCoro::Task<> TeamChatScreen::toggleReaction(Json message, QString emoji)
     QPointer self(this);
     Json body = Json::object();
     body["emoji"] = emoji;
-    try {
-        co_await comms_screens::tcPost(messagePath(message) + QStringLiteral("/react"), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    auto call = comms_screens::tcPost(messagePath(message) + QStringLiteral("/react"), body);
+    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
+    if (self && done)
         utils::detached(loadMessages(true), "team chat messages");
 }
 
@@ -678,22 +670,12 @@ QCoro::Task<> TeamChatScreen::newDm()
 
 QCoro::Task<> TeamChatScreen::startDm(qint64 userId)
 {
-    QPointer self(this);
     Json ids = Json::array();
     ids.push_back(userId);
     Json body = Json::object();
     body["type"] = "dm";
     body["user_ids"] = ids;
-    Json reply;
-    try {
-        reply = co_await comms_screens::tcPost(QStringLiteral("/conversations"), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        co_await openConversation(reply);
+    co_await create(body);
 }
 
 QCoro::Task<> TeamChatScreen::newGroup()
@@ -713,25 +695,20 @@ QCoro::Task<> TeamChatScreen::newGroup()
     body["type"] = "group";
     body["name"] = group->name;
     body["user_ids"] = ids;
-    Json reply;
-    try {
-        reply = co_await comms_screens::tcPost(QStringLiteral("/conversations"), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        co_await openConversation(reply);
+    co_await create(body);
 }
 
-QCoro::Task<> TeamChatScreen::openConversation(Json reply)
+QCoro::Task<> TeamChatScreen::create(Json body)
 {
     QPointer self(this);
+    auto call = comms_screens::tcPost(QStringLiteral("/conversations"), body);
+    const std::optional<Json> reply = co_await comms_screens::orNotice(this, std::move(call));
+    if (!self || !reply)
+        co_return;
     co_await loadConversations(true);
     if (!self)
         co_return;
-    const Json &data = member(reply, "data");
+    const Json &data = member(*reply, "data");
     if (data.is_object()) {
         const qint64 id = idOf(data);
         const auto row = std::find_if(conversations_.cbegin(), conversations_.cend(),

@@ -74,6 +74,8 @@ private:
     QCoro::Task<> send();
     QCoro::Task<> attachFiles();
     QCoro::Task<> pasteImage();
+    // One upload: its files join the waiting ones; false when the server refused it.
+    QCoro::Task<bool> addUpload(QCoro::Task<Json> call);
     QCoro::Task<> shareContacts();
     QCoro::Task<> messageMenu(Json message);
     QCoro::Task<> toggleReaction(Json message, QString emoji);
@@ -81,7 +83,8 @@ private:
     QCoro::Task<> newDm();
     QCoro::Task<> newGroup();
     QCoro::Task<> startDm(qint64 userId);
-    QCoro::Task<> openConversation(Json reply);
+    // Creates a conversation and opens it on the chats tab.
+    QCoro::Task<> create(Json body);
     QCoro::Task<> showInfo();
     QCoro::Task<> download(Json attachment);
 
