@@ -7,7 +7,6 @@
 #include "screens/comms/emoji_palette.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
-#include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"

@@ -12,7 +12,6 @@
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "widgets/dialog_shell.h"
-#include "widgets/entity_list.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -296,7 +295,7 @@ void ChatPane::presentBanner(const ChatPaneState &state)
         bannerText_->setText(textAt(*state.editing, "body"));
     } else if (state.replyTo) {
         bannerIcon_->setPixmap(icons::icon(QStringLiteral("reply"), T::accent).pixmap(16, 16));
-        bannerText_->setText(entity_list::fullName(*state.replyTo, "first_name", "last_name") + QStringLiteral(": ")
+        bannerText_->setText(comms_screens::userName(*state.replyTo) + QStringLiteral(": ")
                              + textAt(*state.replyTo, "body"));
     }
     banner_->setVisible(state.editing || state.replyTo);

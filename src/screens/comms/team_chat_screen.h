@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class SegmentedControl;
 
 // The screen's timers; tests shorten them.
@@ -96,7 +97,7 @@ private:
     void refreshConversationsSoon();
     void silentReload();
 
-    void buildHeader(class QVBoxLayout *column);
+    void buildHeader(QVBoxLayout *column);
     QWidget *buildSidePanel();
     QWidget *buildChatCard();
     void present();
