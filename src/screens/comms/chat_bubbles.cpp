@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "screens/comms/comms_screens.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/icons.h"
@@ -93,8 +94,9 @@ QWidget *shareCard(const Json &share)
     column->setSpacing(2);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    QLabel *title = plainLabel(name, 13, QFont::DemiBold);
+    auto *title = new ElidedLabel(name);
     title->setObjectName(QStringLiteral("teamChatShareName"));
+    title->setFont(theme::font(13, QFont::DemiBold));
     head->addWidget(title, 1);
     const QString type = textAt(share, "snapshot_contact_type");
     if (!type.isEmpty())

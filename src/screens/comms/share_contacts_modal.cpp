@@ -134,6 +134,7 @@ QCoro::Task<std::optional<QList<Json>>> ShareContactsModal::open(QWidget *contex
 {
     responsive::AppModalOptions options;
     options.maxWidth = 560;
+    options.showCloseButton = false;   // its header has one
     const auto build = [initial](QWidget *parent) -> QWidget * { return new ShareContactsModal(initial, parent); };
     const std::optional<Json> picked = co_await responsive::showAppModal<Json>(context, build, options);
     if (!picked || !picked->is_array())
