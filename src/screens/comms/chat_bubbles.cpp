@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "screens/comms/comms_screens.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
@@ -14,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -319,6 +321,10 @@ MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view,
     if (!view.reactions.isEmpty())
         column->addWidget(reactionChips(message_, view.reactions, actions));
     if (!deleted_) {
+        // From the keyboard and to screen readers the bubble is a button that opens its menu.
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(view.own ? view.body : view.senderName + QStringLiteral(": ") + view.body);
+        AccessibleControl::attach(this, AccessibleControl::Role::button, [this] { openMenu(); });
         longPress_ = new QTimer(this);
         longPress_->setSingleShot(true);
         longPress_->setInterval(kLongPressMs);
@@ -336,6 +342,15 @@ void MessageBubble::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     openMenu();
+}
+
+void MessageBubble::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        openMenu();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void MessageBubble::mousePressEvent(QMouseEvent *event)

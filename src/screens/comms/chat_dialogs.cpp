@@ -170,7 +170,7 @@ QCoro::Task<std::optional<QString>> messageMenu(QWidget *context, bool own)
 {
     const auto build = [own](QWidget *parent) -> QWidget * {
         QWidget *box = dialogBox(parent, QStringLiteral("teamChatMessageMenu"), QString());
-        setRouteTitle(box, i18n::tr("chat.reply"));
+        setRouteTitle(box, i18n::tr("common.actions"));   // named for screen readers; it shows no title
         auto *palette = new EmojiPalette;
         QObject::connect(palette, &EmojiPalette::picked, box,
                          [box](const QString &e) { responsive::closeRoute(box, QString(QStringLiteral("react:") + e)); });
