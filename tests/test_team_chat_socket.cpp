@@ -1,6 +1,7 @@
 // The team-chat socket against the real socket.io server (tests/peers).
 
 #include "await.h"
+#include "chat_peer.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -10,7 +11,6 @@
 #include "utils/credential_store.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -19,102 +19,6 @@ namespace {
 
 const QString kToken = QStringLiteral("token-first-0123456789");
 const QString kRenewed = QStringLiteral("token-renewed-0123456789");
-
-// tests/peers/chat_server.js run by node; commands go to its stdin, its reports
-// (one JSON object per line) come back on stdout.
-class ChatPeer
-{
-public:
-    QString start()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readReports(); });
-        process_.setWorkingDirectory(QStringLiteral(KELO_PEERS_DIR));
-        process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js")});
-        if (!process_.waitForStarted(10000))
-            return QStringLiteral("cannot start node (%1): %2").arg(QStringLiteral(KELO_NODE), process_.errorString());
-        if (!waitFor("listening", 1, 15000))
-            return QStringLiteral("the chat server did not start; run `npm ci` in tests/peers");
-        port_ = models::asInt(models::member(reports("listening").constFirst(), "port"));
-        return QString();
-    }
-
-    void stop()
-    {
-        process_.closeWriteChannel();   // the server exits when its stdin ends
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-    }
-
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
-    void accept(const QStringList &tokens)
-    {
-        Json cmd = Json::object();
-        cmd["cmd"] = "accept";
-        cmd["tokens"] = Json::array();
-        for (const QString &token : tokens)
-            cmd["tokens"].push_back(token);
-        send(cmd);
-    }
-
-    // A missing payload sends the event without an argument.
-    void emitEvent(const QString &event, const std::optional<Json> &payload)
-    {
-        Json cmd = Json::object();
-        cmd["cmd"] = "emit";
-        cmd["event"] = event;
-        if (payload)
-            cmd["payload"] = *payload;
-        send(cmd);
-    }
-
-    void drop()
-    {
-        Json cmd = Json::object();
-        cmd["cmd"] = "drop";
-        send(cmd);
-    }
-
-    QList<Json> reports(const char *type) const
-    {
-        QList<Json> matching;
-        for (const Json &report : reports_) {
-            if (models::asString(models::member(report, "type")) == QLatin1String(type))
-                matching.append(report);
-        }
-        return matching;
-    }
-
-    bool waitFor(const char *type, qsizetype count, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (reports(type).size() < count && timer.elapsed() < timeoutMs)
-            test::spin(20);
-        return reports(type).size() >= count;
-    }
-
-    void clearReports() { reports_.clear(); }
-
-private:
-    void send(const Json &cmd) { process_.write(json::dump(cmd) + '\n'); }
-
-    void readReports()
-    {
-        pending_ += process_.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending_.indexOf('\n')) >= 0) {
-            reports_.append(json::parse(pending_.first(end)));
-            pending_.remove(0, end + 1);
-        }
-    }
-
-    QProcess process_;
-    QByteArray pending_;
-    QList<Json> reports_;
-    qint64 port_ = 0;
-};
 
 // A hand-written Engine.IO server on loopback, for frames the real server
 // never sends: it opens every session with `openPacket`, accepts the namespace
@@ -545,7 +449,7 @@ private:
         QTRY_VERIFY(socket().isConnected());
     }
 
-    ChatPeer peer_;
+    test::ChatPeer peer_;
 };
 
 KELO_TEST_MAIN(TestTeamChatSocket)

@@ -1,5 +1,7 @@
 #include "fake_server.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -329,6 +331,18 @@ void FakeServer::onStream(const QString &method, const QString &path, int status
 
 void FakeServer::setFallback(Responder responder) { fallback_ = std::move(responder); }
 
+void FakeServer::tunnel(const QString &pathPrefix, quint16 port) { tunnels_.append({pathPrefix, port}); }
+
+void FakeServer::openTunnel(QTcpSocket *socket, quint16 port, const QByteArray &bytes)
+{
+    auto *peer = new QTcpSocket(socket);   // goes with the client's connection
+    connections_[socket].tunnel = peer;
+    connect(peer, &QTcpSocket::readyRead, socket, [socket, peer] { socket->write(peer->readAll()); });
+    connect(peer, &QTcpSocket::disconnected, socket, &QTcpSocket::disconnectFromHost);
+    peer->connectToHost(QHostAddress::LocalHost, port);
+    peer->write(bytes);   // kept until the connection is up
+}
+
 void FakeServer::clearRoutes()
 {
     routes_.clear();
@@ -384,6 +398,10 @@ void FakeServer::processBuffer(QTcpSocket *socket)
     auto it = connections_.find(socket);
     if (it == connections_.end())
         return;
+    if (it->tunnel) {
+        it->tunnel->write(socket->readAll());
+        return;
+    }
     it->buffer += socket->readAll();
     // One request at a time: the next is read once this one is answered.
     while (!it->busy && !it->streaming && !it->buffer.isEmpty()) {
@@ -395,6 +413,13 @@ void FakeServer::processBuffer(QTcpSocket *socket)
         if (state == Parse::malformed) {
             socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
+            return;
+        }
+        const auto tunnel = std::find_if(tunnels_.cbegin(), tunnels_.cend(),
+                                         [&request](const auto &t) { return request.path.startsWith(t.first); });
+        if (tunnel != tunnels_.cend()) {
+            requests_.append(request);
+            openTunnel(socket, tunnel->second, std::exchange(it->buffer, QByteArray()));
             return;
         }
         it->buffer.remove(0, consumed);

@@ -117,6 +117,10 @@ public:
     void onStream(const QString &method, const QString &path, int status = 200);
     // Answers the requests no route scripts, instead of the 404.
     void setFallback(Responder responder);
+    // Requests whose path starts with `pathPrefix` go on, bytes as they come, to
+    // a server on 127.0.0.1:`port`, and its answer comes back the same way: a
+    // WebSocket upgrade reaches a peer through the origin the client knows.
+    void tunnel(const QString &pathPrefix, quint16 port);
     void clearRoutes();
 
     const QList<RecordedRequest> &requests() const { return requests_; }
@@ -141,6 +145,7 @@ private:
         QByteArray buffer;
         bool busy = false;        // a reply is still pending
         bool streaming = false;   // the connection now belongs to an event stream
+        QPointer<QTcpSocket> tunnel;   // the peer the connection is passed on to
     };
 
     void onNewConnection();
@@ -148,10 +153,12 @@ private:
     void dispatch(QTcpSocket *socket, const RecordedRequest &request);
     void answer(QTcpSocket *socket, const ScriptedReply &reply, const RecordedRequest &request);
     ScriptedReply replyFor(const RecordedRequest &request);
+    void openTunnel(QTcpSocket *socket, quint16 port, const QByteArray &bytes);
 
     QTcpServer *server_;
     QHash<QString, QList<Responder>> routes_;
     Responder fallback_;
+    QList<std::pair<QString, quint16>> tunnels_;
     QHash<QString, int> served_;
     QHash<QTcpSocket *, Connection> connections_;
     QList<RecordedRequest> requests_;

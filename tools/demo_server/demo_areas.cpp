@@ -18,6 +18,7 @@ void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
 void registerReportsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
+void registerTeamChatRoutes(DemoServer &server);
 
 namespace {
 
@@ -31,6 +32,7 @@ const AreaRoutes kAreas[] = {
     registerBulkMessageRoutes,
     registerReportsRoutes,
     registerEmailRoutes,
+    registerTeamChatRoutes,
 };
 
 } // namespace

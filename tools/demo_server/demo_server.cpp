@@ -8,6 +8,7 @@
 
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QWebSocket>
 
 namespace {
 
@@ -263,6 +264,17 @@ DemoCollection *DemoServer::findCollection(const QString &path) const
             return c.get();
     }
     return nullptr;
+}
+
+void DemoServer::acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>)> take)
+{
+    // The HTTP server hands an upgrade over only when a route says it handled
+    // the request; this one writes nothing, so the WebSocket handshake follows.
+    http_.route(QStringLiteral("/socket.io/"), [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    QObject::connect(&http_, &QAbstractHttpServer::newWebSocketConnection, [this, take] {
+        while (http_.hasPendingWebSocketConnections())
+            take(http_.nextPendingWebSocketConnection());
+    });
 }
 
 quint16 DemoServer::listen(quint16 port) { return http_.listen(QHostAddress::LocalHost, port); }

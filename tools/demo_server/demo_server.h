@@ -16,6 +16,7 @@
 class DemoCollection;
 enum class DemoVerb;
 class QTcpSocket;
+class QWebSocket;
 
 // A file part of a multipart request, kept whole (uploads the demo serves back).
 struct DemoFile {
@@ -102,6 +103,10 @@ public:
     DemoReply answer(DemoRequest request);
 
     DemoData &data() { return data_; }
+
+    // Takes over every WebSocket upgrade (whatever its path); without a taker
+    // the upgrade is refused.
+    void acceptWebSockets(std::function<void(std::unique_ptr<QWebSocket>)> take);
 
 private:
     struct Route {

@@ -1,0 +1,368 @@
+#include "screens/comms/chat_bubbles.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/comms_screens.h"
+#include "theme.h"
+#include "ui/accessible_control.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/glyph.h"
+#include "ui/icons.h"
+#include "ui/network_image.h"
+#include "ui/plain_label.h"
+
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace models;
+
+namespace {
+
+constexpr int kBubbleWidth = 420;
+constexpr int kImageWidth = 220;
+constexpr int kImageHeight = 160;
+constexpr int kShareWidth = 300;
+constexpr int kLongPressMs = 500;
+
+QString senderOf(const Json &message) { return comms_screens::userName(message); }
+
+QList<Json> objectsAt(const Json &message, const char *key)
+{
+    QList<Json> out;
+    const Json &list = member(message, key);
+    if (!list.is_array())
+        return out;
+    for (const Json &item : list) {
+        if (item.is_object())
+            out.append(item);
+    }
+    return out;
+}
+
+std::optional<QDate> localDay(const Json &message)
+{
+    const std::optional<QDateTime> at = localTime(asDate(member(message, "created_at")));
+    return at ? std::optional<QDate>(at->date()) : std::nullopt;
+}
+
+QLabel *styled(QLabel *label, const QString &objectName, const QColor &color)
+{
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
+    return label;
+}
+
+QWidget *shareLine(const QString &icon, const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addWidget(new Glyph(icon, 12, &T::muted));
+    QLabel *label = mutedLabel(text, 11.5);
+    label->setObjectName(QStringLiteral("teamChatShareLine"));
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QWidget *shareCard(const Json &share)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("teamChatShareCard"));
+    card->setMaximumWidth(kShareWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#teamChatShareCard { background: %1; border-radius: 10px; }")
+                            .arg(theme::css(theme::withOpacity(T::card, 0.6))));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    const QString name = comms_screens::contactName(share);
+    const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    QLabel *circle = plainLabel(letter, 16, QFont::Bold);
+    circle->setObjectName(QStringLiteral("teamChatShareLetter"));
+    circle->setFixedSize(40, 40);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setStyleSheet(QStringLiteral("color: white; border-radius: 20px; background: qlineargradient(x1:0, "
+                                         "y1:0, x2:1, y2:1, stop:0 #06B6D4, stop:1 #2563EB);"));
+    row->addWidget(circle, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    auto *title = new ElidedLabel(name);
+    title->setObjectName(QStringLiteral("teamChatShareName"));
+    title->setFont(theme::font(13, QFont::DemiBold));
+    head->addWidget(title, 1);
+    const QString type = textAt(share, "snapshot_contact_type");
+    if (!type.isEmpty())
+        head->addWidget(comms_screens::contactTypePill(type));
+    column->addLayout(head);
+    const std::pair<const char *, const char *> lines[] = {
+        {"snapshot_company", "business"}, {"snapshot_phone", "phone"}, {"snapshot_email", "mail"}};
+    for (const auto &[key, icon] : lines) {
+        const QString text = textAt(share, key);
+        if (!text.isEmpty())
+            column->addWidget(shareLine(QString::fromLatin1(icon), text));
+    }
+    row->addLayout(column, 1);
+    return card;
+}
+
+QString attachmentName(const Json &attachment) { return asString(member(attachment, "name"), QStringLiteral("file")); }
+
+QWidget *fileChip(const Json &attachment, const BubbleActions &actions)
+{
+    const QString kind = textAt(attachment, "kind");
+    const QString icon = kind == u"video"   ? QStringLiteral("videocam")
+                         : kind == u"audio" ? QStringLiteral("audiotrack")
+                                            : QStringLiteral("insert_drive_file");
+    const QString name = attachmentName(attachment);
+    auto *chip = new QPushButton(name);
+    chip->setObjectName(QStringLiteral("teamChatAttachment"));
+    chip->setAccessibleName(name);
+    chip->setProperty("variant", QStringLiteral("outlined"));
+    chip->setStyleSheet(QStringLiteral("padding: 6px 10px; font-size: 12px;"));
+    chip->setIcon(icons::icon(icon, &T::text));
+    QObject::connect(chip, &QPushButton::clicked, chip, [attachment, download = actions.download] {
+        if (download)
+            download(attachment);
+    });
+    return chip;
+}
+
+QWidget *attachmentView(const Json &attachment, const BubbleActions &actions)
+{
+    const QString url = textAt(attachment, "url");
+    if (textAt(attachment, "kind") != u"image" || url.isEmpty())
+        return fileChip(attachment, actions);
+    NetworkImageOptions options;
+    options.radius = 8;
+    options.description = attachmentName(attachment);
+    auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(url)), QSize(kImageWidth, kImageHeight),
+                                   options);
+    image->setObjectName(QStringLiteral("teamChatImage"));
+    image->setFixedSize(kImageWidth, kImageHeight);
+    // A picture that cannot be had shows the broken-image mark and its name.
+    auto *fallback = new QWidget;
+    auto *row = new QHBoxLayout(fallback);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->addWidget(new Glyph(QStringLiteral("broken_image"), 20, &T::muted));
+    row->addWidget(mutedLabel(attachmentName(attachment), 12), 1);
+    image->setFallback(fallback);
+    return image;
+}
+
+QWidget *reactionChips(const Json &message, const QList<chat_bubbles::ReactionChip> &chips,
+                       const BubbleActions &actions)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("teamChatReactions"));
+    auto *flow = new FlowLayout(box, 4, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const chat_bubbles::ReactionChip &chip : chips) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("teamChatReaction"));
+        button->setText(chip.emoji + u' ' + QString::number(chip.count));
+        button->setAccessibleName(button->text());
+        button->setProperty("mine", chip.mine);
+        const QColor fill = chip.mine ? theme::withOpacity(T::accent, 0.25) : theme::withOpacity(T::card, 0.5);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 10px; padding: 2px 8px; }")
+                                  .arg(theme::css(fill)));
+        const QString emoji = chip.emoji;
+        QObject::connect(button, &QToolButton::clicked, button, [message, emoji, toggle = actions.toggleReaction] {
+            if (toggle)
+                toggle(message, emoji);
+        });
+        flow->addWidget(button);
+    }
+    return box;
+}
+
+} // namespace
+
+namespace chat_bubbles {
+
+QList<ReactionChip> aggregateReactions(const Json &message, qint64 myUserId)
+{
+    QList<ReactionChip> chips;
+    const Json &list = member(message, "reactions");
+    if (!list.is_array())
+        return chips;
+    for (const Json &reaction : list) {
+        if (!reaction.is_object())
+            continue;
+        const QString emoji = textAt(reaction, "emoji");
+        if (emoji.isEmpty())
+            continue;
+        auto it = std::find_if(chips.begin(), chips.end(), [&emoji](const ReactionChip &c) { return c.emoji == emoji; });
+        if (it == chips.end())
+            it = chips.insert(chips.end(), ReactionChip{emoji, 0, false});
+        ++it->count;
+        it->mine = it->mine || asInt(member(reaction, "user_id")) == myUserId;
+    }
+    return chips;
+}
+
+const Json *findMessage(const QList<Json> &messages, qint64 id)
+{
+    for (const Json &message : messages) {
+        if (asInt(member(message, "id")) == id)
+            return &message;
+    }
+    return nullptr;
+}
+
+std::optional<QDate> dayAbove(const QList<Json> &messages, int index)
+{
+    const std::optional<QDate> day = localDay(messages.at(index));
+    if (!day || index == 0)
+        return day;
+    const std::optional<QDate> before = localDay(messages.at(index - 1));
+    return before == day ? std::nullopt : day;
+}
+
+BubbleView viewOf(const QList<Json> &messages, int index, qint64 myUserId)
+{
+    const Json &message = messages.at(index);
+    BubbleView view;
+    view.own = asInt(member(message, "sender_id")) == myUserId;
+    view.deleted = asBool(member(message, "is_deleted"));
+    if (!view.own && !view.deleted)
+        view.senderName = senderOf(message);
+    const qint64 replyTo = asInt(member(message, "reply_to_id"));
+    if (replyTo >= 1 && !view.deleted) {
+        if (const Json *quoted = findMessage(messages, replyTo))
+            view.quote = Quote{senderOf(*quoted), asString(member(*quoted, "body"), QStringLiteral("…"))};
+    }
+    view.body = view.deleted ? i18n::tr("chat.deletedMessage") : textAt(message, "body");
+    QStringList meta;
+    if (const std::optional<QDateTime> at = asDate(member(message, "created_at")))
+        meta << i18n::fmtShortDateTime(*at);
+    if (!view.deleted) {
+        view.attachments = objectsAt(message, "attachments");
+        view.shares = objectsAt(message, "shares");
+        view.reactions = aggregateReactions(message, myUserId);
+        if (asBool(member(message, "is_edited")))
+            meta << i18n::tr("chat.edited");
+    }
+    view.meta = meta.join(QStringLiteral(" · "));
+    return view;
+}
+
+} // namespace chat_bubbles
+
+MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view, const BubbleActions &actions,
+                             QWidget *parent)
+    : QFrame(parent), message_(std::move(message)), deleted_(view.deleted), menu_(actions.menu)
+{
+    setObjectName(QStringLiteral("teamChatBubble"));
+    setProperty("own", view.own);
+    setMaximumWidth(kBubbleWidth);
+    // Own messages sit on the dark accent: their texts in white.
+    setStyleSheet(view.own ? QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }"
+                                            "QFrame#teamChatBubble QLabel { color: white; }")
+                                 .arg(theme::css(T::accentDark))
+                           : QStringLiteral("QFrame#teamChatBubble { background: %1; border-radius: 12px; }")
+                                 .arg(theme::css(T::cardHover)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
+    if (!view.senderName.isEmpty())
+        column->addWidget(styled(plainLabel(view.senderName, 12, QFont::Bold), QStringLiteral("teamChatSender"),
+                                 QColor::fromRgb(0x7DD3FC)));
+    if (view.quote) {
+        auto *quote = new QFrame;
+        quote->setObjectName(QStringLiteral("teamChatQuote"));
+        quote->setStyleSheet(QStringLiteral("QFrame#teamChatQuote { border-left: 2px solid %1; padding-left: 6px; }")
+                                 .arg(theme::css(T::accent)));
+        auto *quoted = new QVBoxLayout(quote);
+        quoted->setContentsMargins(6, 2, 2, 2);
+        quoted->setSpacing(1);
+        quoted->addWidget(styled(plainLabel(view.quote->name, 10.5, QFont::Bold), QStringLiteral("teamChatQuoteName"),
+                                 T::accent));
+        QLabel *text = wrappedLabel(view.quote->body, 12);
+        text->setObjectName(QStringLiteral("teamChatQuoteBody"));
+        text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+        quoted->addWidget(text);
+        column->addWidget(quote);
+    }
+    if (!view.body.isEmpty()) {
+        QLabel *body = wrappedLabel(view.body, 13.5);
+        body->setObjectName(QStringLiteral("teamChatBody"));
+        // A short text keeps one line; a long one wraps at the bubble's width.
+        int widest = 0;
+        for (const QString &line : view.body.split(u'\n'))
+            widest = std::max(widest, body->fontMetrics().horizontalAdvance(line));
+        body->setMinimumWidth(std::min(widest + 2, kBubbleWidth - 24));
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (view.deleted) {
+            QFont italic = body->font();
+            italic.setItalic(true);
+            body->setFont(italic);
+        }
+        column->addWidget(body);
+    }
+    for (const Json &attachment : view.attachments)
+        column->addWidget(attachmentView(attachment, actions), 0, Qt::AlignLeft);
+    for (const Json &share : view.shares)
+        column->addWidget(shareCard(share));
+    if (!view.meta.isEmpty()) {
+        QLabel *meta = mutedLabel(view.meta, 10.5);
+        meta->setObjectName(QStringLiteral("teamChatMeta"));
+        column->addWidget(meta, 0, view.own ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    if (!view.reactions.isEmpty())
+        column->addWidget(reactionChips(message_, view.reactions, actions));
+    if (!deleted_) {
+        // From the keyboard and to screen readers the bubble is a button that opens its menu.
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(view.own ? view.body : view.senderName + QStringLiteral(": ") + view.body);
+        AccessibleControl::attach(this, AccessibleControl::Role::button, [this] { openMenu(); });
+        longPress_ = new QTimer(this);
+        longPress_->setSingleShot(true);
+        longPress_->setInterval(kLongPressMs);
+        connect(longPress_, &QTimer::timeout, this, &MessageBubble::openMenu);
+    }
+}
+
+void MessageBubble::openMenu()
+{
+    if (!deleted_ && menu_)
+        menu_(message_);
+}
+
+void MessageBubble::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    openMenu();
+}
+
+void MessageBubble::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        openMenu();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void MessageBubble::mousePressEvent(QMouseEvent *event)
+{
+    if (longPress_ && event->button() == Qt::LeftButton)
+        longPress_->start();
+    QFrame::mousePressEvent(event);
+}
+
+void MessageBubble::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (longPress_)
+        longPress_->stop();
+    QFrame::mouseReleaseEvent(event);
+}

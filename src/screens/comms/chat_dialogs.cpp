@@ -1,0 +1,197 @@
+#include "screens/comms/chat_dialogs.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/chat_lists.h"
+#include "screens/comms/comms_screens.h"
+#include "screens/comms/emoji_palette.h"
+#include "theme.h"
+#include "ui/hover_feedback.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/responsive.h"
+#include "widgets/dialog_shell.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kGroupWidth = 420;
+constexpr int kGroupListHeight = 300;
+
+// An option of a simple dialog: an optional leading widget, the text; a click
+// closes the dialog with `value`.
+QWidget *option(QWidget *box, const QString &objectName, QWidget *leading, const QString &text, QVariant value,
+                const QColor &textColor = QColor())
+{
+    auto *row = new QFrame;
+    row->setObjectName(objectName);
+    row->setAccessibleName(text);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 8, 16, 8);
+    line->setSpacing(10);
+    if (leading)
+        line->addWidget(leading);
+    QLabel *label = plainLabel(text, 14);
+    if (textColor.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(textColor)));
+    line->addWidget(label, 1);
+    HoverFeedback *feedback = HoverFeedback::attach(row, 6);
+    QObject::connect(feedback, &HoverFeedback::clicked, row, [box, value] { responsive::closeRoute(box, value); });
+    return row;
+}
+
+QWidget *dialogBox(QWidget *parent, const QString &objectName, const QString &title)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(objectName);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 14, 8, 10);
+    column->setSpacing(2);
+    if (!title.isEmpty()) {
+        QLabel *heading = plainLabel(title, 16, QFont::Bold);
+        heading->setContentsMargins(16, 0, 40, 6);
+        column->addWidget(heading);
+        setRouteTitle(box, title);
+    }
+    return box;
+}
+
+} // namespace
+
+namespace chat_dialogs {
+
+QCoro::Task<std::optional<qint64>> pickUser(QWidget *context, QString title, QList<Json> users, bool withPresence)
+{
+    const auto build = [title, users, withPresence](QWidget *parent) -> QWidget * {
+        QWidget *box = dialogBox(parent, QStringLiteral("teamChatPickUser"), title);
+        for (const Json &user : users) {
+            const qint64 id = comms_screens::idOf(user);
+            QWidget *avatar = withPresence ? new PresenceAvatar(user, std::nullopt, 32) : nullptr;
+            box->layout()->addWidget(option(box, QStringLiteral("teamChatPickUser_") + QString::number(id), avatar,
+                                            comms_screens::userName(user), QVariant::fromValue(id)));
+        }
+        return box;
+    };
+    co_return co_await responsive::showAppModal<qint64>(context, build);
+}
+
+QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<Json> users)
+{
+    const auto build = [users](QWidget *parent) -> QWidget * {
+        auto *box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("teamChatNewGroup"));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(20, 18, 20, 14);
+        column->setSpacing(10);
+        const QString title = i18n::tr("chat.newGroup");
+        setRouteTitle(box, title);
+        QLabel *heading = plainLabel(title, 16, QFont::Bold);
+        heading->setContentsMargins(0, 0, 30, 0);
+        column->addWidget(heading);
+        auto *name = new QLineEdit;
+        name->setObjectName(QStringLiteral("teamChatGroupName"));
+        column->addWidget(ui::labeled(i18n::tr("chat.groupName"), name));
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("teamChatGroupUsers"));
+        scroll->setWidgetResizable(true);
+        scroll->setMaximumHeight(kGroupListHeight);
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        scroll->setWidget(list);
+        column->addWidget(scroll);
+
+        auto *ticked = new QList<qint64>;   // in the order ticked; goes with the box
+        QObject::connect(box, &QObject::destroyed, [ticked] { delete ticked; });
+        auto *create = new QPushButton(i18n::tr("common.create"));
+        create->setObjectName(QStringLiteral("teamChatGroupCreate"));
+        create->setAccessibleName(create->text());
+        create->setEnabled(false);
+        for (const Json &user : users) {
+            const qint64 id = comms_screens::idOf(user);
+            auto *check = new QCheckBox(comms_screens::userName(user));
+            check->setObjectName(QStringLiteral("teamChatGroupUser_") + QString::number(id));
+            check->setAccessibleName(check->text());
+            QObject::connect(check, &QCheckBox::toggled, create, [ticked, create, id](bool on) {
+                ticked->removeAll(id);
+                if (on)
+                    ticked->append(id);
+                // A group needs a member besides its creator.
+                create->setEnabled(!ticked->isEmpty());
+            });
+            rows->addWidget(check);
+        }
+        rows->addStretch(1);
+
+        auto *foot = new QHBoxLayout;
+        foot->addStretch(1);
+        auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+        cancel->setObjectName(QStringLiteral("teamChatGroupCancel"));
+        cancel->setAccessibleName(cancel->text());
+        cancel->setProperty("variant", QStringLiteral("text"));
+        QObject::connect(cancel, &QPushButton::clicked, box, [box] { responsive::maybePop(box); });
+        foot->addWidget(cancel);
+        QObject::connect(create, &QPushButton::clicked, box, [box, name, ticked] {
+            Json chosen = Json::object();
+            chosen["name"] = name->text().trimmed();
+            Json ids = Json::array();
+            for (const qint64 id : std::as_const(*ticked))
+                ids.push_back(id);
+            chosen["user_ids"] = ids;
+            responsive::closeRoute(box, QVariant::fromValue(chosen));
+        });
+        foot->addWidget(create);
+        setRoutePrimary(create);
+        column->addLayout(foot);
+        return box;
+    };
+    responsive::AppModalOptions options;
+    options.maxWidth = kGroupWidth;
+    const std::optional<Json> chosen = co_await responsive::showAppModal<Json>(context, build, options);
+    if (!chosen)
+        co_return std::nullopt;
+    NewGroup group;
+    group.name = models::textAt(*chosen, "name");
+    for (const Json &id : models::member(*chosen, "user_ids"))
+        group.userIds.append(models::asInt(id));
+    if (group.userIds.isEmpty())
+        co_return std::nullopt;
+    co_return group;
+}
+
+QCoro::Task<std::optional<QString>> messageMenu(QWidget *context, bool own)
+{
+    const auto build = [own](QWidget *parent) -> QWidget * {
+        QWidget *box = dialogBox(parent, QStringLiteral("teamChatMessageMenu"), QString());
+        setRouteTitle(box, i18n::tr("common.actions"));   // named for screen readers; it shows no title
+        auto *palette = new EmojiPalette;
+        QObject::connect(palette, &EmojiPalette::picked, box,
+                         [box](const QString &e) { responsive::closeRoute(box, QString(QStringLiteral("react:") + e)); });
+        box->layout()->addWidget(palette);
+        box->layout()->addWidget(makeDivider());
+        box->layout()->addWidget(option(box, QStringLiteral("teamChatMenuReply"),
+                                        iconLabel(QStringLiteral("reply"), T::text, 20), i18n::tr("chat.reply"),
+                                        QStringLiteral("reply")));
+        if (own) {
+            box->layout()->addWidget(option(box, QStringLiteral("teamChatMenuEdit"),
+                                            iconLabel(QStringLiteral("edit"), T::text, 20), i18n::tr("common.edit"),
+                                            QStringLiteral("edit")));
+            box->layout()->addWidget(option(box, QStringLiteral("teamChatMenuDelete"),
+                                            iconLabel(QStringLiteral("delete"), palette::red, 20),
+                                            i18n::tr("common.delete"), QStringLiteral("delete"), palette::red));
+        }
+        return box;
+    };
+    responsive::AppModalOptions options;
+    options.maxWidth = 360;
+    co_return co_await responsive::showAppModal<QString>(context, build, options);
+}
+
+} // namespace chat_dialogs

@@ -1,0 +1,224 @@
+#include "screens/comms/chat_lists.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/comms_screens.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/glyph.h"
+#include "ui/hover_feedback.h"
+#include "ui/initials_avatar.h"
+#include "ui/plain_label.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+using namespace models;
+
+namespace {
+
+const QColor kOnline = QColor::fromRgb(0x22C55E);
+const QColor kAway = QColor::fromRgb(0xF59E0B);
+
+using comms_screens::userName;
+
+// A row of a list: the avatar, a title line and a subtitle, something at the end.
+QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWidget *subtitle, QWidget *trailing,
+                 const QString &accessibleName, std::function<void()> tap)
+{
+    auto *row = new QFrame;
+    row->setObjectName(objectName);
+    row->setAccessibleName(accessibleName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(10);
+    layout->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    if (trailing)
+        layout->addWidget(trailing, 0, Qt::AlignTop);
+    HoverFeedback *feedback = HoverFeedback::attach(row, 8);
+    QObject::connect(feedback, &HoverFeedback::clicked, row, [tap] { tap(); });
+    return row;
+}
+
+// One line of a row, cut with an ellipsis when the panel is narrow.
+ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixels, QFont::Weight weight, bool muted)
+{
+    auto *line = new ElidedLabel(text);
+    line->setObjectName(objectName);
+    line->setFont(theme::font(pixels, weight));
+    if (muted)
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
+    return line;
+}
+
+QWidget *withBadge(QWidget *avatar, qint64 unread)
+{
+    if (unread <= 0)
+        return avatar;
+    auto *box = new QWidget;
+    const QSize size = avatar->minimumSize().isEmpty() ? avatar->sizeHint() : avatar->minimumSize();
+    box->setFixedSize(size + QSize(6, 4));
+    avatar->setParent(box);
+    avatar->move(0, 4);
+    QLabel *badge = plainLabel(QString::number(unread), 10, QFont::Bold);
+    badge->setParent(box);
+    badge->setObjectName(QStringLiteral("teamChatUnreadBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 0 4px;")
+                             .arg(theme::css(palette::red)));
+    badge->adjustSize();
+    badge->setMinimumWidth(16);
+    badge->move(box->width() - badge->width(), 0);
+    return box;
+}
+
+} // namespace
+
+PresenceAvatar::PresenceAvatar(const Json &user, std::optional<QString> status, int size, QWidget *parent)
+    : QWidget(parent), status_(status.value_or(asString(member(user, "presence_status"), QStringLiteral("offline")))),
+      size_(size)
+{
+    setObjectName(QStringLiteral("teamChatPresence"));
+    setProperty("presence", status_);
+    setFixedSize(size, size);
+    auto *avatar = new InitialsAvatar(userName(user), size, std::nullopt, this);
+    avatar->move(0, 0);
+}
+
+QColor PresenceAvatar::dotColor(const QString &status)
+{
+    if (status == u"online")
+        return kOnline;
+    if (status == u"away")
+        return kAway;
+    return T::muted;
+}
+
+void PresenceAvatar::paintEvent(QPaintEvent *)
+{
+    // Over the avatar child, which paints first: the dot edged in the card colour.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF dot(size_ - 10.5, size_ - 10.5, 10.5, 10.5);
+    p.setPen(QPen(T::card, 1.5));
+    p.setBrush(dotColor(status_));
+    p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+}
+
+ChatRowList::ChatRowList(const QString &objectName, QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(objectName);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(0, 4, 0, 4);
+    column_->setSpacing(0);
+    setWidget(body);
+}
+
+void ChatRowList::setRows(const QList<QWidget *> &rows)
+{
+    while (QLayoutItem *item = column_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (rows.isEmpty()) {
+        QLabel *empty = mutedLabel(i18n::tr("chat.noConversations"), 13);
+        empty->setObjectName(QStringLiteral("teamChatListEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        column_->addStretch(1);
+        column_->addWidget(empty);
+        column_->addStretch(1);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            column_->addWidget(makeDivider());
+        column_->addWidget(rows.at(i));
+    }
+    column_->addStretch(1);
+}
+
+ConversationList::ConversationList(std::function<void(const Json &)> onSelect, QWidget *parent)
+    : ChatRowList(QStringLiteral("teamChatConversations"), parent), onSelect_(std::move(onSelect))
+{
+}
+
+QString ConversationList::shownName(const Json &conversation)
+{
+    const Json &display = member(conversation, "display_name");
+    return asString(display.is_null() ? member(conversation, "name") : display, entity_list::kDash);
+}
+
+void ConversationList::present(const QList<Json> &conversations, std::optional<qint64> selectedId)
+{
+    QList<QWidget *> rows;
+    for (const Json &conversation : conversations) {
+        const QString name = shownName(conversation);
+        QWidget *avatar = textAt(conversation, "type") == u"dm"
+                              ? static_cast<QWidget *>(new PresenceAvatar(
+                                    Json::object(), asString(member(conversation, "peer_presence"), QStringLiteral("offline"))))
+                              : new InitialsAvatar(name, 36);
+        auto *titleBox = new QWidget;
+        auto *titleRow = new QHBoxLayout(titleBox);
+        titleRow->setContentsMargins(0, 0, 0, 0);
+        titleRow->setSpacing(4);
+        titleRow->addWidget(rowLine(QStringLiteral("teamChatConversationName"), name, 13.5, QFont::DemiBold, false), 1);
+        if (asBool(member(conversation, "is_pinned")))
+            titleRow->addWidget(new Glyph(QStringLiteral("push_pin"), 12, &T::muted));
+        if (asBool(member(conversation, "is_muted")))
+            titleRow->addWidget(new Glyph(QStringLiteral("notifications_off"), 12, &T::muted));
+        QWidget *preview = rowLine(QStringLiteral("teamChatPreview"), textAt(conversation, "last_message_preview"), 12,
+                                   QFont::Normal, true);
+        QLabel *when = nullptr;
+        if (const std::optional<QDateTime> at = asDate(member(conversation, "last_message_at")))
+            when = mutedLabel(i18n::fmtShortDate(*at), 11);
+        const qint64 id = comms_screens::idOf(conversation);
+        QWidget *row = listRow(QStringLiteral("teamChatConversation_") + QString::number(id),
+                               withBadge(avatar, asInt(member(conversation, "unread_count"))), titleBox, preview, when,
+                               name, [this, conversation] { onSelect_(conversation); });
+        const bool selected = selectedId == id;
+        row->setProperty("selected", selected);
+        if (selected)
+            row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
+                                   .arg(row->objectName(), theme::css(theme::withOpacity(T::accent, 0.12))));
+        rows.append(row);
+    }
+    setRows(rows);
+}
+
+PeopleList::PeopleList(std::function<void(qint64)> onStartDm, QWidget *parent)
+    : ChatRowList(QStringLiteral("teamChatPeople"), parent), onStartDm_(std::move(onStartDm))
+{
+}
+
+void PeopleList::present(const QList<Json> &users)
+{
+    QList<QWidget *> rows;
+    for (const Json &user : users) {
+        const QString name = userName(user);
+        QString subtitle = i18n::tr(QStringLiteral("chat.presence.")
+                                    + asString(member(user, "presence_status"), QStringLiteral("offline")));
+        const QString role = textAt(user, "user_role");
+        if (!role.isEmpty())
+            subtitle += QStringLiteral(" · ") + role;
+        QWidget *title = rowLine(QStringLiteral("teamChatPersonName"), name, 13.5, QFont::DemiBold, false);
+        QWidget *sub = rowLine(QStringLiteral("teamChatPersonPresence"), subtitle, 12, QFont::Normal, true);
+        const qint64 id = comms_screens::idOf(user);
+        rows.append(listRow(QStringLiteral("teamChatPerson_") + QString::number(id), new PresenceAvatar(user), title,
+                            sub, nullptr, name, [this, id] { onStartDm_(id); }));
+    }
+    setRows(rows);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The two lists of the team chat's side panel (conversations, people) and the
+// avatar with a presence dot that both use.
+
+#include "utils/json.h"
+
+#include <QList>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// An initials avatar with a 9 px dot at its lower right: green online, amber
+// away, muted otherwise. The status defaults to the user's "presence_status".
+class PresenceAvatar final : public QWidget
+{
+    Q_OBJECT
+public:
+    PresenceAvatar(const Json &user, std::optional<QString> status = std::nullopt, int size = 36,
+                   QWidget *parent = nullptr);
+
+    QString status() const { return status_; }
+    static QColor dotColor(const QString &status);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString status_;
+    int size_;
+};
+
+// A scrolling column of rows, rebuilt from the rows given.
+class ChatRowList : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ChatRowList(const QString &objectName, QWidget *parent = nullptr);
+
+protected:
+    // Replaces the rows; an empty list shows "no conversations".
+    void setRows(const QList<QWidget *> &rows);
+
+private:
+    QVBoxLayout *column_;
+};
+
+class ConversationList final : public ChatRowList
+{
+    Q_OBJECT
+public:
+    explicit ConversationList(std::function<void(const Json &)> onSelect, QWidget *parent = nullptr);
+    void present(const QList<Json> &conversations, std::optional<qint64> selectedId);
+
+    // The name a conversation is shown by: "display_name", else "name", else "—".
+    static QString shownName(const Json &conversation);
+
+private:
+    std::function<void(const Json &)> onSelect_;
+};
+
+class PeopleList final : public ChatRowList
+{
+    Q_OBJECT
+public:
+    explicit PeopleList(std::function<void(qint64)> onStartDm, QWidget *parent = nullptr);
+    void present(const QList<Json> &users);
+
+private:
+    std::function<void(qint64)> onStartDm_;
+};

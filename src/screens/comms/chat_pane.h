@@ -1,0 +1,108 @@
+#pragma once
+// The open conversation of the team chat: its messages (a day separator above
+// each new calendar day, oldest on top), the typing line, the reply or edit
+// banner, the files and contacts waiting to go, and the composer row. The pane
+// keeps no state of its own: the screen gives it every value and every action.
+
+#include "screens/comms/chat_bubbles.h"
+#include "utils/json.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QScrollBar;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+class ProgressSpinner;
+
+struct ChatPaneActions {
+    std::function<void()> send;
+    std::function<void()> attach;
+    std::function<void()> shareContacts;
+    std::function<void()> paste;
+    std::function<void()> cancelReplyEdit;
+    std::function<void(const Json &)> removeAttachment;
+    std::function<void(const Json &)> removeContact;
+    BubbleActions bubble;   // the message menu, the reaction toggle, a file's download
+};
+
+// What the pane shows besides the messages.
+struct ChatPaneState {
+    bool sending = false;
+    bool uploading = false;
+    bool loadingOlder = false;
+    std::optional<Json> replyTo;
+    std::optional<Json> editing;
+    QList<Json> attachments;
+    QList<Json> sharedContacts;
+    std::optional<QString> typingText;
+};
+
+class ChatPane final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChatPane(ChatPaneActions actions, QWidget *parent = nullptr);
+
+    QLineEdit *composer() const { return composer_; }
+    QScrollBar *scrollBar() const;
+
+    // The messages, oldest first; bubbles whose message and neighbours did not
+    // change are kept.
+    void setMessages(const QList<Json> &messages, qint64 myUserId);
+    void present(const ChatPaneState &state);
+
+    // Within 80 px of the end (also when nothing scrolls yet).
+    bool nearBottom() const;
+    int scrollExtent() const;
+    // Once the list has been laid out anew: to its end, or down by the growth
+    // of its extent since `oldExtent`, so the same messages stay in view.
+    void jumpToEndAfterLayout();
+    void keepInViewAfterLayout(int oldExtent);
+
+Q_SIGNALS:
+    void scrolled(int offset);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row {
+        QString signature;
+        QWidget *widget = nullptr;
+    };
+    QWidget *buildRow(const QList<Json> &messages, int index, qint64 myUserId);
+    QWidget *buildComposerRow();
+    void presentBanner(const ChatPaneState &state);
+    void presentPending(const ChatPaneState &state);
+    void afterLayout(std::function<void()> step);
+
+    ChatPaneActions actions_;
+    ProgressSpinner *olderSpinner_;
+    QScrollArea *scroll_;
+    QWidget *list_;
+    QVBoxLayout *rows_;
+    QHash<qint64, Row> built_;
+    QList<QWidget *> order_;   // the rows in the layout, top to bottom
+    QLabel *typing_;
+    QWidget *typingLine_;
+    QWidget *banner_;
+    QLabel *bannerIcon_;
+    QLabel *bannerText_;
+    QWidget *pending_;
+    QStackedLayout *attachSlot_ = nullptr;
+    QToolButton *attach_ = nullptr;
+    QToolButton *emoji_ = nullptr;
+    QToolButton *share_ = nullptr;
+    QLineEdit *composer_ = nullptr;
+    QToolButton *send_ = nullptr;
+    std::function<void()> pendingStep_;
+};

@@ -1,0 +1,269 @@
+#include "screens/comms/share_contacts_modal.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/comms_screens.h"
+#include "theme.h"
+#include "ui/chips.h"
+#include "ui/close_button.h"
+#include "ui/field_icons.h"
+#include "ui/hover_feedback.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/progress_spinner.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+using namespace models;
+
+namespace {
+
+constexpr int kSearchDelayMs = 350;
+constexpr int kListHeight = 380;
+const QString kLimit = QStringLiteral("200");
+
+const QColor kBlue = QColor::fromRgb(0x2196F3);
+
+QString phoneOf(const Json &contact)
+{
+    const Json &phone = member(contact, "phone");
+    return asString(phone.is_null() ? member(contact, "mobile") : phone);
+}
+
+} // namespace
+
+ShareContactsModal::ShareContactsModal(const QList<Json> &initial, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("shareContactsModal"));
+    for (const Json &contact : initial)
+        selected_.append(std::make_pair(comms_screens::idOf(contact), contact));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 16, 18, 14);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(iconLabel(QStringLiteral("person_add"), kBlue, 22));
+    head->addSpacing(8);
+    QLabel *title = plainLabel(i18n::tr("chat.shareContacts"), 16, QFont::Bold);
+    head->addWidget(title, 1);
+    setRouteTitle(this, title->text());
+    head->addWidget(routeCloseButton(QStringLiteral("shareContactsClose"), 18, this));
+    column->addLayout(head);
+
+    auto *chips = new ChipGroup({{QStringLiteral("0"), i18n::tr("common.all")},
+                                 {QStringLiteral("1"), i18n::tr("contacts.customers")},
+                                 {QStringLiteral("2"), i18n::tr("contacts.leads")}},
+                                ChipGroup::Mode::choice);
+    chips->setObjectName(QStringLiteral("shareContactsFilter"));
+    chips->setSelected({QStringLiteral("0")});
+    connect(chips, &ChipGroup::selectionChanged, this, [this, chips] {
+        const QStringList chosen = chips->selected();
+        filter_ = chosen.isEmpty() ? 0 : chosen.constFirst().toInt();
+        startLoad();
+    });
+    column->addWidget(chips);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("shareContactsSearch"));
+    search_->setPlaceholderText(i18n::tr("chat.searchContacts"));
+    search_->setAccessibleName(i18n::tr("chat.searchContacts"));
+    ui::addSearchIcon(search_);
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kSearchDelayMs);
+    connect(&debounce_, &QTimer::timeout, this, &ShareContactsModal::startLoad);
+    connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
+    column->addWidget(search_);
+
+    body_ = new QStackedWidget;
+    body_->setMaximumHeight(kListHeight);
+    auto *spinnerBox = new QWidget;
+    auto *spinnerRow = new QVBoxLayout(spinnerBox);
+    spinnerRow->addWidget(new ProgressSpinner(28), 0, Qt::AlignCenter);
+    body_->addWidget(spinnerBox);
+    QLabel *empty = mutedLabel(i18n::tr("contacts.notFound"), 13);
+    empty->setObjectName(QStringLiteral("shareContactsEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    body_->addWidget(empty);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("shareContactsList"));
+    scroll->setWidgetResizable(true);
+    auto *list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    scroll->setWidget(list);
+    body_->addWidget(scroll);
+    body_->setMinimumHeight(220);
+    column->addWidget(body_, 1);
+    column->addWidget(makeDivider());
+
+    auto *foot = new QHBoxLayout;
+    count_ = mutedLabel(QString(), 12.5);
+    count_->setObjectName(QStringLiteral("shareContactsCount"));
+    foot->addWidget(count_, 1);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QStringLiteral("shareContactsCancel"));
+    cancel->setAccessibleName(cancel->text());
+    cancel->setProperty("variant", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    foot->addWidget(cancel);
+    foot->addSpacing(8);
+    auto *add = new QPushButton(i18n::tr("common.add"));
+    add->setObjectName(QStringLiteral("shareContactsAdd"));
+    add->setAccessibleName(add->text());
+    connect(add, &QPushButton::clicked, this,
+            [this] { responsive::closeRoute(this, QVariant::fromValue(comms_screens::arrayOf(chosen()))); });
+    foot->addWidget(add);
+    column->addLayout(foot);
+
+    present();
+    startLoad();
+}
+
+QCoro::Task<std::optional<QList<Json>>> ShareContactsModal::open(QWidget *context, QList<Json> initial)
+{
+    responsive::AppModalOptions options;
+    options.maxWidth = 560;
+    options.showCloseButton = false;   // its header has one
+    const auto build = [initial](QWidget *parent) -> QWidget * { return new ShareContactsModal(initial, parent); };
+    const std::optional<Json> picked = co_await responsive::showAppModal<Json>(context, build, options);
+    if (!picked || !picked->is_array())
+        co_return std::nullopt;
+    QList<Json> rows;
+    for (const Json &row : *picked)
+        rows.append(row);
+    co_return rows;
+}
+
+QList<Json> ShareContactsModal::chosen() const
+{
+    QList<Json> out;
+    for (const auto &entry : selected_)
+        out.append(entry.second);
+    return out;
+}
+
+void ShareContactsModal::startLoad()
+{
+    debounce_.stop();
+    utils::detached(load(), "share contacts");
+}
+
+QCoro::Task<> ShareContactsModal::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++generation_;
+    loading_ = true;
+    present();
+    Query query;
+    if (filter_ == 1)
+        query.append({QStringLiteral("contact_type"), QStringLiteral("customer")});
+    else if (filter_ == 2)
+        query.append({QStringLiteral("contact_type"), QStringLiteral("lead")});
+    const QString search = search_->text().trimmed();
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    query.append({QStringLiteral("limit"), kLimit});
+    QList<Json> rows;
+    try {
+        const Json reply = co_await comms_screens::tcGet(QStringLiteral("/contacts"), query);
+        rows = comms_screens::dataRows(reply);
+    } catch (...) {
+        // A failed search shows no contacts; the choice stays.
+    }
+    if (!self || generation != generation_)
+        co_return;
+    results_ = rows;
+    loading_ = false;
+    present();
+}
+
+void ShareContactsModal::toggle(const Json &contact)
+{
+    const qint64 id = comms_screens::idOf(contact);
+    const auto it = std::find_if(selected_.begin(), selected_.end(), [id](const auto &e) { return e.first == id; });
+    if (it != selected_.end())
+        selected_.erase(it);
+    else
+        selected_.append(std::make_pair(id, contact));
+    present();
+}
+
+void ShareContactsModal::present()
+{
+    count_->setText(QString::number(selected_.size()) + u' ' + i18n::tr("chat.selected"));
+    body_->setCurrentIndex(loading_ ? 0 : results_.isEmpty() ? 1 : 2);
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (int i = 0; i < results_.size(); ++i) {
+        const Json contact = results_.at(i);
+        const qint64 id = comms_screens::idOf(contact);
+        const bool picked = std::any_of(selected_.cbegin(), selected_.cend(), [id](const auto &e) { return e.first == id; });
+        if (i > 0)
+            rows_->addWidget(makeDivider());
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("shareContactsRow_") + QString::number(id));
+        row->setProperty("chosen", picked);
+        if (picked)
+            row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
+                                   .arg(row->objectName(), theme::css(theme::withOpacity(kBlue, 0.08))));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(10);
+        const QString name = comms_screens::contactName(contact);
+        QLabel *letter = plainLabel(name.left(1).toUpper(), 14, QFont::Bold);
+        letter->setObjectName(QStringLiteral("shareContactsLetter"));
+        letter->setFixedSize(34, 34);
+        letter->setAlignment(Qt::AlignCenter);
+        letter->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 17px;")
+                                  .arg(theme::css(kBlue), theme::css(theme::withOpacity(kBlue, 0.15))));
+        line->addWidget(letter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(6);
+        QLabel *title = plainLabel(name, 13.5, QFont::Bold);
+        title->setObjectName(QStringLiteral("shareContactsName"));
+        top->addWidget(title);
+        const QString type = textAt(contact, "contact_type");
+        if (!type.isEmpty())
+            top->addWidget(comms_screens::contactTypePill(type));
+        top->addStretch(1);
+        texts->addLayout(top);
+        QStringList details;
+        for (const QString &part : {phoneOf(contact), textAt(contact, "contact_company_name")}) {
+            if (!part.isEmpty())
+                details << part;
+        }
+        if (!details.isEmpty())
+            texts->addWidget(mutedLabel(details.join(QStringLiteral(" · ")), 12));
+        line->addLayout(texts, 1);
+        auto *check = new QCheckBox;
+        check->setObjectName(QStringLiteral("shareContactsCheck"));
+        check->setAccessibleName(name);
+        check->setChecked(picked);
+        connect(check, &QCheckBox::clicked, this, [this, contact] { toggle(contact); });
+        line->addWidget(check);
+        HoverFeedback *feedback = HoverFeedback::attach(row, 0, HoverFeedback::Role::checkBox);
+        feedback->setOn(picked);
+        row->setAccessibleName(name);
+        connect(feedback, &HoverFeedback::clicked, this, [this, contact] { toggle(contact); });
+        rows_->addWidget(row);
+    }
+    rows_->addStretch(1);
+}

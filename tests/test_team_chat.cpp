@@ -1,0 +1,812 @@
+// The team chat against the fake server and the socket.io peer (reached
+// through the fake server's origin): loading and paging, read marks, live
+// events and the poll, typing, sending and its variants, files and pasted
+// pictures, the message menu, new groups, the two layouts, the info sheet and
+// the share-contacts picker.
+#include "await.h"
+#include "chat_peer.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/chat_bubbles.h"
+#include "screens/comms/chat_lists.h"
+#include "screens/comms/chat_pane.h"
+#include "screens/comms/team_chat_screen.h"
+#include "services/realtime.h"
+#include "ui/file_dialogs.h"
+#include "ui/hover_feedback.h"
+#include "ui/modal_route.h"
+#include "ui/segmented_control.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace test::verbs;
+using test::dumped;
+using test::j;
+
+namespace {
+
+const QString kRoot = u"/api/company/team-chat"_s;
+const QString kConversations = kRoot + u"/conversations"_s;
+const QString kMessages3 = kConversations + u"/3/messages"_s;
+const QString kUpload = kRoot + u"/upload"_s;
+const QString kToken = u"tok-123456"_s;
+
+// The company's chat as the fake server holds it. User 7 (Ann Bee) is signed in.
+struct ChatStore {
+    QList<Json> conversations;
+    QList<Json> users;
+    QHash<qint64, QList<Json>> messages;
+    QList<Json> contacts;
+    QStringList refused;          // "METHOD path" answered with an error
+    int failUpload = 0;           // the upload (from 1) that fails
+    int uploads = 0;
+    int contactsDelayMs = 0;      // for a contact search without a search text
+
+    ChatStore()
+    {
+        conversations = {
+            j(R"({"id": 3, "type": "dm", "display_name": "Bob Cho", "peer_presence": "online", "unread_count": 2,
+                  "last_message_preview": "See you", "my_role": "member"})"),
+            j(R"({"id": 4, "type": "group", "name": "Sales", "unread_count": 0, "my_role": "member",
+                  "last_message_preview": "Price list", "members": [
+                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "member"},
+                    {"user_id": 8, "first_name": "Bob", "last_name": "Cho", "role": "admin"}]})"),
+            j(R"({"id": 5, "type": "group", "name": "Ops", "unread_count": 0, "my_role": "admin", "members": [
+                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "admin"},
+                    {"user_id": 9, "first_name": "Cid", "last_name": "Dao"}]})")};
+        users = {j(R"({"id": 7, "first_name": "Ann", "last_name": "Bee", "presence_status": "online"})"),
+                 j(R"({"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am",
+                       "presence_status": "online", "user_role": "Sales"})"),
+                 j(R"({"id": 9, "first_name": "Cid", "last_name": "Dao", "presence_status": "offline"})")};
+        // Conversation 3 holds 120 messages, one a minute, Bob and Ann in turn.
+        for (int id = 1; id <= 120; ++id)
+            messages[3].append(message(id, id % 2 ? 8 : 7, u"Message %1"_s.arg(id)));
+        messages[4] = {message(1001, 8, u"Price list"_s)};
+        contacts = {j(R"({"id": 31, "first_name": "Lia", "last_name": "Ohan", "contact_type": "customer"})"),
+                    j(R"({"id": 32, "first_name": "Mher", "contact_type": "lead", "phone": "+374 55"})")};
+    }
+
+    static Json message(qint64 id, qint64 sender, const QString &body)
+    {
+        Json m = Json::object();
+        m["id"] = id;
+        m["sender_id"] = sender;
+        m["first_name"] = sender == 7 ? "Ann" : "Bob";
+        m["last_name"] = sender == 7 ? "Bee" : "Cho";
+        m["body"] = body;
+        m["created_at"] = QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC).addSecs(60 * id).toString(Qt::ISODate);
+        return m;
+    }
+
+    test::ScriptedReply answer(const test::RecordedRequest &r)
+    {
+        static const QRegularExpression messagesPath(u"^/api/company/team-chat/conversations/(\\d+)/messages$"_s);
+        const auto ok = [](Json data = nullptr) { return test::ScriptedReply::json(test::envelope(std::move(data))); };
+        if (refused.contains(r.method + u' ' + r.path))
+            return test::ScriptedReply::json(test::failure("Refused"), 422);
+        if (r.path == kConversations && r.method == GET)
+            return ok(test::arrayOf(conversations));
+        if (r.path == kRoot + u"/users"_s)
+            return ok(test::arrayOf(users));
+        if (r.path == kUpload) {
+            ++uploads;
+            if (uploads == failUpload)
+                return test::ScriptedReply::json(test::failure("Too big"), 413);
+            const auto part = r.part(u"files"_s);
+            Json file = Json::object();
+            file["name"] = part && part->fileName ? *part->fileName : QString();
+            file["kind"] = "file";
+            return ok(test::arrayOf({file}));
+        }
+        if (r.path == kRoot + u"/contacts"_s) {
+            const auto reply = ok(test::arrayOf(r.hasQuery(u"search"_s) ? contacts.mid(1) : contacts));
+            return r.hasQuery(u"search"_s) ? reply : reply.delayed(contactsDelayMs);
+        }
+        if (r.path == kConversations && r.method == POST) {
+            Json created = j(R"({"id": 12, "type": "dm", "display_name": "New"})");
+            conversations.append(created);
+            return ok(created);
+        }
+        const QRegularExpressionMatch match = messagesPath.match(r.path);
+        if (match.hasMatch() && r.method == GET) {
+            const QList<Json> &all = messages.value(match.captured(1).toLongLong());
+            const qint64 before = r.hasQuery(u"before_id"_s) ? r.queryValue(u"before_id"_s).toLongLong() : 1 << 30;
+            QList<Json> older;
+            for (const Json &m : all) {
+                if (models::asInt(models::member(m, "id")) < before)
+                    older.append(m);
+            }
+            return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - TeamChatScreen::kPageSize))));
+        }
+        return ok();
+    }
+};
+
+TeamChatTimings quickTimings()
+{
+    TeamChatTimings t;
+    t.poll = std::chrono::milliseconds(250);
+    t.listReload = std::chrono::milliseconds(400);
+    t.typingExpiry = std::chrono::milliseconds(300);
+    t.ownTypingOff = std::chrono::milliseconds(300);
+    return t;
+}
+
+} // namespace
+
+class TestTeamChat : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    test::ChatPeer peer;
+    std::shared_ptr<ChatStore> store;
+    TeamChatScreen *screen = nullptr;
+
+    TeamChatSocket &socket() { return TeamChatSocket::instance(); }
+
+    [[nodiscard]] bool open(int width = 1200, bool live = true)
+    {
+        peer.accept(live ? QStringList{kToken} : QStringList{});
+        if (!showWindow(QSize(width, 900)))
+            return false;
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        screen = place(new TeamChatScreen(window.get(), quickTimings()));
+        if (!QTest::qWaitFor([this] { return shown(u"teamChatConversation_3"_s) && screen->users().size() == 3; }))
+            return false;
+        return !live || QTest::qWaitFor([this] { return socket().isConnected(); });
+    }
+
+    QList<test::RecordedRequest> gets(const QString &path) const { return requests(GET, path); }
+
+    void tap(QWidget *row)
+    {
+        QVERIFY(row);
+        HoverFeedback::of(row)->click();
+    }
+
+    [[nodiscard]] bool openConversation(qint64 id, int messages)
+    {
+        tap(shown(u"teamChatConversation_"_s + QString::number(id)));
+        return QTest::qWaitFor([&] { return screen->messages().size() == messages; });
+    }
+
+    MessageBubble *bubble(qint64 id) const
+    {
+        for (MessageBubble *b : shownAll<MessageBubble>(u"teamChatBubble"_s)) {
+            if (models::asInt(models::member(b->message(), "id")) == id)
+                return b;
+        }
+        return nullptr;
+    }
+
+    // The route on top: a question asked from inside a sheet stands over it.
+    ModalRoute *topRoute() const
+    {
+        ModalRoute *top = nullptr;
+        for (ModalRoute *r : window->findChildren<ModalRoute *>()) {
+            if (r->isVisible())
+                top = r;
+        }
+        return top;
+    }
+
+    template <typename W = QWidget>
+    W *inTop(const QString &name) const
+    {
+        ModalRoute *top = topRoute();
+        return top ? top->findChild<W *>(name) : nullptr;
+    }
+
+    void menuOf(qint64 messageId)
+    {
+        QTRY_VERIFY(bubble(messageId));   // rows are shown a moment after they are made
+        MessageBubble *b = bubble(messageId);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(b, &event);
+    }
+
+    QLineEdit *composer() const { return shown<QLineEdit>(u"teamChatComposer"_s); }
+    QScrollBar *scroller() const { return shown<ChatPane>(u"teamChatPane"_s)->scrollBar(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString error = peer.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void init()
+    {
+        startClient();
+        store = std::make_shared<ChatStore>();
+        server->setFallback([store = store](const test::RecordedRequest &r) { return store->answer(r); });
+        server->tunnel(u"/socket.io/"_s, peer.port());
+        QVERIFY(signIn(u"manager"_s));
+        peer.clearReports();
+    }
+
+    void cleanup()
+    {
+        socket().disconnectFromServer();
+        QTRY_COMPARE(peer.reports("disconnect").size(), peer.reports("connection").size());
+        file_dialogs::setOpenFilesDialog({});
+        screen = nullptr;
+        endClient();
+    }
+
+    void cleanupTestCase() { peer.stop(); }
+
+    void startsWithConversationsAndUsers()
+    {
+        QVERIFY(open());
+        QVERIFY(!gets(kConversations).isEmpty());   // the poll may tick before the socket is up
+        QCOMPARE(gets(kRoot + u"/users"_s).size(), 1);
+        QVERIFY(server->requestsTo(GET, u"/api/v1/company/team-chat/conversations"_s).isEmpty());
+        QCOMPARE(peer.reports("connection").size(), 1);
+        QVERIFY(shown(u"teamChatNone"_s));
+        QVERIFY(!shown(u"teamChatInfo"_s));
+    }
+
+    void pagesOlderMessagesKeepingTheViewStill()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        QCOMPARE(gets(kMessages3).size(), 1);
+        QVERIFY(!gets(kMessages3).constFirst().hasQuery(u"before_id"_s));
+        QVERIFY(screen->hasMore());
+        QTRY_COMPARE(scroller()->value(), scroller()->maximum());
+
+        scroller()->setValue(60);
+        test::spin(150);
+        QCOMPARE(gets(kMessages3).size(), 1);
+        // The message at the top stays where it was once the older page is in.
+        QWidget *viewport = scroller()->parentWidget()->parentWidget();
+        scroller()->setValue(59);
+        const int topAt = bubble(71)->mapTo(viewport, QPoint()).y();
+        QTRY_COMPARE(screen->messages().size(), 100);
+        QCOMPARE(gets(kMessages3).size(), 2);
+        QCOMPARE(gets(kMessages3).at(1).queryValue(u"before_id"_s), u"71"_s);
+        // Its day line now stands above the older page: it moves by that line at most.
+        QTRY_VERIFY(bubble(71) && std::abs(bubble(71)->mapTo(viewport, QPoint()).y() - topAt) < 40);
+
+        scroller()->setValue(0);
+        QTRY_COMPARE(screen->messages().size(), 120);
+        QVERIFY(!screen->hasMore());
+        scroller()->setValue(1);
+        scroller()->setValue(0);
+        test::spin(150);
+        QCOMPARE(gets(kMessages3).size(), 3);
+    }
+
+    void marksReadOnlyWhatIsUnread_data()
+    {
+        QTest::addColumn<qint64>("conversation");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("body");   // empty: no read request
+        QTest::newRow("two unread") << qint64(3) << 50 << uR"({"up_to_message_id":120})"_s;
+        QTest::newRow("none unread") << qint64(4) << 1 << QString();
+    }
+
+    void marksReadOnlyWhatIsUnread()
+    {
+        QFETCH(qint64, conversation);
+        QFETCH(int, messages);
+        QFETCH(QString, body);
+        QVERIFY(open());
+        const QString path = kConversations + u'/' + QString::number(conversation) + u"/read"_s;
+        QVERIFY(shown(u"teamChatConversation_3"_s)->findChild<QLabel *>(u"teamChatUnreadBadge"_s));
+        const qsizetype lists = gets(kConversations).size();
+        QVERIFY(openConversation(conversation, messages));
+        test::spin(200);
+        QCOMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
+        if (body.isEmpty())
+            return;
+        QCOMPARE(dumped(*requests(POST, path).constFirst().json), body);
+        // The badge goes without waiting for the list.
+        QCOMPARE(gets(kConversations).size(), lists);
+        QTRY_VERIFY(shown(u"teamChatConversation_3"_s)
+                    && !shown(u"teamChatConversation_3"_s)->findChild<QLabel *>(u"teamChatUnreadBadge"_s));
+    }
+
+    void aSilentReloadKeepsOlderPages()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        QTRY_COMPARE(scroller()->value(), scroller()->maximum());
+        test::spin(100);
+        scroller()->setValue(10);
+        QTRY_COMPARE(screen->messages().size(), 100);
+        store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));
+        peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 3})"));
+        QTRY_COMPARE(screen->messages().size(), 101);
+        QCOMPARE(models::asInt(models::member(screen->messages().constFirst(), "id")), 21);
+        QCOMPARE(models::asInt(models::member(screen->messages().constLast(), "id")), 121);
+        QVERIFY(screen->hasMore());
+    }
+
+    void pollsOnlyWithoutTheSocket_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("connected") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void pollsOnlyWithoutTheSocket()
+    {
+        QFETCH(bool, live);
+        QVERIFY(open(1200, live));
+        QVERIFY(openConversation(4, 1));
+        const qsizetype lists = gets(kConversations).size();
+        test::spin(900);   // three ticks of the poll
+        QCOMPARE(gets(kConversations).size() > lists, !live);
+        QCOMPARE(gets(kConversations + u"/4/messages"_s).size() > 1, !live);
+    }
+
+    void burstsOfEventsReloadTheListOnce()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        const qsizetype messages = gets(kMessages3).size();
+        for (int i = 0; i < 3; ++i)
+            peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 4})"));
+        test::spin(200);
+        QCOMPARE(gets(kConversations).size(), 1);
+        QTRY_COMPARE(gets(kConversations).size(), 2);
+        test::spin(500);
+        QCOMPARE(gets(kConversations).size(), 2);
+        QCOMPARE(gets(kMessages3).size(), messages);
+    }
+
+    void followsNewConversationsAndPresence()
+    {
+        QVERIFY(open());
+        peer.emitEvent(u"conversation:created"_s, j(R"({"conversation_id": 9})"));
+        QVERIFY(peer.waitFor("subscribe", 1));
+        QCOMPARE(QString::fromUtf8(json::dump(models::member(peer.reports("subscribe").constFirst(), "args"))),
+                 uR"([{"conversation_id":9}])"_s);
+        QTRY_COMPARE(gets(kConversations).size(), 2);
+
+        screen->findChild<SegmentedControl *>(u"teamChatTabs"_s)->button(u"1"_s)->click();
+        QTRY_VERIFY(shown(u"teamChatPerson_8"_s));
+        // The rows are made anew on every change, and shown a moment later.
+        const auto dot = [this] {
+            const QWidget *row = shown(u"teamChatPerson_8"_s);
+            const PresenceAvatar *avatar = row ? row->findChild<PresenceAvatar *>() : nullptr;
+            return avatar ? avatar->status() : QString();
+        };
+        QTRY_COMPARE(dot(), u"online"_s);
+        peer.emitEvent(u"presence"_s, j(R"({"user_id": 8, "status": "away"})"));
+        QTRY_COMPARE(dot(), u"away"_s);
+        QCOMPARE(PresenceAvatar::dotColor(u"away"_s), QColor::fromRgb(0xF59E0B));
+    }
+
+    void showsWhoIsTyping_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Bob types") << QByteArray(R"({"conversation_id": 3, "user_id": 8, "first_name": "Bob",
+                                                    "is_typing": true})")
+                                   << u"Bob "_s + i18n::tr("chat.isTyping");
+        QTest::newRow("true as text") << QByteArray(R"({"conversation_id": 3, "user_id": 8, "first_name": "Bob",
+                                                       "is_typing": "true"})")
+                                      << QString();
+        QTest::newRow("the signed-in user") << QByteArray(R"({"conversation_id": 3, "user_id": 7, "first_name": "Ann",
+                                                             "is_typing": true})")
+                                            << QString();
+        QTest::newRow("another conversation") << QByteArray(R"({"conversation_id": 4, "user_id": 8,
+                                                               "first_name": "Bob", "is_typing": true})")
+                                              << QString();
+    }
+
+    void showsWhoIsTyping()
+    {
+        QFETCH(QByteArray, event);
+        QFETCH(QString, shown);
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        peer.emitEvent(u"typing"_s, j(event));
+        QLabel *line = this->shown<QLabel>(u"teamChatTyping"_s);
+        if (shown.isEmpty()) {
+            test::spin(200);
+            QVERIFY(!line);
+            return;
+        }
+        QTRY_VERIFY(this->shown<QLabel>(u"teamChatTyping"_s));
+        QCOMPARE(this->shown<QLabel>(u"teamChatTyping"_s)->text(), shown);
+        // The shared expiry empties it.
+        QTRY_VERIFY(!this->shown<QLabel>(u"teamChatTyping"_s));
+    }
+
+    void signalsOwnTyping()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        QTest::keyClicks(composer(), u"abc"_s);
+        QVERIFY(peer.waitFor("typing", 2));
+        const auto args = [this](int i) {
+            return QString::fromUtf8(json::dump(models::member(peer.reports("typing").at(i), "args")));
+        };
+        QCOMPARE(args(0), uR"([{"conversation_id":4,"is_typing":true}])"_s);
+        QCOMPARE(args(1), uR"([{"conversation_id":4,"is_typing":false}])"_s);
+        QTest::keyClicks(composer(), u"d"_s);
+        QVERIFY(peer.waitFor("typing", 3));
+        QTest::keyClick(composer(), Qt::Key_Return);
+        QVERIFY(peer.waitFor("typing", 4, 250));   // at once, not 300 ms later
+        QCOMPARE(args(3), uR"([{"conversation_id":4,"is_typing":false}])"_s);
+    }
+
+    void sendsWhatIsPresent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("text") << u"text"_s << uR"({"body":"Hello"})"_s;
+        QTest::newRow("blanks only: nothing") << u"blanks"_s << QString();
+        QTest::newRow("reply") << u"reply"_s << uR"({"body":"Hello","reply_to_id":1001})"_s;
+        QTest::newRow("a file only") << u"file"_s << uR"({"body":"","attachments":[{"name":"a.txt","kind":"file"}]})"_s;
+        QTest::newRow("contacts only") << u"contacts"_s << uR"({"body":"","contact_ids":[31,32]})"_s;
+    }
+
+    void sendsWhatIsPresent()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, body);
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        QTemporaryDir dir;
+        if (how == u"text" || how == u"reply")
+            composer()->setText(u" Hello "_s);
+        if (how == u"blanks")
+            composer()->setText(u"   "_s);
+        if (how == u"reply") {
+            menuOf(1001);
+            QTRY_VERIFY(inTop(u"teamChatMenuReply"_s));
+            QVERIFY(!inTop(u"teamChatMenuEdit"_s));   // another's message
+            tap(inTop(u"teamChatMenuReply"_s));
+            QTRY_VERIFY(shown(u"teamChatBanner"_s));
+        }
+        if (how == u"file") {
+            QVERIFY(file_dialogs::writeAll(dir.filePath(u"a.txt"_s), "A"));
+            const QString path = dir.filePath(u"a.txt"_s);
+            file_dialogs::setOpenFilesDialog([path](QWidget *, const QString &, const QString &) { return QStringList{path}; });
+            shown<QToolButton>(u"teamChatAttach"_s)->click();
+            QTRY_VERIFY(shown(u"teamChatPendingFile"_s));
+        }
+        if (how == u"contacts") {
+            shown<QToolButton>(u"teamChatShare"_s)->click();
+            QTRY_VERIFY(inTop(u"shareContactsRow_32"_s));
+            tap(inTop(u"shareContactsRow_31"_s));
+            tap(inTop(u"shareContactsRow_32"_s));
+            inTop<QPushButton>(u"shareContactsAdd"_s)->click();
+            QTRY_COMPARE(shownAll(u"teamChatPendingContact"_s).size(), 2);
+        }
+        const QString path = kConversations + u"/4/messages"_s;
+        const qsizetype reads = gets(path).size();
+        QTest::keyClick(composer(), Qt::Key_Return);
+        test::spin(200);
+        QCOMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
+        if (body.isEmpty())
+            return;
+        QCOMPARE(dumped(*requests(POST, path).constFirst().json), body);
+        QTRY_COMPARE(gets(path).size(), reads + 1);
+        QCOMPARE(composer()->text(), QString());
+        QVERIFY(!shown(u"teamChatBanner"_s) && !shown(u"teamChatPending"_s));
+    }
+
+    void editsOwnMessages()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        menuOf(120);
+        QTRY_VERIFY(inTop(u"teamChatMenuEdit"_s));
+        tap(inTop(u"teamChatMenuEdit"_s));
+        QTRY_COMPARE(composer()->text(), u"Message 120"_s);
+        QVERIFY(shown<QToolButton>(u"teamChatSend"_s)->property("editing").toBool());
+        // Files and contacts do not go with an edit.
+        QVERIFY(!shown<QToolButton>(u"teamChatAttach"_s)->isEnabled());
+        QVERIFY(!shown<QToolButton>(u"teamChatShare"_s)->isEnabled());
+        composer()->setText(u"  "_s);
+        QTest::keyClick(composer(), Qt::Key_Return);
+        test::spin(150);
+        QVERIFY(requests(PUT, kRoot + u"/messages/120"_s).isEmpty());
+        composer()->setText(u"Fixed "_s);
+        QTest::keyClick(composer(), Qt::Key_Return);
+        QTRY_COMPARE(requests(PUT, kRoot + u"/messages/120"_s).size(), 1);
+        QCOMPARE(dumped(*requests(PUT, kRoot + u"/messages/120"_s).constFirst().json), uR"({"body":"Fixed"})"_s);
+        QTRY_VERIFY(shown<QToolButton>(u"teamChatAttach"_s)->isEnabled());
+    }
+
+    void reactsFromTheMenuAndTheChips()
+    {
+        store->messages[4] = {j(R"({"id": 1001, "sender_id": 8, "body": "Hi",
+                                    "reactions": [{"emoji": "🔥", "user_id": 8}]})")};
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        menuOf(1001);
+        QTRY_VERIFY(inTop(u"emojiPalette"_s));
+        inTop(u"emojiPalette"_s)->findChildren<QToolButton *>().constFirst()->click();
+        const QString path = kRoot + u"/messages/1001/react"_s;
+        QTRY_COMPARE(requests(POST, path).size(), 1);
+        QCOMPARE(dumped(*requests(POST, path).constFirst().json), uR"({"emoji":"👍"})"_s);
+        QTRY_VERIFY(!topRoute());
+        shown<QToolButton>(u"teamChatReaction"_s)->click();
+        QTRY_COMPARE(requests(POST, path).size(), 2);
+        QCOMPARE(dumped(*requests(POST, path).at(1).json), uR"({"emoji":"🔥"})"_s);
+    }
+
+    void deletesOwnMessagesAfterAsking_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void deletesOwnMessagesAfterAsking()
+    {
+        QFETCH(bool, confirm);
+        QVERIFY(open());
+        QVERIFY(openConversation(3, 50));
+        menuOf(120);
+        QTRY_VERIFY(inTop(u"teamChatMenuDelete"_s));
+        tap(inTop(u"teamChatMenuDelete"_s));
+        QTRY_VERIFY(inTop(u"appDialogConfirm"_s));
+        QVERIFY(requests(DELETE, kRoot + u"/messages/120"_s).isEmpty());
+        inTop<QPushButton>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
+        test::spin(200);
+        QCOMPARE(requests(DELETE, kRoot + u"/messages/120"_s).size(), confirm ? 1 : 0);
+    }
+
+    void deletedMessagesOpenNoMenu()
+    {
+        store->messages[4] = {j(R"({"id": 1001, "sender_id": 7, "is_deleted": true, "body": ""})")};
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        menuOf(1001);
+        test::spin(150);
+        QVERIFY(!topRoute());
+    }
+
+    void pastesPicturesAsFilesAndTextAtTheCaret()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        composer()->setText(u"keep"_s);
+        QTest::keyClick(composer(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(requests(POST, kUpload).size(), 1);
+        const auto part = requests(POST, kUpload).constFirst().part(u"files"_s);
+        QVERIFY(part && part->fileName);
+        QVERIFY2(QRegularExpression(u"^screenshot-\\d{13}\\.png$"_s).match(*part->fileName).hasMatch(),
+                 qPrintable(*part->fileName));
+        QCOMPARE(part->contentType.value_or(QString()), u"image/png"_s);
+        QTRY_VERIFY(shown(u"teamChatPendingFile"_s));
+        QCOMPARE(composer()->text(), u"keep"_s);
+
+        QGuiApplication::clipboard()->setText(u"XY"_s);
+        composer()->setSelection(1, 2);   // "ee"
+        QTest::keyClick(composer(), Qt::Key_V, Qt::MetaModifier);
+        QCOMPARE(composer()->text(), u"kXYp"_s);
+        QCOMPARE(composer()->cursorPosition(), 3);
+        QCOMPARE(requests(POST, kUpload).size(), 1);
+    }
+
+    void aFailedUploadKeepsTheEarlierAndSkipsTheRest()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const char *name : {"one.txt", "two.txt", "three.txt"}) {
+            paths << dir.filePath(QString::fromLatin1(name));
+            QVERIFY(file_dialogs::writeAll(paths.constLast(), QByteArray(name)));
+        }
+        store->failUpload = 2;
+        file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
+        shown<QToolButton>(u"teamChatAttach"_s)->click();
+        QTRY_COMPARE(snack(), u"Too big"_s);
+        QTRY_VERIFY(shown<QToolButton>(u"teamChatAttach"_s)->isEnabled());
+        QCOMPARE(requests(POST, kUpload).size(), 2);
+        const QList<QWidget *> chips = shownAll(u"teamChatPendingFile"_s);
+        QCOMPARE(chips.size(), 1);
+        QVERIFY(chips.constFirst()->findChild<QLabel *>());
+        QCOMPARE(chips.constFirst()->findChild<QLabel *>()->text(), u"one.txt"_s);
+    }
+
+    void createsGroupsOnlyWithATickedUser()
+    {
+        QVERIFY(open());
+        shown<QPushButton>(u"teamChatNewGroup"_s)->click();
+        QTRY_VERIFY(inTop(u"teamChatGroupCreate"_s));
+        auto *create = inTop<QPushButton>(u"teamChatGroupCreate"_s);
+        inTop<QLineEdit>(u"teamChatGroupName"_s)->setText(u" Buyers "_s);
+        QVERIFY(!create->isEnabled());
+        inTop<QCheckBox>(u"teamChatGroupUser_9"_s)->click();
+        inTop<QCheckBox>(u"teamChatGroupUser_8"_s)->click();
+        QVERIFY(create->isEnabled());
+        create->click();
+        QTRY_COMPARE(requests(POST, kConversations).size(), 1);
+        QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json),
+                 uR"({"type":"group","name":"Buyers","user_ids":[9,8]})"_s);
+        QTRY_COMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+    }
+
+    void startsDirectConversationsFromPeople()
+    {
+        QVERIFY(open());
+        screen->findChild<SegmentedControl *>(u"teamChatTabs"_s)->button(u"1"_s)->click();
+        QTRY_VERIFY(shown(u"teamChatPerson_9"_s));
+        tap(shown(u"teamChatPerson_9"_s));
+        QTRY_COMPARE(requests(POST, kConversations).size(), 1);
+        QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json), uR"({"type":"dm","user_ids":[9]})"_s);
+        QTRY_VERIFY(shown(u"teamChatConversation_12"_s));   // back on the chats tab
+        QCOMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+    }
+
+    void showsOnePanelBelow920_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("two");
+        QTest::newRow("919") << 919 << false;
+        QTest::newRow("920") << 920 << true;
+    }
+
+    void showsOnePanelBelow920()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, two);
+        QVERIFY(open(width));
+        QCOMPARE(screen->isTwoPanes(), two);
+        QVERIFY(shown(u"teamChatSide"_s));
+        QCOMPARE(bool(shown(u"teamChatCard"_s)), two);
+        QVERIFY(openConversation(4, 1));
+        QCOMPARE(bool(shown(u"teamChatSide"_s)), two);
+        QCOMPARE(bool(shown(u"teamChatNarrowTitle"_s)), !two);
+        if (two)
+            return;
+        QCOMPARE(shown<QLabel>(u"teamChatNarrowTitle"_s)->text(), u"Sales"_s);
+        shown<QToolButton>(u"teamChatBack"_s)->click();
+        QTRY_VERIFY(shown(u"teamChatSide"_s));
+        QVERIFY(!screen->selected());
+    }
+
+    void infoSheetSettingsAndMembers_data()
+    {
+        QTest::addColumn<qint64>("conversation");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<QStringList>("removable");   // the rows with a remove button
+        QTest::newRow("a plain member") << qint64(4) << false << QStringList();
+        QTest::newRow("an admin, not on the own row") << qint64(5) << true << QStringList{u"9"_s};
+    }
+
+    void infoSheetSettingsAndMembers()
+    {
+        QFETCH(qint64, conversation);
+        QFETCH(bool, canAdd);
+        QFETCH(QStringList, removable);
+        QVERIFY(open());
+        QVERIFY(openConversation(conversation, conversation == 4 ? 1 : 0));
+        shown<QToolButton>(u"teamChatInfo"_s)->click();
+        QTRY_VERIFY(inTop(u"conversationInfoSheet"_s));
+        QCOMPARE(bool(inTop(u"conversationInfoAdd"_s)), canAdd);
+        QStringList rows;
+        for (QToolButton *remove : topRoute()->findChildren<QToolButton *>(u"conversationInfoRemove"_s))
+            rows << remove->parentWidget()->objectName().section(u'_', 1);
+        QCOMPARE(rows, removable);
+
+        const QString path = kConversations + u'/' + QString::number(conversation);
+        inTop<QCheckBox>(u"conversationInfoMute"_s)->click();
+        QTRY_COMPARE(requests(PUT, path).size(), 1);
+        QCOMPARE(dumped(*requests(PUT, path).constFirst().json), uR"({"is_muted":true})"_s);
+        // A refused change puts the switch back.
+        store->refused << PUT + u' ' + path;
+        inTop<QCheckBox>(u"conversationInfoPin"_s)->click();
+        QTRY_COMPARE(requests(PUT, path).size(), 2);
+        QTRY_VERIFY(!inTop<QCheckBox>(u"conversationInfoPin"_s)->isChecked());
+        QVERIFY(inTop<QCheckBox>(u"conversationInfoMute"_s)->isChecked());
+    }
+
+    void managersAddAndRemoveAfterAsking()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(5, 0));
+        shown<QToolButton>(u"teamChatInfo"_s)->click();
+        QTRY_VERIFY(inTop(u"conversationInfoAdd"_s));
+        inTop<QPushButton>(u"conversationInfoAdd"_s)->click();
+        QTRY_VERIFY(inTop(u"teamChatPickUser_8"_s));
+        QVERIFY(!inTop(u"teamChatPickUser_9"_s) && !inTop(u"teamChatPickUser_7"_s));   // members already
+        tap(inTop(u"teamChatPickUser_8"_s));
+        const QString members = kConversations + u"/5/members"_s;
+        QTRY_COMPARE(requests(POST, members).size(), 1);
+        QCOMPARE(dumped(*requests(POST, members).constFirst().json), uR"({"user_ids":[8]})"_s);
+        QTRY_VERIFY(inTop(u"conversationInfoMember_8"_s));
+
+        inTop(u"conversationInfoMember_9"_s)->findChild<QToolButton *>(u"conversationInfoRemove"_s)->click();
+        QTRY_VERIFY(inTop(u"appDialogConfirm"_s));
+        QVERIFY(requests(DELETE, members + u"/9"_s).isEmpty());
+        inTop<QPushButton>(u"appDialogConfirm"_s)->click();
+        QTRY_COMPARE(requests(DELETE, members + u"/9"_s).size(), 1);
+        QTRY_VERIFY(!inTop(u"conversationInfoMember_9"_s));
+    }
+
+    void leavingAsksThenClearsTheSelection()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        shown<QToolButton>(u"teamChatInfo"_s)->click();
+        QTRY_VERIFY(inTop(u"conversationInfoLeave"_s));
+        inTop<QPushButton>(u"conversationInfoLeave"_s)->click();
+        QTRY_VERIFY(inTop(u"appDialogCancel"_s));
+        inTop<QPushButton>(u"appDialogCancel"_s)->click();
+        QTRY_VERIFY(inTop(u"conversationInfoLeave"_s));
+        QVERIFY(requests(DELETE, kConversations + u"/4"_s).isEmpty());
+        inTop<QPushButton>(u"conversationInfoLeave"_s)->click();
+        QTRY_VERIFY(inTop(u"appDialogConfirm"_s));
+        inTop<QPushButton>(u"appDialogConfirm"_s)->click();
+        QTRY_COMPARE(requests(DELETE, kConversations + u"/4"_s).size(), 1);
+        QTRY_VERIFY(!topRoute());
+        QVERIFY(!screen->selected());
+        QVERIFY(shown(u"teamChatNone"_s));
+    }
+
+    void sharePickerSearchesAndKeepsTheChoice()
+    {
+        QVERIFY(open());
+        QVERIFY(openConversation(4, 1));
+        const QString contacts = kRoot + u"/contacts"_s;
+        store->contactsDelayMs = 500;
+        shown<QToolButton>(u"teamChatShare"_s)->click();
+        QTRY_COMPARE(requests(GET, contacts).size(), 1);
+        QCOMPARE(test::queryItemsOf(requests(GET, contacts).constFirst()), QStringList{u"limit=200"_s});
+        // Typed while the first load runs: one search 350 ms after the last letter; its reply is the one shown.
+        QTest::keyClicks(inTop(u"shareContactsSearch"_s), u"Mh"_s);
+        test::spin(250);
+        QCOMPARE(requests(GET, contacts).size(), 1);
+        QTRY_COMPARE(requests(GET, contacts).size(), 2);
+        QCOMPARE(test::queryItemsOf(requests(GET, contacts).at(1)), (QStringList{u"search=Mh"_s, u"limit=200"_s}));
+        test::spin(600);   // the slow first reply arrives last
+        QVERIFY(inTop(u"shareContactsRow_32"_s) && !inTop(u"shareContactsRow_31"_s));
+        tap(inTop(u"shareContactsRow_32"_s));
+        QCOMPARE(inTop<QLabel>(u"shareContactsCount"_s)->text(), u"1 "_s + i18n::tr("chat.selected"));
+        auto *leads = inTop(u"shareContactsFilter"_s)->findChildren<QAbstractButton *>().at(2);
+        leads->click();
+        QTRY_COMPARE(requests(GET, contacts).size(), 3);
+        QCOMPARE(test::queryItemsOf(requests(GET, contacts).at(2)),
+                 (QStringList{u"contact_type=lead"_s, u"search=Mh"_s, u"limit=200"_s}));
+        inTop<QPushButton>(u"shareContactsAdd"_s)->click();
+        QTRY_COMPARE(shownAll(u"teamChatPendingContact"_s).size(), 1);
+
+        // Opened again: the waiting contact starts ticked; cancel keeps it, add with none empties.
+        store->contactsDelayMs = 0;
+        shown<QToolButton>(u"teamChatShare"_s)->click();
+        QTRY_VERIFY(inTop(u"shareContactsRow_32"_s));
+        QVERIFY(inTop(u"shareContactsRow_32"_s)->property("chosen").toBool());
+        inTop<QPushButton>(u"shareContactsCancel"_s)->click();
+        QTRY_VERIFY(!topRoute());
+        QCOMPARE(shownAll(u"teamChatPendingContact"_s).size(), 1);
+        shown<QToolButton>(u"teamChatShare"_s)->click();
+        QTRY_VERIFY(inTop(u"shareContactsRow_32"_s));
+        tap(inTop(u"shareContactsRow_32"_s));
+        inTop<QPushButton>(u"shareContactsAdd"_s)->click();
+        QTRY_VERIFY(!topRoute());
+        QTRY_VERIFY(shownAll(u"teamChatPendingContact"_s).isEmpty());
+    }
+};
+
+KELO_TEST_MAIN(TestTeamChat)
+#include "test_team_chat.moc"
