@@ -6,6 +6,7 @@
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
+#include "screens/marketing/marketing_pages.h"
 #include "screens/notifications_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
@@ -25,6 +26,7 @@ void registerScreens()
     registerCompanyDatabaseScreens();
     registerCustomerTasksScreens();
     registerTasksScreens();
+    registerMarketingScreens();
 }
 
 } // namespace app
