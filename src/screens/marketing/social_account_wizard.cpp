@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVariantMap>
 #include <limits>
@@ -476,13 +477,13 @@ QWidget *AccountFormDialog::buildStepRow()
             layout->addWidget(line, 1);
         }
         const int number = i + 1;
-        auto *dot = new QPushButton(QString::number(number));
+        auto *dot = new QToolButton;
+        dot->setText(QString::number(number));
         dot->setObjectName(QStringLiteral("saStepDot_") + QString::number(number));
         dot->setFixedSize(26, 26);
-        dot->setAutoDefault(false);
         const QString label = i18n::tr(labels[i]);
         dot->setAccessibleName(label);
-        connect(dot, &QPushButton::clicked, this, [this, number] {
+        connect(dot, &QToolButton::clicked, this, [this, number] {
             if (number < step_)
                 goToStep(number);
         });
@@ -500,7 +501,7 @@ void AccountFormDialog::paintSteps()
 {
     for (int i = 0; i < stepDots_.size(); ++i) {
         const int number = i + 1;
-        QPushButton *dot = stepDots_.at(i);
+        QToolButton *dot = stepDots_.at(i);
         const bool done = number < step_;
         const bool current = number == step_;
         dot->setText(done ? QStringLiteral("✓") : QString::number(number));
@@ -509,8 +510,8 @@ void AccountFormDialog::paintSteps()
         const QString fill = done ? kDoneGreen.name() : current ? T::accent.name() : QStringLiteral("transparent");
         const QString text = done || current ? QStringLiteral("white") : T::muted.name();
         const QString border = done || current ? fill : T::border.name();
-        dot->setStyleSheet(QStringLiteral("QPushButton, QPushButton:disabled { background: %1; color: %2; border: 1px solid %3;"
-                                          " border-radius: 13px; padding: 0; min-height: 0; font-size: 12px; }")
+        dot->setStyleSheet(QStringLiteral("QToolButton, QToolButton:disabled { background: %1; color: %2; border: 1px solid %3;"
+                                          " border-radius: 13px; padding: 0; font-size: 12px; font-weight: 600; }")
                                .arg(fill, text, border));
         stepLabels_.at(i)->setStyleSheet(done ? QStringLiteral("color: %1;").arg(kDoneGreen.name()) : QString());
     }
@@ -526,7 +527,7 @@ QWidget *AccountFormDialog::buildPlatformGrid()
         auto *tile = new QFrame;
         tile->setObjectName(QStringLiteral("saTile_") + platform.key);
         tile->setProperty("platform", platform.key);
-        tile->setFixedWidth(100);
+        tile->setFixedSize(100, 104);
         tile->setAccessibleName(platform.label);
         auto *column = new QVBoxLayout(tile);
         column->setContentsMargins(6, 10, 6, 8);

@@ -31,6 +31,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class QVBoxLayout;
 
 namespace social_account_wizard {
@@ -143,7 +144,7 @@ private:
     QCheckBox *isActive_ = nullptr;
 
     QWidget *stepRow_ = nullptr;
-    QList<QPushButton *> stepDots_;
+    QList<QToolButton *> stepDots_;
     QList<QLabel *> stepLabels_;
     QWidget *grid_ = nullptr;
     QList<QFrame *> tiles_;

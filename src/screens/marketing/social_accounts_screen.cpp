@@ -175,6 +175,11 @@ private:
     void arrange(int width)
     {
         const int columns = width >= 900 ? 2 : 1;
+        // A card is as tall as its wrapped buttons need at its width; the grid
+        // rows follow the cards' minimum heights.
+        const int cardWidth = (width - 32 - (columns - 1) * 14) / columns;
+        for (QWidget *card : std::as_const(cards_))
+            card->setMinimumHeight(card->heightForWidth(cardWidth));
         if (columns == columns_)
             return;
         columns_ = columns;
@@ -459,6 +464,7 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
     if (!canManage)
         return card;
 
+    column->addStretch(1);
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("saCardButtons"));
     auto *flow = new FlowLayout(buttons, 6, 6);
