@@ -40,7 +40,9 @@ class TestSocialAccounts : public QObject, social_test::SocialFixture
         if (!showWindow(QSize(1200, 900)))
             return false;
         screen = place(new SocialAccountsScreen(window.get()));
-        return QTest::qWaitFor([this] { return !screen->isLoading(); });
+        const bool loaded = QTest::qWaitFor([this] { return !screen->isLoading(); });
+        test::spin(30);   // cards added to a shown grid show on the next turn
+        return loaded;
     }
 
     QList<QWidget *> cards() const { return shownAll(u"saCard"_s); }
@@ -265,10 +267,13 @@ private Q_SLOTS:
     {
         QVERIFY(open(list({account(8, u"facebook"_s, u"Page"_s)})));
         const QString path = accountPath(8) + u"/facebook/sync-comments"_s;
-        server->onJson(POST, path, test::j(R"({"success": true, "data": {"posts_scanned": 25, "comments_created": 4,
-            "comments_updated": "2", "replies_matched": 1, "errors": ["Post 9 gone", "Rate limit"]}})"));
+        server->on(POST, path, test::ScriptedReply::json(test::j(R"({"success": true, "data": {"posts_scanned": 25,
+            "comments_created": 4, "comments_updated": "2", "replies_matched": 1, "errors": ["Post 9 gone", "Rate limit"]}})"))
+                                   .delayed(150));
         const int loads = listLoads();
-        button(0, u"saCardSyncComments"_s)->click();
+        QPushButton *sync = button(0, u"saCardSyncComments"_s);
+        sync->click();
+        QVERIFY(!sync->isEnabled());
         QVERIFY(waitDialog());
         QCOMPARE(test::dumped(lastBody(POST, path)), uR"({"posts_limit":25,"comments_limit":50})"_s);
         QCOMPARE(dialogTitle(), i18n::tr("mkt2.sa.syncComments"));
@@ -314,8 +319,10 @@ private Q_SLOTS:
     void fullSyncRefused()
     {
         QVERIFY(open(list({account(8, u"facebook"_s, u"Page"_s)})));
-        server->onJson(POST, accountPath(8) + u"/facebook/sync-full"_s, test::failure("Page token revoked"), 400);
+        server->on(POST, accountPath(8) + u"/facebook/sync-full"_s,
+                   test::ScriptedReply::json(test::failure("Page token revoked"), 400).delayed(150));
         button(0, u"saCardFullSync"_s)->click();
+        QVERIFY(!button(0, u"saCardFullSync"_s)->isEnabled());
         QVERIFY(waitDialog());
         QCOMPARE(dialogTitle(), i18n::tr("mkt2.sa.fullSyncFail"));
         QCOMPARE(dialogMessage(), u"Page token revoked"_s);
@@ -413,7 +420,7 @@ private Q_SLOTS:
         server->on(PUT, accountPath(9), test::ScriptedReply::json(test::failure("Token rejected"), 422));
         button(0, u"saCardEdit"_s)->click();
         QTRY_VERIFY(inTop(u"saWizard"_s));
-        QTRY_COMPARE(inTop<QLineEdit>(u"saField_bot_token"_s)->text(), u"123:abc"_s);
+        QTRY_VERIFY(inTop<QLineEdit>(u"saField_bot_token"_s) && inTop<QLineEdit>(u"saField_bot_token"_s)->text() == u"123:abc");
         QCOMPARE(inTop<QLineEdit>(u"saName"_s)->text(), u"Stored name"_s);
         inTop<QLineEdit>(u"saName"_s)->setText(u"New name"_s);
         const int loads = listLoads();

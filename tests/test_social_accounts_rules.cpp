@@ -56,6 +56,7 @@ class TestSocialAccountsRules : public QObject, social_test::SocialFixture
         auto *screen = place(new SocialAccountsScreen(window.get()));
         if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
             return false;
+        test::spin(30);
         screen->findChild<QPushButton *>(u"saCardRules"_s)->click();
         return QTest::qWaitFor([this] { return sheet() && !sheet()->isLoading(); });
     }

@@ -60,7 +60,29 @@ QString joinedErrors(const Json &errors)
     return QStringLiteral("⚠ ") + models::textForms(errors).join(QStringLiteral(", "));
 }
 
-// The text of a server call's failure, for the alerts of the sync actions.
+struct PostOutcome {
+    Json reply;
+    std::optional<QString> failure;   // the server's refusal
+};
+
+// Posts with the pressed button off until the reply has come, so a press
+// cannot send the request a second time.
+QCoro::Task<PostOutcome> postWithButtonOff(QPointer<QPushButton> button, QString path, std::optional<Json> body)
+{
+    if (button)
+        button->setEnabled(false);
+    PostOutcome outcome;
+    try {
+        outcome.reply = co_await ApiClient::instance().post(path, body);
+    } catch (const ApiException &e) {
+        outcome.failure = e.error;
+    }
+    if (button)
+        button->setEnabled(true);
+    co_return outcome;
+}
+
+// An alert of the sync actions.
 QCoro::Task<> alert(QWidget *context, QString message, QString title, ConfirmType type)
 {
     app_dialog::AlertOptions options;
@@ -179,7 +201,7 @@ private:
         // rows follow the cards' minimum heights.
         const int cardWidth = (width - 32 - (columns - 1) * 14) / columns;
         for (QWidget *card : std::as_const(cards_))
-            card->setMinimumHeight(card->heightForWidth(cardWidth));
+            card->setMinimumHeight(qMax(0, card->heightForWidth(cardWidth)));
         if (columns == columns_)
             return;
         columns_ = columns;
@@ -196,7 +218,8 @@ private:
     int columns_ = 0;
 };
 
-SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent)
+SocialAccountsScreen::SocialAccountsScreen(QWidget *parent)
+    : QWidget(parent), loader_(kAccountsPath, [](int) { return Query(); })
 {
     setObjectName(QStringLiteral("socialAccountsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -269,46 +292,24 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent)
     empty->setAlignment(Qt::AlignCenter);
     stack_->addWidget(empty);
     column->addWidget(stack_, 1);
+    loader_.changed = [this] { takeLoad(); };
     load();
 }
 
 // ---- Loading --------------------------------------------------------------------------------
 
-void SocialAccountsScreen::load()
-{
-    loading_ = true;
-    present();
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "social accounts");
-}
+void SocialAccountsScreen::load() { loader_.start(1); }
 
-QCoro::Task<> SocialAccountsScreen::fetch(utils::LatestLoad::Ticket ticket)
+void SocialAccountsScreen::takeLoad()
 {
-    QPointer self(this);
-    std::optional<QString> failure;
-    QList<Json> accounts;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kAccountsPath);
-        for (const Json &row : models::member(reply, "data")) {
-            if (row.is_object())
-                accounts.append(row);
-        }
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    error_ = failure;
-    if (!failure) {
-        accounts_ = accounts;
+    // Cards and totals follow a load that worked, once every load asked for has ended.
+    if (!loader_.isLoading() && !loader_.error()) {
         const bool canManage = AppState::userCan(kManage);
         QList<QWidget *> cards;
-        for (const Json &account : std::as_const(accounts_))
+        for (const Json &account : loader_.rows())
             cards.append(accountCard(account, canManage));
         grid_->setCards(cards);
-        totals_ = computeStats(accounts_);
+        totals_ = computeStats(loader_.rows());
         presentStats();
     }
     present();
@@ -329,14 +330,15 @@ SocialAccountTotals SocialAccountsScreen::computeStats(const QList<Json> &accoun
 
 void SocialAccountsScreen::present()
 {
-    title_->setText(i18n::tr("nav.marketing.social") + QStringLiteral(" · ") + QString::number(accounts_.size()));
-    if (loading_ && accounts_.isEmpty())
+    const QList<Json> &accounts = loader_.rows();
+    title_->setText(i18n::tr("nav.marketing.social") + QStringLiteral(" · ") + QString::number(accounts.size()));
+    if (loader_.isLoading() && accounts.isEmpty())
         stack_->setCurrentIndex(0);
-    else if (error_) {
-        errorText_->setText(*error_);
+    else if (const std::optional<QString> error = loader_.error()) {
+        errorText_->setText(*error);
         stack_->setCurrentIndex(1);
     } else
-        stack_->setCurrentIndex(accounts_.isEmpty() ? 3 : 2);
+        stack_->setCurrentIndex(accounts.isEmpty() ? 3 : 2);
 }
 
 void SocialAccountsScreen::presentStats()
@@ -569,53 +571,33 @@ QCoro::Task<> SocialAccountsScreen::remove(Json account)
 QCoro::Task<> SocialAccountsScreen::action(qint64 id, QString verb, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    if (button)
-        button->setEnabled(false);
-    QString message;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().post(accountPath(id) + QLatin1Char('/') + verb);
-        message = models::textAt(reply, "message");
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (button)
-        button->setEnabled(true);
+    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QLatin1Char('/') + verb, std::nullopt);
     if (!self)
         co_return;
-    if (failure) {
-        toast(*failure, ConfirmType::error);
+    if (outcome.failure) {
+        toast(*outcome.failure, ConfirmType::error);
         co_return;
     }
     load();
+    const QString message = models::textAt(outcome.reply, "message");
     toast(message.isEmpty() ? i18n::tr("common.done") : message, ConfirmType::success);
 }
 
 QCoro::Task<> SocialAccountsScreen::syncFacebookComments(qint64 id, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    if (button)
-        button->setEnabled(false);
     Json body = Json::object();
     body["posts_limit"] = 25;
     body["comments_limit"] = 50;
-    std::optional<Json> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().post(accountPath(id) + QStringLiteral("/facebook/sync-comments"), body);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (button)
-        button->setEnabled(true);
+    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QStringLiteral("/facebook/sync-comments"), body);
     if (!self)
         co_return;
     const QString title = i18n::tr("mkt2.sa.syncComments");
-    if (failure) {
-        co_await alert(this, *failure, title, ConfirmType::error);
+    if (outcome.failure) {
+        co_await alert(this, *outcome.failure, title, ConfirmType::error);
         co_return;
     }
-    const QString text = commentSyncText(models::member(*reply, "data"));
+    const QString text = commentSyncText(models::member(outcome.reply, "data"));
     co_await alert(this, text, title, ConfirmType::success);
     if (self)
         load();
@@ -624,25 +606,15 @@ QCoro::Task<> SocialAccountsScreen::syncFacebookComments(qint64 id, QPointer<QPu
 QCoro::Task<> SocialAccountsScreen::fullSyncFacebook(qint64 id, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    if (button)
-        button->setEnabled(false);
-    std::optional<Json> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().post(accountPath(id) + QStringLiteral("/facebook/sync-full"));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (button)
-        button->setEnabled(true);
+    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QStringLiteral("/facebook/sync-full"), std::nullopt);
     if (!self)
         co_return;
-    if (failure) {
+    if (outcome.failure) {
         const QString title = i18n::tr("mkt2.sa.fullSyncFail");
-        co_await alert(this, *failure, title, ConfirmType::error);
+        co_await alert(this, *outcome.failure, title, ConfirmType::error);
         co_return;
     }
-    const QString text = fullSyncText(*reply);
+    const QString text = fullSyncText(outcome.reply);
     const QString title = i18n::tr("mkt2.sa.fullSyncDone");
     co_await alert(this, text, title, ConfirmType::success);
     if (self)

@@ -7,8 +7,8 @@
 // Every successful load replaces the list and then the totals; a load asked
 // for while one runs follows it, and only the newest reply counts.
 
+#include "services/list_loader.h"
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,9 +38,9 @@ class SocialAccountsScreen final : public QWidget
 public:
     explicit SocialAccountsScreen(QWidget *parent = nullptr);
 
-    bool isLoading() const { return loading_; }
-    const QList<Json> &accounts() const { return accounts_; }
-    std::optional<QString> error() const { return error_; }
+    bool isLoading() const { return loader_.isLoading(); }
+    const QList<Json> &accounts() const { return loader_.rows(); }
+    std::optional<QString> error() const { return loader_.error(); }
     const SocialAccountTotals &totals() const { return totals_; }
 
     // (Re)loads the list and the totals; the refresh and retry buttons call it.
@@ -48,7 +48,7 @@ public:
     static SocialAccountTotals computeStats(const QList<Json> &accounts);
 
 private:
-    QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
+    void takeLoad();
     void present();
     void presentStats();
 
@@ -66,11 +66,8 @@ private:
     QCoro::Task<> openRules(Json account);
     void toast(const QString &message, ConfirmType type);
 
-    QList<Json> accounts_;
-    bool loading_ = true;
-    std::optional<QString> error_;
+    ListLoader loader_;
     SocialAccountTotals totals_;
-    utils::LatestLoad loads_;
 
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;

@@ -202,7 +202,8 @@ QCoro::Task<> openRules(QWidget *context, qint64 accountId, QString accountName)
 // ---- RulesSheet ------------------------------------------------------------------
 
 RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
-    : QWidget(parent), accountId_(accountId), accountName_(std::move(accountName))
+    : QWidget(parent), accountId_(accountId), accountName_(std::move(accountName)),
+      loader_(kRulesPath, [accountId](int) { return Query{{QStringLiteral("account_id"), QString::number(accountId)}}; })
 {
     setObjectName(QStringLiteral("rulesSheet"));
     auto *column = new QVBoxLayout(this);
@@ -250,52 +251,21 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     stack_->addWidget(scroll);
     column->addWidget(stack_, 1);
+    loader_.changed = [this] { present(); };
     load();
 }
 
-void RulesSheet::load()
-{
-    loading_ = true;
-    error_.reset();
-    present();
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "social rules");
-}
-
-QCoro::Task<> RulesSheet::fetch(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    const Query query = {{QStringLiteral("account_id"), QString::number(accountId_)}};
-    std::optional<QString> failure;
-    QList<Json> rules;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kRulesPath, query);
-        for (const Json &row : models::member(reply, "data")) {
-            if (row.is_object())
-                rules.append(row);
-        }
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure)
-        error_ = failure;
-    else
-        rules_ = rules;
-    loading_ = false;
-    present();
-}
+void RulesSheet::load() { loader_.start(1); }
 
 void RulesSheet::present()
 {
-    if (loading_) {
+    if (loader_.isLoading()) {
         stack_->setCurrentIndex(0);
         return;
     }
-    if (error_ || rules_.isEmpty()) {
-        message_->setText(error_.value_or(i18n::tr("mkt2.sa.noRules")));
+    const std::optional<QString> error = loader_.error();
+    if (error || loader_.rows().isEmpty()) {
+        message_->setText(error.value_or(i18n::tr("mkt2.sa.noRules")));
         stack_->setCurrentIndex(1);
         return;
     }
@@ -306,7 +276,7 @@ void RulesSheet::present()
         }
         delete item;
     }
-    for (const Json &rule : std::as_const(rules_))
+    for (const Json &rule : loader_.rows())
         list_->addWidget(ruleCard(rule));
     list_->addStretch(1);
     stack_->setCurrentIndex(2);

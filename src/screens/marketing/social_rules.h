@@ -4,8 +4,8 @@
 // rules (action groups with their variations) fills the name and the
 // instructions in one click.
 
+#include "services/list_loader.h"
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -57,12 +57,11 @@ class RulesSheet final : public QWidget
 public:
     RulesSheet(qint64 accountId, QString accountName, QWidget *parent = nullptr);
 
-    bool isLoading() const { return loading_; }
-    const QList<Json> &rules() const { return rules_; }
+    bool isLoading() const { return loader_.isLoading(); }
+    const QList<Json> &rules() const { return loader_.rows(); }
     void load();
 
 private:
-    QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> edit(std::optional<Json> rule);
     QCoro::Task<> remove(Json rule);
     void present();
@@ -70,10 +69,7 @@ private:
 
     qint64 accountId_;
     QString accountName_;
-    QList<Json> rules_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
+    ListLoader loader_;
 
     QStackedWidget *stack_ = nullptr;
     QLabel *message_ = nullptr;
