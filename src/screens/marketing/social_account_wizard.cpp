@@ -824,6 +824,8 @@ void AccountFormDialog::refresh()
     saveButton_->setVisible((!fresh || step_ == 3) && !facebookBox && credentials);
     saveButton_->setEnabled(!loadingCreds_ && !save_->isBusy());
     setRoutePrimary(continue_->isVisible() ? continue_ : saveButton_);
+    // Parts came and went: the route measures the dialog again.
+    updateGeometry();
 }
 
 // ---- Saving --------------------------------------------------------------------------------

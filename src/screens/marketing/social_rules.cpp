@@ -207,7 +207,8 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
 {
     setObjectName(QStringLiteral("rulesSheet"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
+    // Room on the right for the modal's corner close button.
+    column->setContentsMargins(20, 18, 48, 16);
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
@@ -502,6 +503,7 @@ void RuleEditDialog::applyVariation(const RuleGroup &group, const RuleVariation 
     paintChips();
     name_->setText(variation.ruleName);
     instructions_->setPlainText(variation.tmpl);
+    instructions_->setFocus();
     const qsizetype open = variation.tmpl.indexOf(QLatin1Char('['));
     if (open < 0)
         return;
