@@ -10,6 +10,7 @@
 #include "screens/marketing/social_accounts_screen.h"
 #include "ui/accessible_control.h"
 #include "ui/hover_feedback.h"
+#include "utils/log_redaction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -452,6 +453,8 @@ private Q_SLOTS:
         server->onJson(GET, accountPath(6) + u"/credentials"_s, test::envelope(test::j(R"({"bot_token": "secret-1"})")));
         QVERIFY(openWizard(account(6, u"telegram"_s, u"Bot"_s)));
         QTRY_COMPARE(field(u"bot_token"_s)->text(), u"secret-1"_s);
+        // No log line shows a stored secret.
+        QVERIFY(!log_redaction::redact(u"reply: secret-1"_s).contains(u"secret-1"));
         auto last = std::make_shared<QString>(u"untouched"_s);
         connect(field(u"bot_token"_s), &QLineEdit::textChanged, this, [last](const QString &text) { *last = text; });
         press(u"saCancel"_s);

@@ -13,6 +13,7 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "utils/log_redaction.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/form/form_save.h"
@@ -415,6 +416,7 @@ void AccountFormDialog::rebuildFieldControllers()
         extraCtrls_.append({field.key, makeEdit(value.value_or(QString()))});
     }
 
+    guardSecrets();
     if (!platform.fields.isEmpty()) {
         credsSlot_->addWidget(sectionTitle(i18n::tr("mkt2.sa.credentials")));
         for (int i = 0; i < platform.fields.size(); ++i)
@@ -424,6 +426,26 @@ void AccountFormDialog::rebuildFieldControllers()
         credsSlot_->addWidget(sectionTitle(i18n::tr("mkt2.sa.extra")));
         for (int i = 0; i < platform.extra.size(); ++i)
             credsSlot_->addWidget(secretField(platform.extra.at(i), extraCtrls_.at(i).second));
+    }
+}
+
+QList<std::pair<PlatField, QLineEdit *>> AccountFormDialog::fieldInputs() const
+{
+    const PlatConfig platform = config();
+    QList<std::pair<PlatField, QLineEdit *>> inputs;
+    for (int i = 0; i < platform.fields.size() && i < credCtrls_.size(); ++i)
+        inputs.append({platform.fields.at(i), credCtrls_.at(i).second});
+    for (int i = 0; i < platform.extra.size() && i < extraCtrls_.size(); ++i)
+        inputs.append({platform.extra.at(i), extraCtrls_.at(i).second});
+    return inputs;
+}
+
+void AccountFormDialog::guardSecrets() const
+{
+    // Whatever a message might echo of them, the log masks them.
+    for (const auto &[field, edit] : fieldInputs()) {
+        if (field.secret)
+            log_redaction::registerSecret(edit->text().trimmed());
     }
 }
 
@@ -764,6 +786,7 @@ QWidget *AccountFormDialog::buildActions()
     saveButton_->setAccessibleName(saveButton_->text());
     connect(saveButton_, &QPushButton::clicked, this, [this] {
         error_->hide();
+        guardSecrets();
         save_->submit([this] { return accountBody(); });
     });
     row->addWidget(saveButton_);
@@ -834,19 +857,14 @@ bool AccountFormDialog::readyToSave()
 {
     if (fbCentralAccount())
         return true;
-    const PlatConfig platform = config();
-    const QList<std::pair<const QList<PlatField> *, const Controllers *>> lists = {{&platform.fields, &credCtrls_},
-                                                                                    {&platform.extra, &extraCtrls_}};
-    for (const auto &[fields, controllers] : lists) {
-        for (int i = 0; i < fields->size(); ++i) {
-            QLineEdit *edit = controllers->at(i).second;
-            if (!fields->at(i).required || !edit->text().trimmed().isEmpty())
-                continue;
-            SnackBar::enqueue(this, i18n::trv(QStringLiteral("mkt2.sa.fieldRequired"), {{QStringLiteral("f"), fields->at(i).label}}));
-            if (edit->isVisible())
-                edit->setFocus();
-            return false;
-        }
+    // Required extra fields (the Facebook verify token) count as much as credentials.
+    for (const auto &[field, edit] : fieldInputs()) {
+        if (!field.required || !edit->text().trimmed().isEmpty())
+            continue;
+        SnackBar::enqueue(this, i18n::trv(QStringLiteral("mkt2.sa.fieldRequired"), {{QStringLiteral("f"), field.label}}));
+        if (edit->isVisible())
+            edit->setFocus();
+        return false;
     }
     return true;
 }

@@ -80,6 +80,9 @@ private:
     QCoro::Task<> checkIgLoginConfig();
     QCoro::Task<> loadCredentials();
     void rebuildFieldControllers();
+    // Every field of the platform with its input, credentials first.
+    QList<std::pair<PlatField, QLineEdit *>> fieldInputs() const;
+    void guardSecrets() const;
     QWidget *secretField(const PlatField &field, QLineEdit *edit);
 
     QWidget *buildStepRow();
