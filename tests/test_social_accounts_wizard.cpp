@@ -315,8 +315,11 @@ private Q_SLOTS:
         QCOMPARE(secret->echoMode(), QLineEdit::Password);
         QVERIFY(!secret->completer());
         QCOMPARE(field(u"api_key"_s)->echoMode(), QLineEdit::Normal);
-        secret->findChild<QAction *>(u"saReveal_api_secret"_s)->trigger();
+        QAction *eye = secret->findChild<QAction *>(u"saReveal_api_secret"_s);
+        QCOMPARE(eye->text(), i18n::tr("sa.showValue"));
+        eye->trigger();
         QCOMPARE(secret->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->text(), i18n::tr("sa.hideValue"));
         wizard()->findChild<QToolButton *>(u"saStepDot_1"_s)->click();
         toConnectStep(u"tiktok"_s);
         QCOMPARE(field(u"api_secret"_s)->echoMode(), QLineEdit::Password);

@@ -461,8 +461,8 @@ QWidget *AccountFormDialog::secretField(const PlatField &field, QLineEdit *edit)
         hints |= Qt::ImhSensitiveData | Qt::ImhHiddenText;
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-        const QString show = i18n::tr("login.showPassword");
-        const QString hide = i18n::tr("login.hidePassword");
+        const QString show = i18n::tr("sa.showValue");
+        const QString hide = i18n::tr("sa.hideValue");
         QAction *eye = ui::addFieldIcon(edit, QStringLiteral("visibility"), show, QLineEdit::TrailingPosition);
         eye->setObjectName(QStringLiteral("saReveal_") + field.key);
         const QString key = field.key;
