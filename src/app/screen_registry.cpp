@@ -8,6 +8,7 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/email/email_screen.h"
+#include "screens/marketing/marketing_pages.h"
 #include "screens/notifications_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
@@ -33,6 +34,7 @@ void registerScreens()
     registerProductsScreens();
     registerEmailScreens();
     registerCommsScreens();
+    registerMarketingScreens();
 }
 
 } // namespace app

@@ -19,6 +19,7 @@ void registerBulkMessageRoutes(DemoServer &server);
 void registerReportsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
 void registerTeamChatRoutes(DemoServer &server);
+void registerSocialAccountsRoutes(DemoServer &server);
 
 namespace {
 
@@ -33,6 +34,7 @@ const AreaRoutes kAreas[] = {
     registerReportsRoutes,
     registerEmailRoutes,
     registerTeamChatRoutes,
+    registerSocialAccountsRoutes,
 };
 
 } // namespace

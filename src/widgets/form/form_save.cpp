@@ -49,6 +49,11 @@ QCoro::Task<> FormSave::send(Json body)
             co_await ApiClient::instance().post(where, body);
     } catch (const ApiException &e) {
         failure = e;
+    } catch (...) {
+        // Not the server's refusal, but the form must not stay locked.
+        if (self)
+            setBusy(false);
+        throw;
     }
     if (!self)
         co_return;

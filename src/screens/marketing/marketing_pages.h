@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the marketing pages with the page map ("social-accounts").
+void registerMarketingScreens();
