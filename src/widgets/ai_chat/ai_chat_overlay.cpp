@@ -1,0 +1,951 @@
+#include "widgets/ai_chat/ai_chat_overlay.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "theme.h"
+#include "ui/file_dialogs.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/glyph.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/changes_table.h"
+#include "widgets/ai_chat/conversation.h"
+#include "widgets/ai_chat/exec_views.h"
+#include "widgets/ai_chat/reply_view.h"
+#include "widgets/ai_chat/report_dialog.h"
+#include "widgets/dialog_shell.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegion>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ai_chat {
+
+namespace {
+
+constexpr int kToggleSize = 56;
+constexpr int kToggleInset = 24;
+
+const QString kMessagePath = QStringLiteral("/chat/message");
+
+QToolButton *headerButton(const QString &name, const QString &icon, const char *tooltipKey)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(icons::icon(icon, &T::muted));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(i18n::tr(tooltipKey));
+    button->setAccessibleName(i18n::tr(tooltipKey));
+    return button;
+}
+
+QString bubbleStyle(bool user)
+{
+    if (user) {
+        return QStringLiteral("#aiBubble { background: %1; border: none; border-radius: 14px; "
+                              "border-bottom-right-radius: 4px; }")
+            .arg(theme::css(T::accent));
+    }
+    return QStringLiteral("#aiBubble { background: %1; border: 1px solid %2; border-radius: 14px; "
+                          "border-bottom-left-radius: 4px; }")
+        .arg(theme::css(T::field), theme::css(T::border));
+}
+
+QLabel *fileChip(const QString &name)
+{
+    QLabel *chip = plainLabel(QStringLiteral("▤ ") + name, 11.5);
+    chip->setObjectName(QStringLiteral("aiMessageFile"));
+    chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
+                            .arg(theme::css(theme::withOpacity(Qt::white, 0.18))));
+    return chip;
+}
+
+// The results of a reply or a run: its JSON objects, copied.
+Json objectsOf(const Json &list)
+{
+    Json out = Json::array();
+    for (const Json &entry : list) {
+        if (entry.is_object())
+            out.push_back(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("aiChatOverlay"));
+    window_ = new QFrame(this);
+    window_->setObjectName(QStringLiteral("aiChatWindow"));
+    auto *column = new QVBoxLayout(window_);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    header_ = buildHeader();
+    column->addWidget(header_);
+    column->addWidget(makeDivider());
+    column->addWidget(buildBody(), 1);
+    window_->hide();
+
+    toggle_ = new QPushButton(this);
+    toggle_->setObjectName(QStringLiteral("aiChatToggle"));
+    toggle_->setFixedSize(kToggleSize, kToggleSize);
+    toggle_->setIconSize(QSize(26, 26));
+    toggle_->setToolTip(i18n::tr("ai.tooltip"));
+    toggle_->setAccessibleName(i18n::tr("ai.tooltip"));
+    toggle_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; padding: 0; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(theme::css(T::accent), theme::css(T::accentDark)));
+    connect(toggle_, &QPushButton::clicked, this, &AiChatOverlay::toggle);
+
+    qApp->installEventFilter(this);
+    refreshControls();
+    place();
+}
+
+QWidget *AiChatOverlay::buildHeader()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("aiChatHeader"));
+    bar->setCursor(Qt::SizeAllCursor);
+    bar->installEventFilter(this);
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(14, 10, 8, 10);
+    line->setSpacing(10);
+    line->addWidget(chatAvatar(false, 19));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new ElidedLabel(i18n::tr("ai.title"));
+    title->setFont(theme::font(15, QFont::Bold));
+    titles->addWidget(title);
+    auto *online = new QHBoxLayout;
+    online->setSpacing(5);
+    auto *dot = new QWidget;
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(theme::css(palette::green)));
+    online->addWidget(dot);
+    online->addWidget(mutedLabel(i18n::tr("ai.online"), 11.5));
+    online->addStretch(1);
+    titles->addLayout(online);
+    line->addLayout(titles, 1);
+
+    QToolButton *history = headerButton(QStringLiteral("aiChatHistory"), QStringLiteral("history"), "ai.history");
+    connect(history, &QToolButton::clicked, this, [this] { start(openSessions(), "chat sessions"); });
+    QToolButton *fresh = headerButton(QStringLiteral("aiChatNew"), QStringLiteral("add"), "ai.newChat");
+    connect(fresh, &QToolButton::clicked, this, &AiChatOverlay::newChat);
+    fullscreenButton_ = headerButton(QStringLiteral("aiChatFullscreen"), QStringLiteral("fullscreen"), "ai.fullscreen");
+    connect(fullscreenButton_, &QToolButton::clicked, this, [this] {
+        fullscreen_ = !fullscreen_;
+        fullscreenButton_->setIcon(
+            icons::icon(fullscreen_ ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), &T::muted));
+        place();
+    });
+    QToolButton *closeButton = headerButton(QStringLiteral("aiChatClose"), QStringLiteral("close"), "common.close");
+    connect(closeButton, &QToolButton::clicked, this, &AiChatOverlay::close);
+    for (QToolButton *button : {history, fresh, fullscreenButton_, closeButton}) {
+        button->setCursor(Qt::PointingHandCursor);
+        line->addWidget(button);
+    }
+    return bar;
+}
+
+QWidget *AiChatOverlay::buildBody()
+{
+    auto *body = new QWidget;
+    bodyStack_ = new QStackedLayout(body);
+
+    auto *talk = new QWidget;
+    auto *column = new QVBoxLayout(talk);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    list_ = new MessageList([this](int message) { return buildRow(message); });
+    column->addWidget(list_, 1);
+    quick_ = buildQuickActions();
+    column->addWidget(quick_);
+    attachments_ = new AttachmentBar([this](const AttachmentPtr &file) { removeFile(file); });
+    attachments_->hide();
+    column->addWidget(attachments_);
+    column->addWidget(makeDivider());
+    column->addWidget(buildFooter());
+    bodyStack_->addWidget(talk);
+
+    sessionsPanel_ = new SessionsPanel([this](const QString &uuid) { start(loadSession(uuid), "chat session"); },
+                                       [this] { setSessionsShown(false); });
+    bodyStack_->addWidget(sessionsPanel_);
+    return body;
+}
+
+QWidget *AiChatOverlay::buildQuickActions()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("aiQuickActions"));
+    auto *flow = new FlowLayout(row, 6, 6);
+    flow->setContentsMargins(12, 6, 12, 8);
+    for (const char *key : {"ai.quickWhatIs", "ai.quickModules", "ai.quickPricing", "ai.quickHowToStart"}) {
+        auto *button = new QPushButton(i18n::tr(key));
+        button->setObjectName(QStringLiteral("aiQuickAction"));
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; padding: 6px 12px; font-size: 12px; }"));
+        const QString label = i18n::tr(key);
+        connect(button, &QPushButton::clicked, this, [this, label] { start(sendQuick(label), "chat quick action"); });
+        flow->addWidget(button);
+    }
+    return row;
+}
+
+QWidget *AiChatOverlay::buildFooter()
+{
+    auto *bar = new QWidget;
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(10, 8, 10, 10);
+    line->setSpacing(8);
+    attachButton_ = headerButton(QStringLiteral("aiChatAttach"), QStringLiteral("attach_file"), "ai.attachFile");
+    connect(attachButton_, &QToolButton::clicked, this, [this] { start(attach(), "chat attachment"); });
+    line->addWidget(attachButton_, 0, Qt::AlignBottom);
+
+    input_ = new QPlainTextEdit;
+    input_->setObjectName(QStringLiteral("aiChatInput"));
+    input_->setPlaceholderText(i18n::tr("ai.inputHint"));
+    input_->setAccessibleName(i18n::tr("ai.inputHint"));
+    input_->setTabChangesFocus(true);
+    input_->setFixedHeight(4 * QFontMetrics(input_->font()).lineSpacing() + 16);
+    input_->installEventFilter(this);
+    line->addWidget(input_, 1);
+
+    sendButton_ = new QPushButton;
+    sendButton_->setObjectName(QStringLiteral("aiChatSend"));
+    sendButton_->setFixedSize(40, 40);
+    sendButton_->setIcon(icons::icon(QStringLiteral("send"), QColor(Qt::white)));
+    sendButton_->setIconSize(QSize(18, 18));
+    sendButton_->setAccessibleName(i18n::tr("ai.send"));
+    sendButton_->setToolTip(i18n::tr("ai.send"));
+    connect(sendButton_, &QPushButton::clicked, this, [this] { start(send(), "chat send"); });
+    line->addWidget(sendButton_, 0, Qt::AlignBottom);
+    return bar;
+}
+
+// ---- Window -------------------------------------------------------------
+
+QRect AiChatOverlay::chatRect() const { return open_ ? window_->geometry() : QRect(); }
+
+void AiChatOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void AiChatOverlay::place()
+{
+    const QRect toggleRect(width() - kToggleInset - kToggleSize, height() - kToggleInset - kToggleSize, kToggleSize,
+                           kToggleSize);
+    toggle_->setGeometry(toggleRect);
+    QRegion mask(toggleRect, QRegion::Ellipse);
+    if (open_) {
+        const WindowPlace where = windowPlace(size(), fullscreen_, dragOffset_);
+        window_->setGeometry(where.rect);
+        window_->setStyleSheet(QStringLiteral("#aiChatWindow { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                                   .arg(theme::css(T::card), theme::css(T::border))
+                                   .arg(where.full ? 0 : 18));
+        mask += where.rect;
+    }
+    window_->setVisible(open_);
+    toggle_->raise();
+    setMask(mask);
+    if (const QWidget *top = window())
+        list_->setBubbleLimit(int(top->width() * 0.78));
+}
+
+void AiChatOverlay::refreshControls()
+{
+    toggle_->setIcon(icons::icon(open_ ? QStringLiteral("close") : QStringLiteral("headset_mic"), QColor(Qt::white)));
+    input_->setEnabled(!busy_);
+    attachButton_->setEnabled(!busy_);
+    sendButton_->setEnabled(!busy_);
+    sendButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; padding: 0; }")
+                                   .arg(theme::css(busy_ ? T::border : T::accent)));
+    quick_->setVisible(showQuick_);
+    bodyStack_->setCurrentIndex(showSessions_ ? 1 : 0);
+}
+
+void AiChatOverlay::setBusy(bool on)
+{
+    busy_ = on;
+    list_->setTyping(on);
+    refreshControls();
+}
+
+void AiChatOverlay::setQuick(bool on)
+{
+    showQuick_ = on;
+    refreshControls();
+}
+
+void AiChatOverlay::setSessionsShown(bool on)
+{
+    showSessions_ = on;
+    refreshControls();
+}
+
+void AiChatOverlay::focusInput() { input_->setFocus(Qt::OtherFocusReason); }
+
+void AiChatOverlay::refreshFiles() { attachments_->setFiles(files_); }
+
+bool AiChatOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || target->window() != window())
+            break;
+        // An open edit is stored before the pressed control (Apply, another row) reacts.
+        for (ChangesTable *table : findChildren<ChangesTable *>()) {
+            if (QWidget *editor = table->editor(); editor && target != editor)
+                table->storeEdit();
+        }
+        if (open_ && !dialogOpen_ && target != this && !isAncestorOf(target))
+            close();
+        if (watched == header_) {
+            dragFrom_ = static_cast<QMouseEvent *>(event)->globalPosition();
+            return false;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (watched == header_ && dragFrom_) {
+            const QPointF at = static_cast<QMouseEvent *>(event)->globalPosition();
+            const QPointF delta = at - *dragFrom_;
+            dragFrom_ = at;
+            if (!fullscreen_) {
+                dragOffset_ = dragOffset_.value_or(defaultTopLeft(size())) + delta;
+                place();
+            }
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == header_)
+            dragFrom_.reset();
+        break;
+    case QEvent::KeyPress:
+        if (watched == input_) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & Qt::ShiftModifier)) {
+                start(send(), "chat send");
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Opening, closing, new chat -----------------------------------------
+
+void AiChatOverlay::toggle()
+{
+    if (open_)
+        close();
+    else
+        openChat();
+}
+
+void AiChatOverlay::openChat()
+{
+    open_ = true;
+    if (messages_.empty())
+        appendBot(i18n::tr("ai.welcome"));
+    refreshControls();
+    place();
+    QTimer::singleShot(250, this, [this] {
+        if (open_)
+            focusInput();
+    });
+}
+
+void AiChatOverlay::close()
+{
+    open_ = false;
+    fullscreen_ = false;
+    fullscreenButton_->setIcon(icons::icon(QStringLiteral("fullscreen"), &T::muted));
+    showSessions_ = false;
+    dropPending();
+    busy_ = false;
+    list_->setTyping(false);
+    files_.removeIf([](const AttachmentPtr &file) { return file->status != u"ready"; });
+    refreshFiles();
+    refreshControls();
+    place();
+}
+
+void AiChatOverlay::newChat()
+{
+    ++conversation_;
+    history_ = Json::array();
+    resetMessages();
+    sessionUuid_.reset();
+    dropPending();
+    busy_ = false;
+    list_->setTyping(false);
+    files_.clear();
+    refreshFiles();
+    showQuick_ = true;
+    showSessions_ = false;
+    appendBot(i18n::tr("ai.welcome"));
+    refreshControls();
+    focusInput();
+}
+
+// ---- Messages -----------------------------------------------------------
+
+void AiChatOverlay::appendMessage(ChatMessage message)
+{
+    messages_.push_back(std::move(message));
+    list_->append();
+}
+
+void AiChatOverlay::appendBot(const QString &text)
+{
+    ChatMessage message;
+    message.text = text;
+    appendMessage(std::move(message));
+    list_->scrollToBottom();
+}
+
+void AiChatOverlay::resetMessages()
+{
+    messages_.clear();
+    list_->clear();
+}
+
+void AiChatOverlay::dropTables()
+{
+    for (ChatMessage &message : messages_)
+        message.changes.reset();
+    for (ChangesTable *table : findChildren<ChangesTable *>()) {
+        table->hide();
+        table->deleteLater();
+    }
+}
+
+void AiChatOverlay::dropPending()
+{
+    pendingChanges_.reset();
+    dropTables();
+}
+
+QWidget *AiChatOverlay::buildRow(int index)
+{
+    const ChatMessage &message = messages_[size_t(index)];
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *bubble = new QFrame;
+    bubble->setObjectName(QStringLiteral("aiBubble"));
+    bubble->setProperty("user", message.isUser);
+    bubble->setStyleSheet(bubbleStyle(message.isUser));
+    bubble->setMaximumWidth(list_->bubbleLimit());
+    auto *inside = new QVBoxLayout(bubble);
+    inside->setContentsMargins(14, 10, 14, 10);
+    inside->setSpacing(8);
+    if (message.results)
+        inside->addWidget(new ExecResultsView(*message.results));
+    else if (message.isUser)
+        inside->addWidget(userContent(message));
+    else
+        inside->addWidget(buildAssistantContent(index));
+    if (message.isUser) {
+        line->addStretch(1);
+        line->addWidget(bubble, 0);
+        line->addWidget(chatAvatar(true, 14), 0, Qt::AlignBottom);
+    } else {
+        line->addWidget(chatAvatar(false, 14), 0, Qt::AlignBottom);
+        line->addWidget(bubble, 0);
+        line->addStretch(1);
+    }
+    return row;
+}
+
+QWidget *AiChatOverlay::userContent(const ChatMessage &message)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel *text = wrappedLabel(message.text, 13.5);
+    text->setObjectName(QStringLiteral("aiUserText"));
+    text->setStyleSheet(QStringLiteral("color: white;"));
+    column->addWidget(text);
+    if (message.files && !message.files->isEmpty()) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &name : *message.files)
+            flow->addWidget(fileChip(name));
+        column->addWidget(chips);
+    }
+    return content;
+}
+
+QWidget *AiChatOverlay::buildAssistantContent(int index)
+{
+    const ChatMessage &message = messages_[size_t(index)];
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (QWidget *view : renderChatHtml(message.text, T::text))
+        column->addWidget(view);
+    if (message.changes) {
+        auto *table = new ChangesTable(message.changes, &selected_);
+        connect(table, &ChangesTable::applyRequested, this, [this] { start(applyChanges(), "chat apply"); });
+        connect(table, &ChangesTable::rejectRequested, this, [this] { start(rejectChanges(), "chat reject"); });
+        column->addWidget(table);
+    }
+    if (!message.text.trimmed().isEmpty()) {
+        auto *report = new QPushButton(i18n::tr("ai.report"));
+        report->setObjectName(QStringLiteral("aiReport"));
+        report->setProperty("variant", QStringLiteral("text"));
+        report->setIcon(icons::icon(QStringLiteral("outlined_flag"), &T::muted));
+        report->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 2px 4px; font-size: 11.5px; }")
+                                  .arg(theme::css(T::muted)));
+        const QString text = message.text;
+        connect(report, &QPushButton::clicked, this, [this, text] { start(reportMessage(text), "chat report"); });
+        column->addWidget(report, 0, Qt::AlignLeft);
+    }
+    return content;
+}
+
+void AiChatOverlay::start(QCoro::Task<> task, const char *what) { utils::detached(std::move(task), what); }
+
+// ---- Sending --------------------------------------------------------------
+
+QCoro::Task<> AiChatOverlay::sendQuick(QString label)
+{
+    input_->setPlainText(label);
+    co_await send();
+}
+
+QCoro::Task<> AiChatOverlay::send()
+{
+    const QString text = input_->toPlainText().trimmed();
+    if (text.isEmpty() || busy_)
+        co_return;
+    QPointer self(this);
+    if (pendingChanges_ && batchItems(*pendingChanges_) && isConfirmWord(text)) {
+        ChatMessage confirm;
+        confirm.isUser = true;
+        confirm.text = text;
+        appendMessage(std::move(confirm));
+        history_.push_back(historyEntry(QStringLiteral("user"), text));
+        input_->clear();
+        list_->scrollToBottom();
+        co_await applyChanges();
+        co_return;
+    }
+    QStringList names;
+    for (const AttachmentPtr &file : std::as_const(files_)) {
+        if (file->status == u"ready")
+            names << file->name;
+    }
+    showQuick_ = false;
+    ChatMessage mine;
+    mine.isUser = true;
+    mine.text = text;
+    if (!names.isEmpty())
+        mine.files = names;
+    appendMessage(std::move(mine));
+    history_.push_back(historyEntry(QStringLiteral("user"), text));
+    input_->clear();
+    setBusy(true);
+    list_->scrollToBottom();
+
+    const int conversation = conversation_;
+    try {
+        const std::optional<Json> reply = co_await callChatApi(text, conversation);
+        if (!self)
+            co_return;
+        if (!reply)
+            co_return;   // a reply to a conversation the user has left
+        takeReply(*reply);
+    } catch (const ApiException &e) {
+        if (!self || conversation != conversation_)
+            co_return;
+        appendBot(e.error.isEmpty() ? i18n::tr("ai.error") : e.error);
+    } catch (const std::exception &) {
+        if (!self || conversation != conversation_)
+            co_return;
+        appendBot(i18n::tr("ai.error"));
+    }
+    setBusy(false);
+    list_->scrollToBottom();
+    focusInput();
+}
+
+void AiChatOverlay::takeReply(const Json &reply)
+{
+    const QString text = models::asString(models::member(reply, "reply"));
+    const Json &batch = models::member(reply, "pending_changes");
+    ChatMessage answer;
+    answer.text = text;
+    const bool newBatch = batch.is_object() && batchItems(batch);
+    if (newBatch) {
+        dropTables();
+        pendingChanges_ = std::make_shared<Json>(batch);
+        answer.changes = pendingChanges_;
+        selected_.clear();
+        for (const Json &item : *batchItems(batch))
+            selected_.insert(itemIndex(item));
+    }
+    appendMessage(std::move(answer));
+    history_.push_back(historyEntry(QStringLiteral("model"), text));
+    const Json &results = models::member(reply, "action_results");
+    if (!newBatch && results.is_array() && !results.empty()) {
+        ChatMessage done;
+        done.results = objectsOf(results);
+        appendMessage(std::move(done));
+    }
+}
+
+Json AiChatOverlay::readyFiles() const
+{
+    Json out = Json::array();
+    for (const AttachmentPtr &file : files_) {
+        if (file->status == u"ready" && file->data)
+            out.push_back(*file->data);
+    }
+    return out;
+}
+
+QCoro::Task<Json> AiChatOverlay::postMessage(QString text, std::optional<Json> attach)
+{
+    Json body = Json::object();
+    body["message"] = text;
+    body["history"] = safeHistory(history_);
+    body["attach"] = attach.value_or(Json::array());
+    if (attach)
+        body["round"] = 2;
+    body["session_uuid"] = sessionUuid_ ? Json(*sessionUuid_) : Json(nullptr);
+    body["files"] = readyFiles();
+    body["ui_lang"] = L10n::currentLang();
+    const Json reply = co_await ApiClient::instance().post(kMessagePath, body, true);
+    co_return reply;
+}
+
+QCoro::Task<std::optional<Json>> AiChatOverlay::callChatApi(QString text, int conversation)
+{
+    QPointer self(this);
+    Json reply = co_await postMessage(text, std::nullopt);
+    for (int round = 1;; ++round) {
+        if (!self || conversation != conversation_)
+            co_return std::nullopt;
+        const Json &uuid = models::member(reply, "session_uuid");
+        if (!uuid.is_null())
+            sessionUuid_ = models::asString(uuid);
+        if (round == 2 || !models::member(reply, "reply").is_null())
+            co_return reply;
+        const Json &needs = models::member(reply, "needs");
+        const Json attach = needs.is_array() ? needs : Json::array();
+        reply = co_await postMessage(text, attach);
+    }
+}
+
+// ---- Attachments --------------------------------------------------------
+
+QCoro::Task<> AiChatOverlay::attach()
+{
+    QPointer self(this);
+    const QString filter =
+        i18n::tr("ai.attachFile") + QStringLiteral(" (*.txt *.csv *.xls *.xlsx *.pdf *.doc *.docx)");
+    const QStringList paths = co_await file_dialogs::askOpenPaths(this, i18n::tr("ai.attachFile"), filter);
+    if (!self)
+        co_return;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        co_await upload(path);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> AiChatOverlay::upload(QString path)
+{
+    QPointer self(this);
+    auto file = std::make_shared<Attachment>();
+    file->name = QFileInfo(path).fileName();
+    files_.append(file);
+    refreshFiles();
+    try {
+        const Json reply = co_await ApiClient::instance().uploadFile(QStringLiteral("/chat/upload"), path, {},
+                                                                     QStringLiteral("file"), true);
+        if (!self)
+            co_return;
+        const Json &data = models::member(reply, "data");
+        file->status = data.is_object() ? QStringLiteral("ready") : QStringLiteral("error");
+        if (data.is_object())
+            file->data = data;
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        file->status = QStringLiteral("error");
+    }
+    refreshFiles();
+}
+
+void AiChatOverlay::removeFile(const AttachmentPtr &file)
+{
+    files_.removeAll(file);
+    refreshFiles();
+}
+
+// ---- Sessions -----------------------------------------------------------
+
+QCoro::Task<> AiChatOverlay::openSessions()
+{
+    QPointer self(this);
+    showSessions_ = true;
+    sessionsLoading_ = true;
+    sessionsError_ = false;
+    sessionsPanel_->showLoading();
+    refreshControls();
+    const int load = ++sessionsLoad_;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/chat/sessions"), {}, true);
+        if (!self || load != sessionsLoad_)
+            co_return;
+        const Json &list = models::optionalList(reply, "sessions");
+        for (const Json &session : list) {
+            if (!session.is_object())
+                throw models::FormatError("a session that is no object");
+        }
+        sessions_ = list;
+    } catch (const std::exception &) {
+        if (!self || load != sessionsLoad_)
+            co_return;
+        sessionsError_ = true;
+    }
+    sessionsLoading_ = false;
+    if (sessionsError_)
+        sessionsPanel_->showFailed();
+    else
+        sessionsPanel_->showSessions(sessions_, sessionUuid_);
+}
+
+QCoro::Task<> AiChatOverlay::loadSession(QString uuid)
+{
+    QPointer self(this);
+    setSessionsShown(false);
+    if (sessionUuid_ && *sessionUuid_ == uuid)
+        co_return;
+    const int conversation = ++conversation_;
+    resetMessages();
+    history_ = Json::array();
+    dropPending();
+    files_.clear();
+    refreshFiles();
+    showQuick_ = false;
+    setBusy(true);
+    try {
+        const QString path = QStringLiteral("/chat/sessions/") + QString::fromUtf8(QUrl::toPercentEncoding(uuid))
+                             + QStringLiteral("/messages");
+        const Json reply = co_await ApiClient::instance().get(path, {}, true);
+        if (!self || conversation != conversation_)
+            co_return;
+        sessionUuid_ = uuid;
+        const Json &stored = models::optionalList(reply, "messages");
+        for (const Json &entry : stored) {
+            if (!entry.is_object())
+                throw models::FormatError("a stored message that is no object");
+            const QString text = restoredText(models::textAt(entry, "message"));
+            if (text.isEmpty())
+                continue;
+            ChatMessage message;
+            message.isUser = models::textAt(entry, "role") == u"user";
+            message.text = text;
+            const QString role = message.isUser ? QStringLiteral("user") : QStringLiteral("model");
+            appendMessage(std::move(message));
+            history_.push_back(historyEntry(role, text));
+        }
+        if (messages_.empty())
+            appendBot(i18n::tr("ai.welcome"));
+    } catch (const std::exception &) {
+        if (!self || conversation != conversation_)
+            co_return;
+        resetMessages();
+        appendBot(i18n::tr("ai.loadSessionFailed"));
+    }
+    setBusy(false);
+    list_->scrollToBottom();
+    focusInput();
+}
+
+// ---- Change batches -----------------------------------------------------
+
+QCoro::Task<> AiChatOverlay::applyChanges()
+{
+    if (!pendingChanges_)
+        co_return;
+    QPointer self(this);
+    const std::shared_ptr<Json> batch = pendingChanges_;
+    const Json *live = batchItems(*batch);
+    const Json items = live ? *live : Json::array();
+    Json selection = Json::array();
+    for (const qint64 index : selected_)
+        selection.push_back(index);
+    if (selection.empty()) {
+        SnackBar::enqueue(this, i18n::tr("ai.selectAtLeastOne"));
+        co_return;
+    }
+    dropTables();
+    setBusy(true);
+
+    ProgressMap progress;
+    for (const Json &item : items) {
+        const qint64 index = itemIndex(item);
+        progress[index] = selected_.count(index) ? ProgressEntry{QStringLiteral("running"), i18n::tr("ai.execRunning")}
+                                                 : ProgressEntry{QStringLiteral("skipped"), i18n::tr("ai.execSkipped")};
+    }
+    RouteGeometry geometry;
+    geometry.maxWidth = 520;
+    auto *route = new ModalRoute(this, geometry, {QColor(0, 0, 0, 140), false, 14});
+    QPointer<ExecProgress> dialog = new ExecProgress(items, route);
+    route->setContent(dialog);
+    dialog->setProgress(progress);
+    route->setAttribute(Qt::WA_DeleteOnClose);
+    dialogOpen_ = true;
+    connect(route, &QDialog::finished, this, [this] { dialogOpen_ = false; });
+    route->open();
+
+    const int conversation = conversation_;
+    Json body = Json::object();
+    body["batch_id"] = models::member(*batch, "batch_id");
+    body["selected_indices"] = selection;
+    body["session_uuid"] = sessionUuid_ ? Json(*sessionUuid_) : Json(nullptr);
+    body["params_overrides"] = paramsOverrides(items);
+    try {
+        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/chat/execute-batch"), body, true);
+        if (!self)
+            co_return;
+        Json results = models::optionalList(reply, "results");
+        for (Json &result : results) {
+            if (!result.is_object())
+                throw models::FormatError("a result that is no object");
+            progress[itemIndex(result)] = {models::textAt(result, "status"), models::textAt(result, "message")};
+        }
+        const RunCounts counts = countResults(results);
+        if (dialog) {
+            dialog->setProgress(progress);
+            dialog->setSummary(summaryLine(int(results.size()), counts));
+        }
+        for (Json &result : results) {
+            if (result.contains("description"))
+                continue;
+            result["description"] = nullptr;
+            for (const Json &item : items) {
+                if (itemIndex(item) == itemIndex(result))
+                    result["description"] = models::member(item, "description");
+            }
+        }
+        if (conversation == conversation_) {
+            ChatMessage done;
+            done.results = results;
+            appendMessage(std::move(done));
+            history_.push_back(historyEntry(QStringLiteral("model"), outcomeLine(counts)));
+            list_->scrollToBottom();
+        }
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->setSummary(e.error);
+        if (conversation == conversation_)
+            appendBot(i18n::tr("ai.applyError"));
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->setSummary(i18n::tr("ai.applyError"));
+        if (conversation == conversation_)
+            appendBot(i18n::tr("ai.applyError"));
+    }
+    if (pendingChanges_ == batch)
+        pendingChanges_.reset();
+    if (conversation == conversation_)
+        setBusy(false);
+}
+
+QCoro::Task<> AiChatOverlay::rejectChanges()
+{
+    if (!pendingChanges_)
+        co_return;
+    QPointer self(this);
+    Json body = Json::object();
+    body["batch_id"] = models::member(*pendingChanges_, "batch_id");
+    body["session_uuid"] = sessionUuid_ ? Json(*sessionUuid_) : Json(nullptr);
+    dropPending();
+    const int conversation = conversation_;
+    try {
+        co_await ApiClient::instance().post(QStringLiteral("/chat/reject-batch"), body, true);
+    } catch (const std::exception &) {
+        // The batch is gone either way.
+    }
+    if (!self || conversation != conversation_)
+        co_return;
+    appendBot(i18n::tr("ai.rejected"));
+}
+
+// ---- Reports --------------------------------------------------------------
+
+QCoro::Task<> AiChatOverlay::reportMessage(QString text)
+{
+    QPointer self(this);
+    dialogOpen_ = true;
+    const std::optional<ReportChoice> choice = co_await ReportDialog::ask(this);
+    if (!self)
+        co_return;
+    dialogOpen_ = false;
+    if (!choice)
+        co_return;
+    Json body = Json::object();
+    body["session_uuid"] = sessionUuid_ ? Json(*sessionUuid_) : Json(nullptr);
+    body["reason"] = choice->reason;
+    body["details"] = choice->details;
+    body["message_text"] = text;
+    QString note;
+    try {
+        co_await ApiClient::instance().post(QStringLiteral("/chat/report"), body, true);
+        note = i18n::tr("ai.reportThanks");
+    } catch (const ApiException &e) {
+        note = e.error.isEmpty() ? i18n::tr("ai.reportError") : e.error;
+    } catch (const std::exception &) {
+        note = i18n::tr("ai.reportError");
+    }
+    if (!self)
+        co_return;
+    SnackBar::enqueue(this, note);
+}
+
+} // namespace ai_chat
