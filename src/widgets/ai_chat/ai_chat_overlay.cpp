@@ -280,7 +280,8 @@ void AiChatOverlay::refreshControls()
     input_->setEnabled(!busy_);
     attachButton_->setEnabled(!busy_);
     sendButton_->setEnabled(!busy_);
-    sendButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; padding: 0; }")
+    sendButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; padding: 0; "
+                                              "min-height: 40px; max-height: 40px; min-width: 40px; max-width: 40px; }")
                                    .arg(theme::css(busy_ ? T::border : T::accent)));
     quick_->setVisible(showQuick_);
     bodyStack_->setCurrentIndex(showSessions_ ? 1 : 0);
@@ -494,7 +495,9 @@ QWidget *AiChatOverlay::userContent(const ChatMessage &message)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QLabel *text = wrappedLabel(message.text, 13.5);
+    auto *text = new FitLabel(Qt::PlainText);
+    text->setText(message.text);
+    text->setFont(theme::font(13.5));
     text->setObjectName(QStringLiteral("aiUserText"));
     text->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(text);

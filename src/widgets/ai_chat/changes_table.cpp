@@ -164,10 +164,10 @@ QWidget *ChangesTable::row(int position)
     r.editorRow->hide();
     line->addWidget(r.editorRow, 1);
 
-    line->addWidget(badgeLabel(models::asString(models::member(item, "action"))));
+    line->addWidget(badgeLabel(models::asString(models::member(item, "action"))), 0, Qt::AlignVCenter);
     const QString entity = models::asString(models::member(item, "entity_type"));
     if (!entity.isEmpty())
-        line->addWidget(entityChip(entity));
+        line->addWidget(entityChip(entity), 0, Qt::AlignVCenter);
     rows_.append(r);
     return rowWidget;
 }

@@ -11,6 +11,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "widgets/ai_chat/conversation.h"
+#include "widgets/ai_chat/reply_view.h"
 #include "widgets/dialog_shell.h"
 
 #include <QEasingCurve>
@@ -115,6 +116,7 @@ MessageList::MessageList(RowBuilder build, QWidget *parent) : QScrollArea(parent
     outer->addStretch(1);
     setWidget(column_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) { followEnd(maximum); });
 }
 
 void MessageList::append()
@@ -172,19 +174,33 @@ void MessageList::scrollToBottom()
     QTimer::singleShot(0, this, [this] {
         buildVisible();
         column_->layout()->activate();
-        auto *glide = new QPropertyAnimation(verticalScrollBar(), "value", this);
-        glide->setDuration(200);
-        glide->setEasingCurve(QEasingCurve::OutCubic);
-        glide->setEndValue(verticalScrollBar()->maximum());
-        glide->start(QAbstractAnimation::DeleteWhenStopped);
+        if (!glide_) {
+            glide_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
+            glide_->setDuration(200);
+            glide_->setEasingCurve(QEasingCurve::OutCubic);
+        }
+        glide_->stop();
+        glide_->setEndValue(verticalScrollBar()->maximum());
+        glide_->start();
     });
+}
+
+void MessageList::followEnd(int maximum)
+{
+    // Rows made or grown while gliding move the end: the glide follows it.
+    if (glide_ && glide_->state() == QAbstractAnimation::Running)
+        glide_->setEndValue(maximum);
 }
 
 void MessageList::setBubbleLimit(int pixels)
 {
+    if (pixels == bubbleLimit_)
+        return;
     bubbleLimit_ = pixels;
     for (QWidget *bubble : column_->findChildren<QWidget *>(QStringLiteral("aiBubble")))
         bubble->setMaximumWidth(pixels);
+    for (FitLabel *label : column_->findChildren<FitLabel *>())
+        label->updateGeometry();
 }
 
 int MessageList::builtRows() const

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QPropertyAnimation;
 class QStackedLayout;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -80,12 +81,14 @@ protected:
 private:
     void buildVisible();
     void build(QWidget *holder, int message);
+    void followEnd(int maximum);
 
     RowBuilder build_;
     QWidget *column_;
     QVBoxLayout *rows_;
     QList<QWidget *> holders_;
     QWidget *typing_ = nullptr;
+    QPropertyAnimation *glide_ = nullptr;
     int bubbleLimit_ = 600;
 };
 

@@ -4,6 +4,9 @@
 #include "ui/plain_label.h"
 
 #include <QGridLayout>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -53,12 +56,10 @@ private:
 
 QLabel *richText(const QList<TextRun> &runs, const QColor &color)
 {
-    auto *label = new QLabel;
+    auto *label = new FitLabel(Qt::RichText);
     label->setObjectName(QStringLiteral("aiReplyText"));
-    label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(false);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
     label->setFont(theme::font(kTextPixels));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
     label->setText(runsHtml(runs));
@@ -76,7 +77,47 @@ QWidget *tableView(const ReplyTable &table)
     return new SidewaysScroll(new TableGrid(table));
 }
 
+// The bubble a reply view stands in limits its width, less the bubble's padding.
+constexpr int kBubbleInset = 30;
+constexpr int kDefaultLimit = 560;
+
 } // namespace
+
+FitLabel::FitLabel(Qt::TextFormat format, QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(format);
+    setWordWrap(true);
+}
+
+int FitLabel::idealWidth() const
+{
+    if (measured_ != text() || ideal_ == 0) {
+        QTextDocument doc;
+        doc.setDefaultFont(font());
+        doc.setDocumentMargin(0);
+        if (textFormat() == Qt::RichText)
+            doc.setHtml(text());
+        else
+            doc.setPlainText(text());
+        measured_ = text();
+        ideal_ = int(std::ceil(doc.idealWidth())) + 2;
+    }
+    return ideal_;
+}
+
+QSize FitLabel::sizeHint() const
+{
+    int limit = kDefaultLimit;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->objectName() == u"aiBubble") {
+            limit = std::max(40, w->maximumWidth() - kBubbleInset);
+            break;
+        }
+    }
+    const QMargins margins = contentsMargins();
+    const int width = std::min(idealWidth() + margins.left() + margins.right(), limit);
+    return {width, heightForWidth(width)};
+}
 
 QString runsHtml(const QList<TextRun> &runs)
 {
