@@ -36,7 +36,7 @@ const Json *batchItems(const Json &batch)
 
 std::pair<QString, QString> splitPrefix(const QString &description)
 {
-    static const QRegularExpression re(QStringLiteral("^([^:\u055D]+[:\u055D]\\s*)(.*)$"));
+    static const QRegularExpression re(QStringLiteral("^([^:\u055D]+[:\u055D]\\s*)(.*)\\z"));
     const QRegularExpressionMatch m = re.match(description);
     if (!m.hasMatch())
         return {QString(), description};

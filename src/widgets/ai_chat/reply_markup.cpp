@@ -40,9 +40,9 @@ QString flattenLists(const QString &text, const QString &tag, bool numbered)
 {
     const QRegularExpression list = caseless(u'<' + tag + QStringLiteral(R"([^>]*>([\s\S]*?)</)") + tag + u'>');
     const QRegularExpression item = caseless(QStringLiteral(R"(<li[^>]*>([\s\S]*?)</li>)"));
-    return replaceEach(text, list, [&item, numbered](const QRegularExpressionMatch &m) {
+    return replaceEach(text, list, [&item, numbered](const QRegularExpressionMatch &m) -> QString {
         int number = 0;
-        const QString items = replaceEach(m.captured(1), item, [&number, numbered](const QRegularExpressionMatch &li) {
+        const QString items = replaceEach(m.captured(1), item, [&number, numbered](const QRegularExpressionMatch &li) -> QString {
             ++number;
             const QString marker = numbered ? QString::number(number) + QStringLiteral(". ") : QStringLiteral("• ");
             return u'\n' + marker + li.captured(1);
