@@ -322,7 +322,10 @@ bool AiChatOverlay::eventFilter(QObject *watched, QEvent *event)
             if (QWidget *editor = table->editor(); editor && target != editor)
                 table->storeEdit();
         }
-        if (open_ && !dialogOpen_ && target != this && !isAncestorOf(target))
+        // By where it was pressed, not by the receiver: a press the receiver
+        // ignores goes on to its parents, up to the shell.
+        const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        if (open_ && !dialogOpen_ && !mask().contains(at))
             close();
         if (watched == header_) {
             dragFrom_ = static_cast<QMouseEvent *>(event)->globalPosition();

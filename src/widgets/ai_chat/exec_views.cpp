@@ -98,9 +98,9 @@ QString ExecProgress::summary() const { return summary_->text(); }
 
 void ExecProgress::redraw()
 {
+    // The lines hold no controls, so they can go at once.
     while (QLayoutItem *item = lines_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        delete item->widget();
         delete item;
     }
     for (const Json &item : items_) {
