@@ -181,6 +181,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        new L10n(this);
         file_dialogs::setOpenFilesDialog(
             [this](QWidget *, const QString &, const QString &) { return std::exchange(picks, {}); });
         startClient();
@@ -434,7 +435,7 @@ private Q_SLOTS:
         waitIdle();
         const QString sentFiles = uR"([{"file_id":1,"file_name":"clients.csv"}])"_s;
         QCOMPARE(dumped(lastBody(POST, kMessage)["files"]), sentFiles);
-        QCOMPARE(bubbles().value(1), u"U:Import these ▤ clients.csv"_s);
+        QCOMPARE(bubbles().value(1), u"U:Import these clients.csv"_s);
         say(u"And again"_s);
         waitIdle();
         QCOMPARE(dumped(lastBody(POST, kMessage)["files"]), sentFiles);
@@ -633,6 +634,25 @@ private Q_SLOTS:
         for (QWidget *row : findAll(u"aiChangeDescription"_s))
             texts << row->findChild<QLabel *>()->text();
         QCOMPARE(texts.value(1), u"Product: Jam"_s);
+    }
+
+    void newLanguageKeepsTheConversation()
+    {
+        server->onJson(POST, kMessage, replyWith("Answer"));
+        say(u"Question"_s);
+        waitIdle();
+        find<QPlainTextEdit>(u"aiChatInput"_s)->setPlainText(u"half typed"_s);
+        const QString before = L10n::currentLang();
+        const QString welcome = i18n::tr("ai.welcome");
+        const QPointer<QWidget> drawn = find(u"aiChatWindow"_s);
+        L10n::instance()->setLanguage(before == u"en" ? u"ru"_s : u"en"_s);
+        QTRY_VERIFY(!drawn);
+        QVERIFY(find(u"aiChatWindow"_s));
+        QCOMPARE(find<QPushButton>(u"aiChatToggle"_s)->toolTip(), i18n::tr("ai.tooltip"));
+        QTRY_COMPARE(bubbles(), (QStringList{u"A:"_s + welcome, u"U:Question"_s, u"A:Answer"_s}));
+        QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->toPlainText(), u"half typed"_s);
+        QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->placeholderText(), i18n::tr("ai.inputHint"));
+        L10n::instance()->setLanguage(before);
     }
 
     // A reply for a conversation the user has left is dropped; closing the

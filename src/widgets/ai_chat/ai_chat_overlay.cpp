@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "state/app_state.h"
 #include "theme.h"
 #include "ui/file_dialogs.h"
 #include "ui/elided_label.h"
@@ -70,12 +71,19 @@ QString bubbleStyle(bool user)
         .arg(theme::css(T::field), theme::css(T::border));
 }
 
-QLabel *fileChip(const QString &name)
+QWidget *fileChip(const QString &name)
 {
-    QLabel *chip = plainLabel(QStringLiteral("▤ ") + name, 11.5);
+    auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("aiMessageFile"));
-    chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
+    chip->setStyleSheet(QStringLiteral("#aiMessageFile { background: %1; border-radius: 6px; }")
                             .arg(theme::css(theme::withOpacity(Qt::white, 0.18))));
+    auto *line = new QHBoxLayout(chip);
+    line->setContentsMargins(6, 2, 6, 2);
+    line->setSpacing(4);
+    line->addWidget(new Glyph(QStringLiteral("insert_drive_file"), 12, QColor(Qt::white)));
+    QLabel *label = plainLabel(name, 11.5);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    line->addWidget(label);
     return chip;
 }
 
@@ -95,6 +103,35 @@ Json objectsOf(const Json &list)
 AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("aiChatOverlay"));
+    toggle_ = new QPushButton(this);
+    toggle_->setObjectName(QStringLiteral("aiChatToggle"));
+    toggle_->setFixedSize(kToggleSize, kToggleSize);
+    toggle_->setIconSize(QSize(26, 26));
+    connect(toggle_, &QPushButton::clicked, this, &AiChatOverlay::toggle);
+    buildWindow();
+
+    // The conversation outlasts the pages; a new theme or language redraws the window around it.
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &AiChatOverlay::followLook);
+    if (L10n *l10n = L10n::instance())
+        connect(l10n, &L10n::changed, this, &AiChatOverlay::followLook);
+    qApp->installEventFilter(this);
+}
+
+QString AiChatOverlay::lookKey()
+{
+    const AppState *state = AppState::instance();
+    return (state ? state->themeName() : QString()) + u'/' + L10n::currentLang();
+}
+
+void AiChatOverlay::buildWindow()
+{
+    look_ = lookKey();
+    toggle_->setToolTip(i18n::tr("ai.tooltip"));
+    toggle_->setAccessibleName(i18n::tr("ai.tooltip"));
+    toggle_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; padding: 0; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(theme::css(T::accent), theme::css(T::accentDark)));
     window_ = new QFrame(this);
     window_->setObjectName(QStringLiteral("aiChatWindow"));
     auto *column = new QVBoxLayout(window_);
@@ -105,21 +142,30 @@ AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent)
     column->addWidget(makeDivider());
     column->addWidget(buildBody(), 1);
     window_->hide();
-
-    toggle_ = new QPushButton(this);
-    toggle_->setObjectName(QStringLiteral("aiChatToggle"));
-    toggle_->setFixedSize(kToggleSize, kToggleSize);
-    toggle_->setIconSize(QSize(26, 26));
-    toggle_->setToolTip(i18n::tr("ai.tooltip"));
-    toggle_->setAccessibleName(i18n::tr("ai.tooltip"));
-    toggle_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; padding: 0; }"
-                                          "QPushButton:hover { background: %2; }")
-                               .arg(theme::css(T::accent), theme::css(T::accentDark)));
-    connect(toggle_, &QPushButton::clicked, this, &AiChatOverlay::toggle);
-
-    qApp->installEventFilter(this);
     refreshControls();
     place();
+}
+
+void AiChatOverlay::followLook()
+{
+    if (lookKey() == look_)
+        return;
+    const QString typed = input_->toPlainText();
+    window_->hide();
+    window_->deleteLater();
+    buildWindow();
+    input_->setPlainText(typed);
+    for (size_t i = 0; i < messages_.size(); ++i)
+        list_->append();
+    list_->setTyping(busy_);
+    refreshFiles();
+    if (sessionsLoading_)
+        sessionsPanel_->showLoading();
+    else if (sessionsError_)
+        sessionsPanel_->showFailed();
+    else
+        sessionsPanel_->showSessions(sessions_, sessionUuid_);
+    list_->scrollToBottom();
 }
 
 QWidget *AiChatOverlay::buildHeader()
@@ -155,8 +201,6 @@ QWidget *AiChatOverlay::buildHeader()
     fullscreenButton_ = headerButton(QStringLiteral("aiChatFullscreen"), QStringLiteral("fullscreen"), "ai.fullscreen");
     connect(fullscreenButton_, &QToolButton::clicked, this, [this] {
         fullscreen_ = !fullscreen_;
-        fullscreenButton_->setIcon(
-            icons::icon(fullscreen_ ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), &T::muted));
         place();
     });
     QToolButton *closeButton = headerButton(QStringLiteral("aiChatClose"), QStringLiteral("close"), "common.close");
@@ -268,6 +312,8 @@ void AiChatOverlay::place()
         mask += where.rect;
     }
     window_->setVisible(open_);
+    fullscreenButton_->setIcon(
+        icons::icon(fullscreen_ ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), &T::muted));
     toggle_->raise();
     setMask(mask);
     if (const QWidget *top = window())
@@ -392,7 +438,6 @@ void AiChatOverlay::close()
 {
     open_ = false;
     fullscreen_ = false;
-    fullscreenButton_->setIcon(icons::icon(QStringLiteral("fullscreen"), &T::muted));
     showSessions_ = false;
     dropPending();
     busy_ = false;

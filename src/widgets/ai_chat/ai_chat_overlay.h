@@ -45,6 +45,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static QString lookKey();
+    void buildWindow();
+    // Redraws the window in a new theme or language, keeping the conversation.
+    void followLook();
     QWidget *buildHeader();
     QWidget *buildBody();
     QWidget *buildQuickActions();
@@ -109,6 +113,7 @@ private:
     int conversation_ = 0;
     int sessionsLoad_ = 0;
 
+    QString look_;   // the theme and language the window was drawn in
     QPushButton *toggle_;
     QFrame *window_;
     QWidget *header_;
