@@ -95,6 +95,13 @@ void pressOn(QWidget *target, QEvent::Type type = QEvent::MouseButtonPress)
     mouseAt(target, type, target->mapToGlobal(QPointF(5, 5)));
 }
 
+// A click on a widget that is made clickable (a tile, a description).
+void tap(QWidget *target)
+{
+    pressOn(target);
+    pressOn(target, QEvent::MouseButtonRelease);
+}
+
 } // namespace
 
 class TestAiChat : public QObject, test::ScreenFixture
@@ -396,8 +403,7 @@ private Q_SLOTS:
         server->onJson(GET, kSessions + u"/a/messages"_s, j(reply.toUtf8()), status);
         QTest::mouseClick(find<QToolButton>(u"aiChatHistory"_s), Qt::LeftButton);
         QTRY_VERIFY(find(u"aiSessionTile"_s));
-        pressOn(find(u"aiSessionTile"_s));
-        pressOn(find(u"aiSessionTile"_s), QEvent::MouseButtonRelease);
+        tap(find(u"aiSessionTile"_s));
         waitIdle();
         QTRY_COMPARE(bubbles(), shown);
         QCOMPARE(overlay->sessionUuid().value_or(QString()), uuid);
@@ -600,8 +606,7 @@ private Q_SLOTS:
     {
         bringBatch();
         QWidget *description = findAll(u"aiChangeDescription"_s).first();
-        pressOn(description);
-        pressOn(description, QEvent::MouseButtonRelease);
+        tap(description);
         auto *editor = find<QLineEdit>(u"aiChangeEditor"_s);
         QVERIFY(editor);
         QCOMPARE(editor->text(), u"Anna Petrosyan"_s);
@@ -618,16 +623,14 @@ private Q_SLOTS:
     {
         bringBatch();
         QWidget *description = findAll(u"aiChangeDescription"_s).at(1);
-        pressOn(description);
-        pressOn(description, QEvent::MouseButtonRelease);
+        tap(description);
         auto *editor = find<QLineEdit>(u"aiChangeEditor"_s);
         QVERIFY(editor);
         QCOMPARE(editor->text(), u"Honey"_s);
         editor->setText(u"Jam"_s);
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!find(u"aiChangeEditor"_s));
-        pressOn(description);
-        pressOn(description, QEvent::MouseButtonRelease);
+        tap(description);
         find<QLineEdit>(u"aiChangeEditor"_s)->setText(u"Jam"_s);
         QTest::keyClick(find<QLineEdit>(u"aiChangeEditor"_s), Qt::Key_Return);
         QStringList texts;

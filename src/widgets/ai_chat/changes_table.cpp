@@ -142,7 +142,6 @@ QWidget *ChangesTable::row(int position)
     viewLine->addWidget(r.description, 1);
     viewLine->addWidget(new Glyph(QStringLiteral("edit"), 14, &T::muted));
     ui::setPlainToolTip(r.view, i18n::tr("ai.editHint"));
-    r.view->setAccessibleName(i18n::tr("ai.editHint"));
     HoverFeedback *feedback = HoverFeedback::attach(r.view, 6);
     connect(feedback, &HoverFeedback::clicked, this, [this, position] { startEdit(position); });
     line->addWidget(r.view, 1);

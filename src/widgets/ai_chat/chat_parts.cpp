@@ -12,6 +12,7 @@
 #include "ui/progress_spinner.h"
 #include "widgets/ai_chat/conversation.h"
 #include "widgets/ai_chat/reply_view.h"
+#include "widgets/ai_chat/title_row.h"
 #include "widgets/dialog_shell.h"
 
 #include <QEasingCurve>
@@ -307,20 +308,14 @@ SessionsPanel::SessionsPanel(Pick pick, std::function<void()> close, QWidget *pa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = new QWidget;
-    auto *titleLine = new QHBoxLayout(title);
-    titleLine->setContentsMargins(14, 8, 8, 8);
-    titleLine->setSpacing(8);
-    titleLine->addWidget(new Glyph(QStringLiteral("history"), 18, &T::muted));
-    titleLine->addWidget(plainLabel(i18n::tr("ai.history"), 14, QFont::DemiBold), 1);
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(QStringLiteral("aiSessionsClose"));
     closeButton->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
     closeButton->setToolTip(i18n::tr("common.close"));
     closeButton->setAccessibleName(i18n::tr("common.close"));
     connect(closeButton, &QToolButton::clicked, this, std::move(close));
-    titleLine->addWidget(closeButton);
-    column->addWidget(title);
+    column->addWidget(titleRow(new Glyph(QStringLiteral("history"), 18, &T::muted), i18n::tr("ai.history"), closeButton,
+                               QMargins(14, 8, 8, 8)));
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;

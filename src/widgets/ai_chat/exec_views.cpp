@@ -10,6 +10,7 @@
 #include "ui/responsive.h"
 #include "ui/scroll_body.h"
 #include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/title_row.h"
 #include "widgets/dialog_shell.h"
 
 #include <QHBoxLayout>
@@ -53,13 +54,8 @@ ExecProgress::ExecProgress(Json items, QWidget *parent) : QWidget(parent), items
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *head = new QWidget;
-    auto *headLine = new QHBoxLayout(head);
-    headLine->setContentsMargins(16, 12, 10, 12);
-    headLine->addWidget(new Glyph(QStringLiteral("play_arrow"), 20, &T::accent));
-    headLine->addWidget(plainLabel(i18n::tr("ai.execTitle"), 15, QFont::Bold), 1);
-    headLine->addWidget(routeCloseButton(QStringLiteral("aiExecClose"), 18, this));
-    column->addWidget(head);
+    column->addWidget(titleRow(new Glyph(QStringLiteral("play_arrow"), 20, &T::accent), i18n::tr("ai.execTitle"),
+                               routeCloseButton(QStringLiteral("aiExecClose"), 18, this), QMargins(16, 12, 10, 12)));
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;

@@ -8,6 +8,7 @@
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "widgets/ai_chat/title_row.h"
 #include "widgets/dialog_shell.h"
 
 #include <QFontMetrics>
@@ -45,17 +46,11 @@ ReportDialog::ReportDialog(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *head = new QWidget;
-    auto *headLine = new QHBoxLayout(head);
-    headLine->setContentsMargins(18, 14, 14, 14);
-    headLine->setSpacing(10);
-    headLine->addWidget(new Glyph(QStringLiteral("outlined_flag"), 20, palette::amber));
-    headLine->addWidget(plainLabel(i18n::tr("ai.reportTitle"), 15, QFont::Bold), 1);
     QToolButton *close = routeCloseButton(QStringLiteral("aiReportClose"), 16, this);
     close->setFixedSize(32, 32);
     close->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
-    headLine->addWidget(close);
-    column->addWidget(head);
+    column->addWidget(titleRow(new Glyph(QStringLiteral("outlined_flag"), 20, palette::amber), i18n::tr("ai.reportTitle"),
+                               close, QMargins(18, 14, 14, 14)));
     column->addWidget(makeDivider());
 
     auto *body = new QWidget;
