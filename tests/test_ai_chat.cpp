@@ -11,6 +11,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "screens/shell/shell.h"
 #include "theme.h"
 #include "ui/file_dialogs.h"
 #include "ui/elided_label.h"
@@ -656,6 +657,26 @@ private Q_SLOTS:
         QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->toPlainText(), u"half typed"_s);
         QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->placeholderText(), i18n::tr("ai.inputHint"));
         L10n::instance()->setLanguage(before);
+    }
+
+    void shellKeepsTheAssistantOnTop()
+    {
+        window.reset();
+        AppShell shell;
+        QVERIFY(test::showAt(&shell, QSize(1200, 800)));
+        const QList<ai_chat::AiChatOverlay *> chats = shell.findChildren<ai_chat::AiChatOverlay *>();
+        QCOMPARE(chats.size(), 1);
+        QCOMPARE(chats.first()->geometry(), shell.rect());
+        auto *later = new QWidget;
+        shell.addOverlay(later);
+        const QObjectList stack = shell.children();
+        QVERIFY(stack.indexOf(later) >= 0);
+        QVERIFY(stack.indexOf(chats.first()) > stack.indexOf(later));
+        QTest::mouseClick(test::shownChild<QPushButton>(chats.first(), u"aiChatToggle"_s), Qt::LeftButton);
+        shell.openPage(u"contacts-all"_s);
+        test::spin(20);
+        QCOMPARE(shell.findChild<ai_chat::AiChatOverlay *>(), chats.first());
+        QVERIFY(chats.first()->isOpen());
     }
 
     // A reply for a conversation the user has left is dropped; closing the

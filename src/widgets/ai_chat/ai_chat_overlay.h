@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointF>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>

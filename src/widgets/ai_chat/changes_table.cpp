@@ -70,13 +70,6 @@ ChangesTable::ChangesTable(std::shared_ptr<Json> batch, std::set<qint64> *select
     syncChecks();
 }
 
-std::optional<qint64> ChangesTable::editing() const
-{
-    if (!editingRow_)
-        return std::nullopt;
-    return rows_[*editingRow_].index;
-}
-
 QLineEdit *ChangesTable::editor() const { return editingRow_ ? rows_[*editingRow_].field : nullptr; }
 
 Json &ChangesTable::itemAt(int row) const { return (*batch_)["items"][size_t(row)]; }
@@ -153,6 +146,7 @@ QWidget *ChangesTable::row(int position)
     r.prefix = new ElidedLabel;
     r.prefix->setObjectName(QStringLiteral("aiEditPrefix"));
     r.prefix->setMaximumWidth(160);
+    r.prefix->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     editLine->addWidget(r.prefix);
     r.field = new QLineEdit;
     r.field->setObjectName(QStringLiteral("aiChangeEditor"));

@@ -26,14 +26,10 @@ public:
     // `selected` is the chat's own selection, which the check boxes change.
     ChangesTable(std::shared_ptr<Json> batch, std::set<qint64> *selected, QWidget *parent = nullptr);
 
-    std::shared_ptr<Json> batch() const { return batch_; }
-    // The item being edited, if any.
-    std::optional<qint64> editing() const;
+    // The field of the item being edited, if any.
     QLineEdit *editor() const;
     // Stores the open edit (a press outside the field, Enter); a blank one is dropped.
     void storeEdit();
-    // Closes the editor and keeps nothing of the edit (Escape).
-    void cancelEdit();
 
 Q_SIGNALS:
     void applyRequested();
@@ -58,6 +54,8 @@ private:
     QWidget *buttons();
     Json &itemAt(int row) const;
     void startEdit(int row);
+    // Closes the editor and keeps nothing of the edit (Escape).
+    void cancelEdit();
     void showEditor(Row &row, bool on);
     void syncChecks();
 

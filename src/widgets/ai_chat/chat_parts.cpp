@@ -204,11 +204,6 @@ void MessageList::setBubbleLimit(int pixels)
         label->updateGeometry();
 }
 
-int MessageList::builtRows() const
-{
-    return int(std::count_if(holders_.cbegin(), holders_.cend(), [](QWidget *h) { return h->property("built").toBool(); }));
-}
-
 void MessageList::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);

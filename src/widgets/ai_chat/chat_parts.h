@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPropertyAnimation;
 class QStackedLayout;
 class QVBoxLayout;
@@ -72,8 +71,6 @@ public:
     // The widest a bubble may be (78 % of the application window).
     void setBubbleLimit(int pixels);
     int bubbleLimit() const { return bubbleLimit_; }
-    // Rows made so far (not placeholders).
-    int builtRows() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
