@@ -27,6 +27,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -412,6 +414,30 @@ private Q_SLOTS:
         QVERIFY(find(u"aiChatInput"_s));
     }
 
+    void rowsAreMadeAsTheyScrollIn()
+    {
+        Json stored = j(R"({"success": true, "messages": []})");
+        for (int i = 0; i < 80; ++i) {
+            Json entry = Json::object();
+            entry["role"] = i % 2 ? "model" : "user";
+            entry["message"] = "Message " + std::to_string(i);
+            stored["messages"].push_back(entry);
+        }
+        server->onJson(GET, kSessions, j(R"({"success": true, "sessions": [{"session_uuid": "long"}]})"));
+        server->onJson(GET, kSessions + u"/long/messages"_s, stored);
+        QTest::mouseClick(find<QToolButton>(u"aiChatHistory"_s), Qt::LeftButton);
+        QTRY_VERIFY(find(u"aiSessionTile"_s));
+        tap(find(u"aiSessionTile"_s));
+        QTRY_COMPARE(lastBubble(), u"A:Message 79"_s);
+        const qsizetype made = overlay->findChildren<QWidget *>(u"aiBubble"_s).size();
+        QVERIFY2(made < 60, qPrintable(QString::number(made)));   // the middle is left for later
+        test::spin(400);   // the glide to the end is over
+        auto *list = find<QScrollArea>(u"aiMessages"_s);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(bubbles().value(0), u"U:Message 0"_s);
+    }
+
     void attachments()
     {
         writeFile(u"clients.csv"_s);
@@ -560,8 +586,8 @@ private Q_SLOTS:
                 "1": {"product_name": "Honey"}}})")));
         QTRY_COMPARE(progress->summary(), u"3 — 2 ✓  1 ✗"_s);
         waitIdle();
+        QTRY_VERIFY(find<QLabel>(u"aiExecOutcome"_s));
         auto *outcome = find<QLabel>(u"aiExecOutcome"_s);
-        QVERIFY(outcome);
         const QString line = i18n::tr("ai.execDoneHeader") + u" (2 "_s + i18n::tr("ai.execSuccessN") + u", 1 "_s
                              + i18n::tr("ai.execFailedN") + u')';
         QCOMPARE(outcome->text(), line);
@@ -700,7 +726,7 @@ private Q_SLOTS:
         test::spin(700);
         if (!newChat)
             openChat();
-        QCOMPARE(bubbles().contains(u"A:Late answer"_s), !newChat);
+        QTRY_COMPARE(bubbles().contains(u"A:Late answer"_s), !newChat);
         QCOMPARE(overlay->sessionUuid().value_or(QString()), newChat ? QString() : u"late"_s);
     }
 };

@@ -116,7 +116,10 @@ MessageList::MessageList(RowBuilder build, QWidget *parent) : QScrollArea(parent
     outer->addLayout(rows_);
     outer->addStretch(1);
     setWidget(column_);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!glide_ || glide_->state() != QAbstractAnimation::Running)
+            buildVisible();
+    });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) { followEnd(maximum); });
 }
 
@@ -128,6 +131,7 @@ void MessageList::append()
     holder->setProperty("message", int(holders_.size()));
     holders_.append(holder);
     rows_->addWidget(holder);
+    holder->show();   // now, so that the layout counts it at once
     if (typing_)
         rows_->addWidget(typing_);   // moves it back to the end
     QTimer::singleShot(0, this, [this] { buildVisible(); });
@@ -168,6 +172,7 @@ void MessageList::setTyping(bool on)
     line->addWidget(bubble);
     line->addStretch(1);
     rows_->addWidget(typing_);
+    typing_->show();
 }
 
 void MessageList::scrollToBottom()
@@ -179,11 +184,25 @@ void MessageList::scrollToBottom()
             glide_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
             glide_->setDuration(200);
             glide_->setEasingCurve(QEasingCurve::OutCubic);
+            connect(glide_, &QPropertyAnimation::finished, this, [this] { settleAtEnd(); });
         }
         glide_->stop();
         glide_->setEndValue(verticalScrollBar()->maximum());
         glide_->start();
     });
+}
+
+void MessageList::settleAtEnd()
+{
+    // The rows the glide passed over stay unmade; those at the end are made
+    // now, and the end they move is followed until it stands still.
+    for (int round = 0; round < 8; ++round) {
+        buildVisible();
+        QScrollBar *bar = verticalScrollBar();
+        if (bar->value() == bar->maximum())
+            break;
+        bar->setValue(bar->maximum());
+    }
 }
 
 void MessageList::followEnd(int maximum)
@@ -210,26 +229,42 @@ void MessageList::resizeEvent(QResizeEvent *event)
     buildVisible();
 }
 
+void MessageList::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    buildVisible();
+}
+
 void MessageList::buildVisible()
 {
-    const int top = verticalScrollBar()->value() - kBuildMargin;
-    const int bottom = verticalScrollBar()->value() + viewport()->height() + kBuildMargin;
+    if (!isVisible())
+        return;   // made when shown again
+    column_->layout()->activate();
+    const int value = verticalScrollBar()->value();
+    const int top = value - kBuildMargin;
+    const int bottom = value + viewport()->height() + kBuildMargin;
+    bool waiting = false;
     // From the end: what is made below the visible part pushes nothing up.
     for (qsizetype i = holders_.size() - 1; i >= 0; --i) {
         QWidget *holder = holders_[i];
         if (holder->property("built").toBool())
             continue;
+        if (!holder->isVisible()) {
+            waiting = true;   // not laid out yet
+            continue;
+        }
         const QRect place = holder->geometry();
-        const bool placed = place.height() > 0 && holder->isVisible();
-        if (!placed || (place.bottom() >= top && place.top() <= bottom)) {
-            const bool above = placed && place.bottom() < verticalScrollBar()->value();
-            build(holder, int(i));
-            if (above) {
-                column_->layout()->activate();
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + holder->height() - kPlaceholderHeight);
-            }
+        if (place.bottom() < top || place.top() > bottom)
+            continue;
+        const bool above = place.bottom() < value;
+        build(holder, int(i));
+        if (above) {
+            column_->layout()->activate();
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + holder->height() - kPlaceholderHeight);
         }
     }
+    if (waiting)
+        QTimer::singleShot(0, this, [this] { buildVisible(); });
 }
 
 void MessageList::build(QWidget *holder, int message)

@@ -74,11 +74,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildVisible();
     void build(QWidget *holder, int message);
     void followEnd(int maximum);
+    void settleAtEnd();
 
     RowBuilder build_;
     QWidget *column_;
