@@ -503,6 +503,9 @@ private Q_SLOTS:
         QCOMPARE(find(u"aiChatToggle"_s)->geometry(), QRect(size.width() - 80, size.height() - 80, 56, 56));
         QVERIFY(overlay->mask().contains(rect.center()));
         QVERIFY(!overlay->mask().contains(QPoint(size.width() - 10, 5)) || rect.width() == size.width());
+        QWidget *send = find(u"aiChatSend"_s);
+        QTRY_VERIFY(!QRect(send->mapTo(overlay, QPoint(0, 0)), send->size())
+                         .intersects(find(u"aiChatToggle"_s)->geometry()));
     }
 
     void dragIsClampedOnlyOnScreen()

@@ -258,8 +258,8 @@ QWidget *AiChatOverlay::buildQuickActions()
 
 QWidget *AiChatOverlay::buildFooter()
 {
-    auto *bar = new QWidget;
-    auto *line = new QHBoxLayout(bar);
+    footer_ = new QWidget;
+    auto *line = new QHBoxLayout(footer_);
     line->setContentsMargins(10, 8, 10, 10);
     line->setSpacing(8);
     attachButton_ = headerButton(QStringLiteral("aiChatAttach"), QStringLiteral("attach_file"), "ai.attachFile");
@@ -284,7 +284,7 @@ QWidget *AiChatOverlay::buildFooter()
     sendButton_->setToolTip(i18n::tr("ai.send"));
     connect(sendButton_, &QPushButton::clicked, this, [this] { start(send(), "chat send"); });
     line->addWidget(sendButton_, 0, Qt::AlignBottom);
-    return bar;
+    return footer_;
 }
 
 // ---- Window -------------------------------------------------------------
@@ -306,6 +306,8 @@ void AiChatOverlay::place()
     if (open_) {
         const WindowPlace where = windowPlace(size(), fullscreen_, dragOffset_);
         window_->setGeometry(where.rect);
+        // The toggle stays above a full window: the send button moves out from under it.
+        footer_->layout()->setContentsMargins(10, 8, where.full ? kToggleInset + kToggleSize + 8 : 10, 10);
         window_->setStyleSheet(QStringLiteral("#aiChatWindow { background: %1; border: 1px solid %2; border-radius: %3px; }")
                                    .arg(theme::css(T::card), theme::css(T::border))
                                    .arg(where.full ? 0 : 18));

@@ -122,6 +122,7 @@ private:
     QWidget *quick_;
     AttachmentBar *attachments_;
     SessionsPanel *sessionsPanel_;
+    QWidget *footer_;
     QPlainTextEdit *input_;
     QToolButton *attachButton_;
     QPushButton *sendButton_;
