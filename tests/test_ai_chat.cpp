@@ -227,7 +227,7 @@ private Q_SLOTS:
             "history": [{"role": "user", "parts": [{"text": "Hi there"}]}], "attach": [], "session_uuid": null,
             "files": []})")).chopped(1) + u",\"ui_lang\":\"" + L10n::currentLang() + u"\"}");
         QCOMPARE(requests(POST, kMessage).size(), 1);
-        QCOMPARE(bubbles().value(1), u"U:Hi there"_s);
+        QTRY_COMPARE(bubbles().value(1), u"U:Hi there"_s);
         QCOMPARE(overlay->sessionUuid().value_or(QString()), u"s-1"_s);
         QCOMPARE(rolesOf(overlay->history()), u"user model"_s);
         waitIdle();
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(second["round"], Json(2));
         QCOMPARE(second["session_uuid"], Json("s-9"));
         QCOMPARE(second["message"], Json("Summarise"));
-        QCOMPARE(lastBubble(), shown);
+        QTRY_COMPARE(lastBubble(), shown);
         QCOMPARE(overlay->history().back()["parts"][0]["text"], Json(lastModel.toStdString()));
     }
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
         waitIdle();
         QTRY_COMPARE(requests(POST, kExecute).size(), applies ? 1 : 0);
         QCOMPARE(requests(POST, kMessage).size(), applies ? 1 : 2);
-        QCOMPARE(bubbles().contains(u"U:"_s + word), true);
+        QTRY_COMPARE(bubbles().contains(u"U:"_s + word), true);
         QCOMPARE(rolesOf(overlay->history()).startsWith(u"user model user"_s), true);
     }
 
@@ -349,7 +349,7 @@ private Q_SLOTS:
         server->onJson(POST, kMessage, reply, 500);
         say(u"Hi"_s);
         waitIdle();
-        QCOMPARE(lastBubble(), u"A:"_s + shown);
+        QTRY_COMPARE(lastBubble(), u"A:"_s + shown);
         QCOMPARE(rolesOf(overlay->history()), u"user"_s);
     }
 
@@ -468,7 +468,7 @@ private Q_SLOTS:
         waitIdle();
         const QString sentFiles = uR"([{"file_id":1,"file_name":"clients.csv"}])"_s;
         QCOMPARE(dumped(lastBody(POST, kMessage)["files"]), sentFiles);
-        QCOMPARE(bubbles().value(1), u"U:Import these clients.csv"_s);
+        QTRY_COMPARE(bubbles().value(1), u"U:Import these clients.csv"_s);
         say(u"And again"_s);
         waitIdle();
         QCOMPARE(dumped(lastBody(POST, kMessage)["files"]), sentFiles);
@@ -482,7 +482,7 @@ private Q_SLOTS:
         QCOMPARE(findAll(u"aiAttachmentChip"_s).first()->property("status").toString(), u"ready"_s);
         test::spin(1700);   // the slow upload ends for an entry no longer shown
         QCOMPARE(findAll(u"aiAttachmentChip"_s).size(), 1);
-        QCOMPARE(bubbles().size(), 5);   // the conversation stayed
+        QTRY_COMPARE(bubbles().size(), 5);   // the conversation stayed
     }
 
     void windowPlace_data()

@@ -6,7 +6,6 @@
 #include "utils/json.h"
 
 #include <QColor>
-#include <QList>
 #include <QString>
 #include <utility>
 
