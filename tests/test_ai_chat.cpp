@@ -607,6 +607,31 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kMessage).size(), 2);
     }
 
+    void newBatchReplacesTheOld()
+    {
+        bringBatch();
+        QTest::mouseClick(findAll<QCheckBox>(u"aiChangeCheck"_s).first(), Qt::LeftButton);
+        server->onJson(POST, kMessage, replyWith("Nothing to change", j(R"({"pending_changes": {"batch_id": "e", "items": []}})")));
+        say(u"and?"_s);
+        waitIdle();
+        QTRY_COMPARE(lastBubble(), u"A:Nothing to change"_s);
+        QCOMPARE(findAll(u"aiChangesTable"_s).size(), 1);   // the earlier batch is still pending
+        server->onJson(POST, kMessage, replyWith("Two more", j(R"({"pending_changes": {"batch_id": "b-2", "items": [
+            {"index": 4, "action": "query_sales", "description": "Sales of May"},
+            {"index": "5", "action": "check_stock", "description": "Stock of honey"}]}})")));
+        say(u"more"_s);
+        waitIdle();
+        QTRY_COMPARE(findAll(u"aiChangeCheck"_s).size(), 2);
+        QCOMPARE(findAll(u"aiChangesTable"_s).size(), 1);
+        for (QCheckBox *box : findAll<QCheckBox>(u"aiChangeCheck"_s))
+            QVERIFY(box->isChecked());
+        server->onJson(POST, kExecute, j(R"({"success": true, "results": []})"));
+        QTest::mouseClick(find<QPushButton>(u"aiApply"_s), Qt::LeftButton);
+        QTRY_COMPARE(requests(POST, kExecute).size(), 1);
+        QCOMPARE(dumped(lastBody(POST, kExecute)["selected_indices"]), u"[4,5]"_s);
+        QCOMPARE(lastBody(POST, kExecute)["batch_id"], Json("b-2"));
+    }
+
     void applyNeedsASelection()
     {
         bringBatch();
