@@ -115,6 +115,8 @@ AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent)
         connect(state, &AppState::changed, this, &AiChatOverlay::followLook);
     if (L10n *l10n = L10n::instance())
         connect(l10n, &L10n::changed, this, &AiChatOverlay::followLook);
+    // One filter on the application: presses outside the window, the header's
+    // drag and the field's Enter key.
     qApp->installEventFilter(this);
 }
 
@@ -173,7 +175,6 @@ QWidget *AiChatOverlay::buildHeader()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("aiChatHeader"));
     bar->setCursor(Qt::SizeAllCursor);
-    bar->installEventFilter(this);
     auto *line = new QHBoxLayout(bar);
     line->setContentsMargins(14, 10, 8, 10);
     line->setSpacing(10);
@@ -272,7 +273,6 @@ QWidget *AiChatOverlay::buildFooter()
     input_->setAccessibleName(i18n::tr("ai.inputHint"));
     input_->setTabChangesFocus(true);
     input_->setFixedHeight(4 * QFontMetrics(input_->font()).lineSpacing() + 16);
-    input_->installEventFilter(this);
     line->addWidget(input_, 1);
 
     sendButton_ = new QPushButton;
@@ -339,12 +339,6 @@ void AiChatOverlay::setBusy(bool on)
 {
     busy_ = on;
     list_->setTyping(on);
-    refreshControls();
-}
-
-void AiChatOverlay::setQuick(bool on)
-{
-    showQuick_ = on;
     refreshControls();
 }
 

@@ -60,7 +60,6 @@ private:
     void refreshControls();
     void refreshFiles();
     void setBusy(bool on);
-    void setQuick(bool on);
     void setSessionsShown(bool on);
     void focusInput();
 
