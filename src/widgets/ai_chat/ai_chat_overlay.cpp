@@ -436,11 +436,9 @@ void AiChatOverlay::close()
     fullscreen_ = false;
     showSessions_ = false;
     dropPending();
-    busy_ = false;
-    list_->setTyping(false);
     files_.removeIf([](const AttachmentPtr &file) { return file->status != u"ready"; });
     refreshFiles();
-    refreshControls();
+    setBusy(false);
     place();
 }
 
@@ -451,14 +449,12 @@ void AiChatOverlay::newChat()
     resetMessages();
     sessionUuid_.reset();
     dropPending();
-    busy_ = false;
-    list_->setTyping(false);
     files_.clear();
     refreshFiles();
     showQuick_ = true;
     showSessions_ = false;
+    setBusy(false);
     appendBot(i18n::tr("ai.welcome"));
-    refreshControls();
     focusInput();
 }
 
