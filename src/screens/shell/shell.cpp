@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/ai_chat/ai_chat_overlay.h"
 #include "widgets/entity_list.h"
 
 #include <QHBoxLayout>
@@ -88,6 +89,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     applyLayout();
     refreshTeamChatUnread();
     followDesktop();
+    addOverlay(new ai_chat::AiChatOverlay, true);
 }
 
 AppShell::~AppShell()
@@ -102,11 +104,12 @@ bool AppShell::isWide() const { return width() >= shell::kWideWindow; }
 
 bool AppShell::isDrawerOpen() const { return drawer_->isVisible(); }
 
-void AppShell::addOverlay(QWidget *overlay)
+void AppShell::addOverlay(QWidget *overlay, bool topmost)
 {
     overlay->setParent(this);
     overlay->setGeometry(rect());
-    overlays_.append(overlay);
+    overlays_.insert(topmost ? overlays_.size() : overlays_.size() - topmostOverlays_, overlay);
+    topmostOverlays_ += topmost ? 1 : 0;
     overlay->show();
     restack();
 }

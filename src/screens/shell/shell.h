@@ -34,10 +34,11 @@ public:
     bool isDrawerOpen() const;
     int teamChatUnread() const { return teamChatUnread_; }
 
-    // Lays a view over the whole shell, above the ones added before. It is
-    // sized to the shell and stays across page changes; an overlay masks
-    // itself to what it draws so that clicks elsewhere reach the page.
-    void addOverlay(QWidget *overlay);
+    // Lays a view over the whole shell, above the ones added before (a
+    // topmost one stays above every other). It is sized to the shell and stays
+    // across page changes; an overlay masks itself to what it draws so that
+    // clicks elsewhere reach the page.
+    void addOverlay(QWidget *overlay, bool topmost = false);
 
     // The unread count of the desktop poll for the notifications badge; none
     // falls back to the bootstrap's "unread_notifications" counter.
@@ -101,6 +102,7 @@ private:
     Drawer *drawer_;
     QPointer<QWidget> pageWidget_;
     QString pageKey_;
-    QList<QPointer<QWidget>> overlays_;
+    QList<QPointer<QWidget>> overlays_;   // in stacking order, the topmost ones last
+    int topmostOverlays_ = 0;
     QTimer teamChatRefresh_;
 };

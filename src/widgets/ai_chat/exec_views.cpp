@@ -1,0 +1,158 @@
+#include "widgets/ai_chat/exec_views.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "theme.h"
+#include "ui/close_button.h"
+#include "ui/glyph.h"
+#include "ui/plain_label.h"
+#include "ui/progress_spinner.h"
+#include "ui/responsive.h"
+#include "ui/scroll_body.h"
+#include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/title_row.h"
+#include "widgets/dialog_shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ai_chat {
+
+namespace {
+
+QWidget *progressIcon(const QString &status)
+{
+    if (status == u"running")
+        return new ProgressSpinner(16);
+    if (status == u"success")
+        return new Glyph(QStringLiteral("check_circle"), 18, palette::green);
+    if (status == u"failed")
+        return new Glyph(QStringLiteral("cancel"), 18, palette::red);
+    if (status == u"skipped")
+        return new Glyph(QStringLiteral("fast_forward"), 18, &T::muted);
+    return new Glyph(QStringLiteral("schedule"), 18, &T::muted);
+}
+
+QWidget *resultIcon(const QString &status)
+{
+    if (status == u"success")
+        return new Glyph(QStringLiteral("check_circle"), 16, palette::green);
+    if (status == u"failed")
+        return new Glyph(QStringLiteral("cancel"), 16, palette::red);
+    return new Glyph(QStringLiteral("fast_forward"), 16, &T::muted);
+}
+
+} // namespace
+
+ExecProgress::ExecProgress(Json items, QWidget *parent) : QWidget(parent), items_(std::move(items))
+{
+    setObjectName(QStringLiteral("aiExecDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(titleRow(new Glyph(QStringLiteral("play_arrow"), 20, &T::accent), i18n::tr("ai.execTitle"),
+                               routeCloseButton(QStringLiteral("aiExecClose"), 18, this), QMargins(16, 12, 10, 12)));
+    column->addWidget(makeDivider());
+
+    auto *body = new QWidget;
+    lines_ = new QVBoxLayout(body);
+    lines_->setContentsMargins(16, 10, 16, 10);
+    lines_->setSpacing(10);
+    auto *scroll = new ScrollBody(body);
+    scroll->setMaximumHeight(440);
+    column->addWidget(scroll, 1);
+    column->addWidget(makeDivider());
+
+    auto *foot = new QWidget;
+    auto *footLine = new QHBoxLayout(foot);
+    footLine->setContentsMargins(16, 6, 8, 6);
+    summary_ = mutedLabel(i18n::tr("ai.execRunning"), 12.5);
+    summary_->setObjectName(QStringLiteral("aiExecSummary"));
+    footLine->addWidget(summary_, 1);
+    auto *close = new QPushButton(i18n::tr("common.close"));
+    close->setObjectName(QStringLiteral("aiExecCloseButton"));
+    close->setProperty("variant", QStringLiteral("text"));
+    connect(close, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    footLine->addWidget(close);
+    column->addWidget(foot);
+    redraw();
+}
+
+void ExecProgress::setProgress(const ProgressMap &progress)
+{
+    progress_ = progress;
+    redraw();
+}
+
+void ExecProgress::setSummary(const QString &summary) { summary_->setText(summary); }
+
+QString ExecProgress::summary() const { return summary_->text(); }
+
+void ExecProgress::redraw()
+{
+    // The lines hold no controls, so they can go at once.
+    while (QLayoutItem *item = lines_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Json &item : items_) {
+        const auto entry = progress_.constFind(itemIndex(item));
+        const bool known = entry != progress_.cend();
+        auto *line = new QWidget;
+        line->setObjectName(QStringLiteral("aiExecLine"));
+        line->setProperty("status", known ? entry->status : QStringLiteral("pending"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(progressIcon(known ? entry->status : QString()), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(wrappedLabel(models::textAt(item, "description"), 13));
+        QLabel *detail = mutedLabel(known ? entry->text : i18n::tr("ai.execPending"), 12);
+        detail->setWordWrap(true);
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
+        lines_->addWidget(line);
+    }
+}
+
+ExecResultsView::ExecResultsView(const Json &results, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("aiExecResults"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const RunCounts counts = countResults(results);
+    const QColor tone = counts.failed > 0 ? palette::amber : palette::green;
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new Glyph(counts.failed > 0 ? QStringLiteral("warning_amber") : QStringLiteral("check_circle"), 18,
+                              tone),
+                    0, Qt::AlignTop);
+    QLabel *outcome = wrappedLabel(outcomeLine(counts), 13, QFont::Bold);
+    outcome->setObjectName(QStringLiteral("aiExecOutcome"));
+    outcome->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(tone)));
+    head->addWidget(outcome, 1);
+    column->addLayout(head);
+    for (const Json &result : results) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(resultIcon(models::textAt(result, "status")), 0, Qt::AlignTop);
+        QString label = models::textAt(result, "description");
+        if (label.isEmpty())
+            label = models::textAt(result, "action");
+        const QString message = models::textAt(result, "message");
+        if (!message.isEmpty())
+            label += QStringLiteral(" — ") + message;
+        QLabel *text = wrappedLabel(label, 12.5);
+        text->setObjectName(QStringLiteral("aiExecResultLine"));
+        line->addWidget(text, 1);
+        column->addLayout(line);
+    }
+}
+
+} // namespace ai_chat

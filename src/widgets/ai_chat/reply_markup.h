@@ -1,0 +1,57 @@
+#pragma once
+// The assistant's replies come in a small subset of HTML. This reads them into
+// plain blocks (text runs with bold and italic, tables of cell texts) without an
+// HTML parser: a fixed order of expression rewrites. Nothing of the markup
+// survives as markup; the views show the runs as text.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ai_chat {
+
+struct TextRun {
+    QString text;
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const TextRun &) const = default;
+};
+
+struct TableCell {
+    QString text;
+    bool bold = false;   // a header-row cell without a product marker
+
+    bool operator==(const TableCell &) const = default;
+};
+
+// Rows padded to the same number of cells; the first row is the header when
+// `hasHeader`.
+struct ReplyTable {
+    QList<QList<TableCell>> rows;
+    bool hasHeader = false;
+};
+
+struct ReplyBlock {
+    enum class Kind { text, table };
+    Kind kind = Kind::text;
+    QList<TextRun> runs;   // a text block
+    ReplyTable table;      // a table block
+};
+
+// The blocks of a reply in reading order; none for a blank reply.
+QList<ReplyBlock> parseReply(const QString &reply);
+
+// A piece of reply without tables, lists flattened into lines and every tag but
+// bare b, strong, em and i removed; empty when nothing is left.
+QString cleanTextBlock(const QString &text);
+// The bold and italic runs of a cleaned text, entities decoded.
+QList<TextRun> inlineRuns(const QString &cleaned);
+// The six known entities replaced, "&amp;" last, so an escaped one is decoded once.
+QString decodeEntities(const QString &text);
+// The rows of the HTML inside one table element.
+ReplyTable parseTable(const QString &html);
+// The text with every {{product:ID}} marker removed.
+QString withoutProductMarkers(const QString &text);
+
+} // namespace ai_chat
