@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/agent_screens/agents_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
@@ -25,6 +26,7 @@ void registerScreens()
     registerCompanyDatabaseScreens();
     registerCustomerTasksScreens();
     registerTasksScreens();
+    registerAgentScreens();
 }
 
 } // namespace app
