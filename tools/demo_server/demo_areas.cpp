@@ -15,6 +15,7 @@ void registerNotificationsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
+void registerAgentsRoutes(DemoServer &server);
 
 namespace {
 
@@ -24,6 +25,7 @@ const AreaRoutes kAreas[] = {
     registerSessionRoutes,       registerSettingsRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
     registerCommunicationsRoutes, registerContactsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
+    registerAgentsRoutes,
 };
 
 } // namespace

@@ -538,7 +538,7 @@ QWidget *AgentFormSheet::buildFooter()
     cancel_ = new QPushButton(i18n::tr("common.cancel"));
     cancel_->setObjectName(QStringLiteral("agentFormCancel"));
     cancel_->setAccessibleName(cancel_->text());
-    cancel_->setProperty("kind", QStringLiteral("text"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
     connect(cancel_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
     line->addWidget(cancel_);
     save_ = new BusyButton(QStringLiteral("agentFormSave"), 14);
@@ -603,7 +603,7 @@ QWidget *AgentFormSheet::buildDeliveryHead()
     auto *add = new QPushButton(i18n::tr("ag.addRecipient"));
     add->setObjectName(QStringLiteral("agentFormAddRecipient"));
     add->setAccessibleName(add->text());
-    add->setProperty("kind", QStringLiteral("text"));
+    add->setProperty("variant", QStringLiteral("text"));
     add->setIcon(icons::icon(QStringLiteral("add"), QColor::fromRgba(kAccent)));
     connect(add, &QPushButton::clicked, this, [this] {
         addRecipient(channel_ == QLatin1String("sms") ? QStringLiteral("sms") : QStringLiteral("email"));
@@ -706,7 +706,7 @@ void AgentFormSheet::refreshDeliveryChoices()
     for (const auto &[code, label] : kLanguages)
         languages.append({code, label});
     QComboBox *language = choice(QStringLiteral("agentFormLanguage"), i18n::tr("ag.langTone"), languages, reportLanguage_);
-    connect(language, &QComboBox::activated, this, [this, language](int i) {
+    connect(language, &QComboBox::currentIndexChanged, this, [this, language](int i) {
         const QString value = language->itemData(i).toString();
         reportLanguage_ = value.isEmpty() ? QStringLiteral("hy") : value;
     });
@@ -714,7 +714,7 @@ void AgentFormSheet::refreshDeliveryChoices()
     for (const QString &tone : kTones)
         tones.append({tone, i18n::tr(QStringLiteral("ag.tone.") + tone)});
     QComboBox *tone = choice(QStringLiteral("agentFormTone"), i18n::tr("ag.langTone"), tones, tone_);
-    connect(tone, &QComboBox::activated, this, [this, tone](int i) {
+    connect(tone, &QComboBox::currentIndexChanged, this, [this, tone](int i) {
         const QString value = tone->itemData(i).toString();
         tone_ = value.isEmpty() ? QStringLiteral("professional") : value;
     });
@@ -727,7 +727,7 @@ void AgentFormSheet::refreshDeliveryChoices()
         for (int hours : kPeriods)
             periods.append({hours, i18n::tr(QStringLiteral("ag.p.") + QString::number(hours))});
         period = choice(QStringLiteral("agentFormPeriod"), i18n::tr("ag.period"), periods, periodHours_);
-        connect(period, &QComboBox::activated, this, [this, period](int i) {
+        connect(period, &QComboBox::currentIndexChanged, this, [this, period](int i) {
             periodHours_ = period->itemData(i).isValid() ? period->itemData(i).toInt() : 24;
         });
     }
@@ -742,7 +742,7 @@ void AgentFormSheet::refreshSchedule()
     for (const QString &f : kFrequencies)
         frequencies.append({f, i18n::tr(QStringLiteral("ag.freq.") + f)});
     QComboBox *frequency = choice(QStringLiteral("agentFormFrequency"), i18n::tr("ag.frequency"), frequencies, frequency_);
-    connect(frequency, &QComboBox::activated, this, [this, frequency](int i) {
+    connect(frequency, &QComboBox::currentIndexChanged, this, [this, frequency](int i) {
         const QString value = frequency->itemData(i).toString();
         frequency_ = value.isEmpty() ? QStringLiteral("daily") : value;
         // Deferred: the drop-down that sent this is among the controls rebuilt.
@@ -761,14 +761,14 @@ void AgentFormSheet::refreshSchedule()
         for (int h : kHourlyIntervals)
             hours.append({h, QString::number(h)});
         QComboBox *box = choice(QStringLiteral("agentFormHours"), i18n::tr("ag.everyXHours"), hours, intervalHours_);
-        connect(box, &QComboBox::activated, this, [this, box](int i) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int i) {
             intervalHours_ = box->itemData(i).isValid() ? box->itemData(i).toInt() : 4;
         });
         items->addWidget(captioned(i18n::tr("ag.everyXHours"), box), 1);
     } else if (frequency_ == QLatin1String("minutes")) {
         QComboBox *box = choice(QStringLiteral("agentFormMinutes"), i18n::tr("ag.everyXMinutes"),
                                 {{15, QStringLiteral("15")}, {30, QStringLiteral("30")}}, intervalMinutes_);
-        connect(box, &QComboBox::activated, this, [this, box](int i) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int i) {
             intervalMinutes_ = box->itemData(i).isValid() ? box->itemData(i).toInt() : 30;
         });
         items->addWidget(captioned(i18n::tr("ag.everyXMinutes"), box), 1);
@@ -778,7 +778,7 @@ void AgentFormSheet::refreshSchedule()
         auto *at = new QPushButton(icons::icon(QStringLiteral("schedule"), &T::text), text);
         at->setObjectName(QStringLiteral("agentFormTime"));
         at->setAccessibleName(text);
-        at->setProperty("kind", QStringLiteral("outlined"));
+        at->setProperty("variant", QStringLiteral("outlined"));
         connect(at, &QPushButton::clicked, this, [this] {
             utils::detached([](QPointer<AgentFormSheet> self, QTime initial) -> QCoro::Task<> {
                 const std::optional<QTime> picked = co_await pickers::showTimePicker(self, initial);
@@ -794,7 +794,7 @@ void AgentFormSheet::refreshSchedule()
             for (int d = 1; d <= 28; ++d)
                 days.append({d, QString::number(d)});
             QComboBox *box = choice(QStringLiteral("agentFormDay"), i18n::tr("ag.dayOfMonth"), days, dayOfMonth_);
-            connect(box, &QComboBox::activated, this, [this, box](int i) {
+            connect(box, &QComboBox::currentIndexChanged, this, [this, box](int i) {
                 dayOfMonth_ = box->itemData(i).isValid() ? box->itemData(i).toInt() : 1;
             });
             items->addWidget(captioned(i18n::tr("ag.dayOfMonth"), box), 1);

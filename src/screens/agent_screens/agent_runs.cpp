@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 using agent_screens::kAccent;
@@ -457,7 +458,7 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
     more_ = new QPushButton(i18n::tr("ag.loadMore"));
     more_->setObjectName(QStringLiteral("agentRunsMore"));
     more_->setAccessibleName(more_->text());
-    more_->setProperty("kind", QStringLiteral("outlined"));
+    more_->setProperty("variant", QStringLiteral("outlined"));
     connect(more_, &QPushButton::clicked, this, [this] { load(false); });
     footerRow->addWidget(more_, 0, Qt::AlignHCenter);
     list_->setFooter(footer);
@@ -514,6 +515,7 @@ QCoro::Task<> AgentRunHistoryScreen::loadAgents()
     }
     if (!self)
         co_return;
+    const QSignalBlocker quiet(agentBox_);
     for (const Json &agent : agents) {
         const qint64 id = models::asInt(models::member(agent, "id"));
         agentBox_->addItem(models::textAt(agent, "name"), id);
@@ -560,7 +562,7 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     agentBox_->setObjectName(QStringLiteral("agentRunsAgent"));
     agentBox_->setAccessibleName(i18n::tr("ag.allAgents"));
     agentBox_->addItem(i18n::tr("ag.allAgents"));
-    connect(agentBox_, &QComboBox::activated, this, [this](int index) {
+    connect(agentBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant id = agentBox_->itemData(index);
         agentFilter_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         load(true);
@@ -572,7 +574,7 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     status->addItem(i18n::tr("ag.allStatuses"), QString());
     for (const char *value : {"success", "partial", "failed", "skipped"})
         status->addItem(i18n::tr(QStringLiteral("ag.rs.") + QLatin1String(value)), QString::fromLatin1(value));
-    connect(status, &QComboBox::activated, this, [this, status](int index) {
+    connect(status, &QComboBox::currentIndexChanged, this, [this, status](int index) {
         statusFilter_ = status->itemData(index).toString();
         load(true);
     });

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -50,12 +51,12 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
     remove_->setAccessibleName(i18n::tr("common.delete"));
     setUsers(users);
 
-    connect(user_, &QComboBox::activated, this, [this](int index) {
+    connect(user_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant id = user_->itemData(index);
         userId_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         Q_EMIT userOrTypeChosen();
     });
-    connect(typeBox_, &QComboBox::activated, this, [this](int index) {
+    connect(typeBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QString type = typeBox_->itemData(index).toString();
         type_ = type.isEmpty() ? QStringLiteral("email") : type;
         value_->setPlaceholderText(hintFor(type_));
@@ -81,6 +82,7 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
 void RecipientRow::setUsers(const QList<Json> &users)
 {
     users_ = users;
+    const QSignalBlocker quiet(user_);
     user_->clear();
     user_->addItem(i18n::tr("ag.recipientManual"));
     for (const Json &user : users_)
@@ -91,6 +93,7 @@ void RecipientRow::setUsers(const QList<Json> &users)
 void RecipientRow::setUser(std::optional<qint64> id)
 {
     userId_ = id;
+    const QSignalBlocker quiet(user_);
     const int index = id ? user_->findData(*id) : 0;
     user_->setCurrentIndex(index < 0 ? 0 : index);
 }

@@ -8,11 +8,13 @@
 #include "ui/plain_label.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 using agent_screens::kAccent;
@@ -31,6 +33,16 @@ QString categoryTitle(const Json &category, const QString &key)
         return text;
     const Json &label = models::member(category, L10n::currentLang() == QLatin1String("hy") ? "label_hy" : "label_en");
     return label.is_null() ? key : models::asString(label);
+}
+
+// Every card of a row takes the height of the tallest.
+void equalHeights(const QList<QWidget *> &row, int width)
+{
+    int tallest = 0;
+    for (QWidget *card : row)
+        tallest = qMax(tallest, card->layout()->totalHeightForWidth(width));
+    for (QWidget *card : row)
+        card->setFixedHeight(tallest);
 }
 
 } // namespace
@@ -103,6 +115,7 @@ TemplatePicker::TemplatePicker(QList<Json> templates, QList<Json> categories, Pi
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     boxColumn->addWidget(scroll_);
+    scroll_->viewport()->installEventFilter(this);
     column->addWidget(box);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -120,11 +133,15 @@ void TemplatePicker::setMarked(const QString &key)
     rebuild();
 }
 
-void TemplatePicker::resizeEvent(QResizeEvent *event)
+bool TemplatePicker::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (scroll_->viewport()->width() != builtWidth_)
-        rebuild();
+    // The grid follows the width inside the box.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && scroll_->viewport()->width() != builtWidth_)
+        QTimer::singleShot(0, this, [this] {
+            if (scroll_->viewport()->width() != builtWidth_)
+                rebuild();
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TemplatePicker::rebuild()
@@ -157,9 +174,15 @@ void TemplatePicker::rebuild()
         cards->setContentsMargins(0, 0, 0, 0);
         cards->setHorizontalSpacing(kGap);
         cards->setVerticalSpacing(kGap);
-        for (int i = 0; i < group.templates.size(); ++i)
-            cards->addWidget(templateCard(group.templates[i], columns.width), i / columns.count, i % columns.count,
-                             Qt::AlignLeft);
+        QList<QWidget *> row;
+        for (int i = 0; i < group.templates.size(); ++i) {
+            row << templateCard(group.templates[i], columns.width);
+            cards->addWidget(row.last(), i / columns.count, i % columns.count, Qt::AlignLeft | Qt::AlignTop);
+            if (row.size() == columns.count || i == group.templates.size() - 1) {
+                equalHeights(row, int(columns.width));
+                row.clear();
+            }
+        }
         cards->setColumnStretch(columns.count, 1);
         column->addLayout(cards);
         column->addSpacing(kGap);
@@ -201,19 +224,22 @@ QWidget *TemplatePicker::templateCard(const Json &tmpl, double width)
     card->setProperty("templateKey", models::textAt(tmpl, "key"));
     card->setProperty("marked", marked);
     card->setFixedWidth(qMax(1, int(width)));
-    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     // The marked look fades in over 200 ms.
-    auto *fade = new QVariantAnimation(card);
-    fade->setDuration(marked ? 200 : 0);
-    fade->setStartValue(QColor(Qt::white));
-    fade->setEndValue(marked ? QColor::fromRgba(0xFFF5F3FF) : QColor(Qt::white));
     const QString border = marked ? QColor::fromRgba(kAccent).name() : QStringLiteral("#E2E8F0");
-    connect(fade, &QVariantAnimation::valueChanged, card, [card, border](const QVariant &fill) {
+    const auto paint = [card, border](const QColor &fill) {
         card->setStyleSheet(QStringLiteral("QFrame#templateCard { background: %1; border: 1.5px solid %2; "
                                            "border-radius: 12px; }")
-                                .arg(fill.value<QColor>().name(), border));
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+                                .arg(fill.name(), border));
+    };
+    paint(Qt::white);
+    if (marked) {
+        auto *fade = new QVariantAnimation(card);
+        fade->setDuration(200);
+        fade->setStartValue(QColor(Qt::white));
+        fade->setEndValue(QColor::fromRgba(0xFFF5F3FF));
+        connect(fade, &QVariantAnimation::valueChanged, card, [paint](const QVariant &fill) { paint(fill.value<QColor>()); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     const QString name = agent_screens::tplText(tmpl, QStringLiteral("name"));
     card->setAccessibleName(name);
     auto *column = new QVBoxLayout(card);

@@ -52,7 +52,7 @@ public:
     QLineEdit *searchField() const { return search_; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
