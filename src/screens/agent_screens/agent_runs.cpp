@@ -601,6 +601,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     auto *titleLabel = new ElidedLabel(title);
     titleLabel->setObjectName(QStringLiteral("agentRunTitle"));
     QFont bold = titleLabel->font();
@@ -621,6 +622,7 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
     if (!error.isEmpty())
         sub->setStyleSheet(colored(red()));
     texts->addWidget(sub);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     const QString trigger = models::textAt(run, "triggered_by");
     row->addWidget(neutralChip(i18n::tr(QStringLiteral("ag.trig.") + trigger)));
