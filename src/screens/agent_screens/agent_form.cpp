@@ -26,6 +26,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,8 +96,11 @@ QLineEdit *lineField(const QString &name)
 void clearSlot(QVBoxLayout *slot)
 {
     while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        // Later: the control that asked for the change may be among them.
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
 }
@@ -491,6 +495,9 @@ void AgentFormSheet::scrollToExplanation()
 {
     if (!explanationBox_)
         return;
+    // The rebuilt sections have shown by now; their new sizes settle before the box is measured.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int top = explanationBox_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
     const int target = qBound(bar->minimum(), top - int(scroll_->viewport()->height() * 0.05), bar->maximum());
@@ -638,6 +645,7 @@ void AgentFormSheet::refreshExplanation()
     text->setObjectName(QStringLiteral("agentExplanationText"));
     inner->addWidget(text);
     explanationBox_ = agent_screens::formSection(QStringLiteral("info"), sectionTitle("ag.explanationTitle"), QString(), box);
+    explanationBox_->setObjectName(QStringLiteral("agentExplanationSection"));
     explanationSlot_->addWidget(explanationBox_);
 }
 
