@@ -11,7 +11,6 @@
 #include "ui/chips.h"
 #include "ui/close_button.h"
 #include "ui/date_time_pickers.h"
-#include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -518,22 +517,9 @@ QWidget *AgentFormSheet::buildHeader()
     const QString title = isEdit() ? i18n::tr("ag.editAgent") + QStringLiteral(" — ") + models::textAt(*agent_, "name")
                                    : i18n::tr("ag.createAgent");
     setRouteTitle(this, title);
-    auto *header = new QWidget;
-    auto *line = new QHBoxLayout(header);
-    line->setContentsMargins(18, 10, 8, 10);
-    line->setSpacing(10);
-    line->addWidget(iconLabel(QStringLiteral("smart_toy"), QColor::fromRgba(kAccent), 22));
-    auto *label = new ElidedLabel(title);
-    label->setObjectName(QStringLiteral("agentFormTitle"));
-    QFont bold = label->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    label->setFont(bold);
-    line->addWidget(label, 1);
     QToolButton *close = closeButton(QStringLiteral("agentFormClose"), 18);
     connect(close, &QToolButton::clicked, this, [this] { responsive::closeRoute(this, false); });
-    line->addWidget(close);
-    return header;
+    return agent_screens::sheetHeader(QStringLiteral("smart_toy"), title, QStringLiteral("agentFormTitle"), close);
 }
 
 QWidget *AgentFormSheet::buildFooter()
@@ -693,9 +679,6 @@ void AgentFormSheet::refreshSources()
         chip->setAccessibleName(chip->text());
         chip->setCheckable(true);
         chip->setChecked(selectedSources_.contains(key));
-        const bool on = chip->isChecked();
-        chip->setIcon(icons::icon(agent_screens::faIcon(models::member(source, "icon")),
-                                  on ? QColor::fromRgba(kAccent) : QColor::fromRgba(0xFF64748B)));
         connect(chip, &Chip::toggled, this, [this, key](bool checked) {
             if (checked && !selectedSources_.contains(key))
                 selectedSources_ << key;

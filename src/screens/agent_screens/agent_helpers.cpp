@@ -2,11 +2,13 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "ui/elided_label.h"
 #include "ui/plain_label.h"
 #include "widgets/pill.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -245,6 +247,24 @@ QString tintedBox(const QString &objectName, const QColor &color, double fill, d
     return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
         .arg(objectName, rgba(fill), rgba(border))
         .arg(radius);
+}
+
+QWidget *sheetHeader(const QString &icon, const QString &title, const QString &titleName, QToolButton *close)
+{
+    auto *header = new QWidget;
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(18, 10, 8, 10);
+    line->setSpacing(10);
+    line->addWidget(iconLabel(icon, QColor::fromRgba(kAccent), 22));
+    auto *label = new ElidedLabel(title);
+    label->setObjectName(titleName);
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    label->setFont(bold);
+    line->addWidget(label, 1);
+    line->addWidget(close);
+    return header;
 }
 
 QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QWidget *content)

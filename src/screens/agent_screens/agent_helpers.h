@@ -11,6 +11,7 @@
 #include <utility>
 
 class QLabel;
+class QToolButton;
 class QWidget;
 
 namespace agent_screens {
@@ -58,6 +59,9 @@ QString durationText(const Json &ms);
 // A style sheet rule for a box of `objectName`: `color` at `fill` opacity inside,
 // at `border` opacity around, with rounded corners.
 QString tintedBox(const QString &objectName, const QColor &color, double fill, double border, int radius);
+// The top bar of an agent sheet: the icon in the accent colour, the bold title
+// (named `titleName`) and the close button at the end.
+QWidget *sheetHeader(const QString &icon, const QString &title, const QString &titleName, QToolButton *close);
 // A section of the agent form: the icon and the bold title, an optional grey hint, then the content.
 QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QWidget *content);
 

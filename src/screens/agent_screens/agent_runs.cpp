@@ -350,19 +350,8 @@ RunResultSheet::RunResultSheet(QString title, agent_runs::RunRequest request, QS
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 10, 8, 10);
-    header->setSpacing(10);
-    header->addWidget(iconLabel(QStringLiteral("science"), QColor::fromRgba(kAccent), 22));
-    auto *titleLabel = new ElidedLabel(title);
-    titleLabel->setObjectName(QStringLiteral("runSheetTitle"));
-    QFont bold = titleLabel->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    titleLabel->setFont(bold);
-    header->addWidget(titleLabel, 1);
-    header->addWidget(routeCloseButton(QStringLiteral("runSheetClose"), 18, this));
-    column->addLayout(header);
+    column->addWidget(agent_screens::sheetHeader(QStringLiteral("science"), title, QStringLiteral("runSheetTitle"),
+                                                 routeCloseButton(QStringLiteral("runSheetClose"), 18, this)));
     column->addWidget(makeDivider());
 
     auto *waiting = new QWidget;

@@ -184,21 +184,12 @@ QCoro::Task<> AgentsScreen::testOrRun(Json agent, bool test)
 
 QCoro::Task<> AgentsScreen::toggle(Json agent)
 {
-    QPointer self(this);
     const bool activate = models::textAt(agent, "status") != QLatin1String("active");
     Json body = Json::object();
     body["status"] = activate ? "active" : "paused";
-    try {
-        co_await ApiClient::instance().patch(agentPath(agent, QStringLiteral("/status")), body);
-    } catch (const ApiException &e) {
-        if (self)
-            toast(e.error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    toast(i18n::tr(activate ? "ag.activated" : "ag.pausedMsg"));
-    reload();
+    QCoro::Task<Json> request = ApiClient::instance().patch(agentPath(agent, QStringLiteral("/status")), body);
+    const QString done = i18n::tr(activate ? "ag.activated" : "ag.pausedMsg");
+    co_await applyChange(std::move(request), done);
 }
 
 QCoro::Task<> AgentsScreen::remove(Json agent)
@@ -211,8 +202,16 @@ QCoro::Task<> AgentsScreen::remove(Json agent)
         co_await app_dialog::showAppConfirm(this, i18n::tr("ag.deleteConfirm"), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
+    QCoro::Task<Json> request = ApiClient::instance().del(agentPath(agent));
+    const QString done = i18n::tr("ag.deleted");
+    co_await applyChange(std::move(request), done);
+}
+
+QCoro::Task<> AgentsScreen::applyChange(QCoro::Task<Json> request, QString done)
+{
+    QPointer self(this);
     try {
-        co_await ApiClient::instance().del(agentPath(agent));
+        co_await std::move(request);
     } catch (const ApiException &e) {
         if (self)
             toast(e.error);
@@ -220,7 +219,7 @@ QCoro::Task<> AgentsScreen::remove(Json agent)
     }
     if (!self)
         co_return;
-    toast(i18n::tr("ag.deleted"));
+    toast(done);
     reload();
 }
 

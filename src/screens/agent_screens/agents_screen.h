@@ -42,6 +42,8 @@ private:
     QCoro::Task<> testOrRun(Json agent, bool test);
     QCoro::Task<> toggle(Json agent);
     QCoro::Task<> remove(Json agent);
+    // Awaits a change: its refusal in a snack bar, else `done` there and a reload.
+    QCoro::Task<> applyChange(QCoro::Task<Json> request, QString done);
     void toast(const QString &text);
     void present();
     QWidget *buildHeader();
