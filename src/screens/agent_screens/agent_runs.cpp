@@ -39,6 +39,12 @@ const QString kRunsPath = QStringLiteral("/agents/runs");
 constexpr int kRunRowHeight = 78;
 const QString kDot = QStringLiteral(" · ");
 
+QCoro::Task<Json> runDetail(qint64 id)
+{
+    const Json reply = co_await ApiClient::instance().get(kRunsPath + QLatin1Char('/') + QString::number(id));
+    co_return agent_runs::dataObject(reply);
+}
+
 QColor red() { return QColor::fromRgba(kRed); }
 
 QString colored(const QColor &color) { return QStringLiteral("color: %1;").arg(color.name()); }
@@ -515,10 +521,7 @@ QCoro::Task<> AgentRunHistoryScreen::loadAgents()
 
 QCoro::Task<> AgentRunHistoryScreen::openRun(qint64 id)
 {
-    const agent_runs::RunRequest request = [id]() -> QCoro::Task<Json> {
-        const Json reply = co_await ApiClient::instance().get(kRunsPath + QLatin1Char('/') + QString::number(id));
-        co_return agent_runs::dataObject(reply);
-    };
+    const agent_runs::RunRequest request = [id] { return runDetail(id); };
     co_await agent_runs::showRunResult(this, i18n::tr("ag.runDetail"), request);
 }
 

@@ -36,6 +36,13 @@ QString agentPath(const Json &agent, const QString &tail = QString())
     return QStringLiteral("/agents/") + QString::number(models::asInt(models::member(agent, "id"))) + tail;
 }
 
+// A test or a real run, without a body: the run object of the reply.
+QCoro::Task<Json> startRun(QString path)
+{
+    const Json reply = co_await ApiClient::instance().post(path);
+    co_return agent_runs::dataObject(reply);
+}
+
 QToolButton *headerButton(const QString &name, const QString &icon, const QString &tooltip)
 {
     auto *button = new QToolButton;
@@ -171,13 +178,11 @@ QCoro::Task<> AgentsScreen::testOrRun(Json agent, bool test)
             co_return;
     }
     const QString path = agentPath(agent, test ? QStringLiteral("/test") : QStringLiteral("/run"));
-    const agent_runs::RunRequest request = [path]() -> QCoro::Task<Json> {
-        const Json reply = co_await ApiClient::instance().post(path);
-        co_return agent_runs::dataObject(reply);
-    };
+    const agent_runs::RunRequest request = [path] { return startRun(path); };
     const QString title = i18n::tr(test ? "ag.testResult" : "ag.runResult") + QStringLiteral(" — ") +
                           models::textAt(agent, "name");
-    co_await agent_runs::showRunResult(this, title, request, i18n::tr(test ? "ag.testing" : "ag.running"));
+    const QString waiting = i18n::tr(test ? "ag.testing" : "ag.running");
+    co_await agent_runs::showRunResult(this, title, request, waiting);
     if (self)
         reload();
 }
