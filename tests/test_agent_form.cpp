@@ -187,7 +187,10 @@ private Q_SLOTS:
         QCOMPARE(in<QLabel>(u"templatePickerTitle"_s)->text(), i18n::tr("ag.pickTemplate") + u"  (0/0)"_s);
         QVERIFY(in(u"templatesNone"_s));
 
-        in<Chip>(u"agentSource_orders_summary"_s)->click();
+        Chip *orders = in<Chip>(u"agentSource_orders_summary"_s);
+        const int narrow = orders->width();
+        orders->click();
+        QTRY_VERIFY(orders->width() > narrow);   // room for the check mark
         rows().first()->address()->setText(u" ann@shop.am "_s);
         save();
         QTRY_COMPARE(server->requestsTo(POST, kAgents).size(), 1);
