@@ -200,7 +200,7 @@ struct AgentStore {
         for (int i = 0; i < 45; ++i) {
             const Json &agent = agents[size_t(i % 4)];
             seeded.append(runOf(nextRunId++, agent, QString::fromLatin1(statuses[i % 5]),
-                                QString::fromLatin1(triggers[i % 4]), i / 3, 8 + i % 10));
+                                QString::fromLatin1(triggers[(i / 4) % 4]), i / 3, 8 + i % 10));
         }
         runs = seeded;
     }
