@@ -188,7 +188,11 @@ void TemplatePicker::rebuild()
         column->addSpacing(kGap);
     }
     column->addStretch(1);
-    delete scroll_->takeWidget();
+    // Later: a tap on one of the old cards may be what asked for the new grid.
+    if (QWidget *old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     scroll_->setWidget(grid);
     scroll_->verticalScrollBar()->setValue(scrolled);
 }
