@@ -586,9 +586,7 @@ QWidget *AgentFormSheet::buildDeliveryHead()
     choicesSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(choicesSlot_);
     column->addWidget(plainLabel(i18n::tr("ag.recipients"), 13, QFont::DemiBold));
-    QLabel *hint = wrappedLabel(i18n::tr("ag.channelHint"), 12);
-    hint->setStyleSheet(QStringLiteral("color: #94A3B8;"));
-    column->addWidget(hint);
+    column->addWidget(agent_screens::hintLabel(i18n::tr("ag.channelHint")));
     recipientsColumn_ = new QVBoxLayout;
     recipientsColumn_->setContentsMargins(0, 0, 0, 0);
     recipientsColumn_->setSpacing(10);
@@ -817,9 +815,7 @@ void AgentFormSheet::refreshSchedule()
         scheduleSlot_->addWidget(box);
     }
     if (frequency_ == QLatin1String("minutes")) {
-        QLabel *hint = wrappedLabel(i18n::tr("ag.periodAutoHint"), 12);
-        hint->setStyleSheet(QStringLiteral("color: #94A3B8;"));
-        scheduleSlot_->addWidget(hint);
+        scheduleSlot_->addWidget(agent_screens::hintLabel(i18n::tr("ag.periodAutoHint")));
     }
 
     scheduleSlot_->addWidget(plainLabel(i18n::tr("ag.sendMode"), 13, QFont::DemiBold));
@@ -844,9 +840,7 @@ void AgentFormSheet::refreshSchedule()
         scheduleSlot_->addWidget(radio);
     }
     if (sendMode_ == QLatin1String("on_condition")) {
-        QLabel *hint = wrappedLabel(i18n::tr("ag.sendModeHint"), 12);
-        hint->setStyleSheet(QStringLiteral("color: #94A3B8;"));
-        scheduleSlot_->addWidget(hint);
+        scheduleSlot_->addWidget(agent_screens::hintLabel(i18n::tr("ag.sendModeHint")));
     }
     auto *activate = new QCheckBox(i18n::tr("ag.activateNow"));
     activate->setObjectName(QStringLiteral("agentFormActivate"));

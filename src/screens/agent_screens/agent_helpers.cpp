@@ -267,6 +267,13 @@ QWidget *sheetHeader(const QString &icon, const QString &title, const QString &t
     return header;
 }
 
+QLabel *hintLabel(const QString &text)
+{
+    QLabel *hint = wrappedLabel(text, 12);
+    hint->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+    return hint;
+}
+
 QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QWidget *content)
 {
     auto *section = new QWidget;
@@ -281,11 +288,8 @@ QWidget *formSection(const QString &icon, QLabel *title, const QString &hint, QW
     title->setFont(bold);
     head->addWidget(title, 1);
     column->addLayout(head);
-    if (!hint.isEmpty()) {
-        QLabel *hintLabel = wrappedLabel(hint, 12);
-        hintLabel->setStyleSheet(QStringLiteral("color: #94A3B8;"));
-        column->addWidget(hintLabel);
-    }
+    if (!hint.isEmpty())
+        column->addWidget(hintLabel(hint));
     column->addWidget(content);
     return section;
 }
