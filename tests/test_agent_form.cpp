@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
@@ -469,6 +470,33 @@ private Q_SLOTS:
         QTRY_VERIFY(row->width() < RecipientRow::kOneLineWidth);
         QTRY_VERIFY(!row->isOneLine());
         QTRY_VERIFY(row->address()->y() > row->findChild<QComboBox *>(u"recipientUser"_s)->y());
+    }
+
+    void theTimeButtonPicksTheRunTime_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("picked") << true << u"16:45"_s;
+        QTest::newRow("dismissed") << false << u"07:00"_s;
+    }
+    void theTimeButtonPicksTheRunTime()
+    {
+        QFETCH(bool, pick);
+        QFETCH(QString, sent);
+        QVERIFY(open(catalogue(kTemplates)));   // 07:00
+        QTest::mouseClick(in<QPushButton>(u"agentFormTime"_s), Qt::LeftButton);
+        QTimeEdit *edit = nullptr;
+        QTRY_VERIFY((edit = window->findChild<QTimeEdit *>(u"timePickerEdit"_s)) && edit->isVisible());
+        QCOMPARE(edit->time(), QTime(7, 0));
+        edit->setTime(QTime(16, 45));
+        QTest::mouseClick(window->findChild<QPushButton *>(pick ? u"pickerOk"_s : u"pickerCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<QTimeEdit *>(u"timePickerEdit"_s));
+        const Json body = form->agentBody();
+        QCOMPARE(QTime(int(models::asInt(body["schedule_hour"])), int(models::asInt(body["schedule_minute"])))
+                     .toString(u"HH:mm"_s),
+                 sent);
+        QTRY_VERIFY(in<QPushButton>(u"agentFormTime"_s));
+        QVERIFY(in<QPushButton>(u"agentFormTime"_s)->text().endsWith(sent));
     }
 
     void minutesShowTheAutomaticPeriodYetSendIt()
