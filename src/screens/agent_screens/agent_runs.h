@@ -7,6 +7,7 @@
 #include "utils/json.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <optional>
 
-class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
