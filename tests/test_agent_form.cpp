@@ -141,13 +141,13 @@ class TestAgentForm : public QObject, test::ScreenFixture
     QString alertText() const
     {
         QString text;
-        QTest::qWaitFor([&text, this] {
+        const bool shownInTime = QTest::qWaitFor([&text, this] {
             for (QLabel *label : window->findChildren<QLabel *>(u"appDialogMessage"_s))
                 if (label->isVisible())
                     text = label->text();
             return !text.isEmpty();
         }, 3000);
-        return text;
+        return shownInTime ? text : QString();
     }
 
     void closeAlert()
