@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/agent_screens/agent_helpers.h"
+#include "screens/agent_screens/clamped_label.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -99,10 +100,9 @@ QWidget *AgentCard::buildTop(const Json &agent)
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = plainLabel(title, 14, QFont::Bold);
+    auto *titleLabel = new ClampedLabel(title, 2);
     titleLabel->setObjectName(QStringLiteral("agentTitle"));
-    titleLabel->setWordWrap(true);
-    titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
+    titleLabel->setFont(theme::font(14, QFont::Bold));
     texts->addWidget(titleLabel);
     ElidedLabel *name = elided(QStringLiteral("agentName"), models::textAt(agent, "name"));
     name->setProperty("kind", QStringLiteral("muted"));
@@ -152,11 +152,8 @@ QWidget *AgentCard::buildInfo(const Json &agent)
     lastRow->setSpacing(0);
     lastRow->addWidget(plainLabel(i18n::tr("ag.lastRun") + QStringLiteral(": "), 12.5));
     ElidedLabel *lastDate = elided(QStringLiteral("agentLastRun"), agent_screens::fmtDt(models::member(agent, "last_run_at")));
-    if (const QString lastStatus = models::textAt(agent, "last_run_status"); !lastStatus.isEmpty()) {
-        QPalette palette = lastDate->palette();
-        palette.setColor(QPalette::WindowText, agent_screens::statusColor(lastStatus));
-        lastDate->setPalette(palette);
-    }
+    if (const QString lastStatus = models::textAt(agent, "last_run_status"); !lastStatus.isEmpty())
+        agent_screens::setInk(lastDate, agent_screens::statusColor(lastStatus));
     lastRow->addWidget(lastDate, 1);
     column->addWidget(infoLine(QStringLiteral("history"), last));
 

@@ -267,6 +267,13 @@ QWidget *sheetHeader(const QString &icon, const QString &title, const QString &t
     return header;
 }
 
+void setInk(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(widget->foregroundRole(), color);
+    widget->setPalette(palette);
+}
+
 QLabel *hintLabel(const QString &text)
 {
     QLabel *hint = wrappedLabel(text, 12);

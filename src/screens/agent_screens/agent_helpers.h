@@ -63,6 +63,8 @@ QString tintedBox(const QString &objectName, const QColor &color, double fill, d
 // The top bar of an agent sheet: the icon in the accent colour, the bold title
 // (named `titleName`) and the close button at the end.
 QWidget *sheetHeader(const QString &icon, const QString &title, const QString &titleName, QToolButton *close);
+// The text colour of a widget that paints its own text.
+void setInk(QWidget *widget, const QColor &color);
 // A grey wrapped hint line of the agent form.
 QLabel *hintLabel(const QString &text);
 // A section of the agent form: the icon and the bold title, an optional grey hint, then the content.

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/agent_screens/agent_helpers.h"
+#include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -608,11 +609,10 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
     const QString error = models::textAt(run, "error_message");
     if (!error.isEmpty())
         subtitle += QLatin1Char('\n') + error;
-    QLabel *sub = mutedLabel(subtitle, 12);
+    auto *sub = new ClampedLabel(subtitle, 2);
     sub->setObjectName(QStringLiteral("agentRunSubtitle"));
-    sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-    if (!error.isEmpty())
-        sub->setStyleSheet(colored(red()));
+    sub->setFont(theme::font(12));
+    agent_screens::setInk(sub, error.isEmpty() ? T::muted : red());
     texts->addWidget(sub);
     texts->addStretch(1);
     row->addLayout(texts, 1);

@@ -3,6 +3,8 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/agent_screens/agent_helpers.h"
+#include "screens/agent_screens/clamped_label.h"
+#include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
 #include "ui/plain_label.h"
@@ -253,17 +255,16 @@ QWidget *TemplatePicker::templateCard(const Json &tmpl, double width)
     head->setSpacing(8);
     head->addWidget(iconLabel(agent_screens::faIcon(models::member(tmpl, "icon")), QColor::fromRgba(kAccent), 16),
                     0, Qt::AlignTop);
-    QLabel *title = plainLabel(name, 13, QFont::Bold);
+    auto *title = new ClampedLabel(name, 2);
     title->setObjectName(QStringLiteral("templateName"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-    title->setStyleSheet(QStringLiteral("color: #1E293B;"));
+    title->setFont(theme::font(13, QFont::Bold));
+    agent_screens::setInk(title, QColor::fromRgba(0xFF1E293B));
     head->addWidget(title, 1);
     column->addLayout(head);
-    QLabel *desc = plainLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")), 11.5);
-    desc->setWordWrap(true);
-    desc->setMaximumHeight(int(desc->fontMetrics().height() * 1.45 * 3) + 2);
-    desc->setStyleSheet(QStringLiteral("color: #64748B;"));
+    auto *desc = new ClampedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")), 3, 1.45);
+    desc->setObjectName(QStringLiteral("templateDesc"));
+    desc->setFont(theme::font(11.5));
+    agent_screens::setInk(desc, QColor::fromRgba(0xFF64748B));
     column->addWidget(desc);
     column->addStretch(1);
     connect(HoverFeedback::attach(card, 12), &HoverFeedback::clicked, this, [this, tmpl] { picked_(tmpl); });
