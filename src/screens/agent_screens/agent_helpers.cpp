@@ -269,9 +269,8 @@ QWidget *sheetHeader(const QString &icon, const QString &title, const QString &t
 
 void setInk(QWidget *widget, const QColor &color)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(widget->foregroundRole(), color);
-    widget->setPalette(palette);
+    // Through the style sheet: the application's own sheet would replace a palette colour.
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
 QLabel *hintLabel(const QString &text)

@@ -48,8 +48,6 @@ QCoro::Task<Json> runDetail(qint64 id)
 
 QColor red() { return QColor::fromRgba(kRed); }
 
-QString colored(const QColor &color) { return QStringLiteral("color: %1;").arg(color.name()); }
-
 QWidget *neutralChip(const QString &label) { return agent_screens::statusChip(QStringLiteral("draft"), label); }
 
 QString creditsText(const Json &run)
@@ -327,7 +325,7 @@ RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
             QLabel *label = wrappedLabel(line.text, 13);
             label->setObjectName(QStringLiteral("runDelivery"));
             if (line.failed)
-                label->setStyleSheet(colored(red()));
+                agent_screens::setInk(label, red());
             column->addWidget(label);
         }
     }
@@ -405,7 +403,7 @@ QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
     QLabel *label = wrappedLabel(failure, 14);
     label->setObjectName(QStringLiteral("runFailure"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(colored(red()));
+    agent_screens::setInk(label, red());
     body_->addWidget(label);
     body_->setCurrentWidget(label);
 }
