@@ -13,6 +13,8 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "nav/app_nav.h"
+#include "screens/agent_screens/agent_form.h"
+#include "screens/agent_screens/agent_runs.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/customers/customer_card.h"
@@ -362,6 +364,19 @@ private Q_SLOTS:
             args.endpointBase = u"/contacts"_s;
             args.initialChannel = u"email"_s;
             return bulk_message::open(c, args);
+        add("new agent", [](QWidget *c) {
+            const Json catalog = json::parse(R"({"templates": [{"key": "t", "category": "c", "name_en": "Digest",
+                "explanation_en": "Daily", "defaults": {"schedule_frequency": "weekly"}}],
+                "template_categories": [{"key": "c"}], "data_sources": [{"key": "orders_summary"}],
+                "colors": ["6D5DF6"]})");
+            return awaitDiscarding(agent_form::open(c, catalog, std::nullopt));
+        });
+        add("agent run", [](QWidget *c) {
+            const agent_runs::RunRequest request = []() -> QCoro::Task<Json> {
+                co_return json::parse(R"({"status": "success", "sms_text": "Hi",
+                    "recipients": [{"type": "sms", "value": "+374"}]})");
+            };
+            return agent_runs::showRunResult(c, u"Run"_s, request);
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;

@@ -2,6 +2,7 @@
 
 #include "nav/app_nav.h"
 #include "screens/comms/team_chat_screen.h"
+#include "screens/agent_screens/agents_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
@@ -35,6 +36,7 @@ void registerScreens()
     registerEmailScreens();
     registerCommsScreens();
     registerMarketingScreens();
+    registerAgentScreens();
 }
 
 } // namespace app

@@ -28,6 +28,8 @@ Chip::Chip(QString label, bool showCheckmark, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
+    // The check mark changes the chip's width.
+    connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
 
 QSize Chip::sizeHint() const
@@ -68,8 +70,6 @@ ChipGroup::ChipGroup(QList<ChipOption> options, Mode mode, QWidget *parent)
     auto *flow = new FlowLayout(this);
     for (const ChipOption &option : options_) {
         auto *chip = new Chip(option.label, mode == Mode::filter, this);
-        // The check mark changes the chip's width.
-        connect(chip, &QAbstractButton::toggled, chip, [chip] { chip->updateGeometry(); });
         group_->addButton(chip);
         flow->addWidget(chip);
         chips_.append(chip);

@@ -21,6 +21,7 @@ void registerEmailRoutes(DemoServer &server);
 void registerTeamChatRoutes(DemoServer &server);
 void registerSocialAccountsRoutes(DemoServer &server);
 void registerAiChatRoutes(DemoServer &server);
+void registerAgentsRoutes(DemoServer &server);
 
 namespace {
 
@@ -37,6 +38,7 @@ const AreaRoutes kAreas[] = {
     registerTeamChatRoutes,
     registerSocialAccountsRoutes,
     registerAiChatRoutes,
+    registerAgentsRoutes,
 };
 
 } // namespace

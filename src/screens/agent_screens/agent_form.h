@@ -1,0 +1,117 @@
+#pragma once
+// The sheet in which an agent is created (starting from a catalogue template)
+// or edited: identity, data access, instructions, delivery to e-mail and SMS
+// recipients, schedule and send mode. It closes with true after a save.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QWidget>
+#include <optional>
+
+class BusyButton;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class RecipientRow;
+class TemplatePicker;
+
+namespace agent_form {
+
+// Opens the form over the window of `context`; true after a successful save.
+QCoro::Task<bool> open(QWidget *context, Json catalog, std::optional<Json> agent);
+
+// The label of a company user: the full name, else the e-mail, the phone, or "#" and the id.
+QString userLabel(const Json &user);
+// The weekdays of a stored text: the pieces that parse; {1} when none does.
+QList<int> parseWeekdays(const QString &text);
+
+} // namespace agent_form
+
+class AgentFormSheet final : public QWidget
+{
+    Q_OBJECT
+public:
+    AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget *parent = nullptr);
+
+    bool isEdit() const { return agent_.has_value(); }
+    QString templateKey() const { return templateKey_; }
+    // The body a save sends now.
+    Json agentBody() const;
+    // Fills the form from a template (the picker's tap).
+    void applyTemplate(const Json &tmpl);
+
+private:
+    QCoro::Task<> loadUsers();
+    QCoro::Task<> save();
+    void fillFromAgent(const Json &agent);
+    void readSchedule(const Json &source, bool fromTemplate);
+    void addRecipient(const QString &type = QStringLiteral("email"), const QString &value = QString(),
+                      const QString &name = QString());
+    void clearRecipients();
+    void removeRecipient(RecipientRow *row);
+    void applyUserToRow(RecipientRow *row);
+    QList<Json> collectRecipients() const;
+    void setSaving(bool saving);
+    void scrollToExplanation();
+
+    QWidget *buildHeader();
+    QWidget *buildFooter();
+    QWidget *buildIdentity();
+    QWidget *buildInstructions();
+    QWidget *buildDeliveryHead();
+    // The parts that follow the state: rebuilt after each change of it.
+    void refresh();
+    void refreshExplanation();
+    void refreshColors();
+    void refreshSources();
+    void refreshDeliveryChoices();
+    void refreshSchedule();
+
+    std::optional<Json> agent_;
+    QList<Json> templates_;
+    QList<Json> sources_;
+    QList<Json> categories_;
+    QStringList colors_;
+    QList<Json> users_;
+    QString templateKey_ = QStringLiteral("custom");
+    QString explanation_;
+    std::optional<QString> avatarColor_;
+    QStringList selectedSources_;
+    int periodHours_ = 24;
+    QString channel_ = QStringLiteral("email");
+    QString reportLanguage_ = QStringLiteral("hy");
+    QString tone_ = QStringLiteral("professional");
+    QString frequency_ = QStringLiteral("daily");
+    int intervalHours_ = 4;
+    int intervalMinutes_ = 30;
+    QString sendMode_ = QStringLiteral("always");
+    QTime time_{9, 0};
+    QList<int> weekdays_{1};
+    int dayOfMonth_ = 1;
+    bool activate_ = true;
+    QList<RecipientRow *> recipients_;
+    bool saving_ = false;
+
+    QLineEdit *nameCtrl_ = nullptr;
+    QLineEdit *roleTitleCtrl_ = nullptr;
+    QLineEdit *descriptionCtrl_ = nullptr;
+    QPlainTextEdit *instructionsCtrl_ = nullptr;
+    TemplatePicker *picker_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QWidget *explanationBox_ = nullptr;
+    QVBoxLayout *explanationSlot_ = nullptr;
+    QVBoxLayout *colorsSlot_ = nullptr;
+    QVBoxLayout *sourcesSlot_ = nullptr;
+    QVBoxLayout *choicesSlot_ = nullptr;
+    QVBoxLayout *recipientsColumn_ = nullptr;
+    QVBoxLayout *scheduleSlot_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    BusyButton *save_ = nullptr;
+};

@@ -1,0 +1,626 @@
+#include "screens/agent_screens/agent_runs.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/agent_screens/agent_helpers.h"
+#include "screens/agent_screens/clamped_label.h"
+#include "screens/agent_screens/lazy_grid.h"
+#include "theme.h"
+#include "ui/close_button.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/hover_feedback.h"
+#include "ui/initials_avatar.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/progress_spinner.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/page_header.h"
+#include "widgets/web_preview.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+using agent_screens::kAccent;
+using agent_screens::kRed;
+
+namespace {
+
+const QString kRunsPath = QStringLiteral("/agents/runs");
+constexpr int kRunRowHeight = 78;
+const QString kDot = QStringLiteral(" · ");
+
+QCoro::Task<Json> runDetail(qint64 id)
+{
+    const Json reply = co_await ApiClient::instance().get(kRunsPath + QLatin1Char('/') + QString::number(id));
+    co_return agent_runs::dataObject(reply);
+}
+
+QColor red() { return QColor::fromRgba(kRed); }
+
+QWidget *neutralChip(const QString &label) { return agent_screens::statusChip(QStringLiteral("draft"), label); }
+
+QString creditsText(const Json &run)
+{
+    return QString::number(models::asInt(models::member(run, "ai_credits_used"))) + QLatin1Char(' ') +
+           i18n::tr("ag.credits");
+}
+
+QLabel *heading(const QString &text)
+{
+    QLabel *label = plainLabel(text, 13.5, QFont::Bold);
+    label->setObjectName(QStringLiteral("runHeading"));
+    return label;
+}
+
+// A full-width box around one wrapped text.
+QFrame *textBox(const QString &name, const QString &text, const QString &sheet, QFont::Weight weight = QFont::Normal)
+{
+    auto *box = new QFrame;
+    box->setObjectName(name);
+    box->setStyleSheet(sheet);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 10, 12, 10);
+    QLabel *label = wrappedLabel(text, 13, weight);
+    label->setObjectName(name + QStringLiteral("Text"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(label);
+    return box;
+}
+
+// The note of a skipped or conditional run: the filter icon and the text.
+QFrame *conditionNote(const QString &text)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("runConditionNote"));
+    box->setStyleSheet(agent_screens::tintedBox(box->objectName(), QColor::fromRgba(kAccent), 0.07, 0.25, 10));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(QStringLiteral("filter_alt"), QColor::fromRgba(kAccent), 18), 0, Qt::AlignTop);
+    QLabel *label = wrappedLabel(text.trimmed(), 13);
+    label->setObjectName(QStringLiteral("runConditionNoteText"));
+    row->addWidget(label, 1);
+    return box;
+}
+
+QString skipReason(const QString &reason)
+{
+    if (reason == QLatin1String("no_activity"))
+        return i18n::tr("ag.skipNoActivity");
+    if (reason == QLatin1String("condition_not_met"))
+        return i18n::tr("ag.skipCondition");
+    return reason;
+}
+
+QString deliveryText(const Json &result)
+{
+    QStringList parts{i18n::tr("ag.queued") + QStringLiteral(": ") +
+                      QString::number(models::asInt(models::member(result, "queued")))};
+    if (const Json &job = models::member(result, "job_id"); !job.is_null())
+        parts << QStringLiteral("job #") + QString::number(models::asInt(job));
+    if (const qint64 failed = models::asInt(models::member(result, "failed")); failed > 0)
+        parts << i18n::tr("ag.failedN") + QStringLiteral(": ") + QString::number(failed);
+    if (const qint64 rejected = models::asInt(models::member(result, "rejected")); rejected > 0)
+        parts << i18n::tr("ag.rejectedN") + QStringLiteral(": ") + QString::number(rejected);
+    return parts.join(kDot);
+}
+
+QString summaryValue(const Json &value)
+{
+    if (!value.is_object())
+        return models::textForm(value);
+    QStringList parts;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        parts << QString::fromStdString(it.key()) + QStringLiteral(": ") + models::textForm(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
+// A small rounded fact with an optional leading icon.
+QFrame *factChip(const QString &text, const QString &icon = QString())
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(QStringLiteral("runFact"));
+    chip->setStyleSheet(agent_screens::tintedBox(chip->objectName(), QColor::fromRgba(0xFF475569), 0.08, 0.2, 8));
+    chip->setAccessibleName(text);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(5);
+    if (!icon.isEmpty())
+        row->addWidget(iconLabel(icon, T::muted, 14));
+    QLabel *label = plainLabel(text, 12);
+    label->setObjectName(QStringLiteral("runFactText"));
+    row->addWidget(label);
+    return chip;
+}
+
+QWidget *flowOf(const QList<QWidget *> &items)
+{
+    auto *box = new QWidget;
+    auto *flow = new FlowLayout(box, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *item : items)
+        flow->addWidget(item);
+    return box;
+}
+
+QWidget *smsBubble(const QString &text)
+{
+    auto *bubble = new QFrame;
+    bubble->setObjectName(QStringLiteral("runSms"));
+    bubble->setMaximumWidth(420);
+    bubble->setStyleSheet(QStringLiteral("QFrame#runSms { background: #EEF2FF; border-radius: 14px; "
+                                         "border-bottom-left-radius: 4px; } QLabel { color: #1E293B; }"));
+    auto *column = new QVBoxLayout(bubble);
+    column->setContentsMargins(12, 10, 12, 10);
+    QLabel *label = wrappedLabel(text, 13);
+    label->setObjectName(QStringLiteral("runSmsText"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(label);
+    return bubble;
+}
+
+QWidget *emailPreview(const QString &html)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("runEmailBox"));
+    frame->setFixedHeight(420);
+    frame->setStyleSheet(QStringLiteral("QFrame#runEmailBox { border: 1px solid %1; border-radius: 10px; }")
+                             .arg(T::border.name()));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(1, 1, 1, 1);
+    WebPreviewParams params;
+    params.html = html;
+    params.fallbackText = agent_screens::stripHtml(html);
+    params.javaScript = false;
+    auto *preview = new WebPreview(params);
+    preview->setObjectName(QStringLiteral("runEmailPreview"));
+    column->addWidget(preview);
+    return frame;
+}
+
+} // namespace
+
+namespace agent_runs {
+
+Json dataObject(const Json &reply)
+{
+    const Json &data = models::member(reply, "data");
+    return data.is_object() ? data : Json::object();
+}
+
+QList<DeliveryLine> deliveryLines(const Json &sendResults)
+{
+    QList<DeliveryLine> lines;
+    if (!sendResults.is_object())
+        return lines;
+    for (auto it = sendResults.begin(); it != sendResults.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if ((key != QLatin1String("email") && key != QLatin1String("sms")) || it.value().is_null())
+            continue;
+        const Json &result = it.value();
+        const QString head = key.toUpper() + QStringLiteral(": ");
+        if (!result.is_object())
+            lines.append({head + models::textForm(result), false});
+        else if (const Json &error = models::member(result, "error"); !error.is_null())
+            lines.append({head + models::textForm(error), true});
+        else
+            lines.append({head + deliveryText(result), false});
+    }
+    return lines;
+}
+
+QString conditionNoteText(const Json &sendResults)
+{
+    if (models::asBool(models::member(sendResults, "skipped")))
+        return i18n::tr("ag.skippedNote") + QLatin1Char(' ') + skipReason(models::textAt(sendResults, "reason"));
+    const Json &condition = models::member(sendResults, "condition");
+    const Json &met = models::member(condition, "met");
+    if (condition.is_object() && met.is_boolean() && !met.get<bool>())
+        return i18n::tr("ag.conditionNotMetNote") + QLatin1Char(' ') + models::textAt(condition, "reason");
+    return QString();
+}
+
+QCoro::Task<> showRunResult(QWidget *context, QString title, RunRequest request, QString waitingText)
+{
+    const responsive::ContentBuilder build = [title, request, waitingText](QWidget *parent) -> QWidget * {
+        return new RunResultSheet(title, request, waitingText, parent);
+    };
+    responsive::AppModalOptions options;
+    options.maxWidth = 820;
+    options.fillHeight = true;
+    options.scrollsItself = true;
+    options.showCloseButton = false;
+    co_await responsive::showAppModal<bool>(context, build, options);
+}
+
+} // namespace agent_runs
+
+// ---- The run view ------------------------------------------------------------------------
+
+RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("runResultView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 18);
+    column->setSpacing(10);
+
+    const QString status = models::textAt(run, "status");
+    const QString trigger = models::textAt(run, "triggered_by");
+    QList<QWidget *> chips{agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.rs.") + status))};
+    if (!trigger.isEmpty())
+        chips << neutralChip(i18n::tr(QStringLiteral("ag.trig.") + trigger));
+    chips << neutralChip(creditsText(run));
+    if (const QString duration = agent_screens::durationText(models::member(run, "duration_ms")); !duration.isEmpty())
+        chips << neutralChip(duration);
+    if (const QString provider = models::textAt(run, "ai_provider"); !provider.isEmpty())
+        chips << neutralChip(provider);
+    if (models::asDate(models::member(run, "run_at")))
+        chips << neutralChip(agent_screens::fmtDt(models::member(run, "run_at")));
+    QWidget *chipRow = flowOf(chips);
+    chipRow->setObjectName(QStringLiteral("runChips"));
+    column->addWidget(chipRow);
+
+    if (trigger == QLatin1String("test")) {
+        QLabel *note = mutedLabel(i18n::tr("ag.testNote"), 12);
+        note->setObjectName(QStringLiteral("runTestNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+
+    const Json &sendResults = models::member(run, "send_results");
+    if (const QString note = agent_runs::conditionNoteText(sendResults); !note.isEmpty())
+        column->addWidget(conditionNote(note));
+
+    if (const QString error = models::textAt(run, "error_message"); !error.isEmpty()) {
+        column->addWidget(textBox(QStringLiteral("runError"), error,
+                                  QStringLiteral("QFrame#runError { background: #FEF2F2; border: 1px solid #FECACA; "
+                                                 "border-radius: 10px; } QLabel { color: #B91C1C; }")));
+    }
+
+    const Json &summary = models::member(run, "data_summary");
+    if (summary.is_object() && !summary.empty()) {
+        column->addWidget(heading(i18n::tr("ag.collectedData")));
+        QList<QWidget *> facts;
+        for (auto it = summary.begin(); it != summary.end(); ++it)
+            facts << factChip(agent_screens::srcLabel(QString::fromStdString(it.key())) + QStringLiteral(" — ") +
+                              summaryValue(it.value()));
+        column->addWidget(flowOf(facts));
+    }
+
+    const QString subject = models::textAt(run, "email_subject");
+    const QString html = models::textAt(run, "email_html");
+    if (!subject.isEmpty() || !html.isEmpty()) {
+        column->addWidget(heading(i18n::tr("ag.email")));
+        if (!subject.isEmpty())
+            column->addWidget(textBox(QStringLiteral("runSubject"), subject,
+                                      QStringLiteral("QFrame#runSubject { border: 1px solid %1; border-radius: 10px; }")
+                                          .arg(T::border.name()),
+                                      QFont::DemiBold));
+        if (!html.isEmpty())
+            column->addWidget(emailPreview(html));
+    }
+
+    if (const QString sms = models::textAt(run, "sms_text"); !sms.isEmpty()) {
+        column->addWidget(heading(i18n::tr("ag.sms")));
+        column->addWidget(smsBubble(sms));
+        QLabel *length = mutedLabel(QString::number(sms.size()) + QLatin1Char(' ') + i18n::tr("ag.chars"), 11.5);
+        length->setObjectName(QStringLiteral("runSmsLength"));
+        column->addWidget(length);
+    }
+
+    if (const QList<agent_runs::DeliveryLine> lines = agent_runs::deliveryLines(sendResults); !lines.isEmpty()) {
+        column->addWidget(heading(i18n::tr("ag.deliveryResults")));
+        for (const agent_runs::DeliveryLine &line : lines) {
+            QLabel *label = wrappedLabel(line.text, 13);
+            label->setObjectName(QStringLiteral("runDelivery"));
+            if (line.failed)
+                agent_screens::setInk(label, red());
+            column->addWidget(label);
+        }
+    }
+
+    if (const QList<Json> recipients = agent_screens::mapList(models::member(run, "recipients")); !recipients.isEmpty()) {
+        column->addWidget(heading(i18n::tr("ag.recipients")));
+        QList<QWidget *> chipsOfRecipients;
+        for (const Json &recipient : recipients) {
+            QString label = models::textAt(recipient, "value");
+            if (const QString name = models::textAt(recipient, "name"); !name.isEmpty())
+                label += QStringLiteral(" (") + name + QLatin1Char(')');
+            const bool sms = models::textAt(recipient, "type") == QLatin1String("sms");
+            chipsOfRecipients << factChip(label, sms ? QStringLiteral("sms") : QStringLiteral("email"));
+        }
+        column->addWidget(flowOf(chipsOfRecipients));
+    }
+    column->addStretch(1);
+}
+
+// ---- The run result sheet ------------------------------------------------------------------
+
+RunResultSheet::RunResultSheet(QString title, agent_runs::RunRequest request, QString waitingText, QWidget *parent)
+    : QWidget(parent), body_(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("runResultSheet"));
+    setRouteTitle(this, title);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(agent_screens::sheetHeader(QStringLiteral("science"), title, QStringLiteral("runSheetTitle"),
+                                                 routeCloseButton(QStringLiteral("runSheetClose"), 18, this)));
+    column->addWidget(makeDivider());
+
+    auto *waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("runWaiting"));
+    auto *waitColumn = new QVBoxLayout(waiting);
+    waitColumn->addStretch(1);
+    waitColumn->addWidget(new ProgressSpinner(36), 0, Qt::AlignHCenter);
+    if (!waitingText.isEmpty()) {
+        QLabel *text = mutedLabel(waitingText, 13);
+        text->setObjectName(QStringLiteral("runWaitingText"));
+        waitColumn->addWidget(text, 0, Qt::AlignHCenter);
+    }
+    waitColumn->addStretch(1);
+    body_->addWidget(waiting);
+    column->addWidget(body_, 1);
+    utils::detached(wait(std::move(request)), "agent run");
+}
+
+QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
+{
+    QPointer self(this);
+    std::optional<Json> run;
+    QString failure;
+    try {
+        run = co_await request();
+    } catch (const ApiException &e) {
+        failure = e.error;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // A closed sheet drops the reply.
+    if (!self)
+        co_return;
+    if (run) {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("runScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(new RunResultView(*run));
+        body_->addWidget(scroll);
+        body_->setCurrentWidget(scroll);
+        co_return;
+    }
+    QLabel *label = wrappedLabel(failure, 14);
+    label->setObjectName(QStringLiteral("runFailure"));
+    label->setAlignment(Qt::AlignCenter);
+    agent_screens::setInk(label, red());
+    body_->addWidget(label);
+    body_->setCurrentWidget(label);
+}
+
+// ---- The history page ----------------------------------------------------------------------
+
+AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool pushed, QWidget *parent)
+    : QWidget(parent), agentFilter_(agentId),
+      loader_(kRunsPath, [this](int page) { return pageQuery(page); }, QStringLiteral("data"),
+              ListLoader::Paging::append)
+{
+    setObjectName(QStringLiteral("agentRunHistory"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(pushed ? 0 : 20, pushed ? 0 : 16, pushed ? 0 : 20, 12);
+    column->setSpacing(12);
+    if (pushed) {
+        column->addWidget(new PageHeader(i18n::tr("ag.history")));
+    } else {
+        auto *title = new QLabel(i18n::tr("ag.history"));
+        title->setObjectName(QStringLiteral("agentRunsTitle"));
+        title->setTextFormat(Qt::PlainText);
+        title->setProperty("kind", QStringLiteral("appBarTitle"));
+        column->addWidget(title);
+    }
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(pushed ? 20 : 0, 0, pushed ? 20 : 0, 0);
+    body->setSpacing(12);
+    body->addWidget(buildFilters());
+
+    stack_ = new QStackedWidget;
+    auto *spinnerBox = new QWidget;
+    spinnerBox->setObjectName(QStringLiteral("agentRunsLoading"));
+    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
+    spinnerColumn->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
+    stack_->addWidget(spinnerBox);
+    QLabel *empty = mutedLabel(i18n::tr("ag.noRuns"), 14);
+    empty->setObjectName(QStringLiteral("agentRunsEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(empty);
+    list_ = new LazyGrid([this](int index, QWidget *parent) { return runRow(index, parent); },
+                         [](int) { return 1; }, kRunRowHeight, 8, 0);
+    list_->setObjectName(QStringLiteral("agentRunsList"));
+    auto *footer = new QWidget;
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 4, 0, 4);
+    more_ = new QPushButton(i18n::tr("ag.loadMore"));
+    more_->setObjectName(QStringLiteral("agentRunsMore"));
+    more_->setAccessibleName(more_->text());
+    more_->setProperty("variant", QStringLiteral("outlined"));
+    connect(more_, &QPushButton::clicked, this, [this] { load(false); });
+    footerRow->addWidget(more_, 0, Qt::AlignHCenter);
+    list_->setFooter(footer);
+    stack_->addWidget(list_);
+    body->addWidget(stack_, 1);
+    column->addLayout(body, 1);
+
+    loader_.changed = [this] { present(); };
+    utils::detached(loadAgents(), "agents for the run filter");
+    load(true);
+}
+
+Query AgentRunHistoryScreen::pageQuery(int page) const
+{
+    Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}};
+    if (agentFilter_)
+        query.append({QStringLiteral("agent_id"), QString::number(*agentFilter_)});
+    if (!statusFilter_.isEmpty())
+        query.append({QStringLiteral("status"), statusFilter_});
+    return query;
+}
+
+void AgentRunHistoryScreen::load(bool reset)
+{
+    // A reset drops what is shown at once; a reply for the filters before it is stale and dropped.
+    if (reset) {
+        resetPending_ = true;
+        shownRows_ = 0;
+        list_->reset(0);
+    } else if (isLoading() || page() >= pages()) {
+        return;
+    }
+    utils::detached(awaitPage(reset ? 1 : page() + 1), "agent runs");
+    present();
+}
+
+QCoro::Task<> AgentRunHistoryScreen::awaitPage(int page)
+{
+    QPointer self(this);
+    co_await loader_.load(page);
+    if (self && loader_.error())
+        SnackBar::enqueue(this, *loader_.error());
+}
+
+QCoro::Task<> AgentRunHistoryScreen::loadAgents()
+{
+    QPointer self(this);
+    QList<Json> agents;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/agents"));
+        agents = agent_screens::mapList(models::member(reply, "data"));
+    } catch (const ApiException &) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QSignalBlocker quiet(agentBox_);
+    for (const Json &agent : agents) {
+        const qint64 id = models::asInt(models::member(agent, "id"));
+        agentBox_->addItem(models::textAt(agent, "name"), id);
+        if (agentFilter_ == id)
+            agentBox_->setCurrentIndex(agentBox_->count() - 1);
+    }
+}
+
+QCoro::Task<> AgentRunHistoryScreen::openRun(qint64 id)
+{
+    const agent_runs::RunRequest request = [id] { return runDetail(id); };
+    co_await agent_runs::showRunResult(this, i18n::tr("ag.runDetail"), request);
+}
+
+void AgentRunHistoryScreen::present()
+{
+    // Until the reset load has started over, the rows in hand belong to the old filters.
+    if (resetPending_ && page() == 0)
+        resetPending_ = false;
+    const int count = resetPending_ ? 0 : int(loader_.rows().size());
+    if (count < shownRows_)
+        list_->reset(count);
+    else
+        list_->grow(count - shownRows_);
+    shownRows_ = count;
+    more_->setVisible(count > 0 && page() < pages());
+    more_->setEnabled(!isLoading());
+    if (count == 0)
+        stack_->setCurrentIndex(isLoading() ? 0 : 1);
+    else
+        stack_->setCurrentWidget(list_);
+}
+
+QWidget *AgentRunHistoryScreen::buildFilters()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    agentBox_ = new QComboBox;
+    agentBox_->setObjectName(QStringLiteral("agentRunsAgent"));
+    agentBox_->setAccessibleName(i18n::tr("ag.allAgents"));
+    agentBox_->addItem(i18n::tr("ag.allAgents"));
+    connect(agentBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant id = agentBox_->itemData(index);
+        agentFilter_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        load(true);
+    });
+    row->addWidget(agentBox_, 1);
+    auto *status = new QComboBox;
+    status->setObjectName(QStringLiteral("agentRunsStatus"));
+    status->setAccessibleName(i18n::tr("ag.allStatuses"));
+    status->addItem(i18n::tr("ag.allStatuses"), QString());
+    for (const char *value : {"success", "partial", "failed", "skipped"})
+        status->addItem(i18n::tr(QStringLiteral("ag.rs.") + QLatin1String(value)), QString::fromLatin1(value));
+    connect(status, &QComboBox::currentIndexChanged, this, [this, status](int index) {
+        statusFilter_ = status->itemData(index).toString();
+        load(true);
+    });
+    row->addWidget(status, 1);
+    return box;
+}
+
+QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
+{
+    const Json run = loader_.rows().value(index);
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("agentRunRow"));
+    card->setProperty("kind", QStringLiteral("card"));
+    const Json &agentName = models::member(run, "agent_name");
+    const QString name = models::asString(agentName);
+    QString title = agentName.is_null() ? QStringLiteral("—") : name;
+    if (const QString subject = models::textAt(run, "email_subject"); !subject.isEmpty())
+        title += kDot + subject;
+    card->setAccessibleName(title);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    row->addWidget(new InitialsAvatar(agent_screens::avatarLetter(name), 34, QColor::fromRgba(kAccent)));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setObjectName(QStringLiteral("agentRunTitle"));
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    texts->addWidget(titleLabel);
+    QStringList parts{agent_screens::fmtDt(models::member(run, "run_at")), models::textAt(run, "channel"),
+                      creditsText(run)};
+    if (const QString duration = agent_screens::durationText(models::member(run, "duration_ms")); !duration.isEmpty())
+        parts << duration;
+    QString subtitle = parts.join(kDot);
+    const QString error = models::textAt(run, "error_message");
+    if (!error.isEmpty())
+        subtitle += QLatin1Char('\n') + error;
+    auto *sub = new ClampedLabel(subtitle, 2);
+    sub->setObjectName(QStringLiteral("agentRunSubtitle"));
+    sub->setFont(theme::font(12));
+    agent_screens::setInk(sub, error.isEmpty() ? T::muted : red());
+    texts->addWidget(sub);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    const QString trigger = models::textAt(run, "triggered_by");
+    row->addWidget(neutralChip(i18n::tr(QStringLiteral("ag.trig.") + trigger)));
+    const QString status = models::textAt(run, "status");
+    row->addWidget(agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.rs.") + status)));
+
+    const qint64 id = models::asInt(models::member(run, "id"));
+    connect(HoverFeedback::attach(card, 10), &HoverFeedback::clicked, this,
+            [this, id] { utils::detached(openRun(id), "agent run detail"); });
+    return card;
+}

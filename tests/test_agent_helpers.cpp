@@ -1,0 +1,396 @@
+// What the agent views read from agents, templates and runs: grid columns,
+// colours, schedules, channels, titles and avatar letters, durations, the
+// texts of two-language catalogue fields, the template search and grouping,
+// the picker's columns, the delivery lines and notes of a run, and the plain
+// text of an e-mail.
+#include "json_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/agent_screens/agent_form.h"
+#include "screens/agent_screens/agent_helpers.h"
+#include "screens/agent_screens/agent_runs.h"
+#include "screens/agent_screens/clamped_label.h"
+#include "screens/agent_screens/template_picker.h"
+
+using namespace Qt::Literals::StringLiterals;
+using test::j;
+
+namespace {
+
+QString key(const char *k) { return i18n::tr(k); }
+
+QString sched(const QString &key, const QString &name, const QString &value)
+{
+    return i18n::trv(key, {{name, value}});
+}
+
+const Json kTemplates = j(R"([
+  {"key": "daily_digest", "category": "digests", "name_en": "Daily digest", "name_hy": "Օրվա ամփոփում",
+   "desc_en": "Orders and CALLS of yesterday", "desc_hy": ""},
+  {"key": "debtWatch", "category": "finance", "name_en": "Debts", "desc_en": "Who owes"},
+  {"key": "loose", "name_en": "No category", "desc_en": "Shown under other"},
+  {"key": "stray", "category": "nowhere", "name_en": "Stray", "desc_en": "In no group"}])");
+
+QList<Json> templates() { return agent_screens::mapList(kTemplates); }
+
+} // namespace
+
+class TestAgentHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { L10n().setLanguage(u"en"_s); }
+    void cleanup() { L10n().setLanguage(u"en"_s); }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1000") << 1000 << 2;
+        QTest::newRow("719") << 719 << 1;
+        QTest::newRow("300") << 300 << 1;
+        QTest::newRow("1440") << 1440 << 4;
+        QTest::newRow("2000") << 2000 << 4;
+    }
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(agent_screens::gridColumns(width), columns);
+    }
+
+    void hexColor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("rgba");
+        QTest::newRow("with #") << u"#0EA5E9"_s << 0xFF0EA5E9u;
+        QTest::newRow("without #") << u"0EA5E9"_s << 0xFF0EA5E9u;
+        QTest::newRow("short form") << u"#FFF"_s << 0xFF6D5DF6u;
+        QTest::newRow("empty") << QString() << 0xFF6D5DF6u;
+        QTest::newRow("not hexadecimal") << u"#GG0000"_s << 0xFF6D5DF6u;
+    }
+    void hexColor()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, rgba);
+        QCOMPARE(agent_screens::hexColor(Json(text)).rgba(), rgba);
+    }
+
+    void schedText_data()
+    {
+        QTest::addColumn<Json>("agent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("minutes without interval") << j(R"({"schedule_frequency": "minutes", "schedule_hour": 7})")
+                                                  << sched(u"ag.sched.everyXMin"_s, u"n"_s, u"30"_s);
+        QTest::newRow("hourly: no time") << j(R"({"schedule_frequency": "hourly", "schedule_interval_hours": 2})")
+                                         << sched(u"ag.sched.everyX"_s, u"n"_s, u"2"_s);
+        QTest::newRow("daily without time") << j(R"({"schedule_frequency": "daily"})")
+                                            << key("ag.sched.daily") + u" 09:00"_s;
+        QTest::newRow("weekly, an empty piece")
+            << j(R"({"schedule_frequency": "weekly", "schedule_days_of_week": "1, 3,,5", "schedule_hour": 8,
+                     "schedule_minute": 5})")
+            << key("ag.dow.1") + u", "_s + key("ag.dow.3") + u", "_s + key("ag.dow.5") + u" 08:05"_s;
+        QTest::newRow("weekly without days") << j(R"({"schedule_frequency": "weekly", "schedule_hour": 18})")
+                                             << u"— 18:00"_s;
+        QTest::newRow("monthly") << j(R"({"schedule_frequency": "monthly", "schedule_day_of_month": 15})")
+                                 << sched(u"ag.sched.monthly"_s, u"d"_s, u"15"_s) + u" 09:00"_s;
+        QTest::newRow("no frequency") << j(R"({"schedule_hour": 9})") << u"—"_s;
+    }
+    void schedText()
+    {
+        QFETCH(Json, agent);
+        QFETCH(QString, text);
+        QCOMPARE(agent_screens::schedText(agent), text);
+    }
+
+    void cardFacts_data()
+    {
+        QTest::addColumn<Json>("agent");
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("sms, no role title")
+            << j(R"({"channel": "sms", "name": "sales bot", "status": "active", "next_run_at": null})")
+            << QStringList{key("ag.sms")} << u"sales bot"_s << u"S"_s << u"—"_s;
+        QTest::newRow("email, empty role title") << j(R"({"channel": "email", "role_title": "", "name": "x"})")
+                                                 << QStringList{key("ag.email")} << QString() << u"?"_s << u"—"_s;
+        QTest::newRow("no channel, nameless") << j(R"({"status": "draft"})") << QStringList{key("ag.email")}
+                                              << key("ag.defaultRole") << key("ag.defaultRole").left(1).toUpper()
+                                              << u"—"_s;
+        QTest::newRow("both, emoji title")
+            << j(R"({"channel": "both", "role_title": "👩🏽‍💼 Analyst"})") << QStringList{key("ag.email"), key("ag.sms")}
+            << u"👩🏽‍💼 Analyst"_s << u"👩🏽‍💼"_s << u"—"_s;
+        QTest::newRow("empty channel, paused")
+            << j(R"({"channel": "", "role_title": "ömer", "status": "paused", "next_run_at": "2026-01-02T10:00:00Z"})")
+            << QStringList{key("ag.email"), key("ag.sms")} << u"ömer"_s << u"Ö"_s << u"—"_s;
+    }
+    void cardFacts()
+    {
+        QFETCH(Json, agent);
+        QFETCH(QStringList, channels);
+        QFETCH(QString, title);
+        QFETCH(QString, letter);
+        QFETCH(QString, next);
+        QCOMPARE(agent_screens::channelLabels(agent), channels);
+        QCOMPARE(agent_screens::cardTitle(agent), title);
+        QCOMPARE(agent_screens::avatarLetter(agent_screens::cardTitle(agent)), letter);
+        QCOMPARE(agent_screens::nextRunText(agent), next);
+    }
+
+    void activeAgentShowsItsNextRun()
+    {
+        const Json agent = j(R"({"status": "active", "next_run_at": "2026-01-02T10:00:00Z"})");
+        QCOMPARE(agent_screens::nextRunText(agent), agent_screens::fmtDt(Json("2026-01-02T10:00:00Z")));
+        QVERIFY(agent_screens::nextRunText(agent) != u"—"_s);
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<Json>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1534") << Json(1534) << u"1.5s"_s;
+        QTest::newRow("999") << Json(999) << u"1.0s"_s;
+        QTest::newRow("61234") << Json(61234) << u"61.2s"_s;
+        QTest::newRow("0") << Json(0) << QString();
+        QTest::newRow("missing") << Json() << QString();
+    }
+    void durationText()
+    {
+        QFETCH(Json, ms);
+        QFETCH(QString, text);
+        QCOMPARE(agent_screens::durationText(ms), text);
+    }
+
+    void stripHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("only a style block and tags")
+            << u"<html><STYLE type=\"x\">p { color: red }\n td {}</style><body><p></p></body></html>"_s << QString();
+        QTest::newRow("tags and blanks fold") << u"<h2>Hi</h2>\n<p>Orders:  <b>14</b></p>"_s << u"Hi Orders: 14"_s;
+        QTest::newRow("entities stay") << u"<p>A &amp; B</p>"_s << u"A &amp; B"_s;
+    }
+    void stripHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(agent_screens::stripHtml(html), text);
+    }
+
+    void twoLanguageTexts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<Json>("object");
+        QTest::addColumn<QString>("text");
+        const Json both = j(R"({"name_hy": "Հայերեն", "name_en": "English"})");
+        QTest::newRow("hy") << u"hy"_s << both << u"Հայերեն"_s;
+        QTest::newRow("ru takes English") << u"ru"_s << both << u"English"_s;
+        QTest::newRow("hy without Armenian") << u"hy"_s << j(R"({"name_en": "English"})") << u"English"_s;
+        QTest::newRow("fr without English") << u"fr"_s << j(R"({"name_hy": "Հայերեն"})") << u"Հայերեն"_s;
+    }
+    void twoLanguageTexts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(Json, object);
+        QFETCH(QString, text);
+        L10n().setLanguage(lang);
+        QCOMPARE(agent_screens::tplText(object, u"name"_s), text);
+    }
+
+    void sourceLabels_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Json>("source");
+        QTest::addColumn<QString>("label");
+        const Json source = j(R"({"label_hy": "Այցեր", "label_en": "Visits"})");
+        QTest::newRow("dictionary wins") << u"en"_s << u"orders_summary"_s << source
+                                         << i18n::tr(u"ag.src.orders_summary"_s);
+        QTest::newRow("catalogue, English") << u"en"_s << u"showroom_visits"_s << source << u"Visits"_s;
+        QTest::newRow("catalogue, Armenian") << u"hy"_s << u"showroom_visits"_s << source << u"Այցեր"_s;
+        QTest::newRow("Spanish never takes Armenian")
+            << u"es"_s << u"showroom_visits"_s << j(R"({"label_hy": "Այցեր"})") << u"showroom_visits"_s;
+        QTest::newRow("no source: the key") << u"en"_s << u"showroom_visits"_s << Json() << u"showroom_visits"_s;
+    }
+    void sourceLabels()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, key);
+        QFETCH(Json, source);
+        QFETCH(QString, label);
+        L10n().setLanguage(lang);
+        QCOMPARE(agent_screens::srcLabel(key, source), label);
+    }
+
+    void templateSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("empty") << u"  "_s << QStringList{u"daily_digest"_s, u"debtWatch"_s, u"loose"_s, u"stray"_s};
+        QTest::newRow("name in capitals") << u" DAILY "_s << QStringList{u"daily_digest"_s};
+        QTest::newRow("description in small letters") << u"calls"_s << QStringList{u"daily_digest"_s};
+        QTest::newRow("key as written") << u"_digest"_s << QStringList{u"daily_digest"_s};
+        QTest::newRow("a key's capitals never match") << u"Watch"_s << QStringList();
+        QTest::newRow("nothing") << u"zebra"_s << QStringList();
+    }
+    void templateSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, keys);
+        QStringList found;
+        for (const Json &tmpl : templates())
+            if (template_picker::matches(tmpl, query))
+                found << models::textAt(tmpl, "key");
+        QCOMPARE(found, keys);
+    }
+
+    void templateGroups()
+    {
+        const QList<Json> categories = agent_screens::mapList(j(R"([
+          {"key": "finance", "icon": "fa-money-bill-wave"}, {"key": "empty"},
+          {"key": "other", "label_en": "Other"}, {"key": "digests"}])"));
+        const QList<template_picker::Group> groups = template_picker::groups(templates(), categories);
+        QStringList titles;
+        QList<QStringList> keys;
+        for (const auto &group : groups) {
+            titles << group.title;
+            QStringList inGroup;
+            for (const Json &tmpl : group.templates)
+                inGroup << models::textAt(tmpl, "key");
+            keys << inGroup;
+        }
+        // Catalogue order; the empty category and the stray template are left out.
+        QCOMPARE(titles, (QStringList{key("ag.cat.finance"), key("ag.cat.other"), key("ag.cat.digests")}));
+        QCOMPARE(keys, (QList<QStringList>{{u"debtWatch"_s}, {u"loose"_s}, {u"daily_digest"_s}}));
+        QCOMPARE(groups.first().icon, u"payments"_s);
+
+        // Without categories: one untitled group of every match.
+        const auto single = template_picker::groups(templates(), {});
+        QCOMPARE(single.size(), 1);
+        QVERIFY(single.first().title.isEmpty());
+        QCOMPARE(single.first().templates.size(), 4);
+        QVERIFY(template_picker::groups({}, categories).isEmpty());
+    }
+
+    void pickerColumns_data()
+    {
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("width");
+        QTest::newRow("200") << 200 << 1 << 200.0;
+        QTest::newRow("470") << 470 << 2 << 230.0;
+        QTest::newRow("1200") << 1200 << 4 << 292.5;
+    }
+    void pickerColumns()
+    {
+        QFETCH(int, inner);
+        QFETCH(int, columns);
+        QFETCH(double, width);
+        const auto computed = template_picker::columnsFor(inner);
+        QCOMPARE(computed.count, columns);
+        QCOMPARE(computed.width, width);
+    }
+
+    void deliveryLines_data()
+    {
+        QTest::addColumn<Json>("results");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<bool>>("failed");
+        const QString queued = key("ag.queued") + u": "_s;
+        QTest::newRow("queued with a job, an SMS error")
+            << j(R"({"skipped": false, "email": {"queued": 3, "job_id": 17}, "sms": {"queued": 0, "error": "No balance"}})")
+            << QStringList{u"EMAIL: "_s + queued + u"3 · job #17"_s, u"SMS: No balance"_s} << QList<bool>{false, true};
+        QTest::newRow("failed and rejected counts")
+            << j(R"({"sms": {"queued": 1, "failed": 2, "rejected": 1}, "email": null})")
+            << QStringList{u"SMS: "_s + queued + u"1 · "_s + key("ag.failedN") + u": 2 · "_s + key("ag.rejectedN") +
+                           u": 1"_s}
+            << QList<bool>{false};
+        QTest::newRow("a plain value") << j(R"({"email": "sent"})") << QStringList{u"EMAIL: sent"_s}
+                                       << QList<bool>{false};
+        QTest::newRow("nothing delivered") << j(R"({"skipped": true})") << QStringList() << QList<bool>();
+    }
+    void deliveryLines()
+    {
+        QFETCH(Json, results);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<bool>, failed);
+        QStringList texts;
+        QList<bool> failures;
+        for (const auto &line : agent_runs::deliveryLines(results)) {
+            texts << line.text;
+            failures << line.failed;
+        }
+        QCOMPARE(texts, lines);
+        QCOMPARE(failures, failed);
+    }
+
+    void conditionNote_data()
+    {
+        QTest::addColumn<Json>("results");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("skipped wins over the condition")
+            << j(R"({"skipped": true, "reason": "no_activity", "condition": {"met": false, "reason": "r"}})")
+            << key("ag.skippedNote") + u' ' + key("ag.skipNoActivity");
+        QTest::newRow("skipped, condition not met") << j(R"({"skipped": true, "reason": "condition_not_met"})")
+                                                    << key("ag.skippedNote") + u' ' + key("ag.skipCondition");
+        QTest::newRow("skipped, free reason") << j(R"({"skipped": true, "reason": "holiday"})")
+                                              << key("ag.skippedNote") + u" holiday"_s;
+        QTest::newRow("condition not met") << j(R"({"condition": {"met": false, "reason": "No debts today"}})")
+                                           << key("ag.conditionNotMetNote") + u" No debts today"_s;
+        QTest::newRow("met null") << j(R"({"condition": {"met": null, "reason": "x"}})") << QString();
+        QTest::newRow("met missing") << j(R"({"condition": {"reason": "x"}})") << QString();
+        QTest::newRow("met 0 is not false") << j(R"({"condition": {"met": 0}})") << QString();
+    }
+    void conditionNote()
+    {
+        QFETCH(Json, results);
+        QFETCH(QString, note);
+        QCOMPARE(agent_runs::conditionNoteText(results), note);
+    }
+
+    void clampedLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("short") << u"Digest"_s << 2 << QStringList{u"Digest"_s};
+        QTest::newRow("line breaks stay") << u"a\nb"_s << 2 << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("the last line takes the rest") << u"a\nb\nc"_s << 2 << QStringList{u"a"_s, u"b c"_s};
+        QTest::newRow("empty") << QString() << 2 << QStringList();
+    }
+    void clampedLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ClampedLabel(text, maxLines).linesAt(300), lines);
+    }
+
+    void clampedLongTextEndsInAnEllipsis()
+    {
+        ClampedLabel label(u"word "_s.repeated(60).trimmed(), 3);
+        const QStringList lines = label.linesAt(200);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().endsWith(u'…'));
+        QVERIFY(!lines.first().endsWith(u'…'));
+        QCOMPARE(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing() + label.fontMetrics().height());
+    }
+
+    void formReaders()
+    {
+        QCOMPARE(agent_form::parseWeekdays(u"5, 0,x,3"_s), (QList<int>{5, 0, 3}));
+        QCOMPARE(agent_form::parseWeekdays(u"a,,b"_s), QList<int>{1});
+        QCOMPARE(agent_form::parseWeekdays(QString()), QList<int>{1});
+        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "first_name": " Ann ", "last_name": ""})")), u"Ann"_s);
+        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "email": "a@b.am", "phone": "+374"})")), u"a@b.am"_s);
+        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "phone": "+374"})")), u"+374"_s);
+        QCOMPARE(agent_form::userLabel(j(R"({"id": 4})")), u"#4"_s);
+    }
+};
+
+KELO_TEST_MAIN(TestAgentHelpers)
+#include "test_agent_helpers.moc"
