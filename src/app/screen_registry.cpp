@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/automation_screens/automations_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
@@ -27,6 +28,7 @@ void registerScreens()
     registerCustomerTasksScreens();
     registerTasksScreens();
     registerReportsScreens();
+    registerAutomationScreens();
 }
 
 } // namespace app

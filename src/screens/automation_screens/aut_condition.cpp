@@ -31,10 +31,8 @@ std::optional<QRegularExpressionMatch> firstMatch(const QString &text, const QRe
     return m;
 }
 
-QString n(const QString &digits, bool asInteger)
+QString dayCount(const QString &digits)
 {
-    if (!asInteger)
-        return digits;
     // The integer's decimal text without reading it into a fixed width.
     QString trimmed = digits;
     while (trimmed.size() > 1 && trimmed.front() == u'0')
@@ -98,7 +96,7 @@ void addDateChecks(const QString &low, QStringList &checks)
     static const QRegularExpression back = pattern(R"(date_sub\s*\(\s*now\(\)\s*,\s*interval\s+(\d+)\s+day)");
     static const QRegularExpression minutes = pattern(R"(date_sub\s*\(\s*now\(\)\s*,\s*interval\s+(\d+)\s+minute)");
     if (const auto m = firstMatch(low, ahead)) {
-        const QString days = n(m->captured(1), true);
+        const QString days = dayCount(m->captured(1));
         checks.append(days == u"1" ? i18n::tr("a2.chk.tomorrow") : sentence("a2.chk.inDays", {{QStringLiteral("n"), days}}));
     }
     if (const auto m = firstMatch(low, back)) {

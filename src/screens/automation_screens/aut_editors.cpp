@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/automation_screens/aut_common.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/date_time_pickers.h"
@@ -29,6 +30,9 @@
 
 namespace {
 
+using automation_screens::automationPath;
+using automation_screens::twoDigits;
+
 const QStringList kSkippedColumns = {QStringLiteral("id"), QStringLiteral("company_id"), QStringLiteral("is_active"),
                                      QStringLiteral("contact_type"), QStringLiteral("custom_fields")};
 const QStringList kFrequencies = {QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
@@ -36,7 +40,6 @@ const QStringList kFrequencies = {QStringLiteral("hourly"), QStringLiteral("dail
 const QStringList kAppointmentVars = {QStringLiteral("appointment_date"), QStringLiteral("appointment_time"),
                                       QStringLiteral("appointment_datetime")};
 
-QString automationPath(qint64 id) { return QStringLiteral("/automations/") + QString::number(id); }
 
 // One scan for references: its pattern and the kind it finds.
 struct RefScan {
@@ -114,8 +117,6 @@ QHBoxLayout *rightAligned(QWidget *widget)
     row->addWidget(widget);
     return row;
 }
-
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
