@@ -53,6 +53,7 @@ public:
 
     EntityListView *list() const { return list_; }
     FilterBar *filterBar() const { return filterBar_; }
+    QList<ListFilter> automationOptions() const { return automationOptions_; }
     std::optional<QString> date() const { return date_; }
     QCoro::Task<> pickDate();
     void clearDate();
