@@ -17,6 +17,7 @@ void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
 void registerReportsRoutes(DemoServer &server);
+void registerAutomationsRoutes(DemoServer &server);
 
 namespace {
 
@@ -29,6 +30,7 @@ const AreaRoutes kAreas[] = {
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
     registerReportsRoutes,
+    registerAutomationsRoutes,
 };
 
 } // namespace
