@@ -22,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -116,6 +118,20 @@ QHBoxLayout *rightAligned(QWidget *widget)
     row->addStretch(1);
     row->addWidget(widget);
     return row;
+}
+
+// PATCH `path`; a refusal is shown in a snack bar over the editor while it is
+// there. The reply, or none after a refusal.
+QCoro::Task<std::optional<Json>> patchShown(QPointer<QWidget> editor, QString path, Json body)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().patch(path, body);
+        co_return reply;
+    } catch (const ApiException &e) {
+        if (editor)
+            SnackBar::enqueue(editor, e.error);
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -368,20 +384,10 @@ QCoro::Task<> AutFieldMapper::save()
     updateSave();
     Json body = Json::object();
     body["condition_sql"] = *sql;
+    const QPointer<QWidget> editor(this);
+    std::optional<Json> reply;
     try {
-        co_await ApiClient::instance().patch(automationPath(automationId_) + QStringLiteral("/condition"), body);
-        if (!self)
-            co_return;
-        SnackBar::enqueue(this, i18n::tr("a2.fmSaved"));
-        sql_ = *sql;
-        saving_ = false;
-        rebuild();
-        if (onSaved_)
-            onSaved_();
-        co_return;
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+        reply = co_await patchShown(editor, automationPath(automationId_) + QStringLiteral("/condition"), body);
     } catch (...) {
         if (self) {
             saving_ = false;
@@ -392,7 +398,15 @@ QCoro::Task<> AutFieldMapper::save()
     if (!self)
         co_return;
     saving_ = false;
-    updateSave();
+    if (!reply) {
+        updateSave();
+        co_return;
+    }
+    SnackBar::enqueue(this, i18n::tr("a2.fmSaved"));
+    sql_ = *sql;
+    rebuild();
+    if (onSaved_)
+        onSaved_();
 }
 
 // ---- Action card --------------------------------------------------------------
@@ -544,25 +558,10 @@ QCoro::Task<> AutActionCard::save()
     } else {
         body["message"] = message_->toPlainText();
     }
+    const QPointer<QWidget> editor(this);
+    std::optional<Json> reply;
     try {
-        const Json reply =
-            co_await ApiClient::instance().patch(automationPath(automationId_) + QStringLiteral("/action-message"), body);
-        if (!self)
-            co_return;
-        origSubject_ = subject_ ? subject_->text() : QString();
-        origBody_ = body_ ? body_->toPlainText() : QString();
-        origMessage_ = message_ ? message_->toPlainText() : QString();
-        showVarHint();
-        SnackBar::enqueue(this, i18n::tr("a2.actSaved"));
-        const Json &actions = models::member(models::member(reply, "data"), "actions");
-        saving_ = false;
-        updateSave();
-        if (onSaved_)
-            onSaved_(actions.is_array() ? actions : Json::array());
-        co_return;
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+        reply = co_await patchShown(editor, automationPath(automationId_) + QStringLiteral("/action-message"), body);
     } catch (...) {
         if (self) {
             saving_ = false;
@@ -573,7 +572,19 @@ QCoro::Task<> AutActionCard::save()
     if (!self)
         co_return;
     saving_ = false;
+    if (reply) {
+        origSubject_ = subject_ ? subject_->text() : QString();
+        origBody_ = body_ ? body_->toPlainText() : QString();
+        origMessage_ = message_ ? message_->toPlainText() : QString();
+        showVarHint();
+    }
     updateSave();
+    if (!reply)
+        co_return;
+    SnackBar::enqueue(this, i18n::tr("a2.actSaved"));
+    const Json &actions = models::member(models::member(*reply, "data"), "actions");
+    if (onSaved_)
+        onSaved_(actions.is_array() ? actions : Json::array());
 }
 
 // ---- Schedule editor ----------------------------------------------------------
@@ -710,19 +721,10 @@ QCoro::Task<> AutScheduleEditor::save()
     if (freq_ == u"monthly")
         body["schedule_day_of_month"] = dom_;
     const QString path = automationPath(models::asInt(models::member(automation_, "id"))) + QStringLiteral("/schedule");
+    const QPointer<QWidget> editor(this);
+    std::optional<Json> reply;
     try {
-        co_await ApiClient::instance().patch(path, body);
-        if (!self)
-            co_return;
-        SnackBar::enqueue(this, i18n::tr("a2.schedSaved"));
-        saving_ = false;
-        refresh();
-        if (onSaved_)
-            onSaved_();
-        co_return;
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+        reply = co_await patchShown(editor, path, body);
     } catch (...) {
         if (self) {
             saving_ = false;
@@ -734,4 +736,9 @@ QCoro::Task<> AutScheduleEditor::save()
         co_return;
     saving_ = false;
     refresh();
+    if (!reply)
+        co_return;
+    SnackBar::enqueue(this, i18n::tr("a2.schedSaved"));
+    if (onSaved_)
+        onSaved_();
 }

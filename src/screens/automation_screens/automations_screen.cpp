@@ -170,28 +170,6 @@ QCoro::Task<std::unique_ptr<QWidget>> previewOf(qint64 id)
     co_return std::unique_ptr<QWidget>(automation_screens::automationPreview(data.is_object() ? data : Json::object()));
 }
 
-// POST "/automations" with the prompt; a refusal is shown over the create sheet.
-QCoro::Task<bool> submitAutomation(QPointer<QWidget> screen, QString prompt)
-{
-    Json body = Json::object();
-    body["message"] = prompt;
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/automations"), body);
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
-    if (!refusal)
-        co_return true;
-    if (screen) {
-        app_dialog::AlertOptions options;
-        options.title = i18n::tr("common.error");
-        options.type = ConfirmType::error;
-        co_await app_dialog::showAppAlert(screen, *refusal, options);
-    }
-    co_return false;
-}
-
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color)
 {
     auto *button = new QToolButton;
@@ -536,7 +514,7 @@ QCoro::Task<> AutomationsScreen::aiCreate()
 {
     QPointer self(this);
     const QPointer<QWidget> screen(this);
-    const AiSubmit submit = [screen](QString prompt) { return submitAutomation(screen, prompt); };
+    const AiSubmit submit = [screen](QString prompt) { return reports_screen::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
     const std::optional<QString> prompt = co_await reports_screen::showAiCreateSheet(
         this, automation_screens::autTplGroups(), QStringLiteral("att"), submit, i18n::tr("auto.aiCreate"));
     if (!self || !prompt)
