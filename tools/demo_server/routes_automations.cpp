@@ -264,7 +264,9 @@ void registerAutomationsRoutes(DemoServer &server)
     for (int i = 0; i < 60; ++i) {
         const AutSeed &seed = kAutomations[i % 5];
         const qint64 id = i % 5 + 1;
-        const char *by = QString::fromLatin1(seed.triggerType) == u"event" ? (i % 4 == 0 ? "manual" : "event") : sources[(i % 3 == 1) ? 2 : 0];
+        // Mostly what the trigger starts, now and then a run by hand.
+        const bool byHand = i % 4 == 0;
+        const char *by = byHand ? sources[2] : QString::fromLatin1(seed.triggerType) == u"event" ? sources[1] : sources[0];
         state->runs.append(makeAutRun(id, QString::fromLatin1(seed.name), seed.actions(), i, by));
     }
     countRuns(automations, *state);

@@ -639,6 +639,7 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     time_ = new QPushButton(icons::icon(QStringLiteral("access_time"), &T::muted), QString());
     time_->setObjectName(QStringLiteral("autScheduleTime"));
     time_->setAutoDefault(false);
+    time_->setProperty("variant", QStringLiteral("outlined"));
     flow->addWidget(ui::labeled(i18n::tr("a2.frequency"), freqBox_, nullptr, ui::Density::compact));
     flow->addWidget(time_);
     flow->addWidget(ui::labeled(i18n::tr("a2.dayOfWeek"), dowBox_, nullptr, ui::Density::compact));

@@ -330,6 +330,7 @@ QWidget *AutomationRunsScreen::header()
     dateButton_ = new QPushButton(icons::icon(QStringLiteral("event"), &T::muted), QString());
     dateButton_->setObjectName(QStringLiteral("autRunsDate"));
     dateButton_->setAutoDefault(false);
+    dateButton_->setProperty("variant", QStringLiteral("outlined"));
     connect(dateButton_, &QPushButton::clicked, this, [this] { utils::detached(pickDate(), "runs day"); });
     row->addWidget(dateButton_);
     clearDate_ = closeButton(QStringLiteral("autRunsClearDate"), 16);
