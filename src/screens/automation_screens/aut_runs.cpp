@@ -214,8 +214,9 @@ QWidget *AutRunHistory::contactRow(const Json &entry)
     const QString id = QString::number(intAt(entry, "contact_id"));
     const Json &found = models::member(contacts_, id.toUtf8().constData());
     const Json contact = found.is_object() ? found : Json::object();
-    const Json &nameValue = models::member(contact, "name");
-    const QString name = nameValue.is_null() ? QStringLiteral("#") + id : models::asString(nameValue);
+    QString name = models::textAt(contact, "name");
+    if (name.isEmpty())
+        name = QStringLiteral("#") + id;
     const Json &email = models::member(contact, "email");
     const QString detail = !email.is_null() ? models::asString(email) : models::textAt(contact, "phone");
 
