@@ -14,6 +14,7 @@
 #include "screens/reports/ai_sheets.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "widgets/app_dialog.h"
 #include "widgets/entity_list_view.h"
 #include "models/readers.h"
 #include "widgets/filter_bar.h"
@@ -279,6 +280,8 @@ private Q_SLOTS:
 
         rowButton(0, "autRowRun")->click();
         QTRY_COMPARE(dialogMessage(), i18n::tr("a2.runConfirm"));
+        const QColor info = app_dialog::styleFor(ConfirmType::info).confirm;
+        QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(info)));
         closeDialog();
         QTRY_COMPARE(dialogMessage(), tv("a2.runSummary", {{u"m"_s, u"5"_s}, {u"e"_s, u"4"_s}, {u"f"_s, u"1"_s}}));
         QCOMPARE(requests(POST, kRun).size(), 1);
