@@ -22,6 +22,7 @@ void registerTeamChatRoutes(DemoServer &server);
 void registerSocialAccountsRoutes(DemoServer &server);
 void registerAiChatRoutes(DemoServer &server);
 void registerAgentsRoutes(DemoServer &server);
+void registerAutomationsRoutes(DemoServer &server);
 
 namespace {
 
@@ -39,6 +40,7 @@ const AreaRoutes kAreas[] = {
     registerSocialAccountsRoutes,
     registerAiChatRoutes,
     registerAgentsRoutes,
+    registerAutomationsRoutes,
 };
 
 } // namespace

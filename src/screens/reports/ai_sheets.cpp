@@ -16,6 +16,7 @@
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
+#include "widgets/app_dialog.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -586,3 +587,28 @@ QCoro::Task<> AiChatSheet::refreshPreview()
     previewLoading_ = false;
     previewStack_->setCurrentIndex(1);
 }
+
+namespace reports_screen {
+
+QCoro::Task<bool> submitPrompt(QPointer<QWidget> screen, QString path, QString prompt)
+{
+    Json body = Json::object();
+    body["message"] = prompt;
+    std::optional<QString> refusal;
+    try {
+        co_await ApiClient::instance().post(path, body);
+    } catch (const ApiException &e) {
+        refusal = e.error;
+    }
+    if (!refusal)
+        co_return true;
+    if (screen) {
+        app_dialog::AlertOptions options;
+        options.title = i18n::tr("common.error");
+        options.type = ConfirmType::error;
+        co_await app_dialog::showAppAlert(screen, *refusal, options);
+    }
+    co_return false;
+}
+
+} // namespace reports_screen

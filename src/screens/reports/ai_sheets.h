@@ -82,6 +82,10 @@ namespace reports_screen {
 QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<AiTemplateGroup> groups,
                                                       QString prefix, AiSubmit onSubmit, QString title);
 
+// The usual submit: POST `path` with {"message": prompt}; a refusal is shown
+// in an error alert over `screen` (while it is there) and answers false.
+QCoro::Task<bool> submitPrompt(QPointer<QWidget> screen, QString path, QString prompt);
+
 } // namespace reports_screen
 
 // Builds the preview of the object afresh; it may throw.

@@ -94,28 +94,6 @@ QCoro::Task<> presentAiEdit(QWidget *context, qint64 id, QString name)
     co_await responsive::showAppModal<bool>(context, build, options);
 }
 
-// POST "/reports" with the prompt; a refusal is shown over the create sheet.
-QCoro::Task<bool> submitReport(QPointer<QWidget> screen, QString prompt)
-{
-    Json body = Json::object();
-    body["message"] = prompt;
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/reports"), body);
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
-    if (!refusal)
-        co_return true;
-    if (screen) {
-        app_dialog::AlertOptions options;
-        options.title = i18n::tr("common.error");
-        options.type = ConfirmType::error;
-        co_await app_dialog::showAppAlert(screen, *refusal, options);
-    }
-    co_return false;
-}
-
 QToolButton *squareButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color)
 {
     auto *button = new QToolButton;
@@ -280,7 +258,7 @@ QCoro::Task<> ReportsScreen::aiCreate()
 {
     QPointer self(this);
     const QPointer<QWidget> screen(this);
-    const AiSubmit submit = [screen](QString prompt) { return submitReport(screen, prompt); };
+    const AiSubmit submit = [screen](QString prompt) { return reports_screen::submitPrompt(screen, QStringLiteral("/reports"), prompt); };
     const std::optional<QString> prompt = co_await reports_screen::showAiCreateSheet(
         this, reports_screen::reportTplGroups(), QStringLiteral("rpt"), submit, i18n::tr("a2.newReport"));
     if (!self || !prompt)
