@@ -364,6 +364,7 @@ private Q_SLOTS:
             args.endpointBase = u"/contacts"_s;
             args.initialChannel = u"email"_s;
             return bulk_message::open(c, args);
+        });
         add("new agent", [](QWidget *c) {
             const Json catalog = json::parse(R"({"templates": [{"key": "t", "category": "c", "name_en": "Digest",
                 "explanation_en": "Daily", "defaults": {"schedule_frequency": "weekly"}}],

@@ -1,9 +1,9 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
-#include "screens/comms/team_chat_screen.h"
 #include "screens/agent_screens/agents_screen.h"
 #include "screens/automation_screens/automations_screen.h"
+#include "screens/comms/team_chat_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"

@@ -1,6 +1,5 @@
 // AI agents: five agents of every kind, the catalogue the agent form reads,
-// 45 past runs, and test and real runs that "write" an e-mail and an SMS. Also
-// the company's users, which the agent form offers as recipients.
+// 45 past runs, and test and real runs that "write" an e-mail and an SMS.
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -10,21 +9,6 @@
 #include <memory>
 
 namespace {
-
-const char *const kPhones[] = {"+37491234567", "+37477112233", "", "+37455998877", "+37493404040"};
-
-Json usersList(const DemoData &data)
-{
-    Json list = Json::array();
-    int i = 0;
-    for (const DemoUser &user : data.users) {
-        Json u = user.toJson();
-        u["phone"] = kPhones[i++ % 5];
-        u["is_active"] = true;
-        list.push_back(u);
-    }
-    return list;
-}
 
 Json j(const char *text) { return json::parse(QByteArray(text)); }
 
@@ -220,10 +204,7 @@ void takeBody(Json &agent, const Json &body)
 void registerAgentsRoutes(DemoServer &server)
 {
     auto store = std::make_shared<AgentStore>();
-    DemoData &data = server.data();
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/users"),
-                 [&data](const DemoRequest &) { return DemoReply::ok(usersList(data)); });
     server.route(QStringLiteral("GET"), QStringLiteral("/agents"),
                  [store](const DemoRequest &) { return DemoReply::ok(store->agents); });
     server.route(QStringLiteral("GET"), QStringLiteral("/agents/catalog"),

@@ -364,17 +364,4 @@ void registerReportsRoutes(DemoServer &server)
                      countSchedules(reports, *state, id);
                      return DemoReply::ok();
                  });
-
-    server.route(QStringLiteral("GET"), QStringLiteral("/users"), [&data](const DemoRequest &) {
-        Json users = Json::array();
-        for (const DemoUser &u : data.users) {
-            Json row = Json::object();
-            row["id"] = u.id;
-            row["first_name"] = u.firstName;
-            row["last_name"] = u.lastName;
-            row["email"] = u.email;
-            users.push_back(row);
-        }
-        return DemoReply::ok(users);
-    });
 }
