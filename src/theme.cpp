@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include "ui/focus_ring.h"
+#include "ui/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -477,6 +478,7 @@ void applyToApp(const AppTheme &look)
 {
     installClickCursor();
     focus_ring::install();
+    wheel_guard::install();
     fontFollower()->dark = look.dark;
     menusInTheWindowFont();
     QApplication::setPalette(look.palette);

@@ -20,6 +20,7 @@
 #include "ui/scroll_body.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
+#include "ui/wheel_guard.h"
 #include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/clamp_text.h"
@@ -29,6 +30,7 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLocale>
 #include <QSet>
 #include <QTableView>
@@ -36,13 +38,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -915,6 +920,49 @@ private Q_SLOTS:
             for (int x = 0; x < img.width(); ++x)
                 inked += img.pixelColor(x, y).alpha() > 200 && img.pixelColor(x, y).rgb() == T::accent.rgb();
         QVERIFY(inked > 20);
+    }
+
+    void wheelOverAnUnfocusedDropDownScrollsThePage_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("not focused: the page scrolls") << false;
+        QTest::newRow("focused: the value changes") << true;
+    }
+
+    void wheelOverAnUnfocusedDropDownScrollsThePage()
+    {
+        QFETCH(bool, focused);
+        wheel_guard::install();
+        QScrollArea area;
+        area.resize(300, 200);
+        auto *body = new QWidget;
+        auto *layout = new QVBoxLayout(body);
+        auto *combo = new QComboBox;
+        combo->addItems({u"one"_s, u"two"_s, u"three"_s});
+        combo->setCurrentIndex(1);
+        auto *spin = new QSpinBox;
+        spin->setValue(5);
+        layout->addWidget(combo);
+        layout->addWidget(spin);
+        layout->addSpacing(1000);
+        area.setWidget(body);
+        area.setWidgetResizable(true);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        for (QWidget *control : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin)}) {
+            if (focused)
+                control->setFocus();
+            else
+                area.setFocus();
+            area.verticalScrollBar()->setValue(0);
+            const QPoint at = control->rect().center();
+            QWheelEvent turn(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &turn);
+            QCOMPARE(area.verticalScrollBar()->value() > 0, !focused);
+        }
+        QCOMPARE(combo->currentIndex() != 1, focused);
+        QCOMPARE(spin->value() != 5, focused);
     }
 };
 
