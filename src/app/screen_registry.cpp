@@ -10,6 +10,7 @@
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
+#include "screens/warehouses/warehouse_screens.h"
 
 namespace app {
 
@@ -25,6 +26,7 @@ void registerScreens()
     registerCompanyDatabaseScreens();
     registerCustomerTasksScreens();
     registerTasksScreens();
+    registerWarehouseScreens();
 }
 
 } // namespace app

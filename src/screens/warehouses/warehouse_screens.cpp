@@ -1,0 +1,197 @@
+#include "screens/warehouses/warehouse_screens.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "nav/app_nav.h"
+#include "screens/warehouses/warehouses_screen.h"
+#include "theme.h"
+#include "ui/busy_button.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
+#include "ui/responsive.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace models;
+
+namespace warehouse_screens {
+
+QCoro::Task<QList<Json>> loadList(QString path, Query query)
+{
+    QList<Json> rows;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path, query);
+        const Json &data = member(reply, "data");
+        if (!data.is_null() && !data.is_array())
+            co_return rows;
+        for (const Json &row : data) {
+            if (row.is_object())
+                rows.append(row);
+        }
+    } catch (...) {
+        // A pick list that cannot be loaded is an empty one.
+        rows.clear();
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<Json>> loadProducts()
+{
+    const Query query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("200")}};
+    co_return co_await loadList(QStringLiteral("/products"), query);
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString fieldText(const Json &value) { return value.is_null() ? QString() : asString(value); }
+
+QComboBox *idChoice(const char *name, const QString &caption, const QList<Json> &rows,
+                    const std::function<QString(const Json &)> &label,
+                    const std::optional<QString> &noneLabel, std::optional<qint64> current)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(caption);
+    if (noneLabel)
+        box->addItem(*noneLabel);
+    for (const Json &row : rows)
+        box->addItem(label(row), QVariant::fromValue(asInt(member(row, "id"))));
+    const int index = current ? box->findData(QVariant::fromValue(*current)) : -1;
+    box->setCurrentIndex(index >= 0 ? index : 0);
+    return box;
+}
+
+std::optional<qint64> chosenId(const QComboBox *box)
+{
+    const QVariant value = box->currentData();
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+QComboBox *codeChoice(const char *name, const QString &caption, const QStringList &codes, const QString &current)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(caption);
+    for (const QString &code : codes)
+        box->addItem(code, code);
+    if (!codes.contains(current) && !current.isEmpty())
+        box->addItem(current, current);
+    box->setCurrentIndex(box->findData(current));
+    return box;
+}
+
+QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
+                 QWidget *trailing)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("rowCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(icon, iconColor, 22));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    texts->addWidget(titleLabel);
+    auto *subtitleLabel = new ElidedLabel(subtitle);
+    subtitleLabel->setObjectName(QStringLiteral("rowSubtitle"));
+    QPalette muted = subtitleLabel->palette();
+    muted.setColor(subtitleLabel->foregroundRole(), T::muted);
+    subtitleLabel->setPalette(muted);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    return card;
+}
+
+QString joinParts(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            kept.append(part);
+    }
+    return kept.join(QStringLiteral(" · "));
+}
+
+QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
+    const QString name = i18n::tr("common.actions");
+    button->setAccessibleName(name);
+    button->setToolTip(ui::plainToolTip(name));
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, [button, menu] {
+        QMenu *shown = menu();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        // popup(), not exec(): no nested event loop.
+        shown->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    return button;
+}
+
+} // namespace warehouse_screens
+
+WarehouseForm::WarehouseForm(const char *objectName, FormSave::Target target, QWidget *parent)
+    : FormFrame(objectName, std::move(target), parent, HeaderSave::none)
+{
+}
+
+void WarehouseForm::setForm(const QString &title, QWidget *fields, QWidget *first)
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 10, 16, 12);
+    row->addStretch(1);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    row->addWidget(cancel);
+    auto *save = new BusyButton(QStringLiteral("formSave"), 16);
+    save->setLabel(i18n::tr("common.save"));
+    setRoutePrimary(save);
+    connect(save, &QPushButton::clicked, this, &WarehouseForm::submit);
+    lockWhileBusy(save);
+    lockWhileBusy(cancel);
+    row->addWidget(save);
+    setFrame(title, fields, first, footer);
+}
+
+void registerWarehouseScreens()
+{
+    const auto page = [](const char *id, auto make) {
+        app_nav::registerPage(QString::fromLatin1(id),
+                              [make](const std::optional<QString> &, QWidget *parent) -> QWidget * { return make(parent); });
+    };
+    page("warehouse-list", [](QWidget *parent) -> QWidget * { return new WarehousesScreen(parent); });
+}
