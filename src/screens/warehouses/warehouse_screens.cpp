@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/warehouses/warehouse_items_screen.h"
 #include "screens/warehouses/warehouses_screen.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -194,4 +195,5 @@ void registerWarehouseScreens()
                               [make](const std::optional<QString> &, QWidget *parent) -> QWidget * { return make(parent); });
     };
     page("warehouse-list", [](QWidget *parent) -> QWidget * { return new WarehousesScreen(parent); });
+    page("warehouse-items", [](QWidget *parent) -> QWidget * { return new WarehouseItemsScreen(parent); });
 }
