@@ -32,13 +32,6 @@ namespace {
 const QStringList kMovementKinds{QStringLiteral("receive"), QStringLiteral("issue"), QStringLiteral("adjustment"),
                                  QStringLiteral("return"), QStringLiteral("damage")};
 
-QString productText(const Json &item)
-{
-    const QString variant = textAt(item, "variant_name");
-    return asString(member(item, "product_name"), entity_list::kDash)
-           + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
-}
-
 QString orDash(const Json &item, const char *key) { return asString(member(item, key), entity_list::kDash); }
 
 QColor quantityColor(const Json &item) { return warehouse_items::isLow(item) ? palette::amber : palette::green; }

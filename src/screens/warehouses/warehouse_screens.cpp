@@ -4,6 +4,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/warehouses/warehouse_items_screen.h"
+#include "screens/warehouses/warehouse_movements_screen.h"
 #include "screens/warehouses/warehouses_screen.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -13,6 +14,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
+#include "widgets/entity_list.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -132,6 +134,13 @@ QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &ti
     return card;
 }
 
+QString productText(const Json &row)
+{
+    const QString variant = textAt(row, "variant_name");
+    return asString(member(row, "product_name"), entity_list::kDash)
+           + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
+}
+
 QString joinParts(const QStringList &parts)
 {
     QStringList kept;
@@ -196,4 +205,5 @@ void registerWarehouseScreens()
     };
     page("warehouse-list", [](QWidget *parent) -> QWidget * { return new WarehousesScreen(parent); });
     page("warehouse-items", [](QWidget *parent) -> QWidget * { return new WarehouseItemsScreen(parent); });
+    page("warehouse-movements", [](QWidget *parent) -> QWidget * { return new WarehouseMovementsScreen(parent); });
 }

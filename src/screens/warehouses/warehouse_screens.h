@@ -44,6 +44,8 @@ QComboBox *codeChoice(const char *name, const QString &caption, const QStringLis
 // subtitle (one line each), and what stands at its end.
 QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
                  QWidget *trailing = nullptr);
+// "product_name" ("—" when missing), then " / " + "variant_name" when there is one.
+QString productText(const Json &row);
 // The non-empty parts joined by " · ".
 QString joinParts(const QStringList &parts);
 
