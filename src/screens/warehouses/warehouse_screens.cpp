@@ -5,6 +5,7 @@
 #include "nav/app_nav.h"
 #include "screens/warehouses/warehouse_items_screen.h"
 #include "screens/warehouses/warehouse_movements_screen.h"
+#include "screens/warehouses/warehouse_transfers_screen.h"
 #include "screens/warehouses/warehouses_screen.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -206,4 +207,5 @@ void registerWarehouseScreens()
     page("warehouse-list", [](QWidget *parent) -> QWidget * { return new WarehousesScreen(parent); });
     page("warehouse-items", [](QWidget *parent) -> QWidget * { return new WarehouseItemsScreen(parent); });
     page("warehouse-movements", [](QWidget *parent) -> QWidget * { return new WarehouseMovementsScreen(parent); });
+    page("warehouse-transfers", [](QWidget *parent) -> QWidget * { return new WarehouseTransfersScreen(parent); });
 }
