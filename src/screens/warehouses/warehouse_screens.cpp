@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/warehouses/locations_screen.h"
 #include "screens/warehouses/warehouse_items_screen.h"
 #include "screens/warehouses/warehouse_movements_screen.h"
 #include "screens/warehouses/warehouse_transfers_screen.h"
@@ -208,4 +209,5 @@ void registerWarehouseScreens()
     page("warehouse-items", [](QWidget *parent) -> QWidget * { return new WarehouseItemsScreen(parent); });
     page("warehouse-movements", [](QWidget *parent) -> QWidget * { return new WarehouseMovementsScreen(parent); });
     page("warehouse-transfers", [](QWidget *parent) -> QWidget * { return new WarehouseTransfersScreen(parent); });
+    page("locations", [](QWidget *parent) -> QWidget * { return new LocationsScreen(parent); });
 }
