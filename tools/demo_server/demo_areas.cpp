@@ -16,6 +16,7 @@ void registerCompanyDatabaseRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
+void registerWarehouseRoutes(DemoServer &server);
 
 namespace {
 
@@ -27,6 +28,8 @@ const AreaRoutes kAreas[] = {
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
+    // After the catalogue, whose products it stocks.
+    registerWarehouseRoutes,
 };
 
 } // namespace
