@@ -272,12 +272,8 @@ QCoro::Task<> LocationsScreen::remove(LocationItem location)
     const bool confirmed = co_await app_dialog::showAppConfirm(this, location.locationName, i18n::tr("common.delete"), ask);
     if (!self || !confirmed)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(locationPath(location.id));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const QString path = locationPath(location.id);
+    const std::optional<QString> failure = co_await failureOf(ApiClient::instance().del(path));
     if (!self)
         co_return;
     if (failure) {
@@ -588,19 +584,10 @@ PhoneDialog::PhoneDialog(QWidget *parent) : QWidget(parent)
     extension_ = new QLineEdit;
     extension_->setObjectName(QStringLiteral("phoneExtension"));
     column->addWidget(ui::labeled(i18n::tr("loc.extension"), extension_));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-    cancel->setObjectName(QStringLiteral("phoneCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    buttons->addWidget(cancel);
     auto *add = new QPushButton(i18n::tr("common.add"));
     add->setObjectName(QStringLiteral("phoneAdd"));
-    setRoutePrimary(add);
     connect(add, &QPushButton::clicked, this, [this] {
         responsive::closeRoute(this, QVariantList{type_->currentData(), number_->text(), extension_->text()});
     });
-    buttons->addWidget(add);
-    column->addLayout(buttons);
+    column->addLayout(dialogButtons(this, "phoneCancel", add));
 }

@@ -183,7 +183,6 @@ WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent)
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &WarehouseItemsScreen::updatePermissions);
     updatePermissions();
-    utils::detached(loadWarehouses(), "warehouse options");
 }
 
 QWidget *WarehouseItemsScreen::buildFilters()
@@ -193,12 +192,9 @@ QWidget *WarehouseItemsScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    warehouse_ = idChoice("itemWarehouse", i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"), std::nullopt);
-    connect(warehouse_, &QComboBox::activated, this, [this] {
-        warehouseId_ = chosenId(warehouse_);
-        reload();
-    });
-    row->addWidget(ui::labeled(i18n::tr("wh.warehouse"), warehouse_, nullptr, ui::Density::compact), 1);
+    warehouse_ = new WarehouseFilter("itemWarehouse");
+    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseItemsScreen::reload);
+    row->addWidget(warehouse_, 1);
     low_ = new Chip(i18n::tr("stock.low_stock"), true);
     low_->setObjectName(QStringLiteral("itemLowStock"));
     low_->setCheckable(true);
@@ -211,22 +207,11 @@ QWidget *WarehouseItemsScreen::buildFilters()
     return filters;
 }
 
-QCoro::Task<> WarehouseItemsScreen::loadWarehouses()
-{
-    QPointer self(this);
-    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
-    if (!self)
-        co_return;
-    warehouses_ = rows;
-    for (const Json &w : rows)
-        warehouse_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
-}
-
 Query WarehouseItemsScreen::extraQuery() const
 {
     Query query;
-    if (warehouseId_)
-        query.append({QStringLiteral("warehouse_id"), QString::number(*warehouseId_)});
+    if (const std::optional<qint64> id = warehouse_->chosen())
+        query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
     if (lowStock_)
         query.append({QStringLiteral("low_stock"), QStringLiteral("1")});
     return query;
@@ -251,7 +236,7 @@ QCoro::Task<> WarehouseItemsScreen::editReorder(Json item)
 QCoro::Task<> WarehouseItemsScreen::adjustStock()
 {
     QPointer self(this);
-    QList<Json> warehouses = warehouses_;
+    QList<Json> warehouses = warehouse_->warehouses();
     if (warehouses.isEmpty()) {
         warehouses = co_await loadList(QStringLiteral("/warehouse/warehouses"));
         if (!self)

@@ -37,18 +37,15 @@ public:
     QCoro::Task<> adjustStock();
 
 private:
-    QCoro::Task<> loadWarehouses();
     QWidget *buildFilters();
     Query extraQuery() const;
     void updatePermissions();
     void reload();
 
     EntityListView *list_ = nullptr;
-    QComboBox *warehouse_ = nullptr;
+    WarehouseFilter *warehouse_ = nullptr;
     Chip *low_ = nullptr;
     QPushButton *adjust_ = nullptr;
-    QList<Json> warehouses_;
-    std::optional<qint64> warehouseId_;
     bool lowStock_ = false;
 };
 

@@ -159,7 +159,6 @@ WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(pa
     list_ = new EntityListView(std::move(options));
     list_->setObjectName(QStringLiteral("movementsList"));
     column->addWidget(list_);
-    utils::detached(loadWarehouses(), "warehouse options");
 }
 
 QWidget *WarehouseMovementsScreen::buildFilters()
@@ -169,10 +168,9 @@ QWidget *WarehouseMovementsScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    warehouse_ = idChoice("movementWarehouse", i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"),
-                          std::nullopt);
-    connect(warehouse_, &QComboBox::activated, this, &WarehouseMovementsScreen::reload);
-    row->addWidget(ui::labeled(i18n::tr("wh.warehouse"), warehouse_, nullptr, ui::Density::compact), 1);
+    warehouse_ = new WarehouseFilter("movementWarehouse");
+    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseMovementsScreen::reload);
+    row->addWidget(warehouse_, 1);
     kind_ = new QComboBox;
     kind_->setObjectName(QStringLiteral("movementKind"));
     kind_->addItem(i18n::tr("common.all"));
@@ -189,20 +187,10 @@ QWidget *WarehouseMovementsScreen::buildFilters()
     return filters;
 }
 
-QCoro::Task<> WarehouseMovementsScreen::loadWarehouses()
-{
-    QPointer self(this);
-    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
-    if (!self)
-        co_return;
-    for (const Json &w : rows)
-        warehouse_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
-}
-
 Query WarehouseMovementsScreen::extraQuery() const
 {
     Query query;
-    if (const std::optional<qint64> id = chosenId(warehouse_))
+    if (const std::optional<qint64> id = warehouse_->chosen())
         query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
     if (const QString kind = kind_->currentData().toString(); !kind.isEmpty())
         query.append({QStringLiteral("type"), kind});

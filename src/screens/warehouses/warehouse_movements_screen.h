@@ -16,6 +16,7 @@ class EntityListView;
 class QComboBox;
 class QPushButton;
 class QToolButton;
+class WarehouseFilter;
 
 namespace warehouse_movements {
 
@@ -61,13 +62,12 @@ public:
     EntityListView *list() const { return list_; }
 
 private:
-    QCoro::Task<> loadWarehouses();
     QWidget *buildFilters();
     Query extraQuery() const;
     void reload();
 
     EntityListView *list_ = nullptr;
-    QComboBox *warehouse_ = nullptr;
+    WarehouseFilter *warehouse_ = nullptr;
     QComboBox *kind_ = nullptr;
     DayButton *from_ = nullptr;
     DayButton *to_ = nullptr;

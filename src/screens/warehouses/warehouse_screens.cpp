@@ -16,6 +16,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
+#include "utils/detached.h"
 #include "widgets/entity_list.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -153,6 +155,30 @@ QString joinParts(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(cancel, &QPushButton::clicked, owner, [owner] { responsive::maybePop(owner); });
+    row->addWidget(cancel);
+    row->addWidget(primary);
+    setRoutePrimary(primary);
+    return row;
+}
+
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
 {
     auto *button = new QToolButton;
@@ -181,22 +207,39 @@ WarehouseForm::WarehouseForm(const char *objectName, FormSave::Target target, QW
 void WarehouseForm::setForm(const QString &title, QWidget *fields, QWidget *first)
 {
     auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(16, 10, 16, 12);
-    row->addStretch(1);
-    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-    cancel->setObjectName(QStringLiteral("formCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    row->addWidget(cancel);
     auto *save = new BusyButton(QStringLiteral("formSave"), 16);
     save->setLabel(i18n::tr("common.save"));
-    setRoutePrimary(save);
     connect(save, &QPushButton::clicked, this, &WarehouseForm::submit);
+    QHBoxLayout *row = dialogButtons(this, "formCancel", save);
+    row->setContentsMargins(16, 10, 16, 12);
+    footer->setLayout(row);
     lockWhileBusy(save);
-    lockWhileBusy(cancel);
-    row->addWidget(save);
+    lockWhileBusy(footer->findChild<QPushButton *>(QStringLiteral("formCancel")));
     setFrame(title, fields, first, footer);
+}
+
+WarehouseFilter::WarehouseFilter(const char *name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(name) + QStringLiteral("Filter"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    box_ = idChoice(name, i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"), std::nullopt);
+    connect(box_, &QComboBox::activated, this, &WarehouseFilter::changed);
+    column->addWidget(ui::labeled(i18n::tr("wh.warehouse"), box_, nullptr, ui::Density::compact));
+    utils::detached(load(), "warehouse options");
+}
+
+std::optional<qint64> WarehouseFilter::chosen() const { return chosenId(box_); }
+
+QCoro::Task<> WarehouseFilter::load()
+{
+    QPointer self(this);
+    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
+    if (!self)
+        co_return;
+    warehouses_ = rows;
+    for (const Json &w : rows)
+        box_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
 }
 
 void registerWarehouseScreens()

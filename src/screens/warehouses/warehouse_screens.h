@@ -9,11 +9,14 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
 class QColor;
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 class QMenu;
 class QToolButton;
@@ -49,10 +52,39 @@ QString productText(const Json &row);
 // The non-empty parts joined by " · ".
 QString joinParts(const QStringList &parts);
 
+// The text of the ApiException the request ends in, or none when it succeeds.
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> request);
+
+// A row of Cancel (named `cancelName`, closing the route around `owner`) and
+// then `primary`, at the end.
+QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary);
+
 // The "more" button that pops `menu` up under itself.
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu);
 
 } // namespace warehouse_screens
+
+// The warehouse filter of the stock, movement and transfer lists: "all
+// warehouses", then the company's warehouses once they have loaded.
+class WarehouseFilter final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WarehouseFilter(const char *name, QWidget *parent = nullptr);
+
+    // The warehouses it offers (empty until loaded, and when they cannot be).
+    QList<Json> warehouses() const { return warehouses_; }
+    std::optional<qint64> chosen() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> load();
+
+    QComboBox *box_;
+    QList<Json> warehouses_;
+};
 
 // A small form of the warehouse pages: its fields over Cancel and Save. The
 // save runs through FormFrame: the form stays open, busy, until the server

@@ -100,7 +100,9 @@ WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(pa
     for (const QString &status : kStatuses)
         options.filters.append({i18n::tr(QString(QStringLiteral("rec.") + status)), status});
     options.actions = {create_};
-    options.header = buildFilter();
+    warehouse_ = new WarehouseFilter("transferWarehouse");
+    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseTransfersScreen::reload);
+    options.header = warehouse_;
     options.columns = {
         {i18n::tr("wh.from"), text([](const Json &r) { return sideName(r, "from_warehouse_name"); })},
         {i18n::tr("wh.to"), text([](const Json &r) { return sideName(r, "to_warehouse_name"); })},
@@ -125,31 +127,12 @@ WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(pa
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &WarehouseTransfersScreen::updatePermissions);
     updatePermissions();
-    utils::detached(loadWarehouses(), "warehouse options");
-}
-
-QWidget *WarehouseTransfersScreen::buildFilter()
-{
-    warehouse_ = idChoice("transferWarehouse", i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"),
-                          std::nullopt);
-    connect(warehouse_, &QComboBox::activated, this, &WarehouseTransfersScreen::reload);
-    return ui::labeled(i18n::tr("wh.warehouse"), warehouse_, nullptr, ui::Density::compact);
-}
-
-QCoro::Task<> WarehouseTransfersScreen::loadWarehouses()
-{
-    QPointer self(this);
-    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
-    if (!self)
-        co_return;
-    for (const Json &w : rows)
-        warehouse_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
 }
 
 Query WarehouseTransfersScreen::extraQuery() const
 {
     Query query;
-    if (const std::optional<qint64> id = chosenId(warehouse_))
+    if (const std::optional<qint64> id = warehouse_->chosen())
         query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
     return query;
 }
@@ -190,11 +173,9 @@ QCoro::Task<> WarehouseTransfersScreen::open(Json row)
     const std::optional<QString> step = co_await responsive::showAppModal<QString>(this, build);
     if (!self || !step)
         co_return;
-    try {
-        co_await ApiClient::instance().post(path + u'/' + *step, Json::object());
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const QString stepPath = path + u'/' + *step;
+    const Json empty = Json::object();
+    failure = co_await failureOf(ApiClient::instance().post(stepPath, empty));
     if (!self)
         co_return;
     if (failure) {
@@ -405,19 +386,10 @@ TransferLineDialog::TransferLineDialog(const QList<Json> &products, QWidget *par
     quantity_->setObjectName(QStringLiteral("lineQuantityField"));
     quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     column->addWidget(ui::labeled(i18n::tr("wh.quantity"), quantity_));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-    cancel->setObjectName(QStringLiteral("lineCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    buttons->addWidget(cancel);
     auto *add = new QPushButton(i18n::tr("common.add"));
     add->setObjectName(QStringLiteral("lineAdd"));
-    setRoutePrimary(add);
     connect(add, &QPushButton::clicked, this, &TransferLineDialog::add);
-    buttons->addWidget(add);
-    column->addLayout(buttons);
+    column->addLayout(dialogButtons(this, "lineCancel", add));
 }
 
 void TransferLineDialog::add()

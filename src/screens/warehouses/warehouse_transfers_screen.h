@@ -28,14 +28,12 @@ public:
     QCoro::Task<> create();
 
 private:
-    QCoro::Task<> loadWarehouses();
-    QWidget *buildFilter();
     Query extraQuery() const;
     void updatePermissions();
     void reload();
 
     EntityListView *list_ = nullptr;
-    QComboBox *warehouse_ = nullptr;
+    WarehouseFilter *warehouse_ = nullptr;
     QPushButton *create_ = nullptr;
 };
 

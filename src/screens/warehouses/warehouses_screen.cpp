@@ -238,12 +238,8 @@ QCoro::Task<> WarehousesScreen::remove(Json row)
         co_await app_dialog::showAppConfirm(this, textAt(row, "warehouse_name"), i18n::tr("common.delete"), ask);
     if (!self || !confirmed)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(kWarehousesPath + u'/' + QString::number(asInt(member(row, "id"))));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const QString path = kWarehousesPath + u'/' + QString::number(asInt(member(row, "id")));
+    const std::optional<QString> failure = co_await failureOf(ApiClient::instance().del(path));
     if (!self)
         co_return;
     if (failure) {
@@ -444,18 +440,10 @@ SeedDialog::SeedDialog(qint64 warehouseId, QString warehouseName, std::function<
     body_->addWidget(view);
     column->addWidget(body_, 1);
 
-    auto *footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-    cancel->setObjectName(QStringLiteral("seedCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    footer->addWidget(cancel);
     confirm_ = new BusyButton(QStringLiteral("seedConfirm"), 16);
     confirm_->setLabel(i18n::tr("common.add"));
     connect(confirm_, &QPushButton::clicked, this, [this] { utils::detached(submit(), "seed products"); });
-    footer->addWidget(confirm_);
-    column->addLayout(footer);
+    column->addLayout(dialogButtons(this, "seedCancel", confirm_));
 
     updateControls();
     utils::detached(load(), "seedable products");
