@@ -41,6 +41,14 @@ QString beforeAfter(const Json &row)
            + QString::number(asInt(member(row, "quantity_after")));
 }
 
+// A movement kind as words ("transfer_in" reads "transfer in"): the codes are
+// shown as themselves, but a stored code is never put on screen as is.
+QString kindText(const QString &code)
+{
+    QString text = code;
+    return text.replace(u'_', u' ');
+}
+
 QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
 
 QString dayKey(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -124,7 +132,7 @@ WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(pa
     options.header = buildFilters();
     options.columns = {
         {i18n::tr("wh.product"), text(productText)},
-        {i18n::tr("wh.movementType"), text([](const Json &r) { return orDash(textAt(r, "movement_type")); })},
+        {i18n::tr("wh.movementType"), text([](const Json &r) { return orDash(kindText(textAt(r, "movement_type"))); })},
         {i18n::tr("wh.warehouse"), text([](const Json &r) { return orDash(textAt(r, "warehouse_name")); })},
         {i18n::tr("wh.notes"), text([](const Json &r) { return orDash(textAt(r, "reference_number")); })},
         {i18n::tr("common.date"), text([](const Json &r) { return orDash(shownTime(r)); })},
@@ -143,7 +151,7 @@ WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(pa
     options.rowBuilder = [](const Json &row) {
         const warehouse_movements::Sign sign = warehouse_movements::signOf(asInt(member(row, "quantity_delta")));
         const QString subtitle = joinParts(
-            {textAt(row, "movement_type"), textAt(row, "warehouse_name"), textAt(row, "reference_number"), shownTime(row),
+            {kindText(textAt(row, "movement_type")), textAt(row, "warehouse_name"), textAt(row, "reference_number"), shownTime(row),
              entity_list::fullName(row, "performer_first_name", "performer_last_name", QString())});
         auto *figures = new QWidget;
         auto *stack = new QVBoxLayout(figures);
@@ -175,7 +183,7 @@ QWidget *WarehouseMovementsScreen::buildFilters()
     kind_->setObjectName(QStringLiteral("movementKind"));
     kind_->addItem(i18n::tr("common.all"));
     for (const QString &kind : kKinds)
-        kind_->addItem(kind, kind);
+        kind_->addItem(kindText(kind), kind);
     connect(kind_, &QComboBox::activated, this, &WarehouseMovementsScreen::reload);
     row->addWidget(ui::labeled(i18n::tr("wh.movementType"), kind_, nullptr, ui::Density::compact), 1);
     from_ = new DayButton("movementFrom", i18n::tr("wh.dateFrom"));
