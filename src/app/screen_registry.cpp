@@ -17,6 +17,7 @@
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
+#include "screens/warehouses/warehouse_screens.h"
 
 namespace app {
 
@@ -39,6 +40,7 @@ void registerScreens()
     registerMarketingScreens();
     registerAgentScreens();
     registerAutomationScreens();
+    registerWarehouseScreens();
 }
 
 } // namespace app

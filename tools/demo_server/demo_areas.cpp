@@ -23,6 +23,7 @@ void registerSocialAccountsRoutes(DemoServer &server);
 void registerAiChatRoutes(DemoServer &server);
 void registerAgentsRoutes(DemoServer &server);
 void registerAutomationsRoutes(DemoServer &server);
+void registerWarehouseRoutes(DemoServer &server);
 
 namespace {
 
@@ -41,6 +42,8 @@ const AreaRoutes kAreas[] = {
     registerAiChatRoutes,
     registerAgentsRoutes,
     registerAutomationsRoutes,
+    // After the catalogue, whose products it stocks.
+    registerWarehouseRoutes,
 };
 
 } // namespace

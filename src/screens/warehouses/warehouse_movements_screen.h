@@ -1,0 +1,74 @@
+#pragma once
+// The read-only journal of stock movements across the warehouses, narrowed by
+// warehouse, kind and a range of days.
+
+#include "utils/json.h"
+#include "api/api_client.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class EntityListView;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class WarehouseFilter;
+
+namespace warehouse_movements {
+
+// How a movement's signed quantity shows: its text, colour and row icon.
+struct Sign {
+    QString text;
+    QColor color;
+    QString icon;
+};
+Sign signOf(qint64 delta);
+
+} // namespace warehouse_movements
+
+// A day filter: the caption while no day is set, else the day as
+// "yyyy-MM-dd", with a button that clears it.
+class DayButton final : public QWidget
+{
+    Q_OBJECT
+public:
+    DayButton(const char *name, QString caption, QWidget *parent = nullptr);
+
+    std::optional<QDate> day() const { return day_; }
+    void setDay(std::optional<QDate> day);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> pick();
+
+    QString caption_;
+    std::optional<QDate> day_;
+    QPushButton *button_;
+    QToolButton *clear_;
+};
+
+class WarehouseMovementsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WarehouseMovementsScreen(QWidget *parent = nullptr);
+
+    EntityListView *list() const { return list_; }
+
+private:
+    QWidget *buildFilters();
+    Query extraQuery() const;
+    void reload();
+
+    EntityListView *list_ = nullptr;
+    WarehouseFilter *warehouse_ = nullptr;
+    QComboBox *kind_ = nullptr;
+    DayButton *from_ = nullptr;
+    DayButton *to_ = nullptr;
+};

@@ -1,0 +1,256 @@
+#include "screens/warehouses/warehouse_screens.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "nav/app_nav.h"
+#include "screens/warehouses/locations_screen.h"
+#include "screens/warehouses/warehouse_items_screen.h"
+#include "screens/warehouses/warehouse_movements_screen.h"
+#include "screens/warehouses/warehouse_transfers_screen.h"
+#include "screens/warehouses/warehouses_screen.h"
+#include "theme.h"
+#include "ui/busy_button.h"
+#include "ui/elided_label.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace models;
+
+namespace warehouse_screens {
+
+QCoro::Task<QList<Json>> loadList(QString path, Query query)
+{
+    QList<Json> rows;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path, query);
+        const Json &data = member(reply, "data");
+        if (!data.is_null() && !data.is_array())
+            co_return rows;
+        for (const Json &row : data) {
+            if (row.is_object())
+                rows.append(row);
+        }
+    } catch (...) {
+        // A pick list that cannot be loaded is an empty one.
+        rows.clear();
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<Json>> loadProducts()
+{
+    const Query query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("200")}};
+    co_return co_await loadList(QStringLiteral("/products"), query);
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString fieldText(const Json &value) { return value.is_null() ? QString() : asString(value); }
+
+QComboBox *idChoice(const char *name, const QString &caption, const QList<Json> &rows,
+                    const std::function<QString(const Json &)> &label,
+                    const std::optional<QString> &noneLabel, std::optional<qint64> current)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(caption);
+    if (noneLabel)
+        box->addItem(*noneLabel);
+    for (const Json &row : rows)
+        box->addItem(label(row), QVariant::fromValue(asInt(member(row, "id"))));
+    const int index = current ? box->findData(QVariant::fromValue(*current)) : -1;
+    box->setCurrentIndex(index >= 0 ? index : 0);
+    return box;
+}
+
+std::optional<qint64> chosenId(const QComboBox *box)
+{
+    const QVariant value = box->currentData();
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+QComboBox *codeChoice(const char *name, const QString &caption, const QStringList &codes, const QString &current)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(caption);
+    for (const QString &code : codes)
+        box->addItem(code, code);
+    if (!codes.contains(current) && !current.isEmpty())
+        box->addItem(current, current);
+    box->setCurrentIndex(box->findData(current));
+    return box;
+}
+
+QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
+                 QWidget *trailing)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("rowCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(icon, iconColor, 22));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    texts->addWidget(titleLabel);
+    auto *subtitleLabel = new ElidedLabel(subtitle);
+    subtitleLabel->setObjectName(QStringLiteral("rowSubtitle"));
+    QPalette muted = subtitleLabel->palette();
+    muted.setColor(subtitleLabel->foregroundRole(), T::muted);
+    subtitleLabel->setPalette(muted);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    return card;
+}
+
+QString productText(const Json &row)
+{
+    const QString variant = textAt(row, "variant_name");
+    return asString(member(row, "product_name"), entity_list::kDash)
+           + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
+}
+
+QString joinParts(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            kept.append(part);
+    }
+    return kept.join(QStringLiteral(" · "));
+}
+
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(cancel, &QPushButton::clicked, owner, [owner] { responsive::maybePop(owner); });
+    row->addWidget(cancel);
+    row->addWidget(primary);
+    setRoutePrimary(primary);
+    return row;
+}
+
+QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
+    const QString name = i18n::tr("common.actions");
+    button->setAccessibleName(name);
+    button->setToolTip(ui::plainToolTip(name));
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, [button, menu] {
+        QMenu *shown = menu();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        // popup(), not exec(): no nested event loop.
+        shown->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    return button;
+}
+
+} // namespace warehouse_screens
+
+WarehouseForm::WarehouseForm(const char *objectName, FormSave::Target target, QWidget *parent)
+    : FormFrame(objectName, std::move(target), parent, HeaderSave::none)
+{
+}
+
+void WarehouseForm::setForm(const QString &title, QWidget *fields, QWidget *first)
+{
+    auto *footer = new QWidget;
+    auto *save = new BusyButton(QStringLiteral("formSave"), 16);
+    save->setLabel(i18n::tr("common.save"));
+    connect(save, &QPushButton::clicked, this, &WarehouseForm::submit);
+    QHBoxLayout *row = dialogButtons(this, "formCancel", save);
+    row->setContentsMargins(16, 10, 16, 12);
+    footer->setLayout(row);
+    lockWhileBusy(save);
+    lockWhileBusy(footer->findChild<QPushButton *>(QStringLiteral("formCancel")));
+    setFrame(title, fields, first, footer);
+}
+
+WarehouseFilter::WarehouseFilter(const char *name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(name) + QStringLiteral("Filter"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    box_ = idChoice(name, i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"), std::nullopt);
+    connect(box_, &QComboBox::activated, this, &WarehouseFilter::changed);
+    column->addWidget(ui::labeled(i18n::tr("wh.warehouse"), box_, nullptr, ui::Density::compact));
+    utils::detached(load(), "warehouse options");
+}
+
+std::optional<qint64> WarehouseFilter::chosen() const { return chosenId(box_); }
+
+QCoro::Task<> WarehouseFilter::load()
+{
+    QPointer self(this);
+    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
+    if (!self)
+        co_return;
+    warehouses_ = rows;
+    for (const Json &w : rows)
+        box_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
+}
+
+void registerWarehouseScreens()
+{
+    const auto page = [](const char *id, auto make) {
+        app_nav::registerPage(QString::fromLatin1(id),
+                              [make](const std::optional<QString> &, QWidget *parent) -> QWidget * { return make(parent); });
+    };
+    page("warehouse-list", [](QWidget *parent) -> QWidget * { return new WarehousesScreen(parent); });
+    page("warehouse-items", [](QWidget *parent) -> QWidget * { return new WarehouseItemsScreen(parent); });
+    page("warehouse-movements", [](QWidget *parent) -> QWidget * { return new WarehouseMovementsScreen(parent); });
+    page("warehouse-transfers", [](QWidget *parent) -> QWidget * { return new WarehouseTransfersScreen(parent); });
+    page("locations", [](QWidget *parent) -> QWidget * { return new LocationsScreen(parent); });
+}

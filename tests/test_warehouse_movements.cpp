@@ -1,0 +1,156 @@
+// The movements journal against the fake server: the query of its filters,
+// the day buttons with their picker, and how a movement shows.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/warehouses/warehouse_movements_screen.h"
+#include "theme.h"
+#include "widgets/entity_list_view.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kMovements = u"/api/v1/warehouse/movements"_s;
+const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
+
+Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+
+} // namespace
+
+class TestWarehouseMovements : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    QPointer<WarehouseMovementsScreen> screen;
+    int warehousesStatus = 200;
+
+    void scriptServer()
+    {
+        server->respond(GET, kMovements, [](const test::RecordedRequest &r) {
+            return test::ScriptedReply::json(test::pageOf(
+                {quoted("{'product_name': 'Chair', 'variant_name': 'Oak', 'movement_type': 'issue',"
+                        " 'warehouse_name': 'Main', 'quantity_delta': -3, 'quantity_before': 10, 'quantity_after': 7}"),
+                 quoted("{'product_name': 'Chair', 'variant_name': '', 'movement_type': 'transfer_in'}")},
+                r));
+        });
+        server->respond(GET, kWarehouses, [this](const test::RecordedRequest &) {
+            return warehousesStatus == 200
+                       ? test::ScriptedReply::json(test::envelope(quoted("[{'id': 7, 'warehouse_name': 'Main'}]")))
+                       : test::ScriptedReply::json(test::failure("down"), warehousesStatus);
+        });
+    }
+
+    void openScreen()
+    {
+        screen = place(new WarehouseMovementsScreen(window.get()));
+        QTRY_VERIFY(!requests(GET, kMovements).isEmpty() && !screen->list()->isLoading());
+        QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
+    }
+
+    QStringList lastQuery() const { return test::queryItemsOf(*lastRequest(GET, kMovements)); }
+
+    void choose(const char *name, int index)
+    {
+        auto *box = shown<QComboBox>(QLatin1String(name));
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    void pickDay(const char *button, QDate day)
+    {
+        QTest::mouseClick(shown<QWidget>(QLatin1String(button))->findChild<QPushButton *>(u"dayButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(inRoute<QCalendarWidget>(u"datePickerCalendar"_s));
+        inRoute<QCalendarWidget>(u"datePickerCalendar"_s)->setSelectedDate(day);
+        QTest::mouseClick(inRoute<QPushButton>(u"pickerOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!route());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
+
+    void init()
+    {
+        startClient();
+        warehousesStatus = 200;
+        scriptServer();
+        QVERIFY(signIn(u"author"_s));
+        QVERIFY(showWindow(QSize(1300, 900)));
+    }
+
+    void cleanup() { endClient(); }
+
+    void filtersShapeTheQuery()
+    {
+        openScreen();
+        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QTRY_COMPARE(shown<QComboBox>(u"movementWarehouse"_s)->count(), 2);
+        choose("movementWarehouse", 1);
+        QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"page=1"_s, u"limit=25"_s}));
+        choose("movementKind", 5);
+        QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"type=transfer_out"_s, u"page=1"_s, u"limit=25"_s}));
+        pickDay("movementFrom", QDate(2024, 3, 5));
+        pickDay("movementTo", QDate(2024, 3, 1));   // a range the wrong way round goes as it is
+        QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"type=transfer_out"_s, u"from=2024-03-05"_s,
+                                               u"to=2024-03-01"_s, u"page=1"_s, u"limit=25"_s}));
+        auto *from = shown<QWidget>(u"movementFrom"_s);
+        QCOMPARE(from->findChild<QPushButton *>(u"dayButton"_s)->text(), u"2024-03-05"_s);
+        QTest::mouseClick(from->findChild<QToolButton *>(u"dayClear"_s), Qt::LeftButton);
+        choose("movementWarehouse", 0);
+        choose("movementKind", 0);
+        QTRY_COMPARE(lastQuery(), (QStringList{u"to=2024-03-01"_s, u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(from->findChild<QPushButton *>(u"dayButton"_s)->text(), i18n::tr("wh.dateFrom"));
+        QVERIFY(!from->findChild<QToolButton *>(u"dayClear"_s)->isVisible());
+    }
+
+    void signRule_data()
+    {
+        QTest::addColumn<qint64>("delta");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("out") << qint64(-3) << u"-3"_s << palette::red << u"arrow_upward"_s;
+        QTest::newRow("zero") << qint64(0) << u"+0"_s << palette::green << u"arrow_downward"_s;
+        QTest::newRow("in") << qint64(12) << u"+12"_s << palette::green << u"arrow_downward"_s;
+    }
+
+    void signRule()
+    {
+        QFETCH(qint64, delta);
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        QFETCH(QString, icon);
+        const warehouse_movements::Sign sign = warehouse_movements::signOf(delta);
+        QCOMPARE(sign.text, text);
+        QCOMPARE(sign.color, color);
+        QCOMPARE(sign.icon, icon);
+    }
+
+    void rowsShowMissingKeysAsDashes()
+    {
+        warehousesStatus = 500;   // the journal lists all the same
+        openScreen();
+        QCOMPARE(shown<QComboBox>(u"movementWarehouse"_s)->count(), 1);
+        const QAbstractItemModel *model = screen->list()->table()->middlePart()->model();
+        const QString dash = u"—"_s;
+        QCOMPARE(test::rowTexts(model, 0),
+                 (QStringList{u"Chair / Oak"_s, u"issue"_s, u"Main"_s, dash, dash, dash, u"-3"_s, u"10 → 7"_s}));
+        QCOMPARE(test::rowTexts(model, 1),
+                 (QStringList{u"Chair"_s, u"transfer in"_s, dash, dash, dash, dash, u"+0"_s, u"0 → 0"_s}));
+    }
+};
+
+KELO_TEST_MAIN(TestWarehouseMovements)
+#include "test_warehouse_movements.moc"
