@@ -1,7 +1,7 @@
 // The warehouse area: three warehouses holding stock of the catalogue's
-// products, the journal of stock movements, transfers in every status, the
-// company's locations with their phones. Posted
-// movements and shipped or received transfers change the stock.
+// products, the journal of stock movements, transfers in every status and the
+// company's locations with their phones. Posted movements and shipped or
+// received transfers change the stock.
 #include "demo_collection.h"
 #include "demo_seed.h"
 
