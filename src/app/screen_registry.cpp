@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/catalog_lists/catalog_lists.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
@@ -31,6 +32,7 @@ void registerScreens()
     registerReportsScreens();
     registerProductsScreens();
     registerEmailScreens();
+    registerCatalogListScreens();
 }
 
 } // namespace app
