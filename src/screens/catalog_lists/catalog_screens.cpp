@@ -166,7 +166,9 @@ QCoro::Task<bool> confirmAndDelete(QWidget *context, QString message, QString pa
 {
     const QPointer<QWidget> page(context);
     bool deleted = false;
-    co_await confirmDelete(context, message, [page, path, &deleted] { return deleteAt(page, path, &deleted); });
+    bool *flag = &deleted;
+    const std::function<QCoro::Task<>()> action = [page, path, flag] { return deleteAt(page, path, flag); };
+    co_await confirmDelete(context, message, action);
     co_return deleted && page;
 }
 

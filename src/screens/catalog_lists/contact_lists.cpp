@@ -292,7 +292,8 @@ QString ContactStatusesScreen::cardSubtitle(const Json &row)
 
 QCoro::Task<> ContactStatusesScreen::form(std::optional<Json> row)
 {
-    co_await catalog_lists::openForm(this, list_, [row](QWidget *parent) -> QWidget * { return new StatusForm(row, parent); });
+    const std::function<QWidget *(QWidget *)> build = [row](QWidget *parent) -> QWidget * { return new StatusForm(row, parent); };
+    co_await catalog_lists::openForm(this, list_, build);
 }
 
 QCoro::Task<> ContactStatusesScreen::remove(QWidget *context, Json row)
@@ -349,7 +350,8 @@ LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent)
 
 QCoro::Task<> LeadSourcesScreen::form(std::optional<Json> row)
 {
-    co_await catalog_lists::openForm(this, list_, [row](QWidget *parent) -> QWidget * { return new LeadSourceForm(row, parent); });
+    const std::function<QWidget *(QWidget *)> build = [row](QWidget *parent) -> QWidget * { return new LeadSourceForm(row, parent); };
+    co_await catalog_lists::openForm(this, list_, build);
 }
 
 QCoro::Task<> LeadSourcesScreen::remove(QWidget *context, Json row)

@@ -266,7 +266,8 @@ QCoro::Task<> ProductCategoriesScreen::form(std::optional<Json> row)
         if (!row || idOf(p) != idOf(*row))
             parents.append(p);
     }
-    co_await openForm(this, list_, [row, parents](QWidget *parent) -> QWidget * { return new CategoryForm(row, parents, parent); });
+    const std::function<QWidget *(QWidget *)> build = [row, parents](QWidget *parent) -> QWidget * { return new CategoryForm(row, parents, parent); };
+    co_await openForm(this, list_, build);
 }
 
 QCoro::Task<> ProductCategoriesScreen::remove(QWidget *context, Json row)
@@ -368,7 +369,8 @@ void ProductTagsScreen::showCards()
 
 QCoro::Task<> ProductTagsScreen::form(std::optional<Json> row)
 {
-    co_await openForm(this, list_, [row](QWidget *parent) -> QWidget * { return new TagForm(row, parent); });
+    const std::function<QWidget *(QWidget *)> build = [row](QWidget *parent) -> QWidget * { return new TagForm(row, parent); };
+    co_await openForm(this, list_, build);
 }
 
 QCoro::Task<> ProductTagsScreen::remove(QWidget *context, Json row)
