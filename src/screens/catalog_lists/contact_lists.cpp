@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace models;
-using catalog_lists::RowActions;
 
 namespace {
 
@@ -36,17 +35,6 @@ const QStringList kStatusPresets = {kDefaultColor,           QStringLiteral("#3B
                                     QStringLiteral("#EC4899"), QStringLiteral("#06B6D4")};
 
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
-
-RowActions actionsOf(std::function<void(QWidget *, Json, bool)> run, const Json &row, const char *editRight,
-                     const char *deleteRight)
-{
-    RowActions a;
-    if (userCan(editRight))
-        a.edit = [run, row](QWidget *context) { run(context, row, false); };
-    if (userCan(deleteRight))
-        a.remove = [run, row](QWidget *context) { run(context, row, true); };
-    return a;
-}
 
 // The colour dialog of the status form: presets and the hexadecimal field;
 // it gives "#" and six upper-case digits, or nothing.
@@ -218,22 +206,11 @@ private:
 ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("contactStatusesScreen"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.contacts.statuses");
-    options.path = kStatuses + QStringLiteral("/all");
-    options.showSearch = false;
-    options.paginated = false;
-    if (userCan("contact_statuses.create"))
-        options.actions = {catalog_lists::addButton(this, [this] { utils::detached(form(std::nullopt), "status form"); })};
-    const auto run = [this](QWidget *context, Json row, bool remove) {
-        if (remove)
-            utils::detached(this->remove(context, row), "status delete");
-        else
-            utils::detached(form(row), "status form");
-    };
-    const auto rowActions = [this, run](const Json &row) {
-        return actionsOf(run, row, "contact_statuses.edit", "contact_statuses.delete");
-    };
+    catalog_lists::PageSetup setup{"nav.contacts.statuses", kStatuses + QStringLiteral("/all"), userCan("contact_statuses.create"),
+                                   userCan("contact_statuses.edit"), userCan("contact_statuses.delete"),
+                                   [this](std::optional<Json> row) { utils::detached(form(row), "status form"); },
+                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "status delete"); }};
+    EntityListOptions options = catalog_lists::listOptions(this, setup);
     options.columns = {
         catalog_lists::column("status.color", [](const Json &row) {
             TableCell cell;
@@ -259,18 +236,13 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent)
         catalog_lists::column("status.sortOrder", [](const Json &row) {
             return TableCell::of(QString::number(asInt(member(row, "sort_order"))));
         }, true),
-        catalog_lists::column("common.actions", [this, rowActions](const Json &row) {
-            return catalog_lists::actionsCell(this, rowActions(row));
-        }, false, 110),
+        catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [rowActions](const Json &row) {
+    options.rowBuilder = [setup](const Json &row) {
         return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_screens::hexColor(member(row, "color")), 22),
-                                   textAt(row, "status_name"), cardSubtitle(row), rowActions(row));
+                                   textAt(row, "status_name"), cardSubtitle(row), catalog_lists::rowActions(setup, row));
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    list_ = catalog_lists::placeList(this, std::move(options));
 }
 
 QString ContactStatusesScreen::typeLabel(const QString &type)
@@ -309,22 +281,11 @@ QCoro::Task<> ContactStatusesScreen::remove(QWidget *context, Json row)
 LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("leadSourcesScreen"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.contacts.lead_sources");
-    options.path = kSources + QStringLiteral("/all");
-    options.showSearch = false;
-    options.paginated = false;
-    if (userCan("lead_sources.create"))
-        options.actions = {catalog_lists::addButton(this, [this] { utils::detached(form(std::nullopt), "lead source form"); })};
-    const auto run = [this](QWidget *context, Json row, bool remove) {
-        if (remove)
-            utils::detached(this->remove(context, row), "lead source delete");
-        else
-            utils::detached(form(row), "lead source form");
-    };
-    const auto rowActions = [this, run](const Json &row) {
-        return actionsOf(run, row, "lead_sources.edit", "lead_sources.delete");
-    };
+    catalog_lists::PageSetup setup{"nav.contacts.lead_sources", kSources + QStringLiteral("/all"), userCan("lead_sources.create"),
+                                   userCan("lead_sources.edit"), userCan("lead_sources.delete"),
+                                   [this](std::optional<Json> row) { utils::detached(form(row), "lead source form"); },
+                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "lead source delete"); }};
+    EntityListOptions options = catalog_lists::listOptions(this, setup);
     options.columns = {
         catalog_lists::column("common.name", [](const Json &row) {
             TableCell cell = TableCell::of(textAt(row, "source_name"));
@@ -334,18 +295,13 @@ LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent)
             return cell;
         }),
         catalog_lists::column("common.description", [](const Json &row) { return catalog_lists::oneLine(textAt(row, "description")); }),
-        catalog_lists::column("common.actions", [this, rowActions](const Json &row) {
-            return catalog_lists::actionsCell(this, rowActions(row));
-        }, false, 110),
+        catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [rowActions](const Json &row) {
+    options.rowBuilder = [setup](const Json &row) {
         return catalog_lists::card(iconLabel(QStringLiteral("source"), T::muted, 22), textAt(row, "source_name"),
-                                   textAt(row, "description"), rowActions(row));
+                                   textAt(row, "description"), catalog_lists::rowActions(setup, row));
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    list_ = catalog_lists::placeList(this, std::move(options));
 }
 
 QCoro::Task<> LeadSourcesScreen::form(std::optional<Json> row)

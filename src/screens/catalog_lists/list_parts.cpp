@@ -8,7 +8,6 @@
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "widgets/action_icon_btn.h"
-#include "widgets/entity_list_view.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -42,6 +41,8 @@ TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const 
     return def;
 }
 
+namespace {
+
 TableCell actionsCell(QWidget *page, const RowActions &actions)
 {
     QList<CellAction> cells;
@@ -58,6 +59,50 @@ TableCell actionsCell(QWidget *page, const RowActions &actions)
                               remove(context);
                       }});
     return TableCell::ofActions(cells);
+}
+
+} // namespace
+
+EntityListOptions listOptions(QWidget *page, const PageSetup &setup)
+{
+    EntityListOptions options;
+    options.title = i18n::tr(setup.titleKey);
+    options.path = setup.path;
+    options.showSearch = false;
+    options.paginated = false;
+    if (setup.canAdd) {
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("common.add"));
+        add->setObjectName(QStringLiteral("refAdd"));
+        add->setAccessibleName(add->text());
+        QObject::connect(add, &QPushButton::clicked, page, [form = setup.form] { form(std::nullopt); });
+        options.actions = {add};
+    }
+    return options;
+}
+
+RowActions rowActions(const PageSetup &setup, const Json &row)
+{
+    RowActions a;
+    if (setup.canEdit)
+        a.edit = [form = setup.form, row](QWidget *) { form(row); };
+    if (setup.canDelete)
+        a.remove = [remove = setup.remove, row](QWidget *context) { remove(context, row); };
+    return a;
+}
+
+TableColumnDef<Json> actionsColumn(QWidget *page, const PageSetup &setup)
+{
+    return column("common.actions", [page, setup](const Json &row) { return actionsCell(page, rowActions(setup, row)); },
+                  false, 110);
+}
+
+EntityListView *placeList(QWidget *page, EntityListOptions options)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    auto *list = new EntityListView(std::move(options));
+    column->addWidget(list);
+    return list;
 }
 
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions)
@@ -95,15 +140,6 @@ QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, c
         line->addWidget(remove);
     }
     return tile;
-}
-
-QPushButton *addButton(QWidget *page, std::function<void()> onPressed)
-{
-    auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("common.add"));
-    add->setObjectName(QStringLiteral("refAdd"));
-    add->setAccessibleName(add->text());
-    QObject::connect(add, &QPushButton::clicked, page, std::move(onPressed));
-    return add;
 }
 
 TableCell oneLine(const QString &text)

@@ -5,6 +5,7 @@
 
 #include "utils/json.h"
 #include "widgets/form/form_frame.h"
+#include "widgets/entity_list_view.h"
 #include "widgets/responsive_table.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class EntityListView;
 class QCheckBox;
 class QVBoxLayout;
 class QLineEdit;
@@ -31,12 +31,28 @@ struct RowActions {
 
 TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const Json &)> cell,
                             bool numeric = false, std::optional<double> width = std::nullopt);
-// The edit and delete icon buttons of the table's actions column.
-TableCell actionsCell(QWidget *page, const RowActions &actions);
+// What a page offers, as its permissions allow, and what its actions do.
+struct PageSetup {
+    const char *titleKey = "";
+    QString path{};
+    bool canAdd = false;
+    bool canEdit = false;
+    bool canDelete = false;
+    std::function<void(std::optional<Json> row)> form{};
+    std::function<void(QWidget *context, Json row)> remove{};
+};
+
+// The options every reference list shares: its title and path, all rows in
+// one reply, no search, and the add button when permitted.
+EntityListOptions listOptions(QWidget *page, const PageSetup &setup);
+// The row's edit and delete, each when permitted.
+RowActions rowActions(const PageSetup &setup, const Json &row);
+// The table's actions column with the row's edit and delete.
+TableColumnDef<Json> actionsColumn(QWidget *page, const PageSetup &setup);
+// The list as the page's whole body.
+EntityListView *placeList(QWidget *page, EntityListOptions options);
 // The narrow layout's card: leading icon, title, one subtitle line, trailing buttons.
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions);
-// The title row's filled "common.add" button.
-QPushButton *addButton(QWidget *page, std::function<void()> onPressed);
 // A text cut with an ellipsis in one line of the table.
 TableCell oneLine(const QString &text);
 // "prod.active" or "products.inactive".

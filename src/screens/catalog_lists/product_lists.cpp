@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace models;
-using catalog_lists::RowActions;
 using catalog_lists::formColumn;
 using catalog_lists::idPath;
 using catalog_lists::openForm;
@@ -173,22 +172,11 @@ ProductCategoriesScreen::ProductCategoriesScreen(QWidget *parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("productCategoriesScreen"));
     const bool manage = AppState::userCan(QStringLiteral("products.categories.manage"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.products.categories");
-    options.path = kCategories;
-    options.showSearch = false;
-    options.paginated = false;
-    if (manage)
-        options.actions = {catalog_lists::addButton(this, [this] { utils::detached(form(std::nullopt), "category form"); })};
+    catalog_lists::PageSetup setup{"nav.products.categories", kCategories, manage, manage, manage,
+                                   [this](std::optional<Json> row) { utils::detached(form(row), "category form"); },
+                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "category delete"); }};
+    EntityListOptions options = catalog_lists::listOptions(this, setup);
     options.afterLoad = [this] { return loadParents(); };
-    const auto rowActions = [this, manage](const Json &row) {
-        RowActions a;
-        if (manage) {
-            a.edit = [this, row](QWidget *) { utils::detached(form(row), "category form"); };
-            a.remove = [this, row](QWidget *context) { utils::detached(remove(context, row), "category delete"); };
-        }
-        return a;
-    };
     options.columns = {
         catalog_lists::column("common.name", [](const Json &row) {
             TableCell cell = TableCell::of(textAt(row, "category_name"));
@@ -211,22 +199,18 @@ ProductCategoriesScreen::ProductCategoriesScreen(QWidget *parent) : QWidget(pare
         catalog_lists::column("common.status", [](const Json &row) {
             return TableCell::of(catalog_lists::activeText(asBool(member(row, "is_active"))));
         }),
-        catalog_lists::column("common.actions", [this, rowActions](const Json &row) {
-            return catalog_lists::actionsCell(this, rowActions(row));
-        }, false, 110),
+        catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [this, rowActions](const Json &row) {
+    options.rowBuilder = [this, setup](const Json &row) {
         QStringList parts{i18n::tr("cat.products") + QStringLiteral(": ") + QString::number(asInt(member(row, "products_count")))};
         if (!textAt(row, "description").isEmpty())
             parts.append(textAt(row, "description"));
         if (!asBool(member(row, "is_active")))
             parts.append(i18n::tr("products.inactive"));
-        return catalog_lists::card(cardOf(row), textAt(row, "category_name"), parts.join(QStringLiteral(" · ")), rowActions(row));
+        return catalog_lists::card(cardOf(row), textAt(row, "category_name"), parts.join(QStringLiteral(" · ")),
+                                   catalog_lists::rowActions(setup, row));
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    list_ = catalog_lists::placeList(this, std::move(options));
 }
 
 QString ProductCategoriesScreen::deleteMessage(const Json &row)
@@ -286,22 +270,13 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent)
     auto *header = new QWidget;
     cards_ = new QHBoxLayout(header);
     cards_->setContentsMargins(0, 0, 0, 0);
-    EntityListOptions options;
-    options.title = i18n::tr("nav.products.tags");
-    options.path = kTags;
-    options.paginated = false;
+    catalog_lists::PageSetup setup{"nav.products.tags", kTags, manage, manage, manage,
+                                   [this](std::optional<Json> row) { utils::detached(form(row), "tag form"); },
+                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "tag delete"); }};
+    EntityListOptions options = catalog_lists::listOptions(this, setup);
+    options.showSearch = true;
     options.header = header;
-    if (manage)
-        options.actions = {catalog_lists::addButton(this, [this] { utils::detached(form(std::nullopt), "tag form"); })};
     options.onLoaded = [this](const QList<Json> &rows, qint64 total) { loaded(rows, total); };
-    const auto rowActions = [this, manage](const Json &row) {
-        RowActions a;
-        if (manage) {
-            a.edit = [this, row](QWidget *) { utils::detached(form(row), "tag form"); };
-            a.remove = [this, row](QWidget *context) { utils::detached(remove(context, row), "tag delete"); };
-        }
-        return a;
-    };
     options.columns = {
         catalog_lists::column("common.name", [](const Json &row) {
             TableCell cell = TableCell::of(textAt(row, "tag_name"));
@@ -321,11 +296,9 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent)
         catalog_lists::column("common.status", [](const Json &row) {
             return TableCell::of(catalog_lists::activeText(asBool(member(row, "is_active"))));
         }),
-        catalog_lists::column("common.actions", [this, rowActions](const Json &row) {
-            return catalog_lists::actionsCell(this, rowActions(row));
-        }, false, 110),
+        catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [rowActions](const Json &row) {
+    options.rowBuilder = [setup](const Json &row) {
         QStringList parts;
         if (!textAt(row, "tag_slug").isEmpty())
             parts.append(textAt(row, "tag_slug"));
@@ -334,12 +307,10 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent)
             parts.append(textAt(row, "description"));
         if (!asBool(member(row, "is_active")))
             parts.append(i18n::tr("products.inactive"));
-        return catalog_lists::card(tagIcon(row), textAt(row, "tag_name"), parts.join(QStringLiteral(" · ")), rowActions(row));
+        return catalog_lists::card(tagIcon(row), textAt(row, "tag_name"), parts.join(QStringLiteral(" · ")),
+                                   catalog_lists::rowActions(setup, row));
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    list_ = catalog_lists::placeList(this, std::move(options));
     showCards();
 }
 
