@@ -168,7 +168,10 @@ QVBoxLayout *formColumn(QWidget *content)
 QCoro::Task<> openForm(QWidget *page, EntityListView *list, std::function<QWidget *(QWidget *parent)> build)
 {
     const QPointer<EntityListView> view(list);
-    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(page, std::move(build));
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    options.maxWidth = 560;
+    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(page, std::move(build), options);
     if (saved.value_or(false) && view)
         co_await view->refresh();
 }
