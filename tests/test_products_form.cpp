@@ -12,8 +12,9 @@
 
 #include "custom_fields/cache.h"
 #include "custom_fields/controller.h"
-#include "models/readers.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/products/image_edit_dialog.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_gallery.h"
 #include "services/product_field_visibility.h"
@@ -21,9 +22,11 @@
 #include "ui/responsive.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -266,6 +269,46 @@ private Q_SLOTS:
         QCOMPARE(gallery->selection().size(), 3);
         gallery->toggleSelectMode();
         QVERIFY(gallery->selection().isEmpty());
+    }
+
+    void galleryShowsTheAiControls()
+    {
+        server->respond(POST, u"/api/v1/products/image-edit"_s, [](const test::RecordedRequest &r) {
+            Json data = Json::object();
+            data["url"] = QString(models::textAt(r.json.value_or(Json::object()), "image_url") + u".edited"_s);
+            data["credits"] = 0.25;
+            return test::ScriptedReply::json(test::envelope(data));
+        });
+        server->onJson(POST, kProducts, test::envelope(test::j(R"({"id": 5})")));
+        QVERIFY(openForm());
+        ProductGallery *gallery = form->gallery();
+        gallery->append(u"/u/1.png"_s);
+        auto *selectMode = field<QPushButton>("gallerySelectMode");
+        QVERIFY(!selectMode->isVisibleTo(form));   // one picture: no select mode
+        gallery->append(u"/u/2.png"_s);
+        QVERIFY(selectMode->isVisibleTo(form));
+        QTRY_COMPARE(form->findChildren<QToolButton *>(u"galleryAiEdit"_s).size(), 2);
+        selectMode->click();
+        auto *batch = field<QPushButton>("galleryBatchEdit");
+        QVERIFY(batch->isVisibleTo(form));
+        QVERIFY(!batch->isEnabled());
+        field<QPushButton>("gallerySelAll")->click();
+        QCOMPARE(batch->text(), i18n::tr("pai.batchBtn").replace(u"{n}"_s, u"2"_s));
+        QCOMPARE(field<QLabel>("gallerySelCount")->text(), i18n::tr("pai.selCount").replace(u"{n}"_s, u"2"_s));
+        batch->click();
+        ImageEditDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<ImageEditDialog *>()) != nullptr);
+        dialog->findChild<QPlainTextEdit *>(u"iePrompt"_s)->setPlainText(u"brighter"_s);
+        dialog->findChild<QPushButton *>(u"ieRun"_s)->click();
+        QTRY_VERIFY(!dialog->isRunning() && !dialog->statusText().isEmpty());
+        dialog->findChild<QPushButton *>(u"ieClose"_s)->click();
+        QTRY_VERIFY(!gallery->selectMode());   // a batch ends select mode
+        field<QLineEdit>("productName")->setText(u"Jam"_s);
+        save();
+        QTRY_VERIFY(closed);
+        const Json media = lastBody(POST, kProducts)["media"];
+        QCOMPARE(models::textAt(media.at(0), "media_url"), u"/u/1.png.edited"_s);
+        QCOMPARE(models::textAt(media.at(1), "media_url"), u"/u/2.png.edited"_s);
     }
 
     void autonumberFillsTheName()

@@ -3,6 +3,7 @@
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agents_screen.h"
 #include "screens/automation_screens/automations_screen.h"
+#include "screens/catalog_lists/catalog_lists.h"
 #include "screens/comms/team_chat_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
@@ -41,6 +42,7 @@ void registerScreens()
     registerAgentScreens();
     registerAutomationScreens();
     registerWarehouseScreens();
+    registerCatalogListScreens();
 }
 
 } // namespace app

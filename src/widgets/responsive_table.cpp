@@ -396,7 +396,7 @@ private:
             p.drawImage(QRectF(at, shown), filled);
         } else {
             p.fillRect(rect, T::field);
-            icons::paint(p, QRectF(rect).adjusted(8, 8, -8, -8), picture.fallbackIcon, T::muted);
+            icons::paint(p, QRectF(rect).adjusted(8, 8, -8, -8), picture.fallbackIcon, picture.fallbackColor.value_or(T::muted));
         }
         p.restore();
         if (!picture.badgeIcon)

@@ -43,6 +43,7 @@ struct CellPicture {
     QUrl url{};                                    // empty: the fallback icon
     bool circle = true;                            // else rounded corners
     QString fallbackIcon = QStringLiteral("image");
+    std::optional<QColor> fallbackColor{};         // the fallback icon's colour; `T::muted` when none
     std::optional<QString> badgeIcon{};            // a small badge on the top-left corner
     QColor badgeColor{};
     QString badgeTip{};                            // the badge's tooltip

@@ -10,6 +10,7 @@ void registerCustomFieldsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
+void registerProductListsRoutes(DemoServer &server);
 void registerCatalogRoutes(DemoServer &server);
 void registerNotificationsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
@@ -31,7 +32,9 @@ using AreaRoutes = void (*)(DemoServer &);
 
 const AreaRoutes kAreas[] = {
     registerSessionRoutes,       registerSettingsRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
-    registerCommunicationsRoutes, registerContactsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
+    registerCommunicationsRoutes, registerContactsRoutes,
+    // Before the catalogue, whose products name their category from it.
+    registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,

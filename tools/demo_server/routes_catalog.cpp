@@ -1,8 +1,7 @@
 // The company's catalogue: products as a paged list with search and filters
 // (what the product picker of order and request lines searches too), one
 // product with its pictures and custom field values, create, edit, delete one
-// or many, a CSV export, picture uploads kept in memory and served back, and
-// the categories with their product counts.
+// or many, a CSV export, and picture uploads kept in memory and served back.
 #include "demo_collection.h"
 #include "demo_seed.h"
 
@@ -32,7 +31,7 @@ struct ProductSeed {
 };
 
 struct CatalogState {
-    QList<std::pair<qint64, QString>> categories;
+    DemoCollection *categories = nullptr;   // the reference list's, served by its own routes
     QHash<QString, std::pair<QByteArray, QByteArray>> files;   // by path: bytes and content type
     int nextUpload = 1;
 };
@@ -62,11 +61,8 @@ QByteArray productPicture(qint64 id, int n)
 
 QString categoryName(const CatalogState &state, qint64 id)
 {
-    for (const auto &[categoryId, name] : state.categories) {
-        if (categoryId == id)
-            return name;
-    }
-    return QString();
+    const Json *category = state.categories ? state.categories->find(id) : nullptr;
+    return category ? textOf(*category, "category_name") : QString();
 }
 
 // The members a product row derives from others: names, the primary picture, the stock status.
@@ -88,9 +84,6 @@ void derive(Json &p, const CatalogState &state, const DemoData &data)
 
 void seedProducts(DemoCollection &products, CatalogState &state, const DemoData &data)
 {
-    state.categories = {{1, QStringLiteral("Beverages")}, {2, QStringLiteral("Bakery")},
-                        {3, QStringLiteral("Dried fruit and sweets")}, {4, QStringLiteral("Deli")},
-                        {5, QStringLiteral("Kitchenware and souvenirs")}};
     const ProductSeed seeds[] = {
         {"Ararat 10 years cognac, 0.5 l", "ARA-10-050", 1, 18000, 16500, 24, true, 3, "Armenia", 1.2},
         {"Jermuk mineral water, 0.5 l", "JRM-050", 1, 300, std::nullopt, 310, false, 1, "Armenia", 0.55},
@@ -204,6 +197,7 @@ DemoReply exportCsv(const QList<Json> &rows)
 void registerCatalogRoutes(DemoServer &server)
 {
     auto state = std::make_shared<CatalogState>();
+    state->categories = server.findCollection(QStringLiteral("/products/categories"));
     DemoData &data = server.data();
     DemoCollection &products = server.collection(QStringLiteral("/products"), QString(), QStringLiteral("Product"));
     products.label = QStringLiteral("products");
@@ -234,18 +228,6 @@ void registerCatalogRoutes(DemoServer &server)
         derive(row, *state, data);
     };
     seedProducts(products, *state, data);
-
-    server.route(QStringLiteral("GET"), QStringLiteral("/products/categories"), [state, &products](const DemoRequest &) {
-        Json list = Json::array();
-        for (const auto &[id, name] : state->categories) {
-            Json c = Json::object();
-            c["id"] = id;
-            c["category_name"] = name;
-            c["products_count"] = products.where([id = id](const Json &p) { return models::asInt(models::member(p, "category_id")) == id; }).size();
-            list.push_back(c);
-        }
-        return DemoReply::ok(list);
-    });
 
     server.route(QStringLiteral("POST"), QStringLiteral("/products/bulk-delete"), [&products](const DemoRequest &r) {
         if (!r.allows(QStringLiteral("products.delete")))

@@ -5,6 +5,7 @@
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/products/image_edit_dialog.h"
 #include "screens/products/product_api.h"
 #include "screens/products/product_gallery.h"
 #include "services/product_field_visibility.h"
@@ -155,6 +156,14 @@ QWidget *ProductFormScreen::buildBody()
     gallery_ = new ProductGallery;
     hideable_.append({"images", gallery_});
     connect(gallery_, &ProductGallery::addRequested, this, [this] { utils::detached(addImages(), "product images"); });
+    connect(gallery_, &ProductGallery::editRequested, this, [this](int index) {
+        if (index >= 0 && index < gallery_->entries().size())
+            utils::detached(openBatchEdit({gallery_->entries().at(index)}), "AI image edit");
+    });
+    connect(gallery_, &ProductGallery::batchEditRequested, this, [this] {
+        if (!gallery_->selection().isEmpty())
+            utils::detached(openBatchEdit(gallery_->selection()), "AI image edit");
+    });
 
     shortDesc_ = textArea("productShortDesc",
                           p ? p->shortDescription.value_or(QString()) : pre ? pre->location : QString(), 2);
@@ -410,4 +419,24 @@ Json ProductFormScreen::body() const
     b["assigned_to"] = models::orNull(assignedTo_);
     b["media"] = product_gallery::toMedia(gallery_->entries());
     return b;
+}
+
+QCoro::Task<> ProductFormScreen::openBatchEdit(QList<GalleryEntry> entries)
+{
+    QPointer self(this);
+    const QPointer<ProductGallery> gallery(gallery_);
+    // The dialog may report edits after this form has gone.
+    const std::function<void()> changed = [gallery] {
+        if (gallery)
+            gallery->refresh();
+    };
+    const responsive::ContentBuilder build = [entries, changed](QWidget *parent) -> QWidget * {
+        return new ImageEditDialog(entries, changed, parent);
+    };
+    responsive::AppModalOptions options;
+    options.dismissible = false;
+    options.maxWidth = 660;
+    co_await responsive::showAppModal<bool>(this, build, options);
+    if (self && entries.size() > 1 && gallery_->selectMode())
+        gallery_->toggleSelectMode();
 }

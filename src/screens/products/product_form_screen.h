@@ -58,6 +58,8 @@ private:
     QCoro::Task<> loadDetail();
     QCoro::Task<> ensureVisibility();
     QCoro::Task<> addImages();
+    // The AI edit of these entries themselves; a batch ends select mode.
+    QCoro::Task<> openBatchEdit(QList<GalleryEntry> entries);
     void detailTaken(const Json &detail, QList<CustomFieldDef> defs);
 
     std::optional<Product> product_;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +88,10 @@ ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
 
     auto *header = new QHBoxLayout;
     header->addWidget(mutedLabel(i18n::tr("prod.images"), 12, QFont::Bold), 1);
+    selectButton_ = new QPushButton;
+    selectButton_->setObjectName(QStringLiteral("gallerySelectMode"));
+    connect(selectButton_, &QPushButton::clicked, this, &ProductGallery::toggleSelectMode);
+    header->addWidget(selectButton_);
     spinner_ = new ProgressSpinner(18);
     spinner_->setObjectName(QStringLiteral("galleryUploading"));
     spinner_->hide();
@@ -99,6 +104,30 @@ ProductGallery::ProductGallery(QWidget *parent) : QWidget(parent)
     connect(add_, &QPushButton::clicked, this, &ProductGallery::addRequested);
     header->addWidget(add_);
     column->addLayout(header);
+
+    selectionBar_ = new QWidget;
+    selectionBar_->setObjectName(QStringLiteral("gallerySelectionBar"));
+    auto *bar = new QHBoxLayout(selectionBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    selectionCount_ = namedLabel(QStringLiteral("gallerySelCount"), 12.5, QFont::Normal, selectionBar_);
+    bar->addWidget(selectionCount_);
+    const auto textButton = [this, bar](const char *name, const QString &text, bool all) {
+        auto *button = new QPushButton(text);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(text);
+        button->setProperty("variant", QStringLiteral("text"));
+        connect(button, &QPushButton::clicked, this, [this, all] { selectAll(all); });
+        bar->addWidget(button);
+    };
+    textButton("gallerySelAll", i18n::tr("pai.selAll"), true);
+    bar->addWidget(plainLabel(QStringLiteral("·"), 12.5));
+    textButton("gallerySelNone", i18n::tr("pai.selNone"), false);
+    bar->addStretch(1);
+    batchButton_ = new QPushButton(icons::icon(QStringLiteral("auto_fix_high"), QColor(Qt::white)), QString());
+    batchButton_->setObjectName(QStringLiteral("galleryBatchEdit"));
+    connect(batchButton_, &QPushButton::clicked, this, &ProductGallery::batchEditRequested);
+    bar->addWidget(batchButton_);
+    column->addWidget(selectionBar_);
 
     emptyBox_ = new QPushButton;
     emptyBox_->setObjectName(QStringLiteral("galleryEmpty"));
@@ -217,6 +246,25 @@ void ProductGallery::refresh()
     emptyBox_->setVisible(entries_.isEmpty());
     strip_->setVisible(!entries_.isEmpty());
     add_->setVisible(!spinner_->isVisibleTo(this) && !selectMode_);
+    showSelection();
+}
+
+void ProductGallery::showSelection()
+{
+    selectButton_->setVisible(entries_.size() >= 2);
+    selectButton_->setText(i18n::tr(selectMode_ ? "pai.selDone" : "pai.selMode"));
+    selectButton_->setAccessibleName(selectButton_->text());
+    selectButton_->setIcon(icons::icon(selectMode_ ? QStringLiteral("close") : QStringLiteral("check_box"),
+                                       selectMode_ ? QColor(Qt::white) : T::accent));
+    selectButton_->setProperty("variant", selectMode_ ? QString() : QStringLiteral("text"));
+    selectButton_->style()->unpolish(selectButton_);
+    selectButton_->style()->polish(selectButton_);
+    selectionBar_->setVisible(selectMode_);
+    const QString count = QString::number(selected_.size());
+    selectionCount_->setText(i18n::tr("pai.selCount").replace(QStringLiteral("{n}"), count));
+    batchButton_->setText(i18n::tr("pai.batchBtn").replace(QStringLiteral("{n}"), count));
+    batchButton_->setAccessibleName(batchButton_->text());
+    batchButton_->setEnabled(!selected_.isEmpty());
 }
 
 QWidget *ProductGallery::tile(int index)
@@ -263,6 +311,10 @@ QWidget *ProductGallery::tile(int index)
                                                                                      : QStringLiteral("star_border"),
                                      primary ? T::accent : QColor(Qt::white), i18n::tr("locations.primary"));
     star->move(4, kTileSide - kCornerButton - 4);
+    QToolButton *wand = cornerButton(tile, QStringLiteral("galleryAiEdit"), QStringLiteral("auto_fix_high"), Qt::white,
+                                     i18n::tr("pai.btn"));
+    wand->move(4, 4);
+    connect(wand, &QToolButton::clicked, this, [this, index] { Q_EMIT editRequested(index); });
     connect(star, &QToolButton::clicked, this, [this, index] { setPrimary(index); });
     if (primary) {
         auto *badge = new QLabel(QStringLiteral("PRIMARY"), tile);

@@ -57,14 +57,22 @@ public:
 
 Q_SIGNALS:
     void addRequested();
+    // The AI edit of the picture at a position, or of the selection.
+    void editRequested(int index);
+    void batchEditRequested();
 
 private:
     QWidget *tile(int index);
+    void showSelection();
 
     QList<GalleryEntry> entries_;
     QList<GalleryEntry> selected_;   // in the order picked; identity counts
     bool selectMode_ = false;
     QPushButton *add_;
+    QPushButton *selectButton_;
+    QWidget *selectionBar_;
+    QLabel *selectionCount_;
+    QPushButton *batchButton_;
     ProgressSpinner *spinner_;
     QPushButton *emptyBox_;
     QScrollArea *strip_;

@@ -1,0 +1,4 @@
+#pragma once
+// The page ids of the four reference lists.
+
+void registerCatalogListScreens();
