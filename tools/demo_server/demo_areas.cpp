@@ -17,6 +17,7 @@ void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
 void registerReportsRoutes(DemoServer &server);
+void registerEmailAccountsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
 
 namespace {
@@ -30,6 +31,8 @@ const AreaRoutes kAreas[] = {
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
     registerReportsRoutes,
+    // Before the inbox, which reads its mailboxes.
+    registerEmailAccountsRoutes,
     registerEmailRoutes,
 };
 
