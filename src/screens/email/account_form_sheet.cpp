@@ -166,7 +166,7 @@ AccountFormSheet::AccountFormSheet(std::optional<Json> account, QWidget *parent)
     connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "e-mail account save"); });
     setRoutePrimary(save_);
     buttons->addWidget(save_);
-    layout()->addItem(buttons);
+    column->addLayout(buttons);
     updateWarning();
 }
 
