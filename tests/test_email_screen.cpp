@@ -317,6 +317,8 @@ private Q_SLOTS:
         QTRY_COMPARE(tiles().size(), 30);
         auto *list = shown<QScrollArea>(u"emailThreadList"_s);
         for (const int expected : {60, 70}) {
+            // The new tiles are laid out before the list is scrolled to its new end.
+            test::spin(50);
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             QTRY_COMPARE(tiles().size(), expected);
         }

@@ -403,7 +403,8 @@ QCoro::Task<> AccountFormSheet::save()
         co_return;
     QPointer self(this);
     if (label_->text().trimmed().isEmpty() || email_->text().trimmed().isEmpty()) {
-        co_await showError(i18n::tr("emailAcc.requiredNameEmail"));
+        const QString message = i18n::tr("emailAcc.requiredNameEmail");
+        co_await showError(message);
         co_return;
     }
     QStringList missing;
@@ -421,7 +422,8 @@ QCoro::Task<> AccountFormSheet::save()
                                 + i18n::tr("emailAcc.missingWarn");
         app_dialog::ConfirmOptions options{i18n::tr("emailAcc.missingTitle"), i18n::tr("common.cancel"),
                                            ConfirmType::warning};
-        const bool go = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.save"), options);
+        const QString confirmLabel = i18n::tr("common.save");
+        const bool go = co_await app_dialog::showAppConfirm(this, message, confirmLabel, options);
         if (!self || !go)
             co_return;
     }
@@ -429,8 +431,9 @@ QCoro::Task<> AccountFormSheet::save()
     setSaving(true, i18n::tr("emailAcc.saving"));
     qint64 id = 0;
     std::optional<QString> refusal;
+    Json payload = body();
     try {
-        id = co_await store(body());
+        id = co_await store(std::move(payload));
     } catch (const ApiException &e) {
         refusal = e.error;
     }
@@ -455,11 +458,12 @@ QCoro::Task<> AccountFormSheet::save()
 QCoro::Task<qint64> AccountFormSheet::store(Json body)
 {
     if (isEdit()) {
-        co_await ApiClient::instance().put(QStringLiteral("/email-accounts/") + QString::number(accountId()),
-                                           std::move(body));
+        const QString path = QStringLiteral("/email-accounts/") + QString::number(accountId());
+        co_await ApiClient::instance().put(path, std::move(body));
         co_return accountId();
     }
-    const Json reply = co_await ApiClient::instance().post(QStringLiteral("/email-accounts"), std::move(body));
+    const QString path = QStringLiteral("/email-accounts");
+    const Json reply = co_await ApiClient::instance().post(path, std::move(body));
     const Json &data = models::member(reply, "data");
     co_return data.is_object() ? models::asInt(models::member(data, "id")) : 0;
 }
@@ -467,8 +471,8 @@ QCoro::Task<qint64> AccountFormSheet::store(Json body)
 QCoro::Task<QString> AccountFormSheet::testAfterSave(qint64 id)
 {
     try {
-        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/email-accounts/")
-                                                               + QString::number(id) + QStringLiteral("/test"));
+        const QString path = QStringLiteral("/email-accounts/") + QString::number(id) + QStringLiteral("/test");
+        const Json reply = co_await ApiClient::instance().post(path);
         const Json &data = models::member(reply, "data");
         co_return email_accounts_screen::emailTestFailureText(data.is_object() ? data : Json::object())
             .value_or(QString());
@@ -488,8 +492,8 @@ QCoro::Task<> AccountFormSheet::testConnection()
     Json data;
     std::optional<QString> refusal;
     try {
-        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/email-accounts/")
-                                                               + QString::number(id) + QStringLiteral("/test"));
+        const QString path = QStringLiteral("/email-accounts/") + QString::number(id) + QStringLiteral("/test");
+        const Json reply = co_await ApiClient::instance().post(path);
         data = models::member(reply, "data");
     } catch (const ApiException &e) {
         refusal = e.error;

@@ -141,6 +141,24 @@ QCoro::Task<> showTestReport(QWidget *context, Json data)
     co_await app_dialog::showAppAlert(context, message, options);
 }
 
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path)
+{
+    QPointer guard(context);
+    app_dialog::ConfirmOptions options{i18n::tr("common.delete"), i18n::tr("common.cancel"), ConfirmType::danger};
+    const QString confirmLabel = i18n::tr("common.delete");
+    const bool confirmed = co_await app_dialog::showAppConfirm(context, message, confirmLabel, options);
+    if (!guard || !confirmed)
+        co_return false;
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        if (guard)
+            SnackBar::enqueue(guard, e.error);
+        co_return false;
+    }
+    co_return bool(guard);
+}
+
 QCoro::Task<> open(QWidget *context)
 {
     const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
@@ -380,7 +398,8 @@ QCoro::Task<> EmailAccountsScreen::openForm(std::optional<Json> row)
     std::optional<Json> record;
     if (row) {
         try {
-            const Json reply = co_await ApiClient::instance().get(accountPath(*row));
+            const QString path = accountPath(*row);
+            const Json reply = co_await ApiClient::instance().get(path);
             if (!self)
                 co_return;
             const Json &data = models::member(reply, "data");
@@ -408,7 +427,8 @@ QCoro::Task<> EmailAccountsScreen::test(Json row)
     SnackBar::enqueue(this, i18n::tr("emailAcc.testing"));
     Json data;
     try {
-        const Json reply = co_await ApiClient::instance().post(accountPath(row) + QStringLiteral("/test"));
+        const QString path = accountPath(row) + QStringLiteral("/test");
+        const Json reply = co_await ApiClient::instance().post(path);
         data = models::member(reply, "data");
     } catch (const ApiException &e) {
         if (self)
@@ -425,19 +445,10 @@ QCoro::Task<> EmailAccountsScreen::test(Json row)
 QCoro::Task<> EmailAccountsScreen::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options{i18n::tr("common.delete"), i18n::tr("common.cancel"), ConfirmType::danger};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("emailAcc.deleteConfirm"),
-                                                               i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(accountPath(row));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const QString message = i18n::tr("emailAcc.deleteConfirm");
+    const QString path = accountPath(row);
+    const bool deleted = co_await email_accounts_screen::confirmedDelete(this, message, path);
+    if (self && deleted)
         utils::detached(load(), "e-mail accounts");
 }
 

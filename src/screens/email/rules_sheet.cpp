@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/email/email_accounts_screen.h"
 #include "screens/email/email_ui.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -287,19 +288,10 @@ QCoro::Task<bool> RulesSheet::saveRule(std::optional<Json> rule, Json values)
 QCoro::Task<> RulesSheet::remove(Json rule)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options{i18n::tr("common.delete"), i18n::tr("common.cancel"), ConfirmType::danger};
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("emailAcc.deleteRuleConfirm"),
-                                                               i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(rulePath(rule));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const QString message = i18n::tr("emailAcc.deleteRuleConfirm");
+    const QString path = rulePath(rule);
+    const bool deleted = co_await email_accounts_screen::confirmedDelete(this, message, path);
+    if (self && deleted)
         utils::detached(load(), "e-mail rules");
 }
 
@@ -374,7 +366,8 @@ QCoro::Task<> RuleFormSheet::save()
     const QString instructions = instructions_->toPlainText().trimmed();
     if (name.isEmpty() || instructions.isEmpty()) {
         app_dialog::AlertOptions options{std::nullopt, i18n::tr("common.error"), ConfirmType::error};
-        co_await app_dialog::showAppAlert(this, i18n::tr("emailAcc.ruleRequired"), options);
+        const QString message = i18n::tr("emailAcc.ruleRequired");
+        co_await app_dialog::showAppAlert(this, message, options);
         co_return;
     }
     Json values = Json::object();
