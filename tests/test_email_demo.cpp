@@ -61,9 +61,10 @@ private Q_SLOTS:
     void seededInboxShowsEveryKind()
     {
         const QList<EmailAccount> accounts = parseObjects(dataOf(u"/email-accounts"_s), &EmailAccount::fromJson, NonObjects::Fail);
-        QCOMPARE(accounts.size(), 2);
+        QCOMPARE(accounts.size(), 4);
         QVERIFY(accounts.at(0).canSend());
         QVERIFY(!accounts.at(1).isActive);
+        QVERIFY(!accounts.at(1).canSend());
 
         const Json threads = dataOf(u"/email/threads"_s);
         QSet<qint64> unreadIn;

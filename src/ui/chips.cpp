@@ -15,6 +15,7 @@ constexpr int kHeight = 32;
 constexpr int kPadX = 12;
 constexpr int kCheck = 18;
 constexpr int kCheckGap = 6;
+constexpr int kIcon = 15;
 
 QFont labelFont() { return theme::font(12.5, QFont::Medium); }
 } // namespace
@@ -32,9 +33,19 @@ Chip::Chip(QString label, bool showCheckmark, QWidget *parent)
     connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
 
+void Chip::setLeadingIcon(const QString &icon, const QColor &color)
+{
+    icon_ = icon;
+    iconColor_ = color;
+    updateGeometry();
+    update();
+}
+
 QSize Chip::sizeHint() const
 {
-    const int check = checkmark_ && isChecked() ? kCheck + kCheckGap : 0;
+    int check = checkmark_ && isChecked() ? kCheck + kCheckGap : 0;
+    if (!icon_.isEmpty())
+        check += kIcon + kCheckGap;
     return {kPadX + check + QFontMetrics(labelFont()).horizontalAdvance(text()) + kPadX, kHeight};
 }
 
@@ -57,6 +68,11 @@ void Chip::paintEvent(QPaintEvent *)
     if (checkmark_ && isChecked()) {
         icons::paint(p, QRectF(x, (height() - kCheck) / 2.0, kCheck, kCheck), QStringLiteral("check"), ink);
         x += kCheck + kCheckGap;
+    }
+    if (!icon_.isEmpty()) {
+        icons::paint(p, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), icon_,
+                     isEnabled() ? iconColor_ : theme::withOpacity(iconColor_, 0.38));
+        x += kIcon + kCheckGap;
     }
     p.setPen(ink);
     p.setFont(labelFont());

@@ -4,6 +4,7 @@
 // any number (filter) or at most one (choice).
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ class Chip final : public QAbstractButton
 public:
     Chip(QString label, bool showCheckmark, QWidget *parent = nullptr);
 
+    // An icon before the label (an action chip's), in its own colour.
+    void setLeadingIcon(const QString &icon, const QColor &color);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -24,6 +28,8 @@ protected:
 
 private:
     bool checkmark_;
+    QString icon_;
+    QColor iconColor_;
 };
 
 struct ChipOption {

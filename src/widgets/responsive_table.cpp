@@ -349,6 +349,8 @@ public:
         }
         if (tip.isEmpty() && c.picture && c.picture->badgeIcon && badgeRect(g.picture).contains(event->pos()))
             tip = c.picture->badgeTip;
+        if (tip.isEmpty() && g.lead.contains(event->pos()))
+            tip = c.tooltip;
         // A cut text or pill shows in full.
         if (tip.isEmpty() && g.lead.contains(event->pos()) && d_.elided(c, g.room))
             tip = c.pill ? c.pill->label : c.text;

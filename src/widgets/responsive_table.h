@@ -60,6 +60,8 @@ struct TableCell {
     // A click on the text runs this instead of the row's tap (a cut text opens in full).
     std::function<void(QWidget *table)> onTextTap{};
     std::optional<CellPicture> picture{};
+    // Shown over the text or pill (a status's reason); plain text.
+    QString tooltip{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }

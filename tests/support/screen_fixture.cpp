@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <QLayout>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -137,6 +138,31 @@ QString ScreenFixture::faultShown(const QWidget *input)
     if (line->textFormat() != Qt::PlainText)
         return QStringLiteral("message not plain text");
     return line->text();
+}
+
+std::optional<ScreenFixture::DialogShown> ScreenFixture::dialog() const
+{
+    const QList<QWidget *> frames = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog"));
+    if (frames.isEmpty())
+        return std::nullopt;
+    const QWidget *frame = frames.last();
+    const auto textOf = [frame](const char *name) {
+        const auto *label = frame->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    };
+    const QWidget *badge = frame->findChild<QWidget *>(QStringLiteral("appDialogBadge"));
+    return DialogShown{textOf("appDialogTitle"), textOf("appDialogMessage"),
+                       badge ? badge->property("icon").toString() : QString()};
+}
+
+void ScreenFixture::answerDialog(bool confirm) const
+{
+    const QList<QWidget *> frames = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog"));
+    if (frames.isEmpty())
+        return;
+    const QString name = confirm ? QStringLiteral("appDialogConfirm") : QStringLiteral("appDialogCancel");
+    if (auto *button = frames.last()->findChild<QPushButton *>(name))
+        button->click();
 }
 
 QString ScreenFixture::snack() const

@@ -136,6 +136,16 @@ protected:
     }
     // The message of the snack bar over the window; empty when none is shown.
     QString snack() const;
+    // The newest confirm or alert dialog shown over the window: its title,
+    // message and badge icon (which tells its type); none when none is shown.
+    struct DialogShown {
+        QString title;
+        QString message;
+        QString icon;
+    };
+    std::optional<DialogShown> dialog() const;
+    // Presses that dialog's confirm (or OK) button, or its cancel button.
+    void answerDialog(bool confirm) const;
     // The fault a form shows at `input` the one way every form does: the
     // input outlined and focused, the message in a line just under it. Else
     // what is missing ("not focused", ...).

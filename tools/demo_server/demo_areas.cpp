@@ -18,6 +18,7 @@ void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
 void registerReportsRoutes(DemoServer &server);
+void registerEmailAccountsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
 void registerTeamChatRoutes(DemoServer &server);
 void registerSocialAccountsRoutes(DemoServer &server);
@@ -39,6 +40,8 @@ const AreaRoutes kAreas[] = {
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
     registerReportsRoutes,
+    // Before the inbox, which reads its mailboxes.
+    registerEmailAccountsRoutes,
     registerEmailRoutes,
     registerTeamChatRoutes,
     registerSocialAccountsRoutes,

@@ -1,8 +1,9 @@
-// The company's shared e-mail inbox: two mailboxes (one sends, one is
-// switched off), threads of inbound and outbound mail with AI summaries and
+// The company's shared e-mail inbox over the mailboxes of the e-mail
+// accounts area (the sales one sends, the old info one is switched off): threads of inbound and outbound mail with AI summaries and
 // attachments, counters, sending (the message joins its thread), AI
 // re-processing, linking a thread to a contact, and a live stream that
 // announces new mail now and then.
+#include "demo_collection.h"
 #include "demo_seed.h"
 #include "demo_server.h"
 
@@ -97,18 +98,6 @@ Json textArray(const QStringList &texts)
     return list;
 }
 
-Json accountRow(qint64 id, const char *label, const QString &email, const char *smtp, bool active)
-{
-    Json a = Json::object();
-    a["id"] = id;
-    a["account_label"] = label;
-    a["email_address"] = email;
-    a["smtp_host"] = textOrNull(smtp);
-    a["imap_host"] = QString(QStringLiteral("imap.") + kDomain);
-    a["is_active"] = active;
-    return a;
-}
-
 QByteArray attachmentBytes(const QString &name)
 {
     if (name.endsWith(u".csv"))
@@ -123,11 +112,8 @@ QByteArray attachmentBytes(const QString &name)
 class EmailStore
 {
 public:
-    explicit EmailStore(DemoServer &server) : server_(server)
+    EmailStore(DemoServer &server, DemoCollection &accounts) : server_(server), accounts_(accounts)
     {
-        accounts_.push_back(accountRow(1, "Sales", QStringLiteral("sales@") + kDomain,
-                                       "smtp.sevan-furniture.am", true));
-        accounts_.push_back(accountRow(2, "Info (old mailbox)", QStringLiteral("info@") + kDomain, "", false));
         for (const MessageSeed &seed : kMessages)
             add(seed, QDateTime::currentDateTimeUtc().addSecs(-3600 * qint64(seed.hoursAgo)));
         // New mail now and then while someone watches; AI reads it a little later.
@@ -136,8 +122,7 @@ public:
         arrivals_.start();
     }
 
-    const Json &accounts() const { return accounts_; }
-    const Json *account(qint64 id) const { return rowById(accounts_, id); }
+    const Json *account(qint64 id) const { return accounts_.find(id); }
 
     Json threads(const QString &search, const QString &accountId) const
     {
@@ -375,7 +360,7 @@ private:
     }
 
     DemoServer &server_;
-    Json accounts_ = Json::array();
+    DemoCollection &accounts_;
     Json messages_ = Json::array();
     qint64 nextId_ = 501;
     int arrived_ = 0;
@@ -393,10 +378,9 @@ void registerEmailRoutes(DemoServer &server)
 {
     using namespace email_demo;
     // Shared by the routes, so it lives as long as they do.
-    const auto store = std::make_shared<EmailStore>(server);
-
-    server.route(QStringLiteral("GET"), QStringLiteral("/email-accounts"),
-                 [store](const DemoRequest &) { return DemoReply::ok(store->accounts()); });
+    DemoCollection *accounts = server.findCollection(QStringLiteral("/email-accounts"));
+    Q_ASSERT(accounts);
+    const auto store = std::make_shared<EmailStore>(server, *accounts);
 
     server.route(QStringLiteral("GET"), QStringLiteral("/email/threads"), [store](const DemoRequest &r) {
         return DemoReply::ok(store->threads(r.queryText("search"), r.queryText("account_id")));

@@ -5,6 +5,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/email/compose_sheet.h"
+#include "screens/email/email_accounts_screen.h"
 #include "screens/email/email_ui.h"
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
@@ -274,6 +275,16 @@ QCoro::Task<> EmailScreen::compose()
         refreshAll();
 }
 
+QCoro::Task<> EmailScreen::manageAccounts()
+{
+    QPointer self(this);
+    co_await email_accounts_screen::open(this);
+    if (!self)
+        co_return;
+    loadAccounts();
+    loadThreads();
+}
+
 // ---- Building -------------------------------------------------------------------------------
 
 QWidget *EmailScreen::buildAppBar()
@@ -291,6 +302,10 @@ QWidget *EmailScreen::buildAppBar()
                                               i18n::tr("email.compose"));
     connect(write, &QToolButton::clicked, this, [this] { utils::detached(compose(), "e-mail compose"); });
     row->addWidget(write);
+    QToolButton *manage = email_ui::iconButton(QStringLiteral("emailManageAccounts"), QStringLiteral("manage_accounts"),
+                                               i18n::tr("emailAcc.manage"));
+    connect(manage, &QToolButton::clicked, this, [this] { utils::detached(manageAccounts(), "e-mail accounts page"); });
+    row->addWidget(manage);
     QToolButton *refresh = email_ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
                                                 i18n::tr("common.refresh"));
     refresh->setToolTip(QString());

@@ -78,6 +78,8 @@ private:
     QCoro::Task<> fetchAccounts();
     QCoro::Task<> openThreadPage(EmailThread thread);
     QCoro::Task<> compose();
+    // The mailboxes page; on its close the mailboxes and threads reload.
+    QCoro::Task<> manageAccounts();
     void openThread(const EmailThread &thread);
     void onLiveEvent(const SseEvent &event);
     std::optional<EmailThread> selectedThread() const;

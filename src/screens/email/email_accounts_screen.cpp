@@ -1,0 +1,466 @@
+#include "screens/email/email_accounts_screen.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/email/account_form_sheet.h"
+#include "screens/email/email_screen.h"
+#include "screens/email/email_ui.h"
+#include "screens/email/rules_sheet.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/entity_list.h"
+#include "widgets/page_header.h"
+#include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAccounts = QStringLiteral("/email-accounts");
+const QString kAllPassed = QStringLiteral("✓ IMAP OK\n✓ SMTP OK");
+
+QString accountPath(const Json &row)
+{
+    return kAccounts + u'/' + QString::number(models::asInt(models::member(row, "id")));
+}
+
+bool isUserOwned(const Json &row) { return models::textAt(row, "owner_type") == u"user"; }
+
+QString ownerName(const Json &row) { return isUserOwned(row) ? models::textAt(row, "owner_user_name") : QString(); }
+
+QString typeText(const Json &row) { return i18n::tr(isUserOwned(row) ? "emailAcc.typeUser" : "emailAcc.typeCompany"); }
+
+PillInfo aiPill(const Json &row)
+{
+    if (models::asBool(models::member(row, "ai_enabled")))
+        return {i18n::tr("emailAcc.aiBadge"), palette::violet, false};
+    return {i18n::tr("emailAcc.aiOff"), T::muted, false};
+}
+
+// One leg of a test reply: passed, and its message; an absent leg fails.
+struct Leg {
+    bool present = false;
+    bool passed = false;
+    QString message;
+};
+
+Leg legOf(const Json &data, const char *key)
+{
+    const Json &leg = models::member(data, key);
+    if (!leg.is_object())
+        return {};
+    return {true, models::asBool(models::member(leg, "success")), models::textAt(leg, "message")};
+}
+
+QString failedLine(const QString &name, const Leg &leg)
+{
+    return QStringLiteral("✗ ") + name + QStringLiteral(": ")
+           + (leg.message.isEmpty() ? i18n::tr("emailAcc.testFailed") : leg.message);
+}
+
+QString legLine(const QString &name, const Leg &leg)
+{
+    return leg.passed ? QStringLiteral("✓ ") + name + QStringLiteral(" OK") : failedLine(name, leg);
+}
+
+// The entries of an account's ⋮ menu and its action buttons, in order.
+struct ActionDef {
+    const char *value;
+    const char *label;
+    const char *icon;
+    bool needsManage;   // else "view" suffices
+};
+
+const ActionDef kActions[] = {
+    {"edit", "common.edit", "edit", true},
+    {"rules", "emailAcc.rules", "smart_toy", false},
+    {"test", "emailAcc.test", "wifi_tethering", true},
+    {"delete", "common.delete", "delete_outline", true},
+};
+
+} // namespace
+
+namespace email_accounts_screen {
+
+std::optional<QString> emailTestFailureText(const Json &data)
+{
+    const Leg imap = legOf(data, "imap");
+    const Leg smtp = legOf(data, "smtp");
+    const Leg sender = legOf(data, "sender");
+    const bool senderPassed = !sender.present || sender.passed;
+    if (imap.passed && smtp.passed && senderPassed)
+        return std::nullopt;
+    QStringList lines{legLine(QStringLiteral("IMAP"), imap), legLine(QStringLiteral("SMTP"), smtp)};
+    if (!senderPassed)
+        lines.append(failedLine(i18n::tr("emailAcc.senderLeg"), sender));
+    return lines.join(u'\n');
+}
+
+PillInfo statusPill(const Json &row)
+{
+    if (!models::asBool(models::member(row, "is_active")))
+        return {i18n::tr("emailAcc.stInactive"), palette::red, true};
+    const QString status = models::textAt(row, "connection_status");
+    if (status == u"connected")
+        return {i18n::tr("emailAcc.stConnected"), palette::green, true};
+    if (status == u"error")
+        return {i18n::tr("common.error"), palette::red, true};
+    return {i18n::tr("emailAcc.stPending"), palette::amber, true};
+}
+
+std::optional<QString> statusTip(const Json &row)
+{
+    if (!models::asBool(models::member(row, "is_active")) || models::textAt(row, "connection_status") != u"error")
+        return std::nullopt;
+    return models::textAt(row, "last_error_message");
+}
+
+QCoro::Task<> showTestReport(QWidget *context, Json data)
+{
+    const std::optional<QString> report = emailTestFailureText(data.is_object() ? data : Json::object());
+    const ConfirmType type = report ? ConfirmType::warning : ConfirmType::success;
+    const QString message = report.value_or(kAllPassed);
+    app_dialog::AlertOptions options{std::nullopt, i18n::tr("emailAcc.testTitle"), type};
+    co_await app_dialog::showAppAlert(context, message, options);
+}
+
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path)
+{
+    QPointer guard(context);
+    app_dialog::ConfirmOptions options{i18n::tr("common.delete"), i18n::tr("common.cancel"), ConfirmType::danger};
+    const QString confirmLabel = i18n::tr("common.delete");
+    const bool confirmed = co_await app_dialog::showAppConfirm(context, message, confirmLabel, options);
+    if (!guard || !confirmed)
+        co_return false;
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        if (guard)
+            SnackBar::enqueue(guard, e.error);
+        co_return false;
+    }
+    co_return bool(guard);
+}
+
+QCoro::Task<> open(QWidget *context)
+{
+    const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
+        return new EmailAccountsScreen(parent);
+    };
+    co_await responsive::pushPage(context, build);
+}
+
+} // namespace email_accounts_screen
+
+EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emailAccountsScreen"));
+    setProperty("kind", QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new PageHeader(i18n::tr("emailAcc.title"));
+    QToolButton *refresh = header->addIconButton(QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    refresh->setObjectName(QStringLiteral("emailAccRefresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "e-mail accounts"); });
+    column->addWidget(header);
+    stack_ = new LoadStack(QStringLiteral("emailAcc"), 36,
+                           [this] { utils::detached(load(), "e-mail accounts"); }, buildContent());
+    column->addWidget(stack_, 1);
+    present();
+    utils::detached(load(), "e-mail accounts");
+}
+
+bool EmailAccountsScreen::canManage() const
+{
+    const AppState *state = AppState::instance();
+    return state && state->can(QStringLiteral("integrations.manage"));
+}
+
+bool EmailAccountsScreen::canView() const
+{
+    const AppState *state = AppState::instance();
+    return canManage() || (state && state->can(QStringLiteral("email.view")));
+}
+
+QWidget *EmailAccountsScreen::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    QLabel *subtitle = mutedLabel(i18n::tr("emailAcc.subtitle"), 13);
+    subtitle->setWordWrap(true);
+    top->addWidget(subtitle, 1);
+    auto *inbox = new QPushButton(icons::icon(QStringLiteral("inbox"), &T::text), i18n::tr("emailAcc.inbox"));
+    inbox->setObjectName(QStringLiteral("emailAccInbox"));
+    inbox->setProperty("variant", QStringLiteral("outlined"));
+    connect(inbox, &QPushButton::clicked, this, [this] { utils::detached(openInbox(), "e-mail inbox page"); });
+    top->addWidget(inbox);
+    add_ = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("emailAcc.addAccount"));
+    add_->setObjectName(QStringLiteral("emailAccAdd"));
+    connect(add_, &QPushButton::clicked, this,
+            [this] { utils::detached(openForm(std::nullopt), "e-mail account form"); });
+    top->addWidget(add_);
+    column->addLayout(top);
+
+    auto *card = new QFrame;
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    empty_ = mutedLabel(i18n::tr("emailAcc.noAccounts"), 13.5);
+    empty_->setObjectName(QStringLiteral("emailAccEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(0, 40, 0, 40);
+    cardColumn->addWidget(empty_);
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("emailAccTable"));
+    cardColumn->addWidget(table_, 1);
+    column->addWidget(card, 1);
+    return content;
+}
+
+void EmailAccountsScreen::present()
+{
+    add_->setVisible(canManage());
+    stack_->present(loading_, error_);
+    empty_->setVisible(rows_.isEmpty());
+    table_->setVisible(!rows_.isEmpty());
+}
+
+QCoro::Task<> EmailAccountsScreen::load()
+{
+    QPointer self(this);
+    const quint64 generation = ++loadGeneration_;
+    loading_ = true;
+    error_.reset();
+    present();
+    const email_ui::Loaded loaded = co_await email_ui::load(kAccounts);
+    if (!self || generation != loadGeneration_)
+        co_return;
+    if (loaded.error) {
+        error_ = loaded.error;
+    } else {
+        rows_.clear();
+        for (const Json &row : loaded.data) {
+            if (row.is_object())
+                rows_.append(row);
+        }
+    }
+    loading_ = false;
+    presentTable();
+    present();
+}
+
+void EmailAccountsScreen::presentTable()
+{
+    const bool manage = canManage();
+    const bool view = canView();
+    TableSetup<Json> setup;
+    setup.breakpoint = kCardsBelow;
+    setup.rows = rows_;
+    setup.columns = {
+        {i18n::tr("common.name"),
+         [](const Json &row) {
+             TableCell cell = TableCell::of(models::member(row, "account_label").is_null()
+                                                ? entity_list::kDash
+                                                : models::textAt(row, "account_label"));
+             cell.bold = true;
+             return cell;
+         }},
+        {QStringLiteral("Email"), [](const Json &row) { return TableCell::of(models::textAt(row, "email_address")); },
+         false, 220.0},
+        {i18n::tr("contacts.type"), [](const Json &row) { return TableCell::of(typeText(row)); }},
+        {i18n::tr("emailAcc.owner"),
+         [](const Json &row) {
+             const QString owner = ownerName(row);
+             return TableCell::of(owner.isEmpty() ? entity_list::kDash : owner);
+         }},
+        {i18n::tr("contacts.status"),
+         [](const Json &row) {
+             TableCell cell = TableCell::ofPill(email_accounts_screen::statusPill(row));
+             cell.tooltip = email_accounts_screen::statusTip(row).value_or(QString());
+             return cell;
+         }},
+        {QStringLiteral("AI"), [](const Json &row) { return TableCell::ofPill(aiPill(row)); }},
+        {i18n::tr("common.actions"),
+         [this, manage, view](const Json &row) {
+             QList<CellAction> actions;
+             for (const ActionDef &a : kActions) {
+                 if (!(a.needsManage ? manage : view))
+                     continue;
+                 const QString value = QString::fromLatin1(a.value);
+                 const QColor color = value == u"delete" ? palette::red : T::accent;
+                 actions.append({QString::fromLatin1(a.icon), color, i18n::tr(a.label),
+                                 [this, value, row] { runAction(value, row); }});
+             }
+             return TableCell::ofActions(actions);
+         },
+         false, 172.0},
+    };
+    setup.cardBuilder = [this](const Json &row) { return accountCard(row); };
+    table_->configure(std::move(setup));
+}
+
+QWidget *EmailAccountsScreen::accountCard(const Json &row)
+{
+    const bool active = models::asBool(models::member(row, "is_active"));
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("emailAccCard"));
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *line = new QHBoxLayout(card);
+    line->setContentsMargins(14, 12, 10, 12);
+    line->setSpacing(12);
+    line->addWidget(iconLabel(QStringLiteral("alternate_email"), active ? T::accent : T::muted, 22));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(models::textAt(row, "account_label"), 14, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("emailAccCardTitle"));
+    texts->addWidget(title);
+    QStringList parts{models::textAt(row, "email_address"), typeText(row)};
+    if (const QString owner = ownerName(row); !owner.isEmpty())
+        parts.append(owner);
+    QLabel *subtitle = mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
+    subtitle->setObjectName(QStringLiteral("emailAccCardSubtitle"));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    if (models::asBool(models::member(row, "ai_enabled")))
+        line->addWidget(entity_list::makePill(aiPill(row)));
+    Pill *status = entity_list::makePill(email_accounts_screen::statusPill(row));
+    status->setObjectName(QStringLiteral("emailAccCardStatus"));
+    if (const std::optional<QString> tip = email_accounts_screen::statusTip(row))
+        ui::setPlainToolTip(status, *tip);
+    line->addWidget(status);
+
+    auto *menu = new QMenu(card);
+    menu->setObjectName(QStringLiteral("emailAccCardMenu"));
+    for (const ActionDef &a : kActions) {
+        if (!(a.needsManage ? canManage() : canView()))
+            continue;
+        QAction *entry = menu->addAction(i18n::tr(a.label));
+        entry->setData(QString::fromLatin1(a.value));
+        connect(entry, &QAction::triggered, this,
+                [this, value = QString::fromLatin1(a.value), row] { runAction(value, row); });
+    }
+    if (!menu->isEmpty()) {
+        auto *more = new QToolButton;
+        more->setObjectName(QStringLiteral("emailAccCardMore"));
+        more->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
+        more->setAccessibleName(i18n::tr("common.actions"));
+        more->setToolTip(i18n::tr("common.actions"));
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setMenu(menu);
+        line->addWidget(more);
+    }
+    if (!active) {
+        auto *faded = new QGraphicsOpacityEffect(card);
+        faded->setOpacity(0.55);
+        card->setGraphicsEffect(faded);
+    }
+    return card;
+}
+
+void EmailAccountsScreen::runAction(const QString &action, const Json &row)
+{
+    if (action == u"edit")
+        utils::detached(openForm(row), "e-mail account form");
+    else if (action == u"rules")
+        utils::detached(openRules(row), "e-mail rules");
+    else if (action == u"test")
+        utils::detached(test(row), "e-mail account test");
+    else if (action == u"delete")
+        utils::detached(remove(row), "e-mail account delete");
+}
+
+QCoro::Task<> EmailAccountsScreen::openForm(std::optional<Json> row)
+{
+    QPointer self(this);
+    std::optional<Json> record;
+    if (row) {
+        try {
+            const QString path = accountPath(*row);
+            const Json reply = co_await ApiClient::instance().get(path);
+            if (!self)
+                co_return;
+            const Json &data = models::member(reply, "data");
+            record = data.is_object() ? data : *row;
+        } catch (const ApiException &e) {
+            if (self)
+                SnackBar::enqueue(this, e.error);
+            co_return;
+        }
+    }
+    const std::optional<QString> result = co_await account_form::open(this, std::move(record));
+    if (!self || !result)
+        co_return;
+    co_await load();
+    if (!self || result->isEmpty())
+        co_return;
+    app_dialog::AlertOptions options{std::nullopt, i18n::tr("emailAcc.testTitle"), ConfirmType::warning};
+    const QString report = *result;
+    co_await app_dialog::showAppAlert(this, report, options);
+}
+
+QCoro::Task<> EmailAccountsScreen::test(Json row)
+{
+    QPointer self(this);
+    SnackBar::enqueue(this, i18n::tr("emailAcc.testing"));
+    Json data;
+    try {
+        const QString path = accountPath(row) + QStringLiteral("/test");
+        const Json reply = co_await ApiClient::instance().post(path);
+        data = models::member(reply, "data");
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await email_accounts_screen::showTestReport(this, std::move(data));
+    if (self)
+        utils::detached(load(), "e-mail accounts");
+}
+
+QCoro::Task<> EmailAccountsScreen::remove(Json row)
+{
+    QPointer self(this);
+    const QString message = i18n::tr("emailAcc.deleteConfirm");
+    const QString path = accountPath(row);
+    const bool deleted = co_await email_accounts_screen::confirmedDelete(this, message, path);
+    if (self && deleted)
+        utils::detached(load(), "e-mail accounts");
+}
+
+QCoro::Task<> EmailAccountsScreen::openRules(Json row)
+{
+    rules_sheet::Account account{models::asInt(models::member(row, "id")), models::textAt(row, "account_label"),
+                                 canManage()};
+    co_await rules_sheet::open(this, std::move(account));
+}
+
+QCoro::Task<> EmailAccountsScreen::openInbox()
+{
+    const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * { return new EmailScreen(parent); };
+    co_await responsive::pushPage(this, build);
+}
