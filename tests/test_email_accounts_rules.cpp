@@ -48,7 +48,7 @@ class TestEmailAccountsRules : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    RulesSheet *rules() const { return inRoute<RulesSheet>(u"emailRules"_s); }
+    EmailRulesSheet *rules() const { return inRoute<EmailRulesSheet>(u"emailRules"_s); }
     RuleFormSheet *form() const
     {
         const QList<RuleFormSheet *> forms = window->findChildren<RuleFormSheet *>(u"emailRuleForm"_s);

@@ -107,7 +107,7 @@ Selection placeholderSelection(const QString &text)
 QCoro::Task<> open(QWidget *context, Account account)
 {
     const responsive::ContentBuilder build = [account](QWidget *parent) -> QWidget * {
-        return new RulesSheet(account, parent);
+        return new EmailRulesSheet(account, parent);
     };
     co_await responsive::showAppModal<bool>(context, build);
 }
@@ -116,7 +116,7 @@ QCoro::Task<> open(QWidget *context, Account account)
 
 // ---- The rules of a mailbox -----------------------------------------------------------------
 
-RulesSheet::RulesSheet(rules_sheet::Account account, QWidget *parent)
+EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
     : QWidget(parent), account_(std::move(account))
 {
     setObjectName(QStringLiteral("emailRules"));
@@ -152,7 +152,7 @@ RulesSheet::RulesSheet(rules_sheet::Account account, QWidget *parent)
     utils::detached(load(), "e-mail rules");
 }
 
-QCoro::Task<> RulesSheet::load()
+QCoro::Task<> EmailRulesSheet::load()
 {
     QPointer self(this);
     const quint64 generation = ++loadGeneration_;
@@ -175,7 +175,7 @@ QCoro::Task<> RulesSheet::load()
     present();
 }
 
-void RulesSheet::present()
+void EmailRulesSheet::present()
 {
     stack_->present(loading_, error_);
     while (QLayoutItem *item = cards_->takeAt(0)) {
@@ -199,7 +199,7 @@ void RulesSheet::present()
         cards_->addWidget(ruleCard(rule));
 }
 
-QWidget *RulesSheet::ruleCard(const Json &rule)
+QWidget *EmailRulesSheet::ruleCard(const Json &rule)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("emailRuleCard"));
@@ -238,7 +238,7 @@ QWidget *RulesSheet::ruleCard(const Json &rule)
     return card;
 }
 
-QCoro::Task<> RulesSheet::openForm(std::optional<Json> rule)
+QCoro::Task<> EmailRulesSheet::openForm(std::optional<Json> rule)
 {
     QPointer self(this);
     const RuleFormSheet::Save onSave = [self, rule](Json values) -> QCoro::Task<bool> {
@@ -252,7 +252,7 @@ QCoro::Task<> RulesSheet::openForm(std::optional<Json> rule)
     co_await responsive::showAppModal<bool>(this, build);
 }
 
-QCoro::Task<bool> RulesSheet::saveRule(std::optional<Json> rule, Json values)
+QCoro::Task<bool> EmailRulesSheet::saveRule(std::optional<Json> rule, Json values)
 {
     QPointer self(this);
     Json body = Json::object();
@@ -285,7 +285,7 @@ QCoro::Task<bool> RulesSheet::saveRule(std::optional<Json> rule, Json values)
     co_return true;
 }
 
-QCoro::Task<> RulesSheet::remove(Json rule)
+QCoro::Task<> EmailRulesSheet::remove(Json rule)
 {
     QPointer self(this);
     const QString message = i18n::tr("emailAcc.deleteRuleConfirm");

@@ -48,11 +48,11 @@ QCoro::Task<> open(QWidget *context, Account account);
 
 } // namespace rules_sheet
 
-class RulesSheet final : public QWidget
+class EmailRulesSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RulesSheet(rules_sheet::Account account, QWidget *parent = nullptr);
+    explicit EmailRulesSheet(rules_sheet::Account account, QWidget *parent = nullptr);
 
     bool isLoading() const { return loading_; }
     const QList<Json> &rows() const { return rows_; }
