@@ -20,6 +20,7 @@ void registerReportsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
 void registerTeamChatRoutes(DemoServer &server);
 void registerSocialAccountsRoutes(DemoServer &server);
+void registerSocialInboxRoutes(DemoServer &server);
 
 namespace {
 
@@ -35,6 +36,8 @@ const AreaRoutes kAreas[] = {
     registerEmailRoutes,
     registerTeamChatRoutes,
     registerSocialAccountsRoutes,
+    // After the contacts, which its contact search reads.
+    registerSocialInboxRoutes,
 };
 
 } // namespace

@@ -47,6 +47,7 @@ using comms_screens::dataRows;
 namespace {
 
 constexpr int kListCard = 360;
+constexpr int kBubbleText = 396;   // 420 less the bubble's margins
 const QString kFacebook = QStringLiteral("Facebook");
 
 // One of the screen's icon buttons: its tooltip is its name.
@@ -238,6 +239,11 @@ QWidget *socialBubble(const Json &message)
         body->setObjectName(QStringLiteral("socialBubbleText"));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         body->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(outbound ? QColor(Qt::white) : T::text)));
+        // A wrapping label asks for little width; the bubble fits its longest line up to its limit.
+        int longest = 0;
+        for (const QString &line : text.split(u'\n'))
+            longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
+        body->setMinimumWidth(qMin(longest + 4, kBubbleText));
         column->addWidget(body);
     } else if (media.isEmpty()) {
         QLabel *none = plainLabel(QStringLiteral("—"), 13.5);
@@ -1083,9 +1089,10 @@ QWidget *SocialMessagesScreen::buildTabs()
         badge->setObjectName(QStringLiteral("socialCommentsBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumWidth(18);
+        badge->setFixedHeight(18);
         badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px; padding: 1px 5px;")
                                  .arg(theme::css(palette::red)));
-        row->addWidget(badge);
+        row->addWidget(badge, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
     return box;
@@ -1278,7 +1285,7 @@ QWidget *SocialMessagesScreen::buildContactStrip()
         hint->setObjectName(QStringLiteral("socialLinkHint"));
         flow->addWidget(hint);
         QPushButton *link = socialTextButton(QStringLiteral("socialLinkContact"), i18n::tr("act.linkContact"),
-                                             QStringLiteral("person_add"), "tonal");
+                                             QStringLiteral("person_add"), "outlined");
         connect(link, &QPushButton::clicked, this, [this] { run(linkContact(), "social link"); });
         flow->addWidget(link);
         return strip;
