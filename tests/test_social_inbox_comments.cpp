@@ -374,6 +374,35 @@ private Q_SLOTS:
         QCOMPARE(lastBody(POST, kLink), test::j(R"({"conversation_id": "fb-1", "contact_id": 56})"));
     }
 
+    void overlappingSearchesShowTheNewest()
+    {
+        routes();
+        server->respond(GET, kSearch, [](const test::RecordedRequest &r) {
+            const bool slow = r.queryValue(u"q"_s) == u"slow"_s;
+            Json row = Json::object();
+            row["id"] = slow ? 1 : 2;
+            row["first_name"] = r.queryValue(u"q"_s).toStdString();
+            return test::ScriptedReply::json(test::envelope(test::arrayOf({row}))).delayed(slow ? 700 : 20);
+        });
+        open(false);
+        screen_->openConversation(screen_->conversations().first());
+        QTRY_VERIFY(shown(u"socialLinkContact"_s));
+        shown<QPushButton>(u"socialLinkContact"_s)->click();
+        QTRY_VERIFY(inRoute<ContactSearchSheet>(u"socialContactSheet"_s));
+        auto *sheet = inRoute<ContactSearchSheet>(u"socialContactSheet"_s);
+        QTRY_VERIFY(!sheet->isLoading());
+        auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
+        box->clear();
+        QTest::keyClicks(box, u"slow"_s);
+        QTRY_COMPARE(count(kSearch), 2);
+        QTest::keyClicks(box, u"er"_s);
+        QTRY_COMPARE(count(kSearch), 3);
+        QTRY_VERIFY(!sheet->isLoading());
+        test::spin(900);
+        QCOMPARE(sheet->results().size(), 1);
+        QCOMPARE(sheet->results().first()["first_name"], Json("slower"));
+    }
+
     void failedSearchReadsAsNoResults()
     {
         server->onJson(GET, kSearch, test::j(R"({"success": false, "error": "boom"})"), 422);   // the first reply

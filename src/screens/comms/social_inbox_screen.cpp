@@ -286,6 +286,37 @@ QScrollArea *socialScroll(const QString &objectName, QWidget *body)
     return scroll;
 }
 
+// A list's rows, or the text of the server's refusal (other failures are thrown).
+struct SocialRows {
+    std::optional<QList<Json>> rows;
+    std::optional<QString> error;
+};
+
+QCoro::Task<SocialRows> socialRows(QString path, Query query)
+{
+    SocialRows out;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path, query);
+        out.rows = dataRows(reply);
+    } catch (const ApiException &e) {
+        out.error = e.error;
+    }
+    co_return out;
+}
+
+// The "data" object of a GET (empty when it is none), or none on any failure.
+QCoro::Task<std::optional<Json>> socialObject(QString path)
+{
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    const Json &data = member(reply, "data");
+    co_return data.is_object() ? data : Json::object();
+}
+
 // The conversation list: the rows given, or "no conversations".
 class SocialConversationList final : public ChatRowList
 {
@@ -403,23 +434,15 @@ QCoro::Task<> SocialMessagesScreen::loadConversations(bool silent)
     Query query;
     if (accountId_)
         query.append({QStringLiteral("account_id"), *accountId_});
-    std::optional<QList<Json>> rows;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/conversations"),
-                                                              query);
-        rows = dataRows(reply);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/messages/conversations"), query);
     // Only the newest request's reply belongs to the filters shown.
     if (!self || request != conversationLoads_)
         co_return;
-    if (rows) {
-        conversations_ = *rows;
+    if (loaded.rows) {
+        conversations_ = *loaded.rows;
         error_.reset();
     } else if (!silent) {
-        error_ = failure;
+        error_ = loaded.error;
     }
     loading_ = false;
     rebuild();
@@ -428,16 +451,11 @@ QCoro::Task<> SocialMessagesScreen::loadConversations(bool silent)
 QCoro::Task<> SocialMessagesScreen::loadStats()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/stats"));
-    } catch (const std::exception &) {
-        co_return;   // the counters shown stay
-    }
-    if (!self)
+    const std::optional<Json> stats = co_await socialObject(QStringLiteral("/social-accounts/messages/stats"));
+    // After a failure the counters shown stay.
+    if (!self || !stats)
         co_return;
-    const Json &data = member(reply, "data");
-    stats_ = data.is_object() ? data : Json::object();
+    stats_ = *stats;
     rebuild();
 }
 
@@ -473,21 +491,14 @@ QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
     const QString search = commentSearch_->text().trimmed();
     if (!search.isEmpty())
         query.append({QStringLiteral("search"), search});
-    std::optional<QList<Json>> rows;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/comments"), query);
-        rows = dataRows(reply);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/comments"), query);
     if (!self || request != commentLoads_)
         co_return;
-    if (rows) {
-        comments_ = *rows;
+    if (loaded.rows) {
+        comments_ = *loaded.rows;
         commentsError_.reset();
     } else if (!silent) {
-        commentsError_ = failure;
+        commentsError_ = loaded.error;
     }
     commentsLoading_ = false;
     rebuild();
@@ -496,16 +507,10 @@ QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
 QCoro::Task<> SocialMessagesScreen::loadCommentStats()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/comments/stats"));
-    } catch (const std::exception &) {
+    const std::optional<Json> stats = co_await socialObject(QStringLiteral("/social-accounts/comments/stats"));
+    if (!self || !stats)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const Json &data = member(reply, "data");
-    commentStats_ = data.is_object() ? data : Json::object();
+    commentStats_ = *stats;
     rebuild();
 }
 
