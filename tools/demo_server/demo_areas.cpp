@@ -26,6 +26,7 @@ void registerAiChatRoutes(DemoServer &server);
 void registerAgentsRoutes(DemoServer &server);
 void registerAutomationsRoutes(DemoServer &server);
 void registerWarehouseRoutes(DemoServer &server);
+void registerSocialInboxRoutes(DemoServer &server);
 
 namespace {
 
@@ -50,6 +51,8 @@ const AreaRoutes kAreas[] = {
     registerAutomationsRoutes,
     // After the catalogue, whose products it stocks.
     registerWarehouseRoutes,
+    // After the contacts, which its contact search reads.
+    registerSocialInboxRoutes,
 };
 
 } // namespace

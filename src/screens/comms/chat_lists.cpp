@@ -25,6 +25,10 @@ const QColor kAway = QColor::fromRgb(0xF59E0B);
 
 using comms_screens::userName;
 
+} // namespace
+
+namespace chat_rows {
+
 // A row of a list: the avatar, a title line and a subtitle, something at the end.
 QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWidget *subtitle, QWidget *trailing,
                  const QString &accessibleName, std::function<void()> tap)
@@ -59,7 +63,7 @@ ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixe
     return line;
 }
 
-QWidget *withBadge(QWidget *avatar, qint64 unread)
+QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName)
 {
     if (unread <= 0)
         return avatar;
@@ -70,7 +74,7 @@ QWidget *withBadge(QWidget *avatar, qint64 unread)
     avatar->move(0, 4);
     QLabel *badge = plainLabel(QString::number(unread), 10, QFont::Bold);
     badge->setParent(box);
-    badge->setObjectName(QStringLiteral("teamChatUnreadBadge"));
+    badge->setObjectName(badgeName);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 0 4px;")
                              .arg(theme::css(palette::red)));
@@ -80,7 +84,9 @@ QWidget *withBadge(QWidget *avatar, qint64 unread)
     return box;
 }
 
-} // namespace
+} // namespace chat_rows
+
+using namespace chat_rows;
 
 PresenceAvatar::PresenceAvatar(const Json &user, std::optional<QString> status, int size, QWidget *parent)
     : QWidget(parent), status_(status.value_or(asString(member(user, "presence_status"), QStringLiteral("offline")))),
@@ -187,7 +193,7 @@ void ConversationList::present(const QList<Json> &conversations, std::optional<q
             when = mutedLabel(i18n::fmtShortDate(*at), 11);
         const qint64 id = comms_screens::idOf(conversation);
         QWidget *row = listRow(QStringLiteral("teamChatConversation_") + QString::number(id),
-                               withBadge(avatar, asInt(member(conversation, "unread_count"))), titleBox, preview, when,
+                               withBadge(avatar, asInt(member(conversation, "unread_count")), QStringLiteral("teamChatUnreadBadge")), titleBox, preview, when,
                                name, [this, conversation] { onSelect_(conversation); });
         const bool selected = selectedId == id;
         row->setProperty("selected", selected);

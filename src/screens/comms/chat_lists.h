@@ -4,6 +4,7 @@
 
 #include "utils/json.h"
 
+#include <QFont>
 #include <QList>
 #include <QScrollArea>
 #include <QString>
@@ -11,7 +12,21 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class QVBoxLayout;
+
+// The rows of the communication screens' lists.
+namespace chat_rows {
+
+// A clickable row: the avatar, a title line over a subtitle, something at the end.
+QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWidget *subtitle, QWidget *trailing,
+                 const QString &accessibleName, std::function<void()> tap);
+// One line of a row, cut with an ellipsis when the panel is narrow.
+ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixels, QFont::Weight weight, bool muted);
+// The avatar with the unread count at its upper right while it is above 0.
+QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName);
+
+} // namespace chat_rows
 
 // An initials avatar with a 9 px dot at its lower right: green online, amber
 // away, muted otherwise. The status defaults to the user's "presence_status".

@@ -11,6 +11,7 @@
 #include "screens/comms/comms_screens.h"
 #include "screens/comms/conversation_info_sheet.h"
 #include "screens/comms/share_contacts_modal.h"
+#include "screens/comms/social_inbox_screen.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -938,4 +939,8 @@ void registerCommsScreens()
     app_nav::registerPage(QStringLiteral("team-chat"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
         return new TeamChatScreen(parent);
     });
+    app_nav::registerPage(QStringLiteral("social-messages"),
+                          [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
+                              return new SocialMessagesScreen(parent);
+                          });
 }

@@ -1,0 +1,141 @@
+#include "screens/comms/contact_search_sheet.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/comms/chat_lists.h"
+#include "screens/comms/comms_screens.h"
+#include "ui/clear_layout.h"
+#include "ui/field_icons.h"
+#include "ui/initials_avatar.h"
+#include "ui/plain_label.h"
+#include "ui/progress_spinner.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kResultsHeight = 340;
+
+QString contactLine(const Json &contact)
+{
+    QStringList parts;
+    for (const char *key : {"contact_type", "email", "mobile"}) {
+        const QString value = models::textAt(contact, key);
+        if (!value.isEmpty())
+            parts << value;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
+
+ContactSearchSheet::ContactSearchSheet(const QString &initialQuery, std::chrono::milliseconds pause, QWidget *parent)
+    : QWidget(parent), box_(new QLineEdit(initialQuery)), body_(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("socialContactSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    QLabel *title = plainLabel(i18n::tr("act.linkContact"), 17, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("socialContactSheetTitle"));
+    column->addWidget(title);
+    box_->setObjectName(QStringLiteral("socialContactSearch"));
+    box_->setPlaceholderText(i18n::tr("social.searchContacts"));
+    box_->setAccessibleName(i18n::tr("social.searchContacts"));
+    ui::addLeadingIcon(box_, QStringLiteral("search"), i18n::tr("social.searchContacts"));
+    column->addWidget(box_);
+    column->addLayout(body_);
+    column->addStretch(1);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(pause);
+    connect(&debounce_, &QTimer::timeout, this, [this] { utils::detached(search(), "contact search"); });
+    connect(box_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
+    box_->setFocus();
+    utils::detached(search(), "contact search");
+}
+
+ContactSearchSheet::~ContactSearchSheet() { debounce_.stop(); }
+
+QCoro::Task<std::optional<Json>> ContactSearchSheet::pick(QWidget *context, QString initialQuery,
+                                                           std::chrono::milliseconds pause)
+{
+    const responsive::ContentBuilder build = [initialQuery, pause](QWidget *parent) -> QWidget * {
+        return new ContactSearchSheet(initialQuery, pause, parent);
+    };
+    const std::optional<Json> picked = co_await responsive::showAppModal<Json>(context, build);
+    if (!picked || !picked->is_object())
+        co_return std::nullopt;
+    co_return picked;
+}
+
+QCoro::Task<> ContactSearchSheet::search()
+{
+    QPointer self(this);
+    const quint64 request = ++searches_;
+    Query query;
+    query.append({QStringLiteral("q"), box_->text().trimmed()});
+    loading_ = true;
+    present();
+    QList<Json> rows;
+    try {
+        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/contacts-search"),
+                                                              query);
+        rows = comms_screens::dataRows(reply);
+    } catch (const std::exception &) {
+        rows.clear();   // a failed search reads as no results
+    }
+    if (!self || request != searches_)
+        co_return;
+    results_ = rows;
+    loading_ = false;
+    present();
+}
+
+void ContactSearchSheet::present()
+{
+    ui::clearLayout(body_);
+    if (loading_) {
+        auto *spinner = new ProgressSpinner(28);
+        spinner->setObjectName(QStringLiteral("socialContactSpinner"));
+        body_->addWidget(spinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (results_.isEmpty()) {
+        QLabel *none = mutedLabel(i18n::tr("social.noResults"), 13);
+        none->setObjectName(QStringLiteral("socialContactNone"));
+        none->setAlignment(Qt::AlignCenter);
+        body_->addWidget(none);
+        return;
+    }
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const Json &contact : results_) {
+        const QString name = entity_list::fullName(contact, "first_name", "last_name");
+        rows->addWidget(chat_rows::listRow(
+            QStringLiteral("socialContactResult"), new InitialsAvatar(name, 32),
+            chat_rows::rowLine(QStringLiteral("socialContactName"), name, 13.5, QFont::DemiBold, false),
+            chat_rows::rowLine(QStringLiteral("socialContactLine"), contactLine(contact), 12, QFont::Normal, true),
+            nullptr, name, [this, contact] { responsive::closeRoute(this, QVariant::fromValue(contact)); }));
+    }
+    rows->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("socialContactResults"));
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(kResultsHeight);
+    scroll->setMinimumHeight(qMin(kResultsHeight, int(results_.size()) * 52));
+    body_->addWidget(scroll);
+}

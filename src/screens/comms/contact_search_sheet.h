@@ -1,0 +1,43 @@
+#pragma once
+// The sheet that finds one of the company's contacts for a social conversation
+// or comment: it searches for the name it opens with at once and again after
+// each pause in typing, and closes with the contact tapped.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+class ContactSearchSheet final : public QWidget
+{
+    Q_OBJECT
+public:
+    ContactSearchSheet(const QString &initialQuery, std::chrono::milliseconds pause, QWidget *parent = nullptr);
+    ~ContactSearchSheet() override;
+
+    // Opens the sheet over `context`: the contact picked, or none when it was closed without one.
+    static QCoro::Task<std::optional<Json>> pick(QWidget *context, QString initialQuery,
+                                                 std::chrono::milliseconds pause);
+
+    bool isLoading() const { return loading_; }
+    const QList<Json> &results() const { return results_; }
+
+private:
+    QCoro::Task<> search();
+    void present();
+
+    bool loading_ = false;
+    quint64 searches_ = 0;   // only the newest search's reply is shown
+    QList<Json> results_;
+    QTimer debounce_;
+    QLineEdit *box_;
+    QVBoxLayout *body_;
+};

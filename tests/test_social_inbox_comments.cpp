@@ -1,0 +1,468 @@
+// The social inbox's comments tab and contact linking: the first visit's load
+// and its query, the card per status, replies (one at a time, kept on
+// failure), marking as read, the sync target and its result, the contact
+// search sheet and linking or unlinking a conversation or a comment.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/comms/contact_search_sheet.h"
+#include "screens/comms/social_inbox_screen.h"
+#include "screens/comms/social_inbox_views.h"
+#include "ui/growing_text_edit.h"
+#include "widgets/pill.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kConversations = u"/api/v1/social-accounts/messages/conversations"_s;
+const QString kAccounts = u"/api/v1/social-accounts"_s;
+const QString kComments = u"/api/v1/social-accounts/comments"_s;
+const QString kCommentStats = u"/api/v1/social-accounts/comments/stats"_s;
+const QString kSearch = u"/api/v1/social-accounts/messages/contacts-search"_s;
+const QString kLink = u"/api/v1/social-accounts/messages/link-contact"_s;
+const QString kUnlink = u"/api/v1/social-accounts/messages/unlink-contact"_s;
+
+const QByteArray kCommentRows = R"([
+    {"id": 1, "author_name": "Ani", "content": "Price?", "post_id": "p1", "created_at": "2026-12-15T09:00:00Z"},
+    {"id": 2, "status": "replied", "author_name": "", "content": "Thanks", "our_reply": "You are welcome"},
+    {"id": 3, "status": "read", "content": "Nice", "platform_timestamp": "2026-12-14T08:00:00Z",
+     "contact_first_name": "Gor", "contact_last_name": ""},
+    {"id": 4, "status": "hidden", "author_name": "spam", "content": "Buy"}])";
+
+QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+} // namespace
+
+class TestSocialInboxComments : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    SocialMessagesScreen *screen_ = nullptr;
+
+    void routes(const QByteArray &accounts = R"([{"id": 1, "account_name": "Ararat", "platform": "facebook"},
+                                                  {"id": 3, "name": "Bot", "platform": "telegram"}])")
+    {
+        server->onJson(GET, kConversations, test::envelope(test::j(R"([
+            {"conversation_id": "fb-1", "platform": "facebook", "sender_name": "Ani Petrosyan", "contact_id": 0}])")));
+        server->onJson(GET, u"/api/v1/social-accounts/messages/stats"_s, test::envelope(Json::object()));
+        server->onJson(GET, u"/api/v1/social-accounts/messages/conversation/fb-1"_s, test::envelope(Json::array()));
+        server->onJson(GET, kAccounts, test::envelope(test::j(accounts)));
+        server->onJson(GET, kCommentStats, test::envelope(test::j(R"({"total_comments": 4, "new_comments": 0})")));
+        server->onJson(GET, kComments, test::envelope(test::j(kCommentRows)));
+        server->onJson(GET, kSearch, test::envelope(test::j(R"([
+            {"id": 55, "first_name": "Gor", "last_name": "Sargsyan", "email": "gor@mail.am", "mobile": "+37491000000"},
+            {"id": 56, "email": "only@mail.am"}])")));
+        server->onStream(GET, u"/api/v1/social-accounts/messages/stream"_s);
+    }
+
+    void open(bool commentsTab = true)
+    {
+        screen_ = place(new SocialMessagesScreen(window.get(), {.poll = std::chrono::hours(1),
+                                                                .live = std::chrono::milliseconds(500),
+                                                                .contactSearch = std::chrono::milliseconds(300)}));
+        QTRY_COMPARE(screen_->conversations().size(), 1);
+        QTRY_VERIFY(!screen_->accounts().isEmpty());
+        if (commentsTab) {
+            screen_->setTab(1);
+            QTRY_COMPARE(screen_->comments().size(), 4);
+        }
+    }
+
+    int count(const QString &path, const QString &method = GET) const { return int(requests(method, path).size()); }
+
+    QWidget *card(qint64 id) const
+    {
+        for (QWidget *c : shownAll(u"socialComment"_s)) {
+            if (c->property("commentId").toLongLong() == id)
+                return c;
+        }
+        return nullptr;
+    }
+
+    template <typename W = QWidget>
+    W *inCard(qint64 id, const QString &name) const
+    {
+        QWidget *c = card(id);
+        return c ? c->findChild<W *>(name) : nullptr;
+    }
+
+    GrowingTextEdit *replyBox(qint64 id) const { return inCard<GrowingTextEdit>(id, u"socialReplyBox"_s); }
+
+    void choose(const QString &name, const QString &value)
+    {
+        QTRY_VERIFY(shown<QComboBox>(name));
+        auto *box = shown<QComboBox>(name);
+        const int index = value.isEmpty() ? 0 : box->findData(value);
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    // The dialog over the window: its message, then it is closed with that button.
+    QString answerDialog(const QString &button)
+    {
+        [&] { QTRY_VERIFY(route() && route()->findChild<QPushButton *>(button)); }();
+        if (!route())
+            return QString();
+        const QString message = route()->findChild<QLabel *>(u"appDialogMessage"_s)->text();
+        route()->findChild<QPushButton *>(button)->click();
+        [&] { QTRY_VERIFY(!route()); }();
+        return message;
+    }
+
+    void pickContact(const QString &name)
+    {
+        [&] { QTRY_VERIFY(inRoute(u"socialContactResult"_s)); }();
+        for (QWidget *row : route()->findChildren<QWidget *>(u"socialContactResult"_s)) {
+            if (row->accessibleName() == name) {
+                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no contact "_s + name));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(signIn(u"staff"_s, {u"social_messages.view"_s}));
+        QVERIFY(showWindow(QSize(1300, 850)));
+    }
+
+    void cleanup()
+    {
+        screen_ = nullptr;
+        endClient();
+    }
+
+    void firstVisitLoadsOnceWithFilters()
+    {
+        routes();
+        open(false);
+        QCOMPARE(count(kComments), 0);
+        screen_->setTab(1);
+        QTRY_COMPARE(count(kComments), 1);
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kComments)), QStringList{u"limit=50"_s});
+        QTRY_COMPARE(screen_->comments().size(), 4);
+        screen_->setTab(0);
+        screen_->setTab(1);
+        test::spin(150);
+        QCOMPARE(count(kComments), 1);
+
+        auto *search = shown<QLineEdit>(u"socialCommentSearch"_s);
+        QTest::keyClicks(search, u" oak "_s);
+        test::spin(150);
+        QCOMPARE(count(kComments), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(count(kComments), 2);
+        QCOMPARE(lastRequest(GET, kComments)->queryValue(u"search"_s), u"oak"_s);
+        choose(u"socialCommentStatus"_s, u"new"_s);
+        QTRY_COMPARE(count(kComments), 3);
+        QCOMPARE(lastRequest(GET, kComments)->queryValue(u"status"_s), u"new"_s);
+        QCOMPARE(lastRequest(GET, kComments)->queryValue(u"search"_s), u"oak"_s);
+        const int stats = count(kCommentStats);
+        choose(u"socialAccount"_s, u"3"_s);
+        QTRY_COMPARE(count(kComments), 4);
+        QCOMPARE(lastRequest(GET, kComments)->queryValue(u"account_id"_s), u"3"_s);
+        QTRY_COMPARE(count(kCommentStats), stats + 1);
+        QCOMPARE(count(kConversations), 1);
+    }
+
+    void cardsFollowTheirStatus_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("stripe");
+        QTest::addColumn<bool>("newLabel");
+        QTest::addColumn<bool>("markRead");
+        QTest::addColumn<bool>("composer");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("no status: new") << qint64(1) << u"#f59e0b"_s << true << true << true << u"A"_s;
+        QTest::newRow("replied") << qint64(2) << u"#22c55e"_s << false << true << false << u"?"_s;
+        QTest::newRow("read") << qint64(3) << u"#f59e0b"_s << false << false << true << u"—"_s;
+        QTest::newRow("hidden") << qint64(4) << T::muted.name() << false << true << true << u"S"_s;
+    }
+
+    void cardsFollowTheirStatus()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, stripe);
+        QFETCH(bool, newLabel);
+        QFETCH(bool, markRead);
+        QFETCH(bool, composer);
+        QFETCH(QString, initial);
+        routes();
+        open();
+        QTRY_VERIFY(card(id));
+        QCOMPARE(inCard(id, u"socialCommentStripe"_s)->property("color").toString(), stripe);
+        QCOMPARE(bool(inCard(id, u"socialCommentNew"_s)), newLabel);
+        QCOMPARE(bool(inCard(id, u"socialCommentMarkRead"_s)), markRead);
+        QCOMPARE(bool(replyBox(id)), composer);
+        QCOMPARE(bool(inCard(id, u"socialOurReply"_s)), !composer);
+        QCOMPARE(inCard<QLabel>(id, u"socialCommentInitial"_s)->text(), initial);
+    }
+
+    void cardTextsAndTimes()
+    {
+        routes();
+        open();
+        QTRY_VERIFY(card(3));
+        QCOMPARE(inCard<QLabel>(3, u"socialCommentAuthor"_s)->text(), u"—"_s);
+        QCOMPARE(inCard<QLabel>(3, u"socialCommentContactText"_s)->text(), u"Gor"_s);
+        QVERIFY(inCard(3, u"socialCommentTime"_s));
+        QVERIFY(!inCard(4, u"socialCommentTime"_s));
+        QCOMPARE(inCard<QLabel>(4, u"socialCommentPost"_s)->text(), text("social.comments.post") + u": —"_s);
+        QCOMPARE(inCard<QLabel>(1, u"socialCommentPost"_s)->text(), text("social.comments.post") + u": p1"_s);
+    }
+
+    void replySendsOneAtATimeAndKeepsTextOnFailure()
+    {
+        routes();
+        server->on(POST, u"/api/v1/social-accounts/comments/1/reply"_s,
+                   test::ScriptedReply::json(test::j(R"({"success": false, "error": "Token expired"})"), 400).delayed(300));
+        server->onJson(POST, u"/api/v1/social-accounts/comments/4/reply"_s, test::envelope(Json::object()));
+        open();
+        QTRY_VERIFY(replyBox(1));
+        replyBox(1)->setPlainText(u"   "_s);
+        inCard<QPushButton>(1, u"socialReplySend"_s)->click();
+        test::spin(100);
+        QCOMPARE(count(u"/api/v1/social-accounts/comments/1/reply"_s, POST), 0);
+        replyBox(1)->setPlainText(u"  From 120 000 AMD  "_s);
+        replyBox(4)->setPlainText(u"No"_s);
+        inCard<QPushButton>(1, u"socialReplySend"_s)->click();
+        QTRY_COMPARE(count(u"/api/v1/social-accounts/comments/1/reply"_s, POST), 1);
+        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/comments/1/reply"_s)["message"], Json("From 120 000 AMD"));
+        QTRY_VERIFY(!inCard<QPushButton>(1, u"socialReplySend"_s)->isEnabled());
+        inCard<QPushButton>(4, u"socialReplySend"_s)->click();
+        QCOMPARE(answerDialog(u"appDialogConfirm"_s), u"Token expired"_s);
+        QCOMPARE(count(u"/api/v1/social-accounts/comments/4/reply"_s, POST), 0);
+        QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
+        // A box keeps its text across reloads, and a reply that went through empties it.
+        const int loads = count(kComments);
+        QTRY_VERIFY(inCard<QPushButton>(4, u"socialReplySend"_s)->isEnabled());
+        inCard<QPushButton>(4, u"socialReplySend"_s)->click();
+        QTRY_COMPARE(count(kComments), loads + 1);
+        QTRY_COMPARE(replyBox(4)->toPlainText(), QString());
+        QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
+    }
+
+    void emojiGoesToTheCaretOfItsBox()
+    {
+        routes();
+        open();
+        QTRY_VERIFY(replyBox(1));
+        replyBox(1)->setPlainText(u"ok"_s);
+        auto *button = inCard<QToolButton>(1, u"socialReplyEmoji"_s);
+        auto *tile = button->menu()->findChildren<QToolButton *>(u"emojiTile"_s).at(10);   // ✅, one unit
+        tile->click();
+        QCOMPARE(replyBox(1)->toPlainText(), u"ok\u2705"_s);
+        QCOMPARE(replyBox(1)->textCursor().position(), 3);
+    }
+
+    void markReadChangesTheCardInPlace()
+    {
+        routes();
+        server->onJson(POST, u"/api/v1/social-accounts/comments/1/status"_s, test::envelope(Json::object()));
+        open();
+        QTRY_VERIFY(inCard(1, u"socialCommentMarkRead"_s));
+        const int stats = count(kCommentStats), loads = count(kComments);
+        inCard<QPushButton>(1, u"socialCommentMarkRead"_s)->click();
+        QTRY_VERIFY(card(1) && !inCard(1, u"socialCommentMarkRead"_s));
+        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/comments/1/status"_s), test::j(R"({"status": "read"})"));
+        QVERIFY(!inCard(1, u"socialCommentNew"_s));
+        QCOMPARE(inCard(1, u"socialCommentStripe"_s)->property("color").toString(), u"#f59e0b"_s);
+        QTRY_COMPARE(count(kCommentStats), stats + 1);
+        QCOMPARE(count(kComments), loads);
+    }
+
+    void syncTargets_data()
+    {
+        QTest::addColumn<QByteArray>("accounts");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("target");
+        const QByteArray two = R"([{"id": 1, "platform": "facebook"}, {"id": 2, "platform": "facebook"},
+                                   {"id": 3, "platform": "telegram"}])";
+        QTest::newRow("no Facebook") << QByteArray(R"([{"id": 3, "platform": "telegram"}])") << QString() << QString();
+        QTest::newRow("one Facebook") << QByteArray(R"([{"id": 1, "platform": "facebook"}, {"id": 3, "platform": "telegram"}])") << QString() << u"1"_s;
+        QTest::newRow("two, none chosen") << two << QString() << QString();
+        QTest::newRow("two, one chosen") << two << u"2"_s << u"2"_s;
+        QTest::newRow("chosen not Facebook") << two << u"3"_s << QString();
+    }
+
+    void syncTargets()
+    {
+        QFETCH(QByteArray, accounts);
+        QFETCH(QString, chosen);
+        QFETCH(QString, target);
+        QList<Json> rows;
+        for (const Json &row : test::j(accounts))
+            rows.append(row);
+        const auto found = social_inbox::syncTarget(rows, chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+        QCOMPARE(found ? QString::number(found->at("id").get<qint64>()) : QString(), target);
+    }
+
+    void syncPostsAndReportsTheResult_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("posts");
+        QTest::newRow("counts") << QByteArray(R"({"success": true, "data": {"posts_scanned": 7, "comments_created": 3, "comments_updated": 1, "replies_matched": 2}})") << u"7"_s;
+        QTest::newRow("no data: zeros") << QByteArray(R"({"success": true})") << u"0"_s;
+    }
+
+    void syncPostsAndReportsTheResult()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, posts);
+        routes();
+        server->onJson(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s, test::j(reply));
+        open();
+        const int loads = count(kComments);
+        QTRY_VERIFY(shown(u"socialSync"_s));
+        shown<QPushButton>(u"socialSync"_s)->click();
+        const QString message = answerDialog(u"appDialogConfirm"_s);
+        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s),
+                 test::j(R"({"posts_limit": 25, "comments_limit": 50})"));
+        QVERIFY2(message.contains(posts), qPrintable(message));
+        QCOMPARE(count(kComments), loads + 1);
+    }
+
+    void syncWithoutTargetOnlyAsks()
+    {
+        routes(R"([{"id": 3, "platform": "telegram"}])");
+        open();
+        QTRY_VERIFY(shown(u"socialSync"_s));
+        shown<QPushButton>(u"socialSync"_s)->click();
+        QCOMPARE(answerDialog(u"appDialogConfirm"_s), text("social.comments.pickAccount"));
+        test::spin(100);
+        QVERIFY(lastRequest(POST, u"/api/v1/social-accounts/3/facebook/sync-comments"_s) == std::nullopt);
+    }
+
+    void contactSearchStartsAtOnceAndWaitsForPauses()
+    {
+        routes();
+        open(false);
+        screen_->openConversation(screen_->conversations().first());
+        QTRY_VERIFY(shown(u"socialLinkContact"_s));
+        shown<QPushButton>(u"socialLinkContact"_s)->click();
+        QTRY_COMPARE(count(kSearch), 1);
+        QCOMPARE(lastRequest(GET, kSearch)->queryValue(u"q"_s), u"Ani Petrosyan"_s);
+        auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
+        box->clear();
+        QTest::keyClicks(box, u"ab"_s);
+        test::spin(100);
+        QTest::keyClicks(box, u"c"_s);
+        test::spin(450);
+        QCOMPARE(count(kSearch), 2);
+        QCOMPARE(lastRequest(GET, kSearch)->queryValue(u"q"_s), u"abc"_s);
+        // "—" for a contact without a name; only the e-mail as its line.
+        pickContact(u"—"_s);
+        QTRY_COMPARE(count(kLink, POST), 1);
+        QCOMPARE(lastBody(POST, kLink), test::j(R"({"conversation_id": "fb-1", "contact_id": 56})"));
+    }
+
+    void overlappingSearchesShowTheNewest()
+    {
+        routes();
+        server->respond(GET, kSearch, [](const test::RecordedRequest &r) {
+            const bool slow = r.queryValue(u"q"_s) == u"slow"_s;
+            Json row = Json::object();
+            row["id"] = slow ? 1 : 2;
+            row["first_name"] = r.queryValue(u"q"_s).toStdString();
+            return test::ScriptedReply::json(test::envelope(test::arrayOf({row}))).delayed(slow ? 700 : 20);
+        });
+        open(false);
+        screen_->openConversation(screen_->conversations().first());
+        QTRY_VERIFY(shown(u"socialLinkContact"_s));
+        shown<QPushButton>(u"socialLinkContact"_s)->click();
+        QTRY_VERIFY(inRoute<ContactSearchSheet>(u"socialContactSheet"_s));
+        auto *sheet = inRoute<ContactSearchSheet>(u"socialContactSheet"_s);
+        QTRY_VERIFY(!sheet->isLoading());
+        auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
+        box->clear();
+        QTest::keyClicks(box, u"slow"_s);
+        QTRY_COMPARE(count(kSearch), 2);
+        QTest::keyClicks(box, u"er"_s);
+        QTRY_COMPARE(count(kSearch), 3);
+        QTRY_VERIFY(!sheet->isLoading());
+        test::spin(900);
+        QCOMPARE(sheet->results().size(), 1);
+        QCOMPARE(sheet->results().first()["first_name"], Json("slower"));
+    }
+
+    void failedSearchReadsAsNoResults()
+    {
+        server->onJson(GET, kSearch, test::j(R"({"success": false, "error": "boom"})"), 422);   // the first reply
+        routes();
+        open(false);
+        screen_->openConversation(screen_->conversations().first());
+        QTRY_VERIFY(shown(u"socialLinkContact"_s));
+        shown<QPushButton>(u"socialLinkContact"_s)->click();
+        QTRY_VERIFY(inRoute(u"socialContactNone"_s));
+        QTest::keyClick(inRoute<QLineEdit>(u"socialContactSearch"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!route());
+        QCOMPARE(count(kLink, POST), 0);
+    }
+
+    void linkUpdatesTheStripAtOnceAndUnlinkAsksFirst()
+    {
+        routes();
+        server->on(POST, kLink, test::ScriptedReply::json(test::envelope(Json::object())));
+        server->onJson(POST, kUnlink, test::envelope(Json::object()));
+        open(false);
+        screen_->openConversation(screen_->conversations().first());
+        QTRY_VERIFY(shown(u"socialLinkContact"_s));
+        // The list reload after linking is held back: the strip changes without it.
+        server->on(GET, kConversations, test::ScriptedReply::json(test::envelope(Json::array())).delayed(5000));
+        shown<QPushButton>(u"socialLinkContact"_s)->click();
+        pickContact(u"Gor Sargsyan"_s);
+        QTRY_VERIFY(shown<Pill>(u"socialLinkedPill"_s));
+        QCOMPARE(shown<Pill>(u"socialLinkedPill"_s)->label(), text("social.linkedContact") + u": Gor Sargsyan"_s);
+        QCOMPARE(shownAll(u"socialContactDetail"_s).size(), 2);
+        QCOMPARE(lastBody(POST, kLink), test::j(R"({"conversation_id": "fb-1", "contact_id": 55})"));
+        QTRY_COMPARE(count(kConversations), 2);
+
+        shown<QPushButton>(u"socialUnlinkContact"_s)->click();
+        answerDialog(u"appDialogCancel"_s);
+        test::spin(100);
+        QCOMPARE(count(kUnlink, POST), 0);
+        shown<QPushButton>(u"socialUnlinkContact"_s)->click();
+        answerDialog(u"appDialogConfirm"_s);
+        QTRY_COMPARE(count(kUnlink, POST), 1);
+        QCOMPARE(lastBody(POST, kUnlink), test::j(R"({"conversation_id": "fb-1"})"));
+        QTRY_VERIFY(shown(u"socialLinkHint"_s));
+    }
+
+    void commentLinkPostsThenReloadsSilently()
+    {
+        routes();
+        server->onJson(POST, u"/api/v1/social-accounts/comments/1/link-contact"_s, test::envelope(Json::object()));
+        open();
+        const int loads = count(kComments);
+        QTRY_VERIFY(inCard(1, u"socialCommentLink"_s));
+        inCard<QPushButton>(1, u"socialCommentLink"_s)->click();
+        QTRY_COMPARE(count(kSearch), 1);
+        QCOMPARE(lastRequest(GET, kSearch)->queryValue(u"q"_s), u"Ani"_s);
+        pickContact(u"Gor Sargsyan"_s);
+        QTRY_COMPARE(count(u"/api/v1/social-accounts/comments/1/link-contact"_s, POST), 1);
+        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/comments/1/link-contact"_s), test::j(R"({"contact_id": 55})"));
+        QTRY_COMPARE(count(kComments), loads + 1);
+        QVERIFY(!shown(u"socialCommentsSpinner"_s));
+    }
+};
+
+KELO_TEST_MAIN(TestSocialInboxComments)
+#include "test_social_inbox_comments.moc"
