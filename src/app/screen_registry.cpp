@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
+#include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
@@ -35,6 +36,7 @@ void registerScreens()
     registerEmailScreens();
     registerCommsScreens();
     registerMarketingScreens();
+    registerCallsScreens();
 }
 
 } // namespace app
