@@ -141,10 +141,11 @@ QCoro::Task<> open(QWidget *context, CallItem call, Json detail, std::function<v
 {
     responsive::AppModalOptions options;
     options.fillHeight = true;
-    co_await responsive::showAppModal<bool>(
-        context,
-        [call, detail, onChanged](QWidget *parent) -> QWidget * { return new CallDetailSheet(call, detail, onChanged, parent); },
-        options);
+    // Named outside the co_await: GCC 12 destroys a capturing lambda there twice.
+    const responsive::ContentBuilder build = [call, detail, onChanged](QWidget *parent) -> QWidget * {
+        return new CallDetailSheet(call, detail, onChanged, parent);
+    };
+    co_await responsive::showAppModal<bool>(context, build, options);
 }
 
 Json taskBody(const CallTaskDraft &draft)
@@ -249,8 +250,8 @@ QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraf
     auto shared = std::make_shared<CallTaskDraft>(std::move(draft));
     responsive::AppModalOptions options;
     options.maxWidth = 420;
-    const std::optional<bool> yes = co_await responsive::showAppModal<bool>(
-        context, [shared](QWidget *parent) { return taskForm(parent, shared); }, options);
+    const responsive::ContentBuilder build = [shared](QWidget *parent) { return taskForm(parent, shared); };
+    const std::optional<bool> yes = co_await responsive::showAppModal<bool>(context, build, options);
     if (!yes.value_or(false))
         co_return std::nullopt;
     co_return *shared;

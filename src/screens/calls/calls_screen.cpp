@@ -295,10 +295,12 @@ QCoro::Task<> CallsScreen::showDetail(CallItem call)
     }
     if (!self)
         co_return;
-    co_await call_detail::open(this, std::move(call), std::move(detail), [self] {
+    // Named outside the co_await: GCC 12 destroys a capturing lambda there twice.
+    const std::function<void()> changed = [self] {
         if (self)
             self->refreshAll();
-    });
+    };
+    co_await call_detail::open(this, std::move(call), std::move(detail), changed);
 }
 
 // ---- Building -------------------------------------------------------------------------------
