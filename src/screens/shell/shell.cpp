@@ -5,6 +5,7 @@
 #include "models/bootstrap.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/calls/active_call_popup.h"
 #include "screens/shell/drawer.h"
 #include "screens/sign_out.h"
 #include "screens/shell/shell_parts.h"
@@ -88,6 +89,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     applyLayout();
     refreshTeamChatUnread();
     followDesktop();
+    addOverlay(new ActiveCallOverlay);
 }
 
 AppShell::~AppShell()
