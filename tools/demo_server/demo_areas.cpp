@@ -20,6 +20,7 @@ void registerReportsRoutes(DemoServer &server);
 void registerEmailRoutes(DemoServer &server);
 void registerTeamChatRoutes(DemoServer &server);
 void registerSocialAccountsRoutes(DemoServer &server);
+void registerCallsRoutes(DemoServer &server);
 
 namespace {
 
@@ -35,6 +36,7 @@ const AreaRoutes kAreas[] = {
     registerEmailRoutes,
     registerTeamChatRoutes,
     registerSocialAccountsRoutes,
+    registerCallsRoutes,
 };
 
 } // namespace
