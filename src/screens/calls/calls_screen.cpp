@@ -6,6 +6,7 @@
 #include "nav/app_nav.h"
 #include "screens/calls/call_detail_sheet.h"
 #include "screens/calls/call_rows.h"
+#include "screens/calls/pbx_accounts_screen.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -303,6 +304,14 @@ QCoro::Task<> CallsScreen::showDetail(CallItem call)
     co_await call_detail::open(this, std::move(call), std::move(detail), changed);
 }
 
+QCoro::Task<> CallsScreen::openPbxAccounts()
+{
+    QPointer self(this);
+    co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new PbxAccountsScreen(parent); });
+    if (self)
+        co_await loadPbxAccounts();
+}
+
 // ---- Building -------------------------------------------------------------------------------
 
 QWidget *CallsScreen::buildAppBar()
@@ -317,6 +326,11 @@ QWidget *CallsScreen::buildAppBar()
     title->setObjectName(QStringLiteral("callsTitle"));
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
+    if (AppState::userCan(QStringLiteral("integrations.manage"))) {
+        QToolButton *pbx = iconButton(QStringLiteral("callsPbx"), QStringLiteral("settings_phone"), i18n::tr("pbx.manage"));
+        connect(pbx, &QToolButton::clicked, this, [this] { utils::detached(openPbxAccounts(), "PBX accounts page"); });
+        row->addWidget(pbx);
+    }
     if (AppState::userCan(QStringLiteral("calls.export"))) {
         QToolButton *exportButton = iconButton(QStringLiteral("callsExport"), QStringLiteral("file_download"), i18n::tr("common.export"));
         connect(exportButton, &QToolButton::clicked, this, [this] { utils::detached(exportCsv(), "call log export"); });

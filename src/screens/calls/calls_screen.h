@@ -78,6 +78,7 @@ private:
     QCoro::Task<> loadPbxAccounts();
     QCoro::Task<> exportCsv();
     QCoro::Task<> showDetail(CallItem call);
+    QCoro::Task<> openPbxAccounts();
     void loadStats();
     void connectSse();
     void onLiveEvent(const SseEvent &event);
