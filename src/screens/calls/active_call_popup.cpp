@@ -406,7 +406,9 @@ void ActiveCallOverlay::present()
     const bool comment = mayComment();
     BusyButton *save = nullptr;
     if (comment) {
-        body->addWidget(mutedLabel(i18n::tr("call.commentLabel"), 12));
+        QLabel *label = mutedLabel(i18n::tr("call.commentLabel"), 12);
+        label->setWordWrap(true);
+        body->addWidget(label);
         QPlainTextEdit *edit = entry->comment;
         edit->setParent(card_);
         const int line = edit->fontMetrics().lineSpacing();

@@ -3,7 +3,6 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
-#include "widgets/pill.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -37,14 +36,26 @@ void drawText(QPainter *p, const QRect &box, const QString &text, const QFont &f
     p->drawText(box, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
 }
 
+constexpr int kBadgeHeight = 20;
+
+// The AI state as a pill with its dot, drawn in place (rows are painted, not widgets).
+int badgeWidth(const Badge &badge) { return QFontMetrics(theme::font(11.5, QFont::DemiBold)).horizontalAdvance(badge.label) + 26; }
+
 void drawBadge(QPainter *p, const QPoint &topLeft, const Badge &badge)
 {
-    Pill pill(badge.label, badge.color, true);
-    pill.resize(pill.sizeHint());
-    pill.render(p, topLeft, QRegion(), QWidget::DrawChildren);
+    const QRect box(topLeft, QSize(badgeWidth(badge), kBadgeHeight));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(theme::withOpacity(badge.color, 0.14));
+    p->drawRoundedRect(box, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+    p->setBrush(badge.color);
+    p->drawEllipse(QPointF(box.left() + 10, box.center().y() + 0.5), 3, 3);
+    p->setFont(theme::font(11.5, QFont::DemiBold));
+    p->setPen(badge.color);
+    p->drawText(box.adjusted(18, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, badge.label);
+    p->restore();
 }
-
-int badgeWidth(const Badge &badge) { return Pill(badge.label, badge.color, true).sizeHint().width(); }
 
 } // namespace
 
@@ -158,7 +169,7 @@ void CallRowDelegate::paintWide(QPainter *p, const QRect &rect, const CallItem &
             drawText(p, cell.adjusted(0, rect.height() / 2, 0, -8), call.otherParty(), monoFont(12), T::muted);
         } else if (i == cols.size() - 1) {
             if (const std::optional<Badge> badge = aiBadge(call))
-                drawBadge(p, QPoint(x, rect.center().y() - Pill(badge->label, badge->color, true).sizeHint().height() / 2), *badge);
+                drawBadge(p, QPoint(x, rect.center().y() - kBadgeHeight / 2), *badge);
             else
                 drawText(p, cell, kDash, theme::font(13), T::muted);
         } else {

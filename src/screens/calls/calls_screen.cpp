@@ -464,6 +464,8 @@ QWidget *CallsScreen::buildWideHeader()
     for (const call_rows::Column &c : call_rows::columns()) {
         const QString text = c.key ? i18n::tr(c.key).toUpper() : QStringLiteral("AI");
         QLabel *label = mutedLabel(text, 11, QFont::Bold);
+        // The shares of the painted rows, whatever the titles' lengths.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(label, c.flex);
     }
     return header;
