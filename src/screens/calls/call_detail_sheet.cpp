@@ -520,6 +520,22 @@ QWidget *CallDetailSheet::buildActions()
 
 // ---- Actions ------------------------------------------------------------------------------------
 
+QCoro::Task<> CallDetailSheet::send(QString method, QString path, Json body, QString done, bool changes)
+{
+    QPointer self(this);
+    try {
+        co_await ApiClient::instance().request(method, callPath() + path, {}, body);
+        if (!self)
+            co_return;
+        SnackBar::enqueue(this, done);
+        if (changes)
+            onChanged_();
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+    }
+}
+
 QCoro::Task<> CallDetailSheet::saveTranscript()
 {
     QPointer self(this);
@@ -527,16 +543,7 @@ QCoro::Task<> CallDetailSheet::saveTranscript()
     saveTranscript_->setEnabled(false);
     Json body = Json::object();
     body["transcript_text"] = transcript_->toPlainText();
-    try {
-        co_await ApiClient::instance().put(callPath() + QStringLiteral("/transcript"), body);
-        if (self) {
-            SnackBar::enqueue(this, i18n::tr("act.done"));
-            onChanged_();
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    co_await send(QStringLiteral("PUT"), QStringLiteral("/transcript"), body, i18n::tr("act.done"), true);
     if (self) {
         saveTranscript_->setBusy(false);
         saveTranscript_->setEnabled(true);
@@ -600,16 +607,7 @@ QCoro::Task<> CallDetailSheet::reprocess(QStringList steps, QAbstractButton *but
     body["steps"] = Json::array();
     for (const QString &step : steps)
         body["steps"].push_back(step);
-    try {
-        co_await ApiClient::instance().post(callPath() + QStringLiteral("/reprocess"), body);
-        if (self) {
-            SnackBar::enqueue(this, i18n::tr("act.done"));
-            onChanged_();
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    co_await send(QStringLiteral("POST"), QStringLiteral("/reprocess"), body, i18n::tr("act.done"), true);
 }
 
 QCoro::Task<> CallDetailSheet::createTask(std::optional<QString> title, std::optional<QString> description,
@@ -624,14 +622,7 @@ QCoro::Task<> CallDetailSheet::createTask(std::optional<QString> title, std::opt
         co_return;
     Busy busy(guard);
     const Json body = call_detail::taskBody(*chosen);
-    try {
-        co_await ApiClient::instance().post(callPath() + QStringLiteral("/create-task"), body);
-        if (self)
-            SnackBar::enqueue(this, i18n::tr("act.done"));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    co_await send(QStringLiteral("POST"), QStringLiteral("/create-task"), body, i18n::tr("act.done"), false);
 }
 
 QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)
@@ -644,16 +635,8 @@ QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)
     Busy busy(guard);
     Json body = Json::object();
     body["contact_id"] = picked->contactId;
-    try {
-        co_await ApiClient::instance().post(callPath() + QStringLiteral("/link-contact"), body);
-        if (self) {
-            SnackBar::enqueue(this, i18n::tr("act.linked") + QStringLiteral(": ") + picked->name);
-            onChanged_();
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    const QString done = i18n::tr("act.linked") + QStringLiteral(": ") + picked->name;
+    co_await send(QStringLiteral("POST"), QStringLiteral("/link-contact"), body, done, true);
 }
 
 QCoro::Task<> CallDetailSheet::deleteCall(QAbstractButton *button)

@@ -58,6 +58,8 @@ private:
                              std::optional<QString> priority, QAbstractButton *button);
     QCoro::Task<> linkContact(QAbstractButton *button);
     QCoro::Task<> deleteCall(QAbstractButton *button);
+    // Sends a change of the call; tells `done` (and the owner, when it `changes`) once accepted.
+    QCoro::Task<> send(QString method, QString path, Json body, QString done, bool changes);
     bool hasRecording() const;
     QString callPath() const;
 

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -346,8 +347,8 @@ QWidget *CallsScreen::buildAppBar()
     search_->setObjectName(QStringLiteral("callsSearch"));
     search_->setPlaceholderText(i18n::tr("calls.searchHint"));
     search_->setAccessibleName(i18n::tr("calls.searchHint"));
-    search_->addAction(icons::icon(QStringLiteral("search"), &T::muted), QLineEdit::LeadingPosition);
-    search_->setClearButtonEnabled(true);
+    ui::addLeadingIcon(search_, QStringLiteral("search"), i18n::tr("calls.searchHint"));
+    ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
     searchRow->addWidget(search_, 1);
     filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { applyFilters(values); });
