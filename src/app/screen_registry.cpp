@@ -4,6 +4,7 @@
 #include "screens/agent_screens/agents_screen.h"
 #include "screens/automation_screens/automations_screen.h"
 #include "screens/catalog_lists/catalog_lists.h"
+#include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"
 #include "screens/company_db/cdb_companies_screen.h"
 #include "screens/contacts/contacts_screen.h"
@@ -43,6 +44,7 @@ void registerScreens()
     registerAutomationScreens();
     registerWarehouseScreens();
     registerCatalogListScreens();
+    registerCallsScreens();
 }
 
 } // namespace app

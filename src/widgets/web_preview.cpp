@@ -122,8 +122,8 @@ QTextEdit *fallbackText(const QString &text)
 
 // --- PreviewFolder ------------------------------------------------------------
 
-PreviewFolder::PreviewFolder()
-    : dir_(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("_XXXXXX")),
+PreviewFolder::PreviewFolder(const QString &prefix)
+    : dir_(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("_XXXXXX")),
       lock_(dir_.filePath(kLockName))
 {
     lock_.setStaleLockTime(0);   // held only while its process runs
@@ -136,10 +136,18 @@ PreviewFolder::~PreviewFolder()
 
 QString PreviewFolder::filePath() const { return dir_.filePath(kFileName); }
 
+std::unique_ptr<PreviewFolder> PreviewFolder::create(const QString &prefix)
+{
+    std::unique_ptr<PreviewFolder> folder(new PreviewFolder(prefix));
+    if (!folder->dir_.isValid() || !folder->lock_.tryLock(0))
+        return nullptr;
+    return folder;
+}
+
 std::unique_ptr<PreviewFolder> PreviewFolder::write(const QString &html)
 {
-    std::unique_ptr<PreviewFolder> folder(new PreviewFolder);
-    if (!folder->dir_.isValid() || !folder->lock_.tryLock(0))
+    std::unique_ptr<PreviewFolder> folder = create(kFolderPrefix);
+    if (!folder)
         return nullptr;
     QSaveFile file(folder->filePath());
     // The byte-order mark makes every browser read the file as UTF-8, whatever the HTML declares.
@@ -180,11 +188,13 @@ bool openHtmlExternally(const QString &html)
     return true;
 }
 
-int removeStalePreviewFolders()
+int removeStalePreviewFolders() { return removeStaleFolders(kFolderPrefix); }
+
+int removeStaleFolders(const QString &prefix)
 {
     int removed = 0;
     const QFileInfoList folders = QDir(QDir::tempPath())
-                                      .entryInfoList({kFolderPrefix + QLatin1Char('*')},
+                                      .entryInfoList({prefix + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &folder : folders) {
 #ifdef Q_OS_UNIX

@@ -21,20 +21,22 @@
 class QStackedLayout;
 
 // A new folder "kelo_preview…" in the system's temporary directory holding
-// "preview.html". It is removed with this object; while it lives, a lock file
-// tells other instances of the client that the folder is in use.
+// "preview.html" (or, made by create(), an empty one of another prefix). It is
+// removed with this object; while it lives, a lock file tells other instances
+// of the client that the folder is in use.
 class PreviewFolder
 {
 public:
     // None when the folder or the file cannot be written.
     static std::unique_ptr<PreviewFolder> write(const QString &html);
+    static std::unique_ptr<PreviewFolder> create(const QString &prefix);
     ~PreviewFolder();
 
     QString path() const { return dir_.path(); }
     QString filePath() const;
 
 private:
-    PreviewFolder();
+    explicit PreviewFolder(const QString &prefix);
 
     QTemporaryDir dir_;
     QLockFile lock_;
@@ -108,6 +110,8 @@ bool openHtmlExternally(const QString &html);
 // Removes the preview folders that no running client holds (left by an earlier
 // run). Called once at start-up; returns how many were removed.
 int removeStalePreviewFolders();
+// The same for the locked folders of another prefix (see PreviewFolder::create).
+int removeStaleFolders(const QString &prefix);
 
 // What the default handler receives; tests install a recorder. An empty
 // opener restores the system's.

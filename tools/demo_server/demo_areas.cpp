@@ -27,6 +27,7 @@ void registerAgentsRoutes(DemoServer &server);
 void registerAutomationsRoutes(DemoServer &server);
 void registerWarehouseRoutes(DemoServer &server);
 void registerSocialInboxRoutes(DemoServer &server);
+void registerCallsRoutes(DemoServer &server);
 
 namespace {
 
@@ -53,6 +54,7 @@ const AreaRoutes kAreas[] = {
     registerWarehouseRoutes,
     // After the contacts, which its contact search reads.
     registerSocialInboxRoutes,
+    registerCallsRoutes,
 };
 
 } // namespace

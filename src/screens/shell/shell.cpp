@@ -5,6 +5,7 @@
 #include "models/bootstrap.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/calls/active_call_popup.h"
 #include "screens/shell/drawer.h"
 #include "screens/sign_out.h"
 #include "screens/shell/shell_parts.h"
@@ -90,6 +91,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     refreshTeamChatUnread();
     followDesktop();
     addOverlay(new ai_chat::AiChatOverlay, true);
+    addOverlay(new ActiveCallOverlay);
 }
 
 AppShell::~AppShell()

@@ -1,0 +1,657 @@
+#include "screens/calls/call_detail_sheet.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/busy_button.h"
+#include "ui/date_time_pickers.h"
+#include "ui/file_dialogs.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/pickers.h"
+#include "widgets/pill.h"
+#include "widgets/web_preview.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString kRecordingsPrefix = QStringLiteral("kelo_rec");
+const QString kDash = QStringLiteral("—");
+constexpr int kFieldWidth = 150;
+
+QString text(const Json &object, const char *key) { return models::asString(models::member(object, key)); }
+
+QLabel *selectable(const QString &value, double pixels, bool muted = false)
+{
+    QLabel *label = muted ? mutedLabel(value, pixels) : wrappedLabel(value, pixels);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QWidget *field(const QString &label, QWidget *content, int width = kFieldWidth)
+{
+    auto *box = new QWidget;
+    if (width > 0)
+        box->setFixedWidth(width);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(mutedLabel(label.toUpper(), 11, QFont::Bold));
+    column->addWidget(content);
+    return box;
+}
+
+QWidget *textField(const QString &label, const QString &value, bool mono = false)
+{
+    QLabel *shown = plainLabel(value.isEmpty() ? kDash : value, 13.5);
+    if (mono)
+        shown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    shown->setAccessibleName(label);
+    return field(i18n::tr(label.toUtf8().constData()), shown);
+}
+
+QPushButton *actionButton(const QString &name, const QString &label, const QString &icon, QColor color, bool filled)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(name);
+    button->setIcon(icons::icon(icon, filled ? QColor(Qt::white) : color));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 7px 14px; }"
+                                                  "QPushButton:disabled { background: %2; }")
+                                       .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5)))
+                                 : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
+                                       .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5))));
+    return button;
+}
+
+// Runs an action with its button disabled, so it cannot be pressed twice.
+struct Busy {
+    explicit Busy(QAbstractButton *button) : button_(button)
+    {
+        if (button_)
+            button_->setEnabled(false);
+    }
+    ~Busy()
+    {
+        if (button_)
+            button_->setEnabled(true);
+    }
+    QPointer<QAbstractButton> button_;
+};
+
+} // namespace
+
+// ---- call_detail ------------------------------------------------------------------------------
+
+namespace call_detail {
+
+Json analysisOf(const Json &detail)
+{
+    const Json &ai = models::member(detail, "ai_analysis");
+    if (ai.is_object())
+        return ai;
+    if (!ai.is_string())
+        return Json::object();
+    const QString raw = models::asString(ai).trimmed();
+    if (raw.isEmpty())
+        return Json::object();
+    const Json decoded = Json::parse(raw.toStdString(), nullptr, false);
+    return decoded.is_object() ? decoded : Json::object();
+}
+
+QString recordingExtension(const std::optional<QString> &contentType)
+{
+    return contentType.value_or(QString()).contains(u"wav") ? QStringLiteral("wav") : QStringLiteral("mp3");
+}
+
+QString writeRecording(const QString &fileName, const QByteArray &bytes)
+{
+    static std::unique_ptr<PreviewFolder> folder;   // removed when the client ends
+    if (!folder)
+        folder = PreviewFolder::create(kRecordingsPrefix);
+    if (!folder)
+        return {};
+    const QString path = folder->path() + QLatin1Char('/') + file_dialogs::baseFileName(fileName);
+    return file_dialogs::writeAll(path, bytes) ? path : QString();
+}
+
+void removeStaleRecordings() { web_preview::removeStaleFolders(kRecordingsPrefix); }
+
+QCoro::Task<> open(QWidget *context, CallItem call, Json detail, std::function<void()> onChanged)
+{
+    responsive::AppModalOptions options;
+    options.fillHeight = true;
+    // Named outside the co_await: GCC 12 destroys a capturing lambda there twice.
+    const responsive::ContentBuilder build = [call, detail, onChanged](QWidget *parent) -> QWidget * {
+        return new CallDetailSheet(call, detail, onChanged, parent);
+    };
+    co_await responsive::showAppModal<bool>(context, build, options);
+}
+
+Json taskBody(const CallTaskDraft &draft)
+{
+    Json body = Json::object();
+    body["title"] = draft.title.trimmed();
+    body["description"] = draft.description.trimmed();
+    body["priority"] = draft.priority;
+    if (draft.dueDate)
+        body["due_date"] = draft.dueDate->toString(QStringLiteral("yyyy-MM-dd"));
+    return body;
+}
+
+namespace {
+
+struct Priority {
+    const char *value;
+    const char *icon;
+    QColor color;
+};
+
+QWidget *taskForm(QWidget *parent, std::shared_ptr<CallTaskDraft> draft)
+{
+    auto *form = new QWidget(parent);
+    form->setObjectName(QStringLiteral("callTaskForm"));
+    auto *column = new QVBoxLayout(form);
+    column->setSpacing(10);
+    column->addWidget(plainLabel(i18n::tr("act.createTask"), 18, QFont::Bold));
+    auto *title = new QLineEdit(draft->title);
+    title->setObjectName(QStringLiteral("callTaskTitle"));
+    QObject::connect(title, &QLineEdit::textChanged, form, [draft](const QString &t) { draft->title = t; });
+    column->addWidget(ui::labeled(i18n::tr("common.name"), title));
+    auto *description = new QPlainTextEdit(draft->description);
+    description->setObjectName(QStringLiteral("callTaskDescription"));
+    description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 16);
+    QObject::connect(description, &QPlainTextEdit::textChanged, form,
+                     [draft, description] { draft->description = description->toPlainText(); });
+    column->addWidget(ui::labeled(i18n::tr("common.description"), description));
+
+    column->addWidget(mutedLabel(i18n::tr("calls.priority"), 12));
+    auto *priorities = new QHBoxLayout;
+    auto *group = new QButtonGroup(form);
+    const Priority options[] = {{"low", "arrow_downward", palette::green},
+                                {"medium", "drag_handle", palette::amber},
+                                {"high", "arrow_upward", palette::red}};
+    for (const Priority &p : options) {
+        const QString value = QString::fromLatin1(p.value);
+        auto *box = new QPushButton(icons::icon(QString::fromLatin1(p.icon), p.color), i18n::tr(QStringLiteral("calls.priority.") + value));
+        box->setObjectName(QStringLiteral("callTaskPriority_") + value);
+        box->setCheckable(true);
+        box->setChecked(draft->priority == value);
+        box->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 8px; }"
+                                          "QPushButton:checked { border-color: %2; background: %3; }")
+                               .arg(theme::css(T::border), theme::css(p.color), theme::css(theme::withOpacity(p.color, 0.12))));
+        group->addButton(box);
+        QObject::connect(box, &QPushButton::clicked, form, [draft, value] { draft->priority = value; });
+        priorities->addWidget(box, 1);
+    }
+    group->setExclusive(true);
+    column->addLayout(priorities);
+
+    auto *due = new QPushButton(kDash);
+    due->setObjectName(QStringLiteral("callTaskDue"));
+    due->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
+    due->setAccessibleName(i18n::tr("calls.dueDate"));
+    QObject::connect(due, &QPushButton::clicked, form, [form, due, draft] {
+        utils::detached(
+            [](QPointer<QWidget> owner, QPointer<QPushButton> button, std::shared_ptr<CallTaskDraft> d) -> QCoro::Task<> {
+                const QDateTime now = QDateTime::currentDateTime();
+                const QDate first = now.addSecs(-86400).date();
+                const QDate last = now.addSecs(31536000).date();
+                const std::optional<QDate> picked =
+                    co_await pickers::showDatePicker(owner, d->dueDate.value_or(now.date()), first, last);
+                if (!owner || !button || !picked)
+                    co_return;
+                d->dueDate = *picked;
+                button->setText(i18n::fmtShortDate(QDateTime(*picked, QTime(12, 0))));
+            }(form, due, draft),
+            "task due date");
+    });
+    column->addWidget(ui::labeled(i18n::tr("calls.dueDate"), due));
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(QStringLiteral("callTaskCancel"));
+    QObject::connect(cancel, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, false); });
+    auto *create = new QPushButton(i18n::tr("common.create"));
+    create->setObjectName(QStringLiteral("callTaskCreate"));
+    create->setProperty("kind", QStringLiteral("primary"));
+    QObject::connect(create, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, true); });
+    actions->addWidget(cancel);
+    actions->addWidget(create);
+    column->addLayout(actions);
+    return form;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraft draft)
+{
+    auto shared = std::make_shared<CallTaskDraft>(std::move(draft));
+    responsive::AppModalOptions options;
+    options.maxWidth = 420;
+    const responsive::ContentBuilder build = [shared](QWidget *parent) { return taskForm(parent, shared); };
+    const std::optional<bool> yes = co_await responsive::showAppModal<bool>(context, build, options);
+    if (!yes.value_or(false))
+        co_return std::nullopt;
+    co_return *shared;
+}
+
+} // namespace call_detail
+
+// ---- CallDetailSheet -----------------------------------------------------------------------------
+
+CallDetailSheet::CallDetailSheet(CallItem call, Json detail, std::function<void()> onChanged, QWidget *parent)
+    : QWidget(parent), call_(std::move(call)), detail_(std::move(detail)), ai_(call_detail::analysisOf(detail_)),
+      onChanged_(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("callDetailSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(14);
+    column->addWidget(plainLabel(i18n::tr("calls.detailsTitle"), 18, QFont::Bold));
+    auto *line = new QFrame;
+    line->setProperty("kind", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    column->addWidget(line);
+    column->addWidget(buildFields());
+    column->addWidget(field(i18n::tr("calls.recording"), buildRecordingRow(), 0));
+    if (QWidget *transcript = buildTranscript())
+        column->addWidget(transcript);
+    if (QWidget *analysis = buildAnalysis())
+        column->addWidget(analysis);
+    auto *bottom = new QFrame;
+    bottom->setProperty("kind", QStringLiteral("divider"));
+    bottom->setFixedHeight(1);
+    column->addWidget(bottom);
+    column->addWidget(buildActions());
+    column->addStretch();
+}
+
+QString CallDetailSheet::callPath() const { return QStringLiteral("/calls/") + QString::number(call_.id); }
+
+bool CallDetailSheet::hasRecording() const
+{
+    return call_.hasRecording || !text(detail_, "recording_local_path").isEmpty() || !text(detail_, "call_recording_url").isEmpty();
+}
+
+QWidget *CallDetailSheet::buildFields()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("callFields"));
+    auto *flow = new FlowLayout(box, 14, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(textField(QStringLiteral("calls.contact"), call_.contactName.isEmpty() ? i18n::tr("call.unknown") : call_.contactName));
+    flow->addWidget(textField(QStringLiteral("calls.phone"), call_.otherParty(), true));
+    flow->addWidget(textField(QStringLiteral("calls.direction"),
+                              i18n::tr(call_.direction == u"inbound" ? "calls.inbound" : "calls.outbound")));
+    auto *status = new Pill(call_.callStatus, call_.isMissed() ? palette::red : palette::green, true);
+    status->setObjectName(QStringLiteral("callStatusPill"));
+    flow->addWidget(field(i18n::tr("common.status"), status));
+    flow->addWidget(textField(QStringLiteral("calls.start"), call_.createdAt ? i18n::fmtDateTime(*call_.createdAt) : QString()));
+    flow->addWidget(textField(QStringLiteral("calls.wait"), call_.waitSeconds >= 1 ? QString::number(call_.waitSeconds) + u's' : QString()));
+    flow->addWidget(textField(QStringLiteral("calls.duration"), call_.callDurationSeconds >= 1 ? call_.durationLabel() : QString()));
+    flow->addWidget(textField(QStringLiteral("calls.pbxAccount"), call_.pbxLabel.value_or(QString())));
+    return box;
+}
+
+QWidget *CallDetailSheet::buildRecordingRow()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!hasRecording()) {
+        QLabel *none = mutedLabel(i18n::tr("calls.noRecording"), 13);
+        none->setObjectName(QStringLiteral("callNoRecording"));
+        layout->addWidget(none);
+        layout->addStretch();
+        return row;
+    }
+    play_ = new BusyButton(QStringLiteral("callPlay"), 14);
+    play_->setLabel(i18n::tr("calls.playRecording"));
+    play_->setLeadingIcon(QStringLiteral("play_arrow"));
+    play_->setAccessibleName(i18n::tr("calls.playRecording"));
+    connect(play_, &QPushButton::clicked, this, [this] { utils::detached(playRecording(), "recording playback"); });
+    layout->addWidget(play_);
+    if (AppState::userCan(QStringLiteral("calls.download"))) {
+        auto *download = new QPushButton(icons::icon(QStringLiteral("download"), &T::text), i18n::tr("calls.downloadRecording"));
+        download->setObjectName(QStringLiteral("callDownload"));
+        download_ = download;
+        connect(download, &QPushButton::clicked, this, [this] { utils::detached(downloadRecording(), "recording download"); });
+        layout->addWidget(download);
+    }
+    layout->addStretch();
+    return row;
+}
+
+QWidget *CallDetailSheet::buildTranscript()
+{
+    const QString transcript = text(detail_, "transcript_text");
+    const bool canEdit = AppState::userCan(QStringLiteral("calls.transcript.edit"));
+    if (transcript.isEmpty() && !canEdit)
+        return nullptr;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("callTranscript"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QHBoxLayout;
+    head->addWidget(plainLabel(i18n::tr("calls.transcript"), 14, QFont::DemiBold));
+    head->addStretch();
+    if (canEdit) {
+        saveTranscript_ = new BusyButton(QStringLiteral("callSaveTranscript"), 14);
+        saveTranscript_->setLabel(i18n::tr("common.save"));
+        saveTranscript_->setLeadingIcon(QStringLiteral("save"));
+        saveTranscript_->setAccessibleName(i18n::tr("common.save"));
+        connect(saveTranscript_, &QPushButton::clicked, this, [this] { utils::detached(saveTranscript(), "transcript save"); });
+        head->addWidget(saveTranscript_);
+    }
+    column->addLayout(head);
+    if (canEdit) {
+        transcript_ = new QPlainTextEdit(transcript);
+        transcript_->setObjectName(QStringLiteral("callTranscriptEdit"));
+        transcript_->setAccessibleName(i18n::tr("calls.transcript"));
+        const int line = transcript_->fontMetrics().lineSpacing();
+        transcript_->setMinimumHeight(line * 3 + 16);
+        transcript_->setMaximumHeight(line * 8 + 16);
+        column->addWidget(transcript_);
+    } else {
+        QLabel *shown = selectable(transcript, 13);
+        shown->setObjectName(QStringLiteral("callTranscriptText"));
+        column->addWidget(shown);
+    }
+    return box;
+}
+
+QWidget *CallDetailSheet::buildAnalysis()
+{
+    const QString raw = text(detail_, "ai_analysis");
+    if (ai_.empty() && raw.isEmpty())
+        return nullptr;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("callAnalysis"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(plainLabel(i18n::tr("calls.aiAnalysis"), 14, QFont::DemiBold));
+    if (ai_.empty()) {
+        QLabel *plain = selectable(raw, 13, true);
+        plain->setObjectName(QStringLiteral("callAnalysisText"));
+        column->addWidget(plain);
+        return box;
+    }
+    const auto row = [column](const char *label, const QString &value) {
+        auto *line = new QHBoxLayout;
+        QLabel *name = mutedLabel(i18n::tr(label), 13);
+        name->setFixedWidth(130);
+        line->addWidget(name, 0, Qt::AlignTop);
+        QLabel *shown = selectable(value, 13);
+        shown->setObjectName(QStringLiteral("callAi_") + QString::fromLatin1(label));
+        line->addWidget(shown, 1);
+        column->addLayout(line);
+    };
+    const QString sentiment = text(ai_, "sentiment");
+    if (!sentiment.isEmpty()) {
+        const Json &score = models::member(ai_, "sentiment_score");
+        row("calls.aiSentiment", score.is_null() ? sentiment : sentiment + QStringLiteral(" (") + models::textForm(score) + u')');
+    }
+    if (const QString intent = text(ai_, "intent"); !intent.isEmpty())
+        row("calls.aiIntent", intent);
+    if (const QString urgency = text(ai_, "urgency"); !urgency.isEmpty())
+        row("calls.aiUrgency", urgency);
+    if (const Json &satisfaction = models::member(ai_, "customer_satisfaction"); !satisfaction.is_null())
+        row("calls.aiSatisfaction", models::textForm(satisfaction) + QStringLiteral("/10"));
+    if (const QString summary = text(ai_, "summary"); !summary.isEmpty())
+        row("calls.summary", summary);
+    const Json &topics = models::member(ai_, "topics");
+    if (topics.is_array() && !topics.empty()) {
+        auto *pills = new QWidget;
+        auto *flow = new FlowLayout(pills, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Json &topic : topics)
+            flow->addWidget(new Pill(models::textForm(topic), T::accent, true));
+        column->addWidget(pills);
+    }
+    QList<Json> items;
+    for (const Json &item : models::optionalList(ai_, "action_items")) {
+        if (item.is_object())
+            items.append(item);
+    }
+    if (items.isEmpty())
+        return box;
+    column->addWidget(plainLabel(i18n::tr("calls.aiActions"), 13, QFont::DemiBold));
+    const bool canTask = AppState::userCan(QStringLiteral("calls.create_task"));
+    for (const Json &item : items) {
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("callActionItem"));
+        card->setProperty("kind", QStringLiteral("card"));
+        auto *line = new QHBoxLayout(card);
+        auto *texts = new QVBoxLayout;
+        const Json &title = models::member(item, "title");
+        texts->addWidget(plainLabel(title.is_null() ? kDash : models::textForm(title), 13.5, QFont::DemiBold));
+        QStringList sub;
+        for (const char *key : {"priority", "description"}) {
+            if (const QString part = text(item, key); !part.isEmpty())
+                sub << part;
+        }
+        if (!sub.isEmpty()) {
+            QLabel *subtitle = mutedLabel(sub.join(QStringLiteral(" · ")), 12.5);
+            subtitle->setWordWrap(true);
+            texts->addWidget(subtitle);
+        }
+        line->addLayout(texts, 1);
+        if (canTask) {
+            auto *add = new QToolButton;
+            add->setObjectName(QStringLiteral("callActionItemTask"));
+            add->setIcon(icons::icon(QStringLiteral("add_task"), &T::accent));
+            add->setToolTip(i18n::tr("act.createTask"));
+            add->setAccessibleName(i18n::tr("act.createTask"));
+            add->setAutoRaise(true);
+            const QString itemTitle = text(item, "title");
+            const QString itemDescription = text(item, "description");
+            const QString itemPriority = text(item, "priority").isEmpty() ? QStringLiteral("medium") : text(item, "priority");
+            connect(add, &QToolButton::clicked, this, [this, add, itemTitle, itemDescription, itemPriority] {
+                utils::detached(createTask(itemTitle, itemDescription, itemPriority, add), "task from a call");
+            });
+            line->addWidget(add);
+        }
+        column->addWidget(card);
+    }
+    return box;
+}
+
+QWidget *CallDetailSheet::buildActions()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("callActions"));
+    auto *flow = new FlowLayout(box, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto can = [](const char *key) { return AppState::userCan(QString::fromLatin1(key)); };
+    if (can("calls.link_contact")) {
+        QPushButton *link = actionButton(QStringLiteral("callLink"), i18n::tr("act.linkContact"), QStringLiteral("person_add"), T::accent, false);
+        connect(link, &QPushButton::clicked, this, [this, link] { utils::detached(linkContact(link), "call contact link"); });
+        flow->addWidget(link);
+    }
+    if (can("calls.ai.reprocess")) {
+        QPushButton *again = actionButton(QStringLiteral("callReprocess"), i18n::tr("calls.reprocessAi"), QStringLiteral("autorenew"), T::accent, false);
+        connect(again, &QPushButton::clicked, this, [this, again] {
+            utils::detached(reprocess({QStringLiteral("transcribe"), QStringLiteral("analyze")}, again), "call reprocess");
+        });
+        flow->addWidget(again);
+        QPushButton *fetchAgain = actionButton(QStringLiteral("callRedownload"), i18n::tr("calls.redownload"), QStringLiteral("cloud_download"), T::accent, false);
+        connect(fetchAgain, &QPushButton::clicked, this, [this, fetchAgain] {
+            utils::detached(reprocess({QStringLiteral("download"), QStringLiteral("transcribe"), QStringLiteral("analyze")}, fetchAgain),
+                            "call reprocess");
+        });
+        flow->addWidget(fetchAgain);
+    }
+    if (can("calls.create_task")) {
+        QPushButton *task = actionButton(QStringLiteral("callCreateTask"), i18n::tr("act.createTask"), QStringLiteral("add"), QColor::fromRgb(0x2563EB), true);
+        connect(task, &QPushButton::clicked, this, [this, task] {
+            utils::detached(createTask(std::nullopt, std::nullopt, std::nullopt, task), "task from a call");
+        });
+        flow->addWidget(task);
+    }
+    if (can("calls.delete")) {
+        QPushButton *remove = actionButton(QStringLiteral("callDelete"), i18n::tr("common.delete"), QStringLiteral("delete_outline"), palette::red, false);
+        connect(remove, &QPushButton::clicked, this, [this, remove] { utils::detached(deleteCall(remove), "call delete"); });
+        flow->addWidget(remove);
+    }
+    return box;
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+QCoro::Task<> CallDetailSheet::send(QString method, QString path, Json body, QString done, bool changes)
+{
+    QPointer self(this);
+    try {
+        co_await ApiClient::instance().request(method, callPath() + path, {}, body);
+        if (!self)
+            co_return;
+        SnackBar::enqueue(this, done);
+        if (changes)
+            onChanged_();
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+    }
+}
+
+QCoro::Task<> CallDetailSheet::saveTranscript()
+{
+    QPointer self(this);
+    saveTranscript_->setBusy(true);
+    saveTranscript_->setEnabled(false);
+    Json body = Json::object();
+    body["transcript_text"] = transcript_->toPlainText();
+    co_await send(QStringLiteral("PUT"), QStringLiteral("/transcript"), body, i18n::tr("act.done"), true);
+    if (self) {
+        saveTranscript_->setBusy(false);
+        saveTranscript_->setEnabled(true);
+    }
+}
+
+QCoro::Task<> CallDetailSheet::downloadRecording()
+{
+    QPointer self(this);
+    Busy busy(download_);
+    Query query{{QStringLiteral("attachment"), QStringLiteral("1")}};
+    try {
+        RawDownload file = co_await ApiClient::instance().getBytes(callPath() + QStringLiteral("/recording"), query);
+        if (!self)
+            co_return;
+        const QString name = file.filename.value_or(QStringLiteral("call_") + QString::number(call_.id) + u'.'
+                                                    + call_detail::recordingExtension(file.contentType));
+        const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("calls.downloadRecording"), name, file.bytes);
+        if (self && saved)
+            SnackBar::enqueue(this, i18n::tr("act.done"));
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+    }
+}
+
+QCoro::Task<> CallDetailSheet::playRecording()
+{
+    QPointer self(this);
+    play_->setBusy(true);
+    play_->setEnabled(false);
+    try {
+        const RawDownload file = co_await ApiClient::instance().getBytes(callPath() + QStringLiteral("/recording"));
+        if (self) {
+            const QString path = call_detail::writeRecording(
+                QStringLiteral("call_") + QString::number(call_.id) + u'.' + call_detail::recordingExtension(file.contentType), file.bytes);
+            if (path.isEmpty() || !web_preview::openExternalUrl(path))
+                SnackBar::enqueue(this, i18n::tr("common.error"));
+        }
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+    }
+    if (self) {
+        play_->setBusy(false);
+        play_->setEnabled(true);
+    }
+}
+
+QCoro::Task<> CallDetailSheet::reprocess(QStringList steps, QAbstractButton *button)
+{
+    QPointer self(this);
+    QPointer<QAbstractButton> guard(button);
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr("calls.reprocessAi");
+    const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("calls.reprocessConfirm"), i18n::tr("common.confirm"), options);
+    if (!self || !yes)
+        co_return;
+    Busy busy(guard);
+    Json body = Json::object();
+    body["steps"] = Json::array();
+    for (const QString &step : steps)
+        body["steps"].push_back(step);
+    co_await send(QStringLiteral("POST"), QStringLiteral("/reprocess"), body, i18n::tr("act.done"), true);
+}
+
+QCoro::Task<> CallDetailSheet::createTask(std::optional<QString> title, std::optional<QString> description,
+                                          std::optional<QString> priority, QAbstractButton *button)
+{
+    QPointer self(this);
+    QPointer<QAbstractButton> guard(button);
+    CallTaskDraft draft{title.value_or(i18n::tr("nav.comms.calls") + QStringLiteral(": ") + call_.otherParty()),
+                        description.value_or(text(detail_, "summary")), priority.value_or(QStringLiteral("medium")), std::nullopt};
+    const std::optional<CallTaskDraft> chosen = co_await call_detail::askTask(this, std::move(draft));
+    if (!self || !chosen)
+        co_return;
+    Busy busy(guard);
+    const Json body = call_detail::taskBody(*chosen);
+    co_await send(QStringLiteral("POST"), QStringLiteral("/create-task"), body, i18n::tr("act.done"), false);
+}
+
+QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)
+{
+    QPointer self(this);
+    QPointer<QAbstractButton> guard(button);
+    const std::optional<PickedContact> picked = co_await pickers::pickContact(this);
+    if (!self || !picked)
+        co_return;
+    Busy busy(guard);
+    Json body = Json::object();
+    body["contact_id"] = picked->contactId;
+    const QString done = i18n::tr("act.linked") + QStringLiteral(": ") + picked->name;
+    co_await send(QStringLiteral("POST"), QStringLiteral("/link-contact"), body, done, true);
+}
+
+QCoro::Task<> CallDetailSheet::deleteCall(QAbstractButton *button)
+{
+    QPointer self(this);
+    Busy busy(button);
+    try {
+        co_await ApiClient::instance().del(callPath());
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+        co_return;
+    }
+    const std::function<void()> changed = onChanged_;
+    if (self)
+        responsive::maybePop(this);
+    changed();
+}

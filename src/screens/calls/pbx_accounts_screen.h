@@ -1,0 +1,61 @@
+#pragma once
+// The company's PBX accounts and its call-AI rules, as a page pushed from the
+// call log: each account's provider, the webhook address the exchange calls,
+// its connection status, AI and last event; below them the rules. With
+// "integrations.manage" accounts and rules can be deleted and addresses
+// copied; without it the page is read-only and the secret in an address is
+// masked.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace pbx {
+// The address the exchange reports calls to: the server origin, "/api/pbx-webhook/" and the secret.
+QString webhookUrl(const QString &secret);
+// The provider's label, as it stands (a key outside the table shows as itself).
+QString providerLabel(const QString &provider);
+} // namespace pbx
+
+class PbxAccountsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PbxAccountsScreen(QWidget *parent = nullptr);
+
+    const QList<Json> &accounts() const { return accounts_; }
+    const QList<Json> &rules() const { return rules_; }
+    bool isLoading() const { return loading_; }
+    const std::optional<QString> &error() const { return error_; }
+
+    void reload();
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> deleteRow(QString path, QString message);
+    void copy(const QString &text);
+    void present();
+    QWidget *buildContent();
+    QWidget *buildAccounts();
+    QWidget *buildRules();
+    QWidget *accountCard(const Json &account);
+    QWidget *webhookCell(const Json &account);
+    QWidget *ruleCard(const Json &rule);
+
+    QList<Json> accounts_;
+    QList<Json> rules_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    QStackedWidget *stack_ = nullptr;
+    QLabel *errorText_ = nullptr;
+    QVBoxLayout *contentSlot_ = nullptr;
+    QWidget *content_ = nullptr;
+};

@@ -1,0 +1,366 @@
+// The call log: its start (the loads and the stream by permission), filters
+// versus the direction chip, the debounce of live events, endless scrolling
+// with its retry row, the export, the error view, and loads that overlap.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/calls/call_rows.h"
+#include "screens/calls/calls_screen.h"
+#include "ui/chips.h"
+#include "ui/file_dialogs.h"
+#include "widgets/endless_list.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kCalls = u"/api/v1/calls"_s;
+const QString kStats = u"/api/v1/calls/stats"_s;
+const QString kPbx = u"/api/v1/pbx-accounts"_s;
+const QString kStream = u"/api/v1/sse/calls"_s;
+const QString kExport = u"/api/v1/calls/export"_s;
+
+const QStringList kViewAll{u"calls.view_all"_s};
+
+Json callRow(int id, const char *status = "completed")
+{
+    Json row = test::j(R"({"direction": "inbound", "phone_from": "+37491000000", "phone_to": "+37410000000",
+        "call_duration_seconds": 75, "wait_seconds": 4, "first_name": "Anna", "last_name": "Petrosyan",
+        "user_first_name": "Gor", "user_last_name": "Hakobyan", "created_at": "2026-12-15T09:00:00Z"})");
+    row["id"] = id;
+    row["call_status"] = status;
+    return row;
+}
+
+QList<Json> callRows(int count)
+{
+    QList<Json> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(callRow(i));
+    return rows;
+}
+
+QString proposedName;
+QString fakeSave(QWidget *, const QString &, const QString &fileName, const QString &)
+{
+    proposedName = fileName;
+    return {};
+}
+
+} // namespace
+
+class TestCalls : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    CallsScreen *screen_ = nullptr;
+
+    // The loads and the stream; the totals too unless a test scripts its own.
+    void routes(const QList<Json> &rows = callRows(3), bool stats = true)
+    {
+        server->respond(GET, kCalls, [rows](const test::RecordedRequest &r) { return test::ScriptedReply::json(test::pageOf(rows, r)); });
+        if (stats)
+            server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "missed": 3, "completed": 8, "avg_seconds": 61,
+            "inbound": 7, "outbound": 5})")));
+        server->onJson(GET, kPbx, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
+        server->onStream(GET, kStream);
+    }
+
+    void open(CallsTimings timings = {})
+    {
+        screen_ = place(new CallsScreen(window.get(), timings));
+        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_VERIFY(screen_->stats().has_value());
+    }
+
+    int count(const QString &path) const { return int(requests(GET, path).size()); }
+
+    QStringList pagesAsked() const
+    {
+        QStringList out;
+        for (const test::RecordedRequest &r : requests(GET, kCalls))
+            out << r.queryValue(u"page"_s);
+        return out;
+    }
+
+    void scrollToEnd() const { screen_->list()->view()->scrollToBottom(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(showWindow(QSize(1200, 800)));
+        proposedName.clear();
+        file_dialogs::setSaveDialog(fakeSave);
+    }
+
+    void cleanup()
+    {
+        screen_ = nullptr;
+        endClient();
+        file_dialogs::setSaveDialog({});
+    }
+
+    void startAsksByPermission_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("no rights") << QStringList{} << false << false;
+        QTest::newRow("own calls") << QStringList{u"calls.view_own"_s} << false << true;
+        QTest::newRow("all calls and integrations") << QStringList{u"calls.view_all"_s, u"integrations.manage"_s} << true << true;
+    }
+    void startAsksByPermission()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, accounts);
+        QFETCH(bool, stream);
+        QVERIFY(signIn(u"staff"_s, permissions));
+        routes();
+        open();
+        QCOMPARE(test::queryItemsOf(requests(GET, kCalls).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        QCOMPARE(count(kStats), 1);
+        QTRY_COMPARE(count(kPbx), accounts ? 1 : 0);
+        QTest::qWait(100);
+        QCOMPARE(count(kStream), stream ? 1 : 0);
+        QCOMPARE(count(kPbx), accounts ? 1 : 0);
+        // The accounts filter: only objects are taken.
+        QCOMPARE(screen_->calls().size(), 3);
+    }
+
+    void filtersReachTheStatsButTheChipDoesNot()
+    {
+        QVERIFY(signIn(u"staff"_s, kViewAll));
+        routes();
+        open();
+        screen_->applyFilters({{u"status"_s, u"missed"_s}, {u"user_id"_s, u"7"_s}, {u"date_from"_s, u"2026-12-01"_s},
+                               {u"date_to"_s, u"2026-12-15"_s}});
+        QTRY_COMPARE(count(kStats), 2);
+        QTRY_COMPARE(count(kCalls), 2);
+        QCOMPARE(test::queryItemsOf(requests(GET, kCalls).last()),
+                 (QStringList{u"page=1"_s, u"limit=25"_s, u"date_from=2026-12-01"_s, u"date_to=2026-12-15"_s,
+                              u"status=missed"_s, u"user_id=7"_s}));
+        QCOMPARE(test::queryItemsOf(requests(GET, kStats).last()),
+                 (QStringList{u"date_from=2026-12-01"_s, u"date_to=2026-12-15"_s, u"user_id=7"_s}));
+        // The operator's totals show once an operator is chosen.
+        QTRY_VERIFY(shown<QLabel>(u"callsOperatorStats"_s));
+        QVERIFY(shown<QLabel>(u"callsOperatorStats"_s)->text().endsWith(i18n::tr("calls.total") + u" 12"_s));
+
+        shown<Chip>(u"callsDirection_outbound"_s)->click();
+        QTRY_COMPARE(count(kCalls), 3);
+        QVERIFY(test::queryItemsOf(requests(GET, kCalls).last()).contains(u"direction=outbound"_s));
+        // The chip already chosen reloads from page 1 too.
+        shown<Chip>(u"callsDirection_outbound"_s)->click();
+        QTRY_COMPARE(count(kCalls), 4);
+        QCOMPARE(screen_->direction(), std::optional<QString>(u"outbound"_s));
+        QTest::qWait(100);
+        QCOMPARE(count(kStats), 2);
+    }
+
+    void liveEventsReloadOnceAfterAPause()
+    {
+        QVERIFY(signIn(u"staff"_s, kViewAll));
+        routes();
+        open();
+        QVERIFY(server->waitForStreams(1));
+        test::EventStream *stream = server->streams().first();
+        QElapsedTimer clock;
+        stream->sendEvent(u"call_new"_s, R"({"id": 9})");
+        QTest::qWait(500);
+        stream->sendEvent(u"ping"_s, "{}");
+        stream->sendEvent(u"call_updated"_s, R"({"id": 9})");
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(count(kCalls), 2, 3000);
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 550, qPrintable(QString::number(waited)));
+        QCOMPARE(count(kStats), 2);
+        QTest::qWait(700);
+        QCOMPARE(count(kCalls), 2);
+    }
+
+    void endlessScrolling_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("page 1 of 3 asks page 2 at its end") << 60 << QStringList{u"1"_s, u"2"_s};
+        QTest::newRow("page 2 of 2 has no extra row") << 40 << QStringList{u"1"_s, u"2"_s};
+    }
+    void endlessScrolling()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, asked);
+        QVERIFY(signIn(u"staff"_s));
+        routes(callRows(rows));
+        open();
+        QCOMPARE(screen_->pages(), (rows + 24) / 25);
+        QCOMPARE(screen_->list()->model()->tail(), EndlessList::Tail::more);
+        scrollToEnd();
+        QTRY_COMPARE(screen_->page(), 2);
+        QTRY_VERIFY(!screen_->isLoading());
+        QCOMPARE(pagesAsked(), asked);
+        QCOMPARE(screen_->calls().size(), 50 > rows ? rows : 50);
+        QCOMPARE(screen_->list()->model()->tail(), rows > 50 ? EndlessList::Tail::more : EndlessList::Tail::none);
+        QCOMPARE(screen_->list()->model()->rowCount(), int(screen_->calls().size()) + (rows > 50 ? 1 : 0));
+    }
+
+    void failedNextPageShowsARetryRow()
+    {
+        QVERIFY(signIn(u"staff"_s));
+        const QList<Json> rows = callRows(60);
+        int failures = 1;
+        server->respond(GET, kCalls, [rows, &failures](const test::RecordedRequest &r) {
+            if (r.queryValue(u"page"_s) == u"2"_s && failures-- > 0)
+                return test::ScriptedReply::json(test::failure("Server is busy"), 503);
+            return test::ScriptedReply::json(test::pageOf(rows, r));
+        });
+        server->onJson(GET, kStats, test::envelope(Json::object()));
+        open();
+        scrollToEnd();
+        QTRY_COMPARE(screen_->list()->model()->tail(), EndlessList::Tail::failed);
+        // The row stays a retry row: being shown again asks nothing.
+        screen_->list()->view()->scrollToTop();
+        scrollToEnd();
+        QTest::qWait(200);
+        QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(screen_->calls().size(), 25);
+        QVERIFY(!shown<QLabel>(u"callsErrorText"_s));
+        auto *retry = shown<QPushButton>(u"callsListRetry"_s);
+        QVERIFY(retry);
+        retry->click();
+        QTRY_COMPARE(screen_->calls().size(), 50);
+        QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"2"_s, u"2"_s}));
+    }
+
+    void firstLoadFailureShowsTheErrorView()
+    {
+        QVERIFY(signIn(u"staff"_s));
+        server->onJson(GET, kCalls, test::failure("Database offline"), 500);
+        server->onJson(GET, kStats, test::envelope(Json::object()));
+        open();
+        QTRY_VERIFY(shown<QLabel>(u"callsErrorText"_s));
+        QCOMPARE(shown<QLabel>(u"callsErrorText"_s)->text(), u"Database offline"_s);
+        routes(callRows(2));
+        shown<QPushButton>(u"callsRetry"_s)->click();
+        QTRY_COMPARE(screen_->calls().size(), 2);
+        QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"1"_s}));
+        QCOMPARE(count(kStats), 1);
+        QVERIFY(!shown<QLabel>(u"callsErrorText"_s));
+    }
+
+    void emptyLogSaysSo()
+    {
+        QVERIFY(signIn(u"staff"_s));
+        routes({});
+        open();
+        QTRY_VERIFY(shown<QLabel>(u"callsNone"_s));
+    }
+
+    void exportSendsTheFiltersAndProposesTodaysName()
+    {
+        QVERIFY(signIn(u"staff"_s, {u"calls.export"_s}));
+        routes();
+        server->on(GET, kExport, test::ScriptedReply::raw("id,phone\n1,+374\n", 200, "text/csv"));
+        open();
+        screen_->setDirection(u"inbound"_s);
+        QTRY_VERIFY(!screen_->isLoading());
+        shown<QToolButton>(u"callsExport"_s)->click();
+        QTRY_VERIFY(!proposedName.isEmpty());
+        QCOMPARE(proposedName, u"calls-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".csv"_s);
+        const test::RecordedRequest sent = requests(GET, kExport).first();
+        QCOMPARE(sent.queryValue(u"direction"_s), u"inbound"_s);
+        QVERIFY(!sent.queryValue(u"token"_s).isEmpty());
+        QVERIFY(!sent.hasQuery(u"page"_s));
+    }
+
+    // A chip, filter or live refresh during a page load supersedes it: the
+    // reply in flight is dropped and the new load runs after it.
+    void aResetDuringALoadSupersedesIt()
+    {
+        QVERIFY(signIn(u"staff"_s, kViewAll));
+        routes();
+        open();
+        server->clearRoutes();
+        server->respond(GET, kCalls, [](const test::RecordedRequest &r) {
+            const bool outbound = r.queryValue(u"direction"_s) == u"outbound"_s;
+            const Json rows = test::arrayOf(outbound ? QList<Json>{callRow(77)} : QList<Json>{callRow(1), callRow(2)});
+            return test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1)).delayed(outbound ? 0 : 300);
+        });
+        server->onJson(GET, kStats, test::envelope(Json::object()));
+        screen_->refreshAll();
+        QTRY_COMPARE(count(kCalls), 2);
+        screen_->setDirection(u"outbound"_s);
+        QTRY_COMPARE(count(kCalls), 3);
+        QTRY_VERIFY(!screen_->isLoading());
+        QTest::qWait(100);
+        QCOMPARE(screen_->calls().size(), 1);
+        QCOMPARE(screen_->calls().first().id, 77);
+    }
+
+    void onlyTheLatestTotalsApply()
+    {
+        QVERIFY(signIn(u"staff"_s, kViewAll));
+        int asked = 0;
+        server->respond(GET, kStats, [&asked](const test::RecordedRequest &) {
+            ++asked;
+            Json stats = Json::object();
+            stats["total"] = asked;
+            // The second request answers last.
+            return test::ScriptedReply::json(test::envelope(stats)).delayed(asked == 2 ? 300 : 0);
+        });
+        routes(callRows(3), false);
+        open();
+        screen_->refreshAll();
+        screen_->refreshAll();
+        QTRY_COMPARE(count(kStats), 3);
+        QTest::qWait(400);
+        QCOMPARE(screen_->stats()->total, 3);
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("no answer counts as missed")
+            << QByteArray(R"({"direction": "inbound", "call_status": "no_answer", "phone_from": "+1", "ai_analysis_status": "failed"})")
+            << u"no_answer"_s << u"AI ✕"_s << u"phone_missed"_s;
+        QTest::newRow("outbound with talk, wait and summary")
+            << QByteArray(R"({"direction": "outbound", "call_status": "busy", "call_duration_seconds": 125, "wait_seconds": 3,
+                 "user_first_name": "Gor", "summary": "Asked for a quote", "transcript_status": "done"})")
+            << i18n::tr("calls.status.busy") + u" · Gor · "_s + i18n::tr("calls.wait") + u" 3s · 2:05 · Asked for a quote"_s
+            << i18n::tr("calls.transcript") << u"phone_forwarded"_s;
+        QTest::newRow("nothing timed") << QByteArray(R"({"direction": "inbound", "call_status": "completed", "ai_analysis_status": "pending"})")
+                                       << i18n::tr("calls.status.completed") << u"AI…"_s << u"phone_callback"_s;
+    }
+    void rowTexts()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, badge);
+        QFETCH(QString, icon);
+        const CallItem call = CallItem::fromJson(test::j(row));
+        QCOMPARE(call_rows::narrowSubtitle(call), subtitle);
+        QCOMPARE(call_rows::aiBadge(call) ? call_rows::aiBadge(call)->label : QString(), badge);
+        QCOMPARE(call_rows::directionIcon(call).icon, icon);
+        if (call.waitSeconds == 0)
+            QCOMPARE(call_rows::wideCells(call).mid(3, 2), (QStringList{u"—"_s, u"—"_s}));
+    }
+};
+
+KELO_TEST_MAIN(TestCalls)
+#include "test_calls.moc"

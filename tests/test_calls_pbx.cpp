@@ -1,0 +1,160 @@
+// The PBX accounts page: both lists loaded together, a failure of either
+// shows only the error view, the webhook addresses (masked for readers), the
+// scope of a rule, deletes after a confirm, and copying an address.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "screens/calls/pbx_accounts_screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kAccounts = u"/api/v1/pbx-accounts"_s;
+const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
+const QString kSecret = u"3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e"_s;
+
+const QByteArray kAccountRows = R"([{"id": 1, "account_label": "VIVA Main", "provider": "viva",
+    "webhook_secret": "3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e", "connection_status": "connected", "ai_enabled": true}, 7])";
+const QByteArray kRuleRows = R"([{"id": 3, "pbx_account_id": null, "name": "Quotes", "instructions": "Make a task"},
+    {"id": 4, "pbx_account_id": 9, "name": "Gone", "instructions": "Tag it", "is_active": false}])";
+
+} // namespace
+
+class TestCallsPbx : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    PbxAccountsScreen *screen_ = nullptr;
+
+    void open()
+    {
+        screen_ = place(new PbxAccountsScreen(window.get()));
+        QTRY_VERIFY(!screen_->isLoading());
+    }
+
+    QStringList shownTexts(const QString &name) const
+    {
+        QStringList out;
+        for (QLabel *label : shownAll<QLabel>(name))
+            out << label->text();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(showWindow(QSize(600, 900)));
+    }
+
+    void cleanup()
+    {
+        screen_ = nullptr;
+        endClient();
+    }
+
+    void bothListsLoadTogether()
+    {
+        QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).delayed(300));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        screen_ = place(new PbxAccountsScreen(window.get()));
+        // The rules are asked for while the accounts are still on their way.
+        QTRY_COMPARE(requests(GET, kRules).size(), 1);
+        QVERIFY(screen_->isLoading());
+        QTRY_VERIFY(!screen_->isLoading());
+        QCOMPARE(screen_->accounts().size(), 1);
+        QCOMPARE(screen_->rules().size(), 2);
+        QCOMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
+        QCOMPARE(shownTexts(u"pbxWebhook"_s), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
+    }
+
+    void oneFailingListShowsOnlyTheError_data()
+    {
+        QTest::addColumn<bool>("accountsFail");
+        QTest::newRow("accounts") << true;
+        QTest::newRow("rules") << false;
+    }
+    void oneFailingListShowsOnlyTheError()
+    {
+        QFETCH(bool, accountsFail);
+        QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        server->onJson(GET, kAccounts, accountsFail ? test::failure("PBX service down") : test::envelope(test::j(kAccountRows)),
+                       accountsFail ? 503 : 200);
+        server->onJson(GET, kRules, accountsFail ? test::envelope(test::j(kRuleRows)) : test::failure("PBX service down"),
+                       accountsFail ? 200 : 503);
+        open();
+        QTRY_VERIFY(shown<QLabel>(u"pbxErrorText"_s));
+        QCOMPARE(shown<QLabel>(u"pbxErrorText"_s)->text(), u"PBX service down"_s);
+        QVERIFY(screen_->accounts().isEmpty());
+        QVERIFY(screen_->rules().isEmpty());
+        QVERIFY(!shown(u"pbxRules"_s));
+    }
+
+    void readersSeeTheSecretMasked()
+    {
+        QVERIFY(signIn(u"staff"_s));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        open();
+        const QStringList addresses = shownTexts(u"pbxWebhook"_s);
+        QCOMPARE(addresses.size(), 1);
+        QVERIFY(!addresses.first().contains(kSecret));
+        QVERIFY(addresses.first().startsWith(ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s));
+        for (const char *name : {"pbxCopyWebhook", "pbxDeleteAccount", "pbxDeleteRule"})
+            QVERIFY2(!shown(QString::fromLatin1(name)), name);
+    }
+
+    void deletesAskThenReload_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("account") << u"pbxDeleteAccount"_s << u"/api/v1/pbx-accounts/1"_s;
+        QTest::newRow("rule") << u"pbxDeleteRule"_s << u"/api/v1/pbx-accounts/rules/3"_s;
+    }
+    void deletesAskThenReload()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        server->onJson(DELETE, path, test::envelope(Json::object()));
+        open();
+        shown<QToolButton>(button)->click();
+        QTRY_VERIFY(inRoute<QPushButton>(u"appDialogConfirm"_s));
+        QVERIFY(requests(DELETE, path).isEmpty());
+        inRoute<QPushButton>(u"appDialogConfirm"_s)->click();
+        QTRY_COMPARE(requests(DELETE, path).size(), 1);
+        QTRY_COMPARE(requests(GET, kAccounts).size(), 2);
+        QTRY_COMPARE(requests(GET, kRules).size(), 2);
+    }
+
+    void copyPutsTheAddressOnTheClipboard()
+    {
+        QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(Json::array()));
+        open();
+        shown<QToolButton>(u"pbxCopyWebhook"_s)->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret);
+        QTRY_COMPARE(snack(), i18n::tr("pbx.copied"));
+    }
+};
+
+KELO_TEST_MAIN(TestCallsPbx)
+#include "test_calls_pbx.moc"

@@ -1,0 +1,307 @@
+// The live call pop-up: event sequences and the cards they leave, the
+// durations, the stream by permission, the dismissed ids, saving a comment
+// and opening the caller, and closing with unsaved text.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/calls/active_call_popup.h"
+#include "screens/customers/customer_card.h"
+#include "services/sse_decoder.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+namespace {
+
+const QString kStream = u"/api/v1/sse/calls"_s;
+const QStringList kRights{u"calls.view_all"_s, u"calls.comment"_s};
+
+struct Step {
+    QString name;
+    QByteArray data;
+};
+using Steps = QList<Step>;
+
+QString startedAgo(int seconds) { return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class TestCallsPopup : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    ActiveCallOverlay *overlay_ = nullptr;
+
+    void mount(active_call::Timings timings = {})
+    {
+        overlay_ = new ActiveCallOverlay(window.get(), timings);
+        overlay_->setGeometry(window->rect());
+        overlay_->show();
+    }
+
+    void send(const QString &name, const char *data) { overlay_->onEvent(SseEvent{name, test::j(data)}); }
+    void sendJson(const QString &name, const Json &data) { overlay_->onEvent(SseEvent{name, data}); }
+
+    QString cardText(const char *name) const
+    {
+        auto *label = overlay_->card() ? overlay_->card()->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
+        return label && label->isVisibleTo(overlay_->card()) ? label->text() : QString();
+    }
+
+    template <typename W>
+    W *inCard(const char *name) const
+    {
+        return overlay_->card() ? overlay_->card()->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(signIn(u"staff"_s, kRights));
+        QVERIFY(showWindow(QSize(1200, 800)));
+        server->onStream(GET, kStream);
+    }
+
+    void cleanup()
+    {
+        overlay_ = nullptr;
+        endClient();
+    }
+
+    void eventSequences_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("ticking");
+        const QString n = u"call_new"_s, u = u"call_updated"_s;
+        QTest::newRow("new live call") << Steps{{n, R"({"id": 5, "phone_from": "+1", "call_status": "ringing"})"}} << 1
+                                       << i18n::tr("call.incoming") << true;
+        QTest::newRow("new missed call") << Steps{{n, R"({"id": 5, "call_status": "missed"})"}} << 1 << i18n::tr("call.missedCall") << false;
+        QTest::newRow("update of an unknown ended call") << Steps{{u, R"({"id": 5, "phone_from": "+1", "call_status": "completed"})"}} << 0
+                                                         << QString() << false;
+        QTest::newRow("implausible update") << Steps{{u, R"({"id": 5, "foo": 1})"}} << 0 << QString() << false;
+        QTest::newRow("plausible update") << Steps{{u, R"({"id": 5, "phone_from": "+1"})"}} << 1 << i18n::tr("call.incoming") << true;
+        QTest::newRow("other names and bad ids") << Steps{{u"ping"_s, R"({"id": 5})"}, {n, R"({"id": 0})"}, {n, R"({"id": "x"})"}, {n, "{}"}}
+                                                 << 0 << QString() << false;
+        QTest::newRow("outgoing then ended") << Steps{{n, R"({"id": 5, "direction": "outbound", "phone_from": "+1"})"},
+                                                      {u, R"({"id": 5, "call_status": "completed"})"}}
+                                             << 1 << i18n::tr("call.callEnded") << false;
+        QTest::newRow("three calls show the last") << Steps{{n, R"({"id": 1})"}, {n, R"({"id": 2})"}, {n, R"({"id": 3, "direction": "outbound"})"},
+                                                            {u, R"({"id": 1, "call_status": "busy"})"}}
+                                                   << 3 << i18n::tr("call.outgoing") << true;
+    }
+    void eventSequences()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(int, cards);
+        QFETCH(QString, title);
+        QFETCH(bool, ticking);
+        mount();
+        for (const Step &step : steps)
+            send(step.name, step.data.constData());
+        QCOMPARE(overlay_->cardCount(), cards);
+        QCOMPARE(cardText("activeCallTitle"), title);
+        QCOMPARE(overlay_->isTicking(), ticking);
+        QCOMPARE(cardText("activeCallMore"), cards > 1 ? u"+2 "_s + i18n::tr("call.moreCalls") : QString());
+        if (cards == 3)
+            QCOMPARE(overlay_->shownId(), 3);
+    }
+
+    void laterEventsMergeTheirKeys()
+    {
+        mount();
+        send(u"call_new"_s, R"({"id": 5, "direction": "outbound", "phone_from": "+37491", "contact_id": 0})");
+        QCOMPARE(cardText("activeCallName"), i18n::tr("call.unknown"));
+        QVERIFY(inCard<QLabel>("activeCallNewLead"));
+        QCOMPARE(cardText("activeCallNumber"), u"+37491"_s);
+        send(u"call_updated"_s, R"({"id": 5, "contact_id": 3, "contact_name": " Ani ", "phone_to": "+37410"})");
+        QCOMPARE(cardText("activeCallName"), u"Ani"_s);
+        QCOMPARE(cardText("activeCallNumber"), u"+37410"_s);
+        QVERIFY(!inCard<QLabel>("activeCallNewLead"));
+        QCOMPARE(models::asString(models::member(overlay_->shownData(), "direction")), u"outbound"_s);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("live, 75 s ago") << QByteArray(R"({"id": 1})") << u"01:15"_s;
+        QTest::newRow("ended with a duration") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 3725})") << u"62:05"_s;
+        QTest::newRow("ended without one") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 0})") << u"01:15"_s;
+        QTest::newRow("no start") << QByteArray(R"({"id": 1, "started_at": null})") << QString();
+    }
+    void durations()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, shown);
+        Json call = test::j(data);
+        if (!call.contains("started_at"))
+            call["started_at"] = startedAgo(75);
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(active_call::elapsed(call, now), shown);
+    }
+
+    void theShownDurationCountsOn()
+    {
+        mount();
+        Json call = test::j(R"({"id": 1})");
+        call["started_at"] = startedAgo(75);
+        sendJson(u"call_new"_s, call);
+        const QString first = cardText("activeCallDuration");
+        QTRY_VERIFY_WITH_TIMEOUT(cardText("activeCallDuration") != first, 2500);
+    }
+
+    void theStreamNeedsAViewRight_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("none") << QStringList{u"calls.comment"_s} << false;
+        QTest::newRow("own calls") << QStringList{u"calls.view_own"_s} << true;
+    }
+    void theStreamNeedsAViewRight()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, connects);
+        QVERIFY(signIn(u"staff"_s, rights));
+        server->onStream(GET, kStream);
+        mount();
+        if (connects) {
+            QVERIFY(server->waitForStreams(1));
+            server->streams().first()->sendEvent(u"call_new"_s, R"({"id": 8, "phone_from": "+1"})");
+            QTRY_COMPARE(overlay_->cardCount(), 1);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(server->streams().isEmpty());
+        }
+        QCOMPARE(overlay_->hasConnection(), connects);
+    }
+
+    void dismissedCallsStayAwayUntilForgotten()
+    {
+        mount();
+        for (int id = 1; id <= active_call::kMaxDismissed + 1; ++id) {
+            sendJson(u"call_new"_s, Json{{"id", id}});
+            inCard<QToolButton>("activeCallClose")->click();
+        }
+        QCOMPARE(overlay_->cardCount(), 0);
+        send(u"call_new"_s, R"({"id": 2})");
+        QCOMPARE(overlay_->cardCount(), 0);
+        send(u"call_new"_s, R"({"id": 1})");
+        QCOMPARE(overlay_->cardCount(), 1);
+    }
+
+    void endedCallsLeaveOnTheirOwn()
+    {
+        active_call::Timings quick;
+        quick.dismiss = std::chrono::milliseconds(150);
+        mount(quick);
+        send(u"call_new"_s, R"({"id": 4, "call_status": "missed"})");
+        send(u"call_updated"_s, R"({"id": 4, "call_status": "ringing"})");
+        QCOMPARE(overlay_->cardCount(), 1);
+        QTRY_COMPARE(overlay_->cardCount(), 0);
+        send(u"call_new"_s, R"({"id": 4})");
+        QCOMPARE(overlay_->cardCount(), 0);
+    }
+
+    void savingACommentNamesTheContact()
+    {
+        server->onJson(POST, u"/api/v1/calls/5/comment"_s, test::envelope(test::j(R"({"contact_id": 42})")));
+        mount();
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        auto *save = inCard<QPushButton>("activeCallSave");
+        QVERIFY(!save->isEnabled());   // nothing typed yet
+        inCard<QPlainTextEdit>("callComment")->setPlainText(u"  Wants a quote "_s);
+        QVERIFY(save->isEnabled());
+        save->click();
+        QTRY_COMPARE(snack(), i18n::tr("call.saved"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(lastBody(POST, u"/api/v1/calls/5/comment"_s), test::j(R"({"comment": "Wants a quote"})"));
+        QCOMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        QVERIFY(!inCard<QPushButton>("activeCallSave")->isEnabled());
+        QTRY_COMPARE(overlay_->cardCount(), 0);
+        QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void theCallerOpensOnceKnown()
+    {
+        active_call::Timings slow;
+        slow.afterSave = std::chrono::milliseconds(60000);
+        server->onJson(POST, u"/api/v1/calls/5/comment"_s, test::envelope(test::j(R"({"contact_id": 42})")));
+        mount(slow);
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        inCard<QPushButton>("activeCallOpenContact")->click();
+        QTRY_VERIFY(inRoute<QLabel>(u"appDialogTitle"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr("call.notCreatedTitle"));
+        inRoute<QPushButton>(u"appDialogConfirm"_s)->click();
+        QTRY_VERIFY(!route() || !route()->isVisible());
+        inCard<QPlainTextEdit>("callComment")->setPlainText(u"Call back"_s);
+        inCard<QPushButton>("activeCallSave")->click();
+        QTRY_COMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        inCard<QPushButton>("activeCallOpenContact")->click();
+        QTRY_VERIFY(window->findChild<CustomerDetailScreen *>());
+    }
+
+    void closingWithUnsavedTextAsksFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("blank") << u"   "_s << false;
+        QTest::newRow("unsaved") << u"Note"_s << true;
+    }
+    void closingWithUnsavedTextAsksFirst()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asks);
+        mount();
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        inCard<QPlainTextEdit>("callComment")->setPlainText(text);
+        inCard<QToolButton>("activeCallClose")->click();
+        if (!asks) {
+            QCOMPARE(overlay_->cardCount(), 0);
+            return;
+        }
+        QTRY_VERIFY(inRoute<QPushButton>(u"appDialogCancel"_s));
+        QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), i18n::tr("call.closeUnsavedTitle"));
+        inRoute<QPushButton>(u"appDialogCancel"_s)->click();
+        QTRY_VERIFY(!route() || !route()->isVisible());
+        QCOMPARE(overlay_->cardCount(), 1);
+        QCOMPARE(inCard<QPlainTextEdit>("callComment")->toPlainText(), text);
+        inCard<QToolButton>("activeCallClose")->click();
+        QTRY_VERIFY(inRoute<QPushButton>(u"appDialogConfirm"_s));
+        inRoute<QPushButton>(u"appDialogConfirm"_s)->click();
+        QTRY_COMPARE(overlay_->cardCount(), 0);
+    }
+
+    void clicksBesideTheCardReachThePage()
+    {
+        mount();
+        QVERIFY(overlay_->testAttribute(Qt::WA_TransparentForMouseEvents));
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1"})");
+        QVERIFY(!overlay_->mask().isEmpty());
+        QVERIFY(overlay_->mask().contains(overlay_->card()->geometry().center()));
+        QVERIFY(!overlay_->mask().contains(QPoint(10, 10)));
+        QCOMPARE(overlay_->card()->width(), 380);
+        QCOMPARE(overlay_->card()->geometry().right(), overlay_->width() - 24 - 1);
+    }
+};
+
+KELO_TEST_MAIN(TestCallsPopup)
+#include "test_calls_popup.moc"
