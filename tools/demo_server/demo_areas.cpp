@@ -23,6 +23,7 @@ void registerSocialAccountsRoutes(DemoServer &server);
 void registerAiChatRoutes(DemoServer &server);
 void registerAgentsRoutes(DemoServer &server);
 void registerAutomationsRoutes(DemoServer &server);
+void registerMarketingRoutes(DemoServer &server);
 
 namespace {
 
@@ -41,6 +42,7 @@ const AreaRoutes kAreas[] = {
     registerAiChatRoutes,
     registerAgentsRoutes,
     registerAutomationsRoutes,
+    registerMarketingRoutes,
 };
 
 } // namespace
