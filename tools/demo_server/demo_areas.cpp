@@ -28,6 +28,7 @@ void registerAutomationsRoutes(DemoServer &server);
 void registerWarehouseRoutes(DemoServer &server);
 void registerSocialInboxRoutes(DemoServer &server);
 void registerCallsRoutes(DemoServer &server);
+void registerMarketingRoutes(DemoServer &server);
 
 namespace {
 
@@ -55,6 +56,7 @@ const AreaRoutes kAreas[] = {
     // After the contacts, which its contact search reads.
     registerSocialInboxRoutes,
     registerCallsRoutes,
+    registerMarketingRoutes,
 };
 
 } // namespace

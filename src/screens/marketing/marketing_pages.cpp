@@ -1,11 +1,15 @@
 #include "screens/marketing/marketing_pages.h"
 
 #include "nav/app_nav.h"
+#include "screens/marketing/campaigns_screen.h"
 #include "screens/marketing/social_accounts_screen.h"
 
 void registerMarketingScreens()
 {
     app_nav::registerPage(QStringLiteral("social-accounts"), [](const auto &, QWidget *parent) -> QWidget * {
         return new SocialAccountsScreen(parent);
+    });
+    app_nav::registerPage(QStringLiteral("marketing-campaigns"), [](const auto &, QWidget *parent) -> QWidget * {
+        return new CampaignsScreen(parent);
     });
 }

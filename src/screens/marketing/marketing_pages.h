@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the marketing pages with the page map ("social-accounts").
+// Registers the marketing pages with the page map ("social-accounts", "marketing-campaigns").
 void registerMarketingScreens();

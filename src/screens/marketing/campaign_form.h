@@ -1,0 +1,29 @@
+#pragma once
+// The create and edit dialog of a marketing campaign: name, description, type,
+// status, budget, schedule, target audience and goals. Audience and goal keys
+// the dialog has no field for pass through an edit unchanged.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace campaign_form {
+
+// A `target_audience` or `goals` value (an object, or text holding one) as an
+// object; anything else gives an empty object.
+Json decodeMap(const Json &value);
+// A goal as typed: an integer, else a decimal number, else the text itself.
+Json goalValue(const QString &trimmed);
+// A date for the body: a local time without a zone, any other in UTC with "Z".
+QString dateText(const QDateTime &value);
+
+// Opens the dialog (none: a new campaign); true once the server saved it. The
+// dialog stays open, with its input, while a save fails.
+QCoro::Task<bool> open(QWidget *context, std::optional<Json> campaign, QStringList types, QStringList statuses);
+
+} // namespace campaign_form

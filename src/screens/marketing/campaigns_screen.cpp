@@ -1,0 +1,491 @@
+#include "screens/marketing/campaigns_screen.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/marketing/campaign_form.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/entity_list.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/pill.h"
+#include "widgets/stat_cards.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kCampaignList = QStringLiteral("/marketing-posts/campaigns");
+const QColor kCampaignViewTeal = QColor::fromRgb(0x14B8A6);
+constexpr int kCampaignLabelWidth = 170;
+
+QString campaignPathOf(qint64 id) { return kCampaignList + u'/' + QString::number(id); }
+qint64 campaignId(const Json &row) { return models::asInt(models::member(row, "id")); }
+bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
+
+QString campaignName(const Json &row)
+{
+    const QString name = models::textAt(row, "campaign_name");
+    return name.isEmpty() ? entity_list::kDash : name;
+}
+
+QString campaignStatus(const Json &row) { return models::asString(models::member(row, "status"), QStringLiteral("draft")); }
+
+// The budget as money when above 0, else empty.
+QString campaignBudget(const Json &row)
+{
+    const Json &budget = models::member(row, "budget");
+    return models::asDouble(budget) > 0 ? entity_list::money(budget) : QString();
+}
+
+QString campaignDateOr(const Json &row, const char *key, const QString &none)
+{
+    const std::optional<QDateTime> at = models::asDate(models::member(row, key));
+    return at ? i18n::fmtDateTime(*at) : none;
+}
+
+const char *audienceLabelKey(const std::string &key)
+{
+    static const std::map<std::string, const char *> labels = {{"age", "mkt2.age"},       {"location", "mkt2.location"},
+                                                               {"gender", "mkt2.gender"}, {"language", "mkt2.language"},
+                                                               {"interests", "mkt2.interests"}};
+    const auto found = labels.find(key);
+    return found == labels.end() ? nullptr : found->second;
+}
+
+const char *goalLabelKey(const std::string &key)
+{
+    static const std::map<std::string, const char *> labels = {
+        {"reach", "mkt2.reach"},           {"conversions", "mkt2.conversions"},    {"clicks", "mkt2.clicks"},
+        {"impressions", "mkt2.impressions"}, {"engagement_rate", "mkt2.engagementRate"}, {"roi", "mkt2.roi"}};
+    const auto found = labels.find(key);
+    return found == labels.end() ? nullptr : found->second;
+}
+
+QString campaignLabelOf(const std::string &key, const char *labelKey)
+{
+    return labelKey ? i18n::tr(labelKey) : QString::fromStdString(key);
+}
+
+TableColumnDef<Json> campaignColumn(const char *labelKey, std::function<TableCell(const Json &)> cell, bool numeric = false)
+{
+    TableColumnDef<Json> def;
+    def.label = i18n::tr(labelKey);
+    def.cell = std::move(cell);
+    def.numeric = numeric;
+    return def;
+}
+
+// ---- The view sheet -------------------------------------------------------------------------
+
+class CampaignSheet final : public QWidget
+{
+public:
+    CampaignSheet(const Json &campaign, bool canEdit, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("campSheet"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(20, 18, 20, 18);
+        column_->setSpacing(0);
+        auto *head = new QHBoxLayout;
+        QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
+        title->setObjectName(QStringLiteral("campSheetName"));
+        head->addWidget(title, 1);
+        head->addWidget(entity_list::makePill(entity_list::statusPill(campaignStatus(campaign))), 0, Qt::AlignTop);
+        column_->addLayout(head);
+
+        section(i18n::tr("mkt2.campInfo"));
+        const QString type = models::textAt(campaign, "campaign_type");
+        kvText(i18n::tr("common.type"), type.isEmpty() ? entity_list::kDash : type);
+        const QString budget = campaignBudget(campaign);
+        kvText(i18n::tr("camp.budget"), budget.isEmpty() ? entity_list::kDash : budget);
+
+        section(i18n::tr("mkt2.schedule"));
+        kvText(i18n::tr("mkt2.startDate"), campaignDateOr(campaign, "start_date", i18n::tr("mkt2.notSet")));
+        kvText(i18n::tr("mkt2.endDate"), campaignDateOr(campaign, "end_date", i18n::tr("mkt2.notSet")));
+        kvText(i18n::tr("mkt2.created"), campaignDateOr(campaign, "created_at", entity_list::kDash));
+
+        const QString description = models::textAt(campaign, "description");
+        if (!description.isEmpty()) {
+            section(i18n::tr("common.description"));
+            QLabel *text = wrappedLabel(description, 13.5);
+            text->setObjectName(QStringLiteral("campSheetDescription"));
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column_->addWidget(text);
+        }
+
+        section(i18n::tr("mkt2.audience"));
+        showAudience(campaign_form::decodeMap(models::member(campaign, "target_audience")));
+        section(i18n::tr("mkt2.goals"));
+        showGoals(campaign_form::decodeMap(models::member(campaign, "goals")));
+
+        if (canEdit) {
+            auto *edit = new QPushButton(icons::icon(QStringLiteral("edit"), QColor(Qt::white)), i18n::tr("common.edit"));
+            edit->setObjectName(QStringLiteral("campSheetEdit"));
+            edit->setAccessibleName(edit->text());
+            connect(edit, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, QStringLiteral("edit")); });
+            column_->addSpacing(16);
+            column_->addWidget(edit, 0, Qt::AlignRight);
+        }
+    }
+
+private:
+    void section(const QString &title)
+    {
+        column_->addSpacing(14);
+        column_->addWidget(plainLabel(title, 14, QFont::Bold));
+        column_->addSpacing(4);
+    }
+
+    void kv(const QString &label, QWidget *value)
+    {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("campKv"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        QLabel *name = mutedLabel(label, 13);
+        name->setFixedWidth(kCampaignLabelWidth);
+        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(value, 1, Qt::AlignTop);
+        row->setAccessibleName(label);
+        column_->addWidget(row);
+    }
+
+    void kvText(const QString &label, const QString &value)
+    {
+        QLabel *text = wrappedLabel(value, 13);
+        text->setObjectName(QStringLiteral("campKvValue"));
+        kv(label, text);
+    }
+
+    void none() { column_->addWidget(mutedLabel(entity_list::kDash, 13)); }
+
+    void showAudience(const Json &audience)
+    {
+        if (audience.empty())
+            return none();
+        for (const auto &[key, value] : audience.items()) {
+            if (key == "interests") {
+                auto *pills = new QWidget;
+                pills->setObjectName(QStringLiteral("campInterestPills"));
+                auto *flow = new FlowLayout(pills, 6, 6);
+                flow->setContentsMargins(0, 0, 0, 0);
+                const QStringList items = value.is_array() ? models::textForms(value) : QStringList{models::asString(value)};
+                for (const QString &item : items)
+                    flow->addWidget(new Pill(item, T::accent));
+                kv(i18n::tr("mkt2.interests"), pills);
+            } else if (!value.is_null()) {
+                kvText(campaignLabelOf(key, audienceLabelKey(key)), models::asString(value));
+            }
+        }
+    }
+
+    void showGoals(const Json &goals)
+    {
+        if (goals.empty())
+            return none();
+        for (const auto &[key, value] : goals.items()) {
+            if (value.is_null())
+                continue;
+            const bool percent = key == "engagement_rate" || key == "roi";
+            kvText(campaignLabelOf(key, goalLabelKey(key)),
+                   percent ? models::asString(value) + u'%' : campaigns_screen::fmtNum(value));
+        }
+    }
+
+    QVBoxLayout *column_;
+};
+
+} // namespace
+
+namespace campaigns_screen {
+
+const QStringList &campaignTypes()
+{
+    static const QStringList types = {QStringLiteral("email"), QStringLiteral("social"), QStringLiteral("sms"),
+                                      QStringLiteral("multi-channel")};
+    return types;
+}
+
+const QStringList &campaignStatuses()
+{
+    static const QStringList statuses = {QStringLiteral("draft"),  QStringLiteral("scheduled"),
+                                         QStringLiteral("active"), QStringLiteral("paused"),
+                                         QStringLiteral("completed"), QStringLiteral("cancelled")};
+    return statuses;
+}
+
+QString fmtNum(const Json &value)
+{
+    const double number = models::asDouble(value);
+    QString text = std::isfinite(number) && number == std::floor(number) ? QString::number(number, 'f', 0)
+                                                                          : QString::number(number, 'f', 2);
+    static const QRegularExpression thousands(QStringLiteral("\\B(?=(\\d{3})+(?!\\d))"));
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    whole.replace(thousands, QStringLiteral(","));
+    return point < 0 ? whole : whole + text.mid(point);
+}
+
+} // namespace campaigns_screen
+
+// ---- The list -------------------------------------------------------------------------------
+
+CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("campaignsScreen"));
+    EntityListOptions options;
+    options.title = i18n::tr("mkt2.campaignsTitle");
+    options.subtitle = i18n::tr("mkt2.campaignsSubtitle");
+    options.path = kCampaignList;
+    options.queryBuilder = [this] {
+        Query query;
+        if (typeFilter_)
+            query.append({QStringLiteral("campaign_type"), *typeFilter_});
+        return query;
+    };
+    for (const QString &status : campaigns_screen::campaignStatuses())
+        options.filters.append({i18n::tr(QStringLiteral("rec.") + status), status});
+    if (campaignCan("campaigns.create")) {
+        auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("act.newCampaign"));
+        create->setObjectName(QStringLiteral("campNew"));
+        create->setAccessibleName(create->text());
+        connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
+        options.actions = {create};
+    }
+    options.header = buildHeader();
+    options.afterLoad = [this] { return loadStats(); };
+    options.rowBuilder = [this](const Json &row) { return card(row); };
+    options.onRowTap = [this](const Json &row) { utils::detached(view(row), "campaign view"); };
+    options.columns = {
+        campaignColumn("common.name", [](const Json &row) { return TableCell::of(campaignName(row)); }),
+        campaignColumn("common.type", [](const Json &row) { return TableCell::of(models::textAt(row, "campaign_type")); }),
+        campaignColumn("common.date", [](const Json &row) {
+            const std::optional<QDateTime> start = models::asDate(models::member(row, "start_date"));
+            return TableCell::of(start ? i18n::fmtShortDateTime(*start) : QString());
+        }),
+        campaignColumn("common.amount", [](const Json &row) { return TableCell::of(campaignBudget(row)); }, true),
+        campaignColumn("common.status", [](const Json &row) { return TableCell::ofPill(entity_list::statusPill(campaignStatus(row))); }),
+        campaignColumn("common.actions", [this](const Json &row) {
+            QList<CellAction> actions{{QStringLiteral("visibility"), kCampaignViewTeal, i18n::tr("common.view"),
+                                       [this, row] { utils::detached(view(row), "campaign view"); }}};
+            if (campaignCan("campaigns.edit"))
+                actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"),
+                                [this, row] { utils::detached(form(row), "edit campaign"); }});
+            if (campaignCan("campaigns.delete"))
+                actions.append({QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"),
+                                [this, row] { utils::detached(remove(row), "delete campaign"); }});
+            return TableCell::ofActions(actions);
+        }),
+    };
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 16, 20, 12);
+    list_ = new EntityListView(std::move(options));
+    page->addWidget(list_);
+}
+
+QWidget *CampaignsScreen::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(statsSlot_);
+    showStats();
+    typeBox_ = new QComboBox;
+    typeBox_->setObjectName(QStringLiteral("campTypeFilter"));
+    typeBox_->setAccessibleName(i18n::tr("common.type"));
+    typeBox_->setFixedWidth(240);
+    typeBox_->addItem(i18n::tr("common.all"));
+    typeBox_->addItems(campaigns_screen::campaignTypes());
+    connect(typeBox_, &QComboBox::activated, this, &CampaignsScreen::chooseType);
+    column->addWidget(ui::labeled(i18n::tr("common.type"), typeBox_), 0, Qt::AlignLeft);
+    return header;
+}
+
+void CampaignsScreen::chooseType(int index)
+{
+    typeFilter_ = index <= 0 ? std::nullopt : std::optional<QString>(typeBox_->itemText(index));
+    utils::detached(list_->refresh(), "campaigns by type");
+}
+
+void CampaignsScreen::showStats()
+{
+    const auto text = [this](int i) { return counters_[i] ? QString::number(*counters_[i]) : QStringLiteral("…"); };
+    const QList<StatCard> cards = {
+        {i18n::tr("camp.total"), text(0), QStringLiteral("campaign"), T::accent},
+        {i18n::tr("rec.active"), text(1), QStringLiteral("play_circle_outline"), palette::green},
+        {i18n::tr("rec.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},
+        {i18n::tr("rec.draft"), text(3), QStringLiteral("edit_note"), palette::grey}};
+    if (stats_) {
+        stats_->hide();
+        stats_->deleteLater();
+    }
+    stats_ = new StatCardsRow(cards);
+    stats_->setObjectName(QStringLiteral("campStats"));
+    statsSlot_->addWidget(stats_);
+}
+
+QCoro::Task<> CampaignsScreen::loadStats()
+{
+    QPointer self(this);
+    const quint64 run = ++statsRun_;
+    QList<std::optional<qint64>> counts;
+    for (const QString &status : {QString(), QStringLiteral("active"), QStringLiteral("scheduled"), QStringLiteral("draft")}) {
+        Query query{{QStringLiteral("limit"), QStringLiteral("1")}};
+        if (!status.isEmpty())
+            query.append({QStringLiteral("status"), status});
+        std::optional<qint64> count;
+        try {
+            const Json reply = co_await ApiClient::instance().get(kCampaignList, query);
+            const Json &pagination = models::member(reply, "pagination");
+            if (pagination.is_object())
+                count = models::asInt(models::member(pagination, "total"));
+        } catch (...) {
+            // A counter that cannot be had shows "…".
+        }
+        if (!self)
+            co_return;
+        counts.append(count);
+    }
+    if (run != statsRun_)
+        co_return;
+    counters_ = counts;
+    showStats();
+}
+
+QCoro::Task<> CampaignsScreen::reload()
+{
+    QPointer self(this);
+    co_await list_->refresh();
+    if (self)
+        co_await loadStats();
+}
+
+QCoro::Task<std::optional<Json>> CampaignsScreen::fetch(qint64 id, QString *failure)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().get(campaignPathOf(id));
+        const Json &data = models::member(reply, "data");
+        if (data.is_object())
+            co_return data;
+        *failure = i18n::tr("common.noData");
+    } catch (const ApiException &e) {
+        *failure = e.error;
+    }
+    co_return std::nullopt;
+}
+
+QWidget *CampaignsScreen::card(const Json &row)
+{
+    auto *tile = new QFrame;
+    tile->setObjectName(QStringLiteral("campCard"));
+    tile->setAccessibleName(campaignName(row));
+    auto *line = new QHBoxLayout(tile);
+    line->setContentsMargins(14, 10, 12, 10);
+    line->setSpacing(12);
+    line->addWidget(iconLabel(QStringLiteral("flag"), T::muted, 22));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new ElidedLabel(campaignName(row));
+    title->setObjectName(QStringLiteral("campCardTitle"));
+    title->setFont(theme::font(14, QFont::DemiBold));
+    texts->addWidget(title);
+    QStringList parts;
+    parts.append(models::textAt(row, "campaign_type"));
+    if (const std::optional<QDateTime> start = models::asDate(models::member(row, "start_date")))
+        parts.append(i18n::fmtShortDate(*start));
+    parts.append(campaignBudget(row));
+    parts.removeAll(QString());
+    auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
+    subtitle->setObjectName(QStringLiteral("campCardSubtitle"));
+    subtitle->setFont(theme::font(12.5));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    line->addWidget(entity_list::makePill(entity_list::statusPill(campaignStatus(row))));
+    connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
+            [this, row] { utils::detached(view(row), "campaign view"); });
+    return tile;
+}
+
+QCoro::Task<> CampaignsScreen::view(Json row)
+{
+    QPointer self(this);
+    QString failure;
+    const std::optional<Json> fetched = co_await fetch(campaignId(row), &failure);
+    if (!self)
+        co_return;
+    const Json shown = fetched.value_or(row);
+    const bool canEdit = campaignCan("campaigns.edit");
+    const responsive::ContentBuilder build = [shown, canEdit](QWidget *parent) -> QWidget * {
+        return new CampaignSheet(shown, canEdit, parent);
+    };
+    const std::optional<QString> result = co_await responsive::showAppModal<QString>(this, build);
+    if (self && result == u"edit")
+        co_await form(shown);
+}
+
+QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
+{
+    QPointer self(this);
+    std::optional<Json> campaign;
+    if (row) {
+        // Only the stored campaign is edited: a listed row lacks what a save would overwrite.
+        QString failure;
+        campaign = co_await fetch(campaignId(*row), &failure);
+        if (!self)
+            co_return;
+        if (!campaign) {
+            SnackBar::enqueue(this, failure);
+            co_return;
+        }
+    }
+    const bool saved = co_await campaign_form::open(this, campaign, campaigns_screen::campaignTypes(),
+                                                    campaigns_screen::campaignStatuses());
+    if (self && saved)
+        co_await reload();
+}
+
+QCoro::Task<> CampaignsScreen::remove(Json row)
+{
+    QPointer self(this);
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr("common.delete") + u'?';
+    options.cancelText = i18n::tr("common.cancel");
+    options.type = ConfirmType::danger;
+    const bool confirmed = co_await app_dialog::showAppConfirm(this, models::textAt(row, "campaign_name"),
+                                                               i18n::tr("common.delete"), options);
+    if (!self || !confirmed)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await ApiClient::instance().del(campaignPathOf(campaignId(row)));
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        SnackBar::enqueue(this, *failure);
+    else
+        co_await reload();
+}

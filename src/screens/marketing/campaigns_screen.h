@@ -1,0 +1,59 @@
+#pragma once
+// The company's marketing campaigns: a paged server list with four counters,
+// a type filter and status chips; a read-only sheet of one campaign, the
+// create and edit dialog and the delete confirmation.
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class EntityListView;
+class QComboBox;
+class QVBoxLayout;
+
+namespace campaigns_screen {
+
+const QStringList &campaignTypes();
+const QStringList &campaignStatuses();
+// A goal value: whole numbers without decimals, others with two, "," between thousands.
+QString fmtNum(const Json &value);
+
+} // namespace campaigns_screen
+
+class CampaignsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CampaignsScreen(QWidget *parent = nullptr);
+
+    EntityListView *list() const { return list_; }
+    // The four counters (all, active, scheduled, draft); none until counted or when a count failed.
+    QList<std::optional<qint64>> counters() const { return counters_; }
+
+    QCoro::Task<> view(Json row);
+    QCoro::Task<> form(std::optional<Json> row);
+    QCoro::Task<> remove(Json row);
+
+private:
+    QCoro::Task<> loadStats();
+    QCoro::Task<> reload();
+    // The full campaign, or none when it could not be had (the text to show in `failure`).
+    QCoro::Task<std::optional<Json>> fetch(qint64 id, QString *failure);
+    QWidget *buildHeader();
+    QWidget *card(const Json &row);
+    void showStats();
+    void chooseType(int index);
+
+    EntityListView *list_ = nullptr;
+    QVBoxLayout *statsSlot_ = nullptr;
+    QWidget *stats_ = nullptr;
+    QComboBox *typeBox_ = nullptr;
+    std::optional<QString> typeFilter_;
+    QList<std::optional<qint64>> counters_{std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    // Counter runs may overlap; only the one started last sets the counters.
+    quint64 statsRun_ = 0;
+};
