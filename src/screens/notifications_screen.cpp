@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
+#include <memory>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -1047,8 +1048,14 @@ void NotificationsScreen::buildList()
     column->addStretch(1);
     column->activate();
     bar->setValue(place);
-    // Once the scroll area has taken the new height too.
-    QTimer::singleShot(0, bar, [bar, place] { bar->setValue(place); });
+    // The scroll area takes the new height a moment later, later still on a busy machine.
+    auto restore = std::make_shared<QMetaObject::Connection>();
+    *restore = connect(bar, &QScrollBar::rangeChanged, bar, [bar, place, restore](int, int max) {
+        bar->setValue(place);
+        if (max >= place)
+            QObject::disconnect(*restore);
+    });
+    QTimer::singleShot(1000, bar, [restore] { QObject::disconnect(*restore); });
     // The replaced cards linger hidden until deleted: the shown one of that name takes the focus back.
     for (QWidget *again : listView_->widget()->findChildren<QWidget *>(focusedRow)) {
         if (!focusedRow.isEmpty() && !again->isHidden())
