@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -448,6 +449,13 @@ QCoro::Task<> TeamChatScreen::send()
     }
     sending_ = true;
     presentPane();
+    // Off again however the work ends: a reply, a failure or a closed screen.
+    const auto idle = qScopeGuard([this, self] {
+        if (self) {
+            sending_ = false;
+            presentPane();
+        }
+    });
     try {
         Json body = Json::object();
         body["body"] = text;
@@ -481,17 +489,7 @@ QCoro::Task<> TeamChatScreen::send()
     } catch (const ApiException &e) {
         if (self)
             SnackBar::enqueue(this, e.error);
-    } catch (...) {
-        if (self) {
-            sending_ = false;
-            presentPane();
-        }
-        throw;
     }
-    if (!self)
-        co_return;
-    sending_ = false;
-    presentPane();
 }
 
 QCoro::Task<> TeamChatScreen::attachFiles()
@@ -502,29 +500,24 @@ QCoro::Task<> TeamChatScreen::attachFiles()
         co_return;
     uploading_ = true;
     presentPane();
-    try {
-        for (const QString &path : paths) {
-            if (path.isEmpty())
-                continue;
-            auto call = ApiClient::instance().uploadFile(comms_screens::tcPath(QStringLiteral("/upload")), path, {},
-                                                         QStringLiteral("files"), true);
-            const bool added = co_await addUpload(std::move(call));
-            if (!self)
-                co_return;
-            if (!added)
-                break;   // what was uploaded before the failure stays
-        }
-    } catch (...) {
+    // Off again however the work ends: a reply, a failure or a closed screen.
+    const auto idle = qScopeGuard([this, self] {
         if (self) {
             uploading_ = false;
             presentPane();
         }
-        throw;
+    });
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        auto call = ApiClient::instance().uploadFile(comms_screens::tcPath(QStringLiteral("/upload")), path, {},
+                                                     QStringLiteral("files"), true);
+        const bool added = co_await addUpload(std::move(call));
+        if (!self)
+            co_return;
+        if (!added)
+            break;   // what was uploaded before the failure stays
     }
-    if (!self)
-        co_return;
-    uploading_ = false;
-    presentPane();
 }
 
 QCoro::Task<bool> TeamChatScreen::addUpload(QCoro::Task<Json> call)
@@ -557,23 +550,18 @@ QCoro::Task<> TeamChatScreen::pasteImage()
     QPointer self(this);
     uploading_ = true;
     presentPane();
-    const QString name = QStringLiteral("screenshot-") + QString::number(QDateTime::currentMSecsSinceEpoch())
-                         + QStringLiteral(".png");
-    try {
-        auto call = ApiClient::instance().uploadBytes(comms_screens::tcPath(QStringLiteral("/upload")), png, name,
-                                                      QStringLiteral("image/png"), {}, QStringLiteral("files"), true);
-        co_await addUpload(std::move(call));
-    } catch (...) {
+    // Off again however the work ends: a reply, a failure or a closed screen.
+    const auto idle = qScopeGuard([this, self] {
         if (self) {
             uploading_ = false;
             presentPane();
         }
-        throw;
-    }
-    if (!self)
-        co_return;
-    uploading_ = false;
-    presentPane();
+    });
+    const QString name = QStringLiteral("screenshot-") + QString::number(QDateTime::currentMSecsSinceEpoch())
+                         + QStringLiteral(".png");
+    auto call = ApiClient::instance().uploadBytes(comms_screens::tcPath(QStringLiteral("/upload")), png, name,
+                                                  QStringLiteral("image/png"), {}, QStringLiteral("files"), true);
+    co_await addUpload(std::move(call));
 }
 
 QCoro::Task<> TeamChatScreen::shareContacts()
