@@ -1,5 +1,8 @@
 #include "screens/calls/pbx_accounts_screen.h"
 
+#include "screens/calls/pbx_account_form.h"
+#include "screens/calls/pbx_rule_form.h"
+
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -20,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,6 +80,42 @@ QString shownAddress(const Json &account)
     return canManage() || secret.isEmpty() ? pbx::webhookUrl(secret) : pbx::webhookUrl(QString(8, QChar(0x2022)));
 }
 
+// The objects among the items of the reply's `data`; none when it is not a list.
+QList<Json> objectsOf(const Json &reply)
+{
+    QList<Json> out;
+    const Json &data = models::member(reply, "data");
+    if (!data.is_array())
+        return out;
+    for (const Json &row : data) {
+        if (row.is_object())
+            out.append(row);
+    }
+    return out;
+}
+
+QString accountPath(const Json &account)
+{
+    return QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
+}
+
+// A wrapped muted text of at most `lines` lines.
+QLabel *clampedLines(const QString &text, double pixels, int lines)
+{
+    QLabel *label = wrappedLabel(text, pixels);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    return label;
+}
+
+QPushButton *addButton(const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), text);
+    button->setObjectName(name);
+    button->setProperty("kind", QStringLiteral("primary"));
+    return button;
+}
+
 QToolButton *smallButton(const QString &name, const QString &icon, const QColor &color, const QString &tip)
 {
     auto *button = new QToolButton;
@@ -92,6 +132,8 @@ QToolButton *smallButton(const QString &name, const QString &icon, const QColor 
 namespace pbx {
 
 QString webhookUrl(const QString &secret) { return ApiClient::instance().baseUrl() + QStringLiteral("/api/pbx-webhook/") + secret; }
+
+QStringList providerKeys() { return {QStringLiteral("viva"), QStringLiteral("ucom"), QStringLiteral("generic")}; }
 
 QString providerLabel(const QString &provider)
 {
@@ -180,16 +222,8 @@ QCoro::Task<> PbxAccountsScreen::load()
     if (failure) {
         error_ = failure;
     } else {
-        const auto objects = [](const Json &reply) {
-            QList<Json> out;
-            for (const Json &row : models::optionalList(reply, "data")) {
-                if (row.is_object())
-                    out.append(row);
-            }
-            return out;
-        };
-        accounts_ = objects(accounts);
-        rules_ = objects(rules);
+        accounts_ = objectsOf(accounts);
+        rules_ = objectsOf(rules);
     }
     present();
 }
@@ -247,11 +281,56 @@ QWidget *PbxAccountsScreen::buildContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(mutedLabel(i18n::tr("pbx.subtitle"), 13));
+    column->addWidget(buildHead());
     column->addWidget(buildAccounts());
     column->addWidget(buildRules());
     column->addStretch();
     return content;
+}
+
+QWidget *PbxAccountsScreen::buildHead()
+{
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel *subtitle = mutedLabel(i18n::tr("pbx.subtitle"), 13);
+    subtitle->setWordWrap(true);
+    row->addWidget(subtitle, 1);
+    if (canManage()) {
+        QPushButton *add = addButton(QStringLiteral("pbxAddAccount"), i18n::tr("pbx.addAccount"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(openAccountForm(std::nullopt), "PBX account form"); });
+        row->addWidget(add);
+    }
+    return head;
+}
+
+QCoro::Task<> PbxAccountsScreen::openAccountForm(std::optional<Json> account)
+{
+    QPointer self(this);
+    if (account) {
+        try {
+            const Json reply = co_await ApiClient::instance().get(accountPath(*account));
+            if (const Json &full = models::member(reply, "data"); full.is_object())
+                account = full;
+        } catch (const ApiException &e) {
+            if (self)
+                SnackBar::enqueue(this, e.error);
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+    co_await pbx::openAccountForm(this, std::move(account), AppState::companyUsers());
+    if (self)
+        reload();
+}
+
+QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<Json> rule)
+{
+    QPointer self(this);
+    co_await pbx::openRuleForm(this, std::move(rule), accounts_);
+    if (self)
+        reload();
 }
 
 QWidget *PbxAccountsScreen::webhookCell(const Json &account)
@@ -285,10 +364,19 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
     const QString provider = models::asString(models::member(account, "provider"), QStringLiteral("generic"));
     head->addWidget(new Pill(pbx::providerLabel(provider), providerColor(provider), true));
     if (canManage()) {
-        QToolButton *remove = smallButton(QStringLiteral("pbxDeleteAccount"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
-        const QString path = QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
-        connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
-        head->addWidget(remove);
+        auto *menu = new QMenu(card);
+        menu->setObjectName(QStringLiteral("pbxAccountMenu"));
+        QAction *edit = menu->addAction(i18n::tr("common.edit"));
+        edit->setObjectName(QStringLiteral("pbxEditAccount"));
+        connect(edit, &QAction::triggered, this, [this, account] { utils::detached(openAccountForm(account), "PBX account form"); });
+        QAction *remove = menu->addAction(i18n::tr("common.delete"));
+        remove->setObjectName(QStringLiteral("pbxDeleteAccount"));
+        const QString path = accountPath(account);
+        connect(remove, &QAction::triggered, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
+        QToolButton *more = smallButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"));
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setMenu(menu);
+        head->addWidget(more);
     }
     column->addLayout(head);
     auto *line = new QHBoxLayout;
@@ -300,9 +388,8 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
     column->addLayout(line);
     column->addWidget(webhookCell(account));
     if (const QString problem = valueOf(account, "last_error_message"); !problem.isEmpty()) {
-        QLabel *warning = plainLabel(QStringLiteral("⚠ ") + problem, 12);
+        QLabel *warning = clampedLines(QStringLiteral("⚠ ") + problem, 12, 2);
         warning->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-        warning->setWordWrap(true);
         column->addWidget(warning);
     }
     return card;
@@ -356,10 +443,15 @@ QWidget *PbxAccountsScreen::buildAccounts()
         {i18n::tr("common.actions"), [this, manage](const Json &a) {
              if (!manage)
                  return TableCell::of(QString());
-             const QString path = QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(a, "id")));
-             return TableCell::ofActions({CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, path] {
-                 utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete");
-             }}});
+             const QString path = accountPath(a);
+             return TableCell::ofActions({
+                 CellAction{QStringLiteral("edit"), T::accent, i18n::tr("common.edit"), [this, a] {
+                     utils::detached(openAccountForm(a), "PBX account form");
+                 }},
+                 CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, path] {
+                     utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete");
+                 }},
+             });
          }, false, 110.0},
     };
     setup.cardBuilder = [this](const Json &a) { return accountCard(a); };
@@ -377,6 +469,9 @@ QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
     if (!models::asBool(models::member(rule, "is_active")))
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {
+        QToolButton *edit = smallButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), T::accent, i18n::tr("common.edit"));
+        connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openRuleForm(rule), "PBX rule form"); });
+        head->addWidget(edit);
         QToolButton *remove = smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
         const QString path = QStringLiteral("/pbx-accounts/rules/") + QString::number(models::asInt(models::member(rule, "id")));
         connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteRuleConfirm")), "PBX rule delete"); });
@@ -395,13 +490,13 @@ QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
     scopeLabel->setObjectName(QStringLiteral("pbxRuleScope"));
     column->addWidget(scopeLabel);
     if (const QString description = valueOf(rule, "description"); !description.isEmpty()) {
-        QLabel *d = mutedLabel(description, 12.5);
-        d->setWordWrap(true);
-        column->addWidget(d);
+        column->addWidget(clampedLines(description, 12.5, 2));
     }
-    QLabel *instructions = mutedLabel(valueOf(rule, "instructions"), 12.5);
-    instructions->setWordWrap(true);
-    instructions->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 8px; }").arg(theme::css(T::field)));
+    QLabel *instructions = clampedLines(valueOf(rule, "instructions"), 12.5, 4);
+    instructions->setObjectName(QStringLiteral("pbxRuleInstructions"));
+    instructions->setMaximumHeight(instructions->maximumHeight() + 16);
+    instructions->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px; }")
+                                    .arg(theme::css(T::muted), theme::css(T::field)));
     column->addWidget(instructions);
     return card;
 }
@@ -415,6 +510,11 @@ QWidget *PbxAccountsScreen::buildRules()
     auto *head = new QHBoxLayout;
     head->addWidget(iconLabel(QStringLiteral("smart_toy"), T::accent, 18));
     head->addWidget(plainLabel(i18n::tr("pbx.systemRules"), 15, QFont::Bold), 1);
+    if (canManage()) {
+        QPushButton *add = addButton(QStringLiteral("pbxNewRule"), i18n::tr("pbx.newRule"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(openRuleForm(std::nullopt), "PBX rule form"); });
+        head->addWidget(add);
+    }
     column->addLayout(head);
     auto *line = new QFrame;
     line->setProperty("kind", QStringLiteral("divider"));
