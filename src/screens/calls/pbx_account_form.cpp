@@ -232,6 +232,7 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
 {
     auto *edit = lineField(objectName, value);
     edit->setReadOnly(true);
+    edit->setCursorPosition(0);
     edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
@@ -476,6 +477,8 @@ void PbxAccountForm::applySecret(const QString &secret)
     secret_ = secret;
     secretField_->setText(secret_);
     webhookField_->setText(pbx::webhookUrl(secret_));
+    // The origin stays in view; the secret follows it.
+    webhookField_->setCursorPosition(0);
 }
 
 void PbxAccountForm::copy(const QString &text)
