@@ -137,6 +137,20 @@ private Q_SLOTS:
             QVERIFY2(!shown(QString::fromLatin1(name)), name);
     }
 
+    void aChangeOfRightsShowsTheButtons()
+    {
+        QVERIFY(signIn(u"staff"_s));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        open();
+        QVERIFY(!shown(u"pbxAddAccount"_s));
+        server->onJson(GET, test::kBootstrapPath, test::envelope(test::bootstrapData(u"staff"_s, {u"integrations.manage"_s})));
+        QVERIFY(test::await(state->refreshBootstrap()).ok());
+        QTRY_VERIFY(shown(u"pbxAddAccount"_s));
+        QVERIFY(shown(u"pbxNewRule"_s));
+        QCOMPARE(requests(GET, kAccounts).size(), 1);
+    }
+
     void deletesAskThenReload_data()
     {
         QTest::addColumn<QString>("button");

@@ -189,6 +189,13 @@ PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidget(holder);
     stack_->insertWidget(pbxContent, scroll);
     column->addWidget(stack_, 1);
+    // A change of rights shows or hides the managing buttons at once.
+    if (AppState *state = AppState::instance()) {
+        connect(state, &AppState::changed, this, [this] {
+            if (!loading_ && !error_ && canManage() != shownManage_)
+                present();
+        });
+    }
     reload();
 }
 
@@ -270,6 +277,7 @@ void PbxAccountsScreen::present()
         content_->hide();
         content_->deleteLater();
     }
+    shownManage_ = canManage();
     content_ = buildContent();
     contentSlot_->addWidget(content_);
     stack_->setCurrentIndex(pbxContent);

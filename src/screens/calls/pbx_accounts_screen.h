@@ -61,6 +61,7 @@ private:
     QList<Json> rules_;
     bool loading_ = true;
     std::optional<QString> error_;
+    bool shownManage_ = false;   // whether the shown lists offer the managing buttons
     QStackedWidget *stack_ = nullptr;
     QLabel *errorText_ = nullptr;
     QVBoxLayout *contentSlot_ = nullptr;
