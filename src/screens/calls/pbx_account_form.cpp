@@ -70,17 +70,6 @@ QCheckBox *switchBox(const QString &objectName, const QString &label, bool on)
     return box;
 }
 
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 // A muted 16-pixel icon and a bold title, with room above and below.
 QWidget *sectionTitle(const QString &icon, const QString &title)
 {
@@ -222,7 +211,7 @@ void PbxAccountForm::buildConnection(QVBoxLayout *column)
 
     column->addWidget(sectionTitle(QStringLiteral("call_received"), i18n::tr("pbx.pbxToCrm")));
     webhookField_ = copyableField(column, QStringLiteral("pbxFormWebhook"), i18n::tr("pbx.webhookUrlGive"), pbx::webhookUrl(secret_));
-    QToolButton *regenerate = iconButton(QStringLiteral("pbxFormRegenerate"), QStringLiteral("refresh"), T::muted, i18n::tr("pbx.regenerate"));
+    QToolButton *regenerate = pbx::smallButton(QStringLiteral("pbxFormRegenerate"), QStringLiteral("refresh"), T::muted, i18n::tr("pbx.regenerate"));
     connect(regenerate, &QToolButton::clicked, this, [this] { utils::detached(regenerateSecret(), "PBX secret"); });
     secretField_ = copyableField(column, QStringLiteral("pbxFormSecret"), i18n::tr("pbx.secret"), secret_, regenerate);
 }
@@ -237,7 +226,7 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(ui::labeled(label, edit), 1);
-    QToolButton *copyButton = iconButton(objectName + QStringLiteral("Copy"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
+    QToolButton *copyButton = pbx::smallButton(objectName + QStringLiteral("Copy"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
     // The field's text at the click: it follows a regenerated secret.
     connect(copyButton, &QToolButton::clicked, this, [this, edit] { copy(edit->text()); });
     row->addWidget(copyButton, 0, Qt::AlignBottom);
@@ -350,7 +339,7 @@ QWidget *PbxAccountForm::numberRow(const Json &number)
     QLabel *detailLabel = mutedLabel(details, 12.5);
     detailLabel->setObjectName(QStringLiteral("pbxNumberDetails"));
     head->addWidget(detailLabel, 1);
-    QToolButton *remove = iconButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
+    QToolButton *remove = pbx::smallButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
     connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteNumber(id), "PBX number delete"); });
     head->addWidget(remove);
     column->addLayout(head);
@@ -427,15 +416,7 @@ QCoro::Task<> PbxAccountForm::save()
     const QString path = isEdit() ? QStringLiteral("/pbx-accounts/") + QString::number(accountId()) : QStringLiteral("/pbx-accounts");
     const bool editing = isEdit();
     Json payload = body();
-    std::optional<QString> refusal;
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(path, std::move(payload));
-        else
-            co_await ApiClient::instance().post(path, std::move(payload));
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await pbx::store(editing, path, std::move(payload));
     if (!self)
         co_return;
     saving_ = false;
@@ -555,11 +536,7 @@ QCoro::Task<> PbxAccountForm::reassignNumber(qint64 numberId, std::optional<qint
 QCoro::Task<> PbxAccountForm::deleteNumber(qint64 numberId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("pbx.deleteNumberConfirm"), i18n::tr("common.delete"), options);
+    const bool yes = co_await pbx::confirmDelete(this, i18n::tr("pbx.deleteNumberConfirm"));
     if (!self || !yes)
         co_return;
     try {

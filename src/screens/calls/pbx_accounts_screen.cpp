@@ -116,10 +116,14 @@ QPushButton *addButton(const QString &name, const QString &text)
     return button;
 }
 
-QToolButton *smallButton(const QString &name, const QString &icon, const QColor &color, const QString &tip)
+} // namespace
+
+namespace pbx {
+
+QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
 {
     auto *button = new QToolButton;
-    button->setObjectName(name);
+    button->setObjectName(objectName);
     button->setIcon(icons::icon(icon, color));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -127,9 +131,27 @@ QToolButton *smallButton(const QString &name, const QString &icon, const QColor 
     return button;
 }
 
-} // namespace
+QCoro::Task<bool> confirmDelete(QWidget *context, QString message)
+{
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr("common.delete") + u'?';
+    options.cancelText = i18n::tr("common.cancel");
+    options.type = ConfirmType::danger;
+    co_return co_await app_dialog::showAppConfirm(context, std::move(message), i18n::tr("common.delete"), options);
+}
 
-namespace pbx {
+QCoro::Task<std::optional<QString>> store(bool editing, QString path, Json body)
+{
+    try {
+        if (editing)
+            co_await ApiClient::instance().put(std::move(path), std::move(body));
+        else
+            co_await ApiClient::instance().post(std::move(path), std::move(body));
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
 
 QString webhookUrl(const QString &secret) { return ApiClient::instance().baseUrl() + QStringLiteral("/api/pbx-webhook/") + secret; }
 
@@ -238,11 +260,7 @@ QCoro::Task<> PbxAccountsScreen::load()
 QCoro::Task<> PbxAccountsScreen::deleteRow(QString path, QString message)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool yes = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
+    const bool yes = co_await pbx::confirmDelete(this, std::move(message));
     if (!self || !yes)
         co_return;
     try {
@@ -351,7 +369,7 @@ QWidget *PbxAccountsScreen::webhookCell(const Json &account)
     address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     row->addWidget(address, 1);
     if (canManage()) {
-        QToolButton *copyButton = smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
+        QToolButton *copyButton = pbx::smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
         const QString url = pbx::webhookUrl(valueOf(account, "webhook_secret"));
         connect(copyButton, &QToolButton::clicked, this, [this, url] { copy(url); });
         row->addWidget(copyButton);
@@ -381,7 +399,7 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
         remove->setObjectName(QStringLiteral("pbxDeleteAccount"));
         const QString path = accountPath(account);
         connect(remove, &QAction::triggered, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
-        QToolButton *more = smallButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"));
+        QToolButton *more = pbx::smallButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"));
         more->setPopupMode(QToolButton::InstantPopup);
         more->setMenu(menu);
         head->addWidget(more);
@@ -477,10 +495,10 @@ QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
     if (!models::asBool(models::member(rule, "is_active")))
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {
-        QToolButton *edit = smallButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), T::accent, i18n::tr("common.edit"));
+        QToolButton *edit = pbx::smallButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), T::accent, i18n::tr("common.edit"));
         connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openRuleForm(rule), "PBX rule form"); });
         head->addWidget(edit);
-        QToolButton *remove = smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
+        QToolButton *remove = pbx::smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
         const QString path = QStringLiteral("/pbx-accounts/rules/") + QString::number(models::asInt(models::member(rule, "id")));
         connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteRuleConfirm")), "PBX rule delete"); });
         head->addWidget(remove);

@@ -15,13 +15,21 @@
 #include <QWidget>
 #include <optional>
 
+class QColor;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace pbx {
 // The address the exchange reports calls to: the server origin, "/api/pbx-webhook/" and the secret.
 QString webhookUrl(const QString &secret);
+// A small flat icon button named by its tooltip, as the page and its forms use it.
+QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip);
+// The danger question before a delete; true when confirmed.
+QCoro::Task<bool> confirmDelete(QWidget *context, QString message);
+// Stores a form's body: POST for a new row, PUT for an edit. The server's refusal, or none.
+QCoro::Task<std::optional<QString>> store(bool editing, QString path, Json body);
 // The provider keys in the order the account form offers them.
 QStringList providerKeys();
 // The provider's label, as it stands (a key outside the table shows as itself).

@@ -1,8 +1,8 @@
 #include "screens/calls/pbx_rule_form.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/calls/pbx_accounts_screen.h"
 #include "theme.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -152,15 +152,7 @@ QCoro::Task<> PbxRuleForm::save()
     const bool editing = rule_.has_value();
     const QString path = editing ? kRules + u'/' + QString::number(models::asInt(models::member(*rule_, "id"))) : kRules;
     Json payload = body();
-    std::optional<QString> refusal;
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(path, std::move(payload));
-        else
-            co_await ApiClient::instance().post(path, std::move(payload));
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await pbx::store(editing, path, std::move(payload));
     if (!self)
         co_return;
     saving_ = false;
