@@ -82,20 +82,6 @@ QWidget *sectionTitle(const QString &icon, const QString &title)
     return box;
 }
 
-// The objects among the items of `numbers`; none when it is not a list.
-QList<Json> numbersOf(const Json &account)
-{
-    QList<Json> out;
-    const Json &list = models::member(account, "numbers");
-    if (!list.is_array())
-        return out;
-    for (const Json &item : list) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
-}
-
 } // namespace
 
 namespace pbx {
@@ -146,7 +132,7 @@ PbxAccountForm::PbxAccountForm(std::optional<Json> account, QList<User> users, Q
     setObjectName(QStringLiteral("pbxAccountForm"));
     secret_ = isEdit() ? textOf(account_, "webhook_secret") : pbx::newSecret();
     if (account_)
-        numbers_ = numbersOf(*account_);
+        numbers_ = pbx::objectsIn(*account_, "numbers");
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -564,6 +550,6 @@ QCoro::Task<> PbxAccountForm::reloadNumbers()
     if (!self)
         co_return;
     const Json &data = models::member(reply, "data");
-    numbers_ = data.is_object() ? numbersOf(data) : QList<Json>();
+    numbers_ = data.is_object() ? pbx::objectsIn(data, "numbers") : QList<Json>();
     showNumbers();
 }

@@ -80,20 +80,6 @@ QString shownAddress(const Json &account)
     return canManage() || secret.isEmpty() ? pbx::webhookUrl(secret) : pbx::webhookUrl(QString(8, QChar(0x2022)));
 }
 
-// The objects among the items of the reply's `data`; none when it is not a list.
-QList<Json> objectsOf(const Json &reply)
-{
-    QList<Json> out;
-    const Json &data = models::member(reply, "data");
-    if (!data.is_array())
-        return out;
-    for (const Json &row : data) {
-        if (row.is_object())
-            out.append(row);
-    }
-    return out;
-}
-
 QString accountPath(const Json &account)
 {
     return QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
@@ -119,6 +105,19 @@ QPushButton *addButton(const QString &name, const QString &text)
 } // namespace
 
 namespace pbx {
+
+QList<Json> objectsIn(const Json &object, const char *key)
+{
+    QList<Json> out;
+    const Json &list = models::member(object, key);
+    if (!list.is_array())
+        return out;
+    for (const Json &item : list) {
+        if (item.is_object())
+            out.append(item);
+    }
+    return out;
+}
 
 QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
 {
@@ -251,8 +250,8 @@ QCoro::Task<> PbxAccountsScreen::load()
     if (failure) {
         error_ = failure;
     } else {
-        accounts_ = objectsOf(accounts);
-        rules_ = objectsOf(rules);
+        accounts_ = pbx::objectsIn(accounts, "data");
+        rules_ = pbx::objectsIn(rules, "data");
     }
     present();
 }

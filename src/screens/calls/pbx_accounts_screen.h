@@ -24,6 +24,8 @@ class QVBoxLayout;
 namespace pbx {
 // The address the exchange reports calls to: the server origin, "/api/pbx-webhook/" and the secret.
 QString webhookUrl(const QString &secret);
+// The objects among the items of the list `key`; none when it is not a list.
+QList<Json> objectsIn(const Json &object, const char *key);
 // A small flat icon button named by its tooltip, as the page and its forms use it.
 QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip);
 // The danger question before a delete; true when confirmed.
