@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, kNumbers)),
                  test::dumped(test::j(R"({"phone_number": "+37410111222", "extension": "102", "label": "Support", "assigned_user_id": 8})")));
         QTRY_COMPARE(form->numbers().size(), 2);
-        QCOMPARE(test::shownChildren<QWidget>(form, u"pbxNumberRow"_s).size(), 2);
+        QTRY_COMPARE(test::shownChildren<QWidget>(form, u"pbxNumberRow"_s).size(), 2);
         for (const char *field : {"pbxNewNumber", "pbxNewExtension", "pbxNewLabel"})
             QVERIFY2(in<QLineEdit>(form, QString::fromLatin1(field))->text().isEmpty(), field);
         QCOMPARE(in<QComboBox>(form, u"pbxNewOperator"_s)->currentIndex(), -1);
