@@ -525,6 +525,8 @@ void ActiveCallOverlay::placeCard()
     card_->setGeometry(QRect(QPoint(width() - kMargin - size.width(), height() - kMargin - size.height()), size));
     // Clicks outside the card reach the page.
     setMask(QRegion(card_->geometry().adjusted(-2, -2, 2, 8)));
+    // Over the other corner overlays (the assistant's button), so none covers the card's buttons.
+    raise();
 }
 
 void ActiveCallOverlay::updateDuration()
