@@ -122,6 +122,17 @@ private Q_SLOTS:
         QVERIFY(!shown(u"pbxRules"_s));
     }
 
+    void listsThatAreNoListsShowAsEmpty()
+    {
+        QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"({"id": 1})")));
+        server->onJson(GET, kRules, test::j(R"({"success": true})"));
+        open();
+        QVERIFY(!screen_->error());
+        QVERIFY(shown<QLabel>(u"pbxNoAccounts"_s));
+        QVERIFY(screen_->rules().isEmpty());
+    }
+
     void readersSeeTheSecretMasked()
     {
         QVERIFY(signIn(u"staff"_s));
