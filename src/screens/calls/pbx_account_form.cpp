@@ -154,16 +154,7 @@ PbxAccountForm::PbxAccountForm(std::optional<Json> account, QList<User> users, Q
     column->addWidget(ui::labeled(i18n::tr("pbx.provider"), provider_));
     buildConnection(column);
     buildAi(column);
-    autoLead_ = switchBox(QStringLiteral("pbxFormAutoLead"), i18n::tr("pbx.autoCreateLead"), flagOf(account_, "auto_create_lead", true));
-    column->addWidget(autoLead_);
-    syncAutoLead_ = switchBox(QStringLiteral("pbxFormSyncAutoLead"), i18n::tr("pbx.syncAutoCreateLead"),
-                              flagOf(account_, "sync_auto_create_lead", false));
-    column->addWidget(syncAutoLead_);
-    QLabel *syncHint = mutedLabel(i18n::tr("pbx.syncAutoCreateLeadHint"), 12);
-    syncHint->setWordWrap(true);
-    column->addWidget(syncHint);
-    isActive_ = switchBox(QStringLiteral("pbxFormActive"), i18n::tr("pbx.active"), flagOf(account_, "is_active", true));
-    column->addWidget(isActive_);
+    buildSwitches(column);
     if (isEdit())
         buildNumbers(column);
 
@@ -174,6 +165,20 @@ PbxAccountForm::PbxAccountForm(std::optional<Json> account, QList<User> users, Q
     setRoutePrimary(save_);
     column->addSpacing(8);
     column->addWidget(save_, 0, Qt::AlignRight);
+}
+
+void PbxAccountForm::buildSwitches(QVBoxLayout *column)
+{
+    autoLead_ = switchBox(QStringLiteral("pbxFormAutoLead"), i18n::tr("pbx.autoCreateLead"), flagOf(account_, "auto_create_lead", true));
+    column->addWidget(autoLead_);
+    syncAutoLead_ = switchBox(QStringLiteral("pbxFormSyncAutoLead"), i18n::tr("pbx.syncAutoCreateLead"),
+                              flagOf(account_, "sync_auto_create_lead", false));
+    column->addWidget(syncAutoLead_);
+    QLabel *syncHint = mutedLabel(i18n::tr("pbx.syncAutoCreateLeadHint"), 12);
+    syncHint->setWordWrap(true);
+    column->addWidget(syncHint);
+    isActive_ = switchBox(QStringLiteral("pbxFormActive"), i18n::tr("pbx.active"), flagOf(account_, "is_active", true));
+    column->addWidget(isActive_);
 }
 
 void PbxAccountForm::buildConnection(QVBoxLayout *column)

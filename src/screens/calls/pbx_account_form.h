@@ -58,6 +58,7 @@ public:
 private:
     void buildConnection(QVBoxLayout *column);
     void buildAi(QVBoxLayout *column);
+    void buildSwitches(QVBoxLayout *column);
     void buildNumbers(QVBoxLayout *column);
     QWidget *numberRow(const Json &number);
     QComboBox *operatorChoice(const QString &objectName, bool withNobody);
