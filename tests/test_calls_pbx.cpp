@@ -12,6 +12,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "screens/calls/pbx_accounts_screen.h"
+#include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
 
@@ -71,6 +72,14 @@ class TestCallsPbx : public QObject, test::ScreenFixture
         return out;
     }
 
+    QStringList shownAddresses() const
+    {
+        QStringList out;
+        for (ElidedLabel *line : shownAll<ElidedLabel>(u"pbxWebhook"_s))
+            out << line->text();
+        return out;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -97,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(screen_->accounts().size(), 1);
         QCOMPARE(screen_->rules().size(), 2);
         QCOMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
-        QCOMPARE(shownTexts(u"pbxWebhook"_s), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
+        QCOMPARE(shownAddresses(), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
     }
 
     void oneFailingListShowsOnlyTheError_data()
@@ -139,7 +148,7 @@ private Q_SLOTS:
         server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
         open();
-        const QStringList addresses = shownTexts(u"pbxWebhook"_s);
+        const QStringList addresses = shownAddresses();
         QCOMPARE(addresses.size(), 1);
         QVERIFY(!addresses.first().contains(kSecret));
         QVERIFY(addresses.first().startsWith(ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s));

@@ -8,6 +8,7 @@
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -363,9 +364,11 @@ QWidget *PbxAccountsScreen::webhookCell(const Json &account)
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    QLabel *address = mutedLabel(shownAddress(account), 12);
+    ElidedLabel *address = elidedLine(shownAddress(account), 12, T::muted);
     address->setObjectName(QStringLiteral("pbxWebhook"));
-    address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    address->setFont(mono);
     row->addWidget(address, 1);
     if (canManage()) {
         QToolButton *copyButton = pbx::smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
@@ -385,7 +388,7 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
     auto *head = new QHBoxLayout;
     QLabel *phone = iconLabel(QStringLiteral("phone"), models::asBool(models::member(account, "is_active")) ? T::accent : T::muted, 18);
     head->addWidget(phone);
-    head->addWidget(plainLabel(models::asString(models::member(account, "account_label"), kNone), 15, QFont::DemiBold), 1);
+    head->addWidget(elidedLine(models::asString(models::member(account, "account_label"), kNone), 15, T::text, QFont::DemiBold), 1);
     const QString provider = models::asString(models::member(account, "provider"), QStringLiteral("generic"));
     head->addWidget(new Pill(pbx::providerLabel(provider), providerColor(provider), true));
     if (canManage()) {
