@@ -21,6 +21,7 @@
 
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -361,9 +362,12 @@ QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<Json> rule)
 
 QWidget *PbxAccountsScreen::webhookCell(const Json &account)
 {
-    auto *box = new QWidget;
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("pbxWebhookBox"));
+    box->setStyleSheet(QStringLiteral("#pbxWebhookBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(theme::css(T::field), theme::css(T::border)));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(10, 4, 4, 4);
     ElidedLabel *address = elidedLine(shownAddress(account), 12, T::muted);
     address->setObjectName(QStringLiteral("pbxWebhook"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
