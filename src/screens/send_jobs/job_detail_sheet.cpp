@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -165,7 +166,14 @@ JobDetailSheet::JobDetailSheet(JobSheetSetup setup, JobSheetActions actions, QWi
     waitText_->hide();
     waitColumn->addWidget(waitText_);
     stack_->insertWidget(waitPage, wait);
-    stack_->insertWidget(contentPage, buildContent());
+    // A full-height modal leaves the scrolling to its content.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("jobSheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildContent());
+    stack_->insertWidget(contentPage, scroll);
     outer->addWidget(stack_);
     utils::detached(loadAll(), "job sheet");
 }
@@ -387,6 +395,7 @@ QWidget *JobDetailSheet::jobPart()
 
     auto *title = new QHBoxLayout;
     title->setSpacing(0);
+    title->setContentsMargins(0, 0, 36, 0);   // clear of the modal's close button
     QLabel *text = wrappedLabel(send_jobs::titleOf(setup_.kind, job), 16, QFont::Bold);
     text->setObjectName(QStringLiteral("jobSheetTitle"));
     title->addWidget(text, 1);
