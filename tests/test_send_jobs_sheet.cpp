@@ -414,13 +414,15 @@ private Q_SLOTS:
         serveRecipients(JobKind::email);
         auto *page = place(new CampaignJobsScreen(JobKind::email));
         QTRY_VERIFY(shown(u"jobRow"_s));
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(!page->isLoading() && page->counters()[4].has_value());
         HoverFeedback::of(shown(u"jobRow"_s))->click();
         QTRY_VERIFY(route() && route()->findChild<JobDetailSheet *>());
         server->clearRequests();
         responsive::maybePop(route()->findChild<JobDetailSheet *>());
         QTRY_VERIFY(!route());
         QTRY_VERIFY(lastRequest(GET, list));
+        QTest::qWait(50);
+        QCOMPARE(requests(GET, list).size(), 1);   // the list alone, without the counters
         QCOMPARE(lastRequest(GET, list)->queryValue(u"limit"_s), u"20"_s);
         QVERIFY(shown(u"jobRow"_s));   // silent: the table stays
     }
