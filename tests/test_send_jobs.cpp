@@ -531,14 +531,17 @@ private Q_SLOTS:
             if (r.queryValue(u"limit"_s) == u"1")
                 return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 1));
             if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1, "subject": "old"}])"), 1, 1, 1)).delayed(250);
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 2, "subject": "new", "status": "failed"}])"), 1, 1, 1));
+                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1, "subject": "old"}])"), 1, 1, 1)).delayed(150);
+            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 2, "subject": "new", "status": "failed"}])"), 1, 1, 1))
+                .delayed(300);
         });
         QVERIFY(showWindow(QSize(1300, 900)));
         page = place(new CampaignJobsScreen(JobKind::email, nullptr, timings_));
         page->chooseStatus(u"failed"_s);
-        QTRY_VERIFY(!page->isLoading());
+        // The old reply has come, the newer one not yet: the old rows are never shown.
         QTest::qWait(300);
+        QVERIFY(page->jobs().isEmpty());
+        QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->jobs().size(), 1);
         QCOMPARE(page->jobs().first()["subject"], Json("new"));
     }

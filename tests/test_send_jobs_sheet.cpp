@@ -385,15 +385,17 @@ private Q_SLOTS:
         server->onJson(GET, jobPath(JobKind::sms), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
         server->respond(GET, jobPath(JobKind::sms) + u"/recipients"_s, [](const test::RecordedRequest &r) {
             if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).delayed(250);
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1));
+                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).delayed(150);
+            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1)).delayed(300);
         });
         JobDetailSheet *sheet = openSheet(JobKind::sms);
         QVERIFY(sheet);
         QTRY_COMPARE(requests(GET, jobPath(JobKind::sms) + u"/recipients"_s).size(), 1);
         sheet->chooseStatus(u"failed"_s);
-        QTest::qWait(400);
-        QCOMPARE(sheet->recipients().size(), 1);
+        // The old reply has come, the newer one not yet: the old rows are never shown.
+        QTest::qWait(300);
+        QVERIFY(sheet->recipients().isEmpty());
+        QTRY_COMPARE(sheet->recipients().size(), 1);
         QCOMPARE(sheet->total(), qint64(1));
     }
 
