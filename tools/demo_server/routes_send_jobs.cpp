@@ -71,10 +71,12 @@ Json recipientOf(const QString &channel, int index)
     return r;
 }
 
+// Every fifth recipient fails its first attempt; a retry gets through.
 void deliver(Json &recipient, int index, const QString &channel)
 {
-    recipient["attempt_count"] = asInt(member(recipient, "attempt_count")) + 1;
-    if (index % 5 == 4) {
+    const qint64 attempt = asInt(member(recipient, "attempt_count")) + 1;
+    recipient["attempt_count"] = attempt;
+    if (index % 5 == 4 && attempt == 1) {
         recipient["status"] = "failed";
         recipient["last_error"] = channel == u"email" ? "550 Mailbox unavailable" : "Number is not reachable";
         return;
@@ -125,7 +127,7 @@ Json breakdownOf(const SendJob &job)
 }
 
 // One poll of a moving job: the first finds it pending, then a third of the
-// recipients goes out each time (every fifth one fails).
+// recipients goes out each time.
 void advance(SendJob &job, const QString &channel)
 {
     const QString status = statusOf(job);
