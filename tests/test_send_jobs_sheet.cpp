@@ -329,7 +329,8 @@ private Q_SLOTS:
         for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientDetails"_s))
             if (label->isVisible())
                 details.append(label->text());
-        QCOMPARE(names, (QStringList{u"—"_s, u"Ann  Shop"_s}));
+        QCOMPARE(names, (QStringList{u"—"_s, u"Ann"_s}));
+        QCOMPARE(route()->findChild<ElidedLabel *>(u"jobRecipientCompany"_s)->text(), u"Shop"_s);
         const QString attempts = i18n::tr("mkt2.attempts") + u": "_s;
         QCOMPARE(details, (QStringList{u"+37491000000 · "_s + attempts + u'0', attempts + u'2'}));
 

@@ -46,6 +46,17 @@ QCoro::Task<bool> pageGoneDeleting() { co_return false; }
 // A delete started from a table icon, whose outcome the table does not need.
 QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
+// The question before a job action, with the cancel label every one of them has.
+QCoro::Task<bool> confirmJobAction(QWidget *context, const char *titleKey, const char *messageKey, const char *confirmKey,
+                                   ConfirmType type)
+{
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr(titleKey);
+    options.cancelText = i18n::tr("common.cancel");
+    options.type = type;
+    co_return co_await app_dialog::showAppConfirm(context, i18n::tr(messageKey), i18n::tr(confirmKey), options);
+}
+
 QString failureText(const std::exception &e)
 {
     if (const auto *api = dynamic_cast<const ApiException *>(&e))
@@ -290,11 +301,8 @@ QCoro::Task<> CampaignJobsScreen::openResend(Json job, bool onlyFailed, std::opt
 QCoro::Task<> CampaignJobsScreen::retryJob(qint64 id)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("mkt2.retryFailed");
-    options.cancelText = i18n::tr("common.cancel");
     const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("mkt2.retryFailedMsg"), i18n::tr("mkt2.retryFailed"), options);
+        co_await confirmJobAction(this, "mkt2.retryFailed", "mkt2.retryFailedMsg", "mkt2.retryFailed", ConfirmType::warning);
     if (!self || !confirmed)
         co_return;
     try {
@@ -312,12 +320,8 @@ QCoro::Task<> CampaignJobsScreen::retryJob(qint64 id)
 QCoro::Task<> CampaignJobsScreen::cancelJob(qint64 id)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("mkt2.cancelCampaign");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("mkt2.cancelCampaignMsg"),
-                                                               i18n::tr("mkt2.cancelCampaign"), options);
+    const bool confirmed = co_await confirmJobAction(this, "mkt2.cancelCampaign", "mkt2.cancelCampaignMsg",
+                                                     "mkt2.cancelCampaign", ConfirmType::danger);
     if (!self || !confirmed)
         co_return;
     try {
@@ -333,12 +337,8 @@ QCoro::Task<> CampaignJobsScreen::cancelJob(qint64 id)
 QCoro::Task<bool> CampaignJobsScreen::deleteJob(qint64 id)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("mkt2.deleteCampaign");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
     const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("mkt2.deleteCampaignMsg"), i18n::tr("common.delete"), options);
+        co_await confirmJobAction(this, "mkt2.deleteCampaign", "mkt2.deleteCampaignMsg", "common.delete", ConfirmType::danger);
     if (!self || !confirmed)
         co_return false;
     try {

@@ -110,11 +110,18 @@ QWidget *recipientRow(JobKind kind, const Json &recipient)
     QString name = models::personName(recipient, "recipient_first_name", "recipient_last_name");
     if (name.isEmpty())
         name = entity_list::kDash;
-    const QString company = sheetText(recipient, "recipient_company_name");
-    ElidedLabel *nameLine = elidedLine(name + (company.isEmpty() ? QString() : QStringLiteral("  ") + company), 12.5,
-                                       T::text, QFont::DemiBold);
+    ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
     nameLine->setObjectName(QStringLiteral("jobRecipientName"));
-    top->addWidget(nameLine, 1);
+    top->addWidget(nameLine);
+    const QString company = sheetText(recipient, "recipient_company_name");
+    if (!company.isEmpty()) {
+        top->addSpacing(4);   // with the row's spacing, two blanks' room
+        ElidedLabel *companyLine = elidedLine(company, 12.5, T::muted);
+        companyLine->setObjectName(QStringLiteral("jobRecipientCompany"));
+        top->addWidget(companyLine, 1);
+    } else {
+        top->addStretch(1);
+    }
     Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(recipient)));
     status->setObjectName(QStringLiteral("jobRecipientStatus"));
     top->addWidget(status);
