@@ -392,9 +392,10 @@ private Q_SLOTS:
         QFETCH(QString, info);
         QFETCH(QString, toast);
         QVERIFY(open(kind));
-        server->onJson(GET, kApi + u"/email-jobs/1"_s, test::envelope(test::j(R"({"id": 1, "subject": "Spring sale",
+        // The detail holds the job under "job".
+        server->onJson(GET, kApi + u"/email-jobs/1"_s, test::envelope(test::j(R"({"job": {"id": 1, "subject": "Spring sale",
             "subject_template": "Hi {first_name}", "body_html_template": "<p>Hello</p>", "body_text_template": "Hello",
-            "total_recipients": 8})")));
+            "total_recipients": 8}, "breakdown": {}})")));
         server->onJson(POST, kApi + path, test::j(reply));
         server->clearRequests();
         const std::optional<Json> breakdown = onlyFailed ? std::optional<Json>(test::j(R"({"failed": 5})")) : std::nullopt;

@@ -282,10 +282,10 @@ QCoro::Task<> CampaignJobsScreen::openResend(Json job, bool onlyFailed, std::opt
     const qint64 id = models::asInt(models::member(job, "id"));
     if (kind_ == JobKind::email) {
         try {
+            // In either shape of the detail reply: the job under "job", or the job itself.
             const Json reply = co_await ApiClient::instance().get(send_jobs::jobPath(kind_, id));
-            const Json &data = models::member(reply, "data");
-            if (data.is_object())
-                job = data;
+            if (std::optional<send_jobs::JobDetail> detail = send_jobs::parseDetail(reply))
+                job = std::move(detail->job);
         } catch (const std::exception &) {
             // The job as listed serves.
         }
