@@ -323,9 +323,11 @@ private Q_SLOTS:
 
         QStringList names;
         QStringList details;
-        for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientName"_s))
+        for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientName"_s)) {
             if (label->isVisible())
                 names.append(label->text());
+            QTRY_VERIFY2(!label->isElided(), qPrintable(label->text()));   // the row has room for the whole name
+        }
         for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientDetails"_s))
             if (label->isVisible())
                 details.append(label->text());

@@ -112,6 +112,8 @@ QWidget *recipientRow(JobKind kind, const Json &recipient)
         name = entity_list::kDash;
     ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
     nameLine->setObjectName(QStringLiteral("jobRecipientName"));
+    // Its whole width when there is room; the company takes what is left.
+    nameLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     top->addWidget(nameLine);
     const QString company = sheetText(recipient, "recipient_company_name");
     if (!company.isEmpty()) {
