@@ -12,6 +12,7 @@
 #include "i18n/i18n.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "ui/chips.h"
+#include "ui/elided_label.h"
 #include "utils/detached.h"
 #include "widgets/pill.h"
 
@@ -350,6 +351,20 @@ private Q_SLOTS:
         QCOMPARE(iconsOf(u"Old"_s), all);
         QCOMPARE(iconsOf(u"Bad"_s), all);
         QCOMPARE(iconsOf(u"No status"_s), resendOnly);
+    }
+
+    void aLongTitleKeepsToTwoLinesWithAnEllipsis()
+    {
+        rows_ = test::j(R"([{"id": 1, "status": "completed"}])");
+        rows_[0]["subject"] = QString(u"Spring sale on every sofa and armchair "_s.repeated(8)).toStdString();
+        QVERIFY(open(JobKind::email));
+        QTRY_VERIFY(shown<ElidedLabel>(u"jobTitle"_s));
+        ElidedLabel *title = shown<ElidedLabel>(u"jobTitle"_s);
+        QTRY_VERIFY(title->isElided());
+        const QStringList lines = elideToLines(title->text(), title->font(), title->width(), 2).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(u"…"_s));
+        QVERIFY(title->height() >= title->fontMetrics().lineSpacing() * 2);   // room for both lines
     }
 
     void withoutTheRightOnlyTheViewIcon()

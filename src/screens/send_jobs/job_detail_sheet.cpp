@@ -133,10 +133,9 @@ QWidget *recipientRow(JobKind kind, const Json &recipient)
     column->addWidget(details);
     const QString lastError = sheetText(recipient, "last_error");
     if (!lastError.isEmpty()) {
-        QLabel *error = wrappedLabel(lastError, 11.5);
+        ElidedLabel *error = elidedLine(lastError, 11.5, palette::red);
         error->setObjectName(QStringLiteral("jobRecipientError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-        error->setMaximumHeight(error->fontMetrics().lineSpacing() * 2 + 2);
+        error->setMaxLines(2);
         column->addWidget(error);
     }
     return row;

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -35,13 +36,11 @@ QWidget *shareCell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::A
     return cell;
 }
 
-// Wrapped text kept to two lines.
-QLabel *twoLines(const QString &text, double pixels, bool muted)
+// Wrapped text kept to two lines, the second cut with an ellipsis.
+ElidedLabel *twoLines(const QString &text, double pixels, bool muted)
 {
-    QLabel *label = muted ? mutedLabel(text, pixels) : wrappedLabel(text, pixels);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+    ElidedLabel *label = elidedLine(text, pixels, muted ? T::muted : T::text);
+    label->setMaxLines(2);
     return label;
 }
 
@@ -179,7 +178,7 @@ QWidget *JobTable::dataRow(const Json &job, int index, bool canManage) const
 QList<QWidget *> JobTable::cells(const Json &job, bool canManage) const
 {
     QList<QWidget *> out;
-    QLabel *title = twoLines(send_jobs::titleOf(kind_, job), 13, false);
+    ElidedLabel *title = twoLines(send_jobs::titleOf(kind_, job), 13, false);
     title->setObjectName(QStringLiteral("jobTitle"));
     out.append(shareCell(title));
     out.append(shareCell(campaignChip(tableText(job, "campaign_name"))));
