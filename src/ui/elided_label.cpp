@@ -69,7 +69,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(palette().color(foregroundRole()));
     if (lines_ > 1) {
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, shownAt(width()));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownAt(width()));
         return;
     }
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownAt(width()));
