@@ -16,6 +16,7 @@
 #include "screens/notifications_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
+#include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
@@ -45,6 +46,7 @@ void registerScreens()
     registerWarehouseScreens();
     registerCatalogListScreens();
     registerCallsScreens();
+    registerSendJobsScreens();
 }
 
 } // namespace app

@@ -3,6 +3,9 @@
 #include "theme.h"
 
 #include <QPainter>
+#include <QStringList>
+#include <QTextLayout>
+#include <climits>
 
 ElidedLabel::ElidedLabel(QString text, QWidget *parent) : QWidget(parent)
 {
@@ -20,7 +23,33 @@ void ElidedLabel::setText(const QString &text)
 
 bool ElidedLabel::isElided() const
 {
+    if (lines_ > 1)
+        return shownAt(width()) != elideToLines(text_, font(), qMax(1, width()), INT_MAX);
     return fontMetrics().horizontalAdvance(text_) > width();
+}
+
+void ElidedLabel::setMaxLines(int lines)
+{
+    lines_ = qMax(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(lines_ > 1);
+    policy.setVerticalPolicy(lines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::shownAt(int width) const
+{
+    if (lines_ > 1)
+        return elideToLines(text_, font(), qMax(1, width), lines_);
+    return fontMetrics().elidedText(text_, Qt::ElideRight, width);
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const int lines = int(shownAt(width).count(u'\n')) + 1;
+    return fontMetrics().lineSpacing() * (lines - 1) + fontMetrics().height();
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -39,8 +68,11 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(palette().color(foregroundRole()));
-    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (lines_ > 1) {
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownAt(width()));
+        return;
+    }
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownAt(width()));
 }
 
 ElidedLabel *elidedLine(const QString &text, double pixels, const QColor &color, QFont::Weight weight)
@@ -50,4 +82,22 @@ ElidedLabel *elidedLine(const QString &text, double pixels, const QColor &color,
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
+}
+
+QString elideToLines(const QString &text, const QFont &font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList kept;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (kept.size() == lines - 1) {
+            const QString rest = text.mid(line.textStart());
+            kept.append(QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
+            break;
+        }
+        kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return kept.join(u'\n');
 }

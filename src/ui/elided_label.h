@@ -1,5 +1,5 @@
 #pragma once
-// One line of plain text, cut with an ellipsis when it does not fit.
+// Plain text on one line (or a few), cut with an ellipsis when it does not fit.
 
 #include <QColor>
 #include <QFont>
@@ -15,16 +15,27 @@ public:
     void setText(const QString &text);
     // True when the text is cut at the current width.
     bool isElided() const;
+    // Wraps over at most `lines` lines, the last one cut (1 by default).
+    void setMaxLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return lines_ > 1; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString shownAt(int width) const;
+
     QString text_;
+    int lines_ = 1;
 };
+
+// `text` laid out in `width` px, kept to `lines` lines with an ellipsis on the
+// last one when more would follow; the lines are joined by line breaks.
+QString elideToLines(const QString &text, const QFont &font, int width, int lines);
 
 // A line of the theme's font at `pixels` in `color`, as wide as its place
 // allows (it never widens the row it is in).

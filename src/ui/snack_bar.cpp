@@ -1,11 +1,11 @@
 #include "ui/snack_bar.h"
 
 #include "i18n/i18n.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "theme.h"
 
 #include <QEvent>
-#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -15,27 +15,6 @@
 namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kEdge = 24;
-
-// `text` laid out in `width` px, kept to `lines` lines with an ellipsis on the
-// last one when more would follow.
-QString elideToLines(const QString &text, const QFont &font, int width, int lines)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList kept;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (kept.size() == lines - 1) {
-            const QString rest = text.mid(line.textStart());
-            kept.append(QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
-            break;
-        }
-        kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return kept.join(u'\n');
-}
-
 } // namespace
 
 // The queue of one window: shows its messages one after the other and keeps

@@ -1,33 +1,20 @@
 // Bulk sends to contacts and to the companies of the database: the accounts
 // that may send, the SMS, Viber and e-mail templates, the recipient counts of
-// a selection or a filter, the sends themselves, and e-mail send jobs that
-// move from pending through processing to their end over a few polls.
+// a selection or a filter, and the sends themselves (an e-mail send starts a
+// job of routes_send_jobs.cpp).
 #include "demo_collection.h"
 #include "demo_seed.h"
+#include "demo_send_jobs.h"
 
 #include "models/readers.h"
 
-#include <QHash>
 #include <QSet>
-#include <memory>
 
 using namespace models;
 
 namespace {
 
 constexpr qint64 kMaxRecipients = 500;
-
-// An e-mail send that the server works through as it is polled.
-struct EmailJob {
-    qint64 id = 0;
-    QList<Json> recipients;   // the contacts or companies it goes to
-    int polls = 0;
-};
-
-struct BulkState {
-    QHash<qint64, EmailJob> jobs;
-    qint64 nextJobId = 41;
-};
 
 struct TemplateSeed {
     qint64 id;
@@ -261,56 +248,14 @@ Json textSendReply(const QList<Json> &recipients, bool sms)
     return data;
 }
 
-// The job after one more poll: pending, then processing, then partial when a
-// recipient bounced (every fifth), else completed.
-Json jobProgress(EmailJob &job)
+// A contact or company as a recipient of an e-mail job.
+Json emailRecipient(const Json &record)
 {
-    ++job.polls;
-    const qsizetype total = job.recipients.size();
-    const qsizetype bounced = total / 5;
-    QString status;
-    qsizetype sent = 0;
-    qsizetype failed = 0;
-    if (job.polls <= 1) {
-        status = QStringLiteral("pending");
-    } else if (job.polls <= 3 && total > 0) {
-        status = QStringLiteral("processing");
-        sent = (total - bounced) * (job.polls - 1) / 3;
-        failed = job.polls == 3 ? bounced / 2 : 0;
-    } else {
-        status = bounced > 0 ? QStringLiteral("partial") : QStringLiteral("completed");
-        sent = total - bounced;
-        failed = bounced;
-    }
-    Json data = Json::object();
-    data["id"] = job.id;
-    data["status"] = status;
-    data["sent_count"] = sent;
-    data["failed_count"] = failed;
-    data["total_recipients"] = total;
-    data["error_message"] = bounced > 0 && status == u"partial" ? Json("Some mailboxes refused the message (550)")
-                                                                 : Json();
-    return data;
-}
-
-Json failedRecipients(const EmailJob &job)
-{
-    Json rows = Json::array();
-    if (job.polls <= 3)
-        return rows;
-    for (int i = 0; i < job.recipients.size(); ++i) {
-        if (i % 5 != 4)
-            continue;
-        const Json &r = job.recipients.at(i);
-        Json row = Json::object();
-        row["recipient_email"] = emailOf(r);
-        row["recipient_first_name"] = textOf(r, "first_name").isEmpty() ? textOf(r, "name") : textOf(r, "first_name");
-        row["recipient_last_name"] = textOf(r, "last_name");
-        row["status"] = "failed";
-        row["last_error"] = "550 Mailbox unavailable";
-        rows.push_back(row);
-    }
-    return rows;
+    Json row = Json::object();
+    row["recipient_email"] = emailOf(record);
+    row["recipient_first_name"] = textOf(record, "first_name").isEmpty() ? textOf(record, "name") : textOf(record, "first_name");
+    row["recipient_last_name"] = textOf(record, "last_name");
+    return row;
 }
 
 } // namespace
@@ -319,7 +264,6 @@ void registerBulkMessageRoutes(DemoServer &server)
 {
     const QString GET = QStringLiteral("GET");
     const QString POST = QStringLiteral("POST");
-    auto state = std::make_shared<BulkState>();
 
     server.route(GET, QStringLiteral("/contacts/sendable-email-accounts"),
                  [](const DemoRequest &) { return DemoReply::ok(sendersOf("email")); });
@@ -338,7 +282,7 @@ void registerBulkMessageRoutes(DemoServer &server)
                  });
 
     server.route(POST, QStringLiteral("(/contacts|/cdb-companies)/send-bulk-(sms|viber|email)"),
-                 [&server, state](const DemoRequest &r) {
+                 [&server](const DemoRequest &r) {
                      const QString channel = r.match.captured(2);
                      const bool email = channel == u"email";
                      const QList<Json> recipients = reachable(audience(server, r.match.captured(1), asQuery(r)), email);
@@ -346,26 +290,13 @@ void registerBulkMessageRoutes(DemoServer &server)
                          return *refusal;
                      if (!email)
                          return DemoReply::ok(textSendReply(recipients, channel == u"sms"));
-                     EmailJob job;
-                     job.id = state->nextJobId++;
-                     job.recipients = recipients;
-                     state->jobs.insert(job.id, job);
+                     QList<Json> jobRecipients;
+                     for (const Json &record : recipients)
+                         jobRecipients.append(emailRecipient(record));
                      Json data = Json::object();
-                     data["job_id"] = job.id;
+                     data["job_id"] = startDemoEmailJob(server, jobRecipients, textOf(r.body, "subject"),
+                                                        textOf(r.body, "body_html"));
                      data["total_recipients"] = recipients.size();
                      return DemoReply::ok(data);
                  });
-
-    server.route(GET, QStringLiteral("/email-jobs/(\\d+)"), [state](const DemoRequest &r) {
-        const auto job = state->jobs.find(r.capturedId());
-        if (job == state->jobs.end())
-            return DemoReply::fail(404, QStringLiteral("Job not found"));
-        return DemoReply::ok(jobProgress(*job));
-    });
-    server.route(GET, QStringLiteral("/email-jobs/(\\d+)/recipients"), [state](const DemoRequest &r) {
-        const auto job = state->jobs.constFind(r.capturedId());
-        if (job == state->jobs.cend())
-            return DemoReply::fail(404, QStringLiteral("Job not found"));
-        return DemoReply::ok(failedRecipients(*job));
-    });
 }

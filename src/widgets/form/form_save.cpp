@@ -33,6 +33,7 @@ QCoro::Task<> FormSave::send(Json body)
     const QString where = path();
     const bool put = sendsPut();
     std::optional<ApiException> failure;
+    Json reply;
     try {
         if (proceed_) {
             const bool proceed = co_await proceed_(body);
@@ -44,9 +45,9 @@ QCoro::Task<> FormSave::send(Json body)
             }
         }
         if (put)
-            co_await ApiClient::instance().put(where, body);
+            reply = co_await ApiClient::instance().put(where, body);
         else
-            co_await ApiClient::instance().post(where, body);
+            reply = co_await ApiClient::instance().post(where, body);
     } catch (const ApiException &e) {
         failure = e;
     } catch (...) {
@@ -58,7 +59,7 @@ QCoro::Task<> FormSave::send(Json body)
     if (!self)
         co_return;
     if (!failure) {
-        announceSaved();
+        announceSaved(reply);
         Q_EMIT saved();
         co_return;
     }
@@ -69,12 +70,14 @@ QCoro::Task<> FormSave::send(Json body)
 }
 
 // A short word that it worked, over the window the form sits in.
-void FormSave::announceSaved() const
+void FormSave::announceSaved(const Json &reply) const
 {
     for (QObject *o = parent(); o; o = o->parent()) {
         if (auto *widget = qobject_cast<QWidget *>(o)) {
             const bool created = !isEdit() && target_.method != Method::put;
-            const QString text = !savedText_.isEmpty() ? savedText_ : i18n::tr(created ? "form.created" : "form.saved");
+            QString text = savedTextOf_ ? savedTextOf_(reply) : savedText_;
+            if (text.isEmpty())
+                text = i18n::tr(created ? "form.created" : "form.saved");
             SnackBar::enqueue(widget, text, std::nullopt, std::chrono::milliseconds(2500));
             return;
         }

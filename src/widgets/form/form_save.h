@@ -42,6 +42,9 @@ public:
     // What the snack bar says after a save that worked, for a form that names
     // its own (else "created" or "saved").
     void setSavedText(QString text) { savedText_ = std::move(text); }
+    // The same, for a form whose text comes with the server's reply.
+    using SavedTextOf = std::function<QString(const Json &reply)>;
+    void setSavedText(SavedTextOf textOf) { savedTextOf_ = std::move(textOf); }
 
     bool isBusy() const { return busy_; }
     bool isEdit() const { return target_.editId.has_value(); }
@@ -60,7 +63,7 @@ private:
     QCoro::Task<> send(Json body);
     bool sendsPut() const;
     QString failureText(const ApiException &failure) const;
-    void announceSaved() const;
+    void announceSaved(const Json &reply) const;
     void setBusy(bool busy);
 
     Target target_;
@@ -68,5 +71,6 @@ private:
     Proceed proceed_;
     ErrorText errorText_;
     QString savedText_;
+    SavedTextOf savedTextOf_;
     bool busy_ = false;
 };

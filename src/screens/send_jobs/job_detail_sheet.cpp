@@ -1,0 +1,532 @@
+#include "screens/send_jobs/job_detail_sheet.h"
+
+#include "api/api_client.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/send_jobs/job_table.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/progress_spinner.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/entity_list.h"
+#include "widgets/pill.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using send_jobs::SheetAction;
+
+namespace {
+
+enum SheetPage { waitPage, contentPage };
+
+QString sheetText(const Json &object, const char *key) { return models::asString(models::member(object, key)); }
+
+QPushButton *sheetButton(const char *name, const QString &label, const char *icon, std::optional<QColor> outline)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor color = outline.value_or(T::accent);
+    button->setIcon(icons::icon(QString::fromLatin1(icon), outline ? color : QColor(Qt::white)));
+    if (outline) {
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; }")
+                                  .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.6))));
+    }
+    return button;
+}
+
+QWidget *factRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("jobFact"));
+    row->setAccessibleName(label);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    QLabel *name = mutedLabel(label, 13);
+    name->setFixedWidth(130);
+    line->addWidget(name, 0, Qt::AlignTop);
+    QLabel *shown = wrappedLabel(value, 13);
+    shown->setObjectName(QStringLiteral("jobFactValue"));
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(shown, 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget *queuePills(const Json &breakdown)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("jobQueue"));
+    auto *flow = new FlowLayout(box, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto counts = send_jobs::queueCounts(breakdown);
+    for (const auto &[status, count] : counts)
+        flow->addWidget(new Pill(entity_list::statusPill(status).label + QStringLiteral(": ") + QString::number(count),
+                                 entity_list::statusColor(status), true));
+    if (counts.isEmpty())
+        flow->addWidget(new Pill(i18n::tr("mkt2.queueEmpty"), T::muted, false));
+    return box;
+}
+
+QWidget *errorBox(const QString &message)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("jobError"));
+    box->setStyleSheet(QStringLiteral("QFrame#jobError { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(theme::css(theme::withOpacity(palette::red, 0.1)), theme::css(theme::withOpacity(palette::red, 0.4))));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    QLabel *text = wrappedLabel(message, 13);
+    text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(theme::css(palette::red)));
+    column->addWidget(text);
+    return box;
+}
+
+QWidget *recipientRow(JobKind kind, const Json &recipient)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("jobRecipient"));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#jobRecipient { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(3);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    QString name = models::personName(recipient, "recipient_first_name", "recipient_last_name");
+    if (name.isEmpty())
+        name = entity_list::kDash;
+    ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
+    nameLine->setObjectName(QStringLiteral("jobRecipientName"));
+    // Its whole width when there is room; the company takes what is left.
+    nameLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    top->addWidget(nameLine);
+    const QString company = sheetText(recipient, "recipient_company_name");
+    if (!company.isEmpty()) {
+        top->addSpacing(4);   // with the row's spacing, two blanks' room
+        ElidedLabel *companyLine = elidedLine(company, 12.5, T::muted);
+        companyLine->setObjectName(QStringLiteral("jobRecipientCompany"));
+        top->addWidget(companyLine, 1);
+    } else {
+        top->addStretch(1);
+    }
+    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(recipient)));
+    status->setObjectName(QStringLiteral("jobRecipientStatus"));
+    top->addWidget(status);
+    column->addLayout(top);
+    ElidedLabel *details = elidedLine(send_jobs::recipientDetails(kind, recipient), 11.5, T::muted);
+    details->setObjectName(QStringLiteral("jobRecipientDetails"));
+    column->addWidget(details);
+    const QString lastError = sheetText(recipient, "last_error");
+    if (!lastError.isEmpty()) {
+        ElidedLabel *error = elidedLine(lastError, 11.5, palette::red);
+        error->setObjectName(QStringLiteral("jobRecipientError"));
+        error->setMaxLines(2);
+        column->addWidget(error);
+    }
+    return row;
+}
+
+// Replaces `old` in `layout` by `fresh` and gives the fresh one.
+QWidget *swapIn(QVBoxLayout *layout, QWidget *old, QWidget *fresh)
+{
+    layout->replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
+    return fresh;
+}
+
+} // namespace
+
+JobDetailSheet::JobDetailSheet(JobSheetSetup setup, JobSheetActions actions, QWidget *parent)
+    : QWidget(parent), setup_(setup), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("jobSheet"));
+    timer_.setSingleShot(true);
+    timer_.setInterval(setup_.refresh);
+    connect(&timer_, &QTimer::timeout, this, [this] { utils::detached(tick(), "job sheet refresh"); });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget;
+    auto *wait = new QWidget;
+    wait->setFixedHeight(300);
+    auto *waitColumn = new QVBoxLayout(wait);
+    waitSpinner_ = new ProgressSpinner(36);
+    waitColumn->addWidget(waitSpinner_, 0, Qt::AlignCenter);
+    waitText_ = mutedLabel(QString(), 14);
+    waitText_->setObjectName(QStringLiteral("jobSheetError"));
+    waitText_->setWordWrap(true);
+    waitText_->setAlignment(Qt::AlignCenter);
+    waitText_->hide();
+    waitColumn->addWidget(waitText_);
+    stack_->insertWidget(waitPage, wait);
+    // A full-height modal leaves the scrolling to its content.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("jobSheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildContent());
+    stack_->insertWidget(contentPage, scroll);
+    outer->addWidget(stack_);
+    utils::detached(loadAll(), "job sheet");
+}
+
+void JobDetailSheet::chooseStatus(const std::optional<QString> &status)
+{
+    statusFilter_ = status;
+    page_ = 1;
+    utils::detached(runRecipients(false), "job recipients");
+}
+
+void JobDetailSheet::goToPage(int page)
+{
+    page_ = std::clamp(page, 1, pages_);
+    utils::detached(runRecipients(false), "job recipients");
+}
+
+// ---- Loading ----------------------------------------------------------------------------------
+
+QCoro::Task<> JobDetailSheet::loadAll()
+{
+    QPointer self(this);
+    co_await runDetail();
+    if (!self)
+        co_return;
+    co_await runRecipients(false);
+    if (!self)
+        co_return;
+    schedule();
+}
+
+QCoro::Task<> JobDetailSheet::runDetail()
+{
+    const utils::LatestLoad::Load load = [this](utils::LatestLoad::Ticket ticket) { return loadDetail(std::move(ticket)); };
+    co_await detailLoads_.run(load);
+}
+
+QCoro::Task<> JobDetailSheet::runRecipients(bool silent)
+{
+    const utils::LatestLoad::Load load = [this, silent](utils::LatestLoad::Ticket ticket) {
+        return loadRecipients(std::move(ticket), silent);
+    };
+    co_await recipientLoads_.run(load);
+}
+
+QCoro::Task<> JobDetailSheet::loadDetail(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    const QString path = send_jobs::jobPath(setup_.kind, setup_.jobId);
+    std::optional<QString> failure;
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || !ticket.current())
+        co_return;
+    if (failure) {
+        // A reload that failed leaves a shown job as it is.
+        if (!job_) {
+            error_ = failure;
+            present();
+        }
+        co_return;
+    }
+    if (std::optional<send_jobs::JobDetail> detail = send_jobs::parseDetail(reply)) {
+        job_ = std::move(detail->job);
+        breakdown_ = std::move(detail->breakdown);
+        present();
+    }
+}
+
+QCoro::Task<> JobDetailSheet::loadRecipients(utils::LatestLoad::Ticket ticket, bool silent)
+{
+    QPointer self(this);
+    if (!silent) {
+        recLoading_ = true;
+        presentRecipients();
+    }
+    Query query{{QStringLiteral("page"), QString::number(page_)}, {QStringLiteral("limit"), QStringLiteral("50")}};
+    if (statusFilter_)
+        query.append({QStringLiteral("status"), *statusFilter_});
+    const QString path = send_jobs::jobPath(setup_.kind, setup_.jobId) + QStringLiteral("/recipients");
+    std::optional<send_jobs::ListPage> page;
+    try {
+        page = send_jobs::parseList(co_await ApiClient::instance().get(path, query), "recipients");
+    } catch (const std::exception &) {
+        // The rows stay as they are.
+    }
+    if (!self || !ticket.current())
+        co_return;
+    if (page) {
+        recipients_ = page->rows;
+        const send_jobs::PageCount count = send_jobs::pageCountOf(*page, 0);
+        total_ = count.total;
+        pages_ = count.pages;
+    }
+    recLoading_ = false;
+    presentRecipients();
+}
+
+void JobDetailSheet::schedule()
+{
+    timer_.stop();
+    if (setup_.autoRefresh && job_ && send_jobs::isRunning(*job_))
+        timer_.start();
+}
+
+QCoro::Task<> JobDetailSheet::tick()
+{
+    QPointer self(this);
+    co_await runDetail();
+    if (!self)
+        co_return;
+    co_await runRecipients(true);
+    if (!self)
+        co_return;
+    schedule();
+}
+
+QCoro::Task<> JobDetailSheet::act(SheetAction action)
+{
+    QPointer self(this);
+    const qint64 id = setup_.jobId;
+    switch (action) {
+    case SheetAction::cancel:
+        co_await actions_.cancel(id);
+        break;
+    case SheetAction::retry:
+        co_await actions_.retry(id);
+        break;
+    case SheetAction::resend:
+    case SheetAction::resendFailed: {
+        // The task made before the await: GCC 12 destroys temporaries of its arguments there twice.
+        QCoro::Task<> resend = actions_.resend(job_.value_or(Json::object()), action == SheetAction::resendFailed,
+                                               std::optional<Json>(breakdown_));
+        co_await std::move(resend);
+        break;
+    }
+    case SheetAction::remove: {
+        const bool removed = co_await actions_.remove(id);
+        if (!self)
+            co_return;
+        if (removed)
+            responsive::maybePop(this);
+        else
+            present();   // the buttons back on
+        co_return;
+    }
+    }
+    if (self)
+        co_await loadAll();
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+QWidget *JobDetailSheet::buildContent()
+{
+    auto *content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(20, 8, 20, 24);
+    column_->setSpacing(0);
+    jobPart_ = new QWidget;
+    column_->addWidget(jobPart_);
+    column_->addSpacing(12);
+    column_->addWidget(makeDivider());
+    column_->addSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    recipientsTitle_ = plainLabel(QString(), 14, QFont::Bold);
+    recipientsTitle_->setObjectName(QStringLiteral("jobRecipientsTitle"));
+    head->addWidget(recipientsTitle_, 1);
+    filter_ = new QComboBox;
+    filter_->setObjectName(QStringLiteral("jobRecipientFilter"));
+    filter_->setAccessibleName(i18n::tr("common.status"));
+    filter_->addItem(i18n::tr("common.all"), QString());
+    for (const QString &status : send_jobs::recipientStatuses())
+        filter_->addItem(entity_list::statusPill(status).label, status);
+    connect(filter_, &QComboBox::activated, this, [this](int index) {
+        const QString status = filter_->itemData(index).toString();
+        chooseStatus(status.isEmpty() ? std::nullopt : std::optional<QString>(status));
+    });
+    head->addWidget(filter_);
+    column_->addLayout(head);
+    column_->addSpacing(6);
+    recipientsPart_ = new QWidget;
+    column_->addWidget(recipientsPart_);
+    pager_ = new JobPager(QStringLiteral("jobRecipientsPager"));
+    connect(pager_, &JobPager::pageWanted, this, &JobDetailSheet::goToPage);
+    column_->addWidget(pager_);
+    column_->addStretch(1);
+    return content;
+}
+
+void JobDetailSheet::present()
+{
+    if (!job_) {
+        waitSpinner_->setVisible(!error_);
+        waitText_->setVisible(error_.has_value());
+        waitText_->setText(error_.value_or(QString()));
+        stack_->setCurrentIndex(waitPage);
+        return;
+    }
+    jobPart_ = swapIn(column_, jobPart_, jobPart());
+    stack_->setCurrentIndex(contentPage);
+}
+
+QWidget *JobDetailSheet::jobPart()
+{
+    const Json &job = *job_;
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("jobSummary"));
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(0);
+    title->setContentsMargins(0, 0, 36, 0);   // clear of the modal's close button
+    QLabel *text = wrappedLabel(send_jobs::titleOf(setup_.kind, job), 16, QFont::Bold);
+    text->setObjectName(QStringLiteral("jobSheetTitle"));
+    title->addWidget(text, 1);
+    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(job)));
+    status->setObjectName(QStringLiteral("jobSheetStatus"));
+    title->addWidget(status, 0, Qt::AlignTop);
+    title->addSpacing(8);
+    title->addWidget(mutedLabel(QStringLiteral("ID #") + QString::number(setup_.jobId), 12), 0, Qt::AlignTop);
+    column->addLayout(title);
+    column->addSpacing(10);
+    column->addWidget(makeDivider());
+    column->addSpacing(6);
+    for (const auto &[label, value] : send_jobs::factsOf(setup_.kind, job))
+        column->addWidget(factRow(label, value));
+
+    column->addSpacing(12);
+    auto *counts = new QHBoxLayout;
+    QLabel *sent = plainLabel(QString::number(models::asInt(models::member(job, "sent_count"))) + QStringLiteral(" / ")
+                                  + QString::number(models::asInt(models::member(job, "total_recipients"))),
+                              14, QFont::Bold);
+    sent->setObjectName(QStringLiteral("jobSheetCounts"));
+    counts->addWidget(sent, 1);
+    QLabel *percent = mutedLabel(QString::number(send_jobs::percentOf(job)) + u'%', 12);
+    percent->setObjectName(QStringLiteral("jobSheetPercent"));
+    counts->addWidget(percent);
+    column->addLayout(counts);
+    column->addSpacing(6);
+    column->addWidget(send_jobs::progressBar(job, 8));
+    column->addSpacing(12);
+    column->addWidget(queuePills(breakdown_));
+    const QString error = sheetText(job, "error_message");
+    if (!error.isEmpty()) {
+        column->addSpacing(12);
+        column->addWidget(errorBox(error));
+    }
+    if (setup_.canManage) {
+        column->addSpacing(16);
+        column->addWidget(actionButtons());
+    }
+    return part;
+}
+
+QWidget *JobDetailSheet::actionButtons()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("jobSheetActions"));
+    auto *flow = new FlowLayout(box, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const Json &job = *job_;
+    for (const SheetAction action : send_jobs::sheetActions(setup_.kind, job, breakdown_, setup_.canManage)) {
+        QPushButton *button = nullptr;
+        switch (action) {
+        case SheetAction::cancel:
+            button = sheetButton("jobCancel", i18n::tr("mkt2.cancelCampaign"), "stop_circle", palette::amber);
+            break;
+        case SheetAction::retry:
+            button = sheetButton("jobRetry",
+                                 i18n::tr("mkt2.retryFailed") + QStringLiteral(" (")
+                                     + QString::number(models::asInt(models::member(job, "failed_count"))) + u')',
+                                 "refresh", T::accent);
+            break;
+        case SheetAction::resend:
+            button = sheetButton("jobResend", i18n::tr("mkt2.resendCampaign"), "send", std::nullopt);
+            break;
+        case SheetAction::resendFailed:
+            button = sheetButton("jobResendFailed",
+                                 i18n::trv(QStringLiteral("mkt2.resendFailedN"),
+                                           {{QStringLiteral("n"), models::asInt(models::member(breakdown_, "failed"))}}),
+                                 "replay", palette::amber);
+            break;
+        case SheetAction::remove:
+            button = sheetButton("jobDelete", i18n::tr("mkt2.deleteCampaign"), "delete_outline", palette::red);
+            break;
+        }
+        connect(button, &QPushButton::clicked, this, [this, button, action] {
+            button->setEnabled(false);   // enabled again when the job part is built anew
+            utils::detached(act(action), "job sheet action");
+        });
+        flow->addWidget(button);
+    }
+    return box;
+}
+
+void JobDetailSheet::presentRecipients()
+{
+    recipientsTitle_->setText(i18n::tr("mkt2.recipients") + QStringLiteral(" (") + QString::number(total_) + u')');
+    const int index = filter_->findData(statusFilter_.value_or(QString()));
+    filter_->setCurrentIndex(std::max(index, 0));
+    recipientsPart_ = swapIn(column_, recipientsPart_, recipientsPart());
+    pager_->showPage(page_, pages_);
+}
+
+QWidget *JobDetailSheet::recipientsPart() const
+{
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("jobRecipients"));
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (recLoading_ && recipients_.isEmpty()) {
+        column->addWidget(new ProgressSpinner(28), 0, Qt::AlignCenter);
+    } else if (recipients_.isEmpty()) {
+        QLabel *none = mutedLabel(i18n::tr("mkt2.noRecipients"), 13);
+        none->setObjectName(QStringLiteral("jobNoRecipients"));
+        column->addWidget(none, 0, Qt::AlignCenter);
+    } else {
+        for (const Json &recipient : recipients_)
+            column->addWidget(recipientRow(setup_.kind, recipient));
+    }
+    return part;
+}
+
+namespace send_jobs {
+
+QCoro::Task<> openJobSheet(QWidget *context, JobSheetSetup setup, JobSheetActions actions)
+{
+    responsive::AppModalOptions options;
+    options.fillHeight = true;
+    options.maxWidth = 860;
+    const responsive::ContentBuilder build = [setup, actions](QWidget *parent) -> QWidget * {
+        return new JobDetailSheet(setup, actions, parent);
+    };
+    co_await responsive::showAppModal<bool>(context, build, options);
+}
+
+} // namespace send_jobs

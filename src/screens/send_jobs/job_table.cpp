@@ -1,0 +1,280 @@
+#include "screens/send_jobs/job_table.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/hover_feedback.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "widgets/action_icon_btn.h"
+#include "widgets/entity_list.h"
+#include "widgets/pill.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
+
+QString tableText(const Json &job, const char *key) { return models::asString(models::member(job, key)); }
+
+// A cell that takes its column's share of the row, whatever its content asks.
+QWidget *shareCell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *cell = new QWidget;
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *box = new QHBoxLayout(cell);
+    box->setContentsMargins(0, 0, 8, 0);
+    box->addWidget(content, 1, align);
+    return cell;
+}
+
+// Wrapped text kept to two lines, the second cut with an ellipsis.
+ElidedLabel *twoLines(const QString &text, double pixels, bool muted)
+{
+    ElidedLabel *label = elidedLine(text, pixels, muted ? T::muted : T::text);
+    label->setMaxLines(2);
+    return label;
+}
+
+QWidget *campaignChip(const QString &name)
+{
+    if (name.isEmpty())
+        return mutedLabel(entity_list::kDash, 13);
+    QLabel *chip = plainLabel(name, 12);
+    chip->setObjectName(QStringLiteral("jobCampaign"));
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
+                            .arg(theme::css(T::accent), theme::css(theme::withOpacity(T::accent, 0.12))));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return chip;
+}
+
+QWidget *senderCell(const QString &upper, const QString &lower)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    if (!upper.isEmpty())
+        column->addWidget(plainLabel(upper, 12.5, QFont::DemiBold));
+    column->addWidget(mutedLabel(lower.isEmpty() ? entity_list::kDash : lower, 12));
+    return box;
+}
+
+} // namespace
+
+namespace send_jobs {
+
+QList<JobColumn> columnsOf(JobKind kind)
+{
+    QList<JobColumn> columns;
+    const bool email = kind == JobKind::email;
+    columns.append({i18n::tr(email ? "mkt2.colSubject" : "mkt2.colMessage"), kind == JobKind::sms ? 6 : 5});
+    columns.append({i18n::tr("mkt2.colCampaign"), 2});
+    if (kind != JobKind::sms)
+        columns.append({i18n::tr("mkt2.sender"), 3});
+    columns.append({i18n::tr("mkt2.recipients"), 2});
+    columns.append({i18n::tr("mkt2.progress"), 3});
+    columns.append({i18n::tr("common.status"), 2});
+    columns.append({i18n::tr("mkt2.colCreated"), 2});
+    columns.append({i18n::tr("common.actions"), 2});
+    return columns;
+}
+
+QProgressBar *progressBar(const Json &job, int height)
+{
+    auto *bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("jobProgressBar"));
+    bar->setRange(0, 1000);
+    bar->setValue(int(progressOf(job) * 1000));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(height);
+    bar->setAccessibleName(i18n::tr("mkt2.progress") + QStringLiteral(" ") + QString::number(percentOf(job)) + u'%');
+    const int radius = height == 8 ? 5 : height / 2;
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+                           .arg(theme::css(T::field), theme::css(fillColor(shownStatus(job))), QString::number(radius)));
+    return bar;
+}
+
+} // namespace send_jobs
+
+JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
+    : QWidget(parent), kind_(kind), actions_(std::move(actions)), columns_(send_jobs::columnsOf(kind))
+{
+    setObjectName(QStringLiteral("jobTable"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("jobTableCard"));
+    card->setProperty("kind", QStringLiteral("card"));
+    rows_ = new QVBoxLayout(card);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    outer->addWidget(card);
+    outer->addStretch(1);
+}
+
+void JobTable::setJobs(const QList<Json> &jobs, bool canManage)
+{
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    rows_->addWidget(headerRow());
+    for (int i = 0; i < jobs.size(); ++i)
+        rows_->addWidget(dataRow(jobs.at(i), i, canManage));
+}
+
+QWidget *JobTable::headerRow() const
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("jobHeader"));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#jobHeader { background: %1; border-bottom: 1px solid %2; border-top-left-radius: 12px;"
+                                      " border-top-right-radius: 12px; }")
+                           .arg(theme::css(theme::withOpacity(T::field, 0.45)), theme::css(T::border)));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(0);
+    for (int i = 0; i < columns_.size(); ++i) {
+        const bool last = i == columns_.size() - 1;
+        QLabel *label = mutedLabel(columns_.at(i).label.toUpper(), 11, QFont::Bold);
+        line->addWidget(shareCell(label, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), columns_.at(i).flex);
+    }
+    return row;
+}
+
+QWidget *JobTable::dataRow(const Json &job, int index, bool canManage) const
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("jobRow"));
+    row->setAccessibleName(send_jobs::titleOf(kind_, job));
+    row->setAttribute(Qt::WA_StyledBackground);
+    const QColor fill = index % 2 == 1 ? theme::withOpacity(T::field, 0.18) : QColor(Qt::transparent);
+    row->setStyleSheet(QStringLiteral("#jobRow { background: %1; border-top: 1px solid %2; }")
+                           .arg(theme::css(fill), theme::css(T::border)));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(0);
+    const QList<QWidget *> shown = cells(job, canManage);
+    for (int i = 0; i < shown.size(); ++i)
+        line->addWidget(shown.at(i), columns_.at(i).flex);
+    HoverFeedback *feedback = HoverFeedback::attach(row);
+    connect(feedback, &HoverFeedback::clicked, this, [open = actions_.open, job] { open(job); });
+    return row;
+}
+
+QList<QWidget *> JobTable::cells(const Json &job, bool canManage) const
+{
+    QList<QWidget *> out;
+    ElidedLabel *title = twoLines(send_jobs::titleOf(kind_, job), 13, false);
+    title->setObjectName(QStringLiteral("jobTitle"));
+    out.append(shareCell(title));
+    out.append(shareCell(campaignChip(tableText(job, "campaign_name"))));
+    if (kind_ == JobKind::email)
+        out.append(shareCell(senderCell(tableText(job, "sender_name"), tableText(job, "sender_email"))));
+    else if (kind_ == JobKind::viber)
+        out.append(shareCell(senderCell(tableText(job, "account_label"), tableText(job, "sender"))));
+    QLabel *counts = plainLabel(QString::number(models::asInt(models::member(job, "sent_count"))) + QStringLiteral(" / ")
+                                    + QString::number(models::asInt(models::member(job, "total_recipients"))),
+                                13);
+    counts->setObjectName(QStringLiteral("jobCounts"));
+    out.append(shareCell(counts));
+
+    auto *progress = new QWidget;
+    auto *progressLine = new QHBoxLayout(progress);
+    progressLine->setContentsMargins(0, 0, 0, 0);
+    progressLine->setSpacing(6);
+    progressLine->addWidget(send_jobs::progressBar(job, 6), 1);
+    QLabel *percent = mutedLabel(QString::number(send_jobs::percentOf(job)) + u'%', 12);
+    percent->setObjectName(QStringLiteral("jobPercent"));
+    progressLine->addWidget(percent);
+    progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    out.append(shareCell(progress, Qt::Alignment()));
+
+    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(job)));
+    status->setObjectName(QStringLiteral("jobStatus"));
+    out.append(shareCell(status));
+    const std::optional<QDateTime> created = models::asDate(models::member(job, "created_at"));
+    out.append(shareCell(twoLines(created ? i18n::fmtShortDateTime(*created) : entity_list::kDash, 12, true)));
+    out.append(actionCell(job, canManage));
+    return out;
+}
+
+QWidget *JobTable::actionCell(const Json &job, bool canManage) const
+{
+    auto *box = new QWidget;
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addStretch(1);
+    auto *view = new ActionIconBtn(QStringLiteral("visibility"), kViewTeal, [open = actions_.open, job] { open(job); },
+                                   i18n::tr("common.view"));
+    view->setObjectName(QStringLiteral("jobView"));
+    line->addWidget(view);
+    if (canManage) {
+        auto *resend = new ActionIconBtn(QStringLiteral("refresh"), T::accent, [resend = actions_.resend, job] { resend(job); },
+                                         i18n::tr("mkt2.resendCampaign"));
+        resend->setObjectName(QStringLiteral("jobResendIcon"));
+        line->addWidget(resend);
+    }
+    if (canManage && send_jobs::hasEnded(send_jobs::shownStatus(job))) {
+        const qint64 id = models::asInt(models::member(job, "id"));
+        auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), palette::red, [remove = actions_.remove, id] { remove(id); },
+                                         i18n::tr("common.delete"));
+        remove->setObjectName(QStringLiteral("jobDeleteIcon"));
+        line->addWidget(remove);
+    }
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return box;
+}
+
+JobPager::JobPager(const QString &objectName, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->addStretch(1);
+    const auto button = [this, &objectName](const char *icon, const char *name, const char *tip) {
+        auto *b = new QToolButton;
+        b->setObjectName(objectName + QString::fromLatin1(name));
+        b->setIcon(icons::icon(QString::fromLatin1(icon), &T::text));
+        b->setAutoRaise(true);
+        b->setToolTip(i18n::tr(tip));
+        b->setAccessibleName(i18n::tr(tip));
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    previous_ = button("chevron_left", "Previous", "common.previous");
+    next_ = button("chevron_right", "Next", "common.next");
+    text_ = mutedLabel(QString(), 12.5);
+    text_->setObjectName(objectName + QStringLiteral("Text"));
+    connect(previous_, &QToolButton::clicked, this, [this] { Q_EMIT pageWanted(page_ - 1); });
+    connect(next_, &QToolButton::clicked, this, [this] { Q_EMIT pageWanted(page_ + 1); });
+    line->addWidget(previous_);
+    line->addWidget(text_);
+    line->addWidget(next_);
+    line->addStretch(1);
+    hide();
+}
+
+void JobPager::showPage(int page, int pages, const QString &suffix)
+{
+    page_ = page;
+    setVisible(pages > 1);
+    previous_->setEnabled(page >= 2);
+    next_->setEnabled(page < pages);
+    text_->setText(i18n::trv(QStringLiteral("mkt2.pageOf"), {{QStringLiteral("a"), page}, {QStringLiteral("b"), pages}})
+                   + suffix);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The table of one channel's jobs: a card with a header row and one row per
+// job (its text, campaign, sender, recipients, progress, status, creation and
+// action icons), the columns sharing the width by the channel's weights. A
+// click on a row opens the job.
+
+#include "screens/send_jobs/job_kind.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace send_jobs {
+
+// The column labels (translated) and their relative widths.
+struct JobColumn {
+    QString label;
+    int flex;
+};
+QList<JobColumn> columnsOf(JobKind kind);
+
+// A bar of the job's progress in the colour of its status, `height` px high.
+QProgressBar *progressBar(const Json &job, int height);
+
+} // namespace send_jobs
+
+class JobTable final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const Json &job)> open;
+        std::function<void(const Json &job)> resend;
+        std::function<void(qint64 id)> remove;
+    };
+
+    JobTable(JobKind kind, Actions actions, QWidget *parent = nullptr);
+
+    // Shows these jobs; the resend and delete icons need `canManage`.
+    void setJobs(const QList<Json> &jobs, bool canManage);
+
+private:
+    QWidget *headerRow() const;
+    QWidget *dataRow(const Json &job, int index, bool canManage) const;
+    QList<QWidget *> cells(const Json &job, bool canManage) const;
+    QWidget *actionCell(const Json &job, bool canManage) const;
+
+    JobKind kind_;
+    Actions actions_;
+    QList<send_jobs::JobColumn> columns_;
+    QVBoxLayout *rows_ = nullptr;
+};
+
+// A centred pager of a previous button, "page a of b" (and a suffix) and a
+// next button; hidden while there is one page only.
+class JobPager final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit JobPager(const QString &objectName, QWidget *parent = nullptr);
+
+    void showPage(int page, int pages, const QString &suffix = QString());
+
+Q_SIGNALS:
+    void pageWanted(int page);
+
+private:
+    int page_ = 1;
+    QToolButton *previous_;
+    QToolButton *next_;
+    QLabel *text_;
+};

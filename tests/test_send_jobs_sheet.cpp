@@ -1,0 +1,437 @@
+// The job sheet: both detail shapes, the facts by channel, the queue pills,
+// the buttons by channel and state, the recipients' query, filter and rows,
+// the refresh while a job runs, the actions' reloads, closing after a delete,
+// and a superseded recipients reply that never overwrites a newer one.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "i18n/i18n.h"
+#include "screens/send_jobs/campaign_jobs_screen.h"
+#include "screens/send_jobs/job_detail_sheet.h"
+#include "ui/elided_label.h"
+#include "ui/hover_feedback.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/pill.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(JobKind)
+
+namespace {
+
+const QString kApi = u"/api/v1"_s;
+
+QString jobPath(JobKind kind)
+{
+    static const QStringList paths = {u"/email-jobs/9"_s, u"/sms-jobs/9"_s, u"/viber-jobs/9"_s};
+    return kApi + paths.at(int(kind));
+}
+
+// The sheet's actions, as the jobs page would run them: each is noted.
+QCoro::Task<> noted(QStringList *log, QString entry)
+{
+    log->append(entry);
+    co_return;
+}
+
+QCoro::Task<bool> notedDelete(QStringList *log, bool result)
+{
+    log->append(u"delete"_s);
+    co_return result;
+}
+
+Json detailReply(const Json &job, const Json &breakdown, bool nested)
+{
+    if (nested) {
+        Json data = Json::object();
+        data["job"] = job;
+        data["breakdown"] = breakdown;
+        return test::envelope(data);
+    }
+    Json flat = job;
+    flat["breakdown"] = breakdown;
+    return test::envelope(flat);
+}
+
+} // namespace
+
+class TestSendJobsSheet : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+    QStringList actions_;
+    bool deleteResult_ = false;
+
+    void serveRecipients(JobKind kind, const Json &rows = test::j(R"([{"id": 1}])"))
+    {
+        server->onJson(GET, jobPath(kind) + u"/recipients"_s, test::pageReply(rows, 1, 1, qint64(rows.size())));
+    }
+
+    JobDetailSheet *openSheet(JobKind kind, bool canManage = true, bool autoRefresh = false,
+                              std::chrono::milliseconds refresh = 60000ms)
+    {
+        JobSheetSetup setup;
+        setup.kind = kind;
+        setup.jobId = 9;
+        setup.canManage = canManage;
+        setup.autoRefresh = autoRefresh;
+        setup.refresh = refresh;
+        JobSheetActions actions;
+        actions.cancel = [this](qint64 id) { return noted(&actions_, u"cancel "_s + QString::number(id)); };
+        actions.retry = [this](qint64 id) { return noted(&actions_, u"retry "_s + QString::number(id)); };
+        actions.remove = [this](qint64) { return notedDelete(&actions_, deleteResult_); };
+        actions.resend = [this](Json job, bool onlyFailed, std::optional<Json> breakdown) {
+            return noted(&actions_, u"resend "_s + QString::number(job["id"].get<int>()) + (onlyFailed ? u" failed "_s : u" all "_s)
+                                        + (breakdown ? test::dumped(*breakdown) : u"-"_s));
+        };
+        utils::detached(send_jobs::openJobSheet(window.get(), setup, actions), "test sheet");
+        if (!QTest::qWaitFor([this] { return inRoute<JobDetailSheet>(u"jobSheet"_s) != nullptr; }))
+            return nullptr;
+        return inRoute<JobDetailSheet>(u"jobSheet"_s);
+    }
+
+    QStringList facts() const
+    {
+        QStringList out;
+        for (QWidget *row : route()->findChildren<QWidget *>(u"jobFact"_s)) {
+            if (row->isVisible())
+                out.append(row->accessibleName() + u'=' + row->findChild<QLabel *>(u"jobFactValue"_s)->text());
+        }
+        return out;
+    }
+
+    QStringList pills() const
+    {
+        QStringList out;
+        for (QWidget *queue : route()->findChildren<QWidget *>(u"jobQueue"_s)) {
+            if (queue->isVisible())
+                for (Pill *pill : queue->findChildren<Pill *>())
+                    out.append(pill->label());
+        }
+        return out;
+    }
+
+    QStringList buttons() const
+    {
+        QStringList out;
+        for (QWidget *box : route()->findChildren<QWidget *>(u"jobSheetActions"_s)) {
+            if (box->isVisible())
+                for (QPushButton *button : box->findChildren<QPushButton *>())
+                    out.append(button->objectName());
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(signIn(u"manager"_s));
+        QVERIFY(showWindow(QSize(1300, 900)));
+        actions_.clear();
+        deleteResult_ = false;
+    }
+    void cleanup() { endClient(); }
+
+    void bothDetailShapesShowTheSameSheet_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<QByteArray>("breakdown");
+        QTest::addColumn<QStringList>("pills");
+        const QString sent = i18n::tr("rec.sent") + u": 4"_s;
+        const QString failed = i18n::tr("rec.failed") + u": 2"_s;
+        QTest::newRow("job under job") << true << QByteArray(R"({"failed": 2, "sent": 4, "pending": 0})") << QStringList{sent, failed};
+        QTest::newRow("job itself") << false << QByteArray(R"({"failed": 2, "sent": 4})") << QStringList{sent, failed};
+        QTest::newRow("counts as texts") << false << QByteArray(R"({"sent": "4", "failed": "2"})") << QStringList{sent, failed};
+        QTest::newRow("nothing above 0") << true << QByteArray(R"({"sent": 0})") << QStringList{i18n::tr("mkt2.queueEmpty")};
+        QTest::newRow("not an object") << false << QByteArray(R"([4])") << QStringList{i18n::tr("mkt2.queueEmpty")};
+    }
+
+    void bothDetailShapesShowTheSameSheet()
+    {
+        QFETCH(bool, nested);
+        QFETCH(QByteArray, breakdown);
+        QFETCH(QStringList, pills);
+        const Json job = test::j(R"({"id": 9, "status": "completed", "message": "Hello", "sent_count": 4, "failed_count": 2,
+            "total_recipients": 6, "created_by_name": "Ann Bee"})");
+        server->onJson(GET, jobPath(JobKind::sms), detailReply(job, test::j(breakdown), nested));
+        serveRecipients(JobKind::sms);
+        JobDetailSheet *sheet = openSheet(JobKind::sms);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->job());
+        QCOMPARE(route()->findChild<QLabel *>(u"jobSheetTitle"_s)->text(), u"Hello"_s);
+        QCOMPARE(route()->findChild<QLabel *>(u"jobSheetCounts"_s)->text(), u"4 / 6"_s);
+        QCOMPARE(route()->findChild<QLabel *>(u"jobSheetPercent"_s)->text(), u"100%"_s);
+        QCOMPARE(this->pills(), pills);
+    }
+
+    void factsByChannel_data()
+    {
+        QTest::addColumn<JobKind>("kind");
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<QStringList>("facts");
+        const QString sender = i18n::tr("mkt2.sender") + u'=';
+        const QString account = i18n::tr("mkt2.account") + u'=';
+        const QString creator = i18n::tr("mkt2.createdBy") + u'=';
+        const QString created = i18n::tr("mkt2.created") + u'=';
+        QTest::newRow("e-mail, own account")
+            << JobKind::email
+            << QByteArray(R"({"sender_name": "Ann", "sender_email": "ann@shop.am", "account_label": "Sales", "user_name": "Ann Bee"})")
+            << QStringList{sender + u"Ann · ann@shop.am"_s, account + u"Sales"_s, creator + u"Ann Bee"_s, created + u"—"_s};
+        QTest::newRow("e-mail, system account")
+            << JobKind::email << QByteArray(R"({"sender_email": "ann@shop.am", "use_system_email": true, "created_at": "soon"})")
+            << QStringList{sender + u"ann@shop.am"_s, account + i18n::tr("mkt2.systemAccount"), creator + u"—"_s, created + u"—"_s};
+        QTest::newRow("e-mail, no account") << JobKind::email << QByteArray(R"({"use_system_email": false})")
+                                            << QStringList{sender + u"—"_s, account + u"—"_s, creator + u"—"_s, created + u"—"_s};
+        QTest::newRow("sms") << JobKind::sms << QByteArray(R"({"created_by_name": "Karen", "account_label": "Shop"})")
+                             << QStringList{creator + u"Karen"_s, created + u"—"_s};
+        QTest::newRow("viber") << JobKind::viber
+                               << QByteArray(R"({"account_label": "Shop", "sender": "KeloShop", "created_by_name": "Karen"})")
+                               << QStringList{sender + u"Shop · KeloShop"_s, account + u"Shop"_s, creator + u"Karen"_s,
+                                              created + u"—"_s};
+    }
+
+    void factsByChannel()
+    {
+        QFETCH(JobKind, kind);
+        QFETCH(QByteArray, job);
+        QFETCH(QStringList, facts);
+        server->onJson(GET, jobPath(kind), test::envelope(test::j(job)));
+        serveRecipients(kind);
+        JobDetailSheet *sheet = openSheet(kind);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->job());
+        QCOMPARE(this->facts(), facts);
+    }
+
+    void buttonsByChannelAndState_data()
+    {
+        QTest::addColumn<JobKind>("kind");
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<QByteArray>("breakdown");
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<QStringList>("buttons");
+        const QString cancel = u"jobCancel"_s, retry = u"jobRetry"_s, resend = u"jobResend"_s,
+                      failed = u"jobResendFailed"_s, remove = u"jobDelete"_s;
+        QTest::newRow("e-mail running") << JobKind::email << QByteArray(R"({"status": "processing", "failed_count": 2})")
+                                        << QByteArray("{}") << true << QStringList{cancel, resend};
+        QTest::newRow("e-mail without status") << JobKind::email << QByteArray(R"({"failed_count": 2})") << QByteArray("{}") << true
+                                               << QStringList{cancel, resend};
+        QTest::newRow("e-mail ended with failures") << JobKind::email << QByteArray(R"({"status": "partial", "failed_count": 2})")
+                                                    << QByteArray(R"({"failed": 2})") << true << QStringList{retry, resend, remove};
+        QTest::newRow("e-mail ended clean") << JobKind::email << QByteArray(R"({"status": "completed"})") << QByteArray("{}")
+                                            << true << QStringList{resend, remove};
+        QTest::newRow("sms with failed recipients") << JobKind::sms << QByteArray(R"({"status": "failed", "failed_count": 3})")
+                                                    << QByteArray(R"({"failed": 3})") << true << QStringList{resend, failed, remove};
+        QTest::newRow("sms running") << JobKind::sms << QByteArray(R"({"status": "pending"})") << QByteArray(R"({"failed": 3})")
+                                     << true << QStringList{resend, failed};
+        QTest::newRow("viber failed") << JobKind::viber << QByteArray(R"({"status": "failed", "failed_count": 3})")
+                                      << QByteArray(R"({"failed": 3})") << true << QStringList{resend, remove};
+        QTest::newRow("viber running") << JobKind::viber << QByteArray(R"({"status": "processing"})") << QByteArray("{}") << true
+                                       << QStringList{resend};
+        QTest::newRow("no right") << JobKind::email << QByteArray(R"({"status": "partial", "failed_count": 2})") << QByteArray("{}")
+                                  << false << QStringList{};
+    }
+
+    void buttonsByChannelAndState()
+    {
+        QFETCH(JobKind, kind);
+        QFETCH(QByteArray, job);
+        QFETCH(QByteArray, breakdown);
+        QFETCH(bool, manage);
+        QFETCH(QStringList, buttons);
+        server->onJson(GET, jobPath(kind), detailReply(test::j(job), test::j(breakdown), true));
+        serveRecipients(kind);
+        JobDetailSheet *sheet = openSheet(kind, manage);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->job());
+        QCOMPARE(this->buttons(), buttons);
+        if (buttons.contains(u"jobRetry"_s))
+            QCOMPARE(route()->findChild<QPushButton *>(u"jobRetry"_s)->text(), i18n::tr("mkt2.retryFailed") + u" (2)"_s);
+        if (buttons.contains(u"jobResendFailed"_s))
+            QCOMPARE(route()->findChild<QPushButton *>(u"jobResendFailed"_s)->text(),
+                     i18n::trv(u"mkt2.resendFailedN"_s, {{u"n"_s, 3}}));
+    }
+
+    void actionsReloadTheSheetAndADeleteClosesIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("noted");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("retry") << u"jobRetry"_s << false << u"retry 9"_s << true;
+        QTest::newRow("resend") << u"jobResend"_s << false << uR"(resend 9 all {"failed":2})"_s << true;
+        QTest::newRow("delete declined or refused") << u"jobDelete"_s << false << u"delete"_s << true;
+        QTest::newRow("delete done") << u"jobDelete"_s << true << u"delete"_s << false;
+    }
+
+    void actionsReloadTheSheetAndADeleteClosesIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, deleted);
+        QFETCH(QString, noted);
+        QFETCH(bool, open);
+        deleteResult_ = deleted;
+        server->onJson(GET, jobPath(JobKind::email),
+                       detailReply(test::j(R"({"id": 9, "status": "partial", "failed_count": 2})"), test::j(R"({"failed": 2})"), false));
+        serveRecipients(JobKind::email);
+        JobDetailSheet *sheet = openSheet(JobKind::email);
+        QVERIFY(sheet);
+        QTRY_COMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), 1);
+        QTRY_VERIFY(route()->findChild<QPushButton *>(button));
+        route()->findChild<QPushButton *>(button)->click();
+        QTRY_COMPARE(actions_, QStringList{noted});
+        if (!open) {
+            QTRY_VERIFY(!route());
+            return;
+        }
+        if (button != u"jobDelete")
+            QTRY_COMPARE(requests(GET, jobPath(JobKind::email)).size(), 2);   // reloaded
+        QTRY_VERIFY(route()->findChild<QPushButton *>(button) && route()->findChild<QPushButton *>(button)->isEnabled());
+        QVERIFY(route());
+    }
+
+    void recipientsQueryFilterAndRows()
+    {
+        server->onJson(GET, jobPath(JobKind::viber), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
+        server->respond(GET, jobPath(JobKind::viber) + u"/recipients"_s, [](const test::RecordedRequest &) {
+            Json data = Json::object();
+            data["recipients"] = test::j(R"([{"recipient_mobile": "+37491000000", "sent_at": "not a date"},
+                {"recipient_first_name": "Ann", "recipient_company_name": "Shop", "attempt_count": 2, "status": "failed",
+                 "last_error": "Blocked"}, 5])");
+            data["pagination"] = test::j(R"({"total": 120, "pages": 3})");
+            return test::ScriptedReply::json(test::envelope(data));
+        });
+        JobDetailSheet *sheet = openSheet(JobKind::viber);
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->recipients().size(), 2);
+        const QString path = jobPath(JobKind::viber) + u"/recipients"_s;
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=1"_s, u"limit=50"_s}));
+        QCOMPARE(sheet->total(), qint64(120));
+        QTRY_VERIFY(route()->findChild<QLabel *>(u"jobRecipientsTitle"_s)->text().endsWith(u" (120)"_s));
+
+        QStringList names;
+        QStringList details;
+        for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientName"_s)) {
+            if (label->isVisible())
+                names.append(label->text());
+            QTRY_VERIFY2(!label->isElided(), qPrintable(label->text()));   // the row has room for the whole name
+        }
+        for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientDetails"_s))
+            if (label->isVisible())
+                details.append(label->text());
+        QCOMPARE(names, (QStringList{u"—"_s, u"Ann"_s}));
+        QCOMPARE(route()->findChild<ElidedLabel *>(u"jobRecipientCompany"_s)->text(), u"Shop"_s);
+        const QString attempts = i18n::tr("mkt2.attempts") + u": "_s;
+        QCOMPARE(details, (QStringList{u"+37491000000 · "_s + attempts + u'0', attempts + u'2'}));
+
+        route()->findChild<QAbstractButton *>(u"jobRecipientsPagerNext"_s)->click();
+        QTRY_COMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=2"_s, u"limit=50"_s}));
+        QTRY_COMPARE(sheet->page(), 2);
+        auto *filter = route()->findChild<QComboBox *>(u"jobRecipientFilter"_s);
+        const int failed = filter->findData(u"failed"_s);
+        filter->setCurrentIndex(failed);
+        emit filter->activated(failed);
+        QTRY_COMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=1"_s, u"limit=50"_s, u"status=failed"_s}));
+        filter->setCurrentIndex(0);
+        emit filter->activated(0);
+        QTRY_COMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=1"_s, u"limit=50"_s}));
+    }
+
+    void refreshWhileTheJobRuns_data()
+    {
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("ticks");
+        QTest::newRow("running, auto-refresh on") << true << QByteArray(R"("processing")") << true;
+        QTest::newRow("running, auto-refresh was off") << false << QByteArray(R"("processing")") << false;
+        QTest::newRow("no status") << true << QByteArray("null") << false;
+        QTest::newRow("ended") << true << QByteArray(R"("cancelled")") << false;
+    }
+
+    void refreshWhileTheJobRuns()
+    {
+        QFETCH(bool, autoRefresh);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, ticks);
+        Json job = test::j(R"({"id": 9})");
+        job["status"] = test::j(status);
+        Json done = test::j(R"({"id": 9, "status": "completed"})");
+        // The second load finds the job ended.
+        server->onJson(GET, jobPath(JobKind::email), test::envelope(job));
+        server->onJson(GET, jobPath(JobKind::email), test::envelope(done));
+        serveRecipients(JobKind::email);
+        JobDetailSheet *sheet = openSheet(JobKind::email, true, autoRefresh, 40ms);
+        QVERIFY(sheet);
+        QTRY_COMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(requests(GET, jobPath(JobKind::email)).size(), ticks ? 2 : 1);
+        QCOMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), ticks ? 2 : 1);
+        QVERIFY(!sheet->refreshArmed());
+        if (ticks)
+            QCOMPARE(buttons(), (QStringList{u"jobResend"_s, u"jobDelete"_s}));   // cancel went, delete came
+    }
+
+    void aSupersededRecipientsReplyNeverOverwritesANewerOne()
+    {
+        server->onJson(GET, jobPath(JobKind::sms), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
+        server->respond(GET, jobPath(JobKind::sms) + u"/recipients"_s, [](const test::RecordedRequest &r) {
+            if (!r.hasQuery(u"status"_s))
+                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).delayed(150);
+            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1)).delayed(300);
+        });
+        JobDetailSheet *sheet = openSheet(JobKind::sms);
+        QVERIFY(sheet);
+        QTRY_COMPARE(requests(GET, jobPath(JobKind::sms) + u"/recipients"_s).size(), 1);
+        sheet->chooseStatus(u"failed"_s);
+        // The old reply has come, the newer one not yet: the old rows are never shown.
+        QTest::qWait(300);
+        QVERIFY(sheet->recipients().isEmpty());
+        QTRY_COMPARE(sheet->recipients().size(), 1);
+        QCOMPARE(sheet->total(), qint64(1));
+    }
+
+    void aFailedFirstLoadShowsItsError()
+    {
+        server->onJson(GET, jobPath(JobKind::email), test::failure("Job not found"), 404);
+        serveRecipients(JobKind::email);
+        QVERIFY(openSheet(JobKind::email));
+        QTRY_VERIFY(route()->findChild<QLabel *>(u"jobSheetError"_s)->isVisible());
+        QCOMPARE(route()->findChild<QLabel *>(u"jobSheetError"_s)->text(), u"Job not found"_s);
+    }
+
+    void closingTheSheetReloadsTheListSilently()
+    {
+        const QString list = kApi + u"/email-jobs"_s;
+        server->onJson(GET, list, test::pageReply(test::j(R"([{"id": 9, "status": "completed", "subject": "Hi"}])"), 1, 1, 1));
+        server->onJson(GET, jobPath(JobKind::email), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
+        serveRecipients(JobKind::email);
+        auto *page = place(new CampaignJobsScreen(JobKind::email));
+        QTRY_VERIFY(shown(u"jobRow"_s));
+        QTRY_VERIFY(!page->isLoading() && page->counters()[4].has_value());
+        HoverFeedback::of(shown(u"jobRow"_s))->click();
+        QTRY_VERIFY(route() && route()->findChild<JobDetailSheet *>());
+        server->clearRequests();
+        responsive::maybePop(route()->findChild<JobDetailSheet *>());
+        QTRY_VERIFY(!route());
+        QTRY_VERIFY(lastRequest(GET, list));
+        QTest::qWait(50);
+        QCOMPARE(requests(GET, list).size(), 1);   // the list alone, without the counters
+        QCOMPARE(lastRequest(GET, list)->queryValue(u"limit"_s), u"20"_s);
+        QVERIFY(shown(u"jobRow"_s));   // silent: the table stays
+    }
+};
+
+KELO_TEST_MAIN(TestSendJobsSheet)
+#include "test_send_jobs_sheet.moc"
