@@ -261,7 +261,7 @@ private:
 
     static Json dateOrNull(const std::optional<QDateTime> &value)
     {
-        return value ? Json(campaign_form::dateText(*value)) : Json();
+        return value ? Json(models::isoText(*value)) : Json();
     }
 
     Json body() const override
@@ -322,14 +322,6 @@ Json goalValue(const QString &trimmed)
     if (const std::optional<double> number = finiteNumber(trimmed))
         return *number;
     return trimmed;
-}
-
-QString dateText(const QDateTime &value)
-{
-    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-    if (value.timeSpec() == Qt::LocalTime)
-        return value.toString(format);
-    return value.toUTC().toString(format) + u'Z';
 }
 
 QCoro::Task<bool> open(QWidget *context, std::optional<Json> campaign, QStringList types, QStringList statuses)
