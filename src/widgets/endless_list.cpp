@@ -54,7 +54,8 @@ public:
         if (!row)
             return {option.rect.width(), 0};
         const int width = view->viewport()->width();
-        return {width, row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height()};
+        const int wanted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        return {width, qBound(row->minimumHeight(), wanted, row->maximumHeight())};
     }
 };
 

@@ -144,6 +144,32 @@ const QStringList &postTypes()
     return types;
 }
 
+const QList<marketing_screens::AiTileDef> &aiCategories()
+{
+    static const QList<marketing_screens::AiTileDef> tiles{
+        {QStringLiteral("product_launch"), QStringLiteral("rocket_launch")},
+        {QStringLiteral("promotional"), QStringLiteral("campaign")},
+        {QStringLiteral("educational"), QStringLiteral("school")},
+        {QStringLiteral("event"), QStringLiteral("event")},
+        {QStringLiteral("company_news"), QStringLiteral("newspaper")},
+        {QStringLiteral("customer_story"), QStringLiteral("favorite_border")},
+        {QStringLiteral("tips_tricks"), QStringLiteral("lightbulb")},
+        {QStringLiteral("behind_scenes"), QStringLiteral("videocam")},
+        {QStringLiteral("contest"), QStringLiteral("emoji_events")},
+        {QStringLiteral("poll"), QStringLiteral("bar_chart")},
+        {QStringLiteral("quote"), QStringLiteral("format_quote")},
+        {QStringLiteral("trending"), QStringLiteral("whatshot")},
+        {QStringLiteral("seasonal"), QStringLiteral("card_giftcard")},
+        {QStringLiteral("milestone"), QStringLiteral("flag")},
+        {QStringLiteral("team_culture"), QStringLiteral("groups")},
+        {QStringLiteral("testimonial"), QStringLiteral("star_border")},
+        {QStringLiteral("how_to"), QStringLiteral("format_list_numbered")},
+        {QStringLiteral("industry_news"), QStringLiteral("business")},
+        {QStringLiteral("announcement"), QStringLiteral("volume_up")},
+        {QStringLiteral("special_offer"), QStringLiteral("local_offer")}};
+    return tiles;
+}
+
 QColor statusColor(const QString &status)
 {
     static const QHash<QString, QColor> colors = {{QStringLiteral("draft"), kMaterialGrey},

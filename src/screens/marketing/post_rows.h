@@ -4,6 +4,7 @@
 // table row on wide lists and a card with a menu on narrow ones.
 
 #include "models/marketing_post.h"
+#include "screens/marketing/ai_generate_modal.h"
 #include "utils/json.h"
 
 #include <QColor>
@@ -23,6 +24,9 @@ const QStringList &postStatuses();
 const QStringList &postTypes();
 QColor statusColor(const QString &status);
 QString statusLabel(const QString &status);
+
+// The categories the AI writes posts for, in the order of the modal's tiles.
+const QList<marketing_screens::AiTileDef> &aiCategories();
 
 // The Material icon of a platform key, compared in lower case (a globe for an unknown one).
 QString platformIcon(const QString &platform);

@@ -446,6 +446,33 @@ QCoro::Task<> MarketingScreen::exportCsv()
     }
 }
 
+QCoro::Task<> MarketingScreen::aiGenerate()
+{
+    marketing_screens::AiGenerateOptions options;
+    options.endpoint = QStringLiteral("/marketing-posts/generate-ai");
+    options.infoHint = i18n::tr("mkt2.aiInfoHintPost");
+    options.labelPrefix = QStringLiteral("mkt2.pcat.");
+    options.bodyKey = QStringLiteral("category");
+    options.subtitle = i18n::tr("mkt2.selectCategory");
+    options.tiles = marketing_posts::aiCategories();
+    options.title = i18n::tr("mkt2.aiPostTitle");
+    QPointer self(this);
+    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
+    if (!reply || !self)
+        co_return;
+    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
+    refreshAll();
+    const Json &data = models::member(*reply, "data");
+    const qint64 id = data.is_object() ? models::asInt(models::member(data, "id")) : 0;
+    if (id <= 0)
+        co_return;
+    // The new post opens in the form; when it cannot be read it is still in the list.
+    QString ignored;
+    const std::optional<Json> detail = co_await detailOf(id, &ignored);
+    if (self && detail)
+        co_await openFormOn(detail);
+}
+
 // ---- Building -------------------------------------------------------------------------------
 
 QWidget *MarketingScreen::buildAppBar()
@@ -459,6 +486,14 @@ QWidget *MarketingScreen::buildAppBar()
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
     const bool canCreate = postsCan("marketing_posts.create");
+    if (canCreate) {
+        auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.aiBtn"));
+        ai->setObjectName(QStringLiteral("postsAi"));
+        ai->setProperty("variant", QStringLiteral("text"));
+        ai->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme::css(palette::violet)));
+        connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI post"); });
+        row->addWidget(ai);
+    }
     auto *exportButton = new QPushButton(icons::icon(QStringLiteral("file_download"), &T::text), i18n::tr("common.export"));
     exportButton->setObjectName(QStringLiteral("postsExport"));
     exportButton->setProperty("variant", QStringLiteral("outlined"));
@@ -593,22 +628,21 @@ QWidget *MarketingScreen::rowWidget(int row)
 
 void MarketingScreen::present()
 {
-    if (error_ && posts_.isEmpty() && !loading_) {
-        errorText_->setText(*error_);
-        body_->setCurrentIndex(postsErrorPage);
-        return;
-    }
-    if (visible_.isEmpty() && !loading_) {
-        body_->setCurrentIndex(postsEmptyPage);
-        return;
-    }
-    body_->setCurrentIndex(postsListPage);
+    // A search hides the end of the list: no further page while it is set.
     if (!loading_ && (!query_.isEmpty() || page_ >= pages_))
         list_->setTail(EndlessList::Tail::none);
     else if (error_ && !loading_)
         list_->setTail(EndlessList::Tail::failed);
     else
         list_->setTail(EndlessList::Tail::more);
+    if (error_ && posts_.isEmpty() && !loading_) {
+        errorText_->setText(*error_);
+        body_->setCurrentIndex(postsErrorPage);
+    } else if (visible_.isEmpty() && !loading_) {
+        body_->setCurrentIndex(postsEmptyPage);
+    } else {
+        body_->setCurrentIndex(postsListPage);
+    }
 }
 
 void MarketingScreen::showStats()

@@ -67,6 +67,8 @@ public:
     QCoro::Task<> publish(MarketingPost post);
     QCoro::Task<> remove(MarketingPost post);
     QCoro::Task<> exportCsv();
+    // The AI modal; a generated post opens in the form.
+    QCoro::Task<> aiGenerate();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
