@@ -8,6 +8,9 @@
 
 #include "models/readers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct CampaignSeed {
@@ -140,7 +143,8 @@ void seedPosts(DemoCollection &posts)
         {"Weekend flash sale", "text", "published", -40, "not json", R"(["flash"])", true, 4100,
          "Saturday only: cushions and throws at half price."},
     };
-    int created = 60;
+    // New rows go first: the oldest are added first, the seeds above last to first.
+    int created = 200;
     int creator = 0;
     const auto add = [&](const PostSeed &s) {
         Json row = Json::object();
@@ -152,7 +156,7 @@ void seedPosts(DemoCollection &posts)
         row["scheduled_at"] = status == u"draft" ? Json() : Json(daysFromNow(s.day, 10));
         row["published_at"] = status == u"published" ? Json(daysFromNow(s.day, 10, 2)) : Json();
         row["created_at"] = daysAgo(created).toStdString();
-        created = std::max(1, created - 2);
+        created = std::max(1, created - (created > 30 ? 8 : 2));
         row["target_platforms"] = s.asText ? Json(s.platforms) : json::parse(QByteArray(s.platforms));
         row["hashtags"] = s.asText ? Json(s.hashtags) : json::parse(QByteArray(s.hashtags));
         const bool published = status == u"published";
@@ -169,16 +173,16 @@ void seedPosts(DemoCollection &posts)
         row["link_description"] = link ? Json("Sets, recipes and a discount code for subscribers.") : Json();
         posts.add(row);
     };
-    for (const PostSeed &s : seeds)
-        add(s);
     // Older published posts, so the list has a second page to scroll to.
     const char *const kinds[] = {"text", "image", "video", "carousel", "story", "reel", "link"};
     for (int i = 0; i < 20; ++i) {
-        const QByteArray title = "Product of the week #" + QByteArray::number(20 - i);
-        const PostSeed older{title.constData(), kinds[i % 7], "published", -50 - 7 * i, R"(["facebook", "instagram"])",
+        const QByteArray title = "Product of the week #" + QByteArray::number(i + 1);
+        const PostSeed older{title.constData(), kinds[i % 7], "published", -190 + 7 * i, R"(["facebook", "instagram"])",
                              R"(["productoftheweek"])", false, 2000 + 150 * i, "One piece from the catalogue, with its story."};
         add(older);
     }
+    for (auto it = std::rbegin(seeds); it != std::rend(seeds); ++it)
+        add(*it);
 }
 
 bool keepPost(const Json &row, const DemoRequest &r)

@@ -49,16 +49,16 @@ QString shortDateOr(const std::optional<QDateTime> &first, const std::optional<Q
     return second ? i18n::fmtShortDate(*second) : entity_list::kDash;
 }
 
-// A cell takes its column's share of the row, whatever its content asks.
-QWidget *cell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+// A cell takes its column's share of the row, whatever its content asks;
+// all but the last keep a gap to the next.
+QWidget *cell(QWidget *content, bool last)
 {
     auto *box = new QWidget;
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 8, 0);
-    line->addWidget(content, content->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ? 0 : 1, align);
-    if (align & Qt::AlignLeft)
-        line->addStretch();
+    line->setContentsMargins(0, 0, last ? 0 : 8, 0);
+    line->addWidget(content, content->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ? 0 : 1, Qt::AlignLeft | Qt::AlignVCenter);
+    line->addStretch();
     return box;
 }
 
@@ -115,6 +115,9 @@ QToolButton *cardMenu(const MarketingPost &post, const RowActions &actions)
                      [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
 }
+
+// What a click on the row does names it when the post has no title.
+QString rowName(const MarketingPost &post) { return post.title.isEmpty() ? i18n::tr("common.view") : post.title; }
 
 QLabel *megaphone(const QColor &color)
 {
@@ -247,7 +250,7 @@ QWidget *wideRow(const MarketingPost &post, const QStringList &platforms, int in
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("postRow"));
-    frame->setAccessibleName(post.title);
+    frame->setAccessibleName(rowName(post));
     frame->setAttribute(Qt::WA_StyledBackground);
     const QColor fill = index % 2 == 0 ? T::card : theme::withOpacity(T::field, 0.5);
     frame->setStyleSheet(QStringLiteral("#postRow { background: %1; }").arg(theme::css(fill)));
@@ -265,7 +268,7 @@ QWidget *wideRow(const MarketingPost &post, const QStringList &platforms, int in
     const std::array<QWidget *, 7> cells = {title, type, status, platformIcons(platforms), scheduled, created,
                                             actionButtons(post, actions)};
     for (size_t i = 0; i < cells.size(); ++i)
-        row->addWidget(cell(cells[i]), kPostColumns[i].flex);
+        row->addWidget(cell(cells[i], i + 1 == cells.size()), kPostColumns[i].flex);
     QObject::connect(HoverFeedback::attach(frame), &HoverFeedback::clicked, frame, actions.view);
     return frame;
 }
@@ -274,7 +277,7 @@ QWidget *cardTile(const MarketingPost &post, const QStringList &platforms, const
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("postCard"));
-    frame->setAccessibleName(post.title);
+    frame->setAccessibleName(rowName(post));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(12);
