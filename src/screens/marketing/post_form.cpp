@@ -8,14 +8,12 @@
 #include "ui/date_time_pickers.h"
 #include "ui/growing_text_edit.h"
 #include "ui/icons.h"
-#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/form/form_frame.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -112,33 +110,11 @@ public:
         linkDesc_->setPlainText(models::textAt(stored, "link_description"));
         column->addWidget(ui::labeled(i18n::tr("post.linkDesc"), linkDesc_));
 
-        setFrame(i18n::tr(detail ? "common.edit" : "act.newPost"), content, title_, buildFooter(), QMargins(20, 16, 20, 16));
+        setFrame(i18n::tr(detail ? "common.edit" : "act.newPost"), content, title_,
+                 cancelSaveFooter(QStringLiteral("post"), QStringLiteral("save")), QMargins(20, 16, 20, 16));
     }
 
 private:
-    QWidget *buildFooter()
-    {
-        auto *footer = new QWidget;
-        auto *actions = new QHBoxLayout(footer);
-        actions->setContentsMargins(0, 0, 0, 0);
-        actions->addStretch(1);
-        auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-        cancel->setObjectName(QStringLiteral("postCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        cancel->setAutoDefault(false);
-        connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-        auto *save = new QPushButton(icons::icon(QStringLiteral("save"), QColor(Qt::white)), i18n::tr("common.save"));
-        save->setObjectName(QStringLiteral("postSave"));
-        save->setAutoDefault(false);
-        setRoutePrimary(save);
-        connect(save, &QPushButton::clicked, this, [this] { submit(); });
-        lockWhileBusy(cancel);
-        lockWhileBusy(save);
-        actions->addWidget(cancel);
-        actions->addWidget(save);
-        return footer;
-    }
-
     void showSchedule()
     {
         const QString text = scheduled_ ? i18n::fmtShortDateTime(*scheduled_) : i18n::tr("post.scheduleAt");

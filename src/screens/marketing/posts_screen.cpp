@@ -399,8 +399,16 @@ QCoro::Task<> MarketingScreen::publish(MarketingPost post)
         ids.push_back(id);
     Json body = Json::object();
     body["social_account_ids"] = ids;
+    const QString path = postPath(post.id) + QStringLiteral("/publish");
+    const Change send = [path, body] { return ApiClient::instance().post(path, body); };
+    co_await changeThenReload(send);
+}
+
+QCoro::Task<> MarketingScreen::changeThenReload(Change change)
+{
+    QPointer self(this);
     try {
-        co_await ApiClient::instance().post(postPath(post.id) + QStringLiteral("/publish"), body);
+        co_await change();
     } catch (const ApiException &e) {
         if (self)
             SnackBar::enqueue(this, e.error);
@@ -420,15 +428,8 @@ QCoro::Task<> MarketingScreen::remove(MarketingPost post)
     const bool confirmed = co_await app_dialog::showAppConfirm(this, post.title, i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
-    try {
-        co_await ApiClient::instance().del(postPath(post.id));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        reload();
+    const Change del = [path = postPath(post.id)] { return ApiClient::instance().del(path); };
+    co_await changeThenReload(del);
 }
 
 QCoro::Task<> MarketingScreen::exportCsv()

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class ChipGroup;
@@ -78,6 +79,9 @@ private:
     QCoro::Task<> fetchPage(utils::LatestLoad::Ticket ticket, bool reset);
     QCoro::Task<> fetchStats(utils::LatestLoad::Ticket ticket);
     QCoro::Task<std::optional<Json>> detailOf(qint64 id, QString *failure);
+    // Sends a change; a refusal shows its text, a success reloads the list.
+    using Change = std::function<QCoro::Task<Json>()>;
+    QCoro::Task<> changeThenReload(Change change);
     QCoro::Task<> editStored(qint64 id);
     QCoro::Task<> openFormOn(std::optional<Json> detail);
     void applySearch();
