@@ -268,6 +268,21 @@ void registerMarketingRoutes(DemoServer &server)
             return DemoReply::fail(422, QStringLiteral("Title is required"));
         return std::nullopt;
     };
+    posts.write = [](Json &row, const DemoRequest &r, bool creating) {
+        if (r.body.is_object())
+            for (const auto &[key, value] : r.body.items())
+                if (key != "id")
+                    row[key] = value;
+        if (!creating)
+            return;
+        row["created_at"] = nowText().toStdString();
+        for (const char *figure : {"total_reach", "total_engagement", "total_clicks", "publications_count"})
+            row[figure] = 0;
+        if (r.user) {
+            row["creator_first_name"] = r.user->firstName.toStdString();
+            row["creator_last_name"] = r.user->lastName.toStdString();
+        }
+    };
     seedPosts(posts);
     server.route(QStringLiteral("POST"), QStringLiteral("/marketing-posts/generate-ai"),
                  [&posts](const DemoRequest &r) { return DemoReply::ok(posts.add(generatedPost(r))); });
