@@ -267,6 +267,14 @@ std::optional<QDateTime> asDate(const Json &value)
     return parseIsoDate(textForm(value));
 }
 
+QString isoText(const QDateTime &value)
+{
+    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+    if (value.timeSpec() == Qt::LocalTime)
+        return value.toString(format);
+    return value.toUTC().toString(format) + u'Z';
+}
+
 } // namespace models
 
 // ---- Structure checks ---------------------------------------------------------

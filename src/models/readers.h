@@ -34,6 +34,10 @@ inline std::optional<QDateTime> localTime(const std::optional<QDateTime> &value)
     return value ? std::optional<QDateTime>(value->toLocalTime()) : std::nullopt;
 }
 
+// A date for a request body, ISO 8601 with milliseconds: a local time
+// without a zone, any other in UTC with a final "Z".
+QString isoText(const QDateTime &value);
+
 // Reads an integer literal ("+12", " -0x1F ") the way asInt reads texts.
 std::optional<qint64> parseIntLiteral(const QString &text);
 // Reads a decimal floating-point literal (" 2.5", "1e3", "-Infinity") the way asDouble reads texts.

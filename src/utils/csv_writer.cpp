@@ -39,9 +39,10 @@ QString line(const QStringList &cells)
     return quoted.join(u',');
 }
 
-QString document(const QStringList &lines)
+QString document(const QStringList &lines, Bom bom)
 {
-    return QChar(0xFEFF) + lines.join(u'\n');
+    const QString text = lines.join(u'\n');
+    return bom == Bom::with ? QChar(0xFEFF) + text : text;
 }
 
 } // namespace csv

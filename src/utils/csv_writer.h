@@ -1,6 +1,7 @@
 #pragma once
 // The one writer of every CSV file the client makes: quoted cells, lines
-// joined by "\n" with none after the last, UTF-8 behind a byte order mark.
+// joined by "\n" with none after the last, UTF-8 behind a byte order mark
+// unless the file's readers want none.
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,8 @@ namespace csv {
 QString cell(const QString &text);
 // The cells of one line, each through `cell`, joined by ",".
 QString line(const QStringList &cells);
-// The byte order mark and the lines joined by "\n".
-QString document(const QStringList &lines);
+enum class Bom { with, without };
+// The byte order mark (unless left out) and the lines joined by "\n".
+QString document(const QStringList &lines, Bom bom = Bom::with);
 
 } // namespace csv

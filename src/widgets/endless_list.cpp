@@ -41,6 +41,24 @@ private:
     QAbstractItemDelegate *rows_;
 };
 
+// Rows given as widgets: nothing to paint, as tall as the row's widget asks.
+class WidgetRowDelegate final : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const QWidget *row = view ? view->indexWidget(index) : nullptr;
+        if (!row)
+            return {option.rect.width(), 0};
+        const int width = view->viewport()->width();
+        const int wanted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        return {width, qBound(row->minimumHeight(), wanted, row->maximumHeight())};
+    }
+};
+
 } // namespace
 
 // ---- EndlessListModel ----------------------------------------------------------------------
@@ -137,6 +155,24 @@ EndlessList::EndlessList(const QString &objectName, EndlessListModel::RowText te
     connect(model_, &QAbstractItemModel::modelReset, this, &EndlessList::checkTail);
 }
 
+EndlessList::EndlessList(const QString &objectName, EndlessListModel::RowText text, RowWidget make, QWidget *parent)
+    : EndlessList(objectName, std::move(text), new WidgetRowDelegate, parent)
+{
+    makeRow_ = std::move(make);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { placeRowWidgets(first, last); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { placeRowWidgets(0, model_->itemCount() - 1); });
+}
+
+void EndlessList::placeRowWidgets(int first, int last)
+{
+    last = qMin(last, model_->itemCount() - 1);
+    for (int row = first; row <= last; ++row)
+        view_->setIndexWidget(model_->index(row), makeRow_(row));
+    // The rows take the heights of their new widgets.
+    view_->doItemsLayout();
+}
+
 void EndlessList::setTail(Tail tail)
 {
     model_->setTail(tail);
@@ -146,7 +182,10 @@ void EndlessList::setTail(Tail tail)
 
 void EndlessList::refreshRows()
 {
-    view_->doItemsLayout();
+    if (makeRow_)
+        placeRowWidgets(0, model_->itemCount() - 1);
+    else
+        view_->doItemsLayout();
     view_->viewport()->update();
 }
 

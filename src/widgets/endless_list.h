@@ -2,8 +2,9 @@
 // A list that grows a page at a time. The owner's rows come first; while more
 // pages exist one last row follows: a spinner while the next page is asked
 // for, or a retry button once it failed. The owner paints its rows with a
-// delegate of its own and loads the pages; the list only says when the next
-// one is wanted (its last row came into view) and when retry was pressed.
+// delegate of its own, or gives them as widgets when they hold controls, and
+// loads the pages; the list only says when the next one is wanted (its last
+// row came into view) and when retry was pressed.
 
 #include <QAbstractListModel>
 #include <QWidget>
@@ -49,13 +50,19 @@ public:
     // the owner's rows (the list keeps the tail row to itself).
     EndlessList(const QString &objectName, EndlessListModel::RowText text, QAbstractItemDelegate *rows,
                 QWidget *parent = nullptr);
+    // Rows as widgets (rows with buttons or menus of their own): `make` builds
+    // the widget of one row, and the row is as tall as the widget asks. Such
+    // rows handle their own clicks.
+    using RowWidget = std::function<QWidget *(int row)>;
+    EndlessList(const QString &objectName, EndlessListModel::RowText text, RowWidget make, QWidget *parent = nullptr);
 
     QListView *view() const { return view_; }
     EndlessListModel *model() const { return model_; }
     void resetItems(int count) { model_->resetItems(count); }
     void appendItems(int count) { model_->appendItems(count); }
     void setTail(Tail tail);
-    // Repaints every row (the owner's data changed in place, or the layout).
+    // Repaints every row (the owner's data changed in place, or the layout);
+    // rows given as widgets are built again.
     void refreshRows();
 
 Q_SIGNALS:
@@ -69,9 +76,11 @@ protected:
 
 private:
     void placeTailWidget();
+    void placeRowWidgets(int first, int last);
     void checkTail();
 
     EndlessListModel *model_;
     QListView *view_;
+    RowWidget makeRow_;
     bool checkQueued_ = false;
 };

@@ -3,7 +3,6 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
-#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/form/date_time_field.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <array>
@@ -160,7 +158,7 @@ public:
         for (int i = 0; i < int(kGoalFields.size()); i += 2)
             column->addWidget(pair(labeledField(kGoalFields[i], goals_[i]), labeledField(kGoalFields[i + 1], goals_[i + 1])));
 
-        setFrame(i18n::tr(campaign ? "common.edit" : "act.newCampaign"), content, name_, buildFooter(),
+        setFrame(i18n::tr(campaign ? "common.edit" : "act.newCampaign"), content, name_, cancelSaveFooter(QStringLiteral("camp")),
                  QMargins(20, 16, 20, 16));
     }
 
@@ -190,31 +188,6 @@ private:
             box->addItem(current);
         box->setCurrentText(current);
         return box;
-    }
-
-    QWidget *buildFooter()
-    {
-        auto *footer = new QWidget;
-        auto *actions = new QHBoxLayout(footer);
-        actions->setContentsMargins(0, 0, 0, 0);
-        actions->addStretch(1);
-        auto *cancel = new QPushButton(i18n::tr("common.cancel"));
-        cancel->setObjectName(QStringLiteral("campCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        cancel->setAccessibleName(cancel->text());
-        cancel->setAutoDefault(false);
-        connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-        auto *save = new QPushButton(i18n::tr("common.save"));
-        save->setObjectName(QStringLiteral("campSave"));
-        save->setAccessibleName(save->text());
-        save->setAutoDefault(false);
-        setRoutePrimary(save);
-        connect(save, &QPushButton::clicked, this, [this] { submit(); });
-        lockWhileBusy(cancel);
-        lockWhileBusy(save);
-        actions->addWidget(cancel);
-        actions->addWidget(save);
-        return footer;
     }
 
     bool readyToSave() override
@@ -261,7 +234,7 @@ private:
 
     static Json dateOrNull(const std::optional<QDateTime> &value)
     {
-        return value ? Json(campaign_form::dateText(*value)) : Json();
+        return value ? Json(models::isoText(*value)) : Json();
     }
 
     Json body() const override
@@ -322,14 +295,6 @@ Json goalValue(const QString &trimmed)
     if (const std::optional<double> number = finiteNumber(trimmed))
         return *number;
     return trimmed;
-}
-
-QString dateText(const QDateTime &value)
-{
-    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-    if (value.timeSpec() == Qt::LocalTime)
-        return value.toString(format);
-    return value.toUTC().toString(format) + u'Z';
 }
 
 QCoro::Task<bool> open(QWidget *context, std::optional<Json> campaign, QStringList types, QStringList statuses)

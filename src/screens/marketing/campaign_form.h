@@ -6,7 +6,6 @@
 #include "utils/json.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QStringList>
 #include <optional>
 
@@ -19,8 +18,6 @@ namespace campaign_form {
 Json decodeMap(const Json &value);
 // A goal as typed: an integer, else a decimal number, else the text itself.
 Json goalValue(const QString &trimmed);
-// A date for the body: a local time without a zone, any other in UTC with "Z".
-QString dateText(const QDateTime &value);
 
 // Opens the dialog (none: a new campaign); true once the server saved it. The
 // dialog stays open, with its input, while a save fails.

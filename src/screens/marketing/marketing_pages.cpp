@@ -2,6 +2,7 @@
 
 #include "nav/app_nav.h"
 #include "screens/marketing/campaigns_screen.h"
+#include "screens/marketing/posts_screen.h"
 #include "screens/marketing/social_accounts_screen.h"
 
 void registerMarketingScreens()
@@ -11,5 +12,8 @@ void registerMarketingScreens()
     });
     app_nav::registerPage(QStringLiteral("marketing-campaigns"), [](const auto &, QWidget *parent) -> QWidget * {
         return new CampaignsScreen(parent);
+    });
+    app_nav::registerPage(QStringLiteral("marketing-posts"), [](const auto &, QWidget *parent) -> QWidget * {
+        return new MarketingScreen(parent);
     });
 }

@@ -2,6 +2,8 @@
 
 #include "i18n/i18n.h"
 #include "ui/busy_button.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
@@ -9,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +112,33 @@ void FormFrame::releaseFrame()
 }
 
 void FormFrame::lockWhileBusy(QPushButton *button) { form::lockWhileBusy(save_, {button}); }
+
+QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveIcon)
+{
+    auto *footer = new QWidget;
+    auto *actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(i18n::tr("common.cancel"));
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAccessibleName(cancel->text());
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+    auto *save = new QPushButton(i18n::tr("common.save"));
+    if (!saveIcon.isEmpty())
+        save->setIcon(icons::icon(saveIcon, QColor(Qt::white)));
+    save->setObjectName(prefix + QStringLiteral("Save"));
+    save->setAccessibleName(save->text());
+    save->setAutoDefault(false);
+    setRoutePrimary(save);
+    connect(save, &QPushButton::clicked, this, [this] { submit(); });
+    lockWhileBusy(cancel);
+    lockWhileBusy(save);
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    return footer;
+}
 
 void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
 

@@ -48,6 +48,10 @@ protected:
     void releaseFrame();
     // A button that is off while a save runs.
     void lockWhileBusy(QPushButton *button);
+    // The footer of a form without a header Save: Cancel and Save at the
+    // right, named `prefix` + "Cancel" and + "Save", both off while a save
+    // runs; Save (led by the icon `saveIcon` when given) submits.
+    QWidget *cancelSaveFooter(const QString &prefix, const QString &saveIcon = QString());
     void toast(const QString &text);
     // Shows what is wrong at `input` the way every form does, focuses it and
     // gives false, for a check to return.
