@@ -156,19 +156,25 @@ QString withExtension(const QString &url, const char *extension)
 
 OlzarImport::Hosts OlzarImport::hosts()
 {
-    return {hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
+    const QString scheme = hostSetting("olzar.scheme", "https") == u"http" ? u"http"_s : u"https"_s;
+    return {scheme, hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
             hostSetting("olzar.imageHost", "i.olzar.am"), hostSetting("olzar.adHost", "ad.olzar.am")};
 }
 
-QString OlzarImport::homePage() { return QStringLiteral("https://") + hosts().www + QLatin1Char('/'); }
+QString OlzarImport::homePage()
+{
+    const Hosts h = hosts();
+    return h.scheme + QStringLiteral("://") + h.www + QLatin1Char('/');
+}
 
 std::optional<QString> OlzarImport::normalizeUrl(const QString &typed)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    const QString home = homePage();
     const QString www = hosts().www;
-    const auto itemPage = [&www](const QString &number) -> QString { return QStringLiteral("https://") + www + QStringLiteral("/item/") + number; };
+    const auto itemPage = [&home](const QString &number) -> QString { return home + QStringLiteral("item/") + number; };
     static const QRegularExpression bareNumber(QStringLiteral("^[0-9]{4,12}$"));
     if (bareNumber.match(text).hasMatch())
         return itemPage(text);

@@ -4,10 +4,21 @@
 #include "web_engine/web_engine_api.h"
 
 #include <QObject>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,8 +59,8 @@ private:
 class Page final : public QWebEnginePage
 {
 public:
-    Page(web_engine::PageOptions options, web_engine::PageHooks hooks, QObject *parent)
-        : QWebEnginePage(parent), hooks_(std::move(hooks))
+    Page(web_engine::PageOptions options, web_engine::PageHooks hooks, QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent), hooks_(std::move(hooks))
     {
         setBackgroundColor(Qt::white);
         setUrlRequestInterceptor(new RequestFilter(hooks_.allowRequest, this));
@@ -67,6 +78,12 @@ public:
                 [this](const QUrl &origin, Feature feature) {
                     setFeaturePermission(origin, feature, PermissionDeniedByUser);
                 });
+        connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::fullScreenRequested, this, [](QWebEngineFullScreenRequest r) { r.reject(); });
         connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) { hooks_.loadFinished(ok); });
         connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { hooks_.crashed(); });
     }
@@ -88,13 +105,37 @@ private:
     web_engine::PageHooks hooks_;
 };
 
+// A memory-only profile that takes no downloads.
+QWebEngineProfile *ownProfile(QObject *parent)
+{
+    auto *profile = new QWebEngineProfile(parent);   // no storage name: off the record
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest *download) { download->cancel(); });
+    return profile;
+}
+
 class View final : public QWebEngineView, public web_engine::PageView
 {
 public:
     View(web_engine::PageOptions options, web_engine::PageHooks hooks)
     {
         setContextMenuPolicy(Qt::NoContextMenu);
-        setPage(new Page(options, std::move(hooks), this));
+        QWebEngineProfile *profile = options.ownProfile ? ownProfile(this) : QWebEngineProfile::defaultProfile();
+        page_ = new Page(options, std::move(hooks), profile, this);
+        setPage(page_);
+    }
+
+    ~View() override
+    {
+        // The page goes before its profile; scripts it never answered get no value.
+        delete page_;
+        for (const auto &done : pendingScripts_) {
+            if (*done)
+                (*done)(QVariant());
+        }
     }
 
     QWidget *widget() override { return this; }
@@ -105,6 +146,23 @@ public:
     {
         page()->toPlainText([done = std::move(done)](const QString &text) { done(text); });
     }
+    void runScript(const QString &script, std::function<void(const QVariant &)> done) override
+    {
+        auto pending = std::make_shared<std::function<void(const QVariant &)>>(std::move(done));
+        pendingScripts_.push_back(pending);
+        const auto entry = std::prev(pendingScripts_.end());
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, pending, entry](const QVariant &value) {
+            const auto done = std::exchange(*pending, nullptr);
+            if (!done)
+                return;   // answered already, as the view went
+            pendingScripts_.erase(entry);
+            done(value);
+        });
+    }
+
+private:
+    Page *page_;
+    std::list<std::shared_ptr<std::function<void(const QVariant &)>>> pendingScripts_;
 };
 
 } // namespace
