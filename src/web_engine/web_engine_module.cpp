@@ -15,7 +15,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-#include <iterator>
 #include <list>
 #include <memory>
 #include <utility>
@@ -106,9 +105,9 @@ private:
 };
 
 // A memory-only profile that takes no downloads.
-QWebEngineProfile *ownProfile(QObject *parent)
+QWebEngineProfile *ownProfile()
 {
-    auto *profile = new QWebEngineProfile(parent);   // no storage name: off the record
+    auto *profile = new QWebEngineProfile;   // no storage name: off the record
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setSpellCheckEnabled(false);
@@ -117,24 +116,31 @@ QWebEngineProfile *ownProfile(QObject *parent)
     return profile;
 }
 
+using ScriptDone = std::function<void(const QVariant &)>;
+// The scripts of a view still waiting for their value.
+using PendingScripts = std::list<std::shared_ptr<ScriptDone>>;
+
 class View final : public QWebEngineView, public web_engine::PageView
 {
 public:
     View(web_engine::PageOptions options, web_engine::PageHooks hooks)
     {
         setContextMenuPolicy(Qt::NoContextMenu);
-        QWebEngineProfile *profile = options.ownProfile ? ownProfile(this) : QWebEngineProfile::defaultProfile();
-        page_ = new Page(options, std::move(hooks), profile, this);
-        setPage(page_);
+        QWebEngineProfile *profile = options.ownProfile ? ownProfile() : QWebEngineProfile::defaultProfile();
+        auto *page = new Page(options, std::move(hooks), profile, this);
+        // Children go in the order they came: the page before its profile.
+        if (options.ownProfile)
+            profile->setParent(this);
+        setPage(page);
     }
 
     ~View() override
     {
-        // The page goes before its profile; scripts it never answered get no value.
-        delete page_;
-        for (const auto &done : pendingScripts_) {
-            if (*done)
-                (*done)(QVariant());
+        // Scripts never answered get no value; the engine's late answers find nobody.
+        const PendingScripts pending = std::exchange(*pending_, {});
+        for (const auto &done : pending) {
+            if (ScriptDone call = std::exchange(*done, nullptr))
+                call(QVariant());
         }
     }
 
@@ -146,23 +152,23 @@ public:
     {
         page()->toPlainText([done = std::move(done)](const QString &text) { done(text); });
     }
-    void runScript(const QString &script, std::function<void(const QVariant &)> done) override
+    void runScript(const QString &script, ScriptDone done) override
     {
-        auto pending = std::make_shared<std::function<void(const QVariant &)>>(std::move(done));
-        pendingScripts_.push_back(pending);
-        const auto entry = std::prev(pendingScripts_.end());
-        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, pending, entry](const QVariant &value) {
-            const auto done = std::exchange(*pending, nullptr);
-            if (!done)
-                return;   // answered already, as the view went
-            pendingScripts_.erase(entry);
-            done(value);
+        auto call = std::make_shared<ScriptDone>(std::move(done));
+        pending_->push_back(call);
+        const std::weak_ptr<PendingScripts> pending = pending_;
+        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [call, pending](const QVariant &value) {
+            ScriptDone answer = std::exchange(*call, nullptr);
+            if (!answer)
+                return;
+            if (const auto list = pending.lock())
+                list->remove(call);
+            answer(value);
         });
     }
 
 private:
-    Page *page_;
-    std::list<std::shared_ptr<std::function<void(const QVariant &)>>> pendingScripts_;
+    std::shared_ptr<PendingScripts> pending_ = std::make_shared<PendingScripts>();
 };
 
 } // namespace

@@ -138,9 +138,12 @@ public:
             co_return QVariant();
         web_engine::PageView *view = view_.get();
         // Nothing of this object is touched after the wait: the page may be gone by then.
-        co_return co_await CallbackWait<QVariant>([view, script](CallbackWait<QVariant>::Done done) {
+        const auto startScript = [view, script](CallbackWait<QVariant>::Done done) {
             view->runScript(script, [done](const QVariant &value) { done(value); });
-        });
+        };
+        CallbackWait<QVariant> answered(startScript);
+        const QVariant value = co_await answered;
+        co_return value;
     }
 
 private:
@@ -377,7 +380,8 @@ QCoro::Task<> OnlineImportDialog::start()
     setStage(Stage::loading);
     QPointer self(this);
     // A turn for the spinner: the first page also loads the engine.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::chrono::milliseconds oneTurn(0);
+    co_await QCoro::sleepFor(oneTurn);
     if (!self)
         co_return;
     try {
@@ -411,7 +415,8 @@ QCoro::Task<> OnlineImportDialog::tryExtract()
     }
     QPointer self(this);
     const ListingPage *polled = page_.get();
-    const QVariant raw = co_await page_->run(online_import::extractionScript(OlzarImport::hosts().ads));
+    const QString script = online_import::extractionScript(OlzarImport::hosts().ads);
+    const QVariant raw = co_await page_->run(script);
     // A reply from a page that has gone, or after the listing was found, is stale.
     if (!self || page_.get() != polled || stage_ != Stage::loading)
         co_return;
@@ -448,7 +453,8 @@ QCoro::Task<> OnlineImportDialog::confirm()
 
     bool direct = false;
     if (!listing.images.isEmpty()) {
-        const auto probe = co_await OlzarImport::downloadImage(listing.images.first());
+        const QString first = listing.images.first();
+        const auto probe = co_await OlzarImport::downloadImage(first);
         if (!self)
             co_return;
         direct = probe.has_value();
@@ -484,7 +490,8 @@ QCoro::Task<std::pair<Json, QStringList>> OnlineImportDialog::mapAttributes(QLis
 {
     if (attrs.isEmpty())
         co_return std::pair(Json::object(), QStringList());
-    const QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
+    const QString entity = QStringLiteral("product");
+    const QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(entity);
     try {
         OlzarImport::AttrMapping mapped = OlzarImport::mapAttributes(attrs, defs);
         co_return std::pair(std::move(mapped.values), std::move(mapped.leftover));
@@ -518,7 +525,8 @@ QCoro::Task<QList<Json>> OnlineImportDialog::transferViaWebview(OnlineListing li
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() < kMinImageBytes)
             continue;
-        const std::optional<QString> stored = co_await OlzarImport::uploadImage(decoded.decoded, QStringLiteral("jpg"), i);
+        const QString extension = QStringLiteral("jpg");
+        const std::optional<QString> stored = co_await OlzarImport::uploadImage(decoded.decoded, extension, i);
         if (!self)
             co_return media;
         if (stored)
@@ -535,12 +543,14 @@ QCoro::Task<std::optional<QString>> OnlineImportDialog::grabImage(QString url)
     if (!page_ || !page_->load(QUrl(url), ListingPage::Scripts::afterLoad))
         co_return std::nullopt;
     QPointer self(this);
+    const std::chrono::milliseconds interval(timing_.grabIntervalMs);
+    const QString script = online_import::canvasScript();
     for (int attempt = 0; attempt < timing_.grabTries; ++attempt) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(timing_.grabIntervalMs));
+        co_await QCoro::sleepFor(interval);
         if (!self || !page_)
             co_return std::nullopt;
         try {
-            const QVariant value = co_await page_->run(online_import::canvasScript());
+            const QVariant value = co_await page_->run(script);
             if (!self)
                 co_return std::nullopt;
             const auto [grab, address] = readGrab(value);
