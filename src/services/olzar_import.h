@@ -60,7 +60,7 @@ public:
 
     // The marketplace's hosts; each may carry a port. Settings ("olzar.wwwHost",
     // "olzar.staticHost", "olzar.imageHost", "olzar.adHost"), else the real ones;
-    // "olzar.scheme" "http" serves a local copy without TLS (the demo).
+    // KELO_OLZAR_ORIGIN ("http://host:port") puts a local stand-in in place of them all.
     struct Hosts {
         QString scheme;         // of the item pages and the home page: "https" or "http"
         QString www;

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -156,8 +157,13 @@ QString withExtension(const QString &url, const char *extension)
 
 OlzarImport::Hosts OlzarImport::hosts()
 {
-    const QString scheme = hostSetting("olzar.scheme", "https") == u"http" ? u"http"_s : u"https"_s;
-    return {scheme, hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
+    // A local stand-in serves every part of the marketplace (the demo run's).
+    const QUrl local(qEnvironmentVariable("KELO_OLZAR_ORIGIN").trimmed(), QUrl::StrictMode);
+    if (local.isValid() && (local.scheme() == u"http" || local.scheme() == u"https") && !local.host().isEmpty()) {
+        const QString host = local.port() > 0 ? local.host() + u':' + QString::number(local.port()) : local.host();
+        return {local.scheme(), host, host, host, hostSetting("olzar.adHost", "ad.olzar.am")};
+    }
+    return {u"https"_s, hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
             hostSetting("olzar.imageHost", "i.olzar.am"), hostSetting("olzar.adHost", "ad.olzar.am")};
 }
 
