@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <coroutine>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -46,7 +48,6 @@ constexpr int kGiveUpAfterS = 120;
 constexpr int kPageHeight = 380;
 constexpr int kMinImageBytes = 1024;
 constexpr int kDescriptionHeight = 140;
-constexpr int kCaptionWidth = 110;
 
 online_import::PageFactory &pageFactory()
 {
@@ -207,13 +208,13 @@ QPushButton *footerButton(const char *name, const QString &text, const QString &
     return button;
 }
 
-QWidget *captionRow(const QString &caption, const QString &value, const char *name)
+QWidget *captionRow(const QString &caption, int captionWidth, const QString &value, const char *name)
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     QLabel *key = mutedLabel(caption, 13);
-    key->setFixedWidth(kCaptionWidth);
+    key->setFixedWidth(captionWidth);
     line->addWidget(key, 0, Qt::AlignTop);
     QLabel *shown = wrappedLabel(value, 13, QFont::Medium);
     shown->setObjectName(QLatin1String(name));
@@ -603,15 +604,22 @@ void OnlineImportDialog::renderPreview()
     QLabel *heading = plainLabel(i18n::tr("oimp.found"), 14, QFont::Bold);
     previewRows_->addWidget(heading);
     previewRows_->addSpacing(4);
-    previewRows_->addWidget(captionRow(i18n::tr("common.name"), l.title, "oimpName"));
-    previewRows_->addWidget(captionRow(i18n::tr("oimp.price"), online_import::priceText(l), "oimpPrice"));
+    // Caption and value pairs; the captions take the width of the longest.
+    QList<std::tuple<QString, QString, const char *>> rows = {
+        {i18n::tr("common.name"), l.title, "oimpName"}, {i18n::tr("oimp.price"), online_import::priceText(l), "oimpPrice"}};
     if (!l.location.isEmpty())
-        previewRows_->addWidget(captionRow(i18n::tr("oimp.location"), l.location, "oimpLocation"));
+        rows.append({i18n::tr("oimp.location"), l.location, "oimpLocation"});
     if (!l.code.isEmpty())
-        previewRows_->addWidget(captionRow(i18n::tr("oimp.code"), l.code, "oimpCode"));
-    previewRows_->addWidget(captionRow(i18n::tr("oimp.images"), QString::number(l.images.size()), "oimpImages"));
+        rows.append({i18n::tr("oimp.code"), l.code, "oimpCode"});
+    rows.append({i18n::tr("oimp.images"), QString::number(l.images.size()), "oimpImages"});
     if (!l.attrs.isEmpty())
-        previewRows_->addWidget(captionRow(i18n::tr("oimp.attrs"), QString::number(l.attrs.size()), "oimpAttrs"));
+        rows.append({i18n::tr("oimp.attrs"), QString::number(l.attrs.size()), "oimpAttrs"});
+    const QFontMetrics metrics(theme::font(13));
+    int captionWidth = 0;
+    for (const auto &[caption, value, name] : rows)
+        captionWidth = qMax(captionWidth, metrics.horizontalAdvance(caption));
+    for (const auto &[caption, value, name] : rows)
+        previewRows_->addWidget(captionRow(caption, captionWidth + 16, value, name));
     if (error_) {
         QLabel *error = wrappedLabel(*error_, 12.5);
         error->setObjectName(QStringLiteral("oimpError"));
