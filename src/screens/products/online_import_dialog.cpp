@@ -223,6 +223,15 @@ QWidget *captionRow(const QString &caption, int captionWidth, const QString &val
     return row;
 }
 
+// A column without margins filling `panel`.
+QVBoxLayout *columnOf(QWidget *panel, int spacing)
+{
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QWidget *spinnerRow(QLabel *text)
 {
     auto *row = new QWidget;
@@ -266,56 +275,13 @@ QString priceText(const OnlineListing &listing)
 OnlineImportDialog::OnlineImportDialog(QWidget *parent) : QWidget(parent), timing_(timing())
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    inputPanel_ = new QWidget;
-    auto *inputColumn = new QVBoxLayout(inputPanel_);
-    inputColumn->setContentsMargins(0, 0, 0, 0);
-    url_ = new QLineEdit;
-    url_->setObjectName(QStringLiteral("oimpUrl"));
-    url_->setPlaceholderText(QStringLiteral("https://…"));
-    QLabel *urlError = ui::errorLine(QStringLiteral("oimpUrlError"));
-    form::setProblemLine(url_, urlError);
-    inputColumn->addWidget(ui::labeled(i18n::tr("oimp.urlLabel"), url_, urlError));
-    column->addWidget(inputPanel_);
-
-    loadingPanel_ = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loadingPanel_);
-    loadingColumn->setContentsMargins(0, 0, 0, 0);
-    loadingColumn->setSpacing(12);
-    loadingText_ = namedLabel(QStringLiteral("oimpLoadingText"), 13, QFont::Normal, loadingPanel_);
-    loadingColumn->addWidget(spinnerRow(loadingText_));
-    pageFrame_ = new QFrame;
-    pageFrame_->setObjectName(QStringLiteral("oimpPage"));
-    pageFrame_->setFixedHeight(kPageHeight);
-    pageFrame_->setStyleSheet(QStringLiteral("#oimpPage { background: white; border: 1px solid %1; border-radius: 8px; }")
-                                  .arg(theme::css(T::border)));
-    pageSlot_ = new QVBoxLayout(pageFrame_);
-    pageSlot_->setContentsMargins(1, 1, 1, 1);
-    loadingColumn->addWidget(pageFrame_);
-    column->addWidget(loadingPanel_);
-
+    QVBoxLayout *column = columnOf(body, 12);
+    column->addWidget(buildInput());
+    column->addWidget(buildLoading());
     previewPanel_ = new QWidget;
-    previewRows_ = new QVBoxLayout(previewPanel_);
-    previewRows_->setContentsMargins(0, 0, 0, 0);
-    previewRows_->setSpacing(4);
+    previewRows_ = columnOf(previewPanel_, 4);
     column->addWidget(previewPanel_);
-
-    transferPanel_ = new QWidget;
-    auto *transferColumn = new QVBoxLayout(transferPanel_);
-    transferColumn->setContentsMargins(0, 0, 0, 0);
-    transferColumn->setSpacing(10);
-    transferText_ = namedLabel(QStringLiteral("oimpTransferText"), 13, QFont::Normal, transferPanel_);
-    transferColumn->addWidget(spinnerRow(transferText_));
-    transferBar_ = new QProgressBar;
-    transferBar_->setObjectName(QStringLiteral("oimpTransferBar"));
-    transferBar_->setAccessibleName(i18n::tr("oimp.downloading"));
-    transferBar_->setTextVisible(false);
-    transferBar_->setFixedHeight(6);
-    transferColumn->addWidget(transferBar_);
-    column->addWidget(transferPanel_);
+    column->addWidget(buildTransfer());
 
     auto *footer = new QWidget;
     auto *actions = new QHBoxLayout(footer);
@@ -339,6 +305,50 @@ OnlineImportDialog::OnlineImportDialog(QWidget *parent) : QWidget(parent), timin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DialogShell(i18n::tr("oimp.title"), body, {}, footer));
     render();
+}
+
+QWidget *OnlineImportDialog::buildInput()
+{
+    inputPanel_ = new QWidget;
+    url_ = new QLineEdit;
+    url_->setObjectName(QStringLiteral("oimpUrl"));
+    url_->setPlaceholderText(QStringLiteral("https://…"));
+    QLabel *urlError = ui::errorLine(QStringLiteral("oimpUrlError"));
+    form::setProblemLine(url_, urlError);
+    columnOf(inputPanel_, 0)->addWidget(ui::labeled(i18n::tr("oimp.urlLabel"), url_, urlError));
+    return inputPanel_;
+}
+
+QWidget *OnlineImportDialog::buildLoading()
+{
+    loadingPanel_ = new QWidget;
+    QVBoxLayout *column = columnOf(loadingPanel_, 12);
+    loadingText_ = namedLabel(QStringLiteral("oimpLoadingText"), 13, QFont::Normal, loadingPanel_);
+    column->addWidget(spinnerRow(loadingText_));
+    pageFrame_ = new QFrame;
+    pageFrame_->setObjectName(QStringLiteral("oimpPage"));
+    pageFrame_->setFixedHeight(kPageHeight);
+    pageFrame_->setStyleSheet(QStringLiteral("#oimpPage { background: white; border: 1px solid %1; border-radius: 8px; }")
+                                  .arg(theme::css(T::border)));
+    pageSlot_ = new QVBoxLayout(pageFrame_);
+    pageSlot_->setContentsMargins(1, 1, 1, 1);
+    column->addWidget(pageFrame_);
+    return loadingPanel_;
+}
+
+QWidget *OnlineImportDialog::buildTransfer()
+{
+    transferPanel_ = new QWidget;
+    QVBoxLayout *column = columnOf(transferPanel_, 10);
+    transferText_ = namedLabel(QStringLiteral("oimpTransferText"), 13, QFont::Normal, transferPanel_);
+    column->addWidget(spinnerRow(transferText_));
+    transferBar_ = new QProgressBar;
+    transferBar_->setObjectName(QStringLiteral("oimpTransferBar"));
+    transferBar_->setAccessibleName(i18n::tr("oimp.downloading"));
+    transferBar_->setTextVisible(false);
+    transferBar_->setFixedHeight(6);
+    column->addWidget(transferBar_);
+    return transferPanel_;
 }
 
 OnlineImportDialog::~OnlineImportDialog()

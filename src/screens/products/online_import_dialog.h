@@ -84,6 +84,9 @@ public:
     bool hasPage() const { return page_ != nullptr; }
 
 private:
+    QWidget *buildInput();
+    QWidget *buildLoading();
+    QWidget *buildTransfer();
     QCoro::Task<> start();
     QCoro::Task<> tryExtract();
     QCoro::Task<> confirm();
