@@ -148,8 +148,8 @@ public:
     }
 
 private:
+    bool scriptsWait_ = false;   // before the view: its hooks may still call while it goes
     std::unique_ptr<web_engine::PageView> view_;
-    bool scriptsWait_ = false;
 };
 
 // A script's value as JSON: text stays text, anything else as its JSON form.
@@ -404,8 +404,10 @@ QCoro::Task<> OnlineImportDialog::start()
             throw std::runtime_error(i18n::tr("oimp.badUrl").toStdString());
         dropPage();
         page_ = std::move(page);
-        if (QWidget *view = page_->widget())
+        if (QWidget *view = page_->widget()) {
+            view->setAccessibleName(i18n::tr("oimp.title"));
             pageSlot_->addWidget(view);
+        }
         startedAt_ = now();
         poll_.start();
         render();
