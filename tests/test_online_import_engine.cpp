@@ -1,6 +1,7 @@
 // The listing import's two scripts in the real web engine, on pages served
 // locally: every key the reading script gives, the location and code in their
-// forms, a page that is no listing yet, and a picture copied through the page.
+// forms, a page that is no listing yet, pages kept apart from each other, and
+// a picture copied through the page.
 // Skipped when the client was built without the engine.
 #include "await.h"
 #include "fake_server.h"
@@ -156,6 +157,22 @@ private Q_SLOTS:
         std::unique_ptr<ListingPage> listing = openPage(u"/item/3"_s);
         QVERIFY(listing);
         QCOMPARE(test::dumped(reading(*listing)), u"{\"ready\":false,\"title\":\"Just a moment...\"}"_s);
+    }
+
+    // Each page keeps its cookies to itself (a profile of its own, in memory)
+    // and opens no windows.
+    void pagesAreKeptApart()
+    {
+        server->on(u"GET"_s, u"/kept"_s, test::ScriptedReply::raw(page(u"<p>Kept</p>"_s), 200, "text/html"));
+        const auto answered = [](const QVariant &v) { return v.isValid(); };
+        std::unique_ptr<ListingPage> first = openPage(u"/kept"_s);
+        QVERIFY(first);
+        QCOMPARE(runUntil(*first, u"document.cookie = 'seen=1; path=/'; document.cookie"_s, answered).toString(), u"seen=1"_s);
+        std::unique_ptr<ListingPage> second = openPage(u"/kept"_s);
+        QVERIFY(second);
+        QCOMPARE(runUntil(*second, u"document.cookie"_s, answered).toString(), QString());
+        QCOMPARE(runUntil(*first, u"String(window.open('/kept'))"_s, answered).toString(), u"null"_s);
+        QVERIFY(!first->load(QUrl(u"file:///etc/hostname"_s), ListingPage::Scripts::afterLoad));
     }
 
     // The canvas script copies a picture the page shows, and says "" while there is none.
