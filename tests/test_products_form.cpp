@@ -311,6 +311,33 @@ private Q_SLOTS:
         QCOMPARE(models::textAt(media.at(1), "media_url"), u"/u/2.png.edited"_s);
     }
 
+    // Edits still on their way when the form and its dialog go touch nothing
+    // freed and start no further picture.
+    void editsAfterTheFormWentStartNoMore()
+    {
+        server->respond(POST, u"/api/v1/products/image-edit"_s, [](const test::RecordedRequest &r) {
+            Json data = Json::object();
+            data["url"] = QString(models::textAt(r.json.value_or(Json::object()), "image_url") + u".edited"_s);
+            data["credits"] = 0.25;
+            return test::ScriptedReply::json(test::envelope(data)).delayed(300);
+        });
+        QVERIFY(openForm());
+        for (int i = 1; i <= 4; ++i)
+            form->gallery()->append(u"/u/%1.png"_s.arg(i));
+        QTRY_VERIFY(field<QPushButton>("gallerySelectMode")->isVisibleTo(form));
+        field<QPushButton>("gallerySelectMode")->click();
+        field<QPushButton>("gallerySelAll")->click();
+        field<QPushButton>("galleryBatchEdit")->click();
+        ImageEditDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<ImageEditDialog *>()) != nullptr);
+        dialog->findChild<QPlainTextEdit *>(u"iePrompt"_s)->setPlainText(u"brighter"_s);
+        dialog->findChild<QPushButton *>(u"ieRun"_s)->click();
+        QTRY_COMPARE(requests(POST, u"/api/v1/products/image-edit"_s).size(), 3);
+        window.reset();   // the form, its gallery and the dialog go at once
+        QTest::qWait(700);
+        QCOMPARE(requests(POST, u"/api/v1/products/image-edit"_s).size(), 3);
+    }
+
     void autonumberFillsTheName()
     {
         fields = test::j(R"([{"id": 5, "field_name": "code", "field_label": "Code", "field_type": "autonumber",

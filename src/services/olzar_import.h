@@ -59,15 +59,17 @@ public:
     OlzarImport() = delete;
 
     // The marketplace's hosts; each may carry a port. Settings ("olzar.wwwHost",
-    // "olzar.staticHost", "olzar.imageHost", "olzar.adHost"), else the real ones.
+    // "olzar.staticHost", "olzar.imageHost", "olzar.adHost"), else the real ones;
+    // KELO_OLZAR_ORIGIN ("http://host:port") puts a local stand-in in place of them all.
     struct Hosts {
+        QString scheme;         // of the item pages and the home page: "https" or "http"
         QString www;
         QString staticImages;   // where listing pages take their images from
         QString images;         // the full-size images
         QString ads;
     };
     static Hosts hosts();
-    // "https://" + the www host + "/".
+    // The scheme, "://", the www host and "/".
     static QString homePage();
 
     // The canonical item page address of a listing number or item address; none otherwise.

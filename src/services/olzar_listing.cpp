@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -156,19 +157,30 @@ QString withExtension(const QString &url, const char *extension)
 
 OlzarImport::Hosts OlzarImport::hosts()
 {
-    return {hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
+    // A local stand-in serves every part of the marketplace (the demo run's).
+    const QUrl local(qEnvironmentVariable("KELO_OLZAR_ORIGIN").trimmed(), QUrl::StrictMode);
+    if (local.isValid() && (local.scheme() == u"http" || local.scheme() == u"https") && !local.host().isEmpty()) {
+        const QString host = local.port() > 0 ? local.host() + u':' + QString::number(local.port()) : local.host();
+        return {local.scheme(), host, host, host, hostSetting("olzar.adHost", "ad.olzar.am")};
+    }
+    return {u"https"_s, hostSetting("olzar.wwwHost", "www.olzar.am"), hostSetting("olzar.staticHost", "s.olzar.am"),
             hostSetting("olzar.imageHost", "i.olzar.am"), hostSetting("olzar.adHost", "ad.olzar.am")};
 }
 
-QString OlzarImport::homePage() { return QStringLiteral("https://") + hosts().www + QLatin1Char('/'); }
+QString OlzarImport::homePage()
+{
+    const Hosts h = hosts();
+    return h.scheme + QStringLiteral("://") + h.www + QLatin1Char('/');
+}
 
 std::optional<QString> OlzarImport::normalizeUrl(const QString &typed)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    const QString home = homePage();
     const QString www = hosts().www;
-    const auto itemPage = [&www](const QString &number) -> QString { return QStringLiteral("https://") + www + QStringLiteral("/item/") + number; };
+    const auto itemPage = [&home](const QString &number) -> QString { return home + QStringLiteral("item/") + number; };
     static const QRegularExpression bareNumber(QStringLiteral("^[0-9]{4,12}$"));
     if (bareNumber.match(text).hasMatch())
         return itemPage(text);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QtPlugin>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ struct PageHooks {
 
 struct PageOptions {
     bool javaScript = false;
+    // A profile of the view's own, kept in memory only (no cookies, cache or
+    // storage shared with other views or left on disk).
+    bool ownProfile = false;
 };
 
 class PageView
@@ -42,6 +46,10 @@ public:
     virtual void setZoom(double factor) = 0;
     // Hands the page's text, without markup, to `done` once it is read.
     virtual void readText(std::function<void(const QString &)> done) = 0;
+    // Runs `script` in the page, apart from the page's own scripts, and hands
+    // its value to `done` (a string, number, boolean, list or map; invalid
+    // when the script failed or the page went first).
+    virtual void runScript(const QString &script, std::function<void(const QVariant &)> done) = 0;
 };
 
 class Engine
@@ -55,5 +63,5 @@ public:
 
 } // namespace web_engine
 
-#define KELO_WEB_ENGINE_IID "am.kelo.WebEngine/1"
+#define KELO_WEB_ENGINE_IID "am.kelo.WebEngine/2"
 Q_DECLARE_INTERFACE(web_engine::Engine, KELO_WEB_ENGINE_IID)

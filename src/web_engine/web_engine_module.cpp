@@ -4,10 +4,20 @@
 #include "web_engine/web_engine_api.h"
 
 #include <QObject>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <list>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,8 +58,8 @@ private:
 class Page final : public QWebEnginePage
 {
 public:
-    Page(web_engine::PageOptions options, web_engine::PageHooks hooks, QObject *parent)
-        : QWebEnginePage(parent), hooks_(std::move(hooks))
+    Page(web_engine::PageOptions options, web_engine::PageHooks hooks, QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent), hooks_(std::move(hooks))
     {
         setBackgroundColor(Qt::white);
         setUrlRequestInterceptor(new RequestFilter(hooks_.allowRequest, this));
@@ -67,6 +77,12 @@ public:
                 [this](const QUrl &origin, Feature feature) {
                     setFeaturePermission(origin, feature, PermissionDeniedByUser);
                 });
+        connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::fullScreenRequested, this, [](QWebEngineFullScreenRequest r) { r.reject(); });
         connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) { hooks_.loadFinished(ok); });
         connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { hooks_.crashed(); });
     }
@@ -88,13 +104,44 @@ private:
     web_engine::PageHooks hooks_;
 };
 
+// A memory-only profile that takes no downloads.
+QWebEngineProfile *ownProfile()
+{
+    auto *profile = new QWebEngineProfile;   // no storage name: off the record
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest *download) { download->cancel(); });
+    return profile;
+}
+
+using ScriptDone = std::function<void(const QVariant &)>;
+// The scripts of a view still waiting for their value.
+using PendingScripts = std::list<std::shared_ptr<ScriptDone>>;
+
 class View final : public QWebEngineView, public web_engine::PageView
 {
 public:
     View(web_engine::PageOptions options, web_engine::PageHooks hooks)
     {
         setContextMenuPolicy(Qt::NoContextMenu);
-        setPage(new Page(options, std::move(hooks), this));
+        QWebEngineProfile *profile = options.ownProfile ? ownProfile() : QWebEngineProfile::defaultProfile();
+        auto *page = new Page(options, std::move(hooks), profile, this);
+        // Children go in the order they came: the page before its profile.
+        if (options.ownProfile)
+            profile->setParent(this);
+        setPage(page);
+    }
+
+    ~View() override
+    {
+        // Scripts never answered get no value; the engine's late answers find nobody.
+        const PendingScripts pending = std::exchange(*pending_, {});
+        for (const auto &done : pending) {
+            if (ScriptDone call = std::exchange(*done, nullptr))
+                call(QVariant());
+        }
     }
 
     QWidget *widget() override { return this; }
@@ -105,6 +152,23 @@ public:
     {
         page()->toPlainText([done = std::move(done)](const QString &text) { done(text); });
     }
+    void runScript(const QString &script, ScriptDone done) override
+    {
+        auto call = std::make_shared<ScriptDone>(std::move(done));
+        pending_->push_back(call);
+        const std::weak_ptr<PendingScripts> pending = pending_;
+        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [call, pending](const QVariant &value) {
+            ScriptDone answer = std::exchange(*call, nullptr);
+            if (!answer)
+                return;
+            if (const auto list = pending.lock())
+                list->remove(call);
+            answer(value);
+        });
+    }
+
+private:
+    std::shared_ptr<PendingScripts> pending_ = std::make_shared<PendingScripts>();
 };
 
 } // namespace

@@ -74,23 +74,6 @@ QString enginePath()
                : engineModule();
 }
 
-// The engine of the module at the current path, none when it does not load.
-// A module, once loaded, stays for the life of the process.
-web_engine::Engine *loadEngine()
-{
-    static QHash<QString, web_engine::Engine *> engines;
-    const QString path = enginePath();
-    auto found = engines.constFind(path);
-    if (found != engines.constEnd())
-        return *found;
-    QPluginLoader loader(path);
-    auto *engine = qobject_cast<web_engine::Engine *>(loader.instance());
-    if (!engine)
-        qCWarning(lcWeb) << "web engine not available:" << loader.errorString();
-    engines.insert(path, engine);
-    return engine;
-}
-
 // A preview folder holding `html`, once its file was handed to the browser.
 std::unique_ptr<PreviewFolder> openInFolder(const QString &html)
 {
@@ -216,6 +199,21 @@ void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 void setEngineModule(const QString &path) { engineModule() = path; }
 
+web_engine::Engine *engine()
+{
+    static QHash<QString, web_engine::Engine *> engines;
+    const QString path = enginePath();
+    auto found = engines.constFind(path);
+    if (found != engines.constEnd())
+        return *found;
+    QPluginLoader loader(path);
+    auto *loaded = qobject_cast<web_engine::Engine *>(loader.instance());
+    if (!loaded)
+        qCWarning(lcWeb) << "web engine not available:" << loader.errorString();
+    engines.insert(path, loaded);
+    return loaded;
+}
+
 NavigationVerdict judgeNavigation(const QUrl &url, NavigationKind kind, bool mainFrame, bool ownLoadPending)
 {
     switch (kind) {
@@ -280,7 +278,7 @@ void WebPreview::showEvent(QShowEvent *event)
 
 void WebPreview::start()
 {
-    web_engine::Engine *engine = loadEngine();
+    web_engine::Engine *engine = web_preview::engine();
     if (!engine)
         return fail();
     web_engine::PageHooks hooks;

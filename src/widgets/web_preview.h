@@ -119,6 +119,9 @@ using UrlOpener = std::function<bool(const QUrl &)>;
 void setUrlOpener(UrlOpener opener);
 // The web engine module to load (by default the one beside the executable).
 void setEngineModule(const QString &path);
+// The engine of that module, loaded the first time it is asked for (and kept
+// for the life of the process); none when the module does not load.
+web_engine::Engine *engine();
 
 enum class NavigationVerdict { allow, openInBrowser, refuse };
 // A page may move only through the loads it was given (with their redirects)

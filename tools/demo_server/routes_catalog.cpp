@@ -1,7 +1,8 @@
 // The company's catalogue: products as a paged list with search and filters
 // (what the product picker of order and request lines searches too), one
 // product with its pictures and custom field values, create, edit, delete one
-// or many, a CSV export, and picture uploads kept in memory and served back.
+// or many, a CSV export, picture uploads kept in memory and served back, and a
+// marketplace listing page with its pictures for the import from a listing.
 #include "demo_collection.h"
 #include "demo_seed.h"
 
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,76 @@ QByteArray productPicture(qint64 id, int n)
     painter.drawRoundedRect(QRectF(70 + n * 12, 70, 180 - n * 24, 180), 36, 36);
     painter.end();
     return png(image);
+}
+
+// A stand-in of a marketplace listing page, for the import from a listing:
+// what the reading script looks for, and three pictures (one WebP) whose
+// absolute addresses the page writes from its own origin.
+const char kListingPage[] = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>2-room flat on Abovyan | Olzar</title>
+<meta itemprop="priceCurrency" content="USD"></head>
+<body style="font-family: sans-serif; margin: 24px">
+<h1 itemprop="name">2-room flat on Abovyan street</h1>
+<div><span itemprop="price" content="85000">$85,000</span></div>
+<div class="loc"><a href="/">40.1833, 44.5126, Yerevan, Kentron</a></div>
+<p>Code: AB-1042</p>
+<div id="gallery"></div>
+<div itemprop="description">Bright flat with a view of the park, renovated last year. Close to the metro.</div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/floor_area.png)"></span><p>85 sq.m.</p><p>Floor area</p></div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/floor_0.png)"></span><p>3/9</p><p>Floor</p></div>
+<div class="at2"><span class="attr-icon" style="background-image: url(/static/attributes/post/elevator.png)"></span><p>Yes</p><p>Elevator</p></div>
+<script>
+['room-1.jpg', 'room-2.webp', 'room-3.png'].forEach(function (name, i) {
+  var img = document.createElement('img');
+  img.setAttribute('data-testid', 'listing-gallery-image-' + i);
+  img.setAttribute('src', location.origin + '/olzar/p/' + name);
+  img.width = 160;
+  document.getElementById('gallery').appendChild(img);
+});
+</script>
+</body></html>
+)HTML";
+
+// One picture of the listing: a room-like scene in the listing's colours.
+QByteArray listingPicture(int n, const char *format)
+{
+    QImage image(480, 360, QImage::Format_RGB32);
+    // A little grain, as in a photo (a flat picture would shrink to nothing).
+    QRandomGenerator grain(quint32(n + 1));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor::fromHsv(30 + n * 80, 40, 225 + int(grain.bounded(20))));
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(0, 250, 480, 110), QColor::fromHsv(30 + n * 80, 70, 170));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(60 + n * 40, 60, 140, 110), 10, 10);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void serveListing(DemoServer &server)
+{
+    server.file(QStringLiteral("/item/[0-9]+"), [](const DemoRequest &) {
+        return DemoReply::raw(QByteArray(kListingPage), "text/html; charset=utf-8");
+    });
+    // Only these three: the importer's other guesses (another extension) find nothing.
+    auto pictures = std::make_shared<QHash<QString, std::pair<QByteArray, QByteArray>>>();
+    pictures->insert(QStringLiteral("/olzar/p/room-1.jpg"), {listingPicture(0, "JPEG"), "image/jpeg"});
+    pictures->insert(QStringLiteral("/olzar/p/room-2.webp"), {listingPicture(1, "WEBP"), "image/webp"});
+    pictures->insert(QStringLiteral("/olzar/p/room-3.png"), {listingPicture(2, "PNG"), "image/png"});
+    server.file(QStringLiteral("/olzar/p/[a-z0-9.-]+"), [pictures](const DemoRequest &r) {
+        const auto it = pictures->constFind(r.path);
+        if (it == pictures->constEnd())
+            return DemoReply::fail(404, QStringLiteral("No such picture"));
+        return DemoReply::raw(it->first, it->second);
+    });
 }
 
 QString categoryName(const CatalogState &state, qint64 id)
@@ -196,6 +268,7 @@ DemoReply exportCsv(const QList<Json> &rows)
 
 void registerCatalogRoutes(DemoServer &server)
 {
+    serveListing(server);
     auto state = std::make_shared<CatalogState>();
     state->categories = server.findCollection(QStringLiteral("/products/categories"));
     DemoData &data = server.data();

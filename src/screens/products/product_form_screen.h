@@ -6,6 +6,7 @@
 
 #include "models/custom_field.h"
 #include "models/product.h"
+#include "screens/products/product_gallery.h"
 #include "services/olzar_import.h"
 #include "widgets/form/form_frame.h"
 

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
+#include "screens/products/online_import_dialog.h"
 #include "screens/products/product_api.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/product_form_screen.h"
@@ -182,11 +183,13 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, [this] {
             const bool creates = can("products.create");
+            importButton_->setVisible(creates);
             newButton_->setVisible(creates);
             fab_->setVisible(creates);
             fillAssignees();
             present();
         });
+    importButton_->setVisible(can("products.create"));
     newButton_->setVisible(can("products.create"));
     fab_->setVisible(can("products.create"));
 
@@ -225,7 +228,11 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "export products"); });
     row->addWidget(exportButton_);
 
-    // The listing import button joins here once its dialog exists (openFormWithPrefill).
+    importButton_ = textButton("productsImport", i18n::tr("oimp.button"), QStringLiteral("cloud_download"), T::accent);
+    importButton_->setProperty("variant", QStringLiteral("outlined"));
+    connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(openImport(), "listing import"); });
+    row->addWidget(importButton_);
+
     newButton_ = textButton("productsNew", i18n::tr("act.newProduct"), QStringLiteral("add"), Qt::white);
     connect(newButton_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "new product"); });
     row->addWidget(newButton_);
@@ -778,6 +785,21 @@ QCoro::Task<> ProductsScreen::openForm(std::optional<Product> product)
     if (!self)
         co_return;
     co_await afterForm(saved);
+}
+
+QCoro::Task<> ProductsScreen::openImport()
+{
+    QPointer self(this);
+    const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * { return new OnlineImportDialog(parent); };
+    responsive::AppModalOptions options;
+    options.dismissible = false;
+    options.maxWidth = 560;
+    options.scrollsItself = true;
+    options.showCloseButton = false;   // the dialog's own title row has it
+    const std::optional<ProductPrefill> prefill = co_await responsive::showAppModal<ProductPrefill>(this, build, options);
+    if (!self || !prefill)
+        co_return;
+    co_await openFormWithPrefill(*prefill);
 }
 
 QCoro::Task<> ProductsScreen::openFormWithPrefill(ProductPrefill prefill)

@@ -104,6 +104,7 @@ private:
     QCoro::Task<> loadCategories();
     QCoro::Task<> loadListFields();
     QCoro::Task<> openForm(std::optional<Product> product);
+    QCoro::Task<> openImport();
     QCoro::Task<> afterForm(std::optional<bool> saved);
     QCoro::Task<> deleteOne(Product product);
     QCoro::Task<> bulkDelete();
@@ -127,6 +128,7 @@ private:
     QTimer debounce_;
 
     BusyButton *exportButton_ = nullptr;
+    QPushButton *importButton_ = nullptr;
     QPushButton *newButton_ = nullptr;
     QToolButton *fab_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
