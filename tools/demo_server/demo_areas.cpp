@@ -29,6 +29,7 @@ void registerWarehouseRoutes(DemoServer &server);
 void registerSocialInboxRoutes(DemoServer &server);
 void registerCallsRoutes(DemoServer &server);
 void registerMarketingRoutes(DemoServer &server);
+void registerTemplatesRoutes(DemoServer &server);
 
 namespace {
 
@@ -57,6 +58,7 @@ const AreaRoutes kAreas[] = {
     registerSocialInboxRoutes,
     registerCallsRoutes,
     registerMarketingRoutes,
+    registerTemplatesRoutes,
 };
 
 } // namespace
