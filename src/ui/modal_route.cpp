@@ -207,6 +207,8 @@ ModalRoute *ModalRoute::of(const QWidget *inside)
 
 void ModalRoute::done(int result)
 {
+    if (held_ && result != QDialog::Accepted)
+        return;
     if (result != QDialog::Accepted)
         value_.reset();
     QPointer<QWidget> back = returnFocus_;
@@ -246,6 +248,12 @@ void ModalRoute::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+}
+
+void holdRoute(QWidget *inside, bool held)
+{
+    if (ModalRoute *route = ModalRoute::of(inside))
+        route->setHeld(held);
 }
 
 void setRouteTitle(QWidget *inside, const QString &title)

@@ -35,6 +35,10 @@ void setRouteTitle(QWidget *inside, const QString &title);
 // a focused button is pressed itself).
 void setRoutePrimary(QPushButton *button);
 
+// While held, the route around `inside` closes only with a value: its barrier,
+// Escape and close buttons do nothing (the content runs work that must end first).
+void holdRoute(QWidget *inside, bool held);
+
 // Builds a route's content under the given parent (so it can find its route).
 using RouteContentBuilder = std::function<QWidget *(QWidget *parent)>;
 
@@ -72,6 +76,7 @@ public:
     static ModalRoute *of(const QWidget *inside);
 
     void done(int result) override;
+    void setHeld(bool held) { held_ = held; }
 
     // The controls Tab walks, in the order they stand on screen: rows from the
     // top, then left to right.
@@ -106,6 +111,7 @@ private:
     QPointer<QWidget> placedFocus_;   // where the route put the focus when shown
     std::optional<QVariant> value_;
     bool pressedOnBarrier_ = false;
+    bool held_ = false;
 };
 
 // Opens the route and completes when it closes: with its value, or none when it

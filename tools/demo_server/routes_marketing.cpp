@@ -71,6 +71,29 @@ bool keepCampaign(const Json &row, const DemoRequest &r)
            && containsSearch(row, r.queryText("search"), {"campaign_name", "description"});
 }
 
+// A campaign the AI drafted for a category: the server stores it and answers it.
+Json generatedCampaign(const DemoRequest &r)
+{
+    const QString category = textOf(r.body, "category");
+    const QString info = textOf(r.body, "additionalInfo").trimmed();
+    QString name = category;
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    Json row = Json::object();
+    row["campaign_name"] = (name.isEmpty() ? QStringLiteral("AI campaign") : name + QStringLiteral(" campaign")).toStdString();
+    row["campaign_type"] = "multi-channel";
+    row["status"] = "draft";
+    row["budget"] = 100000;
+    row["description"] = (info.isEmpty() ? QStringLiteral("Drafted by the AI assistant.") : info).toStdString();
+    row["start_date"] = daysFromNow(7, 9).toStdString();
+    row["end_date"] = daysFromNow(21, 18).toStdString();
+    row["created_at"] = daysAgo(0).toStdString();
+    row["target_audience"] = json::parse(R"({"age": "25-45", "location": "Yerevan"})");
+    row["goals"] = json::parse(R"({"reach": 15000, "conversions": 200})");
+    return row;
+}
+
 } // namespace
 
 void registerMarketingRoutes(DemoServer &server)
@@ -88,4 +111,6 @@ void registerMarketingRoutes(DemoServer &server)
         return std::nullopt;
     };
     seedCampaigns(campaigns);
+    server.route(QStringLiteral("POST"), QStringLiteral("/marketing-posts/campaigns/generate-ai"),
+                 [&campaigns](const DemoRequest &r) { return DemoReply::ok(campaigns.add(generatedCampaign(r))); });
 }

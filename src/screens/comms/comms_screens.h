@@ -5,17 +5,14 @@
 
 #include "api/api_client.h"
 #include "utils/json.h"
+#include "utils/json_metatype.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QMetaType>
 #include <QString>
 #include <optional>
 
 class QWidget;
-
-// JSON values travel as the values of modal routes.
-Q_DECLARE_METATYPE(Json)
 
 namespace comms_screens {
 

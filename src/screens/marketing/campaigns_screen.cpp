@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/marketing/ai_generate_modal.h"
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -244,6 +245,33 @@ QString fmtNum(const Json &value)
     return point < 0 ? whole : whole + text.mid(point);
 }
 
+const QList<marketing_screens::AiTileDef> &aiCategories()
+{
+    static const QList<marketing_screens::AiTileDef> tiles{
+        {QStringLiteral("product_launch"), QStringLiteral("rocket_launch")},
+        {QStringLiteral("promotional"), QStringLiteral("campaign")},
+        {QStringLiteral("seasonal"), QStringLiteral("card_giftcard")},
+        {QStringLiteral("brand_awareness"), QStringLiteral("lightbulb_outline")},
+        {QStringLiteral("lead_generation"), QStringLiteral("person_add_alt")},
+        {QStringLiteral("customer_retention"), QStringLiteral("favorite_border")},
+        {QStringLiteral("email_campaign"), QStringLiteral("mail_outline")},
+        {QStringLiteral("social_media"), QStringLiteral("share")},
+        {QStringLiteral("event"), QStringLiteral("event")},
+        {QStringLiteral("webinar"), QStringLiteral("videocam")},
+        {QStringLiteral("content_marketing"), QStringLiteral("newspaper")},
+        {QStringLiteral("referral"), QStringLiteral("groups")},
+        {QStringLiteral("flash_sale"), QStringLiteral("flash_on")},
+        {QStringLiteral("loyalty_program"), QStringLiteral("military_tech")},
+        {QStringLiteral("survey"), QStringLiteral("poll")},
+        {QStringLiteral("partnership"), QStringLiteral("handshake")},
+        {QStringLiteral("reactivation"), QStringLiteral("autorenew")},
+        {QStringLiteral("milestone"), QStringLiteral("outlined_flag")},
+        {QStringLiteral("competitive"), QStringLiteral("emoji_events")},
+        {QStringLiteral("educational"), QStringLiteral("school")},
+    };
+    return tiles;
+}
+
 } // namespace campaigns_screen
 
 // ---- The list -------------------------------------------------------------------------------
@@ -268,7 +296,12 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent)
         create->setObjectName(QStringLiteral("campNew"));
         create->setAccessibleName(create->text());
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
-        options.actions = {create};
+        auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.ai"));
+        ai->setObjectName(QStringLiteral("campAi"));
+        ai->setProperty("variant", QStringLiteral("outlined"));
+        ai->setAccessibleName(ai->text());
+        connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI campaign"); });
+        options.actions = {ai, create};
     }
     options.header = buildHeader();
     options.afterLoad = [this] { return loadStats(); };
@@ -371,6 +404,24 @@ QCoro::Task<> CampaignsScreen::loadStats()
         co_return;
     counters_ = counts;
     showStats();
+}
+
+QCoro::Task<> CampaignsScreen::aiGenerate()
+{
+    marketing_screens::AiGenerateOptions options;
+    options.endpoint = QStringLiteral("/marketing-posts/campaigns/generate-ai");
+    options.infoHint = i18n::tr("mkt2.aiInfoHintCampaign");
+    options.labelPrefix = QStringLiteral("mkt2.ccat.");
+    options.bodyKey = QStringLiteral("category");
+    options.subtitle = i18n::tr("mkt2.selectCampaignCategory");
+    options.tiles = campaigns_screen::aiCategories();
+    options.title = i18n::tr("mkt2.aiCampaignTitle");
+    QPointer self(this);
+    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
+    if (!reply || !self)
+        co_return;
+    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
+    co_await reload();
 }
 
 QCoro::Task<> CampaignsScreen::reload()

@@ -6,12 +6,16 @@
 #include "utils/json.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
 
 class EntityListView;
+namespace marketing_screens {
+struct AiTileDef;
+}
 class QComboBox;
 class QVBoxLayout;
 
@@ -21,6 +25,8 @@ const QStringList &campaignTypes();
 const QStringList &campaignStatuses();
 // A goal value: whole numbers without decimals, others with two, "," between thousands.
 QString fmtNum(const Json &value);
+// The campaign categories the AI can create a campaign for, in display order.
+const QList<marketing_screens::AiTileDef> &aiCategories();
 
 } // namespace campaigns_screen
 
@@ -37,6 +43,7 @@ public:
     QCoro::Task<> view(Json row);
     QCoro::Task<> form(std::optional<Json> row);
     QCoro::Task<> remove(Json row);
+    QCoro::Task<> aiGenerate();
 
 private:
     QCoro::Task<> loadStats();
