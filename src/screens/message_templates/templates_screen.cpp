@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/agent_screens/lazy_grid.h"
+#include "screens/marketing/ai_generate_modal.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/message_templates/template_sheet.h"
 #include "state/app_state.h"
@@ -43,6 +44,63 @@ constexpr int kGridGap = 14;
 constexpr int kGridMargin = 20;
 constexpr int kSearchDelayMs = 300;
 const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
+
+using marketing_screens::AiTileDef;
+
+const QList<AiTileDef> &emailTiles()
+{
+    static const QList<AiTileDef> tiles = {
+        {QStringLiteral("welcome"), QStringLiteral("person_add")},
+        {QStringLiteral("promotional"), QStringLiteral("campaign")},
+        {QStringLiteral("newsletter"), QStringLiteral("newspaper")},
+        {QStringLiteral("transactional"), QStringLiteral("receipt_long")},
+        {QStringLiteral("follow_up"), QStringLiteral("reply")},
+        {QStringLiteral("reminder"), QStringLiteral("notifications")},
+        {QStringLiteral("thank_you"), QStringLiteral("favorite_border")},
+        {QStringLiteral("invitation"), QStringLiteral("mail")},
+        {QStringLiteral("announcement"), QStringLiteral("record_voice_over")},
+        {QStringLiteral("feedback"), QStringLiteral("chat_bubble_outline")},
+        {QStringLiteral("event"), QStringLiteral("event")},
+        {QStringLiteral("survey"), QStringLiteral("poll")},
+        {QStringLiteral("congratulations"), QStringLiteral("celebration")},
+        {QStringLiteral("reengagement"), QStringLiteral("autorenew")},
+        {QStringLiteral("update"), QStringLiteral("update")},
+        {QStringLiteral("alert"), QStringLiteral("warning")},
+        {QStringLiteral("confirmation"), QStringLiteral("check_circle")},
+        {QStringLiteral("notification"), QStringLiteral("notifications_active")},
+        {QStringLiteral("seasonal"), QStringLiteral("card_giftcard")},
+        {QStringLiteral("educational"), QStringLiteral("school")},
+    };
+    return tiles;
+}
+
+// The SMS and Viber tiles.
+const QList<AiTileDef> &textTiles()
+{
+    static const QList<AiTileDef> tiles = {
+        {QStringLiteral("promotional"), QStringLiteral("campaign")},
+        {QStringLiteral("reminder"), QStringLiteral("notifications")},
+        {QStringLiteral("confirmation"), QStringLiteral("check_circle")},
+        {QStringLiteral("alert"), QStringLiteral("warning")},
+        {QStringLiteral("welcome"), QStringLiteral("person_add")},
+        {QStringLiteral("verification"), QStringLiteral("verified_user")},
+        {QStringLiteral("thank_you"), QStringLiteral("favorite_border")},
+        {QStringLiteral("follow_up"), QStringLiteral("reply")},
+        {QStringLiteral("appointment"), QStringLiteral("event_available")},
+        {QStringLiteral("delivery"), QStringLiteral("local_shipping")},
+        {QStringLiteral("order_update"), QStringLiteral("inventory_2")},
+        {QStringLiteral("payment"), QStringLiteral("credit_card")},
+        {QStringLiteral("booking"), QStringLiteral("calendar_month")},
+        {QStringLiteral("account_update"), QStringLiteral("manage_accounts")},
+        {QStringLiteral("offer"), QStringLiteral("local_offer")},
+        {QStringLiteral("survey"), QStringLiteral("poll")},
+        {QStringLiteral("event"), QStringLiteral("event")},
+        {QStringLiteral("emergency"), QStringLiteral("error_outline")},
+        {QStringLiteral("seasonal"), QStringLiteral("card_giftcard")},
+        {QStringLiteral("feedback"), QStringLiteral("chat_bubble_outline")},
+    };
+    return tiles;
+}
 
 enum BodyPage { kLoadingPage, kErrorPage, kGridPage, kEmptyPage };
 
@@ -480,5 +538,18 @@ QCoro::Task<> TemplatesScreen::remove(Json row)
 
 QCoro::Task<> TemplatesScreen::aiGenerate()
 {
-    co_return;
+    marketing_screens::AiGenerateOptions options;
+    options.endpoint = kind_.endpoint + QStringLiteral("/generate-ai");
+    options.infoHint = i18n::tr("mkt2.aiInfoHintTpl");
+    options.labelPrefix = QStringLiteral("mkt2.ttype.");
+    options.bodyKey = QStringLiteral("templateType");
+    options.subtitle = i18n::tr("mkt2.selectType");
+    options.tiles = kind_.isEmail() ? emailTiles() : textTiles();
+    options.title = i18n::tr(kind_.aiTitle);
+    QPointer self(this);
+    const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
+    if (!reply || !self)
+        co_return;
+    SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
+    startLoad();
 }
