@@ -15,15 +15,17 @@
 #include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <array>
 
@@ -113,9 +115,7 @@ public:
         vars_ = textInput("tplVars", varsLabel, variablesEditText(models::member(r, "variables")), 2, 3);
         vars_->setPlaceholderText(QStringLiteral("{\"first_name\": \"…\"}"));
         useMonospace(vars_);
-        QLabel *varsError = ui::errorLine(QStringLiteral("tplVarsError"));
-        form::setProblemLine(vars_, varsError);
-        column->addWidget(ui::labeled(varsLabel, vars_, varsError));
+        column->addWidget(ui::labeled(varsLabel, vars_));
 
         active_ = new QCheckBox(i18n::tr("prod.active"));
         active_->setObjectName(QStringLiteral("tplActive"));
@@ -123,15 +123,20 @@ public:
         column->addWidget(active_);
 
         // The chips insert where the subject or the body had the focus last.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-            if (now && now == subject_)
-                target_ = subject_;
-            else if (now && now == body_)
-                target_ = body_;
-            if (now == subject_ || now == body_)
-                hadCaret_.insert(now);
-        });
+        body_->installEventFilter(this);
+        if (subject_)
+            subject_->installEventFilter(this);
         setFrame(i18n::tr(titleKey(kind_, record.has_value())), content, name_, buildFooter(), QMargins(16, 16, 16, 16));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && (watched == body_ || watched == subject_)) {
+            target_ = static_cast<QWidget *>(watched);
+            hadCaret_.insert(target_);
+        }
+        return FormFrame::eventFilter(watched, event);
     }
 
 private:
