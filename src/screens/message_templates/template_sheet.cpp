@@ -42,6 +42,8 @@ TemplateSheet::TemplateSheet(const Json &record, const TemplateKind &kind, bool 
     const bool active = models::asBool(models::member(record, "is_active"));
     head->addWidget(new Pill(i18n::tr(active ? "prod.active" : "mkt2.inactive"), active ? palette::green : palette::grey),
                     0, Qt::AlignTop);
+    // Room for the modal's corner close button.
+    head->addSpacing(24);
     column_->addLayout(head);
 
     const QString body = plainBody(record, email);

@@ -28,13 +28,10 @@ class TemplatesScreen final : public QWidget
 public:
     explicit TemplatesScreen(QString kind, QWidget *parent = nullptr);
 
-    const message_templates::TemplateKind &kind() const { return kind_; }
     const QList<Json> &rows() const { return rows_; }
     // The rows the search and the filters let through, in the loaded order.
     const QList<Json> &visible() const { return visible_; }
-    const message_templates::TemplateStats &stats() const { return stats_; }
     bool isLoading() const { return loading_; }
-    LazyGrid *grid() const { return grid_; }
 
     // Loads every template of the channel; the reply to the newest load wins.
     QCoro::Task<> load();
