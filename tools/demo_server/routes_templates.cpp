@@ -73,7 +73,9 @@ const EmailTemplateSeed kEmailTemplates[] = {
     {"Welcome aboard", "Onboarding", "",
      "<div><p>Welcome to Kelo Shop, {first_name}!</p><p>Your account is ready.</p></div>",
      "Welcome to Kelo Shop, {first_name}!\nYour account is ready.", "", false, true, 25},
-    {"Winter sale 2025", "Promotions", "Winter sale: up to 40% off",
+    {"Winter sale 2025: the last days for our loyal customers in Yerevan and Gyumri", "Promotions",
+     "Winter sale: up to 40% off sofas, armchairs, kitchen sets, lamps and garden furniture in every Kelo Shop store "
+     "until Sunday evening, while stocks last",
      "<p>The winter sale has ended. Thank you for joining it!</p>", "", "", false, false, 300},
 };
 

@@ -38,7 +38,9 @@ using namespace message_templates;
 
 namespace {
 
-constexpr int kCardHeight = 236;
+// Tall enough for a two-line name, a two-line subject (e-mail) or the counts, and a three-line preview.
+constexpr int kTextCardHeight = 236;
+constexpr int kEmailCardHeight = 252;
 constexpr int kCardMinWidth = 330;
 constexpr int kGridGap = 14;
 constexpr int kGridMargin = 20;
@@ -274,7 +276,7 @@ QWidget *TemplatesScreen::buildBody()
 
     const LazyGrid::Columns columns = [](int inner) { return qBound(1, inner / kCardMinWidth, 4); };
     grid_ = new LazyGrid([this](int index, QWidget *parent) { return card(visible_.at(index), parent); }, columns,
-                         kCardHeight, kGridGap, kGridMargin);
+                         kind_.isEmail() ? kEmailCardHeight : kTextCardHeight, kGridGap, kGridMargin);
     grid_->setObjectName(QStringLiteral("tplGrid"));
     body_->addWidget(grid_);
 
