@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
 #include "screens/message_templates/templates_screen.h"
 #include "ui/elided_label.h"
@@ -89,11 +90,16 @@ class TestMessageTemplates : public QObject, test::ScreenFixture
         return values;
     }
 
+    // The texts of the cards' labels of that name (plain or clamped).
     QStringList cardTexts(const char *name) const
     {
         QStringList out;
-        for (QLabel *label : shownAll<QLabel>(QString::fromLatin1(name)))
-            out.append(label->text());
+        for (QWidget *label : shownAll<QWidget>(QString::fromLatin1(name))) {
+            if (auto *plain = qobject_cast<QLabel *>(label))
+                out.append(plain->text());
+            else if (auto *clamped = qobject_cast<ClampedLabel *>(label))
+                out.append(clamped->text());
+        }
         return out;
     }
 

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
 #include "screens/marketing/ai_generate_modal.h"
 #include "screens/message_templates/template_editor.h"
@@ -114,12 +115,13 @@ QString createdText(const Json &row)
     return created ? i18n::fmtDate(*created) : entity_list::kDash;
 }
 
-// A label of at most `lines` lines that wraps its words.
-QLabel *clampedLabel(const QString &text, double pixels, int lines, QFont::Weight weight = QFont::Normal)
+// Plain text over at most `lines` lines, the last cut with an ellipsis.
+ClampedLabel *clampedText(const char *name, const QString &text, double pixels, int lines,
+                          QFont::Weight weight = QFont::Normal)
 {
-    QLabel *label = wrappedLabel(text, pixels, weight);
-    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *label = new ClampedLabel(text, lines);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(theme::font(pixels, weight));
     return label;
 }
 
@@ -396,9 +398,7 @@ QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
     auto *head = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    QLabel *title = clampedLabel(name.isEmpty() ? entity_list::kDash : name, 14.5, 2, QFont::Bold);
-    title->setObjectName(QStringLiteral("tplCardName"));
-    names->addWidget(title);
+    names->addWidget(clampedText("tplCardName", name.isEmpty() ? entity_list::kDash : name, 14.5, 2, QFont::Bold));
     const QString category = models::textAt(row, "category");
     if (!category.isEmpty()) {
         auto *tag = new Pill(category, T::muted);
@@ -417,19 +417,19 @@ QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
         line->addWidget(plainLabel(i18n::tr("tpl.subject") + QStringLiteral(": "), 12.5, QFont::Bold), 0, Qt::AlignTop);
-        QLabel *text = clampedLabel(subject, 12.5, 2);
-        text->setObjectName(QStringLiteral("tplCardSubject"));
-        line->addWidget(text, 1);
+        line->addWidget(clampedText("tplCardSubject", subject, 12.5, 2), 1);
         column->addLayout(line);
     }
 
     const QString preview = previewText(row, email);
-    QLabel *box = clampedLabel(preview.isEmpty() ? i18n::tr("mkt2.noContent") : preview, 12.5, 3);
-    box->setObjectName(QStringLiteral("tplCardPreview"));
-    box->setMaximumHeight(box->maximumHeight() + 16);
-    box->setContentsMargins(8, 8, 8, 8);
-    box->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; color: %2; }")
-                           .arg(T::field.name(), (preview.isEmpty() ? T::muted : T::text).name()));
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("tplCardPreviewBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#tplCardPreviewBox { background: %1; border-radius: 8px; }").arg(T::field.name()));
+    auto *boxLine = new QVBoxLayout(box);
+    boxLine->setContentsMargins(8, 8, 8, 8);
+    ClampedLabel *previewText = clampedText("tplCardPreview", preview.isEmpty() ? i18n::tr("mkt2.noContent") : preview, 12.5, 3);
+    previewText->setStyleSheet(QStringLiteral("color: %1;").arg((preview.isEmpty() ? T::muted : T::text).name()));
+    boxLine->addWidget(previewText);
     column->addWidget(box);
 
     const QString content = email ? QString() : models::textAt(row, "content");
