@@ -286,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(!sent.hasQuery(u"page"_s));
     }
 
-    // A chip, filter or live refresh during a page load supersedes it: the
+    // A chip or filter during a page load supersedes it: the
     // reply in flight is dropped and the new load runs after it.
     void aResetDuringALoadSupersedesIt()
     {
@@ -307,6 +307,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen_->isLoading());
         QTest::qWait(100);
         QCOMPARE(screen_->calls().size(), 1);
+        QCOMPARE(screen_->calls().first().id, 77);
+    }
+
+    // An event during a slow page load: its reload waits for that load, then runs.
+    void aLiveEventDuringALoadReloadsAfterIt()
+    {
+        QVERIFY(signIn(u"staff"_s, kViewAll));
+        routes();
+        open();
+        QVERIFY(server->waitForStreams(1));
+        server->clearRoutes();
+        int asked = 0;
+        server->respond(GET, kCalls, [&asked](const test::RecordedRequest &r) {
+            const bool slow = ++asked == 1;
+            const Json rows = test::arrayOf(slow ? QList<Json>{callRow(1), callRow(2)} : QList<Json>{callRow(77)});
+            return test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1)).delayed(slow ? 1200 : 0);
+        });
+        server->onJson(GET, kStats, test::envelope(Json::object()));
+        screen_->refreshAll();
+        QTRY_COMPARE(count(kCalls), 2);
+        server->streams().first()->sendEvent(u"call_new"_s, R"({"id": 77})");
+        QTest::qWait(900);
+        QCOMPARE(count(kCalls), 2);
+        QTRY_COMPARE(count(kCalls), 3);
+        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_COMPARE(screen_->calls().size(), 1);
         QCOMPARE(screen_->calls().first().id, 77);
     }
 

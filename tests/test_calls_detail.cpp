@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -180,6 +181,39 @@ private Q_SLOTS:
             expected["due_date"] = due;
         QCOMPARE(lastBody(POST, kCall + u"/create-task"_s), expected);
         QCOMPARE(changes_, 0);
+    }
+
+    // A second press while a request runs would send it twice.
+    void actionsHoldTheirButtonWhileRunning_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("answer");   // what the question before the request needs; empty: none
+        QTest::newRow("reprocess") << u"callReprocess"_s << POST << kCall + u"/reprocess"_s << u"appDialogConfirm"_s;
+        QTest::newRow("create task") << u"callCreateTask"_s << POST << kCall + u"/create-task"_s << u"callTaskCreate"_s;
+        QTest::newRow("delete") << u"callDelete"_s << DELETE << kCall << QString();
+    }
+    void actionsHoldTheirButtonWhileRunning()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, answer);
+        server->on(method, path, test::ScriptedReply::json(test::envelope(Json::object())).delayed(300));
+        openSheet(Json::object());
+        QPointer<QAbstractButton> held = inRoute<QAbstractButton>(button);
+        press(button);
+        if (!answer.isEmpty())
+            press(answer);
+        QTRY_COMPARE(requests(method, path).size(), 1);
+        QVERIFY(!held->isEnabled());
+        held->click();
+        QTest::qWait(400);
+        QCOMPARE(requests(method, path).size(), 1);
+        // Given back once the reply came, unless the sheet closed with the call.
+        if (method != DELETE)
+            QTRY_VERIFY(held && held->isEnabled());
     }
 
     void deleteGoesAtOnceAndCloses()

@@ -318,6 +318,19 @@ private Q_SLOTS:
         QVERIFY(!t->middlePart()->verticalScrollBar()->isVisible());
     }
 
+    // The narrow layout builds its cards only once shown, after the table took its height.
+    void narrowFitRowsTakesTheHeightOfEveryCard()
+    {
+        TableSetup<Item> s = setupOf(3, 3);
+        s.fitRows = true;
+        ResponsiveTable *t = shown(std::move(s), QSize(500, 300));
+        QTRY_COMPARE(t->builtCards(), 3);
+        auto *scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"));
+        QTRY_VERIFY(t->height() > 0);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(t->height() >= scroll->widget()->minimumSizeHint().height());
+    }
+
     void sortHeaderClicks()
     {
         QStringList sorted;

@@ -950,6 +950,8 @@ private Q_SLOTS:
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         for (QWidget *control : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin)}) {
+            // A real turn focuses a control of wheel focus before any filter sees it.
+            QVERIFY(control->focusPolicy() != Qt::WheelFocus);
             if (focused)
                 control->setFocus();
             else

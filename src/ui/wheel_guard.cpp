@@ -17,6 +17,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Polish)
+            dropWheelFocus(qobject_cast<QWidget *>(watched));
         if (event->type() != QEvent::Wheel)
             return false;
         auto *control = qobject_cast<QWidget *>(watched);
@@ -29,6 +31,14 @@ protected:
     }
 
 private:
+    // The application hands a real wheel turn's focus to its control before
+    // any filter sees the turn; without wheel focus the control stays unfocused.
+    static void dropWheelFocus(QWidget *control)
+    {
+        if (control && guards(control) && control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+    }
+
     static QAbstractScrollArea *scrollingAreaAround(const QWidget *control)
     {
         for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {

@@ -669,7 +669,7 @@ private:
 class ResponsiveTable::Cards final : public QScrollArea
 {
 public:
-    explicit Cards(QWidget *parent) : QScrollArea(parent), content_(new QWidget)
+    explicit Cards(ResponsiveTable *owner) : QScrollArea(owner), owner_(owner), content_(new QWidget)
     {
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
@@ -725,6 +725,7 @@ private:
             return;
         const int width = viewport()->width();
         const int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+        const int before = built_;
         while (built_ < count_ && (all_ || contentHeight(width) < wanted)) {
             const int end = all_ ? count_ : qMin(count_, built_ + kCardChunk);
             for (; built_ < end; ++built_) {
@@ -734,6 +735,10 @@ private:
                     add(card);
             }
         }
+        // Cards are built only once shown, after the table took its height: a table
+        // that fits its rows takes the height of the cards now there.
+        if (built_ != before)
+            owner_->updateFitHeight();
     }
 
     // Shown at once: the layout counts a widget only once it is shown.
@@ -743,6 +748,7 @@ private:
         widget->show();
     }
 
+    ResponsiveTable *owner_;
     QWidget *content_;
     QVBoxLayout *column_;
     std::function<QWidget *(int)> build_;

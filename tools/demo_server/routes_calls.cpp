@@ -1,7 +1,7 @@
 // Telephony: a call log of every status and direction with recordings (a
 // short WAV tone), transcripts and AI analyses, its totals and CSV export,
 // the actions of the detail sheet, two PBX accounts with numbers and call-AI
-// rules, and the live stream "/sse/calls", which plays a call (ringing,
+// rules (added, edited and deleted, numbers attached to operators), and the live stream "/sse/calls", which plays a call (ringing,
 // answered, completed) every half minute.
 #include "demo_seed.h"
 #include "demo_server.h"
@@ -10,6 +10,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtMath>
 #include <memory>
@@ -276,6 +277,16 @@ private:
     QTimer player_;
 };
 
+// The attached user as the server adds it to a number; null for none.
+Json operatorOf(qint64 id)
+{
+    for (const Operator &op : kOperators) {
+        if (op.id == id)
+            return Json{{"first_name", op.first}, {"last_name", op.last}, {"email", ""}};
+    }
+    return nullptr;
+}
+
 Json pbxAccounts()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -312,7 +323,7 @@ Json pbxAccounts()
             number["extension"] = op.extension;
             number["label"] = op.id == 7 ? "Sales" : "Support";
             number["assigned_user_id"] = op.id;
-            number["assigned_user"] = Json{{"first_name", op.first}, {"last_name", op.last}, {"email", ""}};
+            number["assigned_user"] = operatorOf(op.id);
             numbers.push_back(number);
         }
         account["numbers"] = numbers;
@@ -330,6 +341,197 @@ Json pbxRules()
         Json{{"id", 2}, {"pbx_account_id", 2}, {"name", "Tag complaints"}, {"description", ""},
              {"instructions", "When the caller complains about a delivery, add the tag complaint to the contact."},
              {"is_active", false}},
+    });
+}
+
+// The PBX accounts and rules as the forms change them.
+class PbxStore
+{
+public:
+    PbxStore() : accounts_(pbxAccounts()), rules_(pbxRules()) {}
+
+    const Json &accounts() const { return accounts_; }
+    const Json &rules() const { return rules_; }
+    Json *account(qint64 id) { return find(accounts_, id); }
+
+    const Json &addAccount(const Json &body)
+    {
+        Json account = editable(body);
+        account["id"] = nextId_++;
+        account["webhook_secret"] = textOf(body, "webhook_secret");
+        account["connection_status"] = "pending";
+        account["last_event_at"] = nullptr;
+        account["numbers"] = Json::array();
+        accounts_.push_back(account);
+        return accounts_.back();
+    }
+
+    bool updateAccount(qint64 id, const Json &body)
+    {
+        Json *account = find(accounts_, id);
+        if (!account)
+            return false;
+        account->update(editable(body));
+        return true;
+    }
+
+    QString regenerate(qint64 id)
+    {
+        QByteArray bytes(24, '\0');
+        for (char &byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QString secret = QString::fromLatin1(bytes.toHex());
+        (*find(accounts_, id))["webhook_secret"] = secret;
+        return secret;
+    }
+
+    void addNumber(Json &account, const Json &body)
+    {
+        Json number = Json::object();
+        number["id"] = nextId_++;
+        for (const char *key : {"phone_number", "extension", "label"})
+            number[key] = textOf(body, key);
+        setOperator(number, body);
+        account["numbers"].push_back(number);
+    }
+
+    static Json *number(Json &account, qint64 id) { return find(account["numbers"], id); }
+
+    static void setOperator(Json &number, const Json &body)
+    {
+        const qint64 user = body.is_object() ? models::asInt(models::member(body, "assigned_user_id")) : 0;
+        number["assigned_user_id"] = user ? Json(user) : Json();
+        number["assigned_user"] = operatorOf(user);
+    }
+
+    const Json &saveRule(qint64 id, const Json &body)
+    {
+        Json rule = Json::object();
+        for (const char *key : {"name", "instructions", "description"})
+            rule[key] = body.value(key, Json());
+        rule["pbx_account_id"] = body.value("pbx_account_id", Json());
+        rule["is_active"] = body.value("is_active", true);
+        if (Json *stored = find(rules_, id)) {
+            stored->update(rule);
+            return *stored;
+        }
+        rule["id"] = nextId_++;
+        rules_.push_back(rule);
+        return rules_.back();
+    }
+
+    bool removeAccount(qint64 id) { return remove(accounts_, id); }
+    bool removeRule(qint64 id) { return remove(rules_, id); }
+    static bool removeNumber(Json &account, qint64 id) { return remove(account["numbers"], id); }
+
+private:
+    static bool remove(Json &list, qint64 id)
+    {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->value("id", 0) == id) {
+                list.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static Json *find(Json &list, qint64 id)
+    {
+        for (Json &row : list) {
+            if (row.value("id", 0) == id)
+                return &row;
+        }
+        return nullptr;
+    }
+
+    // The keys of the account body the form sends.
+    static Json editable(const Json &body)
+    {
+        Json out = Json::object();
+        for (const char *key : {"provider", "account_label", "atc_base_url", "atc_auth_key", "ai_enabled", "ai_system_prompt",
+                                "transcript_language", "auto_create_lead", "sync_auto_create_lead", "is_active"}) {
+            if (body.is_object() && body.contains(key))
+                out[key] = body[key];
+        }
+        return out;
+    }
+
+    Json accounts_;
+    Json rules_;
+    qint64 nextId_ = 100;
+};
+
+} // namespace calls_demo
+
+namespace calls_demo {
+
+void registerPbxRoutes(DemoServer &server)
+{
+    const auto pbx = std::make_shared<PbxStore>();
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"), put = QStringLiteral("PUT"),
+                  del = QStringLiteral("DELETE");
+    const QString account = QStringLiteral("/pbx-accounts/(\\d+)"), number = account + QStringLiteral("/numbers/(\\d+)");
+    const auto gone = [] { return DemoReply::fail(404, QStringLiteral("PBX account not found")); };
+    server.route(get, QStringLiteral("/pbx-accounts"), [pbx](const DemoRequest &) { return DemoReply::ok(pbx->accounts()); });
+    server.route(post, QStringLiteral("/pbx-accounts"), [pbx](const DemoRequest &r) {
+        if (textOf(r.body, "account_label").trimmed().isEmpty())
+            return DemoReply::fail(422, QStringLiteral("The account needs a name"));
+        return DemoReply::ok(pbx->addAccount(r.body));
+    });
+    server.route(get, account, [pbx, gone](const DemoRequest &r) {
+        const Json *a = pbx->account(r.capturedId());
+        return a ? DemoReply::ok(*a) : gone();
+    });
+    server.route(put, account, [pbx, gone](const DemoRequest &r) {
+        return pbx->updateAccount(r.capturedId(), r.body) ? DemoReply::ok() : gone();
+    });
+    server.route(del, account, [pbx, gone](const DemoRequest &r) {
+        return pbx->removeAccount(r.capturedId()) ? DemoReply::ok() : gone();
+    });
+    server.route(post, account + QStringLiteral("/regenerate-secret"), [pbx, gone](const DemoRequest &r) {
+        if (!pbx->account(r.capturedId()))
+            return gone();
+        // The new secret comes at the top level of the reply.
+        return DemoReply::okWith(Json{{"webhook_secret", pbx->regenerate(r.capturedId())}});
+    });
+    server.route(post, account + QStringLiteral("/numbers"), [pbx, gone](const DemoRequest &r) {
+        Json *a = pbx->account(r.capturedId());
+        if (!a)
+            return gone();
+        pbx->addNumber(*a, r.body);
+        return DemoReply::ok();
+    });
+    // Numbers take PATCH and PUT alike.
+    for (const QString &method : {QStringLiteral("PATCH"), put}) {
+        server.route(method, number, [pbx, gone](const DemoRequest &r) {
+            Json *a = pbx->account(r.capturedId());
+            Json *n = a ? PbxStore::number(*a, r.capturedId(2)) : nullptr;
+            if (!n)
+                return gone();
+            PbxStore::setOperator(*n, r.body);
+            return DemoReply::ok(*n);
+        });
+    }
+    server.route(del, number, [pbx, gone](const DemoRequest &r) {
+        Json *a = pbx->account(r.capturedId());
+        return a && PbxStore::removeNumber(*a, r.capturedId(2)) ? DemoReply::ok() : gone();
+    });
+
+    const QString rule = QStringLiteral("/pbx-accounts/rules/(\\d+)");
+    const auto needs = [](const DemoRequest &r) {
+        return textOf(r.body, "name").trimmed().isEmpty() || textOf(r.body, "instructions").trimmed().isEmpty();
+    };
+    const auto refused = [] { return DemoReply::fail(422, QStringLiteral("A rule needs a name and instructions")); };
+    server.route(get, QStringLiteral("/pbx-accounts/rules"), [pbx](const DemoRequest &) { return DemoReply::ok(pbx->rules()); });
+    server.route(post, QStringLiteral("/pbx-accounts/rules"), [pbx, needs, refused](const DemoRequest &r) {
+        return needs(r) ? refused() : DemoReply::ok(pbx->saveRule(0, r.body));
+    });
+    server.route(put, rule, [pbx, needs, refused](const DemoRequest &r) {
+        return needs(r) ? refused() : DemoReply::ok(pbx->saveRule(r.capturedId(), r.body));
+    });
+    server.route(del, rule, [pbx](const DemoRequest &r) {
+        return pbx->removeRule(r.capturedId()) ? DemoReply::ok() : DemoReply::fail(404, QStringLiteral("Rule not found"));
     });
 }
 
@@ -386,17 +588,7 @@ void registerCallsRoutes(DemoServer &server)
         return store->remove(r.capturedId()) ? DemoReply::ok() : DemoReply::fail(404, QStringLiteral("Call not found"));
     });
 
-    const auto accounts = std::make_shared<Json>(pbxAccounts());
-    const auto rules = std::make_shared<Json>(pbxRules());
-    server.route(get, QStringLiteral("/pbx-accounts"), [accounts](const DemoRequest &) { return DemoReply::ok(*accounts); });
-    server.route(get, QStringLiteral("/pbx-accounts/rules"), [rules](const DemoRequest &) { return DemoReply::ok(*rules); });
-    server.route(get, QStringLiteral("/pbx-accounts/(\\d+)"), [accounts](const DemoRequest &r) {
-        for (const Json &a : *accounts) {
-            if (a.value("id", 0) == r.capturedId())
-                return DemoReply::ok(a);
-        }
-        return DemoReply::fail(404, QStringLiteral("PBX account not found"));
-    });
+    registerPbxRoutes(server);
 
     server.eventStream(kStream, QStringLiteral("/sse/calls"), [](const DemoRequest &) { return QList<DemoEvent>(); });
 }

@@ -419,6 +419,7 @@ void ActiveCallOverlay::present()
         body->addWidget(edit);
     }
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     auto *open = new QPushButton(icons::icon(QStringLiteral("person"), &T::text), i18n::tr("call.openContact"));
     open->setObjectName(QStringLiteral("activeCallOpenContact"));
     const std::weak_ptr<Entry> weak = entry;
@@ -446,6 +447,9 @@ void ActiveCallOverlay::present()
                 utils::detached(saveComment(e), "call comment");
         });
         buttons->addWidget(save, 1);
+        // Long captions (Armenian, Russian) do not fit side by side in the card: one under the other.
+        if (open->sizeHint().width() + save->sizeHint().width() + buttons->spacing() > kCardWidth - 28)
+            buttons->setDirection(QBoxLayout::TopToBottom);
     }
     body->addLayout(buttons);
     if (calls_.size() > 1) {
@@ -521,6 +525,8 @@ void ActiveCallOverlay::placeCard()
     card_->setGeometry(QRect(QPoint(width() - kMargin - size.width(), height() - kMargin - size.height()), size));
     // Clicks outside the card reach the page.
     setMask(QRegion(card_->geometry().adjusted(-2, -2, 2, 8)));
+    // Over the other corner overlays (the assistant's button), so none covers the card's buttons.
+    raise();
 }
 
 void ActiveCallOverlay::updateDuration()

@@ -1,10 +1,14 @@
 #include "screens/calls/pbx_accounts_screen.h"
 
+#include "screens/calls/pbx_account_form.h"
+#include "screens/calls/pbx_rule_form.h"
+
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -17,9 +21,11 @@
 
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,14 +82,25 @@ QString shownAddress(const Json &account)
     return canManage() || secret.isEmpty() ? pbx::webhookUrl(secret) : pbx::webhookUrl(QString(8, QChar(0x2022)));
 }
 
-QToolButton *smallButton(const QString &name, const QString &icon, const QColor &color, const QString &tip)
+QString accountPath(const Json &account)
 {
-    auto *button = new QToolButton;
+    return QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
+}
+
+// A wrapped muted text of at most `lines` lines.
+QLabel *clampedLines(const QString &text, double pixels, int lines)
+{
+    QLabel *label = wrappedLabel(text, pixels);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    return label;
+}
+
+QPushButton *addButton(const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), text);
     button->setObjectName(name);
-    button->setIcon(icons::icon(icon, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
+    button->setProperty("kind", QStringLiteral("primary"));
     return button;
 }
 
@@ -91,7 +108,55 @@ QToolButton *smallButton(const QString &name, const QString &icon, const QColor 
 
 namespace pbx {
 
+QList<Json> objectsIn(const Json &object, const char *key)
+{
+    QList<Json> out;
+    const Json &list = models::member(object, key);
+    if (!list.is_array())
+        return out;
+    for (const Json &item : list) {
+        if (item.is_object())
+            out.append(item);
+    }
+    return out;
+}
+
+QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(icon, color));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QCoro::Task<bool> confirmDelete(QWidget *context, QString message)
+{
+    app_dialog::ConfirmOptions options;
+    options.title = i18n::tr("common.delete") + u'?';
+    options.cancelText = i18n::tr("common.cancel");
+    options.type = ConfirmType::danger;
+    co_return co_await app_dialog::showAppConfirm(context, std::move(message), i18n::tr("common.delete"), options);
+}
+
+QCoro::Task<std::optional<QString>> store(bool editing, QString path, Json body)
+{
+    try {
+        if (editing)
+            co_await ApiClient::instance().put(std::move(path), std::move(body));
+        else
+            co_await ApiClient::instance().post(std::move(path), std::move(body));
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
 QString webhookUrl(const QString &secret) { return ApiClient::instance().baseUrl() + QStringLiteral("/api/pbx-webhook/") + secret; }
+
+QStringList providerKeys() { return {QStringLiteral("viva"), QStringLiteral("ucom"), QStringLiteral("generic")}; }
 
 QString providerLabel(const QString &provider)
 {
@@ -147,6 +212,13 @@ PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidget(holder);
     stack_->insertWidget(pbxContent, scroll);
     column->addWidget(stack_, 1);
+    // A change of rights shows or hides the managing buttons at once.
+    if (AppState *state = AppState::instance()) {
+        connect(state, &AppState::changed, this, [this] {
+            if (!loading_ && !error_ && canManage() != shownManage_)
+                present();
+        });
+    }
     reload();
 }
 
@@ -180,16 +252,8 @@ QCoro::Task<> PbxAccountsScreen::load()
     if (failure) {
         error_ = failure;
     } else {
-        const auto objects = [](const Json &reply) {
-            QList<Json> out;
-            for (const Json &row : models::optionalList(reply, "data")) {
-                if (row.is_object())
-                    out.append(row);
-            }
-            return out;
-        };
-        accounts_ = objects(accounts);
-        rules_ = objects(rules);
+        accounts_ = pbx::objectsIn(accounts, "data");
+        rules_ = pbx::objectsIn(rules, "data");
     }
     present();
 }
@@ -197,11 +261,7 @@ QCoro::Task<> PbxAccountsScreen::load()
 QCoro::Task<> PbxAccountsScreen::deleteRow(QString path, QString message)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool yes = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
+    const bool yes = co_await pbx::confirmDelete(this, std::move(message));
     if (!self || !yes)
         co_return;
     try {
@@ -236,6 +296,7 @@ void PbxAccountsScreen::present()
         content_->hide();
         content_->deleteLater();
     }
+    shownManage_ = canManage();
     content_ = buildContent();
     contentSlot_->addWidget(content_);
     stack_->setCurrentIndex(pbxContent);
@@ -247,24 +308,74 @@ QWidget *PbxAccountsScreen::buildContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(mutedLabel(i18n::tr("pbx.subtitle"), 13));
+    column->addWidget(buildHead());
     column->addWidget(buildAccounts());
     column->addWidget(buildRules());
     column->addStretch();
     return content;
 }
 
+QWidget *PbxAccountsScreen::buildHead()
+{
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel *subtitle = mutedLabel(i18n::tr("pbx.subtitle"), 13);
+    subtitle->setWordWrap(true);
+    row->addWidget(subtitle, 1);
+    if (canManage()) {
+        QPushButton *add = addButton(QStringLiteral("pbxAddAccount"), i18n::tr("pbx.addAccount"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(openAccountForm(std::nullopt), "PBX account form"); });
+        row->addWidget(add);
+    }
+    return head;
+}
+
+QCoro::Task<> PbxAccountsScreen::openAccountForm(std::optional<Json> account)
+{
+    QPointer self(this);
+    if (account) {
+        try {
+            const Json reply = co_await ApiClient::instance().get(accountPath(*account));
+            if (const Json &full = models::member(reply, "data"); full.is_object())
+                account = full;
+        } catch (const ApiException &e) {
+            if (self)
+                SnackBar::enqueue(this, e.error);
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+    co_await pbx::openAccountForm(this, std::move(account), AppState::companyUsers());
+    if (self)
+        reload();
+}
+
+QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<Json> rule)
+{
+    QPointer self(this);
+    co_await pbx::openRuleForm(this, std::move(rule), accounts_);
+    if (self)
+        reload();
+}
+
 QWidget *PbxAccountsScreen::webhookCell(const Json &account)
 {
-    auto *box = new QWidget;
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("pbxWebhookBox"));
+    box->setStyleSheet(QStringLiteral("#pbxWebhookBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(theme::css(T::field), theme::css(T::border)));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    QLabel *address = mutedLabel(shownAddress(account), 12);
+    row->setContentsMargins(10, 4, 4, 4);
+    ElidedLabel *address = elidedLine(shownAddress(account), 12, T::muted);
     address->setObjectName(QStringLiteral("pbxWebhook"));
-    address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    address->setFont(mono);
     row->addWidget(address, 1);
     if (canManage()) {
-        QToolButton *copyButton = smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
+        QToolButton *copyButton = pbx::smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
         const QString url = pbx::webhookUrl(valueOf(account, "webhook_secret"));
         connect(copyButton, &QToolButton::clicked, this, [this, url] { copy(url); });
         row->addWidget(copyButton);
@@ -281,14 +392,23 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
     auto *head = new QHBoxLayout;
     QLabel *phone = iconLabel(QStringLiteral("phone"), models::asBool(models::member(account, "is_active")) ? T::accent : T::muted, 18);
     head->addWidget(phone);
-    head->addWidget(plainLabel(models::asString(models::member(account, "account_label"), kNone), 15, QFont::DemiBold), 1);
+    head->addWidget(elidedLine(models::asString(models::member(account, "account_label"), kNone), 15, T::text, QFont::DemiBold), 1);
     const QString provider = models::asString(models::member(account, "provider"), QStringLiteral("generic"));
     head->addWidget(new Pill(pbx::providerLabel(provider), providerColor(provider), true));
     if (canManage()) {
-        QToolButton *remove = smallButton(QStringLiteral("pbxDeleteAccount"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
-        const QString path = QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
-        connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
-        head->addWidget(remove);
+        auto *menu = new QMenu(card);
+        menu->setObjectName(QStringLiteral("pbxAccountMenu"));
+        QAction *edit = menu->addAction(i18n::tr("common.edit"));
+        edit->setObjectName(QStringLiteral("pbxEditAccount"));
+        connect(edit, &QAction::triggered, this, [this, account] { utils::detached(openAccountForm(account), "PBX account form"); });
+        QAction *remove = menu->addAction(i18n::tr("common.delete"));
+        remove->setObjectName(QStringLiteral("pbxDeleteAccount"));
+        const QString path = accountPath(account);
+        connect(remove, &QAction::triggered, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
+        QToolButton *more = pbx::smallButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"));
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setMenu(menu);
+        head->addWidget(more);
     }
     column->addLayout(head);
     auto *line = new QHBoxLayout;
@@ -300,9 +420,8 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
     column->addLayout(line);
     column->addWidget(webhookCell(account));
     if (const QString problem = valueOf(account, "last_error_message"); !problem.isEmpty()) {
-        QLabel *warning = plainLabel(QStringLiteral("⚠ ") + problem, 12);
+        QLabel *warning = clampedLines(QStringLiteral("⚠ ") + problem, 12, 2);
         warning->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-        warning->setWordWrap(true);
         column->addWidget(warning);
     }
     return card;
@@ -356,10 +475,15 @@ QWidget *PbxAccountsScreen::buildAccounts()
         {i18n::tr("common.actions"), [this, manage](const Json &a) {
              if (!manage)
                  return TableCell::of(QString());
-             const QString path = QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(a, "id")));
-             return TableCell::ofActions({CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, path] {
-                 utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete");
-             }}});
+             const QString path = accountPath(a);
+             return TableCell::ofActions({
+                 CellAction{QStringLiteral("edit"), T::accent, i18n::tr("common.edit"), [this, a] {
+                     utils::detached(openAccountForm(a), "PBX account form");
+                 }},
+                 CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, path] {
+                     utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete");
+                 }},
+             });
          }, false, 110.0},
     };
     setup.cardBuilder = [this](const Json &a) { return accountCard(a); };
@@ -377,7 +501,10 @@ QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
     if (!models::asBool(models::member(rule, "is_active")))
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {
-        QToolButton *remove = smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
+        QToolButton *edit = pbx::smallButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), T::accent, i18n::tr("common.edit"));
+        connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openRuleForm(rule), "PBX rule form"); });
+        head->addWidget(edit);
+        QToolButton *remove = pbx::smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
         const QString path = QStringLiteral("/pbx-accounts/rules/") + QString::number(models::asInt(models::member(rule, "id")));
         connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteRuleConfirm")), "PBX rule delete"); });
         head->addWidget(remove);
@@ -395,13 +522,13 @@ QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
     scopeLabel->setObjectName(QStringLiteral("pbxRuleScope"));
     column->addWidget(scopeLabel);
     if (const QString description = valueOf(rule, "description"); !description.isEmpty()) {
-        QLabel *d = mutedLabel(description, 12.5);
-        d->setWordWrap(true);
-        column->addWidget(d);
+        column->addWidget(clampedLines(description, 12.5, 2));
     }
-    QLabel *instructions = mutedLabel(valueOf(rule, "instructions"), 12.5);
-    instructions->setWordWrap(true);
-    instructions->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 8px; }").arg(theme::css(T::field)));
+    QLabel *instructions = clampedLines(valueOf(rule, "instructions"), 12.5, 4);
+    instructions->setObjectName(QStringLiteral("pbxRuleInstructions"));
+    instructions->setMaximumHeight(instructions->maximumHeight() + 16);
+    instructions->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px; }")
+                                    .arg(theme::css(T::muted), theme::css(T::field)));
     column->addWidget(instructions);
     return card;
 }
@@ -415,6 +542,11 @@ QWidget *PbxAccountsScreen::buildRules()
     auto *head = new QHBoxLayout;
     head->addWidget(iconLabel(QStringLiteral("smart_toy"), T::accent, 18));
     head->addWidget(plainLabel(i18n::tr("pbx.systemRules"), 15, QFont::Bold), 1);
+    if (canManage()) {
+        QPushButton *add = addButton(QStringLiteral("pbxNewRule"), i18n::tr("pbx.newRule"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(openRuleForm(std::nullopt), "PBX rule form"); });
+        head->addWidget(add);
+    }
     column->addLayout(head);
     auto *line = new QFrame;
     line->setProperty("kind", QStringLiteral("divider"));
