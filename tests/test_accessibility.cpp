@@ -25,6 +25,8 @@
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard.h"
 #include "screens/login_screen.h"
+#include "screens/message_templates/template_editor.h"
+#include "screens/message_templates/template_rules.h"
 #include "screens/shell/shell.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
@@ -378,6 +380,9 @@ private Q_SLOTS:
                     "recipients": [{"type": "sms", "value": "+374"}]})");
             };
             return agent_runs::showRunResult(c, u"Run"_s, request);
+        });
+        add("new e-mail template", [](QWidget *c) {
+            return awaitDiscarding(message_templates::openEditor(c, message_templates::kindOf(u"email"_s), std::nullopt));
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;

@@ -13,6 +13,7 @@
 #include "screens/dashboard.h"
 #include "screens/email/email_screen.h"
 #include "screens/marketing/marketing_pages.h"
+#include "screens/message_templates/message_templates_pages.h"
 #include "screens/notifications_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
@@ -41,6 +42,7 @@ void registerScreens()
     registerEmailScreens();
     registerCommsScreens();
     registerMarketingScreens();
+    registerMessageTemplatesScreens();
     registerAgentScreens();
     registerAutomationScreens();
     registerWarehouseScreens();

@@ -30,6 +30,7 @@ void registerSocialInboxRoutes(DemoServer &server);
 void registerCallsRoutes(DemoServer &server);
 void registerMarketingRoutes(DemoServer &server);
 void registerSendJobsRoutes(DemoServer &server);
+void registerTemplatesRoutes(DemoServer &server);
 
 namespace {
 
@@ -59,6 +60,7 @@ const AreaRoutes kAreas[] = {
     registerCallsRoutes,
     registerMarketingRoutes,
     registerSendJobsRoutes,
+    registerTemplatesRoutes,
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Bulk sends to contacts and to the companies of the database: the accounts
-// that may send, the SMS, Viber and e-mail templates, the recipient counts of
-// a selection or a filter, and the sends themselves (an e-mail send starts a
+// that may send (the templates are the templates area's), the recipient counts
+// of a selection or a filter, and the sends themselves (an e-mail send starts a
 // job of routes_send_jobs.cpp).
 #include "demo_collection.h"
 #include "demo_seed.h"
@@ -15,46 +15,6 @@ using namespace models;
 namespace {
 
 constexpr qint64 kMaxRecipients = 500;
-
-struct TemplateSeed {
-    qint64 id;
-    const char *name;
-    const char *category;   // "" for none
-    const char *text;
-    bool active;
-};
-
-const TemplateSeed kSmsTemplates[] = {
-    {1, "Spring discount", "Promotions", "Hello {first_name}! 15% off everything until Sunday. Kelo Shop", true},
-    {2, "Order ready", "Service", "{first_name}, your order is ready for pickup at our Yerevan store.", true},
-    {3, "Holiday greeting", "Greetings", "Շնորհավոր տոներ, {first_name}։ Kelo Shop-ի թիմ", true},
-    {4, "Old price list", "Promotions", "Prices change on the 1st.", false},
-    {5, "Call us back", "", "We tried to reach you, {first_name}. Call us on 010 545454.", true},
-};
-
-const TemplateSeed kViberTemplates[] = {
-    {11, "New collection", "Promotions", "{first_name}, the autumn collection is in! Come and see it.", true},
-    {12, "Delivery on the way", "Service", "Your delivery is on its way today between 14:00 and 18:00.", true},
-};
-
-struct EmailTemplateSeed {
-    qint64 id;
-    const char *name;
-    const char *category;
-    const char *subject;
-    const char *html;
-    const char *text;   // "" for none
-};
-
-const EmailTemplateSeed kEmailTemplates[] = {
-    {21, "Monthly newsletter", "Newsletters", "What's new at Kelo Shop",
-     "<p>Dear {first_name},</p><p>Here is what is new this month:<br>new arrivals, events and offers.</p>", ""},
-    {22, "Thank you", "Service", "Thank you for your purchase",
-     "<p>Hello {first_name},</p><p>Thank you for shopping with us &amp; see you soon!</p>",
-     "Hello {first_name},\nThank you for shopping with us & see you soon!"},
-    {23, "Partnership offer", "B2B", "A partnership for {company}",
-     "<p>Good day,</p><p>We would like to offer {company} our wholesale prices.</p>", ""},
-};
 
 Json sendersOf(const char *kind)
 {
@@ -76,39 +36,6 @@ Json sendersOf(const char *kind)
         add(3, "company", "Kelo Shop", "sender_id", "KeloShop", "");
     }
     return accounts;
-}
-
-Json textTemplates(const TemplateSeed *seeds, std::size_t count)
-{
-    Json rows = Json::array();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TemplateSeed &s = seeds[i];
-        Json t = Json::object();
-        t["id"] = s.id;
-        t["template_name"] = s.name;
-        t["category"] = s.category;
-        t["content"] = s.text;
-        t["is_active"] = s.active;
-        rows.push_back(t);
-    }
-    return rows;
-}
-
-Json emailTemplates()
-{
-    Json rows = Json::array();
-    for (const EmailTemplateSeed &s : kEmailTemplates) {
-        Json t = Json::object();
-        t["id"] = s.id;
-        t["template_name"] = s.name;
-        t["category"] = s.category;
-        t["subject"] = s.subject;
-        t["body_html"] = s.html;
-        t["body_text"] = s.text;
-        t["is_active"] = true;
-        rows.push_back(t);
-    }
-    return rows;
 }
 
 QSet<qint64> idsOf(const QString &text)
@@ -269,13 +196,6 @@ void registerBulkMessageRoutes(DemoServer &server)
                  [](const DemoRequest &) { return DemoReply::ok(sendersOf("email")); });
     server.route(GET, QStringLiteral("/contacts/sendable-viber-accounts"),
                  [](const DemoRequest &) { return DemoReply::ok(sendersOf("viber")); });
-    server.route(GET, QStringLiteral("/sms-templates"),
-                 [](const DemoRequest &) { return DemoReply::ok(textTemplates(kSmsTemplates, std::size(kSmsTemplates))); });
-    server.route(GET, QStringLiteral("/viber-templates"), [](const DemoRequest &) {
-        return DemoReply::ok(textTemplates(kViberTemplates, std::size(kViberTemplates)));
-    });
-    server.route(GET, QStringLiteral("/email-templates"), [](const DemoRequest &) { return DemoReply::ok(emailTemplates()); });
-
     server.route(GET, QStringLiteral("(/contacts|/cdb-companies)/bulk-(sms|viber|email)-preview"),
                  [&server](const DemoRequest &r) {
                      return DemoReply::ok(preview(audience(server, r.match.captured(1), r)));
