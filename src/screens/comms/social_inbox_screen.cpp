@@ -425,23 +425,29 @@ QCoro::Task<> SocialMessagesScreen::loadAll()
 
 QCoro::Task<> SocialMessagesScreen::loadConversations(bool silent)
 {
-    QPointer self(this);
-    const quint64 request = ++conversationLoads_;
     if (!silent) {
         loading_ = true;
         rebuild();
     }
+    return conversationLoads_.run(
+        [this](utils::LatestLoad::Ticket ticket) { return fetchConversations(std::move(ticket)); });
+}
+
+// A failure shows only while a load the user sees is wanted; a silent one keeps the list shown.
+QCoro::Task<> SocialMessagesScreen::fetchConversations(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
     Query query;
     if (accountId_)
         query.append({QStringLiteral("account_id"), *accountId_});
     const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/messages/conversations"), query);
     // Only the newest request's reply belongs to the filters shown.
-    if (!self || request != conversationLoads_)
+    if (!self || !ticket.current())
         co_return;
     if (loaded.rows) {
         conversations_ = *loaded.rows;
         error_.reset();
-    } else if (!silent) {
+    } else if (loading_) {
         error_ = loaded.error;
     }
     loading_ = false;
@@ -476,12 +482,16 @@ QCoro::Task<> SocialMessagesScreen::loadAccounts()
 
 QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
 {
-    QPointer self(this);
-    const quint64 request = ++commentLoads_;
     if (!silent) {
         commentsLoading_ = true;
         rebuild();
     }
+    return commentLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchComments(std::move(ticket)); });
+}
+
+QCoro::Task<> SocialMessagesScreen::fetchComments(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
     Query query;
     query.append({QStringLiteral("limit"), QStringLiteral("50")});
     if (accountId_)
@@ -492,12 +502,12 @@ QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
     if (!search.isEmpty())
         query.append({QStringLiteral("search"), search});
     const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/comments"), query);
-    if (!self || request != commentLoads_)
+    if (!self || !ticket.current())
         co_return;
     if (loaded.rows) {
         comments_ = *loaded.rows;
         commentsError_.reset();
-    } else if (!silent) {
+    } else if (commentsLoading_) {
         commentsError_ = loaded.error;
     }
     commentsLoading_ = false;
@@ -516,10 +526,15 @@ QCoro::Task<> SocialMessagesScreen::loadCommentStats()
 
 QCoro::Task<> SocialMessagesScreen::reloadOpenConversation(bool silent)
 {
+    return messageLoads_.run(
+        [this, silent](utils::LatestLoad::Ticket ticket) { return fetchMessages(std::move(ticket), silent); });
+}
+
+QCoro::Task<> SocialMessagesScreen::fetchMessages(utils::LatestLoad::Ticket ticket, bool silent)
+{
     if (!selected_)
         co_return;
     QPointer self(this);
-    const quint64 serial = selectedSerial_;
     const QString path = QStringLiteral("/social-accounts/messages/conversation/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(textAt(*selected_, "conversation_id")));
     Json reply;
@@ -531,7 +546,7 @@ QCoro::Task<> SocialMessagesScreen::reloadOpenConversation(bool silent)
         co_return;
     }
     // A reply for a conversation no longer open is dropped.
-    if (!self || !selected_ || serial != selectedSerial_)
+    if (!self || !ticket.current())
         co_return;
     messages_ = dataRows(reply);
     rebuild();
@@ -1251,6 +1266,7 @@ QWidget *SocialMessagesScreen::buildChatHeader(bool narrow)
         connect(back, &QToolButton::clicked, this, [this] {
             selected_.reset();
             ++selectedSerial_;
+            messageLoads_.cancel();
             rebuild();
             run(loadConversations(true), "social conversations");
             run(loadStats(), "social stats");
