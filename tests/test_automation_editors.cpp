@@ -333,6 +333,51 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(PATCH, kSchedule)), body);
         QTRY_COMPARE(snack(), i18n::tr("a2.schedSaved"));
     }
+
+    void saveIsOffWhileItRunsAndBackAfterARefusal_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("field mapper") << u"mapper"_s << kCondition;
+        QTest::newRow("action card") << u"action"_s << kActionMessage;
+        QTest::newRow("schedule") << u"schedule"_s << kSchedule;
+    }
+
+    // What was typed stays after a refusal, so the button comes back to save it again.
+    void saveIsOffWhileItRunsAndBackAfterARefusal()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, path);
+        QVERIFY(start());
+        server->on(PATCH, path, test::ScriptedReply::json(test::failure("Locked"), 409).delayed(300));
+        AutEditor *shown = nullptr;
+        QPushButton *save = nullptr;
+        if (editor == u"mapper") {
+            shown = place(new AutFieldMapper(3, u"c.status = 'x'"_s, available(), true, {}));
+            choose(test::shownChild<QComboBox>(shown, u"autFieldChoice"_s), u"column:state"_s);
+            save = shown->findChild<QPushButton *>(u"autFieldMapperSave"_s);
+        } else if (editor == u"action") {
+            shown = place(new AutActionCard(3, 0, test::j(R"({"type": "send_sms", "message": "Hi"})"), true, {}));
+            shown->findChild<QPlainTextEdit *>(u"autActionMessage"_s)->setPlainText(u"Hello"_s);
+            save = shown->findChild<QPushButton *>(u"autActionSave"_s);
+        } else {
+            shown = place(new AutScheduleEditor(test::j(R"({"id": 3, "schedule_frequency": "daily"})"), {}));
+            choose(shown->findChild<QComboBox *>(u"autScheduleFrequency"_s), u"hourly"_s);
+            save = shown->findChild<QPushButton *>(u"autScheduleSave"_s);
+        }
+        QVERIFY(save->isEnabled());
+        save->click();
+        if (editor == u"mapper") {
+            QTRY_VERIFY(confirmButton());
+            confirmButton()->click();
+        }
+        QTRY_VERIFY(shown->isSaving());
+        QVERIFY(!save->isEnabled());
+        QTRY_COMPARE(snack(), u"Locked"_s);
+        QVERIFY(!shown->isSaving());
+        QVERIFY(save->isEnabled());
+        QCOMPARE(requests(PATCH, path).size(), 1);
+    }
 };
 
 KELO_TEST_MAIN(TestAutomationEditors)
