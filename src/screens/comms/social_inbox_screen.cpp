@@ -17,6 +17,7 @@
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/growing_text_edit.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -51,18 +52,6 @@ constexpr int kBubbleText = 396;   // 420 less the bubble's margins
 const QString kFacebook = QStringLiteral("Facebook");
 
 // One of the screen's icon buttons: its tooltip is its name.
-QToolButton *socialIconButton(const QString &objectName, const QString &icon, const QString &name)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(20, 20));
-    button->setAccessibleName(name);
-    button->setToolTip(ui::plainToolTip(name));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QPushButton *socialTextButton(const QString &objectName, const QString &text, const QString &icon,
                               const char *variant)
 {
@@ -1084,8 +1073,8 @@ QWidget *SocialMessagesScreen::buildHeader()
     liveRow->addWidget(text);
     row->addWidget(indicator);
     row->addStretch(1);
-    QToolButton *again = socialIconButton(QStringLiteral("socialRefresh"), QStringLiteral("refresh"),
-                                          i18n::tr("common.refresh"));
+    QToolButton *again = ui::iconButton(QStringLiteral("socialRefresh"), QStringLiteral("refresh"),
+                                        i18n::tr("common.refresh"), ui::IconTone::muted);
     connect(again, &QToolButton::clicked, this, &SocialMessagesScreen::refresh);
     row->addWidget(again);
     return bar;
@@ -1261,8 +1250,8 @@ QWidget *SocialMessagesScreen::buildChatHeader(bool narrow)
     row->setContentsMargins(12, 10, 8, 6);
     row->setSpacing(10);
     if (narrow) {
-        QToolButton *back = socialIconButton(QStringLiteral("socialChatBack"), QStringLiteral("arrow_back"),
-                                             i18n::tr("common.back"));
+        QToolButton *back = ui::iconButton(QStringLiteral("socialChatBack"), QStringLiteral("arrow_back"),
+                                           i18n::tr("common.back"), ui::IconTone::muted);
         connect(back, &QToolButton::clicked, this, [this] {
             selected_.reset();
             ++selectedSerial_;
@@ -1287,8 +1276,8 @@ QWidget *SocialMessagesScreen::buildChatHeader(bool narrow)
     subtitle->setObjectName(QStringLiteral("socialChatSubtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    QToolButton *again = socialIconButton(QStringLiteral("socialChatRefresh"), QStringLiteral("refresh"),
-                                          i18n::tr("common.retry"));
+    QToolButton *again = ui::iconButton(QStringLiteral("socialChatRefresh"), QStringLiteral("refresh"),
+                                        i18n::tr("common.retry"), ui::IconTone::muted);
     connect(again, &QToolButton::clicked, this, [this] { run(reloadOpenConversation(), "social conversation"); });
     row->addWidget(again);
     return bar;
