@@ -2,11 +2,15 @@
 // into (text runs, grids), and the rich text that no server markup survives.
 #include "test_main.h"
 
+#include "app/screen_registry.h"
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "widgets/ai_chat/reply_markup.h"
 #include "widgets/ai_chat/reply_view.h"
+#include "widgets/product_detail_link.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -14,8 +18,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+QString ids(const QList<qint64> &productIds)
+{
+    if (productIds.isEmpty())
+        return QString();
+    QStringList out;
+    for (const qint64 id : productIds)
+        out << QString::number(id);
+    return u'{' + out.join(u',') + u'}';
+}
+
+// The product links opened, as "id over objectName of the context".
+QStringList opened;
+
 // A reply's blocks in one line: runs as [text] with * for bold and _ for
-// italic, grids as G{h?}(cell,cell;...) with bold cells in *stars*.
+// italic, then the block's product IDs as {id,id}; grids as G{h?}(cell,cell;...)
+// with bold cells in *stars* and a cell's product as {id} after its text.
 QString describe(const QList<ai_chat::ReplyBlock> &blocks)
 {
     QStringList out;
@@ -26,14 +44,16 @@ QString describe(const QList<ai_chat::ReplyBlock> &blocks)
                 QString marks = (run.bold ? u"*"_s : QString()) + (run.italic ? u"_"_s : QString());
                 text += u'[' + marks + run.text + u']';
             }
-            out << text;
+            out << text + ids(block.productIds);
             continue;
         }
         QStringList rows;
         for (const auto &row : block.table.rows) {
             QStringList cells;
-            for (const ai_chat::TableCell &cell : row)
-                cells << (cell.bold ? u'*' + cell.text + u'*' : cell.text);
+            for (const ai_chat::TableCell &cell : row) {
+                const QString product = cell.productId ? ids({*cell.productId}) : QString();
+                cells << (cell.bold ? u'*' + cell.text + u'*' : cell.text) + product;
+            }
             rows << cells.join(u',');
         }
         out << (block.table.hasHeader ? u"Gh("_s : u"G("_s) + rows.join(u';') + u')';
@@ -61,9 +81,14 @@ private Q_SLOTS:
         QTest::newRow("only a table") << u"<TABLE class=x><tr><td>x</td></tr></TABLE>"_s << u"G(x)"_s;
         QTest::newRow("blanks between tables")
             << u"<table><tr><td>a</td></tr></table>  \n <table><tr><td>b</td></tr></table>"_s << u"G(a) | G(b)"_s;
-        QTest::newRow("marker with blanks") << u"See {{ product : 42 }} now"_s << u"T[See  now]"_s;
+        QTest::newRow("marker with blanks") << u"See {{ product : 42 }} now"_s << u"T[See  now]{42}"_s;
         QTest::newRow("marker in capitals stays") << u"See {{Product:42}}"_s << u"T[See {{Product:42}}]"_s;
-        QTest::newRow("paragraph of a marker") << u"<p>{{product:7}}</p>"_s << QString();
+        QTest::newRow("paragraph of a marker") << u"<p>{{product:7}}</p>"_s << u"T{7}"_s;
+        QTest::newRow("markers in order, repeats kept")
+            << u"<p>a {{product:3}} b {{product:3}}{{product:4}}</p>"_s << u"T[a  b]{3,3,4}"_s;
+        QTest::newRow("list of a marker") << u"<ul><li>{{product:9}}</li></ul>"_s << u"T[•]{9}"_s;
+        QTest::newRow("markers per text block")
+            << u"{{product:1}}<table><tr><td>x</td></tr></table>y {{product:2}}"_s << u"T{1} | G(x) | T[y]{2}"_s;
         QTest::newRow("lists as lines")
             << u"<ol><li>A</li><li>B</li></ol><ul><li>C</li></ul>"_s << u"T[1. A\n2. B\n\n• C]"_s;
         QTest::newRow("each list counts from 1")
@@ -84,7 +109,10 @@ private Q_SLOTS:
         QTest::newRow("rows without cells dropped")
             << u"<table><tr></tr><tr><th>h</th></tr></table>"_s << u"Gh(*h*)"_s;
         QTest::newRow("cell with a marker")
-            << u"<table><tr><th>Tea {{product:5}}</th><th>n</th></tr></table>"_s << u"Gh(Tea,*n*)"_s;
+            << u"<table><tr><th>Tea {{product:5}}</th><th>n</th></tr></table>"_s << u"Gh(Tea{5},*n*)"_s;
+        QTest::newRow("cell with two markers: the first one counts")
+            << u"<table><tr><td>{{product:1}} x {{product:2}}</td><td>{{product:3}}</td></tr></table>"_s
+            << u"G(x{1},{3})"_s;
         QTest::newRow("cell with a break and a link")
             << u"<table><tr><td>a<br>b <a href='http://x'>link</a> &amp; c</td></tr></table>"_s << u"G(ab link & c)"_s;
         QTest::newRow("table ends at the first closing tag")
@@ -156,6 +184,81 @@ private Q_SLOTS:
         QCOMPARE(cells[0]->font().weight(), QFont::Bold);
         QCOMPARE(cells[1]->font().weight(), QFont::Normal);
         qDeleteAll(views);
+    }
+
+    // The application offers product links at start; until then a reply shows
+    // no product button, and with them each button opens its own product over
+    // itself.
+    void productButtonsOpenTheirProduct_data()
+    {
+        QTest::addColumn<bool>("links");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("views");    // the views' object names
+        QTest::addColumn<QList<qint64>>("buttons");
+        QTest::newRow("text: the buttons under it")
+            << true << u"See {{product:42}} and {{product:43}}"_s << QStringList{u"aiReplyText"_s, u"aiProductRow"_s}
+            << QList<qint64>{42, 43};
+        QTest::newRow("only a marker: only the buttons")
+            << true << u"<p>{{product:7}}</p>"_s << QStringList{u"aiProductRow"_s} << QList<qint64>{7};
+        QTest::newRow("a table cell") << true << u"<table><tr><td>Tea {{product:5}}</td></tr></table>"_s
+                                      << QStringList{u"aiReplyTableScroll"_s} << QList<qint64>{5};
+        QTest::newRow("no links: text only") << false << u"See {{product:42}}"_s << QStringList{u"aiReplyText"_s}
+                                             << QList<qint64>{};
+        QTest::newRow("no links: a marker alone shows nothing")
+            << false << u"<p>{{product:7}}</p>"_s << QStringList{} << QList<qint64>{};
+        QTest::newRow("no links: the cell's text")
+            << false << u"<table><tr><td>Tea {{product:5}}</td></tr></table>"_s << QStringList{u"aiReplyTableScroll"_s}
+            << QList<qint64>{};
+    }
+    void productButtonsOpenTheirProduct()
+    {
+        QFETCH(bool, links);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, views);
+        QFETCH(QList<qint64>, buttons);
+        opened.clear();
+        product_detail_link::setOpener({});
+        if (links) {
+            product_detail_link::setOpener([](QWidget *context, qint64 id) -> QCoro::Task<> {
+                opened << QString::number(id) + u" over "_s + context->objectName();
+                co_return;
+            });
+        }
+        const QList<QWidget *> shown = ai_chat::renderChatHtml(reply, T::text);
+        QStringList names;
+        QList<QPushButton *> found;
+        for (QWidget *view : shown) {
+            names << view->objectName();
+            found << view->findChildren<QPushButton *>(u"aiProductView"_s);
+        }
+        QCOMPARE(names, views);
+        QList<qint64> ids;
+        QStringList expected;
+        for (QPushButton *button : found) {
+            ids << button->property("productId").toLongLong();
+            QCOMPARE(button->text(), i18n::tr(u"common.view"_s));
+            QCOMPARE(button->accessibleName(), i18n::tr(u"common.view"_s));
+            button->click();
+            expected << QString::number(ids.last()) + u" over aiProductView"_s;
+        }
+        QCOMPARE(ids, buttons);
+        QCOMPARE(opened, expected);
+        if (!links) {
+            const QList<QLabel *> cells = shown.value(0) ? shown.first()->findChildren<QLabel *>(u"aiReplyCell"_s)
+                                                         : QList<QLabel *>();
+            if (!cells.isEmpty())
+                QCOMPARE(cells.first()->text(), u"Tea"_s);
+        }
+        product_detail_link::setOpener({});
+        qDeleteAll(shown);
+    }
+
+    void theApplicationOffersProductLinks()
+    {
+        product_detail_link::setOpener({});
+        app::registerScreens();
+        QVERIFY(product_detail_link::available());
+        product_detail_link::setOpener({});
     }
 };
 

@@ -309,6 +309,48 @@ private Q_SLOTS:
         QTRY_COMPARE(this->snack(), snack);
     }
 
+    void confirmedDeleteAsksPlainlyAndSaysOnlyARefusal_data()
+    {
+        QTest::addColumn<QString>("answer");    // the button pressed
+        QTest::addColumn<int>("status");        // of the DELETE reply
+        QTest::addColumn<QString>("title");     // given; empty: the default one
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("deleted") << u"appDialogConfirm"_s << 200 << QString() << true << QString();
+        QTest::newRow("refused") << u"appDialogConfirm"_s << 409 << QString() << false << u"down"_s;
+        QTest::newRow("kept") << u"appDialogCancel"_s << 200 << QString() << false << QString();
+        QTest::newRow("own title") << u"appDialogConfirm"_s << 200 << u"Remove"_s << true << QString();
+    }
+
+    // No reason is asked for, no body is sent and a success says nothing: the caller moves on.
+    void confirmedDeleteAsksPlainlyAndSaysOnlyARefusal()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        QFETCH(bool, deleted);
+        QFETCH(QString, snack);
+        const QString path = u"/api/v1/reports/7"_s;
+        server->onJson(u"DELETE"_s, path, status == 200 ? test::envelope(Json::object()) : failure(), status);
+        const std::optional<QString> given = title.isEmpty() ? std::nullopt : std::optional(title);
+        auto task = app_dialog::confirmedDelete(window.get(), u"Sales"_s, u"/reports/7"_s, given);
+        QTRY_VERIFY(route());
+        QCOMPARE(text(u"appDialogTitle"_s), given.value_or(i18n::tr(u"common.delete"_s) + u'?'));
+        QCOMPARE(text(u"appDialogMessage"_s), u"Sales"_s);
+        QCOMPARE(inRoute<QPushButton>(u"appDialogConfirm"_s)->text(), i18n::tr(u"common.delete"_s));
+        QVERIFY(!inRoute<QPlainTextEdit>(u"reasonField"_s));
+        QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, deleted);
+        const auto sent = server->requestsTo(u"DELETE"_s, path);
+        QCOMPARE(sent.size(), answer == u"appDialogCancel" ? 0 : 1);
+        if (!sent.isEmpty())
+            QVERIFY(sent.first().body.isEmpty());
+        QTRY_COMPARE(this->snack(), snack);
+        QCOMPARE(server->requestsTo(u"GET"_s, kSettings).size(), 0);
+    }
+
     void deleteConfirmOfAClosedViewShowsNothing()
     {
         server->on(u"GET"_s, kSettings, test::ScriptedReply::json(settingsReply("true")).delayed(200));

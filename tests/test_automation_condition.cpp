@@ -25,21 +25,10 @@ class TestAutomationCondition : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    QStringList shownTexts(const char *name) const
-    {
-        QStringList texts;
-        for (QLabel *label : shownAll<QLabel>(QString::fromLatin1(name)))
-            texts.append(label->text());
-        return texts;
-    }
+    QStringList shownTexts(const char *name) const { return textsOf(shownAll<QLabel>(QString::fromLatin1(name))); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
     void init() { startClient(); }
     void cleanup() { endClient(); }
 

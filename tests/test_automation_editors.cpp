@@ -58,24 +58,10 @@ class TestAutomationEditors : public QObject, test::ScreenFixture
         return signIn(u"manager"_s, permissions) && showWindow(QSize(800, 700));
     }
 
-    // Chooses the option of that value in the row's drop-down, as a click would.
-    static void choose(QComboBox *box, const QString &value)
-    {
-        const int index = box->findData(value);
-        QVERIFY(index >= 0);
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
     QPushButton *confirmButton() const { return window->findChild<QPushButton *>(u"appDialogConfirm"_s); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
     void init() { startClient(); }
     void cleanup() { endClient(); }
 
@@ -137,9 +123,9 @@ private Q_SLOTS:
         auto *save = mapper->findChild<QPushButton *>(u"autFieldMapperSave"_s);
         QVERIFY(!save->isEnabled());
         // A group title is no choice.
-        choose(box, u"__group_custom"_s);
+        chooseData(box, u"__group_custom"_s);
         QVERIFY(!mapper->changed());
-        choose(box, u"column:state"_s);
+        chooseData(box, u"column:state"_s);
         QVERIFY(save->isEnabled());
     }
 
@@ -168,7 +154,7 @@ private Q_SLOTS:
         auto *mapper = place(new AutFieldMapper(3, sql, available(), true, {}));
         for (QWidget *row : test::shownChildren<QWidget>(mapper, u"autFieldRow"_s)) {
             if (row->property("refId").toString() == refId)
-                choose(row->findChild<QComboBox *>(u"autFieldChoice"_s), choice);
+                chooseData(row->findChild<QComboBox *>(u"autFieldChoice"_s), choice);
         }
         QCOMPARE(mapper->rewriteSql().value_or(QString()), rewritten);
     }
@@ -180,7 +166,7 @@ private Q_SLOTS:
         int saved = 0;
         auto *mapper = place(new AutFieldMapper(3, u"c.status = 'x'"_s, available(), true, [&saved] { ++saved; }));
         auto *row = test::shownChild<QWidget>(mapper, u"autFieldRow"_s);
-        choose(row->findChild<QComboBox *>(u"autFieldChoice"_s), u"column:state"_s);
+        chooseData(row->findChild<QComboBox *>(u"autFieldChoice"_s), u"column:state"_s);
         mapper->findChild<QPushButton *>(u"autFieldMapperSave"_s)->click();
         QTRY_VERIFY(confirmButton());
         QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(),
@@ -199,7 +185,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         auto *mapper = place(new AutFieldMapper(3, u"c.status = 'x'"_s, available(), true, {}));
-        choose(test::shownChild<QComboBox>(mapper, u"autFieldChoice"_s), u"column:nosql"_s);
+        chooseData(test::shownChild<QComboBox>(mapper, u"autFieldChoice"_s), u"column:nosql"_s);
         mapper->findChild<QPushButton *>(u"autFieldMapperSave"_s)->click();
         QTRY_COMPARE(snack(), i18n::tr("a2.fmNoChange"));
         QVERIFY(!confirmButton());
@@ -316,12 +302,12 @@ private Q_SLOTS:
         }
         if (body.isEmpty()) {
             auto *frequency = editor->findChild<QComboBox *>(u"autScheduleFrequency"_s);
-            choose(frequency, u"daily"_s);
+            chooseData(frequency, u"daily"_s);
             body = uR"({"schedule_frequency":"daily","schedule_hour":5,"schedule_minute":7})"_s;
             QVERIFY(time->isVisible());
-            choose(frequency, u"monthly"_s);
+            chooseData(frequency, u"monthly"_s);
             body = uR"({"schedule_frequency":"monthly","schedule_hour":5,"schedule_minute":7,"schedule_day_of_month":3})"_s;
-            choose(frequency, u"hourly"_s);
+            chooseData(frequency, u"hourly"_s);
             body = uR"({"schedule_frequency":"hourly","schedule_hour":5,"schedule_minute":7})"_s;
             // Back where it started: nothing to save.
             QVERIFY(!save->isEnabled());
@@ -332,6 +318,51 @@ private Q_SLOTS:
         QTRY_COMPARE(saved, 1);
         QCOMPARE(test::dumped(lastBody(PATCH, kSchedule)), body);
         QTRY_COMPARE(snack(), i18n::tr("a2.schedSaved"));
+    }
+
+    void saveIsOffWhileItRunsAndBackAfterARefusal_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("field mapper") << u"mapper"_s << kCondition;
+        QTest::newRow("action card") << u"action"_s << kActionMessage;
+        QTest::newRow("schedule") << u"schedule"_s << kSchedule;
+    }
+
+    // What was typed stays after a refusal, so the button comes back to save it again.
+    void saveIsOffWhileItRunsAndBackAfterARefusal()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, path);
+        QVERIFY(start());
+        server->on(PATCH, path, test::ScriptedReply::json(test::failure("Locked"), 409).delayed(300));
+        AutEditor *shown = nullptr;
+        QPushButton *save = nullptr;
+        if (editor == u"mapper") {
+            shown = place(new AutFieldMapper(3, u"c.status = 'x'"_s, available(), true, {}));
+            chooseData(test::shownChild<QComboBox>(shown, u"autFieldChoice"_s), u"column:state"_s);
+            save = shown->findChild<QPushButton *>(u"autFieldMapperSave"_s);
+        } else if (editor == u"action") {
+            shown = place(new AutActionCard(3, 0, test::j(R"({"type": "send_sms", "message": "Hi"})"), true, {}));
+            shown->findChild<QPlainTextEdit *>(u"autActionMessage"_s)->setPlainText(u"Hello"_s);
+            save = shown->findChild<QPushButton *>(u"autActionSave"_s);
+        } else {
+            shown = place(new AutScheduleEditor(test::j(R"({"id": 3, "schedule_frequency": "daily"})"), {}));
+            chooseData(shown->findChild<QComboBox *>(u"autScheduleFrequency"_s), u"hourly"_s);
+            save = shown->findChild<QPushButton *>(u"autScheduleSave"_s);
+        }
+        QVERIFY(save->isEnabled());
+        save->click();
+        if (editor == u"mapper") {
+            QTRY_VERIFY(confirmButton());
+            confirmButton()->click();
+        }
+        QTRY_VERIFY(shown->isSaving());
+        QVERIFY(!save->isEnabled());
+        QTRY_COMPARE(snack(), u"Locked"_s);
+        QVERIFY(!shown->isSaving());
+        QVERIFY(save->isEnabled());
+        QCOMPARE(requests(PATCH, path).size(), 1);
     }
 };
 

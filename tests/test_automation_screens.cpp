@@ -94,27 +94,9 @@ class TestAutomationScreens : public QObject, test::ScreenFixture
         return QTest::qWaitFor([this] { return detail() && detail()->automation(); });
     }
 
-    QString dialogMessage() const
-    {
-        auto *label = window->findChild<QLabel *>(u"appDialogMessage"_s);
-        return label ? label->text() : QString();
-    }
-
-    void closeDialog()
-    {
-        auto *ok = window->findChild<QPushButton *>(u"appDialogConfirm"_s);
-        QVERIFY(ok);
-        ok->click();
-        QTRY_VERIFY(!window->findChild<QPushButton *>(u"appDialogConfirm"_s));
-    }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
     void init() { startClient(); }
     void cleanup()
     {
@@ -275,19 +257,19 @@ private Q_SLOTS:
         server->onJson(POST, kRun, test::envelope(test::j(R"({"contacts_matched": 5, "actions_executed": 4, "actions_failed": 1})")));
         rowButton(1, "autRowRun")->click();
         QTRY_COMPARE(dialogMessage(), tv("a2.cantRun", {{u"s"_s, i18n::tr("a2.draft")}}));
-        closeDialog();
+        confirmDialog();
         QVERIFY(server->requestsTo(POST, u"/api/v1/automations/4/run"_s).isEmpty());
 
         rowButton(0, "autRowRun")->click();
         QTRY_COMPARE(dialogMessage(), i18n::tr("a2.runConfirm"));
         const QColor info = app_dialog::styleFor(ConfirmType::info).confirm;
         QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(info)));
-        closeDialog();
+        confirmDialog();
         QTRY_COMPARE(dialogMessage(), tv("a2.runSummary", {{u"m"_s, u"5"_s}, {u"e"_s, u"4"_s}, {u"f"_s, u"1"_s}}));
         QCOMPARE(requests(POST, kRun).size(), 1);
         QVERIFY(!lastRequest(POST, kRun)->json);
         QCOMPARE(requests(GET, kList).size(), 1);
-        closeDialog();
+        confirmDialog();
         QTRY_COMPARE(requests(GET, kList).size(), 2);
     }
 
@@ -367,13 +349,13 @@ private Q_SLOTS:
         auto *runNow = detail()->findChild<QToolButton *>(u"automationRunNow"_s);
         runNow->click();
         QTRY_COMPARE(dialogMessage(), i18n::tr("a2.runConfirm"));
-        closeDialog();
+        confirmDialog();
         QTRY_VERIFY(detail()->isRunning());
         QVERIFY(!runNow->isEnabled());
         QTRY_COMPARE(dialogMessage(), tv("a2.runSummary", {{u"m"_s, u"0"_s}, {u"e"_s, u"0"_s}, {u"f"_s, u"0"_s}}));
         QVERIFY(!runNow->isEnabled());
         const int runLoads = int(requests(GET, kRuns).size());
-        closeDialog();
+        confirmDialog();
         QTRY_VERIFY(runNow->isEnabled());
         QTRY_COMPARE(requests(GET, kRuns).size(), runLoads + 1);
         QCOMPARE(requests(GET, kOne).size(), 1);
@@ -386,7 +368,7 @@ private Q_SLOTS:
         server->onJson(DELETE, kOne, test::envelope(Json()));
         detail()->findChild<QToolButton *>(u"automationDelete"_s)->click();
         QTRY_COMPARE(dialogMessage(), u"Welcome"_s);
-        closeDialog();
+        confirmDialog();
         QTRY_VERIFY(!detail());
         QTRY_COMPARE(requests(GET, kList).size(), 2);
         test::spin(200);

@@ -45,7 +45,7 @@ const QString kPurchase = u"/api/v1/billing/limit-purchase-requests"_s;
 
 
 // Single quotes stand for double ones (raw strings with addresses confuse moc).
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 Json company(qint64 id, qint64 category, const char *name)
 {

@@ -18,7 +18,7 @@ QStringList itemsOf(const Query &query)
     return items;
 }
 
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 

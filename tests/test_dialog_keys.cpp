@@ -287,6 +287,57 @@ private Q_SLOTS:
         expectEnded(test::await(std::move(task)), false);
         QTRY_COMPARE(focused(), opener_);
     }
+
+    void enterAfterTheFieldTurnedItselfOff_data()
+    {
+        QTest::addColumn<bool>("defaultStaysOn");
+        QTest::addColumn<int>("saves");   // presses of the default button in all
+        QTest::newRow("busy: the default is off too") << false << 1;
+        QTest::newRow("the default still on") << true << 2;
+    }
+
+    // A field that turns itself off (a form going busy) hands the focus on;
+    // Enter then still means the form's default, never the button the focus
+    // fell to, and nothing at all while the default is off.
+    void enterAfterTheFieldTurnedItselfOff()
+    {
+        QFETCH(bool, defaultStaysOn);
+        QFETCH(int, saves);
+        auto *route = new ModalRoute(opener_, RouteGeometry{}, RouteStyle{});
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *field = new QLineEdit;
+        field->setAccessibleName(u"Name"_s);
+        auto *cancel = new QPushButton(u"Cancel"_s);
+        cancel->setObjectName(u"cancel"_s);
+        auto *save = new QPushButton(u"Save"_s);
+        column->addWidget(field);
+        column->addWidget(cancel);
+        column->addWidget(save);
+        setRoutePrimary(save);
+        int saved = 0;
+        connect(cancel, &QPushButton::clicked, route, &QDialog::reject);
+        connect(save, &QPushButton::clicked, route, [&saved, field, save, defaultStaysOn] {
+            ++saved;
+            field->setEnabled(false);
+            save->setEnabled(defaultStaysOn);
+        });
+        route->setContent(content);
+        QPointer<ModalRoute> open = route;
+        auto task = presentRoute(route);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(saved, 1);
+        QVERIFY(!field->isEnabled());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(saved, saves);
+        test::spin(50);
+        QVERIFY(open && open->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY(outcome.ok());
+        QVERIFY(!*outcome.value);
+    }
 };
 
 KELO_TEST_MAIN(TestDialogKeys)

@@ -30,7 +30,7 @@ namespace {
 const QString kLocations = u"/api/v1/locations"_s;
 const QString kLocation = u"/api/v1/locations/9"_s;
 
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 

@@ -59,13 +59,7 @@ class TestReportsSchedules : public QObject, test::ScreenFixture
         return QTest::qWaitFor([this] { return !shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).isEmpty(); });
     }
 
-    QStringList cardTexts(const char *name) const
-    {
-        QStringList texts;
-        for (QLabel *label : shownChildren<QLabel>(sheet, QString::fromLatin1(name)))
-            texts.append(label->text());
-        return texts;
-    }
+    QStringList cardTexts(const char *name) const { return textsOf(shownChildren<QLabel>(sheet, QString::fromLatin1(name))); }
 
     void tick(qint64 id)
     {
@@ -77,19 +71,13 @@ class TestReportsSchedules : public QObject, test::ScreenFixture
 
     void choose(const char *box, const QVariant &value)
     {
-        auto *combo = sheet->findChild<QComboBox *>(QString::fromLatin1(box));
-        combo->setCurrentIndex(combo->findData(value));
+        chooseData(sheet->findChild<QComboBox *>(QString::fromLatin1(box)), value);
     }
 
     void add() { sheet->findChild<QPushButton *>(u"schedAdd"_s)->click(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        new L10n(this);
-        L10n::instance()->setLanguage(u"en"_s);
-        theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
-    }
+    void initTestCase() { useEnglishLight(this); }
 
     void init() { startClient(); }
 

@@ -29,7 +29,7 @@ const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
 const QString kProducts = u"/api/v1/products"_s;
 const QString kMovements = u"/api/v1/warehouse/movements"_s;
 
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 
@@ -71,12 +71,6 @@ class TestWarehouseItems : public QObject, test::ScreenFixture
     }
 
     QStringList lastItemsQuery() const { return test::queryItemsOf(*lastRequest(GET, kItems)); }
-
-    void choose(QComboBox *box, int index)
-    {
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
 
     void save() { QTest::mouseClick(inRoute<QPushButton>(u"formSave"_s), Qt::LeftButton); }
 

@@ -27,7 +27,7 @@ namespace {
 const QString kMovements = u"/api/v1/warehouse/movements"_s;
 const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
 
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 
@@ -62,13 +62,6 @@ class TestWarehouseMovements : public QObject, test::ScreenFixture
 
     QStringList lastQuery() const { return test::queryItemsOf(*lastRequest(GET, kMovements)); }
 
-    void choose(const char *name, int index)
-    {
-        auto *box = shown<QComboBox>(QLatin1String(name));
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
     void pickDay(const char *button, QDate day)
     {
         QTest::mouseClick(shown<QWidget>(QLatin1String(button))->findChild<QPushButton *>(u"dayButton"_s), Qt::LeftButton);
@@ -97,9 +90,9 @@ private Q_SLOTS:
         openScreen();
         QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
         QTRY_COMPARE(shown<QComboBox>(u"movementWarehouse"_s)->count(), 2);
-        choose("movementWarehouse", 1);
+        choose(shown<QComboBox>(u"movementWarehouse"_s), 1);
         QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"page=1"_s, u"limit=25"_s}));
-        choose("movementKind", 5);
+        choose(shown<QComboBox>(u"movementKind"_s), 5);
         QTRY_COMPARE(lastQuery(), (QStringList{u"warehouse_id=7"_s, u"type=transfer_out"_s, u"page=1"_s, u"limit=25"_s}));
         pickDay("movementFrom", QDate(2024, 3, 5));
         pickDay("movementTo", QDate(2024, 3, 1));   // a range the wrong way round goes as it is
@@ -108,8 +101,8 @@ private Q_SLOTS:
         auto *from = shown<QWidget>(u"movementFrom"_s);
         QCOMPARE(from->findChild<QPushButton *>(u"dayButton"_s)->text(), u"2024-03-05"_s);
         QTest::mouseClick(from->findChild<QToolButton *>(u"dayClear"_s), Qt::LeftButton);
-        choose("movementWarehouse", 0);
-        choose("movementKind", 0);
+        choose(shown<QComboBox>(u"movementWarehouse"_s), 0);
+        choose(shown<QComboBox>(u"movementKind"_s), 0);
         QTRY_COMPARE(lastQuery(), (QStringList{u"to=2024-03-01"_s, u"page=1"_s, u"limit=25"_s}));
         QCOMPARE(from->findChild<QPushButton *>(u"dayButton"_s)->text(), i18n::tr("wh.dateFrom"));
         QVERIFY(!from->findChild<QToolButton *>(u"dayClear"_s)->isVisible());

@@ -31,7 +31,7 @@ const QString kTransfers = u"/api/v1/warehouse/transfers"_s;
 const QString kWarehouses = u"/api/v1/warehouse/warehouses"_s;
 const QString kProducts = u"/api/v1/products"_s;
 
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 
@@ -78,12 +78,6 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
 
     QStringList lastQuery() const { return test::queryItemsOf(*lastRequest(GET, kTransfers)); }
 
-    void choose(QComboBox *box, int index)
-    {
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
     void openDetail()
     {
         utils::detached(screen->open(row), "test detail");
@@ -106,13 +100,7 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"lineAdd"_s), Qt::LeftButton);
     }
 
-    QStringList lineTexts() const
-    {
-        QStringList texts;
-        for (QLabel *label : shownAll<QLabel>(u"lineQuantity"_s))
-            texts.append(label->text());
-        return texts;
-    }
+    QStringList lineTexts() const { return textsOf(shownAll<QLabel>(u"lineQuantity"_s)); }
 
     void save() { QTest::mouseClick(inRoute<QPushButton>(u"formSave"_s), Qt::LeftButton); }
 

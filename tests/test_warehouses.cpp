@@ -37,7 +37,7 @@ const QString kSeedable = u"/api/v1/warehouse/warehouses/3/seedable-products"_s;
 const QString kSeed = u"/api/v1/warehouse/warehouses/3/seed-from-products"_s;
 
 // Single quotes stand for double ones.
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
+using test::quoted;
 
 } // namespace
 
@@ -98,18 +98,6 @@ class TestWarehouses : public QObject, test::ScreenFixture
         for (QWidget *value : screen->findChildren<QWidget *>(u"statValue"_s))
             values.append(value->accessibleName());
         return values;
-    }
-
-    void confirm()
-    {
-        QTRY_VERIFY(shown<QPushButton>(u"appDialogConfirm"_s));
-        QTest::mouseClick(shown<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
-    }
-
-    QString confirmMessage() const
-    {
-        auto *label = shown<QLabel>(u"appDialogMessage"_s);
-        return label ? label->text() : QString();
     }
 
     void openForm(std::optional<Json> row)
@@ -292,8 +280,8 @@ private Q_SLOTS:
     {
         openScreen();
         utils::detached(screen->remove(warehouse), "test delete");
-        QTRY_COMPARE(confirmMessage(), u"Main"_s);
-        confirm();
+        QTRY_COMPARE(dialogMessage(), u"Main"_s);
+        confirmDialog();
         QTRY_VERIFY(lastRequest(DELETE, kWarehouses + u"/3"_s));
         QTRY_COMPARE(requests(GET, kWarehouses).size(), 2);
         QTRY_COMPARE(requests(GET, kDashboard).size(), 2);
@@ -354,8 +342,8 @@ private Q_SLOTS:
         seedStatus = 500;
         seedReply = test::failure("Seeding failed");
         QTest::mouseClick(inRoute<QPushButton>(u"seedConfirm"_s), Qt::LeftButton);
-        QTRY_COMPARE(confirmMessage(), i18n::trv(u"m2.seedConfirm"_s, {{u"n"_s, 3}}));
-        confirm();
+        QTRY_COMPARE(dialogMessage(), i18n::trv(u"m2.seedConfirm"_s, {{u"n"_s, 3}}));
+        confirmDialog();
         QTRY_COMPARE(snack(), u"Seeding failed"_s);
         QVERIFY(inRoute<SeedDialog>(u"seedDialog"_s));
         QVERIFY(!dialog->isBusy());
@@ -365,7 +353,7 @@ private Q_SLOTS:
         seedStatus = 200;
         seedReply = test::envelope(quoted("{'seeded': 2, 'skipped': 1}"));
         QTest::mouseClick(inRoute<QPushButton>(u"seedConfirm"_s), Qt::LeftButton);
-        confirm();
+        confirmDialog();
         QTRY_VERIFY(!inRoute<SeedDialog>(u"seedDialog"_s));
         QTRY_COMPARE(snack(), i18n::trv(u"m2.seedResult"_s, {{u"seeded"_s, 2}, {u"skipped"_s, 1}}));
         QTRY_COMPARE(requests(GET, kWarehouses).size(), 2);

@@ -22,6 +22,7 @@
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
+#include "widgets/product_detail_link.h"
 
 namespace app {
 
@@ -49,6 +50,8 @@ void registerScreens()
     registerCatalogListScreens();
     registerCallsScreens();
     registerSendJobsScreens();
+    // Shared components may not call screens: the product links they show open through this.
+    product_detail_link::setOpener(&products_screen::showProductDetailById);
 }
 
 } // namespace app

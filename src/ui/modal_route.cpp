@@ -238,7 +238,8 @@ void ModalRoute::keyPressEvent(QKeyEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (auto *button = qobject_cast<QAbstractButton *>(focus);
         button && isAncestorOf(button) && !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
-        button->click();
+        if (button->isEnabled())
+            button->click();
         return;
     }
     for (QPushButton *button : findChildren<QPushButton *>()) {
@@ -414,6 +415,13 @@ bool ModalRoute::focusNextPrevChild(bool next)
     if (order.isEmpty() || !isVisible())
         return false;
     QWidget *focus = QApplication::focusWidget();
+    // The focused control turned itself off (a form going busy): the focus
+    // waits on the route, so Enter means the form's default, not whatever
+    // control comes next.
+    if (focus && !focus->isEnabled() && isAncestorOf(focus)) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     while (focus && focus->focusProxy())
         focus = focus->focusProxy();
     qsizetype at = order.indexOf(focus);

@@ -31,8 +31,9 @@ struct RouteGeometry {
 void setRouteTitle(QWidget *inside, const QString &title);
 
 // Makes `button` the primary one of the dialog it is in: Enter in a field of
-// the dialog presses it (a multi-line field keeps Enter for its line breaks;
-// a focused button is pressed itself).
+// the dialog presses it while it is on (a multi-line field keeps Enter for its
+// line breaks; a focused button is pressed itself). A focused control that
+// turns itself off leaves the focus on the route, so Enter still means this one.
 void setRoutePrimary(QPushButton *button);
 
 // While held, the route around `inside` closes only with a value: its barrier,

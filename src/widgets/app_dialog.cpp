@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
+#include "ui/responsive.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "widgets/dialog_shell.h"
@@ -485,6 +486,35 @@ QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString messa
     const QString said = refusal ? *refusal : i18n::tr(QStringLiteral("form.deleted"));
     SnackBar::enqueue(guard, said);
     co_return !refusal;
+}
+
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path, std::optional<QString> title)
+{
+    QPointer<QWidget> guard(context);
+    ConfirmOptions options;
+    options.title = title ? *title : i18n::tr(QStringLiteral("common.delete")) + u'?';
+    options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
+    options.type = ConfirmType::danger;
+    const QString confirm = i18n::tr(QStringLiteral("common.delete"));
+    const bool confirmed = co_await showAppConfirm(context, message, confirm, options);
+    if (!guard || !confirmed)
+        co_return false;
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        if (guard)
+            SnackBar::enqueue(guard, e.error);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> deleteThenPop(QWidget *sheet, QString message, QString path)
+{
+    QPointer<QWidget> guard(sheet);
+    const bool deleted = co_await confirmedDelete(sheet, message, path);
+    if (deleted && guard)
+        responsive::maybePop(guard);
 }
 
 QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,

@@ -55,6 +55,13 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 // {"reason": ...} when one was given). True once the server deleted it, which
 // a short snack bar says; a refusal shows the server's text instead.
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
+// The plain danger question of showAppConfirm over `message` (titled
+// "common.delete" + "?" unless a title is given), then DELETE `path`. True once
+// the server deleted it; a refusal shows the server's text as a snack bar.
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path,
+                                  std::optional<QString> title = std::nullopt);
+// confirmedDelete from the sheet that shows the record: the sheet closes once it is gone.
+QCoro::Task<> deleteThenPop(QWidget *sheet, QString message, QString path);
 // The trimmed reason, or none when the dialog was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
                                                         QString confirmLabel, QString cancelLabel);

@@ -415,26 +415,12 @@ QCoro::Task<> CustomFieldsInlineSection::openForm(std::optional<Json> row)
 QCoro::Task<> CustomFieldsInlineSection::remove(qint64 id)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr(QStringLiteral("common.delete"));
-    options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr(config_.deleteConfirmKey),
-                                                               i18n::tr(QStringLiteral("common.delete")), options);
-    if (!self || !confirmed)
+    const QString message = i18n::tr(config_.deleteConfirmKey);
+    const std::optional<QString> title = i18n::tr(QStringLiteral("common.delete"));
+    const bool deleted =
+        co_await app_dialog::confirmedDelete(this, message, QStringLiteral("/custom-fields/%1").arg(id), title);
+    if (!deleted || !self)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(QStringLiteral("/custom-fields/%1").arg(id));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        snack(*failure);
-        co_return;
-    }
     CustomFieldsCache::invalidate(config_.entityType);
     co_await load();
 }

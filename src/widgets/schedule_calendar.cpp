@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -144,18 +145,6 @@ private:
     CalEvent event_;
     bool tiny_;
 };
-
-QToolButton *arrowButton(const QString &name, const QString &icon, const QString &textKey)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(20, 20));
-    const QString text = i18n::tr(textKey);
-    button->setAccessibleName(text);
-    button->setToolTip(ui::plainToolTip(text));
-    return button;
-}
 
 // The weekday, the day of the month (a filled badge on today) and the count of events.
 QWidget *dayHeader(QDate day, bool today, qsizetype count)
@@ -372,8 +361,8 @@ void ScheduleCalendar::buildHeader(QVBoxLayout *column)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    QToolButton *back = arrowButton(QStringLiteral("calBack"), QStringLiteral("chevron_left"),
-                                    QStringLiteral("common.previous"));
+    QToolButton *back = ui::iconButton(QStringLiteral("calBack"), QStringLiteral("chevron_left"),
+                                       i18n::tr(QStringLiteral("common.previous")));
     connect(back, &QToolButton::clicked, this, [this] { step(-1); });
     row->addWidget(back);
     auto *todayButton = new QPushButton(i18n::tr(QStringLiteral("cal.todayBtn")));
@@ -382,8 +371,8 @@ void ScheduleCalendar::buildHeader(QVBoxLayout *column)
     todayButton->setAccessibleName(todayButton->text());
     connect(todayButton, &QPushButton::clicked, this, [this] { goToday(); });
     row->addWidget(todayButton);
-    QToolButton *forward = arrowButton(QStringLiteral("calForward"), QStringLiteral("chevron_right"),
-                                       QStringLiteral("common.next"));
+    QToolButton *forward = ui::iconButton(QStringLiteral("calForward"), QStringLiteral("chevron_right"),
+                                          i18n::tr(QStringLiteral("common.next")));
     connect(forward, &QToolButton::clicked, this, [this] { step(1); });
     row->addWidget(forward);
     row->addSpacing(6);

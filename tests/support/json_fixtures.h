@@ -18,6 +18,9 @@ inline Json j(const QByteArray &text)
     return value;
 }
 
+// JSON written with single quotes, so it reads easily inside C++ strings.
+inline Json quoted(const char *text) { return j(QByteArray(text).replace('\'', '"')); }
+
 // The JSON text of a value, for comparing bodies and showing them in a failure.
 inline QString dumped(const Json &value) { return QString::fromUtf8(json::dump(value)); }
 

@@ -1,13 +1,15 @@
 #include "screen_fixture.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/snack_bar.h"
 #include "widgets/form/field_problems.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
-
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -59,6 +61,13 @@ bool showAt(QWidget *widget, QSize size, Shown wait)
         return QTest::qWaitForWindowExposed(widget);
     widget->activateWindow();
     return QTest::qWaitForWindowActive(widget);
+}
+
+void ScreenFixture::useEnglishLight(QObject *owner)
+{
+    new L10n(owner);
+    L10n::instance()->setLanguage(QStringLiteral("en"));
+    theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light")));
 }
 
 void ScreenFixture::startClient()
@@ -163,6 +172,43 @@ void ScreenFixture::answerDialog(bool confirm) const
     const QString name = confirm ? QStringLiteral("appDialogConfirm") : QStringLiteral("appDialogCancel");
     if (auto *button = frames.last()->findChild<QPushButton *>(name))
         button->click();
+}
+
+void ScreenFixture::choose(QComboBox *box, int index)
+{
+    QVERIFY(box);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void ScreenFixture::chooseData(QComboBox *box, const QVariant &value)
+{
+    QVERIFY(box);
+    const int index = box->findData(value);
+    QVERIFY2(index >= 0, qPrintable(value.toString()));
+    choose(box, index);
+}
+
+QStringList ScreenFixture::textsOf(const QList<QLabel *> &labels)
+{
+    QStringList texts;
+    for (const QLabel *label : labels)
+        texts.append(label->text());
+    return texts;
+}
+
+QString ScreenFixture::dialogMessage() const
+{
+    const std::optional<DialogShown> shown = dialog();
+    return shown ? shown->message : QString();
+}
+
+void ScreenFixture::confirmDialog() const
+{
+    QTRY_VERIFY(!shownChildren<QWidget>(window.get(), QStringLiteral("appDialog")).isEmpty());
+    const QPointer<QWidget> frame = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog")).last();
+    answerDialog(true);
+    QTRY_VERIFY(!frame || !frame->isVisible());
 }
 
 QString ScreenFixture::snack() const

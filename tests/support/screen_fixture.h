@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
+class QLabel;
+class QVariant;
+
 namespace test {
 
 // The request methods, for the routes a test scripts and reads back.
@@ -83,6 +87,8 @@ protected:
     std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> window;
 
+    // Once, before the cases: the texts in English (owned by `owner`) and the light theme.
+    static void useEnglishLight(QObject *owner);
     // Before each case: a fresh client and application state, not signed in.
     void startClient();
     // After each case: the window, the state and the server go, in that order.
@@ -146,6 +152,16 @@ protected:
     std::optional<DialogShown> dialog() const;
     // Presses that dialog's confirm (or OK) button, or its cancel button.
     void answerDialog(bool confirm) const;
+    // The message of that dialog; empty when none is shown.
+    QString dialogMessage() const;
+    // Waits for a dialog, presses its confirm (or OK) button and waits for it to go.
+    void confirmDialog() const;
+    // Picks an item of a drop-down as a person does: it becomes current and
+    // `activated` fires. By its index, or by its data (which must be there).
+    static void choose(QComboBox *box, int index);
+    static void chooseData(QComboBox *box, const QVariant &value);
+    // The labels' texts, in order.
+    static QStringList textsOf(const QList<QLabel *> &labels);
     // The fault a form shows at `input` the one way every form does: the
     // input outlined and focused, the message in a line just under it. Else
     // what is missing ("not focused", ...).

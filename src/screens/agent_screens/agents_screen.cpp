@@ -11,9 +11,9 @@
 #include "screens/agent_screens/lazy_grid.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
@@ -41,18 +41,6 @@ QCoro::Task<Json> startRun(QString path)
 {
     const Json reply = co_await ApiClient::instance().post(path);
     co_return agent_runs::dataObject(reply);
-}
-
-QToolButton *headerButton(const QString &name, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
-    return button;
 }
 
 } // namespace
@@ -246,11 +234,12 @@ QWidget *AgentsScreen::buildHeader()
     titles->addWidget(title);
     titles->addWidget(mutedLabel(i18n::tr("ag.subtitle"), 12.5));
     row->addLayout(titles, 1);
-    QToolButton *refresh = headerButton(QStringLiteral("agentsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("agentsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &AgentsScreen::reload);
     row->addWidget(refresh);
     QToolButton *history =
-        headerButton(QStringLiteral("agentsHistory"), QStringLiteral("history"), i18n::tr("nav.agents.history"));
+        ui::iconButton(QStringLiteral("agentsHistory"), QStringLiteral("history"), i18n::tr("nav.agents.history"));
     connect(history, &QToolButton::clicked, this, [this] { openHistory(std::nullopt); });
     row->addWidget(history);
     if (AppState::userCan(QStringLiteral("agents.create"))) {

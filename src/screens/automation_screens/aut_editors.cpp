@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -94,46 +95,6 @@ QLabel *tinted(const QString &text, const QColor &color, double opacity, bool mo
     return label;
 }
 
-QPushButton *saveButton(const QString &objectName, const QString &label)
-{
-    auto *button = new QPushButton(icons::icon(QStringLiteral("save"), QColor(Qt::white)), label);
-    button->setObjectName(objectName);
-    button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QFrame *editorBox(const QString &objectName)
-{
-    auto *box = new QFrame;
-    box->setObjectName(objectName);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }")
-                           .arg(objectName, theme::css(T::border)));
-    return box;
-}
-
-QHBoxLayout *rightAligned(QWidget *widget)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(widget);
-    return row;
-}
-
-// PATCH `path`; a refusal is shown in a snack bar over the editor while it is
-// there. The reply, or none after a refusal.
-QCoro::Task<std::optional<Json>> patchShown(QPointer<QWidget> editor, QString path, Json body)
-{
-    try {
-        const Json reply = co_await ApiClient::instance().patch(path, body);
-        co_return reply;
-    } catch (const ApiException &e) {
-        if (editor)
-            SnackBar::enqueue(editor, e.error);
-    }
-    co_return std::nullopt;
-}
-
 } // namespace
 
 namespace automation_screens {
@@ -185,21 +146,72 @@ QStringList msgVars(const QString &text)
 
 } // namespace automation_screens
 
+// ---- What the editors share ------------------------------------------------------
+
+AutEditor::AutEditor(const QString &boxName, int top, QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, top, 0, 0);
+    auto *box = new QFrame;
+    box->setObjectName(boxName);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; }")
+                           .arg(boxName, theme::css(T::border)));
+    outer->addWidget(box);
+    column_ = new QVBoxLayout(box);
+    column_->setContentsMargins(12, 10, 12, 10);
+    column_->setSpacing(8);
+}
+
+void AutEditor::addSaveButton(const QString &objectName, const QString &label, const char *what)
+{
+    save_ = new QPushButton(icons::icon(QStringLiteral("save"), QColor(Qt::white)), label);
+    save_->setObjectName(objectName);
+    save_->setAccessibleName(label);
+    save_->setAutoDefault(false);
+    connect(save_, &QPushButton::clicked, this, [this, what] { utils::detached(save(), what); });
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(save_);
+    column_->addLayout(row);
+}
+
+void AutEditor::updateSave()
+{
+    if (save_)
+        save_->setEnabled(changed() && !saving_);
+}
+
+QCoro::Task<std::optional<Json>> AutEditor::patchSaving(QString path, Json body)
+{
+    QPointer self(this);
+    saving_ = true;
+    updateSave();
+    // Off again however the request ends: a reply, a refusal, another failure or a closed editor.
+    const auto idle = qScopeGuard([this, self] {
+        if (self) {
+            saving_ = false;
+            updateSave();
+        }
+    });
+    try {
+        const Json reply = co_await ApiClient::instance().patch(path, body);
+        co_return reply;
+    } catch (const ApiException &e) {
+        if (self)
+            SnackBar::enqueue(this, e.error);
+    }
+    co_return std::nullopt;
+}
+
 // ---- Field mapper -------------------------------------------------------------
 
 AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available, bool canEdit,
                                std::function<void()> onSaved, QWidget *parent)
-    : QWidget(parent), automationId_(automationId), sql_(std::move(sql)), available_(std::move(available)),
-      canEdit_(canEdit), onSaved_(std::move(onSaved))
+    : AutEditor(QStringLiteral("autFieldMapperBox"), 8, parent), automationId_(automationId), sql_(std::move(sql)),
+      available_(std::move(available)), canEdit_(canEdit), onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("autFieldMapper"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 8, 0, 0);
-    QFrame *box = editorBox(QStringLiteral("autFieldMapperBox"));
-    outer->addWidget(box);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    QVBoxLayout *column = this->column();
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(QStringLiteral("checklist"), T::accent, 16));
@@ -211,11 +223,8 @@ AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available,
     rows_ = new QVBoxLayout;
     rows_->setSpacing(10);
     column->addLayout(rows_);
-    if (canEdit_) {
-        save_ = saveButton(QStringLiteral("autFieldMapperSave"), i18n::tr("a2.fmSave"));
-        connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "save condition fields"); });
-        column->addLayout(rightAligned(save_));
-    }
+    if (canEdit_)
+        addSaveButton(QStringLiteral("autFieldMapperSave"), i18n::tr("a2.fmSave"), "save condition fields");
     rebuild();
 }
 
@@ -358,12 +367,6 @@ std::optional<QString> AutFieldMapper::rewriteSql() const
     return out;
 }
 
-void AutFieldMapper::updateSave()
-{
-    if (save_)
-        save_->setEnabled(changed() && !saving_);
-}
-
 QCoro::Task<> AutFieldMapper::save()
 {
     QPointer self(this);
@@ -380,28 +383,11 @@ QCoro::Task<> AutFieldMapper::save()
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("common.save"), options);
     if (!self || !confirmed)
         co_return;
-    saving_ = true;
-    updateSave();
     Json body = Json::object();
     body["condition_sql"] = *sql;
-    const QPointer<QWidget> editor(this);
-    std::optional<Json> reply;
-    try {
-        reply = co_await patchShown(editor, automationPath(automationId_) + QStringLiteral("/condition"), body);
-    } catch (...) {
-        if (self) {
-            saving_ = false;
-            updateSave();
-        }
-        throw;
-    }
-    if (!self)
+    const std::optional<Json> reply = co_await patchSaving(automationPath(automationId_) + QStringLiteral("/condition"), body);
+    if (!self || !reply)
         co_return;
-    saving_ = false;
-    if (!reply) {
-        updateSave();
-        co_return;
-    }
     SnackBar::enqueue(this, i18n::tr("a2.fmSaved"));
     sql_ = *sql;
     rebuild();
@@ -413,18 +399,13 @@ QCoro::Task<> AutFieldMapper::save()
 
 AutActionCard::AutActionCard(qint64 automationId, int index, Json action, bool canEdit,
                              std::function<void(Json)> onSaved, QWidget *parent)
-    : QWidget(parent), automationId_(automationId), index_(index), type_(models::textAt(action, "type")),
-      canEdit_(canEdit), onSaved_(std::move(onSaved)), origSubject_(models::textAt(action, "subject")),
-      origBody_(models::textAt(action, "body")), origMessage_(models::textAt(action, "message"))
+    : AutEditor(QStringLiteral("autActionBox"), 0, parent), automationId_(automationId), index_(index),
+      type_(models::textAt(action, "type")), canEdit_(canEdit), onSaved_(std::move(onSaved)),
+      origSubject_(models::textAt(action, "subject")), origBody_(models::textAt(action, "body")),
+      origMessage_(models::textAt(action, "message"))
 {
     setObjectName(QStringLiteral("act-") + QString::number(index) + u'-' + type_);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QFrame *box = editorBox(QStringLiteral("autActionBox"));
-    outer->addWidget(box);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    QVBoxLayout *column = this->column();
 
     const bool texts = type_ == u"send_email" || type_ == u"send_sms";
     QString icon = QStringLiteral("settings");
@@ -496,11 +477,8 @@ AutActionCard::AutActionCard(qint64 automationId, int index, Json action, bool c
     hint_->setSpacing(4);
     column->addLayout(hint_);
     showVarHint();
-    if (canEdit_) {
-        save_ = saveButton(QStringLiteral("autActionSave"), i18n::tr("common.save"));
-        connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "save action texts"); });
-        column->addLayout(rightAligned(save_));
-    }
+    if (canEdit_)
+        addSaveButton(QStringLiteral("autActionSave"), i18n::tr("common.save"), "save action texts");
     updateSave();
 }
 
@@ -539,17 +517,9 @@ bool AutActionCard::changed() const
     return message_ && message_->toPlainText() != origMessage_;
 }
 
-void AutActionCard::updateSave()
-{
-    if (save_)
-        save_->setEnabled(changed() && !saving_);
-}
-
 QCoro::Task<> AutActionCard::save()
 {
     QPointer self(this);
-    saving_ = true;
-    updateSave();
     Json body = Json::object();
     body["index"] = index_;
     if (isEmail()) {
@@ -558,29 +528,15 @@ QCoro::Task<> AutActionCard::save()
     } else {
         body["message"] = message_->toPlainText();
     }
-    const QPointer<QWidget> editor(this);
-    std::optional<Json> reply;
-    try {
-        reply = co_await patchShown(editor, automationPath(automationId_) + QStringLiteral("/action-message"), body);
-    } catch (...) {
-        if (self) {
-            saving_ = false;
-            updateSave();
-        }
-        throw;
-    }
-    if (!self)
+    const std::optional<Json> reply =
+        co_await patchSaving(automationPath(automationId_) + QStringLiteral("/action-message"), body);
+    if (!self || !reply)
         co_return;
-    saving_ = false;
-    if (reply) {
-        origSubject_ = subject_ ? subject_->text() : QString();
-        origBody_ = body_ ? body_->toPlainText() : QString();
-        origMessage_ = message_ ? message_->toPlainText() : QString();
-        showVarHint();
-    }
+    origSubject_ = subject_ ? subject_->text() : QString();
+    origBody_ = body_ ? body_->toPlainText() : QString();
+    origMessage_ = message_ ? message_->toPlainText() : QString();
+    showVarHint();
     updateSave();
-    if (!reply)
-        co_return;
     SnackBar::enqueue(this, i18n::tr("a2.actSaved"));
     const Json &actions = models::member(models::member(*reply, "data"), "actions");
     if (onSaved_)
@@ -590,7 +546,8 @@ QCoro::Task<> AutActionCard::save()
 // ---- Schedule editor ----------------------------------------------------------
 
 AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSaved, QWidget *parent)
-    : QWidget(parent), automation_(std::move(automation)), onSaved_(std::move(onSaved))
+    : AutEditor(QStringLiteral("autScheduleBox"), 8, parent), automation_(std::move(automation)),
+      onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("autScheduleEditor"));
     freq_ = models::asString(models::member(automation_, "schedule_frequency"), QStringLiteral("daily"));
@@ -601,13 +558,7 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     dow_ = int(models::asInt(models::member(automation_, "schedule_day_of_week"), 1));
     dom_ = int(models::asInt(models::member(automation_, "schedule_day_of_month"), 1));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 8, 0, 0);
-    QFrame *box = editorBox(QStringLiteral("autScheduleBox"));
-    outer->addWidget(box);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    QVBoxLayout *column = this->column();
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(QStringLiteral("schedule"), T::accent, 16));
@@ -645,8 +596,7 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     flow->addWidget(ui::labeled(i18n::tr("a2.dayOfWeek"), dowBox_, nullptr, ui::Density::compact));
     flow->addWidget(ui::labeled(i18n::tr("a2.dayOfMonth"), domBox_, nullptr, ui::Density::compact));
     column->addWidget(controls);
-    save_ = saveButton(QStringLiteral("autScheduleSave"), i18n::tr("a2.saveSchedule"));
-    column->addLayout(rightAligned(save_));
+    addSaveButton(QStringLiteral("autScheduleSave"), i18n::tr("a2.saveSchedule"), "save schedule");
 
     connect(freqBox_, &QComboBox::activated, this, [this](int index) {
         freq_ = index < 0 ? QStringLiteral("daily") : freqBox_->itemData(index).toString();
@@ -661,7 +611,6 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
         refresh();
     });
     connect(time_, &QPushButton::clicked, this, [this] { utils::detached(pickTime(), "schedule time"); });
-    connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "save schedule"); });
     refresh();
 }
 
@@ -694,7 +643,7 @@ void AutScheduleEditor::refresh()
     dowBox_->parentWidget()->setVisible(freq_ == u"weekly");
     domBox_->setCurrentIndex(domBox_->findData(std::clamp(dom_, 1, 28)));
     domBox_->parentWidget()->setVisible(freq_ == u"monthly");
-    save_->setEnabled(changed() && !saving_);
+    updateSave();
 }
 
 QCoro::Task<> AutScheduleEditor::pickTime()
@@ -711,8 +660,6 @@ QCoro::Task<> AutScheduleEditor::pickTime()
 QCoro::Task<> AutScheduleEditor::save()
 {
     QPointer self(this);
-    saving_ = true;
-    refresh();
     Json body = Json::object();
     body["schedule_frequency"] = freq_;
     body["schedule_hour"] = hour_;
@@ -722,22 +669,8 @@ QCoro::Task<> AutScheduleEditor::save()
     if (freq_ == u"monthly")
         body["schedule_day_of_month"] = dom_;
     const QString path = automationPath(models::asInt(models::member(automation_, "id"))) + QStringLiteral("/schedule");
-    const QPointer<QWidget> editor(this);
-    std::optional<Json> reply;
-    try {
-        reply = co_await patchShown(editor, path, body);
-    } catch (...) {
-        if (self) {
-            saving_ = false;
-            refresh();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    saving_ = false;
-    refresh();
-    if (!reply)
+    const std::optional<Json> reply = co_await patchSaving(path, body);
+    if (!self || !reply)
         co_return;
     SnackBar::enqueue(this, i18n::tr("a2.schedSaved"));
     if (onSaved_)

@@ -48,7 +48,35 @@ QStringList msgVars(const QString &text);
 
 } // namespace automation_screens
 
-class AutFieldMapper final : public QWidget
+// What the editors share: the framed box they sit in, a save button that is on
+// only while something changed and no save runs, and the PATCH of a save.
+class AutEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    virtual bool changed() const = 0;
+    bool isSaving() const { return saving_; }
+    virtual QCoro::Task<> save() = 0;
+
+protected:
+    // `boxName` names the frame; `top` is the space above it.
+    AutEditor(const QString &boxName, int top, QWidget *parent);
+    // Where the editor lays out its content, inside the frame.
+    QVBoxLayout *column() const { return column_; }
+    // The save button, right-aligned at the end of the column so far.
+    void addSaveButton(const QString &objectName, const QString &label, const char *what);
+    void updateSave();
+    // PATCH `path` with the save button off until it ends; a refusal is shown in a
+    // snack bar. The reply, or none after a refusal.
+    QCoro::Task<std::optional<Json>> patchSaving(QString path, Json body);
+
+private:
+    QVBoxLayout *column_;
+    QPushButton *save_ = nullptr;
+    bool saving_ = false;
+};
+
+class AutFieldMapper final : public AutEditor
 {
     Q_OBJECT
 public:
@@ -57,16 +85,14 @@ public:
 
     // The condition with every changed reference re-pointed, or none when nothing changes.
     std::optional<QString> rewriteSql() const;
-    bool changed() const;
-    bool isSaving() const { return saving_; }
-    QCoro::Task<> save();
+    bool changed() const override;
+    QCoro::Task<> save() override;
 
 private:
     const Json *meta(const QString &kind, const QString &key) const;
     void rebuild();
     QWidget *row(const AutFieldRef &ref);
     void fillOptions(QComboBox *box) const;
-    void updateSave();
 
     qint64 automationId_;
     QString sql_;
@@ -75,27 +101,23 @@ private:
     std::function<void()> onSaved_;
     QList<AutFieldRef> refs_;
     QMap<QString, QString> selection_;
-    bool saving_ = false;
 
     QVBoxLayout *rows_ = nullptr;
-    QPushButton *save_ = nullptr;
 };
 
-class AutActionCard final : public QWidget
+class AutActionCard final : public AutEditor
 {
     Q_OBJECT
 public:
     AutActionCard(qint64 automationId, int index, Json action, bool canEdit, std::function<void(Json actions)> onSaved,
                   QWidget *parent = nullptr);
 
-    bool changed() const;
-    bool isSaving() const { return saving_; }
-    QCoro::Task<> save();
+    bool changed() const override;
+    QCoro::Task<> save() override;
 
 private:
     bool isEmail() const { return type_ == u"send_email"; }
     void showVarHint();
-    void updateSave();
 
     qint64 automationId_;
     int index_;
@@ -105,16 +127,14 @@ private:
     QString origSubject_;
     QString origBody_;
     QString origMessage_;
-    bool saving_ = false;
 
     QLineEdit *subject_ = nullptr;
     QPlainTextEdit *body_ = nullptr;
     QPlainTextEdit *message_ = nullptr;
     QVBoxLayout *hint_ = nullptr;
-    QPushButton *save_ = nullptr;
 };
 
-class AutScheduleEditor final : public QWidget
+class AutScheduleEditor final : public AutEditor
 {
     Q_OBJECT
 public:
@@ -122,9 +142,8 @@ public:
 
     // The automation compared with; the values being edited stay.
     void setAutomation(Json automation);
-    bool changed() const;
-    bool isSaving() const { return saving_; }
-    QCoro::Task<> save();
+    bool changed() const override;
+    QCoro::Task<> save() override;
     QCoro::Task<> pickTime();
 
 private:
@@ -137,11 +156,9 @@ private:
     int minute_;
     int dow_;
     int dom_;
-    bool saving_ = false;
 
     QComboBox *freqBox_ = nullptr;
     QPushButton *time_ = nullptr;
     QComboBox *dowBox_ = nullptr;
     QComboBox *domBox_ = nullptr;
-    QPushButton *save_ = nullptr;
 };

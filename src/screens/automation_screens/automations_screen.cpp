@@ -137,16 +137,6 @@ QCoro::Task<Json> postRun(qint64 id)
     co_return data.is_object() ? data : Json::object();
 }
 
-QCoro::Task<bool> confirmDelete(QWidget *context, QString message)
-{
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(context, message, i18n::tr("common.delete"), options);
-    co_return confirmed;
-}
-
 QCoro::Task<> patchStatus(qint64 id, QString status)
 {
     Json body = Json::object();
@@ -496,17 +486,8 @@ QCoro::Task<> AutomationsScreen::setStatus(Json row, QString status)
 QCoro::Task<> AutomationsScreen::remove(Json row)
 {
     QPointer self(this);
-    const bool confirmed = co_await confirmDelete(this, models::textAt(row, "name"));
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(automationPath(idOf(row)));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), automationPath(idOf(row)));
+    if (deleted && self)
         co_await list_->refresh();
 }
 
@@ -871,21 +852,9 @@ QCoro::Task<> AutomationDetailSheet::remove()
 {
     if (!automation_)
         co_return;
-    QPointer self(this);
     const QString name = models::textAt(*automation_, "name");
     const QString message = name.isEmpty() ? QStringLiteral("#") + QString::number(automationId_) : name;
-    const bool confirmed = co_await confirmDelete(this, message);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(automationPath(automationId_));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        responsive::maybePop(this);
+    co_await app_dialog::deleteThenPop(this, message, automationPath(automationId_));
 }
 
 QCoro::Task<> AutomationDetailSheet::openAiEdit()

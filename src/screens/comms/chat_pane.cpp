@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -28,17 +29,6 @@ using namespace models;
 namespace {
 
 constexpr int kNearBottom = 80;
-
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
-    return button;
-}
 
 // A waiting file or contact: its label and a delete mark.
 QWidget *pendingChip(const QString &objectName, const QString &label, const QString &icon, const QColor &fill,
@@ -136,8 +126,8 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     bannerText_->setObjectName(QStringLiteral("teamChatBannerText"));
     bannerText_->setMinimumWidth(40);
     bannerRow->addWidget(bannerText_, 1);
-    QToolButton *cancel = iconButton(QStringLiteral("teamChatBannerClose"), QStringLiteral("close"),
-                                     i18n::tr("common.cancel"));
+    QToolButton *cancel = ui::iconButton(QStringLiteral("teamChatBannerClose"), QStringLiteral("close"),
+                                         i18n::tr("common.cancel"), ui::IconTone::muted);
     connect(cancel, &QToolButton::clicked, this, [this] { actions_.cancelReplyEdit(); });
     bannerRow->addWidget(cancel);
     banner_->hide();
@@ -162,7 +152,8 @@ QWidget *ChatPane::buildComposerRow()
 
     auto *attachBox = new QWidget;
     attachSlot_ = new QStackedLayout(attachBox);
-    attach_ = iconButton(QStringLiteral("teamChatAttach"), QStringLiteral("attach_file"), i18n::tr("chat.attach"));
+    attach_ = ui::iconButton(QStringLiteral("teamChatAttach"), QStringLiteral("attach_file"),
+                             i18n::tr("chat.attach"), ui::IconTone::muted);
     connect(attach_, &QToolButton::clicked, this, [this] { actions_.attach(); });
     attachSlot_->addWidget(attach_);
     auto *spinner = new ProgressSpinner(16);
@@ -173,7 +164,8 @@ QWidget *ChatPane::buildComposerRow()
     emoji_ = emoji_palette::makeButton(QStringLiteral("teamChatEmoji"), i18n::tr("chat.emoji"),
                                        [this](const QString &e) { emoji_palette::insertInto(composer_, e); });
     row->addWidget(emoji_);
-    share_ = iconButton(QStringLiteral("teamChatShare"), QStringLiteral("person_add"), i18n::tr("chat.shareContacts"));
+    share_ = ui::iconButton(QStringLiteral("teamChatShare"), QStringLiteral("person_add"),
+                            i18n::tr("chat.shareContacts"), ui::IconTone::muted);
     connect(share_, &QToolButton::clicked, this, [this] { actions_.shareContacts(); });
     row->addWidget(share_);
 

@@ -11,7 +11,6 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
-#include "utils/detached.h"
 #include "widgets/entity_list.h"
 
 #include <QLabel>
@@ -57,10 +56,10 @@ ContactSearchSheet::ContactSearchSheet(const QString &initialQuery, std::chrono:
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(pause);
-    connect(&debounce_, &QTimer::timeout, this, [this] { utils::detached(search(), "contact search"); });
+    connect(&debounce_, &QTimer::timeout, this, &ContactSearchSheet::search);
     connect(box_, &QLineEdit::textEdited, this, [this] { debounce_.start(); });
     box_->setFocus();
-    utils::detached(search(), "contact search");
+    search();
 }
 
 ContactSearchSheet::~ContactSearchSheet() { debounce_.stop(); }
@@ -77,14 +76,18 @@ QCoro::Task<std::optional<Json>> ContactSearchSheet::pick(QWidget *context, QStr
     co_return picked;
 }
 
-QCoro::Task<> ContactSearchSheet::search()
+void ContactSearchSheet::search()
 {
-    QPointer self(this);
-    const quint64 request = ++searches_;
-    Query query;
-    query.append({QStringLiteral("q"), box_->text().trimmed()});
     loading_ = true;
     present();
+    searches_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "contact search");
+}
+
+QCoro::Task<> ContactSearchSheet::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    Query query;
+    query.append({QStringLiteral("q"), box_->text().trimmed()});
     QList<Json> rows;
     try {
         const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/contacts-search"),
@@ -93,7 +96,7 @@ QCoro::Task<> ContactSearchSheet::search()
     } catch (const std::exception &) {
         rows.clear();   // a failed search reads as no results
     }
-    if (!self || request != searches_)
+    if (!self || !ticket.current())
         co_return;
     results_ = rows;
     loading_ = false;

@@ -4,6 +4,7 @@
 // each pause in typing, and closes with the contact tapped.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,11 +32,12 @@ public:
     const QList<Json> &results() const { return results_; }
 
 private:
-    QCoro::Task<> search();
+    void search();
+    QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     void present();
 
     bool loading_ = false;
-    quint64 searches_ = 0;   // only the newest search's reply is shown
+    utils::LatestLoad searches_;   // only the newest search's reply is shown
     QList<Json> results_;
     QTimer debounce_;
     QLineEdit *box_;

@@ -12,7 +12,6 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
-#include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 
 #include <QBoxLayout>
@@ -156,15 +155,14 @@ QList<Json> ShareContactsModal::chosen() const
 void ShareContactsModal::startLoad()
 {
     debounce_.stop();
-    utils::detached(load(), "share contacts");
-}
-
-QCoro::Task<> ShareContactsModal::load()
-{
-    QPointer self(this);
-    const quint64 generation = ++generation_;
     loading_ = true;
     present();
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "share contacts");
+}
+
+QCoro::Task<> ShareContactsModal::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
     Query query;
     if (filter_ == 1)
         query.append({QStringLiteral("contact_type"), QStringLiteral("customer")});
@@ -181,7 +179,7 @@ QCoro::Task<> ShareContactsModal::load()
     } catch (...) {
         // A failed search shows no contacts; the choice stays.
     }
-    if (!self || generation != generation_)
+    if (!self || !ticket.current())
         co_return;
     results_ = rows;
     loading_ = false;

@@ -5,6 +5,7 @@
 // the order of choice (add) or with nothing (close, cancel).
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,14 +32,14 @@ public:
     bool isLoading() const { return loading_; }
 
 private:
-    QCoro::Task<> load();
     void startLoad();
+    QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     void toggle(const Json &contact);
     void present();
 
     int filter_ = 0;
     bool loading_ = true;
-    quint64 generation_ = 0;   // the reply of the newest request is the one shown
+    utils::LatestLoad loads_;   // the reply of the newest request is the one shown
     QList<Json> results_;
     QList<std::pair<qint64, Json>> selected_;   // in the order chosen
     QTimer debounce_;

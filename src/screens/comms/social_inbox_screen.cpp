@@ -17,6 +17,7 @@
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/growing_text_edit.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -51,18 +52,6 @@ constexpr int kBubbleText = 396;   // 420 less the bubble's margins
 const QString kFacebook = QStringLiteral("Facebook");
 
 // One of the screen's icon buttons: its tooltip is its name.
-QToolButton *socialIconButton(const QString &objectName, const QString &icon, const QString &name)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(20, 20));
-    button->setAccessibleName(name);
-    button->setToolTip(ui::plainToolTip(name));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QPushButton *socialTextButton(const QString &objectName, const QString &text, const QString &icon,
                               const char *variant)
 {
@@ -425,23 +414,29 @@ QCoro::Task<> SocialMessagesScreen::loadAll()
 
 QCoro::Task<> SocialMessagesScreen::loadConversations(bool silent)
 {
-    QPointer self(this);
-    const quint64 request = ++conversationLoads_;
     if (!silent) {
         loading_ = true;
         rebuild();
     }
+    return conversationLoads_.run(
+        [this](utils::LatestLoad::Ticket ticket) { return fetchConversations(std::move(ticket)); });
+}
+
+// A failure shows only while a load the user sees is wanted; a silent one keeps the list shown.
+QCoro::Task<> SocialMessagesScreen::fetchConversations(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
     Query query;
     if (accountId_)
         query.append({QStringLiteral("account_id"), *accountId_});
     const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/messages/conversations"), query);
     // Only the newest request's reply belongs to the filters shown.
-    if (!self || request != conversationLoads_)
+    if (!self || !ticket.current())
         co_return;
     if (loaded.rows) {
         conversations_ = *loaded.rows;
         error_.reset();
-    } else if (!silent) {
+    } else if (loading_) {
         error_ = loaded.error;
     }
     loading_ = false;
@@ -476,12 +471,16 @@ QCoro::Task<> SocialMessagesScreen::loadAccounts()
 
 QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
 {
-    QPointer self(this);
-    const quint64 request = ++commentLoads_;
     if (!silent) {
         commentsLoading_ = true;
         rebuild();
     }
+    return commentLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchComments(std::move(ticket)); });
+}
+
+QCoro::Task<> SocialMessagesScreen::fetchComments(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
     Query query;
     query.append({QStringLiteral("limit"), QStringLiteral("50")});
     if (accountId_)
@@ -492,12 +491,12 @@ QCoro::Task<> SocialMessagesScreen::loadComments(bool silent)
     if (!search.isEmpty())
         query.append({QStringLiteral("search"), search});
     const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/comments"), query);
-    if (!self || request != commentLoads_)
+    if (!self || !ticket.current())
         co_return;
     if (loaded.rows) {
         comments_ = *loaded.rows;
         commentsError_.reset();
-    } else if (!silent) {
+    } else if (commentsLoading_) {
         commentsError_ = loaded.error;
     }
     commentsLoading_ = false;
@@ -516,10 +515,15 @@ QCoro::Task<> SocialMessagesScreen::loadCommentStats()
 
 QCoro::Task<> SocialMessagesScreen::reloadOpenConversation(bool silent)
 {
+    return messageLoads_.run(
+        [this, silent](utils::LatestLoad::Ticket ticket) { return fetchMessages(std::move(ticket), silent); });
+}
+
+QCoro::Task<> SocialMessagesScreen::fetchMessages(utils::LatestLoad::Ticket ticket, bool silent)
+{
     if (!selected_)
         co_return;
     QPointer self(this);
-    const quint64 serial = selectedSerial_;
     const QString path = QStringLiteral("/social-accounts/messages/conversation/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(textAt(*selected_, "conversation_id")));
     Json reply;
@@ -531,7 +535,7 @@ QCoro::Task<> SocialMessagesScreen::reloadOpenConversation(bool silent)
         co_return;
     }
     // A reply for a conversation no longer open is dropped.
-    if (!self || !selected_ || serial != selectedSerial_)
+    if (!self || !ticket.current())
         co_return;
     messages_ = dataRows(reply);
     rebuild();
@@ -1069,8 +1073,8 @@ QWidget *SocialMessagesScreen::buildHeader()
     liveRow->addWidget(text);
     row->addWidget(indicator);
     row->addStretch(1);
-    QToolButton *again = socialIconButton(QStringLiteral("socialRefresh"), QStringLiteral("refresh"),
-                                          i18n::tr("common.refresh"));
+    QToolButton *again = ui::iconButton(QStringLiteral("socialRefresh"), QStringLiteral("refresh"),
+                                        i18n::tr("common.refresh"), ui::IconTone::muted);
     connect(again, &QToolButton::clicked, this, &SocialMessagesScreen::refresh);
     row->addWidget(again);
     return bar;
@@ -1246,11 +1250,12 @@ QWidget *SocialMessagesScreen::buildChatHeader(bool narrow)
     row->setContentsMargins(12, 10, 8, 6);
     row->setSpacing(10);
     if (narrow) {
-        QToolButton *back = socialIconButton(QStringLiteral("socialChatBack"), QStringLiteral("arrow_back"),
-                                             i18n::tr("common.back"));
+        QToolButton *back = ui::iconButton(QStringLiteral("socialChatBack"), QStringLiteral("arrow_back"),
+                                           i18n::tr("common.back"), ui::IconTone::muted);
         connect(back, &QToolButton::clicked, this, [this] {
             selected_.reset();
             ++selectedSerial_;
+            messageLoads_.cancel();
             rebuild();
             run(loadConversations(true), "social conversations");
             run(loadStats(), "social stats");
@@ -1271,8 +1276,8 @@ QWidget *SocialMessagesScreen::buildChatHeader(bool narrow)
     subtitle->setObjectName(QStringLiteral("socialChatSubtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    QToolButton *again = socialIconButton(QStringLiteral("socialChatRefresh"), QStringLiteral("refresh"),
-                                          i18n::tr("common.retry"));
+    QToolButton *again = ui::iconButton(QStringLiteral("socialChatRefresh"), QStringLiteral("refresh"),
+                                        i18n::tr("common.retry"), ui::IconTone::muted);
     connect(again, &QToolButton::clicked, this, [this] { run(reloadOpenConversation(), "social conversation"); });
     row->addWidget(again);
     return bar;

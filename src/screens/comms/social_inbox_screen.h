@@ -8,10 +8,12 @@
 // conversation and (on the comments tab) the comments once it pauses; while
 // the stream is down a slow poll reloads the messages side.
 //
-// Of overlapping loads of the conversations or the comments only the newest
-// request's reply is applied, so a list always belongs to the filters shown.
+// The conversations, the comments and the open conversation's messages are each
+// loaded through a utils::LatestLoad: only the newest load's reply is applied,
+// so a list always belongs to the filters shown.
 
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -72,9 +74,12 @@ private:
     QCoro::Task<> loadConversations(bool silent = false);
     QCoro::Task<> loadStats();
     QCoro::Task<> loadAccounts();
+    QCoro::Task<> fetchConversations(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> loadComments(bool silent = false);
+    QCoro::Task<> fetchComments(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> loadCommentStats();
     QCoro::Task<> reloadOpenConversation(bool silent = false);
+    QCoro::Task<> fetchMessages(utils::LatestLoad::Ticket ticket, bool silent);
     QCoro::Task<> open(Json conversation);
     QCoro::Task<> send();
     QCoro::Task<> replyToComment(Json comment);
@@ -137,8 +142,9 @@ private:
     std::optional<QString> platform_;
     std::optional<QString> commentStatus_;
     std::optional<qint64> replyingId_;
-    quint64 conversationLoads_ = 0;   // the newest request's number
-    quint64 commentLoads_ = 0;
+    utils::LatestLoad conversationLoads_;
+    utils::LatestLoad commentLoads_;
+    utils::LatestLoad messageLoads_;   // of the open conversation
     QTimer pollTimer_;
     QTimer liveDebounce_;
     SseConnection *sse_;

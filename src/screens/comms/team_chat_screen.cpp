@@ -17,9 +17,9 @@
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
@@ -81,17 +81,6 @@ QFrame *card(const QString &objectName)
     frame->setObjectName(objectName);
     frame->setProperty("kind", QStringLiteral("card"));
     return frame;
-}
-
-QToolButton *headerIcon(const QString &objectName, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
-    return button;
 }
 
 } // namespace
@@ -738,7 +727,7 @@ void TeamChatScreen::buildHeader(QVBoxLayout *column)
     QLabel *title = plainLabel(i18n::tr("nav.comms.team_chat"), 21, QFont::Bold);
     title->setObjectName(QStringLiteral("teamChatTitle"));
     row->addWidget(title, 1);
-    info_ = headerIcon(QStringLiteral("teamChatInfo"), QStringLiteral("info_outline"), i18n::tr("chat.info"));
+    info_ = ui::iconButton(QStringLiteral("teamChatInfo"), QStringLiteral("info_outline"), i18n::tr("chat.info"));
     connect(info_, &QToolButton::clicked, this, [this] { utils::detached(showInfo(), "conversation info"); });
     row->addWidget(info_);
     auto *group = new QPushButton(i18n::tr("chat.newGroup"));
@@ -798,7 +787,8 @@ QWidget *TeamChatScreen::buildChatCard()
     narrowHeader_ = new QWidget;
     auto *head = new QHBoxLayout(narrowHeader_);
     head->setContentsMargins(6, 4, 6, 4);
-    QToolButton *back = headerIcon(QStringLiteral("teamChatBack"), QStringLiteral("arrow_back"), i18n::tr("common.back"));
+    QToolButton *back = ui::iconButton(QStringLiteral("teamChatBack"), QStringLiteral("arrow_back"),
+                                       i18n::tr("common.back"));
     connect(back, &QToolButton::clicked, this, [this] {
         selected_.reset();
         present();
@@ -807,8 +797,8 @@ QWidget *TeamChatScreen::buildChatCard()
     narrowTitle_ = plainLabel(QString(), 14.5, QFont::DemiBold);
     narrowTitle_->setObjectName(QStringLiteral("teamChatNarrowTitle"));
     head->addWidget(narrowTitle_, 1);
-    QToolButton *info = headerIcon(QStringLiteral("teamChatNarrowInfo"), QStringLiteral("info_outline"),
-                                   i18n::tr("chat.info"));
+    QToolButton *info = ui::iconButton(QStringLiteral("teamChatNarrowInfo"), QStringLiteral("info_outline"),
+                                       i18n::tr("chat.info"));
     connect(info, &QToolButton::clicked, this, [this] { utils::detached(showInfo(), "conversation info"); });
     head->addWidget(info);
     auto *headBox = new QWidget;

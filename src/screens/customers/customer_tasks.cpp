@@ -816,22 +816,10 @@ QCoro::Task<> CustomerTasksScreen::setStatus(ActionPtr action)
 QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("ct.deleteTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, scheduled_action_view::title(*action), i18n::tr("common.delete"),
-                                                               options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(actionPath(action->id));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
+    const QString message = scheduled_action_view::title(*action);
+    const std::optional<QString> title = i18n::tr("ct.deleteTitle");
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, actionPath(action->id), title);
+    if (!deleted || !self)
         co_return;
     const qint64 id = action->id;
     items_.removeIf([id](const ActionPtr &item) { return item->id == id; });

@@ -141,24 +141,6 @@ QCoro::Task<> showTestReport(QWidget *context, Json data)
     co_await app_dialog::showAppAlert(context, message, options);
 }
 
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path)
-{
-    QPointer guard(context);
-    app_dialog::ConfirmOptions options{i18n::tr("common.delete"), i18n::tr("common.cancel"), ConfirmType::danger};
-    const QString confirmLabel = i18n::tr("common.delete");
-    const bool confirmed = co_await app_dialog::showAppConfirm(context, message, confirmLabel, options);
-    if (!guard || !confirmed)
-        co_return false;
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        if (guard)
-            SnackBar::enqueue(guard, e.error);
-        co_return false;
-    }
-    co_return bool(guard);
-}
-
 QCoro::Task<> open(QWidget *context)
 {
     const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
@@ -447,7 +429,8 @@ QCoro::Task<> EmailAccountsScreen::remove(Json row)
     QPointer self(this);
     const QString message = i18n::tr("emailAcc.deleteConfirm");
     const QString path = accountPath(row);
-    const bool deleted = co_await email_accounts_screen::confirmedDelete(this, message, path);
+    const std::optional<QString> title = i18n::tr("common.delete");
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, path, title);
     if (self && deleted)
         utils::detached(load(), "e-mail accounts");
 }

@@ -30,10 +30,6 @@ QCoro::Task<> showTestReport(QWidget *context, Json data);
 PillInfo statusPill(const Json &row);
 std::optional<QString> statusTip(const Json &row);
 
-// Asks with a danger confirm, then DELETE `path`; true once deleted. A
-// refusal shows its text in a snack bar.
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path);
-
 // Pushes the page; completes when it is closed.
 QCoro::Task<> open(QWidget *context);
 

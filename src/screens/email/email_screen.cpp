@@ -12,6 +12,7 @@
 #include "services/realtime.h"
 #include "theme.h"
 #include "ui/field_icons.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
@@ -298,16 +299,16 @@ QWidget *EmailScreen::buildAppBar()
     title->setTextFormat(Qt::PlainText);
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
-    QToolButton *write = email_ui::iconButton(QStringLiteral("emailCompose"), QStringLiteral("edit"),
-                                              i18n::tr("email.compose"));
+    QToolButton *write = ui::iconButton(QStringLiteral("emailCompose"), QStringLiteral("edit"),
+                                        i18n::tr("email.compose"));
     connect(write, &QToolButton::clicked, this, [this] { utils::detached(compose(), "e-mail compose"); });
     row->addWidget(write);
-    QToolButton *manage = email_ui::iconButton(QStringLiteral("emailManageAccounts"), QStringLiteral("manage_accounts"),
-                                               i18n::tr("emailAcc.manage"));
+    QToolButton *manage = ui::iconButton(QStringLiteral("emailManageAccounts"), QStringLiteral("manage_accounts"),
+                                         i18n::tr("emailAcc.manage"));
     connect(manage, &QToolButton::clicked, this, [this] { utils::detached(manageAccounts(), "e-mail accounts page"); });
     row->addWidget(manage);
-    QToolButton *refresh = email_ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
-                                                i18n::tr("common.refresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"));
     refresh->setToolTip(QString());
     connect(refresh, &QToolButton::clicked, this, &EmailScreen::refreshAll);
     row->addWidget(refresh);
@@ -364,8 +365,8 @@ QWidget *EmailScreen::buildListPane()
     ui::addLeadingIcon(search_, QStringLiteral("search"), i18n::tr("email.searchHint"));
     connect(search_, &QLineEdit::textEdited, this, [this] { searchDebounce_.start(); });
     top->addWidget(search_, 1);
-    filter_ = email_ui::iconButton(QStringLiteral("emailAccountFilter"), QStringLiteral("filter_list"),
-                                   i18n::tr("email.account"));
+    filter_ = ui::iconButton(QStringLiteral("emailAccountFilter"), QStringLiteral("filter_list"),
+                             i18n::tr("email.account"));
     filter_->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(filter_);
     menu->setObjectName(QStringLiteral("emailAccountMenu"));

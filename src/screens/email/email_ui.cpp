@@ -2,15 +2,11 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "theme.h"
-#include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,18 +16,6 @@ enum LoadPage { loadingPage, errorPage, contentPage };
 } // namespace
 
 namespace email_ui {
-
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setToolTip(ui::plainToolTip(tooltip));
-    button->setAccessibleName(tooltip);
-    return button;
-}
 
 QCoro::Task<Loaded> load(QString path, Query query)
 {

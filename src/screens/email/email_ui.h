@@ -12,12 +12,8 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 
 namespace email_ui {
-
-// A flat icon button named by its tooltip.
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tooltip);
 
 // The `data` of a GET, or the text of its ApiException (other failures are thrown).
 struct Loaded {

@@ -3,7 +3,6 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/email/email_accounts_screen.h"
 #include "screens/email/email_ui.h"
 #include "theme.h"
 #include "ui/icons.h"
@@ -290,7 +289,8 @@ QCoro::Task<> EmailRulesSheet::remove(Json rule)
     QPointer self(this);
     const QString message = i18n::tr("emailAcc.deleteRuleConfirm");
     const QString path = rulePath(rule);
-    const bool deleted = co_await email_accounts_screen::confirmedDelete(this, message, path);
+    const std::optional<QString> title = i18n::tr("common.delete");
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, path, title);
     if (self && deleted)
         utils::detached(load(), "e-mail rules");
 }

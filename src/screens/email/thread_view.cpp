@@ -10,6 +10,7 @@
 #include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/growing_text_edit.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
@@ -325,16 +326,16 @@ QWidget *ThreadView::buildHeader()
     texts->addWidget(headerLine_);
     row->addLayout(texts, 1);
 
-    aiButton_ = email_ui::iconButton(QStringLiteral("emailThreadAi"), QStringLiteral("auto_awesome"),
-                                     i18n::tr("email.reprocessAi"));
+    aiButton_ = ui::iconButton(QStringLiteral("emailThreadAi"), QStringLiteral("auto_awesome"),
+                               i18n::tr("email.reprocessAi"));
     connect(aiButton_, &QToolButton::clicked, this, [this] { utils::detached(reprocessAi(), "e-mail AI"); });
     row->addWidget(aiButton_);
-    QToolButton *link = email_ui::iconButton(QStringLiteral("emailThreadLink"), QStringLiteral("person_add"),
-                                             i18n::tr("act.linkContact"));
+    QToolButton *link = ui::iconButton(QStringLiteral("emailThreadLink"), QStringLiteral("person_add"),
+                                       i18n::tr("act.linkContact"));
     connect(link, &QToolButton::clicked, this, [this] { utils::detached(linkContact(), "e-mail link contact"); });
     row->addWidget(link);
-    QToolButton *refresh = email_ui::iconButton(QStringLiteral("emailThreadRefresh"), QStringLiteral("refresh"),
-                                                i18n::tr("common.refresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("emailThreadRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &ThreadView::load);
     row->addWidget(refresh);
     auto *replyButton = new QPushButton(i18n::tr("email.reply"));

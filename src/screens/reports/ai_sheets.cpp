@@ -10,6 +10,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -42,17 +43,6 @@ QLabel *passThrough(QLabel *label)
 {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(18, 18));
-    button->setAccessibleName(label);
-    button->setToolTip(ui::plainToolTip(label));
-    return button;
 }
 
 } // namespace
@@ -184,7 +174,8 @@ void AiCreateSheet::showTemplates(const AiTemplateGroup &group)
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
-    QToolButton *back = iconButton(QStringLiteral("aiCreateBack"), QStringLiteral("arrow_back"), i18n::tr("common.back"));
+    QToolButton *back = ui::iconButton(QStringLiteral("aiCreateBack"), QStringLiteral("arrow_back"),
+                                       i18n::tr("common.back"), ui::IconTone::muted, 18);
     connect(back, &QToolButton::clicked, this, [this] { showGroups(); });
     row->addWidget(back);
     QLabel *label = plainLabel(text(group.key), 14, QFont::Bold);
@@ -388,8 +379,8 @@ QWidget *AiChatSheet::buildPreviewTab()
     previewColumn_ = new QVBoxLayout(content);
     previewColumn_->setContentsMargins(0, 8, 4, 8);
     previewColumn_->setSpacing(6);
-    QToolButton *refresh = iconButton(QStringLiteral("aiPreviewRefresh"), QStringLiteral("refresh"),
-                                      i18n::tr("common.refresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("aiPreviewRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), ui::IconTone::muted, 18);
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(refreshPreview(), "AI edit preview"); });
     previewColumn_->addWidget(refresh, 0, Qt::AlignRight);
     previewColumn_->addStretch(1);

@@ -419,22 +419,11 @@ QCoro::Task<> ReportSchedulesSheet::create()
 QCoro::Task<> ReportSchedulesSheet::remove(qint64 scheduleId)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("a2.deleteSchedule"), i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
     const QString path = QStringLiteral("/reports/") + QString::number(reportId_) + QStringLiteral("/schedules/")
                          + QString::number(scheduleId);
-    try {
-        co_await ApiClient::instance().del(path);
-        if (self)
-            utils::detached(load(), "report schedules");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    const QString question = i18n::tr("a2.deleteSchedule");
+    const std::optional<QString> title = i18n::tr("common.delete");   // without the usual "?"
+    const bool deleted = co_await app_dialog::confirmedDelete(this, question, path, title);
+    if (deleted && self)
+        utils::detached(load(), "report schedules");
 }

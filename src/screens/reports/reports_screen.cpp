@@ -282,22 +282,8 @@ QCoro::Task<> ReportsScreen::openDetail(qint64 id)
 QCoro::Task<> ReportsScreen::deleteRow(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, models::textAt(row, "name"), i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(reportPath(idOf(row)));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), reportPath(idOf(row)));
+    if (deleted && self)
         co_await reload();
 }
 
@@ -516,25 +502,9 @@ QCoro::Task<> ReportDetailSheet::remove()
 {
     if (!report_)
         co_return;
-    QPointer self(this);
     const QString name = models::textAt(*report_, "name");
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
     const QString message = name.isEmpty() ? QStringLiteral("#") + QString::number(reportId_) : name;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(reportPath(reportId_));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        responsive::maybePop(this);
+    co_await app_dialog::deleteThenPop(this, message, reportPath(reportId_));
 }
 
 QCoro::Task<> ReportDetailSheet::openAiEdit()

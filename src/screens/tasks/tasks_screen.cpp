@@ -232,22 +232,10 @@ QCoro::Task<> TasksScreen::setStatus(TaskItem task, QString status)
 QCoro::Task<> TasksScreen::remove(TaskItem task)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("tasks.deleteTitle");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
     const QString message = deleteMessage(task.title);
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(taskPath(task.id));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const std::optional<QString> title = i18n::tr("tasks.deleteTitle");
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, taskPath(task.id), title);
+    if (deleted && self)
         refreshAll();
 }
 

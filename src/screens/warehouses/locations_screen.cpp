@@ -265,22 +265,9 @@ QWidget *LocationsScreen::card(const LocationItem &location)
 QCoro::Task<> LocationsScreen::remove(LocationItem location)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions ask;
-    ask.title = i18n::tr("common.delete") + u'?';
-    ask.cancelText = i18n::tr("common.cancel");
-    ask.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, location.locationName, i18n::tr("common.delete"), ask);
-    if (!self || !confirmed)
-        co_return;
-    const QString path = locationPath(location.id);
-    const std::optional<QString> failure = co_await failureOf(ApiClient::instance().del(path));
-    if (!self)
-        co_return;
-    if (failure) {
-        SnackBar::enqueue(this, *failure);
-        co_return;
-    }
-    reloadLater();
+    const bool deleted = co_await app_dialog::confirmedDelete(this, location.locationName, locationPath(location.id));
+    if (deleted && self)
+        reloadLater();
 }
 
 QCoro::Task<> LocationsScreen::openForm(std::optional<LocationItem> location)

@@ -230,23 +230,10 @@ QCoro::Task<> WarehousesScreen::form(std::optional<Json> row)
 QCoro::Task<> WarehousesScreen::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions ask;
-    ask.title = i18n::tr("common.delete") + u'?';
-    ask.cancelText = i18n::tr("common.cancel");
-    ask.type = ConfirmType::danger;
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, textAt(row, "warehouse_name"), i18n::tr("common.delete"), ask);
-    if (!self || !confirmed)
-        co_return;
     const QString path = kWarehousesPath + u'/' + QString::number(asInt(member(row, "id")));
-    const std::optional<QString> failure = co_await failureOf(ApiClient::instance().del(path));
-    if (!self)
-        co_return;
-    if (failure) {
-        SnackBar::enqueue(this, *failure);
-        co_return;
-    }
-    changed();
+    const bool deleted = co_await app_dialog::confirmedDelete(this, textAt(row, "warehouse_name"), path);
+    if (deleted && self)
+        changed();
 }
 
 QCoro::Task<> WarehousesScreen::seed(Json row)

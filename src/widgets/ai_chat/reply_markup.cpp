@@ -59,6 +59,18 @@ QString withoutProductMarkers(const QString &text)
     return out.remove(productMarker());
 }
 
+QList<qint64> productIdsIn(const QString &text)
+{
+    QList<qint64> ids;
+    for (auto it = productMarker().globalMatch(text); it.hasNext();) {
+        bool ok = false;
+        const qint64 id = it.next().captured(1).toLongLong(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
 QString decodeEntities(const QString &text)
 {
     QString out = text;
@@ -137,8 +149,11 @@ ReplyTable parseTable(const QString &html)
         const bool headerRow = table.hasHeader && r == 0;
         QList<TableCell> cells;
         for (const QString &text : std::as_const(rows[r].texts)) {
-            const bool marked = productMarker().match(text).hasMatch();
-            cells.append({marked ? withoutProductMarkers(text).trimmed() : text, headerRow && !marked});
+            const QList<qint64> ids = productIdsIn(text);
+            if (ids.isEmpty())
+                cells.append({text, headerRow, std::nullopt});
+            else
+                cells.append({withoutProductMarkers(text).trimmed(), false, ids.first()});
         }
         cells.resize(columns);
         table.rows.append(cells);
@@ -153,8 +168,9 @@ QList<ReplyBlock> parseReply(const QString &reply)
         return blocks;
     const auto addText = [&blocks](const QString &piece) {
         const QString cleaned = cleanTextBlock(piece);
-        if (!cleaned.isEmpty())
-            blocks.append({ReplyBlock::Kind::text, inlineRuns(cleaned), {}});
+        const QList<qint64> ids = productIdsIn(piece);
+        if (!cleaned.isEmpty() || !ids.isEmpty())
+            blocks.append({ReplyBlock::Kind::text, inlineRuns(cleaned), ids, {}});
     };
     const QRegularExpression tableRe = caseless(QStringLiteral(R"(<table[^>]*>([\s\S]*?)</table>)"));
     qsizetype last = 0;
@@ -162,7 +178,7 @@ QList<ReplyBlock> parseReply(const QString &reply)
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() > last)
             addText(reply.mid(last, m.capturedStart() - last));
-        blocks.append({ReplyBlock::Kind::table, {}, parseTable(m.captured(1))});
+        blocks.append({ReplyBlock::Kind::table, {}, {}, parseTable(m.captured(1))});
         last = m.capturedEnd();
     }
     if (last < reply.size())

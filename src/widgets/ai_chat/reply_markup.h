@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <optional>
 
 namespace ai_chat {
 
@@ -21,6 +23,7 @@ struct TextRun {
 struct TableCell {
     QString text;
     bool bold = false;   // a header-row cell without a product marker
+    std::optional<qint64> productId{};   // of the cell's first product marker
 
     bool operator==(const TableCell &) const = default;
 };
@@ -35,8 +38,9 @@ struct ReplyTable {
 struct ReplyBlock {
     enum class Kind { text, table };
     Kind kind = Kind::text;
-    QList<TextRun> runs;   // a text block
-    ReplyTable table;      // a table block
+    QList<TextRun> runs;          // a text block: none when it held only product markers
+    QList<qint64> productIds{};   // a text block's product markers, in order, repeats kept
+    ReplyTable table;             // a table block
 };
 
 // The blocks of a reply in reading order; none for a blank reply.
@@ -53,5 +57,7 @@ QString decodeEntities(const QString &text);
 ReplyTable parseTable(const QString &html);
 // The text with every {{product:ID}} marker removed.
 QString withoutProductMarkers(const QString &text);
+// The IDs of the text's {{product:ID}} markers, in order, repeats kept.
+QList<qint64> productIdsIn(const QString &text);
 
 } // namespace ai_chat

@@ -1,17 +1,23 @@
 #include "widgets/ai_chat/reply_view.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "widgets/product_detail_link.h"
 
 #include <QGridLayout>
-#include <QTextDocument>
-#include <algorithm>
-#include <cmath>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ai_chat {
 
@@ -64,6 +70,45 @@ QLabel *richText(const QList<TextRun> &runs, const QColor &color)
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
     label->setText(runsHtml(runs));
     return label;
+}
+
+// The product buttons under a text block, wrapping, in the order the reply names them.
+QWidget *productRow(const QList<qint64> &ids)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("aiProductRow"));
+    auto *flow = new FlowLayout(row, 6, 4);
+    flow->setContentsMargins(0, 4, 0, 0);
+    for (const qint64 id : ids)
+        flow->addWidget(productViewButton(id));
+    return row;
+}
+
+QLabel *cellLabel(const QString &text, bool bold)
+{
+    QLabel *label = plainLabel(text, kCellPixels, bold ? QFont::Bold : QFont::Normal);
+    label->setObjectName(QStringLiteral("aiReplyCell"));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(T::text)));
+    return label;
+}
+
+// A cell's view: its text, and the button of the product it names when links are offered.
+QWidget *cellView(const TableCell &cell)
+{
+    if (!cell.productId || !product_detail_link::available()) {
+        QLabel *label = cellLabel(cell.text, cell.bold);
+        label->setContentsMargins(8, 6, 8, 6);
+        return label;
+    }
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("aiReplyProductCell"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    if (!cell.text.isEmpty())
+        row->addWidget(cellLabel(cell.text, false));
+    row->addWidget(productViewButton(*cell.productId));
+    return box;
 }
 
 QWidget *tableView(const ReplyTable &table)
@@ -136,9 +181,35 @@ QString runsHtml(const QList<TextRun> &runs)
 QList<QWidget *> renderChatHtml(const QString &reply, const QColor &color)
 {
     QList<QWidget *> views;
-    for (const ReplyBlock &block : parseReply(reply))
-        views.append(block.kind == ReplyBlock::Kind::text ? richText(block.runs, color) : tableView(block.table));
+    for (const ReplyBlock &block : parseReply(reply)) {
+        if (block.kind == ReplyBlock::Kind::table) {
+            views.append(tableView(block.table));
+            continue;
+        }
+        if (!block.runs.isEmpty())
+            views.append(richText(block.runs, color));
+        if (!block.productIds.isEmpty() && product_detail_link::available())
+            views.append(productRow(block.productIds));
+    }
     return views;
+}
+
+QPushButton *productViewButton(qint64 productId)
+{
+    const QString label = i18n::tr(QStringLiteral("common.view"));
+    auto *button = new QPushButton(icons::icon(QStringLiteral("visibility"), &T::text), label);
+    button->setObjectName(QStringLiteral("aiProductView"));
+    button->setAccessibleName(label);
+    button->setProperty("productId", productId);
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setAutoDefault(false);
+    button->setIconSize(QSize(14, 14));
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 9px; min-height: 0; font-size: %1px; }")
+                              .arg(qRound(12 * theme::textScale())));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [button, productId] { product_detail_link::open(button, productId); });
+    return button;
 }
 
 TableGrid::TableGrid(const ReplyTable &table, QWidget *parent) : QWidget(parent), hasHeader_(table.hasHeader)
@@ -150,12 +221,7 @@ TableGrid::TableGrid(const ReplyTable &table, QWidget *parent) : QWidget(parent)
     grid->setSizeConstraint(QLayout::SetFixedSize);
     for (int r = 0; r < int(table.rows.size()); ++r) {
         for (int c = 0; c < int(table.rows[r].size()); ++c) {
-            const TableCell &cell = table.rows[r][c];
-            QLabel *label = plainLabel(cell.text, kCellPixels, cell.bold ? QFont::Bold : QFont::Normal);
-            label->setObjectName(QStringLiteral("aiReplyCell"));
-            label->setContentsMargins(8, 6, 8, 6);
-            label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(T::text)));
-            grid->addWidget(label, r, c);
+            grid->addWidget(cellView(table.rows[r][c]), r, c);
         }
     }
 }

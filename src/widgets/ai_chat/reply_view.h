@@ -1,6 +1,8 @@
 #pragma once
-// The views of one assistant reply: rich text built only from escaped runs, and
-// tables drawn as grids that scroll sideways in a narrow bubble.
+// The views of one assistant reply: rich text built only from escaped runs,
+// tables drawn as grids that scroll sideways in a narrow bubble, and a "view"
+// button for each product the reply names (while the application offers
+// product links).
 
 #include "widgets/ai_chat/reply_markup.h"
 
@@ -10,10 +12,15 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 namespace ai_chat {
 
 // The reply's views in reading order, for a bubble whose text is `color`.
 QList<QWidget *> renderChatHtml(const QString &reply, const QColor &color);
+
+// The compact button that opens the product's detail sheet; not waited for.
+QPushButton *productViewButton(qint64 productId);
 
 // The rich text of runs: every run escaped, bold and italic as tags around it,
 // line breaks kept. No text of the runs can become markup.
