@@ -519,24 +519,8 @@ QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
 QCoro::Task<> CampaignsScreen::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, models::textAt(row, "campaign_name"),
-                                                               i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(campaignPathOf(campaignId(row)));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        SnackBar::enqueue(this, *failure);
-    else
+    const QString path = campaignPathOf(campaignId(row));
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "campaign_name"), path);
+    if (self && deleted)
         co_await reload();
 }

@@ -421,15 +421,9 @@ QCoro::Task<> MarketingScreen::changeThenReload(Change change)
 QCoro::Task<> MarketingScreen::remove(MarketingPost post)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, post.title, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    const Change del = [path = postPath(post.id)] { return ApiClient::instance().del(path); };
-    co_await changeThenReload(del);
+    const bool deleted = co_await app_dialog::confirmedDelete(this, post.title, postPath(post.id));
+    if (self && deleted)
+        reload();
 }
 
 QCoro::Task<> MarketingScreen::exportCsv()

@@ -516,25 +516,9 @@ QCoro::Task<> TemplatesScreen::edit(std::optional<Json> existing)
 QCoro::Task<> TemplatesScreen::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, models::textAt(row, "template_name"),
-                                                               i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(kind_.endpoint + u'/' + QString::number(templateId(row)));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        SnackBar::enqueue(this, *failure);
-    else
+    const QString path = kind_.endpoint + u'/' + QString::number(templateId(row));
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "template_name"), path);
+    if (self && deleted)
         startLoad();
 }
 
