@@ -4,14 +4,12 @@
 // whose test failed, the two layouts, the inbox's way in, and the demo
 // server's mailboxes.
 #include "await.h"
+#include "demo_fixture.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
-
-#include "demo_areas.h"
-#include "demo_server.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -385,18 +383,9 @@ private Q_SLOTS:
 
     void demoServerSeedsEveryKind()
     {
-        DemoData data;
-        DemoServer demo(data);
-        registerDemoAreas(demo);
-        const QString token = data.issueTokens(1).first;
+        test::DemoFixture demo;
         const auto call = [&](const QString &method, const QString &target, Json body = nullptr) {
-            DemoRequest request;
-            request.method = method;
-            request.path = u"/api/v1"_s + target.section(u'?', 0, 0);
-            request.query = QUrlQuery(target.section(u'?', 1));
-            request.body = std::move(body);
-            request.token = token;
-            return demo.answer(request);
+            return demo.api(method, target, std::move(body));
         };
         const Json accounts = call(GET, u"/email-accounts"_s).body["data"];
         QStringList kinds;

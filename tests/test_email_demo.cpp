@@ -1,10 +1,8 @@
 // The demo server's e-mail inbox, through its own dispatch: the mailboxes,
 // threads from both with unread counts, the kinds of message the client
 // shows, counters, downloads, and a sent e-mail joining its thread.
+#include "demo_fixture.h"
 #include "test_main.h"
-
-#include "demo_areas.h"
-#include "demo_server.h"
 
 #include "models/email.h"
 #include "models/readers.h"
@@ -18,18 +16,11 @@ class TestEmailDemo : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<DemoData> data_;
-    std::unique_ptr<DemoServer> server_;
+    std::unique_ptr<test::DemoFixture> demo_;
 
     DemoReply call(const QString &method, const QString &target, Json body = nullptr)
     {
-        DemoRequest request;
-        request.method = method;
-        request.path = u"/api/v1"_s + target.section(u'?', 0, 0);
-        request.query = QUrlQuery(target.section(u'?', 1));
-        request.body = std::move(body);
-        request.token = data_->issueTokens(1).first;
-        return server_->answer(request);
+        return demo_->api(method, target, std::move(body));
     }
 
     Json dataOf(const QString &target)
@@ -45,18 +36,9 @@ class TestEmailDemo : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        data_ = std::make_unique<DemoData>();
-        server_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*server_);
-    }
+    void init() { demo_ = std::make_unique<test::DemoFixture>(); }
 
-    void cleanup()
-    {
-        server_.reset();
-        data_.reset();
-    }
+    void cleanup() { demo_.reset(); }
 
     void seededInboxShowsEveryKind()
     {

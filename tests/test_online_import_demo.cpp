@@ -1,10 +1,9 @@
 // The demo server's side of the product pictures: the AI edit, which returns
 // an edited copy for a quarter credit until the allowance is spent, and the
 // stand-in marketplace listing with its three pictures (one WebP).
+#include "demo_fixture.h"
 #include "test_main.h"
 
-#include "demo_areas.h"
-#include "demo_server.h"
 #include "demo_seed.h"
 #include "models/readers.h"
 #include "services/olzar_import.h"
@@ -17,27 +16,17 @@ using namespace models;
 class TestOnlineImportDemo : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<DemoData> data;
-    std::unique_ptr<DemoServer> server;
-    QString token;
+    std::unique_ptr<test::DemoFixture> demo;
 
     DemoReply call(const QString &method, const QString &path, Json body = nullptr)
     {
-        DemoRequest request;
-        request.method = method;
-        request.path = path;
-        request.body = std::move(body);
-        request.token = token;
-        return server->answer(request);
+        return demo->call(method, path, std::move(body));
     }
 
 private Q_SLOTS:
     void init()
     {
-        data = std::make_unique<DemoData>();
-        server = std::make_unique<DemoServer>(*data);
-        registerDemoAreas(*server);
-        token = data->issueTokens(data->users.first().id).first;
+        demo = std::make_unique<test::DemoFixture>();
     }
 
     void editsUntilTheCreditsRunOut()

@@ -2,9 +2,9 @@
 // filters, categories, pictures (seeded and uploaded, kept and served back
 // whole), bulk delete and export.
 #include "await.h"
+#include "demo_fixture.h"
 #include "test_main.h"
 
-#include "demo_areas.h"
 #include "demo_collection.h"
 #include "demo_seed.h"
 
@@ -22,21 +22,14 @@ using namespace models;
 class TestProductsDemo : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<DemoData> data;
-    std::unique_ptr<DemoServer> server;
-    QString token;
+    std::unique_ptr<test::DemoFixture> demo;
 
-    DemoReply call(const QString &method, const QString &target, Json body = nullptr, QList<DemoFile> files = {})
+    // Pictures are served from outside the API's root.
+    DemoReply call(const QString &method, const QString &target, Json body = nullptr)
     {
-        DemoRequest request;
-        request.method = method;
-        const QString path = target.section(u'?', 0, 0);
-        request.path = path.startsWith(u"/uploads/") ? path : u"/api/v1"_s + path;
-        request.query = QUrlQuery(target.section(u'?', 1));
-        request.body = std::move(body);
-        request.files = std::move(files);
-        request.token = token;
-        return server->answer(request);
+        if (target.startsWith(u"/uploads/"))
+            return demo->call(method, target, std::move(body));
+        return demo->api(method, target, std::move(body));
     }
     static QList<qint64> ids(const DemoReply &reply)
     {
@@ -70,10 +63,7 @@ class TestProductsDemo : public QObject
 private Q_SLOTS:
     void init()
     {
-        data = std::make_unique<DemoData>();
-        server = std::make_unique<DemoServer>(*data);
-        registerDemoAreas(*server);
-        token = data->issueTokens(data->users.first().id).first;
+        demo = std::make_unique<test::DemoFixture>();
     }
 
     void filtersAndCategories()
@@ -81,14 +71,14 @@ private Q_SLOTS:
         const QList<qint64> unassigned = ids(call(u"GET"_s, u"/products?assigned_to=0&limit=100"_s));
         QVERIFY(!unassigned.isEmpty());
         for (const qint64 id : unassigned)
-            QVERIFY(member(*server->findCollection(u"/products"_s)->find(id), "assigned_to").is_null());
+            QVERIFY(member(*demo->server().findCollection(u"/products"_s)->find(id), "assigned_to").is_null());
         QCOMPARE(ids(call(u"GET"_s, u"/products?category_id=2&is_featured=false"_s)), (QList<qint64>{104, 105}));
         const DemoReply categories = call(u"GET"_s, u"/products/categories"_s);
         qint64 counted = 0;
         for (const Json &c : optionalList(categories.body, "data"))
             counted += asInt(member(c, "products_count"));
         QCOMPARE(counted, 12);
-        QVERIFY(optionalList(data->companySettings, "product_hidden_fields").size() > 0);
+        QVERIFY(optionalList(demo->data().companySettings, "product_hidden_fields").size() > 0);
     }
 
     void seededPicturesAreServed()
@@ -104,11 +94,11 @@ private Q_SLOTS:
 
     void uploadsAreKeptWhole()
     {
-        const quint16 port = server->listen(0);
+        const quint16 port = demo->server().listen(0);
         QVERIFY(port > 0);
         const QByteArray bytes = QByteArray(3000, '\x7f') + QByteArray("\r\n--not-a-boundary\r\n", 20);
         const auto outcome = test::await(upload(QUrl(u"http://127.0.0.1:%1/api/v1/products/upload-media"_s.arg(port)),
-                                                token, bytes));
+                                                demo->token(), bytes));
         QVERIFY(outcome.ok());
         const QString url = textAt(optionalList(*outcome.value, "data").at(0), "url");
         QVERIFY2(url.startsWith(u"/uploads/products/up-"), qPrintable(url));

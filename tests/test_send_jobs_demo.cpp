@@ -2,11 +2,10 @@
 // every channel in both list and detail shapes, a running job that moves on
 // at each poll, recipients by status, the job actions, and the e-mail job a
 // bulk send starts.
+#include "demo_fixture.h"
 #include "test_main.h"
 
-#include "demo_areas.h"
 #include "demo_send_jobs.h"
-#include "demo_server.h"
 
 #include "models/readers.h"
 
@@ -19,18 +18,11 @@ class TestSendJobsDemo : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<DemoData> data_;
-    std::unique_ptr<DemoServer> server_;
+    std::unique_ptr<test::DemoFixture> demo_;
 
     DemoReply call(const QString &method, const QString &target, Json body = nullptr)
     {
-        DemoRequest request;
-        request.method = method;
-        request.path = u"/api/v1"_s + target.section(u'?', 0, 0);
-        request.query = QUrlQuery(target.section(u'?', 1));
-        request.body = std::move(body);
-        request.token = data_->issueTokens(1).first;
-        return server_->answer(request);
+        return demo_->api(method, target, std::move(body));
     }
 
     // The jobs of a list reply, whichever shape it has.
@@ -55,18 +47,9 @@ class TestSendJobsDemo : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        data_ = std::make_unique<DemoData>();
-        server_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*server_);
-    }
+    void init() { demo_ = std::make_unique<test::DemoFixture>(); }
 
-    void cleanup()
-    {
-        server_.reset();
-        data_.reset();
-    }
+    void cleanup() { demo_.reset(); }
 
     void everyChannelHasEveryStatus_data()
     {
@@ -156,7 +139,7 @@ private Q_SLOTS:
         Json recipient = Json::object();
         recipient["recipient_email"] = "ann@shop.am";
         recipient["recipient_first_name"] = "Ann";
-        const qint64 id = startDemoEmailJob(*server_, {recipient, recipient}, u"News"_s, u"<p>News</p>"_s);
+        const qint64 id = startDemoEmailJob(demo_->server(), {recipient, recipient}, u"News"_s, u"<p>News</p>"_s);
         QCOMPARE(asString(detail(u"email"_s, id)["status"]), u"pending"_s);
         QString status;
         for (int poll = 0; poll < 6 && status != u"completed"; ++poll)

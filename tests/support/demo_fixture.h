@@ -1,0 +1,50 @@
+#pragma once
+// A freshly seeded demo server with every area registered, answered in-process
+// (no socket) as the first seeded user, who holds every right.
+#include "demo_areas.h"
+#include "demo_data.h"
+#include "demo_server.h"
+
+#include <QUrlQuery>
+
+namespace test {
+
+class DemoFixture
+{
+public:
+    DemoFixture()
+        : server_(data_)
+    {
+        registerDemoAreas(server_);
+        token_ = data_.issueTokens(data_.users.first().id).first;
+    }
+
+    DemoData &data() { return data_; }
+    DemoServer &server() { return server_; }
+    const QString &token() const { return token_; }
+
+    // `target` is the whole path, with an optional "?query".
+    DemoReply call(const QString &method, const QString &target, Json body = nullptr)
+    {
+        DemoRequest request;
+        request.method = method;
+        request.path = target.section(u'?', 0, 0);
+        request.query = QUrlQuery(target.section(u'?', 1));
+        request.body = std::move(body);
+        request.token = token_;
+        return server_.answer(request);
+    }
+
+    // call() with `target` below the API's root.
+    DemoReply api(const QString &method, const QString &target, Json body = nullptr)
+    {
+        return call(method, QStringLiteral("/api/v1") + target, std::move(body));
+    }
+
+private:
+    DemoData data_;
+    DemoServer server_;
+    QString token_;
+};
+
+} // namespace test
