@@ -6,6 +6,7 @@
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
+#include "send_job_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -26,17 +27,9 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(JobKind)
-
 namespace {
 
 const QString kApi = u"/api/v1"_s;
-
-QString listPath(JobKind kind)
-{
-    static const QStringList paths = {u"/email-jobs"_s, u"/sms-jobs"_s, u"/viber-jobs"_s};
-    return kApi + paths.at(int(kind));
-}
 
 QString managePerm(JobKind kind)
 {
@@ -79,7 +72,7 @@ class TestSendJobs : public QObject, test::ScreenFixture
     // The list answers with rows_; a count answers with 10 + the length of its status.
     void serve(JobKind kind)
     {
-        server->respond(GET, listPath(kind), [this](const test::RecordedRequest &r) -> test::ScriptedReply {
+        server->respond(GET, test::jobsPath(kind), [this](const test::RecordedRequest &r) -> test::ScriptedReply {
             if (r.queryValue(u"limit"_s) == u"1")
                 return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 10 + r.queryValue(u"status"_s).size()));
             return test::ScriptedReply::json(test::pageReply(rows_, r.queryValue(u"page"_s).toInt(), 3, 45));
@@ -100,7 +93,7 @@ class TestSendJobs : public QObject, test::ScreenFixture
     QList<test::RecordedRequest> listLoads(JobKind kind) const
     {
         QList<test::RecordedRequest> out;
-        for (const test::RecordedRequest &r : requests(GET, listPath(kind)))
+        for (const test::RecordedRequest &r : requests(GET, test::jobsPath(kind)))
             if (r.queryValue(u"limit"_s) == u"20")
                 out.append(r);
         return out;
@@ -109,7 +102,7 @@ class TestSendJobs : public QObject, test::ScreenFixture
     QStringList countStatuses(JobKind kind) const
     {
         QStringList out;
-        for (const test::RecordedRequest &r : requests(GET, listPath(kind)))
+        for (const test::RecordedRequest &r : requests(GET, test::jobsPath(kind)))
             if (r.queryValue(u"limit"_s) == u"1")
                 out.append(r.hasQuery(u"status"_s) ? r.queryValue(u"status"_s) : u"-"_s);
         return out;
@@ -218,7 +211,7 @@ private Q_SLOTS:
         QFETCH(int, total);
         QFETCH(int, pages);
         QVERIFY(signIn(u"manager"_s));
-        server->onJson(GET, listPath(JobKind::email), test::j(reply));
+        server->onJson(GET, test::jobsPath(JobKind::email), test::j(reply));
         QVERIFY(showWindow(QSize(1300, 900)));
         page = place(new CampaignJobsScreen(JobKind::email, nullptr, timings_));
         QTRY_VERIFY(!page->isLoading());
@@ -232,7 +225,7 @@ private Q_SLOTS:
     void aFailedCounterShowsAnEllipsis()
     {
         QVERIFY(signIn(u"manager"_s));
-        server->respond(GET, listPath(JobKind::sms), [](const test::RecordedRequest &r) -> test::ScriptedReply {
+        server->respond(GET, test::jobsPath(JobKind::sms), [](const test::RecordedRequest &r) -> test::ScriptedReply {
             if (r.queryValue(u"status"_s) == u"processing")
                 return test::ScriptedReply::json(test::failure("boom"), 500);
             if (r.queryValue(u"status"_s) == u"completed")   // no pagination: not a count
@@ -543,7 +536,7 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(u"manager"_s));
         // The first load answers late with the old rows; the chip's load answers at once.
-        server->respond(GET, listPath(JobKind::email), [](const test::RecordedRequest &r) -> test::ScriptedReply {
+        server->respond(GET, test::jobsPath(JobKind::email), [](const test::RecordedRequest &r) -> test::ScriptedReply {
             if (r.queryValue(u"limit"_s) == u"1")
                 return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 1));
             if (!r.hasQuery(u"status"_s))

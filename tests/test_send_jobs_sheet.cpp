@@ -6,6 +6,7 @@
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
+#include "send_job_fixtures.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -27,17 +28,11 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(JobKind)
-
 namespace {
 
 const QString kApi = u"/api/v1"_s;
 
-QString jobPath(JobKind kind)
-{
-    static const QStringList paths = {u"/email-jobs/9"_s, u"/sms-jobs/9"_s, u"/viber-jobs/9"_s};
-    return kApi + paths.at(int(kind));
-}
+QString jobPath(JobKind kind) { return test::jobsPath(kind) + u"/9"_s; }
 
 // The sheet's actions, as the jobs page would run them: each is noted.
 QCoro::Task<> noted(QStringList *log, QString entry)
