@@ -1,9 +1,11 @@
 #include "widgets/endless_list.h"
 
 #include "i18n/i18n.h"
+#include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -242,3 +244,36 @@ void EndlessList::checkTail()
             Q_EMIT moreWanted();
     });
 }
+
+namespace endless_list {
+
+ErrorPage errorPage(const QString &name)
+{
+    ErrorPage error;
+    error.page = new QWidget;
+    auto *column = new QVBoxLayout(error.page);
+    column->addStretch();
+    error.text = wrappedLabel(QString(), 14);
+    error.text->setObjectName(name + QStringLiteral("ErrorText"));
+    error.text->setAlignment(Qt::AlignCenter);
+    column->addWidget(error.text);
+    error.retry = new QPushButton(i18n::tr("common.retry"));
+    error.retry->setObjectName(name + QStringLiteral("Retry"));
+    column->addWidget(error.retry, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return error;
+}
+
+QWidget *emptyPage(const QString &name, const QString &text)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 120, 0, 0);
+    QLabel *none = mutedLabel(text, 14);
+    none->setObjectName(name + QStringLiteral("None"));
+    column->addWidget(none, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+} // namespace endless_list

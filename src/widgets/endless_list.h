@@ -11,7 +11,9 @@
 #include <functional>
 
 class QAbstractItemDelegate;
+class QLabel;
 class QListView;
+class QPushButton;
 
 class EndlessListModel final : public QAbstractListModel
 {
@@ -84,3 +86,18 @@ private:
     RowWidget makeRow_;
     bool checkQueued_ = false;
 };
+
+// The pages a screen shows in place of its endless list: the first page that
+// failed, and a list with no rows. `name` prefixes the children's object
+// names (<name>ErrorText, <name>Retry, <name>None).
+namespace endless_list {
+
+struct ErrorPage {
+    QWidget *page = nullptr;
+    QLabel *text = nullptr;        // the failure's text, set by the owner
+    QPushButton *retry = nullptr;  // the owner connects it
+};
+ErrorPage errorPage(const QString &name);
+QWidget *emptyPage(const QString &name, const QString &text);
+
+} // namespace endless_list

@@ -427,29 +427,12 @@ QWidget *CallsScreen::buildBody()
     listColumn->addWidget(list_, 1);
     body_->insertWidget(listPage, listBox);
 
-    auto *errorBox = new QWidget;
-    auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->addStretch();
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("callsErrorText"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("callsRetry"));
-    retry->setProperty("kind", QStringLiteral("primary"));
-    connect(retry, &QPushButton::clicked, this, [this] { fetch(true); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch();
-    body_->insertWidget(errorPage, errorBox);
-
-    auto *emptyBox = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(emptyBox);
-    emptyColumn->setContentsMargins(0, 120, 0, 0);
-    QLabel *none = mutedLabel(i18n::tr("calls.none"), 14);
-    none->setObjectName(QStringLiteral("callsNone"));
-    emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch();
-    body_->insertWidget(emptyPage, emptyBox);
+    const endless_list::ErrorPage error = endless_list::errorPage(QStringLiteral("calls"));
+    errorText_ = error.text;
+    error.retry->setProperty("kind", QStringLiteral("primary"));
+    connect(error.retry, &QPushButton::clicked, this, [this] { fetch(true); });
+    body_->insertWidget(errorPage, error.page);
+    body_->insertWidget(emptyPage, endless_list::emptyPage(QStringLiteral("calls"), i18n::tr("calls.none")));
     return body_;
 }
 

@@ -581,28 +581,11 @@ QWidget *MarketingScreen::buildBody()
     listColumn->addWidget(list_, 1);
     body_->insertWidget(postsListPage, listBox);
 
-    auto *errorBox = new QWidget;
-    auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->addStretch();
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("postsErrorText"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("postsRetry"));
-    connect(retry, &QPushButton::clicked, this, &MarketingScreen::reload);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch();
-    body_->insertWidget(postsErrorPage, errorBox);
-
-    auto *emptyBox = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(emptyBox);
-    emptyColumn->setContentsMargins(0, 120, 0, 0);
-    QLabel *none = mutedLabel(i18n::tr("marketing.none"), 14);
-    none->setObjectName(QStringLiteral("postsNone"));
-    emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch();
-    body_->insertWidget(postsEmptyPage, emptyBox);
+    const endless_list::ErrorPage error = endless_list::errorPage(QStringLiteral("posts"));
+    errorText_ = error.text;
+    connect(error.retry, &QPushButton::clicked, this, &MarketingScreen::reload);
+    body_->insertWidget(postsErrorPage, error.page);
+    body_->insertWidget(postsEmptyPage, endless_list::emptyPage(QStringLiteral("posts"), i18n::tr("marketing.none")));
     return body_;
 }
 
