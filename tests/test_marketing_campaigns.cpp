@@ -1,5 +1,5 @@
 // The campaigns page: the list and counter queries, the type filter, the view
-// sheet, the create and edit dialog with its body and checks, and the rights.
+// sheet, the create and edit dialog with its body and checks, the rights, and delete.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -313,6 +313,39 @@ private slots:
         utils::detached(page->view(rows()[0]), "test view");
         QVERIFY(QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"campSheet"_s); }));
         QCOMPARE(route()->findChild<QPushButton *>(u"campSheetEdit"_s) != nullptr, edit);
+    }
+
+    // The list loads again only once the server has deleted the campaign.
+    void deleteAsksThenReloads_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("deletes");
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<QString>("snackText");
+        QTest::newRow("confirmed") << true << 200 << 1 << 2 << QString();
+        QTest::newRow("cancelled") << false << 200 << 0 << 1 << QString();
+        QTest::newRow("refused") << true << 409 << 1 << 1 << u"In use"_s;
+    }
+
+    void deleteAsksThenReloads()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, status);
+        QFETCH(int, deletes);
+        QFETCH(int, loads);
+        QFETCH(QString, snackText);
+        QVERIFY(open());
+        server->onJson(DELETE, kCampaign, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
+        utils::detached(page->remove(rows()[0]), "test delete");
+        QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
+        QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
+        QCOMPARE(dialog()->message, u"Spring"_s);
+        answerDialog(confirm);
+        QTest::qWait(300);
+        QCOMPARE(requests(DELETE, kCampaign).size(), deletes);
+        QVERIFY(QTest::qWaitFor([&] { return listLoads().size() == loads; }));
+        QCOMPARE(snack(), snackText);
     }
 };
 
