@@ -176,7 +176,9 @@ private slots:
         QFETCH(QString, failing);
         QFETCH(QStringList, shown);
         QVERIFY(open(postRows(3), kAll, QSize(1200, 800), failing));
-        QCOMPARE(test::queryItemsOf(requests(GET, kPosts).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        // The page and the counters start together, so their requests may arrive in either order.
+        QCOMPARE(listLoads().size(), 1);
+        QCOMPARE(test::queryItemsOf(listLoads().first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
         QCOMPARE(countsAsked(), (QStringList{QString(), u"published"_s, u"scheduled"_s, u"draft"_s}));
         QStringList values;
         QVERIFY(QTest::qWaitFor([&] {
