@@ -293,6 +293,19 @@ QCoro::Task<SocialRows> socialRows(QString path, Query query)
     co_return out;
 }
 
+// Takes a list's reply: its rows, or its failure while a load the user sees
+// wanted them (a silent one keeps the list shown); the load is over either way.
+void takeRows(const SocialRows &loaded, QList<Json> &rows, std::optional<QString> &error, bool &loading)
+{
+    if (loaded.rows) {
+        rows = *loaded.rows;
+        error.reset();
+    } else if (loading) {
+        error = loaded.error;
+    }
+    loading = false;
+}
+
 // The "data" object of a GET (empty when it is none), or none on any failure.
 QCoro::Task<std::optional<Json>> socialObject(QString path)
 {
@@ -433,13 +446,7 @@ QCoro::Task<> SocialMessagesScreen::fetchConversations(utils::LatestLoad::Ticket
     // Only the newest request's reply belongs to the filters shown.
     if (!self || !ticket.current())
         co_return;
-    if (loaded.rows) {
-        conversations_ = *loaded.rows;
-        error_.reset();
-    } else if (loading_) {
-        error_ = loaded.error;
-    }
-    loading_ = false;
+    takeRows(loaded, conversations_, error_, loading_);
     rebuild();
 }
 
@@ -493,13 +500,7 @@ QCoro::Task<> SocialMessagesScreen::fetchComments(utils::LatestLoad::Ticket tick
     const SocialRows loaded = co_await socialRows(QStringLiteral("/social-accounts/comments"), query);
     if (!self || !ticket.current())
         co_return;
-    if (loaded.rows) {
-        comments_ = *loaded.rows;
-        commentsError_.reset();
-    } else if (commentsLoading_) {
-        commentsError_ = loaded.error;
-    }
-    commentsLoading_ = false;
+    takeRows(loaded, comments_, commentsError_, commentsLoading_);
     rebuild();
 }
 
