@@ -1,6 +1,8 @@
 // The fake server itself: what later tests rely on (kept-alive connections,
 // chunked bodies, scripted sequences, held-open event streams).
+#include "await.h"
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "test_main.h"
 
 #include <QNetworkAccessManager>
@@ -94,6 +96,47 @@ private Q_SLOTS:
             reply->deleteLater();
         }
         QCOMPARE(server.connectionCount(), 1);   // kept alive between the two
+    }
+
+    // A held reply goes only when released, the oldest of its route first, and
+    // the counts on both sides tell when a reply has been sent and taken in.
+    void heldRepliesWaitForTheirRelease()
+    {
+        test::FakeServer server;
+        ApiClient::instance().setBaseUrl(server.origin());
+        test::RepliesTaken taken;
+        server.respond(u"GET"_s, u"/api/v1/slow"_s, [](const test::RecordedRequest &request) {
+            return ScriptedReply::json(Json{{"success", true}, {"n", request.queryValue(u"n"_s)}}).held();
+        });
+        server.onJson(u"GET"_s, u"/api/v1/fast"_s, Json{{"success", true}});
+
+        std::optional<Json> first, second;
+        const auto fetch = [](QString n, std::optional<Json> *into) -> QCoro::Task<> {
+            const Query query{{u"n"_s, n}};
+            *into = co_await ApiClient::instance().get(u"/slow"_s, query);
+        };
+        fetch(u"1"_s, &first);
+        QVERIFY(server.waitForHeld(1));
+        fetch(u"2"_s, &second);
+        QVERIFY(server.waitForHeld(2));
+        QVERIFY(test::await(ApiClient::instance().get(u"/fast"_s)).ok());
+        QCOMPARE(server.heldCountTo(u"GET"_s, u"/api/v1/slow"_s), 2);
+        QCOMPARE(server.repliesSentTo(u"GET"_s, u"/api/v1/slow"_s), 0);
+        QCOMPARE(taken.count(u"GET"_s, u"/api/v1/fast"_s), 1);
+        QVERIFY(!first && !second);
+
+        QVERIFY(server.release(u"GET"_s, u"/api/v1/slow"_s));
+        QVERIFY(taken.waitFor(u"GET"_s, u"/api/v1/slow"_s, 1));
+        QVERIFY(first && !second);   // taken in means acted on
+        QCOMPARE(first->value("n", ""), "1");
+        QCOMPARE(server.repliesSentTo(u"GET"_s, u"/api/v1/slow"_s), 1);
+
+        server.releaseAll();
+        QVERIFY(taken.waitFor(3));
+        QVERIFY(second);
+        QCOMPARE(second->value("n", ""), "2");
+        QVERIFY(!server.release(u"GET"_s, u"/api/v1/slow"_s));
+        QCOMPARE(server.repliesSent(), 3);
     }
 
     void eventStreamStaysOpenUntilClosed()

@@ -257,6 +257,13 @@ ScriptedReply ScriptedReply::delayed(int ms) const
     return copy;
 }
 
+ScriptedReply ScriptedReply::held() const
+{
+    ScriptedReply copy = *this;
+    copy.hold = true;
+    return copy;
+}
+
 EventStream::EventStream(QTcpSocket *socket, RecordedRequest request, QObject *parent)
     : QObject(parent), socket_(socket), request_(std::move(request))
 {
@@ -366,6 +373,58 @@ bool FakeServer::waitForRequests(int count, int timeoutMs)
     return QTest::qWaitFor([&] { return requests_.size() >= count; }, timeoutMs);
 }
 
+int FakeServer::repliesSentTo(const QString &method, const QString &path) const
+{
+    return sentTo_.value(routeKey(method, path));
+}
+
+bool FakeServer::waitForReplies(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return repliesSent_ >= count; }, timeoutMs);
+}
+
+int FakeServer::heldCountTo(const QString &method, const QString &path) const
+{
+    return int(std::count_if(held_.cbegin(), held_.cend(), [&](const HeldReply &h) {
+        return h.request.method == method && h.request.path == path;
+    }));
+}
+
+bool FakeServer::waitForHeld(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return held_.size() >= count; }, timeoutMs);
+}
+
+bool FakeServer::release(const QString &method, const QString &path)
+{
+    const auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) {
+        return h.request.method == method && h.request.path == path;
+    });
+    if (it == held_.end())
+        return false;
+    const HeldReply reply = *it;
+    held_.erase(it);
+    if (reply.socket)
+        answer(reply.socket, reply.reply, reply.request);
+    return true;
+}
+
+bool FakeServer::releaseOldest()
+{
+    if (held_.isEmpty())
+        return false;
+    const HeldReply reply = held_.takeFirst();
+    if (reply.socket)
+        answer(reply.socket, reply.reply, reply.request);
+    return true;
+}
+
+void FakeServer::releaseAll()
+{
+    while (releaseOldest()) {
+    }
+}
+
 QList<EventStream *> FakeServer::streams() const { return streams_; }
 
 bool FakeServer::waitForStreams(int count, int timeoutMs)
@@ -454,6 +513,10 @@ ScriptedReply FakeServer::replyFor(const RecordedRequest &request)
 void FakeServer::dispatch(QTcpSocket *socket, const RecordedRequest &request)
 {
     const ScriptedReply reply = replyFor(request);
+    if (reply.hold) {
+        held_.append({socket, reply, request});
+        return;
+    }
     if (reply.delayMs <= 0) {
         answer(socket, reply, request);
         return;
@@ -486,13 +549,13 @@ void FakeServer::answer(QTcpSocket *socket, const ScriptedReply &reply, const Re
     head += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     socket->write(head + "\r\n" + reply.body);
     it->busy = false;
-    if (closeAfter) {
+    if (closeAfter)
         socket->disconnectFromHost();
-        return;
-    }
-    // A request that arrived while this one waited is read now.
-    if (!it->buffer.isEmpty())
+    else if (!it->buffer.isEmpty())   // a request that came while this one waited
         QTimer::singleShot(0, socket, [this, socket] { processBuffer(socket); });
+    ++repliesSent_;
+    ++sentTo_[routeKey(request.method, request.path)];
+    emit replySent(request);
 }
 
 } // namespace test

@@ -56,6 +56,7 @@ struct ScriptedReply {
     int delayMs = 0;
     bool closeWithoutReply = false;   // drop the connection instead of answering
     bool stream = false;              // hold the connection open as an event stream
+    bool hold = false;                // wait for FakeServer::release() instead of a time
 
     static ScriptedReply json(const Json &value, int status = 200);
     static ScriptedReply raw(QByteArray body, int status = 200, QByteArray contentType = "text/plain");
@@ -64,6 +65,9 @@ struct ScriptedReply {
 
     ScriptedReply withHeader(QByteArray name, QByteArray value) const;
     ScriptedReply delayed(int ms) const;
+    // Kept back until the test releases it (FakeServer::release), so a test
+    // decides when a slow reply lands instead of guessing a delay.
+    ScriptedReply held() const;
 };
 
 // Builds the reply to one request (for replies that depend on the request).
@@ -131,6 +135,20 @@ public:
 
     // Waits (spinning the event loop) until `count` requests have been recorded.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Replies written so far (after any delay or hold), in all and to one route.
+    int repliesSent() const { return repliesSent_; }
+    int repliesSentTo(const QString &method, const QString &path) const;
+    bool waitForReplies(int count, int timeoutMs = 5000);
+
+    // Replies scripted with held() that wait for their release, oldest first.
+    int heldCount() const { return int(held_.size()); }
+    int heldCountTo(const QString &method, const QString &path) const;
+    bool waitForHeld(int count, int timeoutMs = 5000);
+    // Sends the oldest held reply to that route (or of any route); false when none waits.
+    bool release(const QString &method, const QString &path);
+    bool releaseOldest();
+    void releaseAll();
+
     // The streams opened so far, oldest first.
     QList<EventStream *> streams() const;
     bool waitForStreams(int count, int timeoutMs = 5000);
@@ -139,8 +157,15 @@ public:
 
 Q_SIGNALS:
     void requestRecorded(const test::RecordedRequest &request);
+    void replySent(const test::RecordedRequest &request);
 
 private:
+    struct HeldReply {
+        QPointer<QTcpSocket> socket;
+        ScriptedReply reply;
+        RecordedRequest request;
+    };
+
     struct Connection {
         QByteArray buffer;
         bool busy = false;        // a reply is still pending
@@ -163,6 +188,9 @@ private:
     QHash<QTcpSocket *, Connection> connections_;
     QList<RecordedRequest> requests_;
     QList<EventStream *> streams_;
+    QList<HeldReply> held_;
+    QHash<QString, int> sentTo_;
+    int repliesSent_ = 0;
     int connectionCount_ = 0;
 };
 

@@ -73,6 +73,7 @@ void ScreenFixture::useEnglishLight(QObject *owner)
 void ScreenFixture::startClient()
 {
     server = freshClient();
+    taken = std::make_unique<RepliesTaken>();
     state = std::make_unique<AppState>(&services);
 }
 
@@ -80,6 +81,7 @@ void ScreenFixture::endClient()
 {
     window.reset();
     state.reset();
+    taken.reset();
     server.reset();
 }
 

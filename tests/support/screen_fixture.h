@@ -4,6 +4,7 @@
 // the requests it sent and the widgets it shows.
 
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "session_fixtures.h"
 
 #include "state/app_state.h"
@@ -83,6 +84,8 @@ class ScreenFixture
 {
 protected:
     std::unique_ptr<FakeServer> server;
+    // The replies the client has taken in (a stale reply has landed once counted).
+    std::unique_ptr<RepliesTaken> taken;
     ThemeServices services;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> window;

@@ -1,0 +1,60 @@
+#include "replies_taken.h"
+
+#include "api/api_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
+#include <QUrl>
+
+namespace test {
+
+namespace {
+
+QString routeOf(const QString &method, const QString &path) { return method + u' ' + path; }
+
+QString methodOf(const QNetworkReply *reply)
+{
+    switch (reply->operation()) {
+    case QNetworkAccessManager::HeadOperation: return QStringLiteral("HEAD");
+    case QNetworkAccessManager::GetOperation: return QStringLiteral("GET");
+    case QNetworkAccessManager::PutOperation: return QStringLiteral("PUT");
+    case QNetworkAccessManager::PostOperation: return QStringLiteral("POST");
+    case QNetworkAccessManager::DeleteOperation: return QStringLiteral("DELETE");
+    default:
+        return QString::fromLatin1(reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray());
+    }
+}
+
+} // namespace
+
+RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
+{
+    auto *manager = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(manager);
+    connect(manager, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+}
+
+int RepliesTaken::count(const QString &method, const QString &path) const
+{
+    return byRoute_.value(routeOf(method, path));
+}
+
+bool RepliesTaken::waitFor(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
+}
+
+bool RepliesTaken::waitFor(const QString &method, const QString &path, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
+}
+
+void RepliesTaken::take(QNetworkReply *reply)
+{
+    ++total_;
+    ++byRoute_[routeOf(methodOf(reply), reply->url().path())];
+}
+
+} // namespace test

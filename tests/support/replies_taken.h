@@ -1,0 +1,36 @@
+#pragma once
+// Counts the replies the client's REST connection has taken in, by method and
+// path. The client acts on a reply in the same event that finishes it, so once
+// a reply is counted here whatever the client does on it at once has run: a
+// test can wait for a stale reply to land and then check it changed nothing.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QNetworkReply;
+
+namespace test {
+
+class RepliesTaken final : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches the network manager of ApiClient::instance().
+    explicit RepliesTaken(QObject *parent = nullptr);
+
+    int count() const { return total_; }
+    int count(const QString &method, const QString &path) const;
+    // Waits (spinning the event loop) until that many replies have been taken in.
+    [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
+    [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
+                               int timeoutMs = 5000) const;
+
+private:
+    void take(QNetworkReply *reply);
+
+    QHash<QString, int> byRoute_;
+    int total_ = 0;
+};
+
+} // namespace test
