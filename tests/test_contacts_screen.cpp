@@ -502,6 +502,8 @@ private Q_SLOTS:
         QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
         QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
         QTest::newRow("= even before digits") << u"=1"_s << u"\"'=1\""_s;
+        QTest::newRow("formula after a tab") << u"\t=SUM(A1)"_s << u"\"'\t=SUM(A1)\""_s;
+        QTest::newRow("formula after a carriage return") << u"\r=1+1"_s << u"\"'\r=1+1\""_s;
         QTest::newRow("mobile number") << u"+37499123456"_s << u"\"+37499123456\""_s;
         QTest::newRow("phone with blanks, dashes and parentheses")
             << u"+374 (10) 54-54.54"_s << u"\"+374 (10) 54-54.54\""_s;

@@ -53,3 +53,17 @@ CallStats CallStats::fromJson(const Json &o)
         .avgSeconds = asInt(member(o, "avg_seconds")),
     };
 }
+
+Json models::callAnalysis(const Json &detail)
+{
+    const Json &ai = member(detail, "ai_analysis");
+    if (ai.is_object())
+        return ai;
+    if (!ai.is_string())
+        return Json::object();
+    const QString raw = asString(ai).trimmed();
+    if (raw.isEmpty())
+        return Json::object();
+    const Json decoded = json::parse(raw.toUtf8());
+    return decoded.is_object() ? decoded : Json::object();
+}

@@ -39,3 +39,13 @@ struct CallStats {
 
     static CallStats fromJson(const Json &object);
 };
+
+namespace models {
+
+// The analysis object of a call's detail: `ai_analysis` as an object, or a
+// text holding one, read through the bounded parse; every other form (a text
+// that is no object, or nests past the parse's depth limit) gives an empty
+// object.
+Json callAnalysis(const Json &detail);
+
+} // namespace models

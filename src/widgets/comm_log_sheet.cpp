@@ -10,6 +10,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -178,7 +179,7 @@ QWidget *mediaCard(const QString &name, const QString &path, std::function<void(
     card->setProperty("kind", QStringLiteral("card"));
     card->setFixedSize(kCardSize, kCardSize);
     card->setAccessibleName(name);
-    card->setToolTip(name);
+    ui::setPlainToolTip(card, name);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);

@@ -101,6 +101,41 @@ QTextEdit *fallbackText(const QString &text)
     return edit;
 }
 
+// The bar over a preview whose remote content is held back: what happened
+// and the button that loads it.
+QFrame *remoteContentBar(QWidget *parent, std::function<void()> show)
+{
+    auto *bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("webPreviewRemoteBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#webPreviewRemoteBar { background: %1; border-bottom: 1px solid %2; }")
+                           .arg(theme::css(T::field), theme::css(T::border)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 4, 4, 4);
+    row->setSpacing(8);
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::icon(QStringLiteral("image_not_supported"), &T::muted).pixmap(16, 16));
+    row->addWidget(icon);
+    const QString text = i18n::tr(QStringLiteral("web.remoteBlocked"));
+    auto *note = new QLabel(text);
+    note->setObjectName(QStringLiteral("webPreviewRemoteNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(theme::font(12));
+    row->addWidget(note, 1);
+    const QString label = i18n::tr(QStringLiteral("web.showImages"));
+    auto *button = new QPushButton(icons::icon(QStringLiteral("image"), &T::accent), label);
+    button->setObjectName(QStringLiteral("webPreviewShowImages"));
+    button->setAccessibleName(label);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIconSize(QSize(14, 14));
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
+    button->setCursor(theme::clickCursor(true));
+    QObject::connect(button, &QPushButton::clicked, bar, std::move(show));
+    row->addWidget(button);
+    bar->setAccessibleName(text);
+    return bar;
+}
+
 } // namespace
 
 // --- PreviewFolder ------------------------------------------------------------
@@ -239,6 +274,12 @@ bool allowsRequest(const QUrl &url)
     return !url.isLocalFile() && url.scheme() != u"qrc";
 }
 
+bool isRemoteResource(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme != u"data" && scheme != u"blob" && scheme != u"about";
+}
+
 bool fitsInPage(const QString &html)
 {
     constexpr qsizetype prefix = sizeof("data:text/html;charset=UTF-8,") - 1;
@@ -249,10 +290,18 @@ bool fitsInPage(const QString &html)
 
 // --- WebPreview -----------------------------------------------------------------
 
-WebPreview::WebPreview(WebPreviewParams params, QWidget *parent)
-    : QWidget(parent), params_(std::move(params)), stack_(new QStackedLayout(this))
+WebPreview::WebPreview(WebPreviewParams params, QWidget *parent) : QWidget(parent), params_(std::move(params))
 {
     setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    remoteBar_ = remoteContentBar(this, [this] { showRemoteContent(); });
+    remoteBar_->hide();
+    column->addWidget(remoteBar_);
+    auto *pages = new QWidget;
+    stack_ = new QStackedLayout(pages);
+    column->addWidget(pages, 1);
     auto *starting = new QWidget;
     auto *centre = new QVBoxLayout(starting);
     auto *spinner = new ProgressSpinner(36);
@@ -285,7 +334,7 @@ void WebPreview::start()
     hooks.acceptNavigation = [this](const QUrl &url, NavigationKind kind, bool mainFrame) {
         return acceptNavigation(url, kind, mainFrame);
     };
-    hooks.allowRequest = &web_preview::allowsRequest;
+    hooks.allowRequest = [this](const QUrl &url) { return allowRequest(url); };
     hooks.loadFinished = [this](bool ok) {
         ownLoadPending_ = false;
         Q_EMIT pageLoaded(ok);
@@ -341,7 +390,13 @@ void WebPreview::setParams(WebPreviewParams params)
     if (params_.zoom && params_.zoom != previousZoom)
         view_->setZoom(*params_.zoom);
     const QString &wanted = params_.url.isEmpty() ? params_.html : params_.url;
-    if (wanted != loaded_ && !load())
+    if (wanted == loaded_)
+        return;
+    // Other content: its remote parts wait for the user's say again.
+    remoteAllowed_ = false;
+    remoteBlocked_ = false;
+    remoteBar_->hide();
+    if (!load())
         fail();
 }
 
@@ -355,8 +410,40 @@ void WebPreview::readPageText(std::function<void(const QString &)> done)
     });
 }
 
+bool WebPreview::allowRequest(const QUrl &url)
+{
+    if (!web_preview::allowsRequest(url))
+        return false;
+    const bool held = params_.remoteOnRequest && params_.url.isEmpty() && !remoteAllowed_;
+    if (!held || !web_preview::isRemoteResource(url))
+        return true;
+    if (!remoteBlocked_) {
+        remoteBlocked_ = true;
+        // Outside the engine's call, which waits for the answer.
+        QMetaObject::invokeMethod(this, &WebPreview::showRemoteBar, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void WebPreview::showRemoteBar()
+{
+    if (view_ && remoteBlocked_ && !remoteAllowed_)
+        remoteBar_->show();
+}
+
+void WebPreview::showRemoteContent()
+{
+    remoteAllowed_ = true;
+    remoteBar_->hide();
+    if (!view_)
+        return;
+    ownLoadPending_ = true;
+    view_->loadHtml(params_.html);
+}
+
 void WebPreview::fail()
 {
+    remoteBar_->hide();
     view_.reset();
     rebuildFallback();
     setStatus(Status::failed);

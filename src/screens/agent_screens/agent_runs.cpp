@@ -183,6 +183,7 @@ QWidget *emailPreview(const QString &html)
     params.html = html;
     params.fallbackText = agent_screens::stripHtml(html);
     params.javaScript = false;
+    params.remoteOnRequest = true;   // the run's mail, as its reader would see it before asking for images
     auto *preview = new WebPreview(params);
     preview->setObjectName(QStringLiteral("runEmailPreview"));
     column->addWidget(preview);

@@ -105,19 +105,7 @@ struct Busy {
 
 namespace call_detail {
 
-Json analysisOf(const Json &detail)
-{
-    const Json &ai = models::member(detail, "ai_analysis");
-    if (ai.is_object())
-        return ai;
-    if (!ai.is_string())
-        return Json::object();
-    const QString raw = models::asString(ai).trimmed();
-    if (raw.isEmpty())
-        return Json::object();
-    const Json decoded = Json::parse(raw.toStdString(), nullptr, false);
-    return decoded.is_object() ? decoded : Json::object();
-}
+Json analysisOf(const Json &detail) { return models::callAnalysis(detail); }
 
 QString recordingExtension(const std::optional<QString> &contentType)
 {

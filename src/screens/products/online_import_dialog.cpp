@@ -160,6 +160,8 @@ Json jsonOf(const QVariant &value)
     if (value.typeId() == QMetaType::QString)
         return Json(value.toString());
     const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    if (wrapped.size() > OlzarImport::kMaxScriptResultBytes)
+        return Json();
     const Json parsed = json::parse(wrapped);
     return parsed.is_array() && !parsed.empty() ? parsed.at(0) : Json();
 }
