@@ -275,6 +275,7 @@ private Q_SLOTS:
         QVERIFY(preview);
         QVERIFY(preview->params().fallbackText.isEmpty());
         QVERIFY(!preview->params().javaScript);
+        QVERIFY(preview->params().remoteOnRequest);
         QCOMPARE(view.findChild<QWidget *>(u"runEmailBox"_s)->height(), 420);
         QCOMPARE(view.findChild<QLabel *>(u"runSmsLength"_s)->text(), u"5 "_s + i18n::tr("ag.chars"));
         QStringList lines;

@@ -13,6 +13,7 @@
 #include "ui/file_dialogs.h"
 
 #include "i18n/i18n.h"
+#include "imports/contacts_csv_reader.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "theme.h"
@@ -565,6 +566,37 @@ private Q_SLOTS:
         QCOMPARE(screen()->selected().size(), kLargeRows);
         QCOMPARE(cell(kLargeRows - 1, 1), QString(u"Ann"_s + QString::number(kLargeRows - 1)));
         QCOMPARE(cell(0, 4), u"+3741011"_s);
+    }
+
+    // A file past the size limit is refused before it is read, one with a row
+    // past the width limit when it is processed; each says which limit, the
+    // file stays as it was and the next file reads as always.
+    void refusesFilesPastTheLimits()
+    {
+        openPage();
+        openPath = files.filePath(u"huge.csv"_s);
+        QFile huge(openPath);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("First,Last\r\nAnn,Bee\r\n");
+        QVERIFY(huge.resize(csv_import::kMaxFileBytes + 1));
+        huge.close();
+        const QDateTime written = QFileInfo(openPath).lastModified();
+        QTest::mouseClick(find<QToolButton>(u"importDropZone"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), i18n::trv(u"importcsv.tooLarge"_s, {{u"mb"_s, u"32"_s}}));
+        QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
+        QCOMPARE(QFileInfo(openPath).size(), csv_import::kMaxFileBytes + 1);
+        QCOMPARE(QFileInfo(openPath).lastModified(), written);
+        SnackBar::current(window.get())->dismiss();
+
+        processFile("First,Email\r\nAnn" + QByteArray(csv_import::kMaxCellsPerRow, ',') + "\r\n");
+        QTRY_COMPARE(snack(), i18n::trv(u"importcsv.tooWide"_s, {{u"n"_s, u"1000"_s}}));
+        QVERIFY(screen()->rows().isEmpty());
+        QVERIFY(find<QPushButton>(u"importProcess"_s)->isEnabled());
+        SnackBar::current(window.get())->dismiss();
+
+        processFile();
+        QTRY_COMPARE(screen()->rows().size(), 5);
+        QVERIFY(server->requestsTo(POST, kBulkPath).isEmpty());
     }
 
     void leavingOrClearingWhileReadingDropsTheResult_data()

@@ -161,6 +161,56 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
     }
 
+    // Server HTML as a mail client shows a message: nothing from the network
+    // (here a picture and a frame) until the user asks on the bar over it;
+    // then the page loads again with them, and new HTML holds them back again.
+    void serverHtmlLoadsRemoteContentOnlyWhenAsked()
+    {
+        const QByteArray origin = server->origin().toUtf8();
+        const QString html = QString::fromUtf8(htmlPage("<p>Run mail</p><img src=\"" + origin + "/logo.png\">"
+                                                        "<iframe src=\"" + origin + "/page\"></iframe>"));
+        auto preview = shown({.html = html, .remoteOnRequest = true});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Run mail"_s);
+        auto *bar = preview->findChild<QWidget *>(u"webPreviewRemoteBar"_s);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(server->requestsTo(u"GET"_s, u"/logo.png"_s).isEmpty());
+        QVERIFY(server->requestsTo(u"GET"_s, u"/page"_s).isEmpty());
+        auto *show = bar->findChild<QPushButton *>(u"webPreviewShowImages"_s);
+        QVERIFY(show);
+        QCOMPARE(show->accessibleName(), i18n::tr(QStringLiteral("web.showImages")));
+
+        show->click();
+        QVERIFY(loaded(loads, 2));
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/page"_s).size(), 1);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(opened.isEmpty());
+
+        preview->setParams({.html = html + u"<p>again</p>"_s, .remoteOnRequest = true});
+        QVERIFY(loaded(loads, 3));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    // Without anything remote to hold back, no bar stands over the page.
+    void serverHtmlWithoutRemoteContentHasNoBar()
+    {
+        auto preview = shown({.html = QString::fromUtf8(htmlPage("<p>Plain</p><img src=\"data:image/gif;base64,"
+                                                                 "R0lGODlhAQABAAAAACw=\">")),
+                              .remoteOnRequest = true});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Plain"_s);
+        QVERIFY(!preview->findChild<QWidget *>(u"webPreviewRemoteBar"_s)->isVisible());
+    }
+
     void addressWinsAndFollowsItsRedirect()
     {
         auto preview = shown({.html = u"<p>not this</p>"_s, .url = server->origin() + u"/old"_s});
@@ -389,6 +439,24 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         QCOMPARE(web_preview::allowsRequest(QUrl(url)), allowed);
+    }
+
+    void remoteResources_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("web") << u"https://track.example/p.gif"_s << true;
+        QTest::newRow("plain http on the local network") << u"http://192.168.1.1/router.png"_s << true;
+        QTest::newRow("socket") << u"wss://live.example/s"_s << true;
+        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << false;
+        QTest::newRow("blob of the page") << u"blob:null/1234"_s << false;
+        QTest::newRow("blank frame") << u"about:blank"_s << false;
+    }
+    void remoteResources()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, remote);
+        QCOMPARE(web_preview::isRemoteResource(QUrl(url)), remote);
     }
 
     void openExternalUrl_data()
