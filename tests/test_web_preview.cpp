@@ -425,37 +425,28 @@ private Q_SLOTS:
         QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
     }
 
+    // What a preview may load, and what it holds back while the user has
+    // not asked for remote content (local files are refused either way).
     void requestFilter_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("web") << u"https://cdn.example/a.png"_s << true;
-        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << true;
-        QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
-        QTest::newRow("client resources") << u"qrc:/assets/icon/kelo_icon.png"_s << false;
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("web") << u"https://cdn.example/a.png"_s << true << true;
+        QTest::newRow("plain http on the local network") << u"http://192.168.1.1/router.png"_s << true << true;
+        QTest::newRow("socket") << u"wss://live.example/s"_s << true << true;
+        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << true << false;
+        QTest::newRow("blob of the page") << u"blob:null/1234"_s << true << false;
+        QTest::newRow("blank frame") << u"about:blank"_s << true << false;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << false << true;
+        QTest::newRow("client resources") << u"qrc:/assets/icon/kelo_icon.png"_s << false << true;
     }
     void requestFilter()
     {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
-        QCOMPARE(web_preview::allowsRequest(QUrl(url)), allowed);
-    }
-
-    void remoteResources_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("remote");
-        QTest::newRow("web") << u"https://track.example/p.gif"_s << true;
-        QTest::newRow("plain http on the local network") << u"http://192.168.1.1/router.png"_s << true;
-        QTest::newRow("socket") << u"wss://live.example/s"_s << true;
-        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << false;
-        QTest::newRow("blob of the page") << u"blob:null/1234"_s << false;
-        QTest::newRow("blank frame") << u"about:blank"_s << false;
-    }
-    void remoteResources()
-    {
-        QFETCH(QString, url);
         QFETCH(bool, remote);
+        QCOMPARE(web_preview::allowsRequest(QUrl(url)), allowed);
         QCOMPARE(web_preview::isRemoteResource(QUrl(url)), remote);
     }
 

@@ -101,6 +101,30 @@ QTextEdit *fallbackText(const QString &text)
     return edit;
 }
 
+// A small wrapped note beside a preview's button.
+QLabel *noteLabel(const QString &name, const QString &text, double pixels)
+{
+    auto *note = new QLabel(text);
+    note->setObjectName(name);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(theme::font(pixels));
+    return note;
+}
+
+// A preview's small text button with an accent icon.
+QPushButton *textButton(const QString &name, const QString &icon, const QString &label)
+{
+    auto *button = new QPushButton(icons::icon(icon, &T::accent), label);
+    button->setObjectName(name);
+    button->setAccessibleName(label);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIconSize(QSize(14, 14));
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
+    button->setCursor(theme::clickCursor(true));
+    return button;
+}
+
 // The bar over a preview whose remote content is held back: what happened
 // and the button that loads it.
 QFrame *remoteContentBar(QWidget *parent, std::function<void()> show)
@@ -116,20 +140,9 @@ QFrame *remoteContentBar(QWidget *parent, std::function<void()> show)
     icon->setPixmap(icons::icon(QStringLiteral("image_not_supported"), &T::muted).pixmap(16, 16));
     row->addWidget(icon);
     const QString text = i18n::tr(QStringLiteral("web.remoteBlocked"));
-    auto *note = new QLabel(text);
-    note->setObjectName(QStringLiteral("webPreviewRemoteNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setFont(theme::font(12));
-    row->addWidget(note, 1);
-    const QString label = i18n::tr(QStringLiteral("web.showImages"));
-    auto *button = new QPushButton(icons::icon(QStringLiteral("image"), &T::accent), label);
-    button->setObjectName(QStringLiteral("webPreviewShowImages"));
-    button->setAccessibleName(label);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setIconSize(QSize(14, 14));
-    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
-    button->setCursor(theme::clickCursor(true));
+    row->addWidget(noteLabel(QStringLiteral("webPreviewRemoteNote"), text, 12), 1);
+    QPushButton *button = textButton(QStringLiteral("webPreviewShowImages"), QStringLiteral("image"),
+                                     i18n::tr(QStringLiteral("web.showImages")));
     QObject::connect(button, &QPushButton::clicked, bar, std::move(show));
     row->addWidget(button);
     bar->setAccessibleName(text);
@@ -498,23 +511,13 @@ void WebPreview::rebuildFallback()
         if (params_.fallbackNote.isEmpty()) {
             row->addStretch(1);
         } else {
-            auto *note = new QLabel(params_.fallbackNote);
-            note->setObjectName(QStringLiteral("webPreviewNote"));
-            note->setTextFormat(Qt::PlainText);
-            note->setWordWrap(true);
-            note->setFont(theme::font(11));
+            QLabel *note = noteLabel(QStringLiteral("webPreviewNote"), params_.fallbackNote, 11);
             note->setProperty("kind", QStringLiteral("muted"));
             row->addWidget(note, 1);
         }
         const QString label =
             params_.openLabel.isEmpty() ? i18n::tr(QStringLiteral("wp.openInBrowser")) : params_.openLabel;
-        auto *open = new QPushButton(icons::icon(QStringLiteral("open_in_new"), &T::accent), label);
-        open->setObjectName(QStringLiteral("webPreviewOpen"));
-        open->setAccessibleName(label);
-        open->setProperty("variant", QStringLiteral("text"));
-        open->setIconSize(QSize(14, 14));
-        open->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
-        open->setCursor(theme::clickCursor(true));
+        QPushButton *open = textButton(QStringLiteral("webPreviewOpen"), QStringLiteral("open_in_new"), label);
         connect(open, &QPushButton::clicked, this, &WebPreview::openInBrowser);
         row->addWidget(open);
         column->addLayout(row);
