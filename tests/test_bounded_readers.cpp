@@ -47,6 +47,15 @@ Json detailWithText(const std::string &analysis)
 
 QString key(int i) { return u"k"_s + QString::number(i); }
 
+// An object of `count` keys, "k0" to "k<count - 1>", each its own number.
+std::string manyKeys(int count)
+{
+    std::string text = "{";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return text + '}';
+}
+
 } // namespace
 
 class TestBoundedReaders : public QObject, test::ScreenFixture
@@ -69,6 +78,7 @@ private Q_SLOTS:
                                                        << QString::fromStdString(nested(json::kMaxDepth - 1));
         QTest::newRow("text nesting past the limit") << detailWithText(nested(json::kMaxDepth + 1)) << u"{}"_s;
         QTest::newRow("text nesting 100,000 deep") << detailWithText(nested(100000)) << u"{}"_s;
+        QTest::newRow("text of 5,000 keys") << detailWithText(manyKeys(5000)) << QString::fromStdString(manyKeys(5000));
         QTest::newRow("text of a list") << detailWithText("[1, 2]") << u"{}"_s;
         QTest::newRow("plain text") << detailWithText("Caller wants a quote") << u"{}"_s;
         QTest::newRow("number") << test::j(R"({"ai_analysis": 7})") << u"{}"_s;
@@ -211,6 +221,13 @@ private Q_SLOTS:
         QCOMPARE(values.size(), kColumns - 1);
         QCOMPARE(values.first(), key(0));
         QVERIFY(!values.contains(key(kColumns - 1)));
+        const std::optional<reports_screen::SeriesChart> chart =
+            reports_screen::seriesChart(rows, reports_screen::chartPalette(false));
+        QVERIFY(chart);
+        QCOMPARE(chart->labels, (QStringList{u"total"_s, u"—"_s}));
+        QCOMPARE(chart->series.size(), reports_screen::kMaxSeries);
+        QCOMPARE(chart->series[0].values, (QList<double>{0, 5}));
+        QCOMPARE(chart->series[2].values, (QList<double>{2, 0}));
     }
 
     // ---- An automation's condition ----------------------------------------------------------
