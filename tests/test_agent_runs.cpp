@@ -78,11 +78,11 @@ class TestAgentRuns : public QObject, test::ScreenFixture
         if (!showWindow(QSize(1100, 900)))
             return false;
         page = place(new AgentRunHistoryScreen(agentId, false, window.get()));
-        return settled();
+        return loadsDone();
     }
 
     // The page has its rows, and the agents of its filter have come too.
-    [[nodiscard]] bool settled()
+    [[nodiscard]] bool loadsDone()
     {
         return QTest::qWaitFor([this] { return !page->isLoading(); }) && taken->waitForNonePending();
     }
@@ -162,7 +162,7 @@ private Q_SLOTS:
             if (expectedPage < 3) {
                 QTest::mouseClick(more(), Qt::LeftButton);
                 QVERIFY(!more()->isEnabled());   // one page at a time
-                QVERIFY(settled());
+                QVERIFY(loadsDone());
             }
         }
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=3"_s, u"limit=20"_s}));
@@ -172,9 +172,9 @@ private Q_SLOTS:
     {
         QVERIFY(openHistory());
         QTest::mouseClick(more(), Qt::LeftButton);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QTest::mouseClick(more(), Qt::LeftButton);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 45);
         store->heldPages = {1};
         chooseStatus(u"failed"_s);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(spinner->isVisibleTo(page));
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(GET, kRuns));
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=1"_s, u"limit=20"_s, u"status=failed"_s}));
         QCOMPARE(page->runs().size(), 9);
         QCOMPARE(page->page(), 1);
@@ -202,9 +202,9 @@ private Q_SLOTS:
         chooseStatus(u"skipped"_s);
         QVERIFY(server->release(GET, kRuns));   // the page asked for under the old filters
         QVERIFY(taken->waitFor(GET, kRuns, 2));
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QTRY_COMPARE(pageRequests().size(), 3);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 9);
         for (const Json &r : page->runs())
             QCOMPARE(models::textAt(r, "status"), u"skipped"_s);
