@@ -302,8 +302,13 @@ private slots:
         page->findChild<QLineEdit *>(u"postsSearch"_s)->clear();
         QCOMPARE(page->visiblePosts().size(), 25);
         QCOMPARE(page->list()->model()->tail(), EndlessList::Tail::more);
-        page->list()->view()->scrollToBottom();
-        QTRY_COMPARE(page->posts().size(), 30);   // the end of the list asks for page 2 again
+        // Down to the end, again as the rows shown anew are laid out: the end
+        // of the list asks for page 2 again.
+        const auto scrolledToTheEnd = [this] {
+            page->list()->view()->scrollToBottom();
+            return page->posts().size();
+        };
+        QTRY_COMPARE(scrolledToTheEnd(), 30);
         QCOMPARE(listLoads().constLast().queryValue(u"page"_s), u"2"_s);
     }
 
