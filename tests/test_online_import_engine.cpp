@@ -70,6 +70,8 @@ class TestOnlineImportEngine : public QObject
     }
 
     // The first answer of `script` that `done` accepts; the last one when none did in time.
+    // The page tells nobody when its scripts have run, so it is asked again
+    // every 50 ms: a poll of the condition, bounded by the page's time.
     static QVariant runUntil(ListingPage &listing, const QString &script, const std::function<bool(const QVariant &)> &done)
     {
         QElapsedTimer waited;
