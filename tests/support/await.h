@@ -4,8 +4,11 @@
 
 #include "api/api_client.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QMetaObject>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -82,6 +85,38 @@ Outcome<T> await(QCoro::Task<T> task, int timeoutMs = 15000)
     if (!state->done)
         state->outcome.timedOut = true;
     return state->outcome;
+}
+
+namespace detail {
+
+inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        // The test sees the end; what went wrong shows in what it checks next.
+    }
+    *ended = true;
+}
+
+} // namespace detail
+
+// Starts a coroutine nobody awaits (one that waits for a dialog, say); the
+// flag turns true once it has ended, so a test waits for its end, not a time.
+[[nodiscard]] inline std::shared_ptr<const bool> launch(QCoro::Task<> task)
+{
+    auto ended = std::make_shared<bool>(false);
+    detail::runToEnd(std::move(task), ended);
+    return ended;
+}
+
+// Waits until the events posted before the call have been handled: work the
+// code put off to "the next turn" (a queued call, a zero timer) has run.
+[[nodiscard]] inline bool nextTurn(int timeoutMs = 5000)
+{
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
 }
 
 // Spins the event loop for a while (lets fire-and-forget work run).

@@ -31,9 +31,20 @@ QString methodOf(const QNetworkReply *reply)
 
 RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
 {
-    auto *manager = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(manager);
-    connect(manager, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+    manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(manager_);
+    connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+}
+
+int RepliesTaken::pending(const QString &method, const QString &path) const
+{
+    // The manager parents every reply it makes, until the reply is deleted.
+    int out = 0;
+    for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished() && methodOf(reply) == method && reply->url().path() == path)
+            ++out;
+    }
+    return out;
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const

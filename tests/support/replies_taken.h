@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace test {
@@ -21,6 +22,12 @@ public:
 
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
+    // Requests to that route the client has sent and not had the reply to yet.
+    // A request is made at once when the client calls, so right after a user
+    // action this tells whether it sent anything, with no wait for the server.
+    int pending(const QString &method, const QString &path) const;
+    // The client's requests to that route so far: taken in, or still out.
+    int sent(const QString &method, const QString &path) const { return count(method, path) + pending(method, path); }
     // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
@@ -29,6 +36,7 @@ public:
 private:
     void take(QNetworkReply *reply);
 
+    QNetworkAccessManager *manager_ = nullptr;
     QHash<QString, int> byRoute_;
     int total_ = 0;
 };
