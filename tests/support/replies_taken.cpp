@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 
 namespace test {
 
@@ -45,6 +46,12 @@ int RepliesTaken::pending(const QString &method, const QString &path) const
             ++out;
     }
     return out;
+}
+
+int RepliesTaken::pending() const
+{
+    const QList<QNetworkReply *> replies = manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
+    return int(std::count_if(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); }));
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const

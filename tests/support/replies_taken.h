@@ -26,8 +26,10 @@ public:
     // A request is made at once when the client calls, so right after a user
     // action this tells whether it sent anything, with no wait for the server.
     int pending(const QString &method, const QString &path) const;
-    // The client's requests to that route so far: taken in, or still out.
+    int pending() const;
+    // The client's requests so far (to that route): taken in, or still out.
     int sent(const QString &method, const QString &path) const { return count(method, path) + pending(method, path); }
+    int sent() const { return count() + pending(); }
     // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
