@@ -40,11 +40,6 @@ const QString kStats = u"/api/v1/email/stats"_s;
 const QString kAccounts = u"/api/v1/email-accounts"_s;
 const QString kStream = u"/api/v1/email/stream"_s;
 const QString kThreadOne = u"/api/v1/email/thread/<t1@hotel.am>"_s;
-// Past a pause the screen times, for a timer that fires late on a busy machine.
-constexpr std::chrono::milliseconds kMargin{100};
-
-// Lets a span the screen times go by (only to see that nothing happens in it).
-void waitOut(std::chrono::milliseconds span) { QTest::qWait(int(std::max<qint64>(span.count(), 0))); }
 
 const QByteArray kAccountRows = R"([
     {"id": 1, "account_label": "Sales", "email_address": "sales@sevan.am", "smtp_host": "smtp.sevan.am", "is_active": true},
@@ -169,19 +164,19 @@ private Q_SLOTS:
         QElapsedTimer sinceFirst;
         sinceFirst.start();
         // The second event comes half a pause after the first.
-        waitOut(pause / 2);
+        test::waitOut(pause / 2);
         stream->sendEvent(u"email_processed"_s, "{}");
         QElapsedTimer sinceLast;
         sinceLast.start();
         QTRY_COMPARE(received.size(), 2);
         // A pause after the first event nothing has come: the second one restarted the wait.
-        waitOut(pause - std::chrono::milliseconds(sinceFirst.elapsed()) + kMargin);
+        test::waitOut(pause - std::chrono::milliseconds(sinceFirst.elapsed()) + test::kTimerSlack);
         QCOMPARE(count(kThreads), 1);
         QTRY_COMPARE(count(kThreads), 2);
         QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
         QTRY_COMPARE(count(kStats), 2);
         // One reload for both: another pause brings none.
-        waitOut(pause + kMargin);
+        test::waitOut(pause + test::kTimerSlack);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 2);
         QCOMPARE(count(kAccounts), 1);
@@ -197,7 +192,7 @@ private Q_SLOTS:
         server->streams().first()->sendEvent(QString(), "{}");
         QTRY_COMPARE(received.size(), 2);
         // A pause after them no reload has come.
-        waitOut(timings.live + kMargin);
+        test::waitOut(timings.live + test::kTimerSlack);
         QCOMPARE(count(kThreads), 1);
         QCOMPARE(count(kStats), 1);
     }
@@ -215,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"search"_s), u"oak"_s);
         QCOMPARE(taken->sent(GET, kStats), 1);
         // One load for the whole text: another pause brings none.
-        waitOut(EmailTimings().search + kMargin);
+        test::waitOut(EmailTimings().search + test::kTimerSlack);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 1);
     }

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -118,6 +120,12 @@ inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
 }
+
+// Lets a span the code times go by, to see that nothing happens in it: the one
+// fixed wait a test keeps, named after the span it waits out (plus the slack
+// a timer may fire late by on a busy machine).
+inline constexpr std::chrono::milliseconds kTimerSlack{100};
+inline void waitOut(std::chrono::milliseconds span) { QTest::qWait(int(std::max<qint64>(span.count(), 0))); }
 
 // Spins the event loop for a while (lets fire-and-forget work run).
 inline void spin(int ms)
