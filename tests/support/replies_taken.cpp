@@ -34,7 +34,14 @@ RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
 {
     manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
     Q_ASSERT(manager_);
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        earlier_.append(reply);
     connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+}
+
+bool RepliesTaken::isEarlier(const QNetworkReply *reply) const
+{
+    return std::any_of(earlier_.cbegin(), earlier_.cend(), [reply](const QPointer<QNetworkReply> &e) { return e == reply; });
 }
 
 int RepliesTaken::pending(const QString &method, const QString &path) const
@@ -42,7 +49,7 @@ int RepliesTaken::pending(const QString &method, const QString &path) const
     // The manager parents every reply it makes, until the reply is deleted.
     int out = 0;
     for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!reply->isFinished() && methodOf(reply) == method && reply->url().path() == path)
+        if (!reply->isFinished() && !isEarlier(reply) && methodOf(reply) == method && reply->url().path() == path)
             ++out;
     }
     return out;
@@ -51,7 +58,8 @@ int RepliesTaken::pending(const QString &method, const QString &path) const
 int RepliesTaken::pending() const
 {
     const QList<QNetworkReply *> replies = manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
-    return int(std::count_if(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); }));
+    return int(std::count_if(replies.cbegin(), replies.cend(),
+                             [this](const QNetworkReply *reply) { return !reply->isFinished() && !isEarlier(reply); }));
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
@@ -71,6 +79,8 @@ bool RepliesTaken::waitFor(const QString &method, const QString &path, int count
 
 void RepliesTaken::take(QNetworkReply *reply)
 {
+    if (isEarlier(reply))
+        return;
     ++total_;
     ++byRoute_[routeOf(methodOf(reply), reply->url().path())];
 }

@@ -5,7 +5,9 @@
 // test can wait for a stale reply to land and then check it changed nothing.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -37,8 +39,11 @@ public:
 
 private:
     void take(QNetworkReply *reply);
+    // Out before the count began (of an earlier case's client): not counted.
+    bool isEarlier(const QNetworkReply *reply) const;
 
     QNetworkAccessManager *manager_ = nullptr;
+    QList<QPointer<QNetworkReply>> earlier_;
     QHash<QString, int> byRoute_;
     int total_ = 0;
 };
