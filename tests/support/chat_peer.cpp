@@ -4,7 +4,7 @@
 
 #include "models/readers.h"
 
-#include <QElapsedTimer>
+#include <QTest>
 
 namespace test {
 
@@ -70,11 +70,7 @@ QList<Json> ChatPeer::reports(const char *type) const
 
 bool ChatPeer::waitFor(const char *type, qsizetype count, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (reports(type).size() < count && timer.elapsed() < timeoutMs)
-        spin(20);
-    return reports(type).size() >= count;
+    return QTest::qWaitFor([&] { return reports(type).size() >= count; }, timeoutMs);
 }
 
 void ChatPeer::send(const Json &cmd) { process_.write(json::dump(cmd) + '\n'); }
