@@ -39,6 +39,7 @@ const QString kApi = u"/api/v1"_s;
 const QString kJobPath = kApi + u"/email-jobs/12"_s;
 // The job poll as the tests speed it up.
 constexpr int kFastPollMs = 5;
+constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
 
 // Single quotes stand for double ones.
 Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
@@ -722,7 +723,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!poll->isActive());
         QTRY_COMPARE(failureLoads(), loads);
         // Ten ticks of the sped-up poll: none comes after the end.
-        QTest::qWait(10 * kFastPollMs);
+        test::waitOut(10 * kFastPoll);
         QCOMPARE(jobPolls(), polls);
         QCOMPARE(resultStatus(), status);
         QStringList shownFigures;
@@ -803,7 +804,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         const int polls = jobPolls();
         // Forty ticks of the sped-up poll.
-        QTest::qWait(40 * kFastPollMs);
+        test::waitOut(40 * kFastPoll);
         QVERIFY(jobPolls() <= polls + 1);   // at most the one already out
     }
 };

@@ -296,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(before, QStringList(5, u"1"_s));
         const qsizetype loads = listLoads(JobKind::viber).size();
         // Ended: four refresh periods bring no further tick.
-        QTest::qWait(int(4 * timings_.refresh.count()));
+        test::waitOut(4 * timings_.refresh);
         QCOMPARE(listLoads(JobKind::viber).size(), loads);
     }
 

@@ -377,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(test::nextTurn());
         QVERIFY(!sheet->refreshArmed());
         // Three refresh periods bring no further load.
-        QTest::qWait(int(3 * refresh.count()));
+        test::waitOut(3 * refresh);
         QCOMPARE(requests(GET, jobPath(JobKind::email)).size(), ticks ? 2 : 1);
         QCOMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), ticks ? 2 : 1);
         QVERIFY(!sheet->refreshArmed());

@@ -187,8 +187,15 @@ class TestTeamChat : public QObject, test::ScreenFixture
 
     [[nodiscard]] bool openConversation(qint64 id, int messages)
     {
-        tap(shown(u"teamChatConversation_"_s + QString::number(id)));
-        return QTest::qWaitFor([&] { return screen->messages().size() == messages; });
+        // The list's rows are made anew on every change, and shown a moment later.
+        QWidget *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = shown(u"teamChatConversation_"_s + QString::number(id))) != nullptr; }))
+            return false;
+        HoverFeedback::of(row)->click();
+        return QTest::qWaitFor([&] {
+            return screen->selected() && models::asInt(models::member(*screen->selected(), "id")) == id
+                   && screen->messages().size() == messages;
+        });
     }
 
     MessageBubble *bubble(qint64 id) const
@@ -227,12 +234,20 @@ class TestTeamChat : public QObject, test::ScreenFixture
     }
 
     QLineEdit *composer() const { return shown<QLineEdit>(u"teamChatComposer"_s); }
+
+    // The messages laid out past the point where older ones load, and the pane no
+    // longer following the layout to the end: a scroll stays where the test puts it.
+    void laidOut()
+    {
+        QTRY_VERIFY(scroller()->maximum() > 60 && !shown<ChatPane>(u"teamChatPane"_s)->isLayingOut());
+    }
     QScrollBar *scroller() const { return shown<ChatPane>(u"teamChatPane"_s)->scrollBar(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString error = peer.start();
+        // Pings far apart: the screen's loads must not cost the connection on a busy machine.
+        const QString error = peer.start(std::chrono::seconds(25), std::chrono::seconds(20));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
@@ -276,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(!gets(kMessages3).constFirst().hasQuery(u"before_id"_s));
         QVERIFY(screen->hasMore());
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
-        QTRY_VERIFY(!shown<ChatPane>(u"teamChatPane"_s)->isLayingOut());   // else it follows the layout to the end
+        laidOut();
 
         scroller()->setValue(60);
         QCOMPARE(taken->sent(GET, kMessages3), 1);   // an older page would be asked for in the scroll
@@ -338,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openConversation(3, 50));
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
-        QTRY_VERIFY(!shown<ChatPane>(u"teamChatPane"_s)->isLayingOut());   // else it follows the layout to the end
+        laidOut();
         scroller()->setValue(10);
         QTRY_COMPARE(screen->messages().size(), 100);
         store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));

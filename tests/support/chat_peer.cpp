@@ -8,12 +8,13 @@
 
 namespace test {
 
-QString ChatPeer::start()
+QString ChatPeer::start(std::chrono::milliseconds pingInterval, std::chrono::milliseconds pingTimeout)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readReports(); });
     process_.setWorkingDirectory(QStringLiteral(KELO_PEERS_DIR));
-    process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js")});
+    process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js"),
+                                               QString::number(pingInterval.count()), QString::number(pingTimeout.count())});
     if (!process_.waitForStarted(10000))
         return QStringLiteral("cannot start node (%1): %2").arg(QStringLiteral(KELO_NODE), process_.errorString());
     if (!waitFor("listening", 1, 15000))
