@@ -475,6 +475,7 @@ private Q_SLOTS:
                  test::dumped(test::j(R"({"social_account_id": 1, "conversation_id": "fb-1", "recipient_id": "9001",
                                           "platform": "facebook", "content": "On its way", "message_type": "text"})")));
         QTRY_COMPARE(count(kOpen + u"fb-1"_s), 2);
+        QVERIFY(taken->waitFor(GET, kOpen + u"fb-1"_s, 2));   // the reload, not the message shown as sent
         QTRY_COMPARE(screen_->messages().size(), 1);
         QCOMPARE(screen_->messages().first()["id"], Json(40));
         QCOMPARE(composer->text(), QString());

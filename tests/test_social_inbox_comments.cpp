@@ -259,11 +259,14 @@ private Q_SLOTS:
         QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
         // A box keeps its text across reloads, and a reply that went through empties it.
         const int loads = count(kComments);
+        const int statLoads = taken->count(GET, kCommentStats);
         QTRY_VERIFY(inCard<QPushButton>(4, u"socialReplySend"_s)->isEnabled());
         inCard<QPushButton>(4, u"socialReplySend"_s)->click();
         QTRY_COMPARE(count(kComments), loads + 1);
         QTRY_COMPARE(replyBox(4)->toPlainText(), QString());
         QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
+        // The reply ends with the counters' reload: in before the screen goes.
+        QVERIFY(taken->waitFor(GET, kCommentStats, statLoads + 1));
     }
 
     void emojiGoesToTheCaretOfItsBox()
