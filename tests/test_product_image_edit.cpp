@@ -117,7 +117,7 @@ private Q_SLOTS:
         start();
         QTRY_COMPARE(requests(POST, kEdit).size(), 3);
         QVERIFY(server->waitForHeld(3));
-        QCOMPARE(taken->started(POST, kEdit), 3);   // the fourth waits for a free worker
+        QCOMPARE(taken->sent(POST, kEdit), 3);   // the fourth waits for a free worker
         QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(test::dumped(*requests(POST, kEdit).at(0).json), uR"({"image_url":"/uploads/p1.png","prompt":"white background"})"_s);
         QVERIFY(server->releaseOldest());

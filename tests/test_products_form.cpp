@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(1));
         QMetaObject::invokeMethod(saveButton, "click");
         // The detail is still out, so nothing may be sent: a save would have started with the click.
-        QCOMPARE(taken->started(PUT, kProducts + u"/12"_s), 0);
+        QCOMPARE(taken->sent(PUT, kProducts + u"/12"_s), 0);
         QVERIFY(requests(PUT, kProducts + u"/12"_s).isEmpty());
         QVERIFY(server->release(GET, kProducts + u"/12"_s));
         QTRY_VERIFY(form->detailLoaded());

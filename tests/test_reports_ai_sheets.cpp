@@ -321,7 +321,7 @@ private Q_SLOTS:
         input->setText(u"again"_s);
         QTest::keyClick(input, Qt::Key_Return);
         chat->findChild<QToolButton *>(u"aiChatSend"_s)->click();
-        QCOMPARE(taken->started(POST, kUpdate), 1);
+        QCOMPARE(taken->sent(POST, kUpdate), 1);
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(POST, kUpdate));
         QTRY_VERIFY(!chat->isSending());
@@ -340,7 +340,7 @@ private Q_SLOTS:
         server->onJson(POST, kUpdate, test::envelope(Json()));
         QVERIFY(!chat->findChild<QToolButton *>(u"aiChatSend"_s)->isEnabled());
         typeAndEnter(u"too early"_s);
-        QCOMPARE(taken->started(POST, kUpdate), 0);   // a send would have started with the Enter key
+        QCOMPARE(taken->sent(POST, kUpdate), 0);   // a send would have started with the Enter key
         QVERIFY(requests(POST, kUpdate).isEmpty());
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(GET, kHistory));

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kSchedules).size(), 1);
         QVERIFY(!sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
         add();
-        QCOMPARE(taken->started(POST, kSchedules), 1);   // no second add while the first runs
+        QCOMPARE(taken->sent(POST, kSchedules), 1);   // no second add while the first runs
         QCOMPARE(test::dumped(lastBody(POST, kSchedules)), body);
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(POST, kSchedules));

@@ -4,9 +4,14 @@
 
 #include "api/api_client.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QMetaObject>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -83,6 +88,44 @@ Outcome<T> await(QCoro::Task<T> task, int timeoutMs = 15000)
         state->outcome.timedOut = true;
     return state->outcome;
 }
+
+namespace detail {
+
+inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        // The test sees the end; what went wrong shows in what it checks next.
+    }
+    *ended = true;
+}
+
+} // namespace detail
+
+// Starts a coroutine nobody awaits (one that waits for a dialog, say); the
+// flag turns true once it has ended, so a test waits for its end, not a time.
+[[nodiscard]] inline std::shared_ptr<const bool> launch(QCoro::Task<> task)
+{
+    auto ended = std::make_shared<bool>(false);
+    detail::runToEnd(std::move(task), ended);
+    return ended;
+}
+
+// Waits until the events posted before the call have been handled: work the
+// code put off to "the next turn" (a queued call, a zero timer) has run.
+[[nodiscard]] inline bool nextTurn(int timeoutMs = 5000)
+{
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}
+
+// Lets a span the code times go by, to see that nothing happens in it: the one
+// fixed wait a test keeps, named after the span it waits out (plus the slack
+// a timer may fire late by on a busy machine).
+inline constexpr std::chrono::milliseconds kTimerSlack{100};
+inline void waitOut(std::chrono::milliseconds span) { QTest::qWait(int(std::max<qint64>(span.count(), 0))); }
 
 // Spins the event loop for a while (lets fire-and-forget work run).
 inline void spin(int ms)

@@ -2,13 +2,12 @@
 
 #include "api/api_client.h"
 
-#include <QChildEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTest>
 #include <QUrl>
-#include <utility>
+#include <algorithm>
 
 namespace test {
 
@@ -33,54 +32,38 @@ QString methodOf(const QNetworkReply *reply)
 
 RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
 {
-    auto *manager = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(manager);
-    connect(manager, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
-    // Every reply is made a child of its manager as it is created.
-    manager->installEventFilter(this);
+    manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(manager_);
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        earlier_.append(reply);
+    connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
 }
 
-bool RepliesTaken::eventFilter(QObject *watched, QEvent *event)
+bool RepliesTaken::isEarlier(const QNetworkReply *reply) const
 {
-    if (event->type() == QEvent::ChildAdded)
-        unread_.append(static_cast<QChildEvent *>(event)->child());
-    return QObject::eventFilter(watched, event);
+    return std::any_of(earlier_.cbegin(), earlier_.cend(), [reply](const QPointer<QNetworkReply> &e) { return e == reply; });
 }
 
-void RepliesTaken::readStarted() const
+QList<QNetworkReply *> RepliesTaken::open() const
 {
-    for (const QPointer<QObject> &child : std::exchange(unread_, {})) {
-        if (auto *reply = qobject_cast<QNetworkReply *>(child.data())) {
-            open_.append(reply);
-            ++startedTotal_;
-            ++startedByRoute_[routeOf(methodOf(reply), reply->url().path())];
-        }
+    // The manager parents every reply it makes, until the reply is deleted.
+    QList<QNetworkReply *> out;
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished() && !isEarlier(reply))
+            out.append(reply);
     }
+    return out;
 }
 
-int RepliesTaken::started() const
+int RepliesTaken::pending(const QString &method, const QString &path) const
 {
-    readStarted();
-    return startedTotal_;
+    const QList<QNetworkReply *> replies = open();
+    return int(std::count_if(replies.cbegin(), replies.cend(), [&](const QNetworkReply *reply) {
+        return methodOf(reply) == method && reply->url().path() == path;
+    }));
 }
 
-int RepliesTaken::started(const QString &method, const QString &path) const
-{
-    readStarted();
-    return startedByRoute_.value(routeOf(method, path));
-}
-
-int RepliesTaken::pending() const
-{
-    readStarted();
-    open_.removeAll(nullptr);   // a reply gone without finishing is not waited for
-    return int(open_.size());
-}
-
-bool RepliesTaken::waitForNonePending(int timeoutMs) const
-{
-    return QTest::qWaitFor([this] { return pending() == 0; }, timeoutMs);
-}
+int RepliesTaken::pending() const { return int(open().size()); }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
 {
@@ -97,10 +80,15 @@ bool RepliesTaken::waitFor(const QString &method, const QString &path, int count
     return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
 }
 
+bool RepliesTaken::waitForNonePending(int timeoutMs) const
+{
+    return QTest::qWaitFor([this] { return pending() == 0; }, timeoutMs);
+}
+
 void RepliesTaken::take(QNetworkReply *reply)
 {
-    readStarted();   // before the reply is deleted
-    open_.removeAll(reply);
+    if (isEarlier(reply))
+        return;
     ++total_;
     ++byRoute_[routeOf(methodOf(reply), reply->url().path())];
 }

@@ -3,9 +3,9 @@
 // path. The client acts on a reply in the same event that finishes it, so once
 // a reply is counted here whatever the client does on it at once has run: a
 // test can wait for a stale reply to land and then check it changed nothing.
-// It also counts the requests the client has started, the moment it starts
-// them: a test proves "nothing was sent" right after the event that would
-// have sent it, instead of waiting a while for the server to see nothing.
+// It also tells the requests still out: a request is made the moment the
+// client calls, so right after a user action a test can prove nothing was
+// sent, instead of waiting a while for the server to see nothing.
 
 #include <QHash>
 #include <QList>
@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace test {
@@ -26,35 +27,30 @@ public:
 
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
+    // Requests (to that route) the client has sent and not had the reply to yet.
+    int pending(const QString &method, const QString &path) const;
+    int pending() const;
+    // The client's requests so far (to that route): taken in, or still out.
+    int sent(const QString &method, const QString &path) const { return count(method, path) + pending(method, path); }
+    int sent() const { return count() + pending(); }
     // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
                                int timeoutMs = 5000) const;
-
-    // Requests the client has started, in all and to one route, and those
-    // whose reply has not been taken in yet.
-    int started() const;
-    int started(const QString &method, const QString &path) const;
-    int pending() const;
-    // Waits until every request started so far has its reply taken in: the
-    // server has recorded each of them and the client has acted on each answer.
+    // Waits until every request sent so far has its reply taken in: the server
+    // has recorded each of them and the client has acted on each answer.
     [[nodiscard]] bool waitForNonePending(int timeoutMs = 5000) const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void take(QNetworkReply *reply);
-    // Counts the new children of the manager that are replies. A child is
-    // seen while it is still being built, so it is read later, once whole.
-    void readStarted() const;
+    // Out before the count began (of an earlier case's client): not counted.
+    bool isEarlier(const QNetworkReply *reply) const;
+    QList<QNetworkReply *> open() const;
 
+    QNetworkAccessManager *manager_ = nullptr;
+    QList<QPointer<QNetworkReply>> earlier_;
     QHash<QString, int> byRoute_;
     int total_ = 0;
-    mutable QList<QPointer<QObject>> unread_;
-    mutable QList<QPointer<QNetworkReply>> open_;   // started, not yet taken in
-    mutable QHash<QString, int> startedByRoute_;
-    mutable int startedTotal_ = 0;
 };
 
 } // namespace test

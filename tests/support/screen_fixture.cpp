@@ -176,6 +176,19 @@ void ScreenFixture::answerDialog(bool confirm) const
         button->click();
 }
 
+bool ScreenFixture::answerDialogAndWait(bool confirm) const
+{
+    const QList<QWidget *> frames = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog"));
+    if (frames.isEmpty())
+        return false;
+    // The route is deleted only after its awaiter has resumed.
+    const QPointer<ModalRoute> open = ModalRoute::of(frames.last());
+    if (!open)
+        return false;
+    answerDialog(confirm);
+    return QTest::qWaitFor([&] { return !open; });
+}
+
 void ScreenFixture::choose(QComboBox *box, int index)
 {
     QVERIFY(box);

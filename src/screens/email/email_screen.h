@@ -60,6 +60,8 @@ public:
     QList<EmailAccount> senders() const;
     bool isWide() const;
     ThreadView *threadView() const { return view_; }
+    // Whether the pause after a search key still runs (the load not asked for yet).
+    bool searchPending() const { return searchDebounce_.isActive(); }
 
     // The thread list and the counters, both started.
     void refreshAll();
