@@ -231,17 +231,12 @@ class TestAccessibility : public QObject, test::ScreenFixture
         return started.ok() && state->status() == AuthStatus::signedIn;
     }
 
-    // Waits until the screen stops asking the server for more.
-    void settle()
-    {
-        QTest::qWait(400);
-    }
-
     void closeRoutes()
     {
         for (int i = 0; i < 6 && route(); ++i) {
             route()->reject();
-            QTest::qWait(50);
+            // A closed route goes with its deferred delete.
+            test::drainEvents();
         }
     }
 
@@ -291,7 +286,7 @@ private Q_SLOTS:
         shell_->openPage(pageId);
         if (pageId != u"main" && qobject_cast<DashboardScreen *>(shell_->page()))
             QSKIP("no screen of its own in this build");
-        settle();
+        QVERIFY(taken->waitForIdle());   // its loads are in, and what their replies started
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
@@ -321,7 +316,7 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(bool, onAfterPress);
         shell_->openPage(pageId);
-        settle();
+        QVERIFY(taken->waitForIdle());
         auto *widget = test::shownChild<QWidget>(shell_->page(), control);
         QVERIFY(widget);
         const auto stateOf = [&widget] {
@@ -332,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), role);
         QCOMPARE(stateOf(), on);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        settle();
+        QVERIFY(taken->waitForIdle());
         // Choosing a language rebuilds the page: the row is looked up again.
         widget = test::shownChild<QWidget>(shell_->page(), control);
         QVERIFY(widget);
@@ -398,7 +393,7 @@ private Q_SLOTS:
         QFETCH(Opener, open);
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(route());
         // A reader announces the dialog itself by its title.
         const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
@@ -432,7 +427,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
-        settle();
+        QVERIFY(taken->waitForIdle());
         QComboBox *box = nullptr;
         for (auto *candidate : route()->findChildren<QComboBox *>()) {
             if (candidate->objectName().startsWith(prefix) && candidate->isVisibleTo(route()))
@@ -452,7 +447,7 @@ private Q_SLOTS:
     {
         shell_->hide();
         auto *login = place(new LoginScreen);
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(login);
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
@@ -503,11 +498,11 @@ private Q_SLOTS:
         QFETCH(QString, pageId);
         QFETCH(QString, button);
         shell_->openPage(pageId);
-        settle();
+        QVERIFY(taken->waitForIdle());
         auto *filters = test::shownChild<QAbstractButton>(shell_, button);
         QVERIFY(filters);
         filters->click();
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));

@@ -4,9 +4,14 @@
 
 #include "api/api_client.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QList>
+#include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -90,6 +95,54 @@ inline void spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs what is queued already: posted events and those they post in turn,
+// timers due now (zero-time ones), deferred deletes. It waits for no time to
+// pass: a check after it sees what an action left for the event loop.
+inline void drainEvents()
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// How late a timer of the code may fire on a busy machine, for the waits below.
+inline constexpr int kTimerSlackMs = 150;
+
+// The one fixed wait a test makes: a period the code defines (a debounce, a
+// poll, a message's time on screen), and the slack, to show that nothing
+// happens within it. Name the period by the code's constant.
+inline void waitOut(int periodMs) { spin(periodMs + kTimerSlackMs); }
+inline void waitOut(std::chrono::milliseconds period) { waitOut(int(period.count())); }
+
+// A coarse timer may fire up to 5 % early: the least time a timer of that
+// period takes from its start.
+inline constexpr qint64 earliestFire(int periodMs) { return periodMs - periodMs / 20 - 1; }
+
+// Runs `steps` in order: the first at once, each next one `gapMs` after the
+// one before, from a timer (typing with pauses, a burst of events). Timers fire
+// in the order they fall due, so a busy machine stretches the gaps but never
+// lets a timer of the code that falls due after the next step (a debounce each
+// step restarts) fire in between. False when the steps did not all run in time.
+[[nodiscard]] inline bool atIntervals(int gapMs, const QList<std::function<void()>> &steps, int timeoutMs = 10000)
+{
+    qsizetype done = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(gapMs);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        steps.at(done)();
+        if (++done == steps.size())
+            timer.stop();
+    });
+    if (steps.isEmpty())
+        return true;
+    steps.first()();
+    if (++done < steps.size())
+        timer.start();
+    return QTest::qWaitFor([&] { return done == steps.size(); }, timeoutMs);
 }
 
 } // namespace test

@@ -1,7 +1,10 @@
 #include "replies_taken.h"
 
+#include "await.h"
+
 #include "api/api_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,11 +32,12 @@ QString methodOf(const QNetworkReply *reply)
 
 } // namespace
 
-RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
+RepliesTaken::RepliesTaken(QObject *parent)
+    : QObject(parent),
+      manager_(ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly))
 {
-    auto *manager = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(manager);
-    connect(manager, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+    Q_ASSERT(manager_);
+    connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
@@ -49,6 +53,27 @@ bool RepliesTaken::waitFor(int count, int timeoutMs) const
 bool RepliesTaken::waitFor(const QString &method, const QString &path, int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
+}
+
+int RepliesTaken::running() const
+{
+    // A reply is the manager's child from its request until it is deleted.
+    int open = 0;
+    for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        open += reply->isRunning() ? 1 : 0;
+    return open;
+}
+
+bool RepliesTaken::waitForIdle(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        test::drainEvents();
+        if (running() == 0)
+            return true;
+        if (!QTest::qWaitFor([this] { return running() == 0; }, int(deadline.remainingTime())))
+            return false;
+    }
 }
 
 void RepliesTaken::take(QNetworkReply *reply)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace test {
@@ -26,8 +27,18 @@ public:
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
                                int timeoutMs = 5000) const;
 
+    // The requests the client has sent that wait for their reply.
+    int running() const;
+    // Waits until none runs, also once what was queued meanwhile has run (a
+    // reply that starts the next load, a load posted for later): whatever the
+    // client had started is answered and acted on. A check of "nothing was
+    // sent" or "the reply changed nothing" comes after it.
+    [[nodiscard]] bool waitForIdle(int timeoutMs = 10000) const;
+
 private:
     void take(QNetworkReply *reply);
+
+    QNetworkAccessManager *manager_;
 
     QHash<QString, int> byRoute_;
     int total_ = 0;
