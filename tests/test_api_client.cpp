@@ -2,6 +2,7 @@
 // headers, token renewal and storage, uploads and downloads.
 #include "await.h"
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -93,6 +94,7 @@ class TestApiClient : public QObject
     test::FakeServer *server = nullptr;
     MemoryCredentialStore *store = nullptr;
     QTemporaryDir files;
+    test::RepliesTaken taken;   // what the client sent has been answered once it is idle
 
     // Holds tokens as a previous run would have left them, then starts the client.
     void signIn(const QString &token, std::optional<QString> refresh = u"r-1"_s)
@@ -408,7 +410,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.apiError->error.startsWith(u"Network error: "), qPrintable(outcome.apiError->error));
         QVERIFY(outcome.apiError->error.contains(u"Unsupported method "_s + method));
         QVERIFY(!outcome.apiError->statusCode);
-        test::spin(50);
+        QVERIFY(taken.waitForIdle());
         QVERIFY(server->requests().isEmpty());
     }
 
@@ -1113,7 +1115,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.apiError, qPrintable(outcome.failure()));
         if (missingFile) {
             QVERIFY2(outcome.apiError->error.contains(u"gone.txt"_s), qPrintable(outcome.apiError->error));
-            test::spin(50);
+            QVERIFY(taken.waitForIdle());
             QVERIFY(server->requests().isEmpty());
             return;
         }

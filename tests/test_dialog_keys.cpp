@@ -126,7 +126,8 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        // The loads of the closed dialog end here, not in the next case.
+        QVERIFY(taken->waitForIdle());
     }
 
     void forms_data()
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
         if (dialog == u"contact")
             QTRY_VERIFY(route()->findChild<QWidget *>(u"cfInput_size"_s));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // the form has what it loads, laid out
         QList<QWidget *> cycle{focused()};
         for (int i = 0; i < 80; ++i) {
             QTest::keyClick(focused(), Qt::Key_Tab);
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QPointer<QLineEdit> input = route()->findChild<QLineEdit *>(fault);
         QTest::keyClick(route()->findChild<QLineEdit *>(typed.first()), Qt::Key_Return);
         QTRY_COMPARE(faultShown(input), message);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // a save sent would be answered by now
         QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
         QTest::keyClicks(input, u"x"_s);
         QVERIFY(!form::hasProblem(input));
@@ -331,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(!field->isEnabled());
         QTest::keyClick(focused(), Qt::Key_Return);
         QCOMPARE(saved, saves);
-        test::spin(50);
+        test::drainEvents();   // what the keys left for later has run
         QVERIFY(open && open->isVisible());
         QTest::keyClick(focused(), Qt::Key_Escape);
         const auto outcome = test::await(std::move(task));

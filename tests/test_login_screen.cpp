@@ -242,7 +242,7 @@ private Q_SLOTS:
             if (!expected.isEmpty())
                 QCOMPARE(message->text(), expected);
         }
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // a sign-in sent would be answered by now
         QVERIFY(server->requestsTo(POST, kLogin).isEmpty());
 
         // The message follows the language.
@@ -486,7 +486,7 @@ private Q_SLOTS:
         second["verificationId"] = 4;
         second["message"] = "Sent by e-mail";
         server->on(POST, kSendOtp, test::ScriptedReply::json(first));
-        server->on(POST, kSendOtp, test::ScriptedReply::json(second).delayed(300));
+        server->on(POST, kSendOtp, test::ScriptedReply::json(second).held());
         server->onJson(POST, kVerify, ok());
         signInRoutes();
         showScreen();
@@ -504,9 +504,11 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(dialog, "signUpCancel")->isEnabled());
         QTest::keyClick(code, Qt::Key_Escape);
         QTest::keyClick(code, Qt::Key_Return);
-        test::spin(50);
+        test::drainEvents();   // what the keys left for later has run
         QVERIFY(route());
 
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kSendOtp));
         QTRY_COMPARE(child<QLabel>(dialog, "signUpHint")->text(), QStringLiteral("Sent by e-mail"));
         const auto sends = server->requestsTo(POST, kSendOtp);
         QCOMPARE(sends.size(), 2);

@@ -592,7 +592,7 @@ private Q_SLOTS:
         QTRY_VERIFY(counter.count > 0);
         counter.count = 0;
         flag.setCode(u"hy"_s);
-        QTest::qWait(50);
+        test::drainEvents();   // a repaint asked for would have run
         QCOMPARE(counter.count, 0);
         flag.setCode(u"ru"_s);
         QTRY_VERIFY(counter.count > 0);

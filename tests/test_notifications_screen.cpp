@@ -16,6 +16,7 @@
 #include "ui/modal_route.h"
 #include "widgets/pill.h"
 
+#include <QAbstractAnimation>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
@@ -328,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(inRoute(u"notifDetailTitle"_s));
         QVERIFY(!unread(row));
         if (method.isEmpty()) {
-            test::spin(300);
+            QVERIFY(taken->waitForIdle());   // a call sent would be answered by now
             QCOMPARE(server->requests().size(), 0);
             QCOMPARE(polls.count(), 0);
             return;
@@ -387,11 +388,11 @@ private Q_SLOTS:
         const QString name = row->objectName();
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(route());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());   // what opening it loads is in and laid out
         QCOMPARE(list->verticalScrollBar()->value(), place);
         route()->reject();
         QTRY_VERIFY(!route());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(list->verticalScrollBar()->value(), place);
         QTRY_VERIFY(child(name));
     }
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/9/status"_s).size(), 1);
         QCOMPARE(*server->requestsTo(PUT, kActions + u"/9/status"_s).first().json, test::j(R"({"status":"completed"})"));
         if (succeeds) {
-            test::spin(200);
+            QVERIFY(taken->waitForIdle());   // the reply is in, and what it started
             QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
             QCOMPARE(snack(), QString());
             return;
@@ -507,7 +508,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(DELETE, kNotifications + u"/5"_s).size(), 1);
         QVERIFY(!route());
         if (succeeds) {
-            test::spin(200);
+            QVERIFY(taken->waitForIdle());   // the reply is in, and what it started
             QCOMPARE(count(pageLoad), 0);
             QVERIFY(!visible(u"notifRow-system-5"_s));
             return;
@@ -522,8 +523,12 @@ private Q_SLOTS:
     {
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), Json::array());
         openPage();
+        const QPointer<QWidget> card = child(u"notifRow-sched-9"_s);
+        QVERIFY(card);
         drag(u"notifRow-sched-9"_s, 0.6);
-        test::spin(300);
+        // A swipe would slide the row out first, then ask to delete it.
+        QTRY_VERIFY(!card || !card->findChild<QAbstractAnimation *>());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(visible(u"notifRow-sched-9"_s));
         // A drag is no click either.
         QVERIFY(!route());

@@ -37,6 +37,10 @@ RepliesTaken::RepliesTaken(QObject *parent)
       manager_(ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly))
 {
     Q_ASSERT(manager_);
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (reply->isRunning())
+            earlier_.append(reply);
+    }
     connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
 }
 
@@ -78,6 +82,8 @@ bool RepliesTaken::waitForIdle(int timeoutMs) const
 
 void RepliesTaken::take(QNetworkReply *reply)
 {
+    if (earlier_.removeAll(reply) > 0)
+        return;
     ++total_;
     ++byRoute_[routeOf(methodOf(reply), reply->url().path())];
 }

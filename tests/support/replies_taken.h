@@ -5,7 +5,9 @@
 // test can wait for a stale reply to land and then check it changed nothing.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -17,7 +19,8 @@ class RepliesTaken final : public QObject
 {
     Q_OBJECT
 public:
-    // Watches the network manager of ApiClient::instance().
+    // Watches the network manager of ApiClient::instance(). Requests already
+    // running (left by an earlier case) are not counted when they end.
     explicit RepliesTaken(QObject *parent = nullptr);
 
     int count() const { return total_; }
@@ -39,6 +42,7 @@ private:
     void take(QNetworkReply *reply);
 
     QNetworkAccessManager *manager_;
+    QList<QPointer<QNetworkReply>> earlier_;   // running when this was made
 
     QHash<QString, int> byRoute_;
     int total_ = 0;
