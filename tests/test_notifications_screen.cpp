@@ -17,7 +17,6 @@
 #include "widgets/pill.h"
 
 #include <QAbstractAnimation>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,6 +97,7 @@ class TestNotificationsScreen : public QObject, test::ScreenFixture
     {
         page = place(new NotificationsScreen(window.get()));
         QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
+        QVERIFY(taken->waitForIdle());
     }
 
     // A shown widget of that name; replaced rows linger hidden until deleted.
@@ -201,21 +201,20 @@ private Q_SLOTS:
     {
         server->on(GET, kActions, test::ScriptedReply::json(test::envelope(test::arrayOf({
             scheduledRow(9, "Call Anna", today(23, 30), false),
-            scheduledRow(8, "Send the offer", today(23, 0), false)}))).delayed(1000));
+            scheduledRow(8, "Send the offer", today(23, 0), false)}))).held());
         server->on(GET, kNotifications, test::ScriptedReply::json(test::envelope(test::arrayOf({
             systemRow(5, "New order", today(0, 1), false),
-            systemRow(4, "Payment received", today(0, 2), true)}))).delayed(1000));
-        QElapsedTimer clock;
-        clock.start();
+            systemRow(4, "Payment received", today(0, 2), true)}))).held());
         page = place(new NotificationsScreen(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(server->requestsTo(GET, kActions).size() == 1
-                                     && server->requestsTo(GET, kNotifications).size() == 1, 800);
-        // Each reply takes a second: both were asked for before either came back.
-        QVERIFY(clock.elapsed() < 1000);
+        // Each reply waits for its release: both were asked for before either came back.
+        QVERIFY(server->waitForHeld(2));
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 1);
+        QCOMPARE(server->requestsTo(GET, kNotifications).size(), 1);
         QVERIFY(visible(u"notificationsSpinner"_s));
         QCOMPARE(server->requestsTo(GET, kActions).first().queryValue(u"type"_s), u"scheduled_action"_s);
         QCOMPARE(server->requestsTo(GET, kNotifications).first().queryValue(u"limit"_s), u"100"_s);
 
+        server->releaseAll();
         QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
         // Scheduled actions first, then notifications, each in server order.
         QCOMPARE(shownInOrder(u"notifRow-"_s),
@@ -353,13 +352,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
-        server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").delayed(150));
-        server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").delayed(150));
+        server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").held());
+        server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").held());
         openPage();
 
         click(row);
         QTRY_VERIFY(route());
         QVERIFY(!unread(row));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->releaseOldest());
         QTRY_COMPARE(snack(), u"Could not save"_s);
         QVERIFY(unread(row));
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"2 "_s + text("notifp.unreadBanner"));
@@ -460,7 +461,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, succeeds);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), true, "in_progress")}), Json::array());
-        server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").delayed(150));
+        server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").held());
         openPage();
 
         click(u"notifRow-sched-9"_s);
@@ -476,6 +477,7 @@ private Q_SLOTS:
             QCOMPARE(snack(), QString());
             return;
         }
+        QVERIFY(server->release(PUT, kActions + u"/9/status"_s));
         QTRY_COMPARE(snack(), u"Not allowed"_s);
         QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.in_progress"));
     }
@@ -494,7 +496,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, succeeds);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
-        server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").delayed(300));
+        server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").held());
         openPage();
         server->clearRequests();
 
@@ -514,6 +516,7 @@ private Q_SLOTS:
             return;
         }
         // A refused delete says why and loads again, which brings the row back.
+        QVERIFY(server->release(DELETE, kNotifications + u"/5"_s));
         QTRY_COMPARE(snack(), u"Cannot delete"_s);
         QTRY_VERIFY(visible(u"notifRow-system-5"_s));
         QCOMPARE(count(pageLoad), 1);
