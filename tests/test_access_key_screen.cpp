@@ -160,8 +160,8 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
         QTest::keyClick(key, Qt::Key_Return);
 
-        auto *error = child<QLabel>("accessKeyError");
-        QTRY_VERIFY(error->isVisible());
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = child<QLabel>("accessKeyError")) && error->isVisible());
         QCOMPARE(error->text(), expected);
         QCOMPARE(error->textFormat(), Qt::PlainText);
         QVERIFY(!page->isBusy());

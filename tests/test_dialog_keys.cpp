@@ -150,6 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, savedTo);
         auto task = open(dialog);
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), firstField);
+        QVERIFY(route());
         QCOMPARE(route()->accessibleName(), title);
         QTest::keyClicks(focused(), u"Ann"_s);
         QTest::keyClick(focused(), Qt::Key_Return);
@@ -170,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         auto task = open(dialog);
-        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
         QTest::keyClick(focused(), Qt::Key_Escape);
         expectEnded(test::await(std::move(task)), false);
         QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
@@ -184,9 +185,9 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         window->resize(1000, 1400);   // room for the whole form: nothing scrolls
         auto task = open(dialog);
-        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
         if (dialog == u"contact")
-            QTRY_VERIFY(route()->findChild<QWidget *>(u"cfInput_size"_s));
+            QTRY_VERIFY(route() && route()->findChild<QWidget *>(u"cfInput_size"_s));
         QVERIFY(taken->waitForIdle());   // the form has what it loads, laid out
         QList<QWidget *> cycle{focused()};
         for (int i = 0; i < 80; ++i) {
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         auto task = open(dialog);
-        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route() && route()->isAncestorOf(focused()));
         for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
             QTest::keyClicks(route()->findChild<QLineEdit *>(typed.at(i)), typed.at(i + 1));
         QPointer<QLineEdit> input = route()->findChild<QLineEdit *>(fault);

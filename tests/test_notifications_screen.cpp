@@ -141,7 +141,12 @@ class TestNotificationsScreen : public QObject, test::ScreenFixture
         return names;
     }
 
-    bool unread(const QString &row) const { return child(row)->property("unread").toBool(); }
+    // "unread" or "read", or "missing" when the row is not shown.
+    QString readState(const QString &row) const
+    {
+        const QWidget *w = child(row);
+        return !w ? u"missing"_s : w->property("unread").toBool() ? u"unread"_s : u"read"_s;
+    }
     QString pillOn(const QString &row, const QString &pill) const
     {
         const Pill *p = child<Pill>(pill, child(row));
@@ -285,8 +290,8 @@ private Q_SLOTS:
         QCOMPARE(pillOn(u"notifRow-system-3"_s, u"notifRowWhen"_s), text("notifp.past"));
         QCOMPARE(pillOn(u"notifRow-sched-10"_s, u"notifRowWhen"_s), QString());
         QCOMPARE(pillOn(u"notifRow-sched-12"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
-        QVERIFY(unread(u"notifRow-sched-10"_s));
-        QVERIFY(!unread(u"notifRow-system-2"_s));
+        QCOMPARE(readState(u"notifRow-sched-10"_s), u"unread"_s);
+        QCOMPARE(readState(u"notifRow-system-2"_s), u"read"_s);
     }
 
     void nothingToShow()
@@ -326,7 +331,7 @@ private Q_SLOTS:
         click(row);
         QTRY_VERIFY(route());
         QVERIFY(inRoute(u"notifDetailTitle"_s));
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
         if (method.isEmpty()) {
             QVERIFY(taken->waitForIdle());   // a call sent would be answered by now
             QCOMPARE(server->requests().size(), 0);
@@ -338,7 +343,7 @@ private Q_SLOTS:
         // The desktop poll runs once, after the call, so the title bar's badge follows.
         QTRY_COMPARE(polls.count(), 1);
         QCOMPARE(count(desktopPoll), 1);
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
     }
 
     void failedMarkReadRevertsAndSays_data()
@@ -358,11 +363,11 @@ private Q_SLOTS:
 
         click(row);
         QTRY_VERIFY(route());
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->releaseOldest());
         QTRY_COMPARE(snack(), u"Could not save"_s);
-        QVERIFY(unread(row));
+        QCOMPARE(readState(row), u"unread"_s);
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"2 "_s + text("notifp.unreadBanner"));
     }
 

@@ -134,6 +134,11 @@ class TestShell : public QObject, test::ScreenFixture
 
     int unreadRequests() const { return int(server->requestsTo(GET, kUnread).size()); }
     int badge(const QString &button) const { return child(button)->property("badge").toInt(); }
+    int widthOf(const QString &name) const
+    {
+        const QWidget *w = child(name);
+        return w ? w->width() : -1;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -264,10 +269,10 @@ private Q_SLOTS:
         if (wide) {
             QVERIFY(shell->isSidebarCollapsed());
             QVERIFY(!shell->isDrawerOpen());
-            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 62);
+            QTRY_COMPARE(widthOf(u"shellSidebar"_s), 62);
             QVERIFY(!child(u"sidebarUserName"_s));   // only the circle is left
             click(u"shellMenuButton"_s);
-            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 232);
+            QTRY_COMPARE(widthOf(u"shellSidebar"_s), 232);
             return;
         }
         QVERIFY(shell->isDrawerOpen());
