@@ -2,32 +2,16 @@
 // parsed, against the least any reader of the same files does (decoding the
 // bytes and cutting them into lines and cells) on the same machine. The ratio
 // is what to watch: it moves with the parser, not with the machine's load.
+#include "best_of.h"
+
 #include "i18n/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-template <typename F>
-double bestOfMs(int runs, F &&work)
-{
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -46,13 +30,13 @@ int main(int argc, char *argv[])
         return 1;
 
     qsizetype keys = 0;
-    const double parse = bestOfMs(9, [&] {
+    const double parse = bench::bestOfMs(9, [&] {
         keys = 0;
         for (const auto &[name, tsv] : files)
             keys += i18n::parseDictionary(name, tsv, false)->parts.value(QStringLiteral("en")).size();
     });
     qsizetype cells = 0;
-    const double split = bestOfMs(9, [&] {
+    const double split = bench::bestOfMs(9, [&] {
         cells = 0;
         for (const auto &file : files) {
             const QString text = QString::fromUtf8(file.second);
