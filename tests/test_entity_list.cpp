@@ -353,6 +353,7 @@ private Q_SLOTS:
         server->onJson(GET, kItems, rowsReply({1}));
         EntityListView *view = show(baseOptions());
         auto *search = view->findChild<QLineEdit *>(QStringLiteral("listSearch"));
+        QVERIFY(search);
         QElapsedTimer sinceLastKey;
         qint64 searchSentAfter = -1;
         QObject watching;
@@ -366,12 +367,13 @@ private Q_SLOTS:
                 QTest::keyClicks(search, QString(key));
                 sinceLastKey.start();
             });
-        QVERIFY(test::atIntervals(50, keys));   // a pause shorter than the debounce after each key
+        // An eighth of the debounce apart: each key comes while the search still waits.
+        QVERIFY(test::atIntervals(EntityListView::kSearchDebounceMs / 8, keys));
         QCOMPARE(server->requests().size(), 1);   // still typing: nothing sent yet
         QTRY_COMPARE(server->requests().size(), 2);
         QVERIFY2(searchSentAfter >= test::earliestFire(EntityListView::kSearchDebounceMs),
                  qPrintable(QString::number(searchSentAfter)));   // only once the typing paused
-        test::waitOut(EntityListView::kSearchDebounceMs);
+        test::waitOut(EntityListView::kSearchDebounceMs);   // no second search after the pause
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
     }
