@@ -208,20 +208,17 @@ class TestAccessibility : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    // One demo server for every case: the walks only read, and seeding it is
+    // most of what a case would cost.
     std::unique_ptr<DemoData> data_;
     std::unique_ptr<DemoServer> demo_;
+    QString origin_;
     AppShell *shell_ = nullptr;
 
     // The client signed in to the demo server as its first user, who holds every right.
     bool signInToDemo()
     {
-        data_ = std::make_unique<DemoData>();
-        demo_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*demo_);
-        const quint16 port = demo_->listen(0);
-        if (!port)
-            return false;
-        const QString origin = u"http://127.0.0.1:"_s + QString::number(port);
+        const QString origin = origin_;
         ApiClient::instance().setBaseUrl(origin);
         qputenv("KELO_API_URL", origin.toUtf8());
         const auto [access, refresh] = data_->issueTokens(data_->users.first().id);
@@ -247,6 +244,18 @@ private Q_SLOTS:
         new L10n(this);
         L10n::instance()->setLanguage(u"en"_s);
         app::registerScreens();
+        data_ = std::make_unique<DemoData>();
+        demo_ = std::make_unique<DemoServer>(*data_);
+        registerDemoAreas(*demo_);
+        const quint16 port = demo_->listen(0);
+        QVERIFY(port);
+        origin_ = u"http://127.0.0.1:"_s + QString::number(port);
+    }
+
+    void cleanupTestCase()
+    {
+        demo_.reset();
+        data_.reset();
     }
 
     void init()
@@ -262,8 +271,6 @@ private Q_SLOTS:
         closeRoutes();
         shell_ = nullptr;
         endClient();
-        demo_.reset();
-        data_.reset();
     }
 
     void pages_data()
