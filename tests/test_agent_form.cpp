@@ -403,7 +403,7 @@ private Q_SLOTS:
         save();
         QCOMPARE(alertText(), i18n::tr(message));
         closeAlert();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kAgents).isEmpty());
         QCOMPARE(in<QLineEdit>(u"agentFormName"_s)->text(), name);
         QVERIFY(inRoute(u"agentForm"_s));

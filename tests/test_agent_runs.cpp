@@ -84,7 +84,7 @@ class TestAgentRuns : public QObject, test::ScreenFixture
     // The page has its rows, and the agents of its filter have come too.
     [[nodiscard]] bool loadsDone()
     {
-        return QTest::qWaitFor([this] { return !page->isLoading(); }) && taken->waitForNonePending();
+        return QTest::qWaitFor([this] { return !page->isLoading(); }) && taken->waitForIdle();
     }
 
     QList<test::RecordedRequest> pageRequests() const { return server->requestsTo(GET, kRuns); }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!inRoute(u"runWaitingText"_s));
         window->resize(800, 700);
         QTRY_COMPARE(route()->size(), QSize(800, 700));   // laid out again for the new size
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(GET, u"/api/v1/agents/runs/1"_s).size(), 1);
     }
 

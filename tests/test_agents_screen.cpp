@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cardButton(u"agentToggle"_s));
         QTest::mouseClick(cardButton(u"agentToggle"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), u"Not yours"_s);
-        QVERIFY(taken->waitForNonePending());   // a reload would have started with the snack
+        QVERIFY(taken->waitForIdle());   // a reload would have started with the snack
         QCOMPARE(agentLoads(), 1);
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         answerDialog(confirm);
         QTRY_VERIFY(!route());   // the answer has been acted on
         QTRY_COMPARE(agentLoads(), confirm ? 2 : 1);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(DELETE, u"/api/v1/agents/7"_s).size(), confirm ? 1 : 0);
         QCOMPARE(agentLoads(), confirm ? 2 : 1);
         if (confirm)
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(dialogIcon(), app_dialog::styleFor(ConfirmType::warning).icon);
         answerDialog(false);
         QTRY_VERIFY(!route());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, u"/api/v1/agents/7/run"_s).isEmpty());
         QCOMPARE(agentLoads(), 1);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QLabel *sms = nullptr;
         QTRY_VERIFY(sms = inRoute<QLabel>(u"runSmsText"_s));
         QCOMPARE(sms->text(), u"Hi"_s);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(POST, path).size(), 1);
         QCOMPARE(agentLoads(), 1);
         QToolButton *close = nullptr;

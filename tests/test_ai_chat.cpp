@@ -215,7 +215,7 @@ private Q_SLOTS:
     {
         window.reset();
         server->releaseAll();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
     {
         server->on(POST, kMessage, test::ScriptedReply::json(replyWith("late")).held());
         say(u"   "_s);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 0);
         say(u"first"_s);
         QTRY_VERIFY(overlay->isBusy());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(POST, kMessage));
         waitIdle();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 1);
     }
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(input, u"b"_s);
         QCOMPARE(input->toPlainText(), u"a\nb"_s);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 0);
     }
 
@@ -312,7 +312,7 @@ private Q_SLOTS:
         server->onJson(POST, kMessage, j(R"({"success": true, "needs": []})"));
         say(u"Summarise"_s);
         waitIdle();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 2);
         QCOMPARE(rolesOf(overlay->history()), u"user model"_s);
         QCOMPARE(overlay->history().back()["parts"][0]["text"], Json(""));
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cancel = inRoute<QPushButton>(u"aiReportCancel"_s));
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY(!route());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kReport).size(), 0);
         pressOn(page);
         QVERIFY(!overlay->isOpen());
@@ -663,7 +663,7 @@ private Q_SLOTS:
         QVERIFY(!find<QCheckBox>(u"aiChangeCheck"_s)->isChecked());
         QTest::mouseClick(find<QPushButton>(u"aiApply"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), i18n::tr("ai.selectAtLeastOne"));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kExecute).size(), 0);
         QVERIFY(find(u"aiChangesTable"_s));
         QTest::mouseClick(find<QCheckBox>(u"aiSelectAll"_s), Qt::LeftButton);
@@ -758,7 +758,7 @@ private Q_SLOTS:
         QTest::mouseClick(toggle, Qt::LeftButton);
         shell.openPage(u"contacts-all"_s);
         QTRY_VERIFY(shell.page() && shell.page()->isVisible());
-        QVERIFY(taken->waitForNonePending());   // and the page's first loads have been answered
+        QVERIFY(taken->waitForIdle());   // and the page's first loads have been answered
         QCOMPARE(shell.findChild<ai_chat::AiChatOverlay *>(), chats.first());
         QVERIFY(chats.first()->isOpen());
     }

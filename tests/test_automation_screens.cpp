@@ -285,7 +285,7 @@ private Q_SLOTS:
             cards.append(w->objectName());
         QCOMPARE(cards, QStringList{u"act-1-send_sms"_s});
         QTRY_COMPARE(requests(GET, kRuns).size(), 1);
-        QVERIFY(taken->waitForNonePending());   // the fields would be asked for with the detail's loads
+        QVERIFY(taken->waitForIdle());   // the fields would be asked for with the detail's loads
         QVERIFY(requests(GET, kFields).isEmpty());
         QVERIFY(!detail()->findChild<AutFieldMapper *>());
         QVERIFY(detail()->findChild<AutScheduleEditor *>());
@@ -375,7 +375,7 @@ private Q_SLOTS:
         confirmDialog();
         QTRY_VERIFY(!detail());
         QTRY_COMPARE(requests(GET, kList).size(), 2);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 2);
     }
 

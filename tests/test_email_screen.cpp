@@ -170,13 +170,13 @@ private Q_SLOTS:
         sinceLast.start();
         QTRY_COMPARE(received.size(), 2);
         // A pause after the first event nothing has come: the second one restarted the wait.
-        test::waitOut(pause - std::chrono::milliseconds(sinceFirst.elapsed()) + test::kTimerSlack);
+        test::waitPast(pause - std::chrono::milliseconds(sinceFirst.elapsed()));
         QCOMPARE(count(kThreads), 1);
         QTRY_COMPARE(count(kThreads), 2);
         QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
         QTRY_COMPARE(count(kStats), 2);
         // One reload for both: another pause brings none.
-        test::waitOut(pause + test::kTimerSlack);
+        test::waitPast(pause);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 2);
         QCOMPARE(count(kAccounts), 1);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         server->streams().first()->sendEvent(QString(), "{}");
         QTRY_COMPARE(received.size(), 2);
         // A pause after them no reload has come.
-        test::waitOut(timings.live + test::kTimerSlack);
+        test::waitPast(timings.live);
         QCOMPARE(count(kThreads), 1);
         QCOMPARE(count(kStats), 1);
     }
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"search"_s), u"oak"_s);
         QCOMPARE(taken->sent(GET, kStats), 1);
         // One load for the whole text: another pause brings none.
-        test::waitOut(EmailTimings().search + test::kTimerSlack);
+        test::waitPast(EmailTimings().search);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 1);
     }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,7 +168,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);   // replies of the closed list arrive and are dropped
+        QVERIFY(taken->waitForIdle());   // replies of the closed list arrive and are dropped
         endClient();
     }
 
@@ -352,11 +353,27 @@ private Q_SLOTS:
         server->onJson(GET, kItems, rowsReply({1}));
         EntityListView *view = show(baseOptions());
         auto *search = view->findChild<QLineEdit *>(QStringLiteral("listSearch"));
-        QTest::keyClicks(search, QStringLiteral("anna"), Qt::NoModifier, 50);
-        QTest::qWait(250);
+        QVERIFY(search);
+        QElapsedTimer sinceLastKey;
+        qint64 searchSentAfter = -1;
+        QObject watching;
+        connect(server.get(), &test::FakeServer::requestRecorded, &watching, [&] {
+            if (searchSentAfter < 0)
+                searchSentAfter = sinceLastKey.elapsed();
+        });
+        QList<std::function<void()>> keys;
+        for (const QChar key : QStringLiteral("anna"))
+            keys.append([search, key, &sinceLastKey] {
+                QTest::keyClicks(search, QString(key));
+                sinceLastKey.start();
+            });
+        // An eighth of the debounce apart: each key comes while the search still waits.
+        QVERIFY(test::atIntervals(EntityListView::kSearchDebounceMs / 8, keys));
         QCOMPARE(server->requests().size(), 1);   // still typing: nothing sent yet
         QTRY_COMPARE(server->requests().size(), 2);
-        QTest::qWait(500);
+        QVERIFY2(searchSentAfter >= test::earliestFire(EntityListView::kSearchDebounceMs),
+                 qPrintable(QString::number(searchSentAfter)));   // only once the typing paused
+        test::waitOut(EntityListView::kSearchDebounceMs);   // no second search after the pause
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
     }
@@ -389,7 +406,7 @@ private Q_SLOTS:
         // A column without a sort key sends nothing.
         const qsizetype before = server->requests().size();
         QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, 2));
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), before);
     }
 
@@ -486,7 +503,7 @@ private Q_SLOTS:
     // run after it, with the newest query, and the stale reply is never shown.
     void supersededReplyIsDropped()
     {
-        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).delayed(900));
+        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).held());
         server->onJson(GET, kItems, rowsReply({2}));
         QList<QList<qint64>> loaded;
         int afterLoads = 0;
@@ -497,12 +514,14 @@ private Q_SLOTS:
             return nothing();
         };
         EntityListView *view = show(o, false);
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(server->waitForHeld(1));
         QVERIFY(view->isLoading());
         auto refresh = view->refresh();
         view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(QStringLiteral("bo"));
-        QTest::qWait(550);   // the debounce fires while the first load still runs
+        QTRY_VERIFY(!view->isSearchPending());   // the debounce fires while the first load still runs
+        QCOMPARE(taken->pending(), 1);
         QCOMPARE(server->requests().size(), 1);
+        QVERIFY(server->release(GET, kItems));
         const auto outcome = test::await(std::move(refresh));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QCOMPARE(server->requests().size(), 2);
@@ -511,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(afterLoads, 1);
         QCOMPARE(idsOf(view->rows()), QList<qint64>{2});
         QVERIFY(!view->isLoading());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), 2);
     }
 
@@ -645,7 +664,7 @@ private Q_SLOTS:
         jump->setText(typed);
         QTest::keyClick(jump, Qt::Key_Return);
         if (page == 0) {
-            QTest::qWait(50);
+            QVERIFY(taken->waitForIdle());
             QCOMPARE(server->requests().size(), before);
             QCOMPARE(jump->text(), typed);
             return;
@@ -675,7 +694,7 @@ private Q_SLOTS:
         QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("3"));
         const qsizetype before = server->requests().size();
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), before);
     }
 

@@ -1,6 +1,7 @@
 // The save step every form uses: where it sends, what stops it, and what it
 // reports, without any widget.
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -29,6 +30,7 @@ class TestFormSave : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::FakeServer> server;
+    test::RepliesTaken taken;   // once idle, what the client sent has its reply
 
 private Q_SLOTS:
     void init() { server = test::freshClient(); }
@@ -76,7 +78,7 @@ private Q_SLOTS:
         save.submit(&body);
         save.submit(&body);
         QTRY_COMPARE(saved.count(), 1);
-        QTest::qWait(50);
+        QVERIFY(taken.waitForIdle());
         QCOMPARE(server->requests().size(), 1);
     }
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(!save.isBusy());
         QCOMPARE(bodyBuilt, checkPasses);
-        QTest::qWait(50);
+        QVERIFY(taken.waitForIdle());
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(saved.count(), 0);
         QCOMPARE(failed.count(), 0);

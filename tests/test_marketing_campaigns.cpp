@@ -266,7 +266,7 @@ private slots:
         type("campBudget", budget);
         save();
         QCOMPARE(faultShown(inRoute<QLineEdit>(field)), message);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kList).isEmpty());
         QVERIFY(route());
     }
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(dialog()->message, u"Spring"_s);
         answerDialog(confirm);
         QTRY_VERIFY(!route());   // the answer has been acted on
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kCampaign).size(), deletes);
         QVERIFY(QTest::qWaitFor([&] { return listLoads().size() == loads; }));
         QCOMPARE(snack(), snackText);

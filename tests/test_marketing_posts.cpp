@@ -223,7 +223,7 @@ private slots:
         QStringList sent = test::queryItemsOf(listLoads().constLast());
         sent.sort();
         QCOMPARE(sent, query);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(countsAsked().size(), 4);   // filters do not count again
     }
 
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(server->release(GET, kPosts));
         QTRY_COMPARE(listLoads().size(), 3);
         QTRY_COMPARE(page->posts().size(), 1);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(page->posts().first().id, 77);
         QVERIFY(everShown.contains(77));
         QVERIFY2(!everShown.contains(41) && !everShown.contains(42), qPrintable(QString::number(everShown.size())));
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(found, ids);
         QCOMPARE(page->list()->model()->tail(), EndlessList::Tail::none);
         QCOMPARE(shown<QLabel>(u"postsNone"_s) != nullptr, ids.isEmpty());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(listLoads().isEmpty());
 
         page->findChild<QLineEdit *>(u"postsSearch"_s)->clear();
@@ -327,7 +327,7 @@ private slots:
         QTRY_COMPARE(page->list()->model()->tail(), EndlessList::Tail::failed);
         QPushButton *retry = nullptr;
         QTRY_VERIFY(retry = shown<QPushButton>(u"postsListRetry"_s));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(listLoads().size(), 2);   // shown again, the row asks nothing
         QCOMPARE(page->posts().size(), 25);
         retry->click();
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(dialog()->message, u"Lamps"_s);
         answerDialog(confirm);
         QTRY_VERIFY(!route());   // the answer has been acted on
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kPost).size(), int(confirm));
         QTRY_COMPARE(listLoads().size(), int(confirm));
     }
@@ -598,7 +598,7 @@ private slots:
         inRoute<QLineEdit>(u"postTitleInput"_s)->setText(u"   "_s);
         inRoute<QPushButton>(u"postSave"_s)->click();
         QCOMPARE(faultShown(inRoute<QLineEdit>(u"postTitleInput"_s)), i18n::tr("common.required"));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kPosts).isEmpty());
         QVERIFY(route());
     }

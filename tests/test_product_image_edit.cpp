@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(open(2));
         start(u"   "_s);
         QCOMPARE(dialog->statusText(), i18n::tr("pai.needPrompt"));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kEdit).isEmpty());
     }
 
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(taken->waitFor(POST, kEdit, 1));
         server->releaseAll();
         QVERIFY(ended());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kEdit).size(), 3);   // the two in flight finished, none more started
         const QList<IeItemPtr> &items = dialog->items();
         QCOMPARE(items.at(0)->status, IeStatus::done);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(3));
         server->releaseAll();
         QVERIFY(ended());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(dialog->items().at(4)->status, IeStatus::idle);
         QCOMPARE(dialog->statusText(), i18n::tr("pai.batchStopped").replace(u"{ok}"_s, u"3"_s).replace(u"{n}"_s, u"5"_s)
@@ -261,7 +261,7 @@ private Q_SLOTS:
         server->releaseAll();
         QTRY_COMPARE(changes, 3);
         QCOMPARE(urlOf(list.at(0)), u"/uploads/e1.png"_s);
-        QVERIFY(taken->waitForNonePending());   // a queue that went on would have sent the fourth by now
+        QVERIFY(taken->waitForIdle());   // a queue that went on would have sent the fourth by now
         QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(urlOf(list.at(3)), u"/uploads/p4.png"_s);
     }

@@ -278,7 +278,7 @@ private Q_SLOTS:
         auto *name = inRoute<QLineEdit>(fields.at(which));
         type(name, u"   "_s);
         QVERIFY(save());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(route());
         QVERIFY(requests(POST, path).isEmpty());
         if (which == 3)
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kTags).size(), 1);
         QCOMPARE(test::dumped(lastBody(POST, kTags)), uR"({"tag_name":"Fresh","color":"#22C55E","description":""})"_s);
         QTRY_VERIFY(!route());
-        QVERIFY(taken->waitForNonePending());   // the reload after the save has made the cards again
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
         QAbstractButton *edit = nullptr;
         QTRY_VERIFY(edit = card<QAbstractButton>(1, u"refCardEdit"_s));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, kStatuses)),
                  uR"({"status_name":"Warm","status_type":"both","color":"#6B7280","sort_order":0,"is_default":false})"_s);
         QTRY_VERIFY(!route());
-        QVERIFY(taken->waitForNonePending());   // the reload after the save has made the cards again
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
         // A stored odd type and colour go back unchanged; the colour dialog saves only hexadecimal colours.
         QAbstractButton *edit = nullptr;
@@ -442,7 +442,7 @@ private Q_SLOTS:
         // The save reloads the list, which makes its cards again; the refusal of
         // a delete goes to the card it was asked from, so the delete is asked
         // from a card of the reloaded list.
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
 
         const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
         QAbstractButton *remove = nullptr;
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(confirm());
         QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
         QTRY_COMPARE(snack(), u"Source in use"_s);
-        QVERIFY(taken->waitForNonePending());   // a reload would have started with the refusal
+        QVERIFY(taken->waitForIdle());   // a reload would have started with the refusal
         QCOMPARE(requests(GET, kSources + u"/all"_s).size(), loads);
     }
 };

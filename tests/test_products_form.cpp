@@ -337,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(3));
         window.reset();   // the form, its gallery and the dialog go at once
         server->releaseAll();
-        QVERIFY(taken->waitForNonePending());   // the three have been taken in, and nothing more was sent
+        QVERIFY(taken->waitForIdle());   // the three have been taken in, and nothing more was sent
         QCOMPARE(requests(POST, u"/api/v1/products/image-edit"_s).size(), 3);
     }
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         save();
         const QString expected = fault == u"productName" ? i18n::tr("common.required") : i18n::tr("validate.number");
         QTRY_COMPARE(faultShown(form->findChild<QLineEdit *>(fault)), expected);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kProducts).isEmpty());
         QVERIFY(!closed);
     }

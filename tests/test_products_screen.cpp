@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(server->release(GET, kProducts));
         QTRY_VERIFY(pageLoads().size() == 3 && !screen->isLoading());
         QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s, u"category_id=4"_s, u"is_featured=true"_s}));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(screen->products().size(), 1);
         QCOMPARE(screen->products().first().id, 90);
         QVERIFY(everShown.contains(90));

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(open(Json::array()));
         add();
         QCOMPARE(snack(), i18n::tr("a2.pickRecipient"));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kSchedules).isEmpty());
     }
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());   // the answer has been acted on
         if (confirm)
             QTRY_COMPARE(requests(GET, kSchedules).size(), 2);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kSchedules + u"/4"_s).size(), confirm ? 1 : 0);
     }
 

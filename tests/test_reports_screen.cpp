@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(runs, 2);
         // The overtaken run's answer lands now, after the later one's.
         QVERIFY(server->release(POST, kRun));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(blockLabels(), QStringList{u"After the edit"_s});
         QVERIFY(runInfo().startsWith(u"Generated in 120 ms"_s));
         QVERIFY(!detail()->isRunning());
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(u"before"_s);
         detail()->findChild<QToolButton *>(u"reportShare"_s)->click();
         if (query.isEmpty()) {
-            QVERIFY(taken->waitForNonePending());
+            QVERIFY(taken->waitForIdle());
             QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
             QVERIFY(!window->findChild<QLabel *>(u"appDialogMessage"_s));
             return;
@@ -390,7 +390,7 @@ private Q_SLOTS:
         window->findChild<QPushButton *>(u"appDialogConfirm"_s)->click();
         QTRY_VERIFY(!detail());
         QTRY_COMPARE(requests(GET, kList).size(), 2);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 2);
         QCOMPARE(requests(DELETE, kReport).size(), 1);
     }
@@ -418,7 +418,7 @@ private Q_SLOTS:
         if (status != 200)
             QTRY_COMPARE(snack(), u"Report is scheduled"_s);
         QTRY_COMPARE(requests(GET, kList).size(), lists);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), lists);
     }
 
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QPlainTextEdit *>(u"aiCreatePrompt"_s)->toPlainText(), u" Sales by city "_s);
         sheet->findChild<QToolButton *>(u"aiCreateClose"_s)->click();
         QTRY_VERIFY(!window->findChild<AiCreateSheet *>());
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 1);
         QVERIFY(snack().isEmpty());
     }

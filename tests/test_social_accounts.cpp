@@ -293,7 +293,7 @@ private Q_SLOTS:
                                                                               {u"updated"_s, u"2"_s}, {u"replied"_s, u"1"_s}})
                                  + u"\n⚠ Post 9 gone, Rate limit"_s;
         QCOMPARE(dialogMessage(), expected);
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(listLoads(), loads);   // the list reloads once the alert is closed
         QVERIFY(confirmDialog());
         QTRY_COMPARE(listLoads(), loads + 1);
@@ -426,7 +426,7 @@ private Q_SLOTS:
             QVERIFY(cancel = inTop<QPushButton>(u"appDialogCancel"_s));
             cancel->click();
             QTRY_VERIFY(!top());   // the answer has been acted on
-            QVERIFY(taken->waitForNonePending());
+            QVERIFY(taken->waitForIdle());
             QVERIFY(server->requestsTo(DELETE, accountPath(5)).isEmpty());
             QCOMPARE(listLoads(), loads);
         }

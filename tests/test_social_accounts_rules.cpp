@@ -249,7 +249,7 @@ private Q_SLOTS:
         auto *save = dialog()->findChild<QPushButton *>(u"ruleSave"_s);
         save->click();
         QCOMPARE(snack(), i18n::tr("mkt2.sa.ruleRequired"));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kRules).isEmpty());
 
         // A refusal keeps the dialog and what was typed, and allows another try.

@@ -72,7 +72,7 @@ class TestSocialAccountsWizard : public QObject, social_test::SocialFixture
         pending.emplace(social_account_wizard::open(window.get(), edited));
         // Open, and its settings (and an edited account's details) taken in.
         return QTest::qWaitFor([this] { return wizard() && server->requestsTo(GET, kFbConfig).size() == 1; })
-               && taken->waitForNonePending();
+               && taken->waitForIdle();
     }
 
     AccountFormDialog *wizard() const { return inTop<AccountFormDialog>(u"saWizard"_s); }
@@ -357,7 +357,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(snack(), i18n::trv(u"mkt2.sa.fieldRequired"_s, {{u"f"_s, missing}}));
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kAccounts).isEmpty());
         QVERIFY(wizard());
     }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QTRY_VERIFY(add = shown<QPushButton>(u"saNew"_s));
         add->click();
         QTRY_VERIFY(wizard());
-        QVERIFY(taken->waitForNonePending());   // the wizard's settings are in
+        QVERIFY(taken->waitForIdle());   // the wizard's settings are in
         toConnectStep(platform);
         press(platform == u"facebook" ? u"saFbConnect"_s : platform == u"instagram" ? u"saIgViaFb"_s : u"saWaConnect"_s);
         QTRY_VERIFY(wizard()->isPolling());

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTRY_COMPARE(count(kConversations), conversations + 1);
         QTRY_COMPARE(count(kCommentStats), 2);
         // Once: another pause brings no second refresh.
-        test::waitOut(timings.live + test::kTimerSlack);
+        test::waitPast(timings.live);
         QCOMPARE(count(kStats), stats + 1);
         QCOMPARE(count(kConversations), conversations + 1);
         QCOMPARE(count(kCommentStats), 2);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         server->streams().first()->sendEvent(QString(), "{}");
         QTRY_COMPARE(received.size(), 2);
         // A refresh would come a pause after them.
-        test::waitOut(timings.live + test::kTimerSlack);
+        test::waitPast(timings.live);
         QCOMPARE(count(kStats), 1);
         QCOMPARE(count(kConversations), 1);
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         open(timings);
         screen_->stream()->setRetryWait([](std::chrono::seconds) { return std::chrono::hours(1); });
         // Three polls while live load nothing.
-        test::waitOut(3 * timings.poll + test::kTimerSlack);
+        test::waitPast(3 * timings.poll);
         QCOMPARE(count(kConversations), 1);
         QCOMPARE(count(kStats), 1);
         server->dropConnections();

@@ -377,7 +377,7 @@ private Q_SLOTS:
         test::waitOut(kContactPause / 3);
         QTest::keyClicks(box, u"c"_s);
         QTRY_COMPARE(count(kSearch), 2);
-        test::waitOut(kContactPause + test::kTimerSlack);
+        test::waitPast(kContactPause);
         QCOMPARE(count(kSearch), 2);
         QCOMPARE(lastRequest(GET, kSearch)->queryValue(u"q"_s), u"abc"_s);
         // "—" for a contact without a name; only the e-mail as its line.

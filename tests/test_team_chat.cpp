@@ -378,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(openConversation(4, 1));
         const qsizetype lists = gets(kConversations).size();
         if (live)
-            test::waitOut(3 * quickTimings().poll + test::kTimerSlack);   // three ticks of the poll
+            test::waitPast(3 * quickTimings().poll);   // three ticks of the poll
         else
             QTRY_VERIFY(gets(kConversations).size() > lists && gets(kConversations + u"/4/messages"_s).size() > 1);
         QCOMPARE(gets(kConversations).size() > lists, !live);
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(gets(kConversations).size(), lists);
         QTRY_COMPARE(gets(kConversations).size(), lists + 1);
         // Once: another pause brings no second reload.
-        test::waitOut(pause + test::kTimerSlack);
+        test::waitPast(pause);
         QCOMPARE(gets(kConversations).size(), lists + 1);
         QCOMPARE(gets(kMessages3).size(), messages);
     }

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state.size(), 1);
         QCOMPARE(state[0][0].toBool(), false);
         // No retry storm against a server that said no: the longest first wait has passed.
-        test::waitOut(TeamChatSocket::reconnectDelay(0, 1.0) + test::kTimerSlack);
+        test::waitPast(TeamChatSocket::reconnectDelay(0, 1.0));
         QCOMPARE(peer_.reports("refused").size(), 1);
         QVERIFY(!socket().isConnected());
 

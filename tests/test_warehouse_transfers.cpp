@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         choose(to, 0);   // the same warehouse on both sides
         save();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kTransfers).isEmpty());
         QVERIFY(route());
         choose(to, 2);

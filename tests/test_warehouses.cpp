@@ -238,7 +238,7 @@ private Q_SLOTS:
         auto *name = inRoute<QLineEdit>(u"warehouseName"_s);
         name->setText(u"   "_s);
         save();
-        QVERIFY(taken->waitForNonePending());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(route());
         QVERIFY(requests(POST, kWarehouses).isEmpty());
 

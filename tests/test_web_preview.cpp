@@ -1,6 +1,7 @@
 // Web preview: the engine loaded only when a preview is shown, the page or its
 // fallback, what a shown page may do, opening things outside the client and
 // the preview folders in the temporary directory.
+#include "await.h"
 #include "fake_server.h"
 #include "test_main.h"
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QSKIP("reads the process's mapped libraries from /proc");
 #endif
         WebPreview hidden({.html = u"<p>hidden</p>"_s});
-        QTest::qWait(50);
+        test::drainEvents();   // a start asked for would have run
         QVERIFY2(!engineLibraryMapped(), "the engine was loaded before any preview was shown");
         auto preview = shown({.html = u"<p>shown</p>"_s});
         if (started(*preview))
@@ -259,9 +260,10 @@ private Q_SLOTS:
             return verifyFallback(*preview);
         QVERIFY(loaded(loads));
         QTRY_COMPARE(opened.size(), 1);
-        QTest::qWait(300);
+        // A round trip through the page: what its script asked for before has reached us.
+        const QString text = pageText(*preview);
         QCOMPARE(opened, QList<QUrl>{QUrl(server->origin() + u"/elsewhere"_s)});
-        QVERIFY(pageText(*preview).contains(u"Stay here"_s));
+        QVERIFY(text.contains(u"Stay here"_s));
         QVERIFY(server->requestsTo(u"GET"_s, u"/elsewhere"_s).isEmpty());
         QVERIFY(server->requestsTo(u"GET"_s, u"/popup"_s).isEmpty());
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows + 1);   // the preview itself
@@ -277,8 +279,11 @@ private Q_SLOTS:
         auto *view = preview->findChild<QWidget *>(u"webPreviewView"_s);
         QVERIFY(view);
 
+        QSignalSpy started(view, SIGNAL(loadStarted()));
         preview->setParams({.html = u"<p>first</p>"_s, .zoom = 1.25});
-        QTest::qWait(300);
+        // A round trip through the page: a load the change began has started by its end.
+        QCOMPARE(pageText(*preview).trimmed(), u"first"_s);
+        QCOMPARE(started.count(), 0);
         QCOMPARE(loads.count(), 1);
 
         preview->setParams({.html = u"<p>second</p>"_s});

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QList>
 #include <QMetaObject>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -121,11 +123,57 @@ inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
     return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
 }
 
-// Lets a span the code times go by, to see that nothing happens in it: the one
-// fixed wait a test keeps, named after the span it waits out (plus the slack
-// a timer may fire late by on a busy machine).
-inline constexpr std::chrono::milliseconds kTimerSlack{100};
+// Lets a span go by exactly: the one fixed wait a test keeps, to place an
+// event inside a period the code times (a key half-way into a debounce).
 inline void waitOut(std::chrono::milliseconds span) { QTest::qWait(int(std::max<qint64>(span.count(), 0))); }
+
+// How late a timer of the code may fire on a busy machine.
+inline constexpr std::chrono::milliseconds kTimerSlack{150};
+
+// Lets a period the code defines (a debounce, a poll, a message's time on
+// screen) and the slack go by, to show that nothing happens within it. Name
+// the period by the code's constant.
+inline void waitPast(std::chrono::milliseconds period) { waitOut(period + kTimerSlack); }
+inline void waitPast(int periodMs) { waitPast(std::chrono::milliseconds(periodMs)); }
+
+// Runs what is queued already: posted events and those they post in turn,
+// timers due now (zero-time ones), deferred deletes. It waits for no time to
+// pass: a check after it sees what an action left for the event loop.
+inline void drainEvents()
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A coarse timer may fire up to 5 % early: the least time a timer of that
+// period takes from its start.
+inline constexpr qint64 earliestFire(int periodMs) { return periodMs - periodMs / 20 - 1; }
+
+// Runs `steps` in order: the first at once, each next one `gapMs` after the
+// one before, from a timer (typing with pauses, a burst of events). Timers fire
+// in the order they fall due, so a busy machine stretches the gaps but never
+// lets a timer of the code that falls due after the next step (a debounce each
+// step restarts) fire in between. False when the steps did not all run in time.
+[[nodiscard]] inline bool atIntervals(int gapMs, const QList<std::function<void()>> &steps, int timeoutMs = 10000)
+{
+    qsizetype done = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(gapMs);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        steps.at(done)();
+        if (++done == steps.size())
+            timer.stop();
+    });
+    if (steps.isEmpty())
+        return true;
+    steps.first()();
+    if (++done < steps.size())
+        timer.start();
+    return QTest::qWaitFor([&] { return done == steps.size(); }, timeoutMs);
+}
 
 // Spins the event loop for a while (lets fire-and-forget work run).
 inline void spin(int ms)

@@ -1,7 +1,10 @@
 #include "replies_taken.h"
 
+#include "await.h"
+
 #include "api/api_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -80,9 +83,16 @@ bool RepliesTaken::waitFor(const QString &method, const QString &path, int count
     return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
 }
 
-bool RepliesTaken::waitForNonePending(int timeoutMs) const
+bool RepliesTaken::waitForIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([this] { return pending() == 0; }, timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        test::drainEvents();
+        if (pending() == 0)
+            return true;
+        if (!QTest::qWaitFor([this] { return pending() == 0; }, int(deadline.remainingTime())))
+            return false;
+    }
 }
 
 void RepliesTaken::take(QNetworkReply *reply)

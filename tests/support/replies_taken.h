@@ -37,9 +37,11 @@ public:
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
                                int timeoutMs = 5000) const;
-    // Waits until every request sent so far has its reply taken in: the server
-    // has recorded each of them and the client has acted on each answer.
-    [[nodiscard]] bool waitForNonePending(int timeoutMs = 5000) const;
+    // Waits until none is pending, also once what was queued meanwhile has run
+    // (a reply that starts the next load, a load posted for later): whatever
+    // the client had started is answered and acted on. A check of "nothing was
+    // sent" or "the reply changed nothing" comes after it.
+    [[nodiscard]] bool waitForIdle(int timeoutMs = 10000) const;
 
 private:
     void take(QNetworkReply *reply);
