@@ -366,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
         QVERIFY(taken->waitForIdle());   // a pass that was under way ends
         const int after = requests(kNotifications);
-        test::waitOut(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
+        test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
         QCOMPARE(requests(kNotifications), after);
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
     }
@@ -415,7 +415,7 @@ private Q_SLOTS:
         connect(desktop.get(), &DesktopIntegration::polled, desktop.get(), [&order] { order += u'P'; });
         QVERIFY(test::signIn(*server, *state, u"manager"_s, {}));
         QVERIFY(server->waitForHeld(1));
-        test::waitOut(kShortPoll * 4);   // four periods of the poll while the pass runs
+        test::waitPast(kShortPoll * 4);   // four periods of the poll while the pass runs
         QCOMPARE(order, u"R"_s);   // ticks during the slow pass are dropped
         QVERIFY(server->release(GET, kNotifications));
         QTRY_VERIFY(order.size() >= 6);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         if (hasTray) {
             QTRY_VERIFY(requests(kNotifications) > before);
         } else {
-            test::waitOut(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
+            test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
             QCOMPARE(requests(kNotifications), before);
         }
     }
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!tray());
         QVERIFY(taken->waitForIdle());   // a pass under way at the quit ends
         const int before = requests(kNotifications);
-        test::waitOut(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
+        test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
         QCOMPARE(requests(kNotifications), before);
         // Once quitting, a close is no longer turned into hiding.
         window->show();

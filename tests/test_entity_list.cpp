@@ -373,7 +373,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requests().size(), 2);
         QVERIFY2(searchSentAfter >= test::earliestFire(EntityListView::kSearchDebounceMs),
                  qPrintable(QString::number(searchSentAfter)));   // only once the typing paused
-        test::waitOut(EntityListView::kSearchDebounceMs);   // no second search after the pause
+        test::waitPast(EntityListView::kSearchDebounceMs);   // no second search after the pause
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
     }

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(u"filterClearAll"_s), Qt::LeftButton);
         QCOMPARE(changes.size(), 4);
         QVERIFY(changes.last().isEmpty());
-        test::waitOut(FilterBar::kTypingPauseMs);   // the pause of the typed value passes without an apply
+        test::waitPast(FilterBar::kTypingPauseMs);   // the pause of the typed value passes without an apply
         QCOMPARE(changes.size(), 4);
         QCOMPARE(bar->activeCount(), 0);
     }

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QTest::keyClicks(search(), typed);
         QVERIFY(server->waitForRequests(2));
         QVERIFY(clock.elapsed() >= SearchPicker::kDebounceMs - 50);   // a coarse timer may fire 5 % early
-        test::waitOut(SearchPicker::kDebounceMs);   // no second search after the pause
+        test::waitPast(SearchPicker::kDebounceMs);   // no second search after the pause
         const QList<test::RecordedRequest> sent = server->requestsTo(u"GET"_s, kProducts);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).queryValue(u"page"_s), u"1"_s);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QCOMPARE(*outcome.value, false);
         QTRY_VERIFY(!route());
-        test::waitOut(SearchPicker::kDebounceMs);   // the pause of what was typed passes unsent
+        test::waitPast(SearchPicker::kDebounceMs);   // the pause of what was typed passes unsent
         QCOMPARE(server->requests().size(), sent);
     }
 

@@ -607,7 +607,7 @@ private Q_SLOTS:
         QTRY_COMPARE(unreadRequests(), 1 + requests);
         if (requests > 0)   // read only once the burst has been quiet for the delay
             QVERIFY2(readAfter >= test::earliestFire(AppShell::kTeamChatRefreshDelayMs), qPrintable(QString::number(readAfter)));
-        test::waitOut(AppShell::kTeamChatRefreshDelayMs);   // no second read after it
+        test::waitPast(AppShell::kTeamChatRefreshDelayMs);   // no second read after it
         QCOMPARE(unreadRequests(), 1 + requests);
         QTRY_COMPARE(badge(u"shellTeamChatButton"_s), expectedBadge);
         QCOMPARE(shell->teamChatUnread(), expectedBadge);
@@ -667,7 +667,7 @@ private Q_SLOTS:
         // A floating bar of 380 px that waits for the user.
         QCOMPARE(bar->width(), 380);
         QVERIFY(bar->closeButton());
-        test::waitOut(SnackBar::defaultDuration);   // a bar of the usual time would be gone
+        test::waitPast(SnackBar::defaultDuration);   // a bar of the usual time would be gone
         QCOMPARE(SnackBar::current(shell.get()), bar);
         QCOMPARE(bar->actionButton()->text(), i18n::tr(u"tcg.open"_s));
         QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
