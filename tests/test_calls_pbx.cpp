@@ -1,7 +1,7 @@
-// The PBX accounts page: both lists loaded together, a failure of either
-// shows only the error view, the webhook addresses (masked for readers), the
-// scope of a rule, deletes after a confirm, copying an address, and the
-// buttons that open the account and rule forms.
+// The PBX accounts page over its PbxArea: the error view, the webhook
+// addresses (masked for readers), the scope of a rule, deletes after a
+// confirm, copying an address, and the buttons that open the account and
+// rule forms. (How the lists load is tested on the area.)
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "screens/calls/pbx_accounts_screen.h"
 #include "ui/elided_label.h"
@@ -49,7 +50,7 @@ class TestCallsPbx : public QObject, test::ScreenFixture
     void open()
     {
         screen_ = place(new PbxAccountsScreen(window.get()));
-        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_VERIFY(!screen_->area()->isLoading());
     }
 
     // A card's button, or the entry of the account card's menu of that name.
@@ -93,19 +94,17 @@ private Q_SLOTS:
         endClient();
     }
 
-    void bothListsLoadTogether()
+    void theListsShowScopesAndAddresses()
     {
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).delayed(300));
+        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).held());
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
         screen_ = place(new PbxAccountsScreen(window.get()));
-        // The rules are asked for while the accounts are still on their way.
-        QTRY_COMPARE(requests(GET, kRules).size(), 1);
-        QVERIFY(screen_->isLoading());
-        QTRY_VERIFY(!screen_->isLoading());
-        QCOMPARE(screen_->accounts().size(), 1);
-        QCOMPARE(screen_->rules().size(), 2);
-        QCOMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
+        QVERIFY(server->waitForHeld(1));
+        QTRY_VERIFY(shown(u"pbxSpinner"_s));
+        server->releaseAll();
+        QTRY_VERIFY(!screen_->area()->isLoading());
+        QTRY_COMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
         QCOMPARE(shownAddresses(), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
     }
 
@@ -126,9 +125,13 @@ private Q_SLOTS:
         open();
         QTRY_VERIFY(shown<QLabel>(u"pbxErrorText"_s));
         QCOMPARE(shown<QLabel>(u"pbxErrorText"_s)->text(), u"PBX service down"_s);
-        QVERIFY(screen_->accounts().isEmpty());
-        QVERIFY(screen_->rules().isEmpty());
         QVERIFY(!shown(u"pbxRules"_s));
+        // Retry loads both again.
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        shown<QPushButton>(u"pbxRetry"_s)->click();
+        QTRY_VERIFY(shown(u"pbxRules"_s));
+        QVERIFY(!shown<QLabel>(u"pbxErrorText"_s));
     }
 
     void listsThatAreNoListsShowAsEmpty()
@@ -137,9 +140,8 @@ private Q_SLOTS:
         server->onJson(GET, kAccounts, test::envelope(test::j(R"({"id": 1})")));
         server->onJson(GET, kRules, test::j(R"({"success": true})"));
         open();
-        QVERIFY(!screen_->error());
         QVERIFY(shown<QLabel>(u"pbxNoAccounts"_s));
-        QVERIFY(screen_->rules().isEmpty());
+        QVERIFY(shown(u"pbxRules"_s));
     }
 
     void readersSeeTheSecretMasked()

@@ -38,6 +38,9 @@ protected:
 
     FormFrame(const char *objectName, FormSave::Target target, QWidget *parent,
               HeaderSave headerSave = HeaderSave::shown);
+    // A form over an area object: its save runs the area's (see FormSave).
+    FormFrame(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent,
+              HeaderSave headerSave = HeaderSave::shown);
 
     bool isEdit() const { return save_->isEdit(); }
     FormSave *saveStep() const { return save_; }
@@ -61,9 +64,12 @@ protected:
     void submit();
     // The checks before a save; shows the first problem and returns false.
     virtual bool readyToSave() = 0;
-    virtual Json body() const = 0;
+    // The request body of a form that sends its own request.
+    virtual Json body() const { return Json::object(); }
 
 private:
+    FormFrame(const char *objectName, FormSave *save, QWidget *parent, HeaderSave headerSave);
+
     FormSave *save_;
     DialogShell *shell_ = nullptr;
     BusyButton *headerSave_ = nullptr;

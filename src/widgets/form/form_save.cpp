@@ -8,10 +8,17 @@
 #include <QPointer>
 #include <QWidget>
 
-FormSave::FormSave(Target target, QObject *parent) : QObject(parent), target_(std::move(target)) {}
+FormSave::FormSave(Target target, QObject *parent)
+    : QObject(parent), target_(std::move(target)), edit_(target_.editId.has_value())
+{
+}
+
+FormSave::FormSave(AreaSave save, bool edit, QObject *parent) : QObject(parent), areaSave_(std::move(save)), edit_(edit) {}
 
 QString FormSave::path() const
 {
+    if (areaSave_)
+        return QString();
     if (target_.method == Method::byEditId && target_.editId)
         return target_.path + QLatin1Char('/') + QString::number(*target_.editId);
     return target_.path;
@@ -24,7 +31,33 @@ void FormSave::submit(const std::function<Json()> &body)
     if (busy_ || (check_ && !check_()))
         return;
     setBusy(true);
-    utils::detached(send(body()), "form save");
+    if (areaSave_)
+        utils::detached(runAreaSave(), "form save");
+    else
+        utils::detached(send(body()), "form save");
+}
+
+QCoro::Task<> FormSave::runAreaSave()
+{
+    QPointer self(this);
+    std::optional<QString> refusal;
+    try {
+        refusal = co_await areaSave_();
+    } catch (...) {
+        // Not the server's refusal, but the form must not stay locked.
+        if (self)
+            setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    if (!refusal) {
+        announceSaved(Json::object());
+        Q_EMIT saved();
+        co_return;
+    }
+    setBusy(false);
+    Q_EMIT failed(*refusal);
 }
 
 QCoro::Task<> FormSave::send(Json body)
@@ -72,9 +105,11 @@ QCoro::Task<> FormSave::send(Json body)
 // A short word that it worked, over the window the form sits in.
 void FormSave::announceSaved(const Json &reply) const
 {
+    if (quiet_)
+        return;
     for (QObject *o = parent(); o; o = o->parent()) {
         if (auto *widget = qobject_cast<QWidget *>(o)) {
-            const bool created = !isEdit() && target_.method != Method::put;
+            const bool created = !isEdit() && (areaSave_ || target_.method != Method::put);
             QString text = savedTextOf_ ? savedTextOf_(reply) : savedText_;
             if (text.isEmpty())
                 text = i18n::tr(created ? "form.created" : "form.saved");
