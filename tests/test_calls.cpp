@@ -3,6 +3,7 @@
 // empty views, and the rows' texts. (What the loads ask and when is tested
 // on the area, in test_calls_area.)
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -28,31 +29,10 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kCalls = u"/api/v1/calls"_s;
-const QString kStats = u"/api/v1/calls/stats"_s;
-const QString kPbx = u"/api/v1/pbx-accounts"_s;
-const QString kStream = u"/api/v1/sse/calls"_s;
+using namespace test::calls;
+
 const QString kExport = u"/api/v1/calls/export"_s;
-
 const QStringList kViewAll{u"calls.view_all"_s};
-
-Json callRow(int id, const char *status = "completed")
-{
-    Json row = test::j(R"({"direction": "inbound", "phone_from": "+37491000000", "phone_to": "+37410000000",
-        "call_duration_seconds": 75, "wait_seconds": 4, "first_name": "Anna", "last_name": "Petrosyan",
-        "user_first_name": "Gor", "user_last_name": "Hakobyan", "created_at": "2026-12-15T09:00:00Z"})");
-    row["id"] = id;
-    row["call_status"] = status;
-    return row;
-}
-
-QList<Json> callRows(int count)
-{
-    QList<Json> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append(callRow(i));
-    return rows;
-}
 
 QString proposedName;
 QString fakeSave(QWidget *, const QString &, const QString &fileName, const QString &)
@@ -76,7 +56,7 @@ class TestCalls : public QObject, test::ScreenFixture
         if (stats)
             server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "missed": 3, "completed": 8, "avg_seconds": 61,
             "inbound": 7, "outbound": 5})")));
-        server->onJson(GET, kPbx, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
         server->onStream(GET, kStream);
     }
 
@@ -169,13 +149,7 @@ private Q_SLOTS:
     void failedNextPageShowsARetryRow()
     {
         QVERIFY(signIn(u"staff"_s));
-        const QList<Json> rows = callRows(60);
-        int failures = 1;
-        server->respond(GET, kCalls, [rows, &failures](const test::RecordedRequest &r) {
-            if (r.queryValue(u"page"_s) == u"2"_s && failures-- > 0)
-                return test::ScriptedReply::json(test::failure("Server is busy"), 503);
-            return test::ScriptedReply::json(test::pageOf(rows, r));
-        });
+        server->respond(GET, kCalls, secondPageFailsOnce(callRows(60)));
         server->onJson(GET, kStats, test::envelope(Json::object()));
         open();
         scrollToEnd();

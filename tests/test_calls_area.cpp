@@ -4,6 +4,7 @@
 // the PBX accounts with their rules and numbers, and the live calls of the
 // pop-up (which events count, merging, leaving, saving a comment).
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -26,29 +27,10 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kCalls = u"/api/v1/calls"_s;
-const QString kStats = u"/api/v1/calls/stats"_s;
-const QString kPbx = u"/api/v1/pbx-accounts"_s;
-const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
-const QString kStream = u"/api/v1/sse/calls"_s;
+using namespace test::calls;
+
 const QString kCall = u"/api/v1/calls/5"_s;
-
 const QStringList kViewAll{u"calls.view_all"_s};
-
-Json callRow(int id)
-{
-    Json row = test::j(R"({"direction": "inbound", "phone_from": "+37491000000", "call_status": "completed"})");
-    row["id"] = id;
-    return row;
-}
-
-QList<Json> callRows(int count)
-{
-    QList<Json> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append(callRow(i));
-    return rows;
-}
 
 QList<qint64> idsOf(const QList<CallItem> &calls)
 {
@@ -57,11 +39,6 @@ QList<qint64> idsOf(const QList<CallItem> &calls)
         ids.append(call.id);
     return ids;
 }
-
-const QByteArray kAccountRows = R"([{"id": 1, "account_label": "VIVA Main", "provider": "viva",
-    "webhook_secret": "3f9c", "connection_status": "connected", "ai_enabled": true}, 7])";
-const QByteArray kRuleRows = R"([{"id": 3, "pbx_account_id": null, "name": "Quotes", "instructions": "Make a task"},
-    {"id": 4, "pbx_account_id": 9, "name": "Gone", "instructions": "Tag it", "is_active": false, "description": 5}])";
 
 SseEvent liveEvent(const char *name, const char *data) { return SseEvent{QString::fromLatin1(name), test::j(data)}; }
 
@@ -79,7 +56,7 @@ class TestCallsArea : public QObject, test::ScreenFixture
         server->respond(GET, kCalls, [rows](const test::RecordedRequest &r) { return test::ScriptedReply::json(test::pageOf(rows, r)); });
         if (stats)
             server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "missed": 3, "completed": 8, "avg_seconds": 61})")));
-        server->onJson(GET, kPbx, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
         server->onStream(GET, kStream);
     }
 
@@ -135,7 +112,7 @@ private Q_SLOTS:
         // The accounts and the stream are asked for with the list, in the same turn.
         if (accounts)
             QTRY_COMPARE(calls_->pbxAccounts().size(), 1);   // only objects are taken
-        QCOMPARE(count(kPbx), accounts ? 1 : 0);
+        QCOMPARE(count(kAccounts), accounts ? 1 : 0);
         QCOMPARE(calls_->hasLiveStream(), stream);
         if (stream)
             QVERIFY(server->waitForStreams(1));
@@ -202,13 +179,7 @@ private Q_SLOTS:
     void aFailedNextPageKeepsTheRows()
     {
         QVERIFY(signIn(u"staff"_s));
-        const QList<Json> rows = callRows(60);
-        int failures = 1;
-        server->respond(GET, kCalls, [rows, &failures](const test::RecordedRequest &r) {
-            if (r.queryValue(u"page"_s) == u"2"_s && failures-- > 0)
-                return test::ScriptedReply::json(test::failure("Server is busy"), 503);
-            return test::ScriptedReply::json(test::pageOf(rows, r));
-        });
+        server->respond(GET, kCalls, secondPageFailsOnce(callRows(60)));
         server->onJson(GET, kStats, test::envelope(Json::object()));
         start();
         calls_->fetch(false);
@@ -459,7 +430,7 @@ private Q_SLOTS:
     void bothListsLoadTogether()
     {
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->on(GET, kPbx, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).held());
+        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).held());
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
         PbxArea pbx;
         pbx.reload();
@@ -487,10 +458,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, accountsFail);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kPbx, accountsFail ? test::failure("PBX service down") : test::envelope(test::j(kAccountRows)),
-                       accountsFail ? 503 : 200);
-        server->onJson(GET, kRules, accountsFail ? test::envelope(test::j(kRuleRows)) : test::failure("PBX service down"),
-                       accountsFail ? 200 : 503);
+        oneListFails(*server, accountsFail);
         PbxArea pbx;
         QVERIFY(test::await(pbx.load()).ok());
         QCOMPARE(pbx.error(), std::optional<QString>(u"PBX service down"_s));
@@ -501,7 +469,7 @@ private Q_SLOTS:
     void listsThatAreNoListsAreEmpty()
     {
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kPbx, test::envelope(test::j(R"({"id": 1})")));
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"({"id": 1})")));
         server->onJson(GET, kRules, test::j(R"({"success": true})"));
         PbxArea pbx;
         QVERIFY(test::await(pbx.load()).ok());
@@ -523,9 +491,9 @@ private Q_SLOTS:
         QFETCH(bool, rule);
         QFETCH(int, status);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kPbx, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
-        const QString path = rule ? kRules + u"/3"_s : kPbx + u"/1"_s;
+        const QString path = rule ? kRules + u"/3"_s : kAccounts + u"/1"_s;
         server->onJson(DELETE, path, status == 200 ? test::envelope(Json::object()) : test::failure("In use"), status);
         PbxArea pbx;
         QVERIFY(test::await(pbx.load()).ok());
@@ -535,7 +503,7 @@ private Q_SLOTS:
         if (status == 200)
             QTRY_COMPARE(requests(GET, kRules).size(), 2);
         QTRY_VERIFY(!pbx.isLoading());
-        QCOMPARE(requests(GET, kPbx).size(), status == 200 ? 2 : 1);
+        QCOMPARE(requests(GET, kAccounts).size(), status == 200 ? 2 : 1);
     }
 
     void anAccountIsReadWhole_data()
@@ -556,7 +524,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(int, numbers);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kPbx + u"/1"_s, test::j(reply), status);
+        server->onJson(GET, kAccounts + u"/1"_s, test::j(reply), status);
         PbxArea pbx;
         const Fetched<PbxAccount> account = *test::await(pbx.loadAccount(PbxAccount::fromJson(test::j(kAccountRows)[0]))).value;
         QCOMPARE(account.failure, label.isEmpty() ? std::optional<QString>(u"Account locked"_s) : std::nullopt);
@@ -581,7 +549,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, secret);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(POST, kPbx + u"/1/regenerate-secret"_s, test::j(reply), status);
+        server->onJson(POST, kAccounts + u"/1/regenerate-secret"_s, test::j(reply), status);
         PbxArea pbx;
         const Fetched<QString> made = *test::await(pbx.regenerateSecret(1, u"3f9c"_s)).value;
         QCOMPARE(made.value, secret);
@@ -605,7 +573,7 @@ private Q_SLOTS:
         QFETCH(int, puts);
         QFETCH(QString, refusal);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        const QString path = kPbx + u"/1/numbers/11"_s;
+        const QString path = kAccounts + u"/1/numbers/11"_s;
         server->onJson(PATCH, path, patchStatus == 200 ? test::envelope(Json::object()) : test::failure("Use PUT"), patchStatus);
         server->onJson(PUT, path, putStatus == 200 ? test::envelope(Json::object()) : test::failure("No such user"), putStatus);
         PbxArea pbx;

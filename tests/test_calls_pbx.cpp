@@ -3,6 +3,7 @@
 // confirm, copying an address, and the buttons that open the account and
 // rule forms. (How the lists load is tested on the area.)
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -28,18 +29,7 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
-namespace {
-
-const QString kAccounts = u"/api/v1/pbx-accounts"_s;
-const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
-const QString kSecret = u"3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e"_s;
-
-const QByteArray kAccountRows = R"([{"id": 1, "account_label": "VIVA Main", "provider": "viva",
-    "webhook_secret": "3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e", "connection_status": "connected", "ai_enabled": true}, 7])";
-const QByteArray kRuleRows = R"([{"id": 3, "pbx_account_id": null, "name": "Quotes", "instructions": "Make a task"},
-    {"id": 4, "pbx_account_id": 9, "name": "Gone", "instructions": "Tag it", "is_active": false}])";
-
-} // namespace
+using namespace test::calls;
 
 class TestCallsPbx : public QObject, test::ScreenFixture
 {
@@ -118,10 +108,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, accountsFail);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kAccounts, accountsFail ? test::failure("PBX service down") : test::envelope(test::j(kAccountRows)),
-                       accountsFail ? 503 : 200);
-        server->onJson(GET, kRules, accountsFail ? test::envelope(test::j(kRuleRows)) : test::failure("PBX service down"),
-                       accountsFail ? 200 : 503);
+        oneListFails(*server, accountsFail);
         open();
         QTRY_VERIFY(shown<QLabel>(u"pbxErrorText"_s));
         QCOMPARE(shown<QLabel>(u"pbxErrorText"_s)->text(), u"PBX service down"_s);

@@ -2,6 +2,7 @@
 // numbers and their operators) and the call-AI rule form (its body, the
 // account it keeps, the templates).
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -28,14 +29,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::calls;
 
 namespace {
 
-const QString kAccounts = u"/api/v1/pbx-accounts"_s;
 const QString kAccount = u"/api/v1/pbx-accounts/1"_s;
 const QString kNumbers = u"/api/v1/pbx-accounts/1/numbers"_s;
-const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
-const QString kSecret = u"3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e"_s;
 
 const QByteArray kStored = R"({"id": 1, "account_label": "VIVA Main", "provider": "viva",
     "webhook_secret": "3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e", "atc_base_url": "https:\/\/pbx.am\/crmapi\/v1",

@@ -136,15 +136,7 @@ PbxAccountForm::PbxAccountForm(PbxArea *area, std::optional<PbxAccount> account,
     save_ = new BusyButton(QStringLiteral("pbxFormSave"), 15);
     save_->setLabel(i18n::tr("common.save"));
     save_->setAccessibleName(i18n::tr("common.save"));
-    connect(save_, &QPushButton::clicked, this, &PbxAccountForm::submit);
-    lockWhileBusy(save_);
-    setRoutePrimary(save_);
-    auto *footer = new QWidget;
-    auto *actions = new QHBoxLayout(footer);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->addStretch(1);
-    actions->addWidget(save_);
-    setFrame(i18n::tr(account_ ? "pbx.editAccount" : "pbx.addPbxAccount"), body, label_, footer);
+    setFrame(i18n::tr(account_ ? "pbx.editAccount" : "pbx.addPbxAccount"), body, label_, saveFooter(save_));
 }
 
 bool PbxAccountForm::readyToSave()

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -116,15 +115,7 @@ PbxRuleForm::PbxRuleForm(PbxArea *area, std::optional<PbxRule> rule, const QList
 
     save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("pbxRuleSave"));
-    connect(save_, &QPushButton::clicked, this, &PbxRuleForm::submit);
-    lockWhileBusy(save_);
-    setRoutePrimary(save_);
-    auto *footer = new QWidget;
-    auto *actions = new QHBoxLayout(footer);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->addStretch(1);
-    actions->addWidget(save_);
-    setFrame(i18n::tr(rule_ ? "pbx.editRule" : "pbx.newRule"), body, name_, footer);
+    setFrame(i18n::tr(rule_ ? "pbx.editRule" : "pbx.newRule"), body, name_, saveFooter(save_));
 }
 
 void PbxRuleForm::applyTemplate(const RuleTemplateVariation &variation)

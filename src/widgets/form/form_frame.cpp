@@ -151,6 +151,19 @@ QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveI
     return footer;
 }
 
+QWidget *FormFrame::saveFooter(QPushButton *save)
+{
+    connect(save, &QPushButton::clicked, this, [this] { submit(); });
+    lockWhileBusy(save);
+    setRoutePrimary(save);
+    auto *footer = new QWidget;
+    auto *actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch(1);
+    actions->addWidget(save);
+    return footer;
+}
+
 void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
 
 bool FormFrame::faultAt(QWidget *input, const QString &message)

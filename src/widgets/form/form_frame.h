@@ -55,6 +55,9 @@ protected:
     // right, named `prefix` + "Cancel" and + "Save", both off while a save
     // runs; Save (led by the icon `saveIcon` when given) submits.
     QWidget *cancelSaveFooter(const QString &prefix, const QString &saveIcon = QString());
+    // The footer of a form whose one button is `save`, at the right: it
+    // submits, is the route's primary action and is off while a save runs.
+    QWidget *saveFooter(QPushButton *save);
     void toast(const QString &text);
     // Shows what is wrong at `input` the way every form does, focuses it and
     // gives false, for a check to return.

@@ -31,33 +31,7 @@ void FormSave::submit(const std::function<Json()> &body)
     if (busy_ || (check_ && !check_()))
         return;
     setBusy(true);
-    if (areaSave_)
-        utils::detached(runAreaSave(), "form save");
-    else
-        utils::detached(send(body()), "form save");
-}
-
-QCoro::Task<> FormSave::runAreaSave()
-{
-    QPointer self(this);
-    std::optional<QString> refusal;
-    try {
-        refusal = co_await areaSave_();
-    } catch (...) {
-        // Not the server's refusal, but the form must not stay locked.
-        if (self)
-            setBusy(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    if (!refusal) {
-        announceSaved(Json::object());
-        Q_EMIT saved();
-        co_return;
-    }
-    setBusy(false);
-    Q_EMIT failed(*refusal);
+    utils::detached(send(areaSave_ ? Json() : body()), "form save");
 }
 
 QCoro::Task<> FormSave::send(Json body)
@@ -65,22 +39,27 @@ QCoro::Task<> FormSave::send(Json body)
     QPointer self(this);
     const QString where = path();
     const bool put = sendsPut();
+    std::optional<QString> refusal;
     std::optional<ApiException> failure;
     Json reply;
     try {
-        if (proceed_) {
-            const bool proceed = co_await proceed_(body);
-            if (!self)
-                co_return;
-            if (!proceed) {
-                setBusy(false);
-                co_return;
+        if (areaSave_) {
+            refusal = co_await areaSave_();
+        } else {
+            if (proceed_) {
+                const bool proceed = co_await proceed_(body);
+                if (!self)
+                    co_return;
+                if (!proceed) {
+                    setBusy(false);
+                    co_return;
+                }
             }
+            if (put)
+                reply = co_await ApiClient::instance().put(where, body);
+            else
+                reply = co_await ApiClient::instance().post(where, body);
         }
-        if (put)
-            reply = co_await ApiClient::instance().put(where, body);
-        else
-            reply = co_await ApiClient::instance().post(where, body);
     } catch (const ApiException &e) {
         failure = e;
     } catch (...) {
@@ -91,14 +70,16 @@ QCoro::Task<> FormSave::send(Json body)
     }
     if (!self)
         co_return;
-    if (!failure) {
+    if (!failure && !refusal) {
         announceSaved(reply);
         Q_EMIT saved();
         co_return;
     }
     setBusy(false);
-    // Made outside the coroutine frame: GCC 12 destroys the temporaries of a ?: in one twice.
-    const QString text = failureText(*failure);
+    // No ?: here: GCC 12 destroys the temporaries of one in a coroutine twice.
+    QString text = refusal.value_or(QString());
+    if (failure)
+        text = failureText(*failure);
     Q_EMIT failed(text);
 }
 

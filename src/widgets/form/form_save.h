@@ -7,8 +7,8 @@
 // A save that worked says so in a snack bar over the form's window.
 //
 // A form over an area object runs the area's save instead of a request of its
-// own: the same checks, locking and outcome, with the refusal text the area
-// gives.
+// own: the same check, locking and outcome, with the refusal text the area
+// gives (it has no step before the request: the area asks what it must).
 
 #include "utils/json.h"
 
@@ -72,8 +72,8 @@ Q_SIGNALS:
     void failed(const QString &text);
 
 private:
+    // Sends `body`, or runs the area's save in place of the request.
     QCoro::Task<> send(Json body);
-    QCoro::Task<> runAreaSave();
     bool sendsPut() const;
     QString failureText(const ApiException &failure) const;
     void announceSaved(const Json &reply) const;
