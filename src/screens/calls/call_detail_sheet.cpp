@@ -77,7 +77,7 @@ QPushButton *actionButton(const QString &name, const QString &label, const QStri
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 7px 14px; }"
                                                   "QPushButton:disabled { background: %2; }")
                                        .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5)))
-                                 : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
+                                 : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
                                        .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5))));
     return button;
 }

@@ -88,9 +88,9 @@ QCoro::Task<> openAccountForm(QWidget *context, PbxArea *area, std::optional<Pbx
     const responsive::ContentBuilder build = [lent, account, users](QWidget *parent) -> QWidget * {
         return new PbxAccountForm(lent, account, users, parent);
     };
-    responsive::AppModalOptions options;
+    responsive::FormRouteOptions options;
     options.maxWidth = 720;
-    co_await responsive::showAppModal<bool>(context, build, options);
+    co_await responsive::openFormRoute<bool>(context, build, options);
 }
 
 } // namespace pbx
@@ -132,6 +132,7 @@ PbxAccountForm::PbxAccountForm(PbxArea *area, std::optional<PbxAccount> account,
     buildSwitches(column);
     if (account_)
         buildNumbers(column);
+    column->addStretch(1);
 
     save_ = new BusyButton(QStringLiteral("pbxFormSave"), 15);
     save_->setLabel(i18n::tr("common.save"));

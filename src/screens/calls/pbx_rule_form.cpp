@@ -61,7 +61,9 @@ QCoro::Task<> openRuleForm(QWidget *context, PbxArea *area, std::optional<PbxRul
     const responsive::ContentBuilder build = [lent, rule, accounts](QWidget *parent) -> QWidget * {
         return new PbxRuleForm(lent, rule, accounts, parent);
     };
-    co_await responsive::showAppModal<bool>(context, build);
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    co_await responsive::openFormRoute<bool>(context, build, options);
 }
 
 } // namespace pbx
@@ -112,6 +114,7 @@ PbxRuleForm::PbxRuleForm(PbxArea *area, std::optional<PbxRule> rule, const QList
     active_->setObjectName(QStringLiteral("pbxRuleActive"));
     active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
+    column->addStretch(1);
 
     save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("pbxRuleSave"));
