@@ -32,7 +32,6 @@ namespace {
 using namespace test::calls;
 
 const QString kExport = u"/api/v1/calls/export"_s;
-const QStringList kViewAll{u"calls.view_all"_s};
 
 QString proposedName;
 QString fakeSave(QWidget *, const QString &, const QString &fileName, const QString &)

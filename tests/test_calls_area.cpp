@@ -30,7 +30,6 @@ namespace {
 using namespace test::calls;
 
 const QString kCall = u"/api/v1/calls/5"_s;
-const QStringList kViewAll{u"calls.view_all"_s};
 
 QList<qint64> idsOf(const QList<CallItem> &calls)
 {

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("numbers");
         QTest::newRow("whole account") << QByteArray(R"({"success": true, "data": {"id": 1, "account_label": "VIVA Full",
             "numbers": [{"id": 11, "phone_number": "+37410999999"}, "x"]}})") << 200 << u"VIVA Full"_s << 1;
-        QTest::newRow("no data: the row") << QByteArray(R"({"success": true})") << 200 << u"VIVA Main"_s << 0;
+        // (A reply without data opens the row: tested on the area.)
         QTest::newRow("failure: no form") << QByteArray(R"({"success": false, "error": "Account locked"})") << 423 << QString() << 0;
     }
     void editOpensTheWholeAccount()

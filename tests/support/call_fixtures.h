@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace test::calls {
@@ -20,6 +21,7 @@ inline const QString kStats = QStringLiteral("/api/v1/calls/stats");
 inline const QString kStream = QStringLiteral("/api/v1/sse/calls");
 inline const QString kAccounts = QStringLiteral("/api/v1/pbx-accounts");
 inline const QString kRules = QStringLiteral("/api/v1/pbx-accounts/rules");
+inline const QStringList kViewAll{QStringLiteral("calls.view_all")};
 inline const QString kSecret = QStringLiteral("3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e");
 
 // An inbound call of Anna Petrosyan, taken by Gor Hakobyan.
