@@ -191,6 +191,25 @@ private Q_SLOTS:
         QCOMPARE(changes_, 0);
     }
 
+    // The task's form stays open through a refusal, with what was typed.
+    void aRefusedTaskKeepsItsForm()
+    {
+        server->onJson(POST, kCall + u"/create-task"_s, test::failure("Title too long"), 422);
+        openSheet(Json::object());
+        press(u"callCreateTask"_s);
+        QTRY_VERIFY(inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        inTopRoute<QLineEdit>(u"callTaskTitle"_s)->setText(u"Send the oak quote"_s);
+        press(u"callTaskCreate"_s);
+        QTRY_COMPARE(snack(), u"Title too long"_s);
+        QVERIFY(inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        QCOMPARE(inTopRoute<QLineEdit>(u"callTaskTitle"_s)->text(), u"Send the oak quote"_s);
+        QVERIFY(inTopRoute<QPushButton>(u"callTaskCreate"_s)->isEnabled());
+        press(u"callTaskCancel"_s);
+        QTRY_VERIFY(!inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        QTRY_VERIFY(inRoute<QPushButton>(u"callCreateTask"_s)->isEnabled());
+        QCOMPARE(requests(POST, kCall + u"/create-task"_s).size(), 1);
+    }
+
     // A second press while a request runs would send it twice.
     void actionsHoldTheirButtonWhileRunning_data()
     {

@@ -36,6 +36,12 @@ namespace {
 
 const QString kRecordingsPrefix = QStringLiteral("kelo_rec");
 const QString kDash = QStringLiteral("—");
+
+struct Priority {
+    const char *value;
+    const char *icon;
+    QColor color;
+};
 constexpr int kFieldWidth = 150;
 
 QLabel *selectable(const QString &value, double pixels, bool muted = false)
@@ -132,35 +138,47 @@ QCoro::Task<> open(QWidget *context, QPointer<CallArea> call)
     co_await responsive::showAppModal<bool>(context, build, options);
 }
 
-namespace {
-
-struct Priority {
-    const char *value;
-    const char *icon;
-    QColor color;
-};
-
-QWidget *taskForm(QWidget *parent, std::shared_ptr<CallTaskDraft> draft)
+QCoro::Task<bool> createTask(QWidget *context, QPointer<CallArea> call, CallTaskDraft draft)
 {
-    auto *form = new QWidget(parent);
-    form->setObjectName(QStringLiteral("callTaskForm"));
-    auto *column = new QVBoxLayout(form);
+    if (!call)
+        co_return false;
+    responsive::FormRouteOptions options;
+    options.maxWidth = 420;
+    options.fitHeight = true;
+    const responsive::ContentBuilder build = [call, draft](QWidget *parent) -> QWidget * {
+        return new CallTaskForm(call, draft, parent);
+    };
+    const std::optional<bool> created = co_await responsive::openFormRoute<bool>(context, build, options);
+    co_return created.value_or(false);
+}
+
+} // namespace call_detail
+
+// ---- CallTaskForm ------------------------------------------------------------------------------
+
+CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
+    : FormFrame(
+          "callTaskForm", [this] { return call_->createTask(draft_); }, false, parent, HeaderSave::none),
+      call_(call), draft_(std::move(draft))
+{
+    saveStep()->setSavedText(i18n::tr("act.done"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(plainLabel(i18n::tr("act.createTask"), 18, QFont::Bold));
-    auto *title = new QLineEdit(draft->title);
+    auto *title = new QLineEdit(draft_.title);
     title->setObjectName(QStringLiteral("callTaskTitle"));
-    QObject::connect(title, &QLineEdit::textChanged, form, [draft](const QString &t) { draft->title = t; });
+    connect(title, &QLineEdit::textChanged, this, [this](const QString &t) { draft_.title = t; });
     column->addWidget(ui::labeled(i18n::tr("common.name"), title));
-    auto *description = new QPlainTextEdit(draft->description);
+    auto *description = new QPlainTextEdit(draft_.description);
     description->setObjectName(QStringLiteral("callTaskDescription"));
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 16);
-    QObject::connect(description, &QPlainTextEdit::textChanged, form,
-                     [draft, description] { draft->description = description->toPlainText(); });
+    connect(description, &QPlainTextEdit::textChanged, this, [this, description] { draft_.description = description->toPlainText(); });
     column->addWidget(ui::labeled(i18n::tr("common.description"), description));
 
     column->addWidget(mutedLabel(i18n::tr("calls.priority"), 12));
     auto *priorities = new QHBoxLayout;
-    auto *group = new QButtonGroup(form);
+    auto *group = new QButtonGroup(this);
     const Priority options[] = {{"low", "arrow_downward", palette::green},
                                 {"medium", "drag_handle", palette::amber},
                                 {"high", "arrow_upward", palette::red}};
@@ -169,68 +187,55 @@ QWidget *taskForm(QWidget *parent, std::shared_ptr<CallTaskDraft> draft)
         auto *box = new QPushButton(icons::icon(QString::fromLatin1(p.icon), p.color), i18n::tr(QStringLiteral("calls.priority.") + value));
         box->setObjectName(QStringLiteral("callTaskPriority_") + value);
         box->setCheckable(true);
-        box->setChecked(draft->priority == value);
+        box->setChecked(draft_.priority == value);
         box->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 8px; }"
                                           "QPushButton:checked { border-color: %2; background: %3; }")
                                .arg(theme::css(T::border), theme::css(p.color), theme::css(theme::withOpacity(p.color, 0.12))));
         group->addButton(box);
-        QObject::connect(box, &QPushButton::clicked, form, [draft, value] { draft->priority = value; });
+        connect(box, &QPushButton::clicked, this, [this, value] { draft_.priority = value; });
         priorities->addWidget(box, 1);
     }
     group->setExclusive(true);
     column->addLayout(priorities);
 
-    auto *due = new QPushButton(kDash);
-    due->setObjectName(QStringLiteral("callTaskDue"));
-    due->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
-    due->setAccessibleName(i18n::tr("calls.dueDate"));
-    QObject::connect(due, &QPushButton::clicked, form, [form, due, draft] {
-        utils::detached(
-            [](QPointer<QWidget> owner, QPointer<QPushButton> button, std::shared_ptr<CallTaskDraft> d) -> QCoro::Task<> {
-                const QDateTime now = QDateTime::currentDateTime();
-                const QDate first = now.addSecs(-86400).date();
-                const QDate last = now.addSecs(31536000).date();
-                const std::optional<QDate> picked =
-                    co_await pickers::showDatePicker(owner, d->dueDate.value_or(now.date()), first, last);
-                if (!owner || !button || !picked)
-                    co_return;
-                d->dueDate = *picked;
-                button->setText(i18n::fmtShortDate(QDateTime(*picked, QTime(12, 0))));
-            }(form, due, draft),
-            "task due date");
-    });
-    column->addWidget(ui::labeled(i18n::tr("calls.dueDate"), due));
+    due_ = new QPushButton(kDash);
+    due_->setObjectName(QStringLiteral("callTaskDue"));
+    due_->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
+    due_->setAccessibleName(i18n::tr("calls.dueDate"));
+    connect(due_, &QPushButton::clicked, this, [this] { utils::detached(pickDueDate(), "task due date"); });
+    column->addWidget(ui::labeled(i18n::tr("calls.dueDate"), due_));
 
-    auto *actions = new QHBoxLayout;
+    auto *footer = new QWidget;
+    auto *actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->addStretch();
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("callTaskCancel"));
-    QObject::connect(cancel, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, false); });
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    lockWhileBusy(cancel);
     auto *create = new QPushButton(i18n::tr("common.create"));
     create->setObjectName(QStringLiteral("callTaskCreate"));
     create->setProperty("kind", QStringLiteral("primary"));
-    QObject::connect(create, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, true); });
+    connect(create, &QPushButton::clicked, this, [this] { submit(); });
+    lockWhileBusy(create);
+    setRoutePrimary(create);
     actions->addWidget(cancel);
     actions->addWidget(create);
-    column->addLayout(actions);
-    return form;
+    setFrame(i18n::tr("act.createTask"), body, title, footer);
 }
 
-} // namespace
-
-QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraft draft)
+QCoro::Task<> CallTaskForm::pickDueDate()
 {
-    auto shared = std::make_shared<CallTaskDraft>(std::move(draft));
-    responsive::AppModalOptions options;
-    options.maxWidth = 420;
-    const responsive::ContentBuilder build = [shared](QWidget *parent) { return taskForm(parent, shared); };
-    const std::optional<bool> yes = co_await responsive::showAppModal<bool>(context, build, options);
-    if (!yes.value_or(false))
-        co_return std::nullopt;
-    co_return *shared;
+    QPointer self(this);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate first = now.addSecs(-86400).date();
+    const QDate last = now.addSecs(31536000).date();
+    const std::optional<QDate> picked = co_await pickers::showDatePicker(this, draft_.dueDate.value_or(now.date()), first, last);
+    if (!self || !picked)
+        co_return;
+    draft_.dueDate = *picked;
+    due_->setText(i18n::fmtShortDate(QDateTime(*picked, QTime(12, 0))));
 }
-
-} // namespace call_detail
 
 // ---- CallDetailSheet -----------------------------------------------------------------------------
 
@@ -546,16 +551,11 @@ QCoro::Task<> CallDetailSheet::createTask(std::optional<QString> title, std::opt
                                           std::optional<QString> priority, QAbstractButton *button)
 {
     QPointer self(this);
-    QPointer<QAbstractButton> guard(button);
+    // Off while the task's form is open, through its request.
+    Busy busy(button);
     CallTaskDraft draft{title.value_or(i18n::tr("nav.comms.calls") + QStringLiteral(": ") + call_.otherParty()),
                         description.value_or(detail_.summary), priority.value_or(QStringLiteral("medium")), std::nullopt};
-    const std::optional<CallTaskDraft> chosen = co_await call_detail::askTask(this, std::move(draft));
-    if (!self || !chosen)
-        co_return;
-    Busy busy(guard);
-    const std::optional<QString> refusal = co_await area_->createTask(*chosen);
-    if (self)
-        tell(refusal, i18n::tr("act.done"));
+    co_await call_detail::createTask(this, area_, std::move(draft));
 }
 
 QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)

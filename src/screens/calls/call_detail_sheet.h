@@ -7,6 +7,7 @@
 // a change the server accepted reaches the log behind it through the area.
 
 #include "models/call.h"
+#include "widgets/form/form_frame.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -20,6 +21,7 @@ class BusyButton;
 class CallArea;
 class QAbstractButton;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace call_detail {
 
@@ -70,7 +72,26 @@ private:
     QAbstractButton *download_ = nullptr;
 };
 
+// The task a call proposes, as a form: it stays open until the server took
+// the task, with what was typed kept through a refusal.
+class CallTaskForm final : public FormFrame
+{
+    Q_OBJECT
+public:
+    CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent = nullptr);
+
+protected:
+    bool readyToSave() override { return true; }
+
+private:
+    QCoro::Task<> pickDueDate();
+
+    QPointer<CallArea> call_;
+    CallTaskDraft draft_;
+    QPushButton *due_ = nullptr;
+};
+
 namespace call_detail {
-// The create-task dialog; none when it was cancelled.
-QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraft draft);
+// Opens the create-task form over `context`; true once the task was created.
+QCoro::Task<bool> createTask(QWidget *context, QPointer<CallArea> call, CallTaskDraft draft);
 } // namespace call_detail
