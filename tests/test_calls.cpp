@@ -70,13 +70,7 @@ class TestCalls : public QObject, test::ScreenFixture
 
     int count(const QString &path) const { return int(requests(GET, path).size()); }
 
-    QStringList pagesAsked() const
-    {
-        QStringList out;
-        for (const test::RecordedRequest &r : requests(GET, kCalls))
-            out << r.queryValue(u"page"_s);
-        return out;
-    }
+    QStringList pagesAsked() const { return test::calls::pagesAsked(*server); }
 
     void scrollToEnd() const { screen_->list()->view()->scrollToBottom(); }
 

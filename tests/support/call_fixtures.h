@@ -62,6 +62,15 @@ inline Responder secondPageFailsOnce(const QList<Json> &rows)
     };
 }
 
+// The "page" of every call log request, in the order sent.
+inline QStringList pagesAsked(const FakeServer &server)
+{
+    QStringList out;
+    for (const RecordedRequest &r : server.requestsTo(QStringLiteral("GET"), kCalls))
+        out << r.queryValue(QStringLiteral("page"));
+    return out;
+}
+
 // The two PBX lists, one of them refused ("PBX service down").
 inline void oneListFails(FakeServer &server, bool accountsFail)
 {
