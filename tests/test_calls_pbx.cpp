@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(u"pbxSpinner"_s));
         server->releaseAll();
         QTRY_VERIFY(!screen_->area()->isLoading());
-        QTRY_COMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
+        QCOMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
         QCOMPARE(shownAddresses(), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
     }
 

@@ -182,6 +182,8 @@ void PbxAccountsScreen::present()
     shownManage_ = canManage();
     content_ = buildContent();
     contentSlot_->addWidget(content_);
+    // At once, not in the next turn as a layout would: the lists show as the load ends.
+    content_->show();
 }
 
 QWidget *PbxAccountsScreen::buildContent()
