@@ -269,7 +269,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(count(kCalls), 2, 3000);
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= pause.count() - 50, qPrintable(QString::number(waited)));
-        QCOMPARE(count(kStats), 2);
+        QTRY_COMPARE(count(kStats), 2);
         QVERIFY(taken->waitFor(GET, kCalls, 2));
         QTest::qWait(int(pause.count()));
         QCOMPARE(count(kCalls), 2);
@@ -289,15 +289,17 @@ private Q_SLOTS:
         routes(callRows(3), false);
         start();
         QCOMPARE(calls_->stats()->total, 1);
+        // The totals the views are shown, at every change.
+        QList<qint64> shown;
+        connect(calls_.get(), &CallsArea::statsChanged, this, [this, &shown] { shown.append(calls_->stats()->total); });
         calls_->refreshAll();
         calls_->refreshAll();
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(GET, kStats));
-        // The second reply was superseded while it ran: it changes nothing.
-        QVERIFY(taken->waitFor(GET, kStats, 2));
-        QCOMPARE(calls_->stats()->total, 1);
-        QVERIFY(taken->waitFor(GET, kStats, 3));
-        QCOMPARE(calls_->stats()->total, 3);
+        QTRY_COMPARE(calls_->stats()->total, 3);
+        // The second reply was superseded while it ran: it was never shown.
+        QCOMPARE(shown, QList<qint64>{3});
+        QCOMPARE(requests(GET, kStats).size(), 3);
     }
 
     void exportSendsTheFilters()
