@@ -9,6 +9,7 @@
 #include "test_main.h"
 
 #include "imports/contacts_csv_reader.h"
+#include "areas/calls/call_area.h"
 #include "models/call.h"
 #include "screens/automation_screens/aut_condition_info.h"
 #include "screens/calls/call_detail_sheet.h"
@@ -88,7 +89,6 @@ private Q_SLOTS:
         QFETCH(Json, detail);
         QFETCH(QString, analysis);
         QCOMPARE(test::dumped(models::callAnalysis(detail)), analysis);
-        QCOMPARE(test::dumped(call_detail::analysisOf(detail)), analysis);
     }
 
     // The sheet opens on an analysis of any depth; what it cannot read it shows as text.
@@ -97,9 +97,8 @@ private Q_SLOTS:
         startClient();
         QVERIFY(signIn(u"staff"_s));
         QVERIFY(showWindow(QSize(1200, 900)));
-        const Json detail = detailWithText(nested(100000));
-        utils::detached(call_detail::open(window.get(), CallItem::fromJson(test::j(R"({"id": 5})")), detail, [] {}),
-                        "deep analysis");
+        CallArea call(CallItem::fromJson(test::j(R"({"id": 5})")), CallDetail::fromJson(detailWithText(nested(100000))));
+        utils::detached(call_detail::open(window.get(), &call), "deep analysis");
         QTRY_VERIFY(inRoute(u"callDetailSheet"_s));
         QVERIFY(!inRoute<QLabel>(u"callAi_calls.aiSentiment"_s));
     }

@@ -1,6 +1,7 @@
-// The live call pop-up: event sequences and the cards they leave, the
-// durations, the stream by permission, the dismissed ids, saving a comment
-// and opening the caller, and closing with unsaved text.
+// The live call pop-up over its LiveCallsArea: event sequences and the cards
+// they leave, the running duration, the stream by permission, saving a
+// comment and opening the caller, and closing with unsaved text. (Which
+// events hold a call and when calls leave is tested on the area.)
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -9,11 +10,11 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/customers/customer_card.h"
 #include "services/sse_decoder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -135,27 +136,7 @@ private Q_SLOTS:
         QCOMPARE(cardText("activeCallName"), u"Ani"_s);
         QCOMPARE(cardText("activeCallNumber"), u"+37410"_s);
         QVERIFY(!inCard<QLabel>("activeCallNewLead"));
-        QCOMPARE(models::asString(models::member(overlay_->shownData(), "direction")), u"outbound"_s);
-    }
-
-    void durations_data()
-    {
-        QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("live, 75 s ago") << QByteArray(R"({"id": 1})") << u"01:15"_s;
-        QTest::newRow("ended with a duration") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 3725})") << u"62:05"_s;
-        QTest::newRow("ended without one") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 0})") << u"01:15"_s;
-        QTest::newRow("no start") << QByteArray(R"({"id": 1, "started_at": null})") << QString();
-    }
-    void durations()
-    {
-        QFETCH(QByteArray, data);
-        QFETCH(QString, shown);
-        Json call = test::j(data);
-        if (!call.contains("started_at"))
-            call["started_at"] = startedAgo(75);
-        const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(active_call::elapsed(call, now), shown);
+        QCOMPARE(overlay_->shownCall().direction, u"outbound"_s);
     }
 
     void theShownDurationCountsOn()
@@ -187,37 +168,11 @@ private Q_SLOTS:
             server->streams().first()->sendEvent(u"call_new"_s, R"({"id": 8, "phone_from": "+1"})");
             QTRY_COMPARE(overlay_->cardCount(), 1);
         } else {
-            QTest::qWait(200);
+            // The overlay connects in the turn after it is made.
+            QCoreApplication::processEvents();
             QVERIFY(server->streams().isEmpty());
         }
         QCOMPARE(overlay_->hasConnection(), connects);
-    }
-
-    void dismissedCallsStayAwayUntilForgotten()
-    {
-        mount();
-        for (int id = 1; id <= active_call::kMaxDismissed + 1; ++id) {
-            sendJson(u"call_new"_s, Json{{"id", id}});
-            inCard<QToolButton>("activeCallClose")->click();
-        }
-        QCOMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 2})");
-        QCOMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 1})");
-        QCOMPARE(overlay_->cardCount(), 1);
-    }
-
-    void endedCallsLeaveOnTheirOwn()
-    {
-        active_call::Timings quick;
-        quick.dismiss = std::chrono::milliseconds(150);
-        mount(quick);
-        send(u"call_new"_s, R"({"id": 4, "call_status": "missed"})");
-        send(u"call_updated"_s, R"({"id": 4, "call_status": "ringing"})");
-        QCOMPARE(overlay_->cardCount(), 1);
-        QTRY_COMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 4})");
-        QCOMPARE(overlay_->cardCount(), 0);
     }
 
     void savingACommentNamesTheContact()
@@ -234,7 +189,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(lastBody(POST, u"/api/v1/calls/5/comment"_s), test::j(R"({"comment": "Wants a quote"})"));
-        QCOMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        QCOMPARE(overlay_->shownCall().contactId, 42);
         QVERIFY(!inCard<QPushButton>("activeCallSave")->isEnabled());
         QTRY_COMPARE(overlay_->cardCount(), 0);
         QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
@@ -254,7 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route() || !route()->isVisible());
         inCard<QPlainTextEdit>("callComment")->setPlainText(u"Call back"_s);
         inCard<QPushButton>("activeCallSave")->click();
-        QTRY_COMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        QTRY_COMPARE(overlay_->shownCall().contactId, 42);
         inCard<QPushButton>("activeCallOpenContact")->click();
         QTRY_VERIFY(window->findChild<CustomerDetailScreen *>());
     }

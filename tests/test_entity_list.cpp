@@ -10,6 +10,7 @@
 #include "theme.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
@@ -22,10 +23,13 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTableView>
 #include <QToolButton>
 
 using namespace test::verbs;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -170,6 +174,45 @@ private Q_SLOTS:
         window.reset();
         QVERIFY(taken->waitForIdle());   // replies of the closed list arrive and are dropped
         endClient();
+    }
+
+    // ---- the pager of a list shown a page at a time ----------------------------
+
+    void thePagingBarFollowsItsList()
+    {
+        const QString path = u"/api/v1/items"_s;
+        int served = 0;
+        server->respond(u"GET"_s, path, [&served](const test::RecordedRequest &r) {
+            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
+            Json rows = Json::array();
+            rows.push_back(Json::object());
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, page, 3, 3));
+            return ++served == 2 ? reply.held() : reply;
+        });
+        ListLoader list(u"/items"_s, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        PagingBar bar(u"itemsPager"_s);
+        list.changed = [&bar, &list] { bar.follow(list); };
+        QSignalSpy wanted(&bar, &PagingBar::pageWanted);
+        auto *previous = bar.findChild<QToolButton *>(u"itemsPagerPrevious"_s);
+        auto *next = bar.findChild<QToolButton *>(u"itemsPagerNext"_s);
+        QVERIFY(previous && next);
+        QVERIFY(bar.isHidden());
+        QVERIFY(test::await(list.load(1)).ok());
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(bar.findChild<QLabel *>(u"itemsPagerText"_s)->text(), i18n::trv(u"mkt2.pageOf"_s, {{u"a"_s, 1}, {u"b"_s, 3}}));
+        QVERIFY(!previous->isEnabled());
+        next->click();
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(wanted.first().first().toInt(), 2);
+        // No second ask while a page loads.
+        list.start(2);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!previous->isEnabled());
+        server->releaseAll();
+        QTRY_VERIFY(!list.isLoading());
+        QVERIFY(previous->isEnabled());
+        QVERIFY(next->isEnabled());
     }
 
     // ---- formatters ----------------------------------------------------------

@@ -42,13 +42,6 @@ Q_SIGNALS:
 
 } // namespace
 
-ApiException::ApiException(QString error, std::optional<int> statusCode, std::optional<QString> code,
-                           std::optional<Json> body)
-    : error(std::move(error)), statusCode(statusCode), code(std::move(code)), body(std::move(body)),
-      utf8_(this->error.toUtf8())
-{
-}
-
 // What one HTTP exchange produced; `status` is absent when no reply came back.
 struct ApiClient::HttpResult {
     std::optional<int> status;

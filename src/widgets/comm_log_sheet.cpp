@@ -1,5 +1,6 @@
 #include "widgets/comm_log_sheet.h"
 
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -12,8 +13,8 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
-#include "utils/detached.h"
 #include "ui/responsive.h"
+#include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 
@@ -689,7 +690,7 @@ QCoro::Task<> CommLogSheet::save()
         } catch (const ApiException &e) {
             failure = e.error;
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = api::failureText(e);
         }
         if (!self)
             co_return;

@@ -386,7 +386,7 @@ QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = api::failureText(e);
     }
     // A closed sheet drops the reply.
     if (!self)

@@ -569,7 +569,7 @@ void ContactsImportCsvScreen::process()
     try {
         takeResult(csv_import::read(file_->content, cfDefs_));
     } catch (const std::exception &e) {
-        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+        SnackBar::enqueue(this, api::failureText(e));
     }
     processing_ = false;
     rowsChanged();
@@ -598,7 +598,7 @@ void ContactsImportCsvScreen::finishReading(QFutureWatcher<csv_import::ReadResul
     try {
         takeResult(watcher->result());
     } catch (const std::exception &e) {
-        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+        SnackBar::enqueue(this, api::failureText(e));
     }
     rowsChanged();
 }

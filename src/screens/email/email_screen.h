@@ -24,7 +24,7 @@
 #include <chrono>
 #include <optional>
 
-class LoadStack;
+class StatusView;
 class QScrollArea;
 class QLineEdit;
 class QStackedWidget;
@@ -114,7 +114,7 @@ private:
     utils::LatestLoad threadLoads_;
     utils::LatestLoad statsLoads_;
 
-    LoadStack *stack_ = nullptr;
+    StatusView *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;
     QWidget *listPane_ = nullptr;

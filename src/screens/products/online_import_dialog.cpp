@@ -1,5 +1,6 @@
 #include "screens/products/online_import_dialog.h"
 
+#include "api/api_exception.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -415,7 +416,7 @@ QCoro::Task<> OnlineImportDialog::start()
         render();
     } catch (const std::exception &e) {
         dropPage();
-        setStage(Stage::input, QString::fromUtf8(e.what()));
+        setStage(Stage::input, api::failureText(e));
     }
 }
 
