@@ -375,6 +375,27 @@ private Q_SLOTS:
         QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
     }
 
+    // Without a GPU context the engine is told to draw in software; flags
+    // given by the user stay, and none comes twice.
+    void softwarePathFlags_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("used");
+        QTest::newRow("none") << QByteArray() << QByteArray("--disable-gpu --disable-gpu-compositing");
+        QTest::newRow("the user's own") << QByteArray("  --lang=hy ")
+                                        << QByteArray("--lang=hy --disable-gpu --disable-gpu-compositing");
+        QTest::newRow("one already there") << QByteArray("--disable-gpu --lang=hy")
+                                           << QByteArray("--disable-gpu --lang=hy --disable-gpu-compositing");
+        QTest::newRow("a longer flag is not the same") << QByteArray("--disable-gpu-sandbox")
+            << QByteArray("--disable-gpu-sandbox --disable-gpu --disable-gpu-compositing");
+    }
+    void softwarePathFlags()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, used);
+        QCOMPARE(web_preview::withoutGpu(given), used);
+    }
+
     void requestFilter_data()
     {
         QTest::addColumn<QString>("url");

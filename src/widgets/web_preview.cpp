@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -60,6 +62,31 @@ QString &engineModule()
 {
     static QString path;
     return path;
+}
+
+// Whether this display gives an OpenGL context the engine could draw with.
+bool canMakeGlContext()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create())
+        return false;
+    const bool current = context.makeCurrent(&surface);
+    if (current)
+        context.doneCurrent();
+    return current;
+}
+
+// Said before the engine starts: without a GPU context it would otherwise try
+// GL for every frame it draws and log each failure.
+void chooseRenderPath()
+{
+    if (canMakeGlContext())
+        return;
+    qCInfo(lcWeb) << "no OpenGL context: the web engine draws in software";
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", web_preview::withoutGpu(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 QString enginePath()
@@ -199,6 +226,17 @@ void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 void setEngineModule(const QString &path) { engineModule() = path; }
 
+QByteArray withoutGpu(const QByteArray &chromiumFlags)
+{
+    QByteArray flags = chromiumFlags.trimmed();
+    const QList<QByteArray> given = flags.split(' ');
+    for (const QByteArray flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
+        if (!given.contains(flag))
+            flags += (flags.isEmpty() ? QByteArray() : QByteArrayLiteral(" ")) + flag;
+    }
+    return flags;
+}
+
 web_engine::Engine *engine()
 {
     static QHash<QString, web_engine::Engine *> engines;
@@ -206,6 +244,8 @@ web_engine::Engine *engine()
     auto found = engines.constFind(path);
     if (found != engines.constEnd())
         return *found;
+    static const bool pathChosen = (chooseRenderPath(), true);
+    Q_UNUSED(pathChosen);
     QPluginLoader loader(path);
     auto *loaded = qobject_cast<web_engine::Engine *>(loader.instance());
     if (!loaded)
