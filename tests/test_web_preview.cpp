@@ -25,13 +25,6 @@ using web_preview::NavigationVerdict;
 
 namespace {
 
-// The engine shares GL contexts with the application, which must be said
-// before the application object exists (as the client's start-up does).
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int kEngineStartMs = 60000;
 const QByteArray kBom("\xEF\xBB\xBF");
 

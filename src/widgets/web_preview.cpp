@@ -34,6 +34,10 @@
 
 Q_LOGGING_CATEGORY(lcWeb, "kelo.web", QtWarningMsg)
 
+// Qt Gui's setter of the context every later context shares with: exported,
+// but declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace {
 
 using web_engine::NavigationKind;
@@ -64,12 +68,11 @@ QString &engineModule()
     return path;
 }
 
-// Whether this display gives an OpenGL context the engine could draw with.
-bool canMakeGlContext()
+// Whether `context` can be made current on this display.
+bool drawsWith(QOpenGLContext &context)
 {
     QOffscreenSurface surface;
     surface.create();
-    QOpenGLContext context;
     if (!surface.isValid() || !context.create())
         return false;
     const bool current = context.makeCurrent(&surface);
@@ -78,11 +81,21 @@ bool canMakeGlContext()
     return current;
 }
 
-// Said before the engine starts: without a GPU context it would otherwise try
-// GL for every frame it draws and log each failure.
+// Said before the engine starts. It draws with OpenGL contexts shared with one
+// of the application's: Qt would make that one at start-up (and pay for the
+// driver there) when asked with Qt::AA_ShareOpenGLContexts, so it is made here,
+// for a client that shows a web page. Without a GPU context the engine would
+// try GL for every frame it draws and log each failure: it draws in software.
 void chooseRenderPath()
 {
-    if (canMakeGlContext())
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // The engine reads the shared context even when it draws in software.
+    auto *shared = new QOpenGLContext(qApp);
+    const bool gpu = drawsWith(*shared);
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (gpu)
         return;
     qCInfo(lcWeb) << "no OpenGL context: the web engine draws in software";
     qputenv("QT_QUICK_BACKEND", "software");
