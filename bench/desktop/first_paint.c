@@ -1,8 +1,10 @@
 /* Starts a program and prints the milliseconds until its first window shows
- * painted content on the X display: the first window of at least 100x100 that
- * is mapped, once the line through its middle is not of one colour (a window's
- * bare background, or the root of an Xvfb started with -br). Then ends the
- * program. Prints -1 when nothing showed within 30 s.
+ * what it settles on: the first window of at least 100x100 that is mapped,
+ * once the line through its middle is not of one colour (a window's bare
+ * background, or the root of an Xvfb started with -br) and then stays as it is
+ * for 250 ms (a start-up spinner moves on to the page it stood in for). Prints
+ * the time that content first showed, then ends the program; -1 when nothing
+ * settled within 30 s.
  *
  *   first-paint PROGRAM [ARGS...]
  */
@@ -65,6 +67,8 @@ int main(int argc, char **argv)
     }
     int wx = 0, wy = 0, ww = 0, wh = 0;
     double shown = -1;
+    uint32_t *last = NULL;   /* the line as it last changed, and when */
+    double changed = -1;
     while (now_ms() - started < 30000) {
         xcb_generic_event_t *e;
         while ((e = xcb_poll_for_event(c))) {
@@ -88,13 +92,22 @@ int main(int argc, char **argv)
         if (ww > 0 && wh > 0) {
             uint32_t *line = row_of(c, root, wx, wy + wh / 2, ww);
             if (line) {
+                const double at = now_ms() - started;
                 int uniform = 1;
                 for (int i = 1; i < ww; ++i)
                     uniform &= (line[i] & 0xffffff) == (line[0] & 0xffffff);
-                free(line);
-                if (!uniform) {
-                    shown = now_ms() - started;
-                    break;
+                if (uniform) {
+                    free(line);
+                } else if (!last || memcmp(last, line, sizeof(uint32_t) * (size_t)ww) != 0) {
+                    free(last);
+                    last = line;
+                    changed = at;
+                } else {
+                    free(line);
+                    if (at - changed >= 250) {
+                        shown = changed;
+                        break;
+                    }
                 }
             }
         }
@@ -104,6 +117,7 @@ int main(int argc, char **argv)
         struct timespec pause = {0, 500000};
         nanosleep(&pause, NULL);
     }
+    free(last);
     printf("%.1f\n", shown);
     fflush(stdout);
     kill(child, SIGTERM);
