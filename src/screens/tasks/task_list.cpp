@@ -8,9 +8,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
-#include "widgets/action_icon_btn.h"
 #include "widgets/entity_list.h"
-#include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 
 #include <QBoxLayout>
