@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -37,6 +38,42 @@ struct Step {
 using Steps = QList<Step>;
 
 QString startedAgo(int seconds) { return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate); }
+
+// Every paint of a widget tree, as regions in the coordinates of the tree's root.
+class PaintLog final : public QObject
+{
+public:
+    explicit PaintLog(QWidget *root) : root_(root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+
+    int paintsOf(const QWidget *w) const { return int(std::count(painted_.cbegin(), painted_.cend(), w)); }
+    void clear()
+    {
+        painted_.clear();
+        regions_ = QRegion();
+    }
+    const QRegion &region() const { return regions_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(watched);
+            painted_.append(w);
+            regions_ += static_cast<QPaintEvent *>(event)->region().translated(w == root_ ? QPoint() : w->mapTo(root_, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *root_;
+    QList<const QWidget *> painted_;
+    QRegion regions_;
+};
 
 } // namespace
 
@@ -147,6 +184,33 @@ private Q_SLOTS:
         sendJson(u"call_new"_s, call);
         const QString first = cardText("activeCallDuration");
         QTRY_VERIFY_WITH_TIMEOUT(cardText("activeCallDuration") != first, 2500);
+    }
+
+    // At rest a live card repaints its pulsing dot and, as the seconds go, its
+    // duration, and nothing else: no effect blurs the card again for each frame.
+    void aLiveCardRepaintsOnlyWhatChanges()
+    {
+        mount(active_call::Timings{std::chrono::milliseconds(100)});
+        Json call = test::j(R"({"id": 1, "direction": "inbound", "phone_from": "+37491"})");
+        call["started_at"] = startedAgo(75);
+        sendJson(u"call_new"_s, call);
+        QWidget *dot = nullptr;
+        QTRY_VERIFY(dot = inCard<QWidget>("activeCallPulse"));
+        QLabel *duration = inCard<QLabel>("activeCallDuration");
+        QVERIFY(duration);
+        QVERIFY(!overlay_->graphicsEffect());
+        for (const QWidget *w : overlay_->findChildren<QWidget *>())
+            QVERIFY2(!w->graphicsEffect(), qPrintable(w->objectName()));
+
+        PaintLog log(overlay_);
+        QTRY_VERIFY(log.paintsOf(dot) >= 2);   // past the card's first paint
+        log.clear();
+        const QString shown = duration->text();
+        QTRY_VERIFY_WITH_TIMEOUT(duration->text() != shown && log.paintsOf(dot) >= 3, 2500);
+        QTRY_VERIFY(log.paintsOf(duration) >= 1);
+        const QRegion allowed = QRegion(QRect(dot->mapTo(overlay_, QPoint()), dot->size()))
+                                + QRect(duration->mapTo(overlay_, QPoint()), duration->size());
+        QCOMPARE(log.region() - allowed, QRegion());
     }
 
     void theStreamNeedsAViewRight_data()

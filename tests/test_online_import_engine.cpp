@@ -23,13 +23,6 @@ using online_import::ListingPage;
 
 namespace {
 
-// The engine shares GL contexts with the application, which must be said
-// before the application object exists (as the client's start-up does).
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int kPageMs = 60000;
 
 QString engineModule()

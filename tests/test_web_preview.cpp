@@ -26,13 +26,6 @@ using web_preview::NavigationVerdict;
 
 namespace {
 
-// The engine shares GL contexts with the application, which must be said
-// before the application object exists (as the client's start-up does).
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int kEngineStartMs = 60000;
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -428,6 +421,27 @@ private Q_SLOTS:
         QFETCH(bool, ownLoadPending);
         QFETCH(NavigationVerdict, verdict);
         QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
+    }
+
+    // Without a GPU context the engine is told to draw in software; flags
+    // given by the user stay, and none comes twice.
+    void softwarePathFlags_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("used");
+        QTest::newRow("none") << QByteArray() << QByteArray("--disable-gpu --disable-gpu-compositing");
+        QTest::newRow("the user's own") << QByteArray("  --lang=hy ")
+                                        << QByteArray("--lang=hy --disable-gpu --disable-gpu-compositing");
+        QTest::newRow("one already there") << QByteArray("--disable-gpu --lang=hy")
+                                           << QByteArray("--disable-gpu --lang=hy --disable-gpu-compositing");
+        QTest::newRow("a longer flag is not the same") << QByteArray("--disable-gpu-sandbox")
+            << QByteArray("--disable-gpu-sandbox --disable-gpu --disable-gpu-compositing");
+    }
+    void softwarePathFlags()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, used);
+        QCOMPARE(web_preview::withoutGpu(given), used);
     }
 
     // What a preview may load, and what it holds back while the user has

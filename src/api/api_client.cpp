@@ -114,11 +114,16 @@ QCoro::Task<> ApiClient::init()
 
     auto &credentials = CredentialStore::instance();
     const auto token = co_await credentials.read(tokenKey());
-    const auto refresh = co_await credentials.read(refreshTokenKey());
     token_ = token.value;
-    refreshToken_ = refresh.value;
     log_redaction::registerSecret(token_);
-    log_redaction::registerSecret(refreshToken_);
+    // Without a token there is no session to refresh: the login window does not
+    // wait for a second read of the store.
+    refreshToken_.reset();
+    if (token_) {
+        const auto refresh = co_await credentials.read(refreshTokenKey());
+        refreshToken_ = refresh.value;
+        log_redaction::registerSecret(refreshToken_);
+    }
 }
 
 QCoro::Task<> ApiClient::clearSession() { co_await saveTokens(std::nullopt, std::nullopt); }

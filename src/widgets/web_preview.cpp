@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +33,10 @@
 #endif
 
 Q_LOGGING_CATEGORY(lcWeb, "kelo.web", QtWarningMsg)
+
+// Qt Gui's setter of the context every later context shares with: exported,
+// but declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -60,6 +66,40 @@ QString &engineModule()
 {
     static QString path;
     return path;
+}
+
+// Whether `context` can be made current on this display.
+bool drawsWith(QOpenGLContext &context)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    if (!surface.isValid() || !context.create())
+        return false;
+    const bool current = context.makeCurrent(&surface);
+    if (current)
+        context.doneCurrent();
+    return current;
+}
+
+// Said before the engine starts. It draws with OpenGL contexts shared with one
+// of the application's: Qt would make that one at start-up (and pay for the
+// driver there) when asked with Qt::AA_ShareOpenGLContexts, so it is made here,
+// for a client that shows a web page. Without a GPU context the engine would
+// try GL for every frame it draws and log each failure: it draws in software.
+void chooseRenderPath()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // The engine reads the shared context even when it draws in software.
+    auto *shared = new QOpenGLContext(qApp);
+    const bool gpu = drawsWith(*shared);
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (gpu)
+        return;
+    qCInfo(lcWeb) << "no OpenGL context: the web engine draws in software";
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", web_preview::withoutGpu(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 QString enginePath()
@@ -247,6 +287,17 @@ void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 void setEngineModule(const QString &path) { engineModule() = path; }
 
+QByteArray withoutGpu(const QByteArray &chromiumFlags)
+{
+    QByteArray flags = chromiumFlags.trimmed();
+    const QList<QByteArray> given = flags.split(' ');
+    for (const QByteArray flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
+        if (!given.contains(flag))
+            flags += (flags.isEmpty() ? QByteArray() : QByteArrayLiteral(" ")) + flag;
+    }
+    return flags;
+}
+
 web_engine::Engine *engine()
 {
     static QHash<QString, web_engine::Engine *> engines;
@@ -254,6 +305,8 @@ web_engine::Engine *engine()
     auto found = engines.constFind(path);
     if (found != engines.constEnd())
         return *found;
+    static const bool pathChosen = (chooseRenderPath(), true);
+    Q_UNUSED(pathChosen);
     QPluginLoader loader(path);
     auto *loaded = qobject_cast<web_engine::Engine *>(loader.instance());
     if (!loaded)

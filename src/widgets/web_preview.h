@@ -132,8 +132,12 @@ void setUrlOpener(UrlOpener opener);
 // The web engine module to load (by default the one beside the executable).
 void setEngineModule(const QString &path);
 // The engine of that module, loaded the first time it is asked for (and kept
-// for the life of the process); none when the module does not load.
+// for the life of the process); none when the module does not load. Where no
+// OpenGL context can be made, the engine is loaded on its software path.
 web_engine::Engine *engine();
+// The engine's Chromium flags with its GPU use turned off, the flags already
+// given kept (and none twice).
+QByteArray withoutGpu(const QByteArray &chromiumFlags);
 
 enum class NavigationVerdict { allow, openInBrowser, refuse };
 // A page may move only through the loads it was given (with their redirects)

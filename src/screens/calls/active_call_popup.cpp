@@ -5,23 +5,24 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/drop_shadow.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -29,33 +30,60 @@ constexpr int kCardWidth = 380;
 constexpr int kMargin = 24;
 
 // A white dot whose opacity breathes from 1 to 0.35 and back, 1.4 s each way.
+// It paints its own opacity, a dozen times a second while it is on screen: an
+// opacity effect would repaint the card around it at the animation's 60 Hz.
 class PulseDot final : public QWidget
 {
 public:
+    static constexpr int kCycleMs = 2800;
+    static constexpr std::chrono::milliseconds kFrame{80};
+
     explicit PulseDot(QWidget *parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("activeCallPulse"));
         setFixedSize(7, 7);
-        auto *fade = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(fade);
-        auto *pulse = new QPropertyAnimation(fade, "opacity", this);
-        pulse->setDuration(2800);
-        pulse->setKeyValueAt(0, 1.0);
-        pulse->setKeyValueAt(0.5, 0.35);
-        pulse->setKeyValueAt(1, 1.0);
-        pulse->setLoopCount(-1);
-        pulse->start();
+        frames_.setInterval(kFrame);
+        connect(&frames_, &QTimer::timeout, this, &PulseDot::step);
+        clock_.start();
     }
 
+    qreal opacity() const { return opacity_; }
+
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        frames_.start();
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        frames_.stop();
+        QWidget::hideEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
+        p.setOpacity(opacity_);
         p.setBrush(Qt::white);
         p.drawEllipse(rect());
     }
+
+private:
+    void step()
+    {
+        const qreal phase = qreal(clock_.elapsed() % kCycleMs) / kCycleMs;   // 0..1 over one breath
+        const qreal opacity = 1 - 0.65 * (1 - std::abs(1 - 2 * phase));
+        if (std::abs(opacity - opacity_) < 0.02)
+            return;
+        opacity_ = opacity;
+        update();
+    }
+
+    QTimer frames_;
+    QElapsedTimer clock_;
+    qreal opacity_ = 1;
 };
 
 bool mayComment() { return AppState::userCan(QStringLiteral("calls.comment")) || AppState::userCan(QStringLiteral("calls.link_contact")); }
@@ -244,11 +272,6 @@ void ActiveCallOverlay::present()
     card_->setFixedWidth(kCardWidth);
     card_->setStyleSheet(QStringLiteral("#activeCallCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
                              .arg(theme::css(T::card), theme::css(T::border)));
-    auto *shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 70));
-    card_->setGraphicsEffect(shadow);
     auto *column = new QVBoxLayout(card_);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(8);
@@ -407,6 +430,17 @@ void ActiveCallOverlay::updateDuration()
 {
     if (duration_ && area_->count() > 0)
         duration_->setText(shownCall().elapsed(QDateTime::currentDateTime()));
+}
+
+// The card's shadow, painted under it once per change of the card; the
+// mask keeps it to a few pixels around the card.
+void ActiveCallOverlay::paintEvent(QPaintEvent *event)
+{
+    if (!card_ || !card_->isVisible())
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    drop_shadow::paint(painter, card_->geometry());
 }
 
 void ActiveCallOverlay::resizeEvent(QResizeEvent *event)

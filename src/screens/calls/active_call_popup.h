@@ -55,6 +55,7 @@ public:
     QFrame *card() const { return card_; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
