@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -719,8 +720,9 @@ public:
         count_ = count;
         built_ = 0;
         build_ = std::move(build);
-        all_ = all;
+        fitRows_ = all;
         setVerticalScrollBarPolicy(all ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        followPage();
         fill();
     }
 
@@ -736,6 +738,7 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QScrollArea::showEvent(event);
+        followPage();   // the table may have moved into a page since its rows came
         fill();
     }
     void resizeEvent(QResizeEvent *event) override
@@ -745,16 +748,29 @@ protected:
     }
 
 private:
-    // Builds cards until they reach a screen below the visible part.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == page_ && event->type() == QEvent::Resize)
+            fill();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    // Builds cards until they reach a screen below the visible part: of this
+    // list, or, when the table takes the height of its cards, of the page that
+    // scrolls it (the window when nothing does).
     void fill()
     {
         if (!isVisible() || !build_)
             return;
         const int width = viewport()->width();
-        const int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+        int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+        if (fitRows_) {
+            QWidget *frame = page_ ? page_.data() : window();
+            wanted = content_->mapFrom(frame, QPoint(0, frame->height())).y() + frame->height();
+        }
         const int before = built_;
-        while (built_ < count_ && (all_ || contentHeight(width) < wanted)) {
-            const int end = all_ ? count_ : qMin(count_, built_ + kCardChunk);
+        while (built_ < count_ && contentHeight(width) < wanted) {
+            const int end = qMin(count_, built_ + kCardChunk);
             for (; built_ < end; ++built_) {
                 if (built_ > 0)
                     add(makeDivider());
@@ -766,6 +782,31 @@ private:
         // that fits its rows takes the height of the cards now there.
         if (built_ != before)
             owner_->updateFitHeight();
+    }
+
+    // The nearest scrolling page around the table, followed while the table
+    // takes the height of its cards: its scrolling and resizing build more.
+    void followPage()
+    {
+        QWidget *page = nullptr;
+        if (fitRows_) {
+            for (QWidget *up = owner_->parentWidget(); up && !page; up = up->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up); area && area->viewport()->isAncestorOf(owner_))
+                    page = area->viewport();
+            }
+        }
+        if (page == page_)
+            return;
+        if (page_) {
+            page_->removeEventFilter(this);
+            disconnect(pageScroll_);
+        }
+        page_ = page;
+        if (page_) {
+            page_->installEventFilter(this);
+            auto *area = static_cast<QAbstractScrollArea *>(page_->parentWidget());
+            pageScroll_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+        }
     }
 
     // Shown at once: the layout counts a widget only once it is shown.
@@ -781,7 +822,9 @@ private:
     std::function<QWidget *(int)> build_;
     int count_ = 0;
     int built_ = 0;
-    bool all_ = false;
+    bool fitRows_ = false;
+    QPointer<QWidget> page_;
+    QMetaObject::Connection pageScroll_;
 };
 
 // ---- The table ---------------------------------------------------------------------
