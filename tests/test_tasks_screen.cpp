@@ -61,7 +61,7 @@ Json task(qint64 id, const QString &title, const QString &status, const QString 
 // The tasks the fake server holds: GET "/tasks" answers with their filters and paging.
 struct TaskStore {
     QList<Json> rows;
-    int listDelayMs = 0;   // for list pages, not for counters
+    bool holdLists = false;   // list pages wait for the test's release; counters do not
 
     test::ScriptedReply reply(const test::RecordedRequest &r) const
     {
@@ -89,7 +89,7 @@ struct TaskStore {
         Json reply = test::envelope(data);
         reply["pagination"] = pagination;
         const auto scripted = test::ScriptedReply::json(reply);
-        return limit == 1 ? scripted : scripted.delayed(listDelayMs);
+        return limit == 1 || !holdLists ? scripted : scripted.held();
     }
 };
 
@@ -148,12 +148,23 @@ class TestTasksScreen : public QObject, test::ScreenFixture
         return settled();
     }
 
+    // The board once its loads are over: the list and the counters in, none of
+    // their requests on its way, and what the rows queued for the next turn
+    // (their showing, the scroll put back, the loader row's check) has run.
     [[nodiscard]] bool settled()
     {
-        const bool done = QTest::qWaitFor([this] { return !screen->isLoading() && !screen->stats().isEmpty(); });
-        test::spin(60);
-        return done && !screen->isLoading();
+        const auto over = [this] { return !screen->isLoading() && !screen->stats().isEmpty() && quiet(); };
+        do {
+            if (!QTest::qWaitFor(over))
+                return false;
+            test::deliverPosted();   // may ask for the next page
+        } while (!over());
+        return true;
     }
+
+    // No request of the board is on its way: read right after a handler, the
+    // loads it did not start never will.
+    bool quiet() const { return taken->started(GET, kTasks) == taken->count(GET, kTasks); }
 
     QList<test::RecordedRequest> listRequests() const
     {
@@ -204,6 +215,8 @@ class TestTasksScreen : public QObject, test::ScreenFixture
 
     QString text(QWidget *row, const QString &name) const
     {
+        if (!row)
+            return u"(no row)"_s;
         auto *label = row->findChild<ElidedLabel *>(name);
         return label ? label->text() : QString();
     }
@@ -233,9 +246,10 @@ class TestTasksScreen : public QObject, test::ScreenFixture
         QWidget *tile = rowOf(title);
         QVERIFY(tile);
         auto *button = tile->findChild<QToolButton *>(u"taskMenu"_s);
+        QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        auto *menu = button->findChild<QMenu *>(u"taskMenuPopup"_s);
-        QTRY_VERIFY(menu->isVisible());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = button->findChild<QMenu *>(u"taskMenuPopup"_s)) && menu->isVisible());
         QAction *action = menu->findChild<QAction *>(entry);
         QVERIFY2(action, qPrintable(entry));
         menu->hide();
@@ -244,8 +258,12 @@ class TestTasksScreen : public QObject, test::ScreenFixture
 
     QStringList menuEntries(const QString &title) const
     {
+        QWidget *row = rowOf(title);
+        const QMenu *menu = row ? row->findChild<QMenu *>(u"taskMenuPopup"_s) : nullptr;
+        if (!menu)
+            return {u"(no menu for "_s + title + u')'};
         QStringList names;
-        for (QAction *a : rowOf(title)->findChild<QMenu *>(u"taskMenuPopup"_s)->actions())
+        for (QAction *a : menu->actions())
             names.append(a->objectName());
         return names;
     }
@@ -272,7 +290,7 @@ private Q_SLOTS:
         window.reset();
         screen = nullptr;
         state.reset();
-        test::spin(20);
+        test::deliverPosted();
     }
 
     // ---- Views, counters and filters ----------------------------------------------------
@@ -394,6 +412,7 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all));
         QStringList priorities;
         auto *priority = find<QComboBox>(u"tasksPriorityFilter"_s);
+        QVERIFY(priority);
         for (int i = 0; i < priority->count(); ++i)
             priorities.append(priority->itemText(i));
         QCOMPARE(priorities, (QStringList{i18n::tr(u"tasks.allPriorities"_s), i18n::tr(u"priority.urgent"_s),
@@ -401,6 +420,7 @@ private Q_SLOTS:
                                           i18n::tr(u"priority.low"_s)}));
         QStringList users;
         auto *assignee = find<QComboBox>(u"tasksAssigneeFilter"_s);
+        QVERIFY(assignee);
         for (int i = 0; i < assignee->count(); ++i)
             users.append(assignee->itemText(i));
         QCOMPARE(users, (QStringList{i18n::tr(u"tasks.allAssignees"_s), u"Ann Bee"_s, u"Bob Cho"_s, u"cid@shop.am"_s}));
@@ -428,13 +448,19 @@ private Q_SLOTS:
     {
         for (int i = 1; i <= 6; ++i)
             store->rows.append(task(i, u"Task "_s + QString::number(i), u"pending"_s, i % 2 ? u"high"_s : u"low"_s));
-        store->listDelayMs = 300;
+        store->holdLists = true;
         QVERIFY(showWindow(QSize(1200, 1000)));
         screen = place(new TasksScreen(TaskView::all, window.get(), [] { return kNow(); }));
         QVERIFY(screen->isLoading());
+        QVERIFY(server->waitForHeld(1));
         choose(u"tasksPriorityFilter"_s, i18n::tr(u"priority.high"_s));
+        // The unfiltered page lands after the filter was chosen; the filtered one
+        // is asked for only once it has been taken in.
+        QVERIFY(server->release(GET, kTasks));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(screen->tasks().isEmpty());
+        QVERIFY(server->release(GET, kTasks));
         QVERIFY(settled());
-        test::spin(400);
         QCOMPARE(listRequests().size(), 2);
         QCOMPARE(listRequests().last().queryValue(u"priority"_s), u"high"_s);
         QCOMPARE(screen->tasks().size(), 3);
@@ -454,6 +480,7 @@ private Q_SLOTS:
         QCOMPARE(shownAll(u"taskLoader"_s).size(), 1);
         // Scrolled to the end, the loader row asks for the next page, page by page.
         auto *list = find<TaskList>(u"taskList"_s);
+        QVERIFY(list);
         for (int round = 0; round < 5 && screen->tasks().size() < 120; ++round) {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             QVERIFY(settled());
@@ -496,7 +523,7 @@ private Q_SLOTS:
         }
         QCOMPARE(pages, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(screen->page(), screen->pages());
-        test::spin(100);
+        QVERIFY(quiet());   // the last page asks for no more
         QCOMPARE(listRequests().size(), 3);
         QVERIFY(shownAll(u"taskLoader"_s).isEmpty());
     }
@@ -527,6 +554,7 @@ private Q_SLOTS:
         t["created_at"] = "2025-03-01T21:30:00Z";
         store->rows = {t};
         QVERIFY(open(TaskView::all));
+        QCOMPARE(screen->tasks().size(), 1);
         const TaskItem &shownTask = screen->tasks().first();
         QCOMPARE(local(*shownTask.dueDate), u"2025-03-06 12:30:00"_s);
         QCOMPARE(local(*shownTask.reminderAt), u"2025-03-06 12:00:00"_s);
@@ -568,6 +596,7 @@ private Q_SLOTS:
         QVERIFY(row->findChild<QWidget *>(u"taskActionComplete"_s));
         QVERIFY(!row->findChild<QWidget *>(u"taskActionView"_s));
         QWidget *done = rowOf(u"Send report"_s);
+        QVERIFY(done);
         QCOMPARE(text(done, u"taskDue"_s), u"—"_s);
         QVERIFY(done->findChild<QWidget *>(u"taskActionView"_s));
         QVERIFY(done->findChild<QCheckBox *>(u"taskDone"_s)->isChecked());
@@ -639,8 +668,10 @@ private Q_SLOTS:
         t["reminder_at"] = reminder.isEmpty() ? Json() : Json(reminder);
         store->rows = {t};
         QVERIFY(open(TaskView::all, 700));
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
         QStringList found;
-        for (QLabel *l : rowOf(u"Fix the sofa"_s)->findChildren<QLabel *>()) {
+        for (QLabel *l : row->findChildren<QLabel *>()) {
             if (l->objectName().startsWith(u"channelIcon_"))
                 found.append(l->objectName().mid(12));
         }
@@ -714,10 +745,12 @@ private Q_SLOTS:
         store->rows = {task(42, u"Fix the sofa"_s, u"pending"_s)};
         server->onJson(PUT, kTask42, test::failure("Not your task"), 403);
         QVERIFY(open(TaskView::all, 700));
-        QTest::mouseClick(rowOf(u"Fix the sofa"_s)->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current(window.get()));
         QCOMPARE(SnackBar::current(window.get())->message(), u"Not your task"_s);
-        test::spin(100);
+        QVERIFY(quiet());   // the refusal was taken in with the snack: no reload started
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -734,14 +767,22 @@ private Q_SLOTS:
         store->rows = {task(42, u"Fix the sofa"_s, u"pending"_s)};
         server->onJson(DEL, kTask42, test::envelope(Json()));
         QVERIFY(open(TaskView::all, 1200));
-        QTest::mouseClick(rowOf(u"Fix the sofa"_s)->findChild<QWidget *>(u"taskActionDelete"_s), Qt::LeftButton);
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QWidget *>(u"taskActionDelete"_s), Qt::LeftButton);
         QTRY_VERIFY(route() && route()->findChild<QLabel *>(u"appDialogMessage"_s));
         QCOMPARE(route()->findChild<QLabel *>(u"appDialogMessage"_s)->text(),
                  i18n::trv(u"tasks.deleteConfirm"_s, {{u"name"_s, u"Fix the sofa"_s}}));
         QTest::mouseClick(route()->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(100);
+        if (confirm) {
+            QTRY_COMPARE(server->requestsTo(DEL, kTask42).size(), 1);
+        } else {
+            // The answer was given with the click: nothing was asked for.
+            QCOMPARE(taken->started(DEL, kTask42), 0);
+            QVERIFY(quiet());
+        }
         QCOMPARE(server->requestsTo(DEL, kTask42).size(), confirm ? 1 : 0);
         QTRY_COMPARE(listRequests().size(), confirm ? 2 : 1);
     }
@@ -764,6 +805,7 @@ private Q_SLOTS:
         server->onJson(GET, kTask42, test::envelope(task(42, u"Fix the sofa"_s, status)));
         QVERIFY(open(TaskView::all, 700));
         QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
         QTest::mouseClick(row->findChild<ElidedLabel *>(u"taskSubtitle"_s), Qt::LeftButton);
         QTRY_VERIFY(route());
         QCOMPARE(route()->findChild<QWidget *>(u"taskViewSheet"_s) != nullptr, view);
@@ -782,13 +824,14 @@ private Q_SLOTS:
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskSave"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
         QTRY_COMPARE(listRequests().size(), 2);
+        QVERIFY(settled());
         QCOMPARE(models::asString(server->requestsTo(PUT, kTask42).first().json->at("title")), u"Fix the sofa"_s);
 
         QTest::mouseClick(find<QPushButton>(u"tasksNew"_s), Qt::LeftButton);
         QTRY_VERIFY(route() && route()->findChild<QWidget *>(u"taskForm"_s));
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QVERIFY(quiet());   // closed with the click, no reload started
         QCOMPARE(listRequests().size(), 2);
     }
 
@@ -821,16 +864,20 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all, 700));
         QVERIFY(!find<QWidget>(u"tasksNew"_s));
         QCOMPARE(menuEntries(u"Fix the sofa"_s), menu);
-        QCOMPARE(rowOf(u"Fix the sofa"_s)->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
+        QWidget *tile = rowOf(u"Fix the sofa"_s);
+        QVERIFY(tile);
+        QCOMPARE(tile->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
         window.reset();
         QVERIFY(open(TaskView::all, 1200));
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
         QStringList shownButtons;
-        for (QWidget *w : rowOf(u"Fix the sofa"_s)->findChildren<QWidget *>()) {
+        for (QWidget *w : row->findChildren<QWidget *>()) {
             if (w->objectName().startsWith(u"taskAction"))
                 shownButtons.append(w->objectName());
         }
         QCOMPARE(shownButtons, buttons);
-        QTest::mouseClick(rowOf(u"Fix the sofa"_s)->findChild<ElidedLabel *>(u"taskTitle"_s), Qt::LeftButton);
+        QTest::mouseClick(row->findChild<ElidedLabel *>(u"taskTitle"_s), Qt::LeftButton);
         QTRY_VERIFY(route());
         QCOMPARE(route()->findChild<QWidget *>(u"taskViewSheet"_s) != nullptr, !canTick);
     }
@@ -880,7 +927,7 @@ private Q_SLOTS:
         QCOMPARE(shownValues, values);
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskViewClose"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(50);
+        QVERIFY(quiet());
         QCOMPARE(listRequests().size(), 1);   // the view changes nothing
     }
 };

@@ -4,7 +4,9 @@
 
 #include "api/api_client.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
@@ -90,6 +92,16 @@ inline void spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Delivers the events posted so far: queued calls, zero-time timers and
+// deferred deletes. What a handler left for the next turn of the event loop
+// (a closed window's leftovers, a check queued after a rebuild) has run
+// afterwards; no time passes, so nothing still on the network is waited for.
+inline void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace test

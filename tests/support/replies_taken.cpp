@@ -31,14 +31,27 @@ QString methodOf(const QNetworkReply *reply)
 
 RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
 {
-    auto *manager = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(manager);
-    connect(manager, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+    manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(manager_);
+    connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
 {
     return byRoute_.value(routeOf(method, path));
+}
+
+int RepliesTaken::started(const QString &method, const QString &path) const
+{
+    // A reply is the manager's child from the moment its request is made.
+    int onTheirWay = 0;
+    if (manager_) {
+        for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!reply->isFinished() && methodOf(reply) == method && reply->url().path() == path)
+                ++onTheirWay;
+        }
+    }
+    return count(method, path) + onTheirWay;
 }
 
 bool RepliesTaken::waitFor(int count, int timeoutMs) const

@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace test {
@@ -21,6 +23,10 @@ public:
 
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
+    // The requests to that route the client has made so far: taken in, or still
+    // on their way. A request is made in the handler that asks for it, so read
+    // right after that handler it tells what the handler did not ask for.
+    int started(const QString &method, const QString &path) const;
     // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
@@ -29,6 +35,7 @@ public:
 private:
     void take(QNetworkReply *reply);
 
+    QPointer<QNetworkAccessManager> manager_;
     QHash<QString, int> byRoute_;
     int total_ = 0;
 };
