@@ -153,18 +153,16 @@ class TestTasksScreen : public QObject, test::ScreenFixture
     // (their showing, the scroll put back, the loader row's check) has run.
     [[nodiscard]] bool settled()
     {
-        const auto over = [this] { return !screen->isLoading() && !screen->stats().isEmpty() && quiet(); };
-        do {
-            if (!QTest::qWaitFor(over))
-                return false;
-            test::deliverPosted();   // may ask for the next page
-        } while (!over());
-        return true;
+        return QTest::qWaitFor([this] { return quiet() && !screen->isLoading() && !screen->stats().isEmpty(); });
     }
 
-    // No request of the board is on its way: read right after a handler, the
-    // loads it did not start never will.
-    bool quiet() const { return taken->started(GET, kTasks) == taken->count(GET, kTasks); }
+    // No request of the board is on its way once what the handlers queued has
+    // run: read right after an action, the loads it did not start never will.
+    bool quiet() const
+    {
+        test::deliverPosted();
+        return taken->started(GET, kTasks) == taken->count(GET, kTasks);
+    }
 
     QList<test::RecordedRequest> listRequests() const
     {
@@ -779,8 +777,7 @@ private Q_SLOTS:
         if (confirm) {
             QTRY_COMPARE(server->requestsTo(DEL, kTask42).size(), 1);
         } else {
-            // The answer was given with the click: nothing was asked for.
-            QCOMPARE(taken->started(DEL, kTask42), 0);
+            QCOMPARE(asked(DEL, kTask42), 0);   // cancelled: nothing asked for
             QVERIFY(quiet());
         }
         QCOMPARE(server->requestsTo(DEL, kTask42).size(), confirm ? 1 : 0);

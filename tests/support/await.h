@@ -94,14 +94,41 @@ inline void spin(int ms)
     loop.exec();
 }
 
-// Delivers the events posted so far: queued calls, zero-time timers and
-// deferred deletes. What a handler left for the next turn of the event loop
-// (a closed window's leftovers, a check queued after a rebuild) has run
-// afterwards; no time passes, so nothing still on the network is waited for.
+namespace detail {
+
+// Counts the events the application delivers while it is installed.
+class EventCount final : public QObject
+{
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++seen;
+        return false;
+    }
+};
+
+} // namespace detail
+
+// Delivers the events posted so far (queued calls, zero-time timers, deferred
+// deletes) and those they post in turn, until a pass delivers none: what the
+// handlers left for the next turns of the event loop has run (a coroutine
+// awaiting a signal resumes a turn after it). No time passes, so nothing still
+// on the network is waited for.
 inline void deliverPosted()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    detail::EventCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    for (int pass = 0; pass < 100; ++pass) {
+        count.seen = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (count.seen == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&count);
 }
 
 } // namespace test

@@ -41,17 +41,21 @@ int RepliesTaken::count(const QString &method, const QString &path) const
     return byRoute_.value(routeOf(method, path));
 }
 
-int RepliesTaken::started(const QString &method, const QString &path) const
+int RepliesTaken::onTheirWay() const { return onTheirWay(QString(), QString()); }
+
+int RepliesTaken::onTheirWay(const QString &method, const QString &path) const
 {
     // A reply is the manager's child from the moment its request is made.
-    int onTheirWay = 0;
+    int open = 0;
     if (manager_) {
         for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!reply->isFinished() && methodOf(reply) == method && reply->url().path() == path)
-                ++onTheirWay;
+            if (reply->isFinished())
+                continue;
+            if (method.isNull() || (methodOf(reply) == method && reply->url().path() == path))
+                ++open;
         }
     }
-    return count(method, path) + onTheirWay;
+    return open;
 }
 
 bool RepliesTaken::waitFor(int count, int timeoutMs) const

@@ -23,10 +23,16 @@ public:
 
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
+    // The requests the client has made whose replies it has not taken in yet.
+    int onTheirWay() const;
+    int onTheirWay(const QString &method, const QString &path) const;
     // The requests to that route the client has made so far: taken in, or still
     // on their way. A request is made in the handler that asks for it, so read
     // right after that handler it tells what the handler did not ask for.
-    int started(const QString &method, const QString &path) const;
+    int started(const QString &method, const QString &path) const
+    {
+        return count(method, path) + onTheirWay(method, path);
+    }
     // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,

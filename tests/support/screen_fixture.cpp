@@ -1,5 +1,7 @@
 #include "screen_fixture.h"
 
+#include "await.h"
+
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/snack_bar.h"
@@ -104,6 +106,12 @@ bool ScreenFixture::showWindow(QSize size, Shown wait)
 void ScreenFixture::addStretch()
 {
     static_cast<QBoxLayout *>(window->layout())->addStretch(1);
+}
+
+int ScreenFixture::asked(const QString &method, const QString &path) const
+{
+    deliverPosted();
+    return taken->started(method, path);
 }
 
 QList<RecordedRequest> ScreenFixture::requests(const QString &method, const QString &path) const

@@ -118,6 +118,11 @@ protected:
     // Empty room below what is placed, so it keeps its own height.
     void addStretch();
 
+    // The requests to that route the client has made so far, taken in or on
+    // their way, once what the last handlers queued for the next turn has run.
+    // Read right after an action, it tells what the action did not ask for.
+    int asked(const QString &method, const QString &path) const;
+
     // The requests to that route, oldest first, and the last of them.
     QList<RecordedRequest> requests(const QString &method, const QString &path) const;
     std::optional<RecordedRequest> lastRequest(const QString &method, const QString &path) const;
