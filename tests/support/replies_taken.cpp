@@ -1,5 +1,7 @@
 #include "replies_taken.h"
 
+#include "await.h"
+
 #include "api/api_client.h"
 
 #include <QNetworkAccessManager>
@@ -60,12 +62,16 @@ int RepliesTaken::onTheirWay(const QString &method, const QString &path) const
 
 bool RepliesTaken::waitFor(int count, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
+    const bool taken = QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
+    deliverPosted();
+    return taken;
 }
 
 bool RepliesTaken::waitFor(const QString &method, const QString &path, int count, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
+    const bool taken = QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
+    deliverPosted();
+    return taken;
 }
 
 void RepliesTaken::take(QNetworkReply *reply)

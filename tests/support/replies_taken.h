@@ -33,7 +33,8 @@ public:
     {
         return count(method, path) + onTheirWay(method, path);
     }
-    // Waits (spinning the event loop) until that many replies have been taken in.
+    // Waits (spinning the event loop) until that many replies have been taken
+    // in, then delivers what their handling queued for the next turns.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
                                int timeoutMs = 5000) const;

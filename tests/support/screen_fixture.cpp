@@ -114,6 +114,12 @@ int ScreenFixture::asked(const QString &method, const QString &path) const
     return taken->started(method, path);
 }
 
+bool ScreenFixture::idle() const
+{
+    deliverPosted();
+    return taken->onTheirWay() == 0;
+}
+
 QList<RecordedRequest> ScreenFixture::requests(const QString &method, const QString &path) const
 {
     return server->requestsTo(method, path);

@@ -122,6 +122,8 @@ protected:
     // their way, once what the last handlers queued for the next turn has run.
     // Read right after an action, it tells what the action did not ask for.
     int asked(const QString &method, const QString &path) const;
+    // No request of the client is on its way, once the queued turns have run.
+    bool idle() const;
 
     // The requests to that route, oldest first, and the last of them.
     QList<RecordedRequest> requests(const QString &method, const QString &path) const;
