@@ -140,7 +140,7 @@ class TestTasksScreen : public QObject, test::ScreenFixture
     // The board of a view, `width` px wide, after its first load and counters.
     [[nodiscard]] bool open(TaskView view, int width = 1200)
     {
-        server->clearRequests();
+        forgetRequests();
         if (!showWindow(QSize(width, 1000)))
             return false;
         window->layout()->setContentsMargins(0, 0, 0, 0);

@@ -38,6 +38,12 @@ RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
     connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
 }
 
+void RepliesTaken::forget()
+{
+    byRoute_.clear();
+    total_ = 0;
+}
+
 int RepliesTaken::count(const QString &method, const QString &path) const
 {
     return byRoute_.value(routeOf(method, path));

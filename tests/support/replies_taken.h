@@ -21,6 +21,9 @@ public:
     // Watches the network manager of ApiClient::instance().
     explicit RepliesTaken(QObject *parent = nullptr);
 
+    // The counts start again from none (requests on their way still count in started()).
+    void forget();
+
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
     // The requests the client has made whose replies it has not taken in yet.

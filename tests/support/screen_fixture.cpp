@@ -92,7 +92,7 @@ bool ScreenFixture::signIn(const QString &role, const QStringList &permissions, 
     state.reset();
     state = std::make_unique<AppState>(&services);
     const bool signedIn = test::signIn(*server, *state, role, permissions, extra);
-    server->clearRequests();
+    forgetRequests();
     return signedIn;
 }
 
@@ -112,6 +112,12 @@ int ScreenFixture::asked(const QString &method, const QString &path) const
 {
     deliverPosted();
     return taken->started(method, path);
+}
+
+void ScreenFixture::forgetRequests()
+{
+    server->clearRequests();
+    taken->forget();
 }
 
 bool ScreenFixture::idle() const

@@ -99,7 +99,8 @@ protected:
 
     // Signs a fresh application state in as user 7 with that role and those
     // rights; `extra` joins the bootstrap data (users, statuses, ...). The
-    // requests of the sign-in are forgotten: a test reads what its screen sent.
+    // requests of the sign-in are forgotten (forgetRequests): a test reads what
+    // its screen sent.
     [[nodiscard]] bool signIn(const QString &role, const QStringList &permissions = {},
                               const Json &extra = Json::object());
 
@@ -118,6 +119,8 @@ protected:
     // Empty room below what is placed, so it keeps its own height.
     void addStretch();
 
+    // The requests recorded by the server and the replies taken count from none again.
+    void forgetRequests();
     // The requests to that route the client has made so far, taken in or on
     // their way, once what the last handlers queued for the next turn has run.
     // Read right after an action, it tells what the action did not ask for.
