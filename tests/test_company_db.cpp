@@ -99,21 +99,7 @@ class TestCompanyDb : public QObject, test::ScreenFixture
     }
 
     QAbstractButton *card(qint64 id) const { return shown<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
-    // Clicks a shown button of the page once it is there.
-    [[nodiscard]] bool press(const QString &name) const
-    {
-        QAbstractButton *button = nullptr;
-        if (!QTest::qWaitFor([&] { return (button = shown<QAbstractButton>(name)) != nullptr; }))
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-    }
     [[nodiscard]] bool pressCard(qint64 id) const { return press(u"categoryCard_%1"_s.arg(id)); }
-    QString shownText(const QString &name) const
-    {
-        auto *label = shown<QLabel>(name);
-        return label ? label->text() : u"(not shown)"_s;
-    }
     QStringList shownCards() const
     {
         QStringList ids;

@@ -7,6 +7,7 @@
 #include "ui/snack_bar.h"
 #include "widgets/form/field_problems.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -231,6 +232,21 @@ void ScreenFixture::confirmDialog() const
     const QPointer<QWidget> frame = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog")).last();
     answerDialog(true);
     QTRY_VERIFY(!frame || !frame->isVisible());
+}
+
+QString ScreenFixture::shownText(const QString &name) const
+{
+    const auto *label = shown<QLabel>(name);
+    return label ? label->text() : QStringLiteral("(not shown)");
+}
+
+bool ScreenFixture::press(const QString &name) const
+{
+    QAbstractButton *button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = shown<QAbstractButton>(name)) != nullptr; }))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 QString ScreenFixture::snack() const
