@@ -67,6 +67,7 @@ class TestCustomFieldsInline : public QObject, test::ScreenFixture
     {
         QTRY_COMPARE(server->requestsTo(GET, kAll).size(), requests);
         QTRY_VERIFY(!shown(u"cfxLoading"_s));
+        test::deliverPosted();   // the rows made with the reply are shown a turn later
     }
 
     // The shown widget of that name; replaced ones linger hidden until deleted.
@@ -88,6 +89,7 @@ class TestCustomFieldsInline : public QObject, test::ScreenFixture
     void chooseType(const QString &typeName)
     {
         auto *combo = inRoute<QComboBox>(u"cfxType"_s);
+        QVERIFY(combo);
         const int index = combo->findData(typeName);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
@@ -225,6 +227,7 @@ private Q_SLOTS:
         type(u"cfxKey"_s, key);
         click(inRoute(u"cfxSave"_s));
         QWidget *input = inRoute(field);
+        QVERIFY(input);
         QTRY_VERIFY(form::hasProblem(input));
         QCOMPARE(QApplication::focusWidget(), input);
         QLabel *line = form::problemLine(input);
@@ -232,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(line->text(), i18n::tr(u"common.required"_s));
         QVERIFY(line->mapTo(route(), QPoint(0, 0)).y() >= input->mapTo(route(), QPoint(0, input->height())).y());
         QVERIFY(route());
-        test::spin(50);
+        QCOMPARE(asked(POST, kActive), 0);
         QCOMPARE(server->requestsTo(POST, kActive).size(), 0);
     }
 
@@ -325,6 +328,7 @@ private Q_SLOTS:
         QVERIFY(route());
         QVERIFY(inRoute<QPushButton>(u"cfxSave"_s)->isEnabled());
         QCOMPARE(inRoute<QLineEdit>(u"cfxLabel"_s)->text(), u"Size"_s);
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // nothing changed, nothing reloaded
         click(inRoute(u"cfxCancel"_s));
         QTRY_VERIFY(!route());
@@ -335,23 +339,26 @@ private Q_SLOTS:
         const int before = cacheLoadsAfterChange();
         server->onJson(PUT, u"/api/v1/custom-fields/11"_s, test::envelope(nullptr));
         server->on(PUT, u"/api/v1/custom-fields/12"_s,
-                   test::ScriptedReply::json(test::failure("Field is locked"), 423).delayed(100));
+                   test::ScriptedReply::json(test::failure("Field is locked"), 423).held());
         open();
         loaded();
         click(shown(u"cfxActive_11"_s));
         QTRY_COMPARE(server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).first().json),
                  uR"({"is_active":false})"_s);
-        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s) && shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
         QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
         QCOMPARE(cacheLoadsAfterChange(), before + 1);
 
         // A failed activation turns the box back and tells why.
         click(shown(u"cfxActive_12"_s));
+        QVERIFY(server->waitForHeld(1));
         QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s));
         QVERIFY(shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QVERIFY(server->release(PUT, u"/api/v1/custom-fields/12"_s));
         QTRY_COMPARE(snack(), u"Field is locked"_s);
         QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && !shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // never reloaded
     }
 
@@ -375,7 +382,10 @@ private Q_SLOTS:
         click(shown(u"cfxDown_11"_s));
         QTRY_COMPARE(snack(), u"Try again"_s);
         QCOMPARE(models::asInt(models::member(section->fields().first(), "id")), 11);
-        QVERIFY(shown<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QToolButton *down = nullptr;
+        QTRY_VERIFY((down = shown<QToolButton>(u"cfxDown_11"_s)));
+        QVERIFY(down->isEnabled());
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);
     }
 
@@ -402,7 +412,7 @@ private Q_SLOTS:
             loaded(2);
         } else {
             QTRY_VERIFY(!route());
-            test::spin(50);
+            QCOMPARE(asked(DELETE, u"/api/v1/custom-fields/13"_s), 0);
             QCOMPARE(server->requestsTo(DELETE, u"/api/v1/custom-fields/13"_s).size(), 0);
         }
     }
@@ -422,6 +432,7 @@ private Q_SLOTS:
         open(true, width);
         loaded();
         auto *scroll = shown<QScrollArea>(u"cfxTableScroll"_s);
+        QVERIFY(scroll);
         QTRY_VERIFY(scroll->viewport()->width() > 0);
         QCOMPARE(scroll->horizontalScrollBar()->maximum() > 0, scrolls);
         QCOMPARE(scroll->widget()->width() >= 720, true);
