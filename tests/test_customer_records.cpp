@@ -120,9 +120,12 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         screen = place(new CustomerRecordsScreen(kind));
         QTRY_COMPARE(server->requestsTo(GET, pathOf(kind)).size(), 1);
         QTRY_VERIFY(!screen->list()->isLoading());
+        test::deliverPosted();   // the rows made with the reply are shown a turn later
     }
 
     QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, pathOf(screen->kind())); }
+    // The list loads the client has made, on their way ones included.
+    int listsAsked() const { return asked(GET, pathOf(screen->kind())); }
 
     QStringList shownRow(int row) const { return test::rowTexts(screen->list()->table()->middlePart()->model(), row); }
 
@@ -589,7 +592,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(GET, recordPath).size(), 1);
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(50);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -621,7 +624,7 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);   // closed without a save: no reload
     }
 
@@ -643,7 +646,7 @@ private Q_SLOTS:
         open(RecordKind::requests);
         choose(u"convert"_s, test::j(R"({"id": 3})"));
         QTRY_COMPARE(snack(), u"Already converted"_s);
-        test::spin(100);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -717,8 +720,9 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QCOMPARE(asked(GET, pathOf(RecordKind::orders) + u"/8"_s), 0);
         QVERIFY(server->requestsTo(GET, pathOf(RecordKind::orders) + u"/8"_s).isEmpty());
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -805,7 +809,7 @@ private Q_SLOTS:
             QVERIFY(server->requestsTo(POST, path).isEmpty());
             route()->reject();
             QTRY_VERIFY(!route());
-            test::spin(50);
+            QCOMPARE(listsAsked(), 1);
             QCOMPARE(listRequests().size(), 1);
             return;
         }
