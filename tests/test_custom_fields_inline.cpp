@@ -126,10 +126,12 @@ private Q_SLOTS:
         loaded();
         QCOMPARE(server->requestsTo(GET, kAll).first().queryValue(u"entity_type"_s), u"product"_s);
         QCOMPARE(section->fields().size(), 3);
-        QCOMPARE(shown<QLabel>(u"cfxTitle"_s)->text(), i18n::tr(u"cfx.productTitle"_s));
-        QCOMPARE(shown<QLabel>(u"cfxRowLabel_11"_s)->text(), u"Birth date"_s);
-        QCOMPARE(shown<QLabel>(u"cfxBadge_11"_s)->text(), i18n::tr(u"cf.typeShort.date"_s));
-        QCOMPARE(shown<QLabel>(u"cfxBadge_12"_s)->text(), u"color"_s);   // a type made elsewhere
+        for (const char *id : {"11", "12", "13"})
+            QVERIFY2(shown(u"cfxRowLabel_"_s + QLatin1String(id)), id);
+        QCOMPARE(shownText(u"cfxTitle"_s), i18n::tr(u"cfx.productTitle"_s));
+        QCOMPARE(shownText(u"cfxRowLabel_11"_s), u"Birth date"_s);
+        QCOMPARE(shownText(u"cfxBadge_11"_s), i18n::tr(u"cf.typeShort.date"_s));
+        QCOMPARE(shownText(u"cfxBadge_12"_s), u"color"_s);   // a type made elsewhere
         QCOMPARE(shown<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
         QCOMPARE(shown<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
         QCOMPARE(shown<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
@@ -152,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(!shown(u"cfxUp_12"_s));
         QVERIFY(!shown(u"cfxEdit_11"_s));
         QVERIFY(!shown(u"cfxDelete_11"_s));
+        QVERIFY(shown<QCheckBox>(u"cfxActive_11"_s));
         QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
     }
 
@@ -162,11 +165,11 @@ private Q_SLOTS:
         server->onJson(GET, kAll, test::envelope(Json::array()));
         open();
         loaded();
-        QCOMPARE(shown<QLabel>(u"cfxError"_s)->text(), u"Server is busy"_s);
+        QCOMPARE(shownText(u"cfxError"_s), u"Server is busy"_s);
         click(shown(u"cfxRetry"_s));
         loaded(2);
         QVERIFY(!shown(u"cfxError"_s));
-        QCOMPARE(shown<QLabel>(u"cfxEmpty"_s)->text(), i18n::tr(u"cfx.noFields"_s));
+        QCOMPARE(shownText(u"cfxEmpty"_s), i18n::tr(u"cfx.noFields"_s));
     }
 
     void createSendsTheDialogsBody()

@@ -277,7 +277,9 @@ private Q_SLOTS:
         QCOMPARE(offered, values);
         choice->setCurrentIndex(pick);
         Q_EMIT choice->activated(pick);
-        QTest::mouseClick(window->findChild<QPushButton *>(u"filterApply"_s), Qt::LeftButton);
+        auto *apply = window->findChild<QPushButton *>(u"filterApply"_s);
+        QVERIFY(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
         QVERIFY(test::await(std::move(panel)).ok());
         QTRY_COMPARE(listRequests().size(), 2);
         const QStringList sent = test::queryItemsOf(listRequests().last());
@@ -289,11 +291,14 @@ private Q_SLOTS:
     {
         open(RecordKind::deliveries);
         auto *bar = screen->findChild<FilterBar *>(u"recordFilters"_s);
+        QVERIFY(bar);
         auto panel = bar->openPanel();
         auto *choice = window->findChild<QComboBox *>(u"filterSelect_assigned_to"_s);
+        QVERIFY(choice);
         QCOMPARE(choice->itemText(0), u"Ann Bee"_s);
         QCOMPARE(choice->itemText(1), u"gor@shop.am"_s);
-        window->findChild<ModalRoute *>()->reject();
+        QVERIFY(route());
+        route()->reject();
         QVERIFY(test::await(std::move(panel)).ok());
     }
 

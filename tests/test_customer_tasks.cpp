@@ -301,6 +301,8 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(kAll));
         QVERIFY(open(mixed()));
+        for (const QString &title : {u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s, u"Next week"_s, u"Action"_s})
+            QVERIFY2(rowOf(title), qPrintable(title));
         const auto scheduled = [this](const QString &title) {
             return rowOf(title)->findChild<QWidget *>(u"ctRowScheduled"_s)->styleSheet();
         };
@@ -349,6 +351,8 @@ private Q_SLOTS:
             QCOMPARE(bool(row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)), editDelete);
             return;
         }
+        for (const QString &title : {u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s})
+            QVERIFY2(rowOf(title), qPrintable(title));
         QCOMPARE(bool(rowOf(u"Done yesterday"_s)->findChild<QToolButton *>(u"ctTileMenu"_s)), doneTileMenu);
         // An open action's menu offers completing it whatever the rights.
         auto *menu = rowOf(u"Late call"_s)->findChild<QToolButton *>(u"ctTileMenu"_s);

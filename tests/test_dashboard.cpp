@@ -612,6 +612,7 @@ private Q_SLOTS:
             test::deliverPosted();   // the layout follows the new width
         }
         QCOMPARE(columns->width(), room);
+        QVERIFY(one(u"dashUpcomingInternal"_s) && one(u"dashUpcomingCustomer"_s));
         const QRect a = one(u"dashUpcomingInternal"_s)->geometry();
         const QRect b = one(u"dashUpcomingCustomer"_s)->geometry();
         if (sideBySide) {
