@@ -333,6 +333,7 @@ private Q_SLOTS:
         QVERIFY(press(u"contactsFilters"_s));
         QTRY_VERIFY(shown<QWidget>(u"contactsFilterPanel"_s));
         // The statuses follow the type: lead-only statuses are left out.
+        QVERIFY(shown<QComboBox>(u"filterStatus"_s));
         QCOMPARE(shown<QComboBox>(u"filterStatus"_s)->count(), 2);
 
         QVERIFY(reloadsAfter([&] {
@@ -350,6 +351,7 @@ private Q_SLOTS:
         choose(shown<QComboBox>(u"filterCampaignChannel"_s), 2);
         // Choices reload at once, one request each at most (loads in a row queue up).
         QTRY_VERIFY(listRequests().size() > typed && !screen->isLoading());
+        QVERIFY(shown<QComboBox>(u"filterAssignee"_s));
         QCOMPARE(shown<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
         pickDate(u"filterCreatedFrom"_s, QDate(2024, 3, 7));
         pickDate(u"filterCreatedTo"_s, QDate(2024, 12, 31));
@@ -463,7 +465,8 @@ private Q_SLOTS:
                 shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
         }
         QCOMPARE(shown, values);
-        const QString title = this->shown<QLabel>(u"contactsTitle"_s)->text();
+        QVERIFY(shown<QLabel>(u"contactsTitle"_s));
+        const QString title = shownText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
         QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
     }
@@ -486,6 +489,7 @@ private Q_SLOTS:
         QTest::keyClicks(jump, u"x2"_s);
         QTest::keyClick(jump, Qt::Key_Return);
         QCOMPARE(jump->text(), u"x2"_s);
+        QVERIFY(shown<QToolButton>(u"pagePrevious"_s));
         QVERIFY(!shown<QToolButton>(u"pagePrevious"_s)->isEnabled());
         QTRY_VERIFY(shown<QPushButton>(u"pageNumber_3"_s));
         QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_3"_s)); }));
