@@ -465,7 +465,7 @@ private Q_SLOTS:
                 shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
         }
         QCOMPARE(shown, values);
-        QVERIFY(shown<QLabel>(u"contactsTitle"_s));
+        QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
         const QString title = shownText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
         QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
