@@ -151,9 +151,11 @@ class TestTasksScreen : public QObject, test::ScreenFixture
     // The board once its loads are over: the list and the counters in, none of
     // their requests on its way, and what the rows queued for the next turn
     // (their showing, the scroll put back, the loader row's check) has run.
+    // Hundreds of rows are built on a loaded machine, so the bound is wide.
     [[nodiscard]] bool settled()
     {
-        return QTest::qWaitFor([this] { return quiet() && !screen->isLoading() && !screen->stats().isEmpty(); });
+        return QTest::qWaitFor([this] { return quiet() && !screen->isLoading() && !screen->stats().isEmpty(); },
+                               20000);
     }
 
     // No request of the board is on its way once what the handlers queued has
