@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 
 namespace test {
 
@@ -36,12 +37,25 @@ RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
     manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
     Q_ASSERT(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
+    forget();
 }
 
 void RepliesTaken::forget()
 {
     byRoute_.clear();
     total_ = 0;
+    leftOut_.clear();
+    if (!manager_)
+        return;
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished())
+            leftOut_.append(reply);
+    }
+}
+
+bool RepliesTaken::leftOut(const QNetworkReply *reply) const
+{
+    return std::any_of(leftOut_.begin(), leftOut_.end(), [reply](const QPointer<QNetworkReply> &r) { return r == reply; });
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
@@ -57,7 +71,7 @@ int RepliesTaken::onTheirWay(const QString &method, const QString &path) const
     int open = 0;
     if (manager_) {
         for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (reply->isFinished())
+            if (reply->isFinished() || leftOut(reply))
                 continue;
             if (method.isNull() || (methodOf(reply) == method && reply->url().path() == path))
                 ++open;
@@ -82,6 +96,8 @@ bool RepliesTaken::waitFor(const QString &method, const QString &path, int count
 
 void RepliesTaken::take(QNetworkReply *reply)
 {
+    if (leftOut(reply))
+        return;
     ++total_;
     ++byRoute_[routeOf(methodOf(reply), reply->url().path())];
 }

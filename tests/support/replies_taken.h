@@ -5,6 +5,7 @@
 // test can wait for a stale reply to land and then check it changed nothing.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,10 +19,12 @@ class RepliesTaken final : public QObject
 {
     Q_OBJECT
 public:
-    // Watches the network manager of ApiClient::instance().
+    // Watches the network manager of ApiClient::instance(). The requests on
+    // their way at that moment (an earlier case's leftovers) are never counted.
     explicit RepliesTaken(QObject *parent = nullptr);
 
-    // The counts start again from none (requests on their way still count in started()).
+    // The counts start again from none, and the requests on their way now are
+    // left out as at the start: what follows counts what the client does next.
     void forget();
 
     int count() const { return total_; }
@@ -44,8 +47,10 @@ public:
 
 private:
     void take(QNetworkReply *reply);
+    bool leftOut(const QNetworkReply *reply) const;
 
     QPointer<QNetworkAccessManager> manager_;
+    QList<QPointer<QNetworkReply>> leftOut_;   // on their way when the count started
     QHash<QString, int> byRoute_;
     int total_ = 0;
 };
