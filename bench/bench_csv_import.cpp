@@ -1,6 +1,7 @@
-// Time and peak memory of reading a contacts CSV file: 16 MB of bare newlines
-// and 16 MB of ordinary rows. Each file is read in a child process of its own,
-// so one reading's peak does not hide the other's.
+// Time and peak memory of reading a contacts CSV file: 16 MB of bare newlines,
+// one line of 16 MB of separators (refused at its width limit) and 16 MB of
+// ordinary rows. Each file is read in a child process of its own, so one
+// reading's peak does not hide the other's.
 #include "screens/contacts/csv_import_reader.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@ namespace {
 constexpr qsizetype kFileSize = 16 * 1024 * 1024;
 
 QByteArray newlinesFile() { return QByteArray(kFileSize, '\n'); }
+
+QByteArray separatorsFile() { return QByteArray(kFileSize, ','); }
 
 QByteArray ordinaryRowsFile()
 {
@@ -74,6 +77,7 @@ void inChild(const char *name, QByteArray (*makeFile)())
 int main()
 {
     inChild("newlines", newlinesFile);
+    inChild("separators", separatorsFile);
     inChild("ordinary rows", ordinaryRowsFile);
     return 0;
 }

@@ -1,10 +1,11 @@
 // How much the model layer adds to reading a large list reply: the bare JSON
 // parse of a 10,000-contact page against the parse plus Paged<Contact>.
+#include "best_of.h"
+
 #include "models/contact.h"
 #include "models/paged.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 
 namespace {
@@ -43,18 +44,6 @@ QByteArray contactsReply(int count)
     return json::dump(reply);
 }
 
-template <typename F>
-double bestOfMs(int runs, F &&work)
-{
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 
@@ -63,8 +52,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QByteArray bytes = contactsReply(10000);
     qsizetype sink = 0;
-    const double parse = bestOfMs(5, [&] { sink += json::parse(bytes).size(); });
-    const double models = bestOfMs(5, [&] {
+    const double parse = bench::bestOfMs(5, [&] { sink += json::parse(bytes).size(); });
+    const double models = bench::bestOfMs(5, [&] {
         const auto page = Paged<Contact>::fromJson(json::parse(bytes), &Contact::fromJson);
         sink += page.items.size();
     });

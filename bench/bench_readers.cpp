@@ -1,11 +1,28 @@
-// Readers of outside input on hostile sizes: the JSON parse of a 100,000-key
-// object against nlohmann::json (no key order kept) on the same text, and the
-// e-mail HTML clean-up of 100,000 unclosed "<style>" tags (700 KB).
+// Readers of outside input on hostile sizes. First the JSON parse of a
+// 100,000-key object against nlohmann::json (no key order kept) on the same
+// text, and the e-mail HTML clean-up of 100,000 unclosed "<style>" tags
+// (700 KB). Then every reader of the newer areas at n and 2n of its worst
+// input, with the ratio of the two times: a linear reader stays near 2 per
+// doubling, a quadratic one near 4. Fuzzing at 64 KB cannot find a quadratic
+// reader; this can. A new reader of outside input adds its row here.
+#include "imports/contacts_csv_reader.h"
+#include "models/call.h"
 #include "models/email.h"
+#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/reports/report_block_data.h"
+#include "services/olzar_import.h"
+#include "utils/csv_writer.h"
 #include "utils/json.h"
+#include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/reply_markup.h"
+#include "widgets/ai_chat/reply_view.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -28,10 +45,147 @@ qint64 elapsedMs(F &&work)
     return timer.elapsed();
 }
 
+// The best of several runs, in milliseconds: runs go on until they took a
+// third of a second together (at least three, at most fifty).
+double bestMs(const std::function<void()> &work)
+{
+    work();   // warm the caches and the allocator
+    double best = 1e300;
+    double total = 0;
+    for (int run = 0; run < 50 && (run < 3 || total < 330); ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = std::min(best, ms);
+        total += ms;
+    }
+    return best;
+}
+
+double onceMs(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// One row: the reader on its input of size n and of size 2n (each built
+// before it is timed by `make`, which returns the work). The two runs take
+// turns, so a busy machine slows both alike; each keeps its best time.
+void doubling(const char *reader, const char *input, int n, const std::function<std::function<void()>(int)> &make)
+{
+    const std::function<void()> small = make(n);
+    const std::function<void()> large = make(2 * n);
+    small();
+    large();
+    double once = 1e300;
+    double twice = 1e300;
+    double total = 0;
+    for (int round = 0; round < 40 && (round < 5 || total < 1500); ++round) {
+        const double a = onceMs(small);
+        const double b = onceMs(large);
+        once = std::min(once, a);
+        twice = std::min(twice, b);
+        total += a + b;
+    }
+    std::printf("%-28s %-40s n=%-8d %9.2f ms  2n %9.2f ms  ratio %.2f\n", reader, input, n, once, twice,
+                twice / std::max(once, 1e-6));
+    std::fflush(stdout);
+}
+
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{\"a\":";
+    text += '1';
+    text.append(std::size_t(depth), '}');
+    return text;
+}
+
+QString unclosedCells(int cells) { return QStringLiteral("<tr>") + QStringLiteral("<td>x").repeated(cells) + QStringLiteral("</tr>"); }
+
+QList<Json> oneWideRow(int columns)
+{
+    Json row = Json::object();
+    row["name"] = "total";
+    auto &members = row.get_ref<Json::object_t &>();
+    for (int i = 0; i < columns; ++i)
+        static_cast<Json::object_t::Container &>(members).emplace_back("c" + std::to_string(i), Json(i));
+    return {row};
+}
+
+void doublingRows()
+{
+    std::printf("\n%-28s %-40s %-10s %12s %15s\n", "reader", "worst input", "", "t(n)", "t(2n)");
+    doubling("call analysis", "ai_analysis text nesting n deep", 40000, [](int n) {
+        Json detail = Json::object();
+        detail["ai_analysis"] = nested(n);
+        return [detail] { (void)models::callAnalysis(detail); };
+    });
+    doubling("call analysis", "ai_analysis text of n keys", 25000, [](int n) {
+        Json detail = Json::object();
+        detail["ai_analysis"] = manyKeys(n).toStdString();
+        return [detail] { (void)models::callAnalysis(detail); };
+    });
+    doubling("reply markup (one table)", "a row of n unclosed <td>", 100000, [](int n) {
+        const QString html = unclosedCells(n);
+        return [html] { (void)ai_chat::parseTable(html); };
+    });
+    doubling("change batch", "n items, paramsOverrides", 40000, [](int n) {
+        Json items = Json::array();
+        for (int i = 0; i < n; ++i) {
+            Json item = Json::object();
+            item["index"] = i;
+            item["params"] = Json::object({{"v", i}});
+            items.push_back(item);
+        }
+        return [items] { (void)ai_chat::paramsOverrides(items); };
+    });
+    doubling("marketplace listing", "n distinct pictures", 40000, [](int n) {
+        Json map = Json::object({{"ready", true}, {"title", "Flat"}});
+        Json images = Json::array();
+        for (int i = 0; i < n; ++i)
+            images.push_back("https://i.example/" + std::to_string(i) + ".jpg");
+        map["images"] = images;
+        return [map] { (void)OlzarImport::listingFromMap(map); };
+    });
+    doubling("report block data: table", "one row of n columns", 40000, [](int n) {
+        const QList<Json> rows = oneWideRow(n);
+        return [rows] { (void)reports_screen::tableData(rows); };
+    });
+    doubling("report block data: chart", "one row of n columns", 40000, [](int n) {
+        const QList<Json> rows = oneWideRow(n);
+        const QList<QColor> palette = reports_screen::chartPalette(false);
+        return [rows, palette] { (void)reports_screen::seriesChart(rows, palette); };
+    });
+    doubling("condition summary", "n distinct custom-field keys", 40000, [](int n) {
+        QString sql = QStringLiteral("SELECT * FROM contacts WHERE ");
+        for (int i = 0; i < n; ++i)
+            sql += QStringLiteral("json_extract(custom_fields, '$.f") + QString::number(i) + QStringLiteral("') = 'x' AND ");
+        return [sql] { (void)automation_screens::describeAutCondition(sql); };
+    });
+    // Up to the file limit: at 2n the file is still read, not refused.
+    doubling("contacts CSV import", "one line of n separators", int(csv_import::kMaxFileBytes / 2), [](int n) {
+        const QByteArray file(n, ',');
+        return [file] { (void)csv_import::read(file, {}); };
+    });
+    doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
+        const QString text = u'+' + QString(n, u'1') + u'x';
+        return [text] { (void)csv::cell(text); };
+    });
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
     const QByteArray object = manyKeys(100000);
     size_t keys = 0;
     const qint64 ours = elapsedMs([&] { keys = json::parse(object).size(); });
@@ -48,5 +202,13 @@ int main()
     const qint64 html = elapsedMs([&] { (void)models::htmlToText(body); });
     std::printf("htmlToText of %lld unclosed <style> tags (%lld KB): %lld ms\n", qint64(100000),
                 qint64(body.size() / 1000), html);
+
+    // What the chat shows of a 1 MB reply of unclosed cells, views built.
+    const QString reply = QStringLiteral("<table>") + unclosedCells(200000) + QStringLiteral("</table>");
+    const double shown = bestMs([&reply] { qDeleteAll(ai_chat::renderChatHtml(reply, Qt::black)); });
+    std::printf("renderChatHtml of a reply of 200,000 unclosed cells (%lld KB): %.2f ms\n", qint64(reply.size() / 1000),
+                shown);
+
+    doublingRows();
     return 0;
 }

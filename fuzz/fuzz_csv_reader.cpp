@@ -1,5 +1,6 @@
 // A contacts CSV file, any bytes: read into import rows with a field of every
-// kind, the rows one at a time agreeing with the rows at once.
+// kind, the rows one at a time agreeing with the rows at once, no row wider
+// than the limit and a file with one refused whole.
 #include "imports/contacts_csv_reader.h"
 
 #include <cstddef>
@@ -47,8 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             last = done;
             return true;
         });
-    const QList<QStringList> rows = csv_import::parseCsv(csv_import::decode(bytes));
-    if (result.rows.has_value() != (rows.size() >= 2) || (result.rows && result.rows->size() >= rows.size()))
+    const QString text = csv_import::decode(bytes);
+    const QList<QStringList> rows = csv_import::parseCsv(text);
+    csv_import::CsvRows reader(text);
+    QStringList cells;
+    while (reader.next(cells)) {
+        if (cells.size() > csv_import::kMaxCellsPerRow)
+            __builtin_trap();
+    }
+    // A row too wide refuses the whole file: no rows, not the ones before it.
+    if (reader.tooWide() != (result.refusal == csv_import::Refusal::rowTooWide))
+        __builtin_trap();
+    if (reader.tooWide() ? result.rows.has_value()
+                         : result.rows.has_value() != (rows.size() >= 2)
+                               || (result.rows && result.rows->size() >= rows.size()))
         __builtin_trap();
     if (result.rows) {
         for (const csv_import::ImportRow &row : *result.rows) {

@@ -10,6 +10,7 @@
 #include "models/marketing_post.h"
 #include "models/notification.h"
 #include "models/paged.h"
+#include "models/pbx.h"
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
@@ -43,6 +44,10 @@ void readDerived(const Json &value)
     (void)contact.displayAssignees();
     (void)EmailMessage::fromJson(value).displayBody();
     (void)CallItem::fromJson(value).durationLabel();
+    // An analysis sent as text is parsed again, bounded by the same depth limit.
+    (void)CallDetail::fromJson(value);
+    (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
+    (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
 }
 
@@ -61,6 +66,8 @@ void readAll(const Json &value)
     read<ProductCategory>(value);
     read<CallItem>(value);
     read<CallStats>(value);
+    read<PbxAccount>(value);
+    read<PbxRule>(value);
     read<AppNotification>(value);
     read<EmailThread>(value);
     read<EmailMessage>(value);

@@ -127,7 +127,7 @@ private Q_SLOTS:
         auto *message = child<QLabel>("accessKeyMessage");
         QVERIFY(message->isVisible());
         QCOMPARE(message->text(), trKey("partner.enterAccessKey"));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // a request sent would be answered by now
         QVERIFY(server->requestsTo(POST, kResolve).isEmpty());
         QVERIFY(!child<QLabel>("accessKeyError")->isVisible());
     }
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
         QTest::keyClick(key, Qt::Key_Return);
 
-        auto *error = child<QLabel>("accessKeyError");
-        QTRY_VERIFY(error->isVisible());
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = child<QLabel>("accessKeyError")) && error->isVisible());
         QCOMPARE(error->text(), expected);
         QCOMPARE(error->textFormat(), Qt::PlainText);
         QVERIFY(!page->isBusy());
@@ -205,7 +205,6 @@ private Q_SLOTS:
         binding.logo = server->origin() + QStringLiteral("/files/missing.png");
         test::await(state->savePartner(binding));
         show<LoginScreen>();
-        test::spin(200);
         QTRY_VERIFY(!server->requestsTo(GET, QStringLiteral("/files/missing.png")).isEmpty());
         QTRY_VERIFY(!showsLogo(child("loginPartnerLogo")));
         QVERIFY(!showsLogo(child("titleBarLogo")));

@@ -208,20 +208,17 @@ class TestAccessibility : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    // One demo server for every case: the walks only read, and seeding it is
+    // most of what a case would cost.
     std::unique_ptr<DemoData> data_;
     std::unique_ptr<DemoServer> demo_;
+    QString origin_;
     AppShell *shell_ = nullptr;
 
     // The client signed in to the demo server as its first user, who holds every right.
     bool signInToDemo()
     {
-        data_ = std::make_unique<DemoData>();
-        demo_ = std::make_unique<DemoServer>(*data_);
-        registerDemoAreas(*demo_);
-        const quint16 port = demo_->listen(0);
-        if (!port)
-            return false;
-        const QString origin = u"http://127.0.0.1:"_s + QString::number(port);
+        const QString origin = origin_;
         ApiClient::instance().setBaseUrl(origin);
         qputenv("KELO_API_URL", origin.toUtf8());
         const auto [access, refresh] = data_->issueTokens(data_->users.first().id);
@@ -231,17 +228,12 @@ class TestAccessibility : public QObject, test::ScreenFixture
         return started.ok() && state->status() == AuthStatus::signedIn;
     }
 
-    // Waits until the screen stops asking the server for more.
-    void settle()
-    {
-        QTest::qWait(400);
-    }
-
     void closeRoutes()
     {
         for (int i = 0; i < 6 && route(); ++i) {
             route()->reject();
-            QTest::qWait(50);
+            // A closed route goes with its deferred delete.
+            test::drainEvents();
         }
     }
 
@@ -252,6 +244,18 @@ private Q_SLOTS:
         new L10n(this);
         L10n::instance()->setLanguage(u"en"_s);
         app::registerScreens();
+        data_ = std::make_unique<DemoData>();
+        demo_ = std::make_unique<DemoServer>(*data_);
+        registerDemoAreas(*demo_);
+        const quint16 port = demo_->listen(0);
+        QVERIFY(port);
+        origin_ = u"http://127.0.0.1:"_s + QString::number(port);
+    }
+
+    void cleanupTestCase()
+    {
+        demo_.reset();
+        data_.reset();
     }
 
     void init()
@@ -267,8 +271,6 @@ private Q_SLOTS:
         closeRoutes();
         shell_ = nullptr;
         endClient();
-        demo_.reset();
-        data_.reset();
     }
 
     void pages_data()
@@ -291,7 +293,7 @@ private Q_SLOTS:
         shell_->openPage(pageId);
         if (pageId != u"main" && qobject_cast<DashboardScreen *>(shell_->page()))
             QSKIP("no screen of its own in this build");
-        settle();
+        QVERIFY(taken->waitForIdle());   // its loads are in, and what their replies started
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(bool, onAfterPress);
         shell_->openPage(pageId);
-        settle();
+        QVERIFY(taken->waitForIdle());
         auto *widget = test::shownChild<QWidget>(shell_->page(), control);
         QVERIFY(widget);
         const auto stateOf = [&widget] {
@@ -332,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), role);
         QCOMPARE(stateOf(), on);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        settle();
+        QVERIFY(taken->waitForIdle());
         // Choosing a language rebuilds the page: the row is looked up again.
         widget = test::shownChild<QWidget>(shell_->page(), control);
         QVERIFY(widget);
@@ -398,7 +400,7 @@ private Q_SLOTS:
         QFETCH(Opener, open);
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(route());
         // A reader announces the dialog itself by its title.
         const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
@@ -432,7 +434,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QCoro::Task<> shown = open(shell_);
         QTRY_VERIFY(route());
-        settle();
+        QVERIFY(taken->waitForIdle());
         QComboBox *box = nullptr;
         for (auto *candidate : route()->findChildren<QComboBox *>()) {
             if (candidate->objectName().startsWith(prefix) && candidate->isVisibleTo(route()))
@@ -452,7 +454,7 @@ private Q_SLOTS:
     {
         shell_->hide();
         auto *login = place(new LoginScreen);
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(login);
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
@@ -503,11 +505,11 @@ private Q_SLOTS:
         QFETCH(QString, pageId);
         QFETCH(QString, button);
         shell_->openPage(pageId);
-        settle();
+        QVERIFY(taken->waitForIdle());
         auto *filters = test::shownChild<QAbstractButton>(shell_, button);
         QVERIFY(filters);
         filters->click();
-        settle();
+        QVERIFY(taken->waitForIdle());
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));

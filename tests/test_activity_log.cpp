@@ -304,8 +304,8 @@ private Q_SLOTS:
         QTableView *table = screen->list()->table()->middlePart();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
         if (loads.isEmpty()) {
-            test::deliverPosted();
-            QCOMPARE(taken->onTheirWay(), 0);   // the click asked for nothing
+            test::drainEvents();
+            QCOMPARE(taken->pending(), 0);   // the click asked for nothing
             QVERIFY(!route());
             return;
         }

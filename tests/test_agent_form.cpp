@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeEdit>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
@@ -255,28 +256,38 @@ private Q_SLOTS:
             if (card->property("templateKey").toString() == u"Loose"_s)
                 loose = card;
         QVERIFY(loose);
+        QScrollBar *bar = nullptr;
+        QVERIFY(bar = in<QScrollArea>(u"agentFormScroll"_s)->verticalScrollBar());
+        QList<int> slid;   // every place the bar passes
+        connect(bar, &QScrollBar::valueChanged, this, [&slid](int value) { slid << value; });
         HoverFeedback::of(loose)->click();
-        QTest::qWait(20);   // the new parts show in the next turn of the event loop
         QCOMPARE(form->templateKey(), u"Loose"_s);
+        // The new parts show in the next turn of the event loop.
+        QLabel *explanationText = nullptr;
+        QTRY_VERIFY(explanationText = in<QLabel>(u"agentExplanationText"_s));
+        Chip *orders = nullptr;
+        Chip *visits = nullptr;
+        QTRY_VERIFY((orders = in<Chip>(u"agentSource_orders_summary"_s)) && (visits = in<Chip>(u"agentSource_showroom_visits"_s)));
         QCOMPARE(in<QLineEdit>(u"agentFormName"_s)->text(), u"My agent"_s);
         QCOMPARE(in<QLineEdit>(u"agentFormRole"_s)->text(), u"Helper"_s);
-        QCOMPARE(in<QLabel>(u"agentExplanationText"_s)->text(), u"Loose explanation"_s);
-        QVERIFY(!in<Chip>(u"agentSource_orders_summary"_s)->isChecked());
-        QVERIFY(in<Chip>(u"agentSource_showroom_visits"_s)->isChecked());
+        QCOMPARE(explanationText->text(), u"Loose explanation"_s);
+        QVERIFY(!orders->isChecked());
+        QVERIFY(visits->isChecked());
         QTRY_COMPARE(rows().size(), 1);
         QCOMPARE(rows().first()->type(), u"email"_s);
         QVERIFY(rows().first()->address()->text().isEmpty());
 
         // The form slides the explanation to 5 % of the visible height.
         auto *scroll = in<QScrollArea>(u"agentFormScroll"_s);
-        QWidget *explanation = in(u"agentExplanationSection"_s);
-        QScrollBar *bar = scroll->verticalScrollBar();
+        QWidget *explanation = nullptr;
+        QVERIFY(explanation = in(u"agentExplanationSection"_s));
         const int top = explanation->mapTo(scroll->widget(), QPoint(0, 0)).y();
         const int target = qBound(bar->minimum(), top - int(scroll->viewport()->height() * 0.05), bar->maximum());
         QVERIFY(target > 0);
-        QTest::qWait(100);
-        QVERIFY(bar->value() < target);   // still sliding
         QTRY_COMPARE(bar->value(), target);
+        // Slid there, not jumped: the bar passed places short of the target.
+        QVERIFY2(std::any_of(slid.cbegin(), slid.cend(), [target](int value) { return value > 0 && value < target; }),
+                 qPrintable(QString::number(target)));
     }
 
     void storedAgentIsPutBackWithoutTemplateKey_data()
@@ -392,7 +403,7 @@ private Q_SLOTS:
         save();
         QCOMPARE(alertText(), i18n::tr(message));
         closeAlert();
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kAgents).isEmpty());
         QCOMPARE(in<QLineEdit>(u"agentFormName"_s)->text(), name);
         QVERIFY(inRoute(u"agentForm"_s));

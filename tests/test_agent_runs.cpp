@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,7 +46,7 @@ Json run(qint64 id, const QString &status, qint64 agentId = 5)
 // 45 runs; GET "/agents/runs" answers with their filters and pages.
 struct RunStore {
     QList<Json> rows;
-    QHash<int, int> delayOfPage;   // ms, by page asked for
+    QSet<int> heldPages;   // answered when the test releases them
 
     test::ScriptedReply reply(const test::RecordedRequest &r) const
     {
@@ -58,7 +59,8 @@ struct RunStore {
                 kept.append(row);
         }
         const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-        return test::ScriptedReply::json(test::pageOf(kept, r)).delayed(delayOfPage.value(page));
+        const test::ScriptedReply reply = test::ScriptedReply::json(test::pageOf(kept, r));
+        return heldPages.contains(page) ? reply.held() : reply;
     }
 };
 
@@ -76,14 +78,13 @@ class TestAgentRuns : public QObject, test::ScreenFixture
         if (!showWindow(QSize(1100, 900)))
             return false;
         page = place(new AgentRunHistoryScreen(agentId, false, window.get()));
-        return settled();
+        return loadsDone();
     }
 
-    [[nodiscard]] bool settled()
+    // The page has its rows, and the agents of its filter have come too.
+    [[nodiscard]] bool loadsDone()
     {
-        const bool done = QTest::qWaitFor([this] { return !page->isLoading(); });
-        test::spin(30);
-        return done;
+        return QTest::qWaitFor([this] { return !page->isLoading(); }) && taken->waitForIdle();
     }
 
     QList<test::RecordedRequest> pageRequests() const { return server->requestsTo(GET, kRuns); }
@@ -126,8 +127,9 @@ private Q_SLOTS:
         server->clearRequests();
         QVERIFY(showWindow(QSize(1200, 900)));
         auto *agents = place(new AgentsScreen(window.get()));
-        QTRY_VERIFY(test::shownChild<QAbstractButton>(agents, u"agentHistory"_s));
-        QTest::mouseClick(test::shownChild<QAbstractButton>(agents, u"agentHistory"_s), Qt::LeftButton);
+        QAbstractButton *history = nullptr;
+        QTRY_VERIFY(history = test::shownChild<QAbstractButton>(agents, u"agentHistory"_s));
+        QTest::mouseClick(history, Qt::LeftButton);
         QTRY_COMPARE(pageRequests().size(), 1);
         QCOMPARE(test::queryItemsOf(pageRequests().first()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"agent_id=5"_s}));
@@ -160,7 +162,7 @@ private Q_SLOTS:
             if (expectedPage < 3) {
                 QTest::mouseClick(more(), Qt::LeftButton);
                 QVERIFY(!more()->isEnabled());   // one page at a time
-                QVERIFY(settled());
+                QVERIFY(loadsDone());
             }
         }
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=3"_s, u"limit=20"_s}));
@@ -168,18 +170,22 @@ private Q_SLOTS:
 
     void aFilterStartsOverWithAnEmptyList()
     {
-        store->delayOfPage[1] = 300;
         QVERIFY(openHistory());
         QTest::mouseClick(more(), Qt::LeftButton);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QTest::mouseClick(more(), Qt::LeftButton);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 45);
+        store->heldPages = {1};
         chooseStatus(u"failed"_s);
         QTRY_VERIFY(page->runs().isEmpty());
         QVERIFY(page->isLoading());
-        QVERIFY(page->findChild<QWidget *>(u"agentRunsLoading"_s)->isVisibleTo(page));
-        QVERIFY(settled());
+        QWidget *spinner = nullptr;
+        QVERIFY(spinner = page->findChild<QWidget *>(u"agentRunsLoading"_s));
+        QVERIFY(spinner->isVisibleTo(page));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kRuns));
+        QVERIFY(loadsDone());
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=1"_s, u"limit=20"_s, u"status=failed"_s}));
         QCOMPARE(page->runs().size(), 9);
         QCOMPARE(page->page(), 1);
@@ -189,13 +195,16 @@ private Q_SLOTS:
     void aLatePageForOldFiltersIsDropped()
     {
         QVERIFY(openHistory());
-        store->delayOfPage[2] = 400;
+        store->heldPages = {2};
         QTest::mouseClick(more(), Qt::LeftButton);
         QTRY_COMPARE(pageRequests().size(), 2);
+        QVERIFY(server->waitForHeld(1));
         chooseStatus(u"skipped"_s);
-        QVERIFY(settled());
+        QVERIFY(server->release(GET, kRuns));   // the page asked for under the old filters
+        QVERIFY(taken->waitFor(GET, kRuns, 2));
+        QVERIFY(loadsDone());
         QTRY_COMPARE(pageRequests().size(), 3);
-        QVERIFY(settled());
+        QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 9);
         for (const Json &r : page->runs())
             QCOMPARE(models::textAt(r, "status"), u"skipped"_s);
@@ -216,14 +225,15 @@ private Q_SLOTS:
         server->onJson(GET, u"/api/v1/agents/runs/1"_s, test::envelope(test::j(R"({"id": 1, "status": "success",
                                                                                   "sms_text": "Detail"})")));
         QVERIFY(openHistory());
-        QTRY_VERIFY(test::shownChild(page, u"agentRunRow"_s));
-        QWidget *row = test::shownChild(page, u"agentRunRow"_s);
+        QWidget *row = nullptr;
+        QTRY_VERIFY(row = test::shownChild(page, u"agentRunRow"_s));
         HoverFeedback::of(row)->click();
         QTRY_VERIFY(inRoute(u"runResultView"_s));
         QCOMPARE(route()->accessibleName(), i18n::tr("ag.runDetail"));
         QVERIFY(!inRoute(u"runWaitingText"_s));
         window->resize(800, 700);
-        test::spin(100);
+        QTRY_COMPARE(route()->size(), QSize(800, 700));   // laid out again for the new size
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(GET, u"/api/v1/agents/runs/1"_s).size(), 1);
     }
 
@@ -275,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(preview);
         QVERIFY(preview->params().fallbackText.isEmpty());
         QVERIFY(!preview->params().javaScript);
+        QVERIFY(preview->params().remoteOnRequest);
         QCOMPARE(view.findChild<QWidget *>(u"runEmailBox"_s)->height(), 420);
         QCOMPARE(view.findChild<QLabel *>(u"runSmsLength"_s)->text(), u"5 "_s + i18n::tr("ag.chars"));
         QStringList lines;

@@ -113,16 +113,19 @@ private Q_SLOTS:
     // An older load's reply (sent before a pause, say) never fills the grid.
     void onlyTheNewestLoadFillsTheGrid()
     {
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"active"_s)})).delayed(400));
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"paused"_s)})).delayed(600));
+        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"active"_s)})).held());
+        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"paused"_s)})).held());
         QVERIFY(ScreenFixture::signIn(u"manager"_s, kAllRights));
         QVERIFY(showWindow(QSize(1200, 900)));
         screen = place(new AgentsScreen(window.get()));
         screen->reload();
-        QVERIFY(server->waitForRequests(1));
-        test::spin(400 + 250);   // the first reply is in, the second not yet
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kAgents));   // the first reply is in, the second not yet
+        QVERIFY(taken->waitFor(GET, kAgents, 1));
         QVERIFY(screen->agents().isEmpty());
         QVERIFY(screen->isLoading());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kAgents));
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->agents().size(), 1);
         QCOMPARE(models::textAt(screen->agents().first(), "status"), u"paused"_s);
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cardButton(u"agentToggle"_s));
         QTest::mouseClick(cardButton(u"agentToggle"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), u"Not yours"_s);
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());   // a reload would have started with the snack
         QCOMPARE(agentLoads(), 1);
     }
 
@@ -181,12 +184,16 @@ private Q_SLOTS:
         QTest::mouseClick(cardButton(u"agentDelete"_s), Qt::LeftButton);
         QTRY_COMPARE(dialogMessage(), i18n::tr("ag.deleteConfirm"));
         QCOMPARE(dialogIcon(), app_dialog::styleFor(ConfirmType::danger).icon);
-        QCOMPARE(route()->findChild<QLabel *>(u"appDialogTitle"_s)->text(), i18n::tr("common.delete") + u'?');
+        QLabel *title = nullptr;
+        QVERIFY(title = route()->findChild<QLabel *>(u"appDialogTitle"_s));
+        QCOMPARE(title->text(), i18n::tr("common.delete") + u'?');
         QVERIFY(server->requestsTo(DELETE, u"/api/v1/agents/7"_s).isEmpty());
         answerDialog(confirm);
+        QTRY_VERIFY(!route());   // the answer has been acted on
         QTRY_COMPARE(agentLoads(), confirm ? 2 : 1);
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(DELETE, u"/api/v1/agents/7"_s).size(), confirm ? 1 : 0);
+        QCOMPARE(agentLoads(), confirm ? 2 : 1);
         if (confirm)
             QTRY_COMPARE(snack(), i18n::tr("ag.deleted"));
     }
@@ -200,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(dialogIcon(), app_dialog::styleFor(ConfirmType::warning).icon);
         answerDialog(false);
         QTRY_VERIFY(!route());
-        test::spin(150);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, u"/api/v1/agents/7/run"_s).isEmpty());
         QCOMPARE(agentLoads(), 1);
     }
@@ -222,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         server->on(POST, path,
                    test::ScriptedReply::json(test::envelope(test::j(R"({"status": "success", "sms_text": "Hi"})")))
-                       .delayed(300));
+                       .held());
         QVERIFY(open());
         QTRY_VERIFY(cardButton(test ? u"agentTest"_s : u"agentRun"_s));
         QTest::mouseClick(cardButton(test ? u"agentTest"_s : u"agentRun"_s), Qt::LeftButton);
@@ -231,17 +238,27 @@ private Q_SLOTS:
         QTRY_VERIFY(inRoute(u"runResultSheet"_s));
         QTRY_COMPARE(server->requestsTo(POST, path).size(), 1);
         QVERIFY(server->requestsTo(POST, path).first().body.isEmpty());
-        QVERIFY(inRoute(u"runWaitingText"_s));
-        QCOMPARE(inRoute<QLabel>(u"runWaitingText"_s)->text(), i18n::tr(test ? "ag.testing" : "ag.running"));
+        QLabel *waiting = nullptr;
+        QVERIFY(waiting = inRoute<QLabel>(u"runWaitingText"_s));
+        QCOMPARE(waiting->text(), i18n::tr(test ? "ag.testing" : "ag.running"));
         QCOMPARE(route()->accessibleName(), title);
+        // Laid out again while the run goes on, twice, before its answer comes.
         window->resize(900, 700);
-        test::spin(50);
+        QTRY_COMPARE(route()->size(), QSize(900, 700));
         window->resize(1300, 950);
+        QTRY_COMPARE(route()->size(), QSize(1300, 950));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, path));
         QTRY_VERIFY(inRoute(u"runResultView"_s));
-        QCOMPARE(inRoute<QLabel>(u"runSmsText"_s)->text(), u"Hi"_s);
+        QLabel *sms = nullptr;
+        QTRY_VERIFY(sms = inRoute<QLabel>(u"runSmsText"_s));
+        QCOMPARE(sms->text(), u"Hi"_s);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requestsTo(POST, path).size(), 1);
         QCOMPARE(agentLoads(), 1);
-        QTest::mouseClick(inRoute<QToolButton>(u"runSheetClose"_s), Qt::LeftButton);
+        QToolButton *close = nullptr;
+        QVERIFY(close = inRoute<QToolButton>(u"runSheetClose"_s));
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE(agentLoads(), 2);
         QCOMPARE(server->requestsTo(POST, path).size(), 1);
     }
@@ -253,9 +270,12 @@ private Q_SLOTS:
         QVERIFY(open());
         QTRY_VERIFY(cardButton(u"agentTest"_s));
         QTest::mouseClick(cardButton(u"agentTest"_s), Qt::LeftButton);
-        QTRY_VERIFY(inRoute(u"runFailure"_s));
-        QCOMPARE(inRoute<QLabel>(u"runFailure"_s)->text(), u"No credits left"_s);
-        QTest::mouseClick(inRoute<QToolButton>(u"runSheetClose"_s), Qt::LeftButton);
+        QLabel *failure = nullptr;
+        QTRY_VERIFY(failure = inRoute<QLabel>(u"runFailure"_s));
+        QCOMPARE(failure->text(), u"No credits left"_s);
+        QToolButton *close = nullptr;
+        QVERIFY(close = inRoute<QToolButton>(u"runSheetClose"_s));
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE(agentLoads(), 2);
     }
 
@@ -264,9 +284,12 @@ private Q_SLOTS:
         server->onJson(GET, kCatalog, test::envelope(test::j(R"({"templates": [], "data_sources": []})")));
         QVERIFY(open());
         for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(shown<QPushButton>(u"agentsCreate"_s), Qt::LeftButton);
-            QTRY_VERIFY(inRoute(u"agentForm"_s));
-            QTest::mouseClick(inRoute<QPushButton>(u"agentFormCancel"_s), Qt::LeftButton);
+            QPushButton *create = nullptr;
+            QTRY_VERIFY(create = shown<QPushButton>(u"agentsCreate"_s));
+            QTest::mouseClick(create, Qt::LeftButton);
+            QPushButton *cancel = nullptr;
+            QTRY_VERIFY(cancel = inRoute<QPushButton>(u"agentFormCancel"_s));
+            QTest::mouseClick(cancel, Qt::LeftButton);
             QTRY_VERIFY(!route());
         }
         QCOMPARE(server->requestsTo(GET, kCatalog).size(), 1);
@@ -286,13 +309,15 @@ private Q_SLOTS:
         QFETCH(QString, snackText);
         server->onJson(GET, kCatalog, reply);
         QVERIFY(open());
-        QTest::mouseClick(shown<QPushButton>(u"agentsCreate"_s), Qt::LeftButton);
+        QPushButton *create = nullptr;
+        QTRY_VERIFY(create = shown<QPushButton>(u"agentsCreate"_s));
+        QTest::mouseClick(create, Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo(GET, kCatalog).size(), 1);
-        test::spin(200);
+        QVERIFY(taken->waitFor(GET, kCatalog, 1));
         QVERIFY(!route());
         QCOMPARE(snack(), snackText);
         // Not held: the next opening asks again.
-        QTest::mouseClick(shown<QPushButton>(u"agentsCreate"_s), Qt::LeftButton);
+        QTest::mouseClick(create, Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo(GET, kCatalog).size(), 2);
     }
 
@@ -320,8 +345,10 @@ private Q_SLOTS:
         QFETCH(bool, create);
         QVERIFY(open(rights));
         QTRY_VERIFY(shown(u"agentCard"_s));
+        QWidget *card = nullptr;
+        QTRY_VERIFY(card = shown(u"agentCard"_s));
         QStringList names;
-        for (QAbstractButton *b : shown(u"agentCard"_s)->findChildren<QAbstractButton *>())
+        for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
             if (b->isVisibleTo(window.get()))
                 names << b->objectName();
         QCOMPARE(names, buttons);
@@ -336,10 +363,11 @@ private Q_SLOTS:
             many << agent(i, u"active"_s);
         QVERIFY(open(kAllRights, many));
         // 1200 px less the page margins: three columns, cards 250 px high.
-        QTRY_VERIFY(shown(u"agentCard"_s));
+        QWidget *card = nullptr;
+        QTRY_VERIFY(card = shown(u"agentCard"_s));
         const int built = int(screen->findChildren<QWidget *>(u"agentCard"_s).size());
         QVERIFY2(built > 0 && built < 40, qPrintable(QString::number(built)));
-        QCOMPARE(shown(u"agentCard"_s)->height(), 250);
+        QCOMPARE(card->height(), 250);
     }
 };
 

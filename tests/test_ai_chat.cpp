@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,8 +136,8 @@ class TestAiChat : public QObject, test::ScreenFixture
         page->setGeometry(10, 10, 80, 30);
         page->show();
         overlay = place(new ai_chat::AiChatOverlay);
-        test::spin(10);
-        return true;
+        // The window's layout gives the overlay its size.
+        return QTest::qWaitFor([this] { return overlay->size() == window->size(); });
     }
     void openChat() { QTest::mouseClick(find<QPushButton>(u"aiChatToggle"_s), Qt::LeftButton); }
     void say(const QString &text)
@@ -209,10 +210,13 @@ private Q_SLOTS:
         QTRY_COMPARE(bubbles(), QStringList{u"A:"_s + i18n::tr("ai.welcome")});
     }
 
+    // The client and server outlive the cases: what a case left on the way ends before the next.
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        server->releaseAll();
+        QVERIFY(taken->waitForIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void sendsTheMessageAndShowsTheReply()
@@ -240,9 +244,9 @@ private Q_SLOTS:
 
     void blankAndBusySendNothing()
     {
-        server->on(POST, kMessage, test::ScriptedReply::json(replyWith("late")).delayed(400));
+        server->on(POST, kMessage, test::ScriptedReply::json(replyWith("late")).held());
         say(u"   "_s);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 0);
         say(u"first"_s);
         QTRY_VERIFY(overlay->isBusy());
@@ -250,7 +254,10 @@ private Q_SLOTS:
         auto *input = find<QPlainTextEdit>(u"aiChatInput"_s);
         QVERIFY(input && !input->isEnabled());
         say(u"second"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kMessage));
         waitIdle();
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 1);
     }
 
@@ -262,7 +269,7 @@ private Q_SLOTS:
         QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(input, u"b"_s);
         QCOMPARE(input->toPlainText(), u"a\nb"_s);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 0);
     }
 
@@ -305,7 +312,7 @@ private Q_SLOTS:
         server->onJson(POST, kMessage, j(R"({"success": true, "needs": []})"));
         say(u"Summarise"_s);
         waitIdle();
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kMessage).size(), 2);
         QCOMPARE(rolesOf(overlay->history()), u"user model"_s);
         QCOMPARE(overlay->history().back()["parts"][0]["text"], Json(""));
@@ -431,8 +438,14 @@ private Q_SLOTS:
         QTRY_COMPARE(lastBubble(), u"A:Message 79"_s);
         const qsizetype made = overlay->findChildren<QWidget *>(u"aiBubble"_s).size();
         QVERIFY2(made < 60, qPrintable(QString::number(made)));   // the middle is left for later
-        test::spin(400);   // the glide to the end is over
-        auto *list = find<QScrollArea>(u"aiMessages"_s);
+        QScrollArea *list = nullptr;
+        QVERIFY(list = find<QScrollArea>(u"aiMessages"_s));
+        // The glide to the end is over.
+        QTRY_VERIFY([list] {
+            const auto *glide = list->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+            const QScrollBar *bar = list->verticalScrollBar();
+            return glide && glide->state() == QAbstractAnimation::Stopped && bar->value() == bar->maximum();
+        }());
         QVERIFY(list->verticalScrollBar()->value() > 0);
         list->verticalScrollBar()->setValue(0);
         QTRY_COMPARE(bubbles().value(0), u"U:Message 0"_s);
@@ -453,7 +466,7 @@ private Q_SLOTS:
             data["file_id"] = ++uploads;
             data["file_name"] = name;
             const auto reply = test::ScriptedReply::json(test::envelope(data));
-            return name == u"slow.pdf" ? reply.delayed(1500) : reply;
+            return name == u"slow.pdf" ? reply.held() : reply;
         });
         picks = {dir.filePath(u"clients.csv"_s), dir.filePath(u"bad.txt"_s)};
         QTest::mouseClick(find<QToolButton>(u"aiChatAttach"_s), Qt::LeftButton);
@@ -480,8 +493,12 @@ private Q_SLOTS:
         openChat();
         QTRY_COMPARE(findAll(u"aiAttachmentChip"_s).size(), 1);
         QCOMPARE(findAll(u"aiAttachmentChip"_s).first()->property("status").toString(), u"ready"_s);
-        test::spin(1700);   // the slow upload ends for an entry no longer shown
-        QCOMPARE(findAll(u"aiAttachmentChip"_s).size(), 1);
+        // The slow upload ends for an entry no longer shown.
+        QVERIFY(server->waitForHeld(1));
+        const int uploadsTaken = taken->count(POST, kUpload);
+        QVERIFY(server->release(POST, kUpload));
+        QVERIFY(taken->waitFor(POST, kUpload, uploadsTaken + 1));
+        QTRY_COMPARE(findAll(u"aiAttachmentChip"_s).size(), 1);   // the chips drawn again show in the next turn
         QTRY_COMPARE(bubbles().size(), 5);   // the conversation stayed
     }
 
@@ -503,7 +520,8 @@ private Q_SLOTS:
         QCOMPARE(find(u"aiChatToggle"_s)->geometry(), QRect(size.width() - 80, size.height() - 80, 56, 56));
         QVERIFY(overlay->mask().contains(rect.center()));
         QVERIFY(!overlay->mask().contains(QPoint(size.width() - 10, 5)) || rect.width() == size.width());
-        QWidget *send = find(u"aiChatSend"_s);
+        QWidget *send = nullptr;
+        QVERIFY(send = find(u"aiChatSend"_s));
         QTRY_VERIFY(!QRect(send->mapTo(overlay, QPoint(0, 0)), send->size())
                          .intersects(find(u"aiChatToggle"_s)->geometry()));
     }
@@ -537,9 +555,11 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         pressOn(page);
         QVERIFY(overlay->isOpen());   // a chat dialog is open
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"aiReportCancel"_s), Qt::LeftButton);
+        QPushButton *cancel = nullptr;
+        QTRY_VERIFY(cancel = inRoute<QPushButton>(u"aiReportCancel"_s));
+        QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(20);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kReport).size(), 0);
         pressOn(page);
         QVERIFY(!overlay->isOpen());
@@ -554,8 +574,9 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(findAll<QPushButton>(u"aiReport"_s).size(), 2);   // the welcome and the answer
         QTest::mouseClick(findAll<QPushButton>(u"aiReport"_s).last(), Qt::LeftButton);
-        QTRY_VERIFY(route());
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"aiReportSubmit"_s), Qt::LeftButton);
+        QPushButton *submit = nullptr;
+        QTRY_VERIFY(submit = inRoute<QPushButton>(u"aiReportSubmit"_s));
+        QTest::mouseClick(submit, Qt::LeftButton);
         QTRY_COMPARE(requests(POST, kReport).size(), 1);
         QCOMPARE(dumped(lastBody(POST, kReport)), dumped(j(R"({"session_uuid": "s-1", "reason": "inaccurate",
             "details": "", "message_text": "<p>Revenue rose</p>"})")));
@@ -572,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(!find<QCheckBox>(u"aiSelectAll"_s)->isChecked());
         server->on(POST, kExecute, test::ScriptedReply::json(j(R"({"success": true, "results": [
             {"index": 0, "status": "success"}, {"index": 2, "status": "success", "description": "Payment gone"},
-            {"index": 1, "status": "failed", "message": "locked"}]})")).delayed(300));
+            {"index": 1, "status": "failed", "message": "locked"}]})")).held());
         QTest::mouseClick(find<QPushButton>(u"aiApply"_s), Qt::LeftButton);
         QTRY_VERIFY(route());
         auto *progress = route()->findChild<ai_chat::ExecProgress *>();
@@ -587,10 +608,11 @@ private Q_SLOTS:
             "session_uuid": "s-1", "params_overrides": {
                 "0": {"first_name": "Anna", "last_name": "Petrosyan", "mobile": ""},
                 "1": {"product_name": "Honey"}}})")));
+        QVERIFY(server->release(POST, kExecute));
         QTRY_COMPARE(progress->summary(), u"3 — 2 ✓  1 ✗"_s);
         waitIdle();
-        QTRY_VERIFY(find<QLabel>(u"aiExecOutcome"_s));
-        auto *outcome = find<QLabel>(u"aiExecOutcome"_s);
+        QLabel *outcome = nullptr;
+        QTRY_VERIFY(outcome = find<QLabel>(u"aiExecOutcome"_s));
         const QString line = i18n::tr("ai.execDoneHeader") + u" (2 "_s + i18n::tr("ai.execSuccessN") + u", 1 "_s
                              + i18n::tr("ai.execFailedN") + u')';
         QCOMPARE(outcome->text(), line);
@@ -601,7 +623,9 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{u"Customer: Anna Petrosyan"_s, u"Payment gone"_s, u"Product: Honey — locked"_s}));
         QCOMPARE(overlay->history().back()["role"], Json("model"));
         QCOMPARE(overlay->history().back()["parts"][0]["text"], Json(line.toStdString()));
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"aiExecCloseButton"_s), Qt::LeftButton);
+        QPushButton *close = nullptr;
+        QVERIFY(close = inRoute<QPushButton>(u"aiExecCloseButton"_s));
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!route());
         say(u"yes"_s);   // nothing pending any more: an ordinary message
         QTRY_COMPARE(requests(POST, kMessage).size(), 2);
@@ -639,7 +663,7 @@ private Q_SLOTS:
         QVERIFY(!find<QCheckBox>(u"aiChangeCheck"_s)->isChecked());
         QTest::mouseClick(find<QPushButton>(u"aiApply"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), i18n::tr("ai.selectAtLeastOne"));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kExecute).size(), 0);
         QVERIFY(find(u"aiChangesTable"_s));
         QTest::mouseClick(find<QCheckBox>(u"aiSelectAll"_s), Qt::LeftButton);
@@ -686,8 +710,9 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!find(u"aiChangeEditor"_s));
         tap(description);
-        find<QLineEdit>(u"aiChangeEditor"_s)->setText(u"Jam"_s);
-        QTest::keyClick(find<QLineEdit>(u"aiChangeEditor"_s), Qt::Key_Return);
+        QVERIFY(editor = find<QLineEdit>(u"aiChangeEditor"_s));
+        editor->setText(u"Jam"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
         QStringList texts;
         for (QWidget *row : findAll(u"aiChangeDescription"_s))
             texts << row->findChild<QLabel *>()->text();
@@ -708,8 +733,10 @@ private Q_SLOTS:
         QVERIFY(find(u"aiChatWindow"_s));
         QCOMPARE(find<QPushButton>(u"aiChatToggle"_s)->toolTip(), i18n::tr("ai.tooltip"));
         QTRY_COMPARE(bubbles(), (QStringList{u"A:"_s + welcome, u"U:Question"_s, u"A:Answer"_s}));
-        QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->toPlainText(), u"half typed"_s);
-        QCOMPARE(find<QPlainTextEdit>(u"aiChatInput"_s)->placeholderText(), i18n::tr("ai.inputHint"));
+        QPlainTextEdit *input = nullptr;
+        QTRY_VERIFY(input = find<QPlainTextEdit>(u"aiChatInput"_s));
+        QCOMPARE(input->toPlainText(), u"half typed"_s);
+        QCOMPARE(input->placeholderText(), i18n::tr("ai.inputHint"));
         L10n::instance()->setLanguage(before);
     }
 
@@ -726,9 +753,12 @@ private Q_SLOTS:
         const QObjectList stack = shell.children();
         QVERIFY(stack.indexOf(later) >= 0);
         QVERIFY(stack.indexOf(chats.first()) > stack.indexOf(later));
-        QTest::mouseClick(test::shownChild<QPushButton>(chats.first(), u"aiChatToggle"_s), Qt::LeftButton);
+        QPushButton *toggle = nullptr;
+        QVERIFY(toggle = test::shownChild<QPushButton>(chats.first(), u"aiChatToggle"_s));
+        QTest::mouseClick(toggle, Qt::LeftButton);
         shell.openPage(u"contacts-all"_s);
-        test::spin(20);
+        QTRY_VERIFY(shell.page() && shell.page()->isVisible());
+        QVERIFY(taken->waitForIdle());   // and the page's first loads have been answered
         QCOMPARE(shell.findChild<ai_chat::AiChatOverlay *>(), chats.first());
         QVERIFY(chats.first()->isOpen());
     }
@@ -746,12 +776,17 @@ private Q_SLOTS:
         QFETCH(bool, newChat);
         Json late = replyWith("Late answer");
         late["session_uuid"] = "late";
-        server->on(POST, kMessage, test::ScriptedReply::json(late).delayed(400));
+        server->on(POST, kMessage, test::ScriptedReply::json(late).held());
         say(u"Question"_s);
         QTRY_VERIFY(overlay->isBusy());
-        QTest::mouseClick(find<QToolButton>(newChat ? u"aiChatNew"_s : u"aiChatClose"_s), Qt::LeftButton);
+        QToolButton *leave = nullptr;
+        QVERIFY(leave = find<QToolButton>(newChat ? u"aiChatNew"_s : u"aiChatClose"_s));
+        QTest::mouseClick(leave, Qt::LeftButton);
         QVERIFY(!overlay->isBusy());
-        test::spin(700);
+        QVERIFY(server->waitForHeld(1));
+        const int repliesTaken = taken->count(POST, kMessage);
+        QVERIFY(server->release(POST, kMessage));
+        QVERIFY(taken->waitFor(POST, kMessage, repliesTaken + 1));
         if (!newChat)
             openChat();
         QTRY_COMPARE(bubbles().contains(u"A:Late answer"_s), !newChat);

@@ -115,6 +115,14 @@ private Q_SLOTS:
             << u"G(x{1},{3})"_s;
         QTest::newRow("cell with a break and a link")
             << u"<table><tr><td>a<br>b <a href='http://x'>link</a> &amp; c</td></tr></table>"_s << u"G(ab link & c)"_s;
+        QTest::newRow("unclosed cells stay out")
+            << u"<table><tr><td>a<td>b</tr></table>"_s << u"G()"_s;
+        QTest::newRow("an unclosed cell runs to the next closing tag")
+            << u"<table><tr><td>a<td>b</td></tr></table>"_s << u"G(ab)"_s;
+        QTest::newRow("a cell closes only with its own name")
+            << u"<table><tr><th>x</td><td>y</th><td>z</td></tr></table>"_s << u"Gh(*xy*,*z*)"_s;
+        QTest::newRow("closing tags in any case")
+            << u"<TABLE><TR><TD>a</Td></tR></table>"_s << u"G(a)"_s;
         QTest::newRow("table ends at the first closing tag")
             << u"<table><tr><td><table><tr><td>in</td></tr></table></td><td>out</td></tr></table>"_s
             << u"G(in) | T[out]"_s;

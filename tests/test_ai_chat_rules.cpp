@@ -8,6 +8,7 @@
 #include "models/readers.h"
 #include "theme.h"
 #include "widgets/ai_chat/change_batch.h"
+#include "widgets/ai_chat/changes_table.h"
 #include "widgets/ai_chat/conversation.h"
 
 using namespace Qt::Literals::StringLiterals;

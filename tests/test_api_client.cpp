@@ -2,6 +2,7 @@
 // headers, token renewal and storage, uploads and downloads.
 #include "await.h"
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -93,6 +94,7 @@ class TestApiClient : public QObject
     test::FakeServer *server = nullptr;
     MemoryCredentialStore *store = nullptr;
     QTemporaryDir files;
+    std::unique_ptr<test::RepliesTaken> taken;   // the replies of this case
 
     // Holds tokens as a previous run would have left them, then starts the client.
     void signIn(const QString &token, std::optional<QString> refresh = u"r-1"_s)
@@ -144,6 +146,7 @@ private Q_SLOTS:
     void init()
     {
         server = new test::FakeServer(this);
+        taken = std::make_unique<test::RepliesTaken>();
         auto memory = std::make_unique<MemoryCredentialStore>();
         store = memory.get();
         CredentialStore::setInstance(std::move(memory));
@@ -408,7 +411,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.apiError->error.startsWith(u"Network error: "), qPrintable(outcome.apiError->error));
         QVERIFY(outcome.apiError->error.contains(u"Unsupported method "_s + method));
         QVERIFY(!outcome.apiError->statusCode);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requests().isEmpty());
     }
 
@@ -694,33 +697,40 @@ private Q_SLOTS:
     // rotates refresh tokens, a second renewal would fail and sign the user out.
     void concurrentCallsShareOneRenewal_data()
     {
-        QTest::addColumn<int>("renewalDelay");
-        QTest::addColumn<int>("secondCallDelay");
-        QTest::newRow("second 401 while renewing") << 300 << 0;
-        QTest::newRow("second 401 after the renewal") << 0 << 600;
+        QTest::addColumn<bool>("whileRenewing");   // else the second 401 is held until the renewal is done
+        QTest::newRow("second 401 while renewing") << true;
+        QTest::newRow("second 401 after the renewal") << false;
     }
 
     void concurrentCallsShareOneRenewal()
     {
-        QFETCH(int, renewalDelay);
-        QFETCH(int, secondCallDelay);
+        QFETCH(bool, whileRenewing);
         signIn(u"t-old"_s, u"r-1"_s);
+        const QString b = u"/api/v1/b"_s;
         server->on(u"GET"_s, u"/api/v1/a"_s, kExpired);
         server->on(u"GET"_s, u"/api/v1/a"_s, reply(R"({"success":true,"data":"a"})"));
-        server->on(u"GET"_s, u"/api/v1/b"_s, kExpired.delayed(secondCallDelay));
-        server->on(u"GET"_s, u"/api/v1/b"_s, reply(R"({"success":true,"data":"b"})"));
-        server->on(u"POST"_s, kRefreshPath, kRenewed.delayed(renewalDelay));
+        server->on(u"GET"_s, b, whileRenewing ? kExpired : kExpired.held());
+        server->on(u"GET"_s, b, reply(R"({"success":true,"data":"b"})"));
+        server->on(u"POST"_s, kRefreshPath, whileRenewing ? kRenewed.held() : kRenewed);
         server->on(u"POST"_s, kRefreshPath, reply(R"({"success":false,"error":"Refresh token reused"})", 401));
 
-        auto a = api.get(u"/a"_s);
-        auto b = api.get(u"/b"_s);
-        const auto first = test::await(std::move(a));
-        const auto second = test::await(std::move(b));
+        auto callA = api.get(u"/a"_s);
+        auto callB = api.get(u"/b"_s);
+        if (whileRenewing) {
+            QVERIFY(server->waitForHeld(1));
+            QVERIFY(taken->waitFor(u"GET"_s, b, 1));   // the second 401 is in while the renewal waits
+            QVERIFY(server->release(u"POST"_s, kRefreshPath));
+        } else {
+            QVERIFY(taken->waitFor(u"POST"_s, kRefreshPath, 1));   // renewed
+            QVERIFY(server->release(u"GET"_s, b));
+        }
+        const auto first = test::await(std::move(callA));
+        const auto second = test::await(std::move(callB));
         QVERIFY2(first.ok(), qPrintable(first.failure()));
         QVERIFY2(second.ok(), qPrintable(second.failure()));
         QCOMPARE(models::asString(models::member(*second.value, "data")), u"b"_s);
         QCOMPARE(server->requestsTo(u"POST"_s, kRefreshPath).size(), 1);
-        for (const QString &path : {u"/api/v1/a"_s, u"/api/v1/b"_s}) {
+        for (const QString &path : {u"/api/v1/a"_s, b}) {
             const auto calls = server->requestsTo(u"GET"_s, path);
             QCOMPARE(calls.size(), 2);
             QCOMPARE(calls.at(1).header(u"Authorization"_s), u"Bearer t-new"_s);
@@ -1113,7 +1123,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.apiError, qPrintable(outcome.failure()));
         if (missingFile) {
             QVERIFY2(outcome.apiError->error.contains(u"gone.txt"_s), qPrintable(outcome.apiError->error));
-            test::spin(50);
+            QVERIFY(taken->waitForIdle());
             QVERIFY(server->requests().isEmpty());
             return;
         }

@@ -48,6 +48,12 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
 }
 
+// An area's delete that ends at once: the refusal, or nothing for deleted.
+QCoro::Task<std::optional<QString>> refused(QString refusal)
+{
+    co_return refusal.isEmpty() ? std::nullopt : std::optional<QString>(refusal);
+}
+
 } // namespace
 
 class TestAppDialog : public QObject, test::ScreenFixture
@@ -349,6 +355,37 @@ private Q_SLOTS:
             QVERIFY(sent.first().body.isEmpty());
         QTRY_COMPARE(this->snack(), snack);
         QCOMPARE(server->requestsTo(u"GET"_s, kSettings).size(), 0);
+    }
+
+    // The delete an area object runs: only once confirmed, and only its refusal is said.
+    void confirmedDeleteRunsTheDeleteGiven_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("refusal");   // empty: deleted
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << u"appDialogConfirm"_s << QString() << true;
+        QTest::newRow("refused") << u"appDialogConfirm"_s << u"In use"_s << false;
+        QTest::newRow("kept") << u"appDialogCancel"_s << QString() << false;
+    }
+    void confirmedDeleteRunsTheDeleteGiven()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, refusal);
+        QFETCH(bool, deleted);
+        int runs = 0;
+        const app_dialog::Delete remove = [&runs, refusal]() -> QCoro::Task<std::optional<QString>> {
+            ++runs;
+            return refused(refusal);
+        };
+        auto task = app_dialog::confirmedDelete(window.get(), u"Sales"_s, remove);
+        QTRY_VERIFY(route());
+        QCOMPARE(runs, 0);
+        QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
+        const auto outcome = test::await(std::move(task));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, deleted);
+        QCOMPARE(runs, answer == u"appDialogCancel" ? 0 : 1);
+        QTRY_COMPARE(this->snack(), refusal);
     }
 
     void deleteConfirmOfAClosedViewShowsNothing()

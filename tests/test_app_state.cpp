@@ -104,6 +104,7 @@ class TestAppState : public QObject
     MemoryCredentialStore *credentials = nullptr;
     FakeServices services;
     L10n *l10n = nullptr;
+    std::unique_ptr<test::RepliesTaken> taken;   // the replies of this case
 
     void storeToken(const QString &token)
     {
@@ -116,7 +117,8 @@ class TestAppState : public QObject
         const auto r = test::await(state->init());
         if (!r.ok())
             qWarning() << r.failure();
-        test::spin(50);   // let the background refreshes finish
+        if (!taken->waitForIdle())   // the background refreshes are in
+            qWarning("the background refreshes did not end");
         return state;
     }
 
@@ -127,6 +129,7 @@ private Q_SLOTS:
     {
         FlavorConfig::flavor = AppFlavor::global;
         server = std::make_unique<test::FakeServer>();
+        taken = std::make_unique<test::RepliesTaken>();
         qputenv("KELO_API_URL", server->origin().toUtf8());
         ApiClient::instance().setBaseUrl(server->origin());
         credentials = freshCredentials();
@@ -227,7 +230,7 @@ private Q_SLOTS:
         QSignalSpy spy(state.get(), &AppState::changed);
         const auto r = test::await(state->login(QStringLiteral("ann@shop.am"), QStringLiteral("pw")));
         QVERIFY2(r.ok(), qPrintable(r.failure()));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // the refreshes the sign-in started are in
         QCOMPARE(state->status(), AuthStatus::signedIn);
         QVERIFY(spy.count() >= 2);   // signed in, then the menu arrived
         QCOMPARE(state->customFormsMenu().size(), 1);
@@ -306,7 +309,7 @@ private Q_SLOTS:
         QSignalSpy spy(state.get(), &AppState::changed);
         QVERIFY(test::await(state->init()).ok());
         QCOMPARE(state->customFormsMenu().size(), 2);   // from the cache at once
-        test::spin(50);
+        QVERIFY(taken->waitFor(GET, kMenu, 1));
         QCOMPARE(spy.count(), 1);   // the start-up only: the same entries do not notify
         KeyValueStore::instance().remove(AppState::customFormsNavKey());
         QVERIFY(test::await(state->refreshCustomFormsMenu()).ok());
@@ -324,7 +327,7 @@ private Q_SLOTS:
         // Without any custom-form permission the menu empties; the cache stays.
         server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("manager"), {})));
         QVERIFY(test::await(state->refreshBootstrap()).ok());
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(state->customFormsMenu().isEmpty());
         QVERIFY(KeyValueStore::instance().contains(AppState::customFormsNavKey()));
     }

@@ -165,18 +165,21 @@ private Q_SLOTS:
         server->onJson(PATCH, kCondition, test::envelope(Json()));
         int saved = 0;
         auto *mapper = place(new AutFieldMapper(3, u"c.status = 'x'"_s, available(), true, [&saved] { ++saved; }));
-        auto *row = test::shownChild<QWidget>(mapper, u"autFieldRow"_s);
+        QWidget *row = nullptr;
+        QTRY_VERIFY(row = test::shownChild<QWidget>(mapper, u"autFieldRow"_s));
         chooseData(row->findChild<QComboBox *>(u"autFieldChoice"_s), u"column:state"_s);
         mapper->findChild<QPushButton *>(u"autFieldMapperSave"_s)->click();
         QTRY_VERIFY(confirmButton());
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(),
-                 i18n::trv(u"a2.fmConfirm"_s, {{u"sql"_s, u"c.state = 'x'"_s}}));
+        QLabel *question = nullptr;
+        QVERIFY(question = window->findChild<QLabel *>(u"appDialogMessage"_s));
+        QCOMPARE(question->text(), i18n::trv(u"a2.fmConfirm"_s, {{u"sql"_s, u"c.state = 'x'"_s}}));
         confirmButton()->click();
         QTRY_COMPARE(saved, 1);
         QCOMPARE(test::dumped(lastBody(PATCH, kCondition)), uR"({"condition_sql":"c.state = 'x'"})"_s);
         QTRY_COMPARE(snack(), i18n::tr("a2.fmSaved"));
-        // The rows are those of the saved text, unchanged.
-        row = test::shownChild<QWidget>(mapper, u"autFieldRow"_s);
+        // The rows are those of the saved text, unchanged. They are made again
+        // on the save and show in the next turn of the event loop.
+        QTRY_VERIFY(row = test::shownChild<QWidget>(mapper, u"autFieldRow"_s));
         QCOMPARE(row->property("refId").toString(), u"column:state"_s);
         QVERIFY(!mapper->findChild<QPushButton *>(u"autFieldMapperSave"_s)->isEnabled());
     }
@@ -335,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         QFETCH(QString, path);
         QVERIFY(start());
-        server->on(PATCH, path, test::ScriptedReply::json(test::failure("Locked"), 409).delayed(300));
+        server->on(PATCH, path, test::ScriptedReply::json(test::failure("Locked"), 409).held());
         AutEditor *shown = nullptr;
         QPushButton *save = nullptr;
         if (editor == u"mapper") {
@@ -359,6 +362,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(shown->isSaving());
         QVERIFY(!save->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(PATCH, path));
         QTRY_COMPARE(snack(), u"Locked"_s);
         QVERIFY(!shown->isSaving());
         QVERIFY(save->isEnabled());

@@ -73,7 +73,8 @@ class TestAutomationScreens : public QObject, test::ScreenFixture
         if (!showWindow(QSize(640, 800)))
             return false;
         page = place(new AutomationsScreen);
-        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2; });
+        // The cards made for the rows show in the next turn of the event loop.
+        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2 && shownAll(u"automationCard"_s).size() == 2; });
     }
 
     QToolButton *rowButton(int row, const char *name) const
@@ -87,8 +88,8 @@ class TestAutomationScreens : public QObject, test::ScreenFixture
     [[nodiscard]] bool openDetail(const Json &reply)
     {
         server->onJson(GET, kOne, reply);
-        QToolButton *edit = rowButton(0, "autRowEdit");
-        if (!edit)
+        QToolButton *edit = nullptr;
+        if (!QTest::qWaitFor([&edit, this] { return (edit = rowButton(0, "autRowEdit")) != nullptr; }))
             return false;
         edit->click();
         return QTest::qWaitFor([this] { return detail() && detail()->automation(); });
@@ -284,7 +285,7 @@ private Q_SLOTS:
             cards.append(w->objectName());
         QCOMPARE(cards, QStringList{u"act-1-send_sms"_s});
         QTRY_COMPARE(requests(GET, kRuns).size(), 1);
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());   // the fields would be asked for with the detail's loads
         QVERIFY(requests(GET, kFields).isEmpty());
         QVERIFY(!detail()->findChild<AutFieldMapper *>());
         QVERIFY(detail()->findChild<AutScheduleEditor *>());
@@ -345,13 +346,16 @@ private Q_SLOTS:
     {
         QVERIFY(openList());
         QVERIFY(openDetail(automation("active")));
-        server->on(POST, kRun, test::ScriptedReply::json(test::envelope(Json::object())).delayed(300));
-        auto *runNow = detail()->findChild<QToolButton *>(u"automationRunNow"_s);
+        server->on(POST, kRun, test::ScriptedReply::json(test::envelope(Json::object())).held());
+        QToolButton *runNow = nullptr;
+        QVERIFY(runNow = detail()->findChild<QToolButton *>(u"automationRunNow"_s));
         runNow->click();
         QTRY_COMPARE(dialogMessage(), i18n::tr("a2.runConfirm"));
         confirmDialog();
         QTRY_VERIFY(detail()->isRunning());
         QVERIFY(!runNow->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kRun));
         QTRY_COMPARE(dialogMessage(), tv("a2.runSummary", {{u"m"_s, u"0"_s}, {u"e"_s, u"0"_s}, {u"f"_s, u"0"_s}}));
         QVERIFY(!runNow->isEnabled());
         const int runLoads = int(requests(GET, kRuns).size());
@@ -371,7 +375,7 @@ private Q_SLOTS:
         confirmDialog();
         QTRY_VERIFY(!detail());
         QTRY_COMPARE(requests(GET, kList).size(), 2);
-        test::spin(200);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 2);
     }
 

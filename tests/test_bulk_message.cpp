@@ -36,6 +36,10 @@ using namespace test::verbs;
 namespace {
 
 const QString kApi = u"/api/v1"_s;
+const QString kJobPath = kApi + u"/email-jobs/12"_s;
+// The job poll as the tests speed it up.
+constexpr int kFastPollMs = 5;
+constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
 
 // Single quotes stand for double ones.
 Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
@@ -72,11 +76,11 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     Json smsTemplates;
     Json preview;
     int previewStatus = 200;
-    int previewDelayMs = 0;
+    bool previewHeld = false;   // the preview replies wait for the test's release
     Json sendReply;
     int sendStatus = 200;
     QList<Json> jobReplies;   // one per poll; the last repeats
-    int jobDelayMs = 0;
+    bool jobHeld = false;
     Json failedRecipients;
 
     void scriptServer()
@@ -97,16 +101,17 @@ class TestBulkMessage : public QObject, test::ScreenFixture
             for (const QString &channel : {u"sms"_s, u"viber"_s, u"email"_s}) {
                 server->respond(GET, kApi + base + u"/bulk-"_s + channel + u"-preview"_s,
                                 [this](const test::RecordedRequest &) {
-                                    return test::ScriptedReply::json(preview, previewStatus).delayed(previewDelayMs);
+                                    const auto reply = test::ScriptedReply::json(preview, previewStatus);
+                                    return previewHeld ? reply.held() : reply;
                                 });
                 server->respond(POST, kApi + base + u"/send-bulk-"_s + channel, [this](const test::RecordedRequest &) {
                     return test::ScriptedReply::json(sendReply, sendStatus);
                 });
             }
         }
-        server->respond(GET, kApi + u"/email-jobs/12"_s, [this](const test::RecordedRequest &) {
+        server->respond(GET, kJobPath, [this](const test::RecordedRequest &) {
             const Json reply = jobReplies.size() > 1 ? jobReplies.takeFirst() : jobReplies.value(0);
-            return test::ScriptedReply::json(reply).delayed(jobDelayMs);
+            return jobHeld ? test::ScriptedReply::json(reply).held() : test::ScriptedReply::json(reply);
         });
         server->respond(GET, kApi + u"/email-jobs/12/recipients"_s,
                         [this](const test::RecordedRequest &) { return test::ScriptedReply::json(failedRecipients); });
@@ -191,7 +196,9 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     {
         emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
         open(contactsArgs(u"email"_s, filters));
-        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"5"_s);
+        QComboBox *sender = nullptr;
+        QTRY_VERIFY((sender = shown<QComboBox>(u"bulkSender"_s)));
+        QTRY_COMPARE(sender->currentData().toString(), u"5"_s);
         shown<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
         message()->setPlainText(text);
         QTest::mouseClick(sendButton(), Qt::LeftButton);
@@ -199,7 +206,7 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     }
 
     // An e-mail send that gets job 12, with the poll sped up to ticks of `ms`.
-    void sendEmailJob(int ms = 5)
+    void sendEmailJob(int ms = kFastPollMs)
     {
         sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
         sendEmail(quoted("{'status_id': 1}"), u"Hello"_s);
@@ -210,7 +217,9 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     }
     QTimer *pollTimer() const { return sheet ? sheet->findChild<QTimer *>(u"jobPoll"_s) : nullptr; }
 
-    int jobPolls() const { return int(requests(GET, kApi + u"/email-jobs/12"_s).size()); }
+    int jobPolls() const { return int(requests(GET, kJobPath).size()); }
+    // Fires the poll's timer as its interval would.
+    static bool tick(QTimer *poll) { return QMetaObject::invokeMethod(poll, "timeout"); }
     int failureLoads() const { return int(requests(GET, kApi + u"/email-jobs/12/recipients"_s).size()); }
 
 private Q_SLOTS:
@@ -225,11 +234,11 @@ private Q_SLOTS:
         preview = test::envelope(quoted("{'total': 12, 'with_mobile': 9, 'unique_mobiles': 8, 'with_email': 6,"
                                         " 'unique_emails': 6, 'max_recipients': 500}"));
         previewStatus = 200;
-        previewDelayMs = 0;
+        previewHeld = false;
         sendReply = test::envelope(quoted("{'queued': 8, 'failed': 0, 'total': 8}"));
         sendStatus = 200;
         jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 0}"))};
-        jobDelayMs = 0;
+        jobHeld = false;
         failedRecipients = test::envelope(Json::array());
         scriptServer();
         QVERIFY(signIn(u"author"_s));
@@ -271,7 +280,9 @@ private Q_SLOTS:
             if (!r.path.endsWith(u"-preview"_s))
                 QVERIFY2(r.rawQuery.isEmpty(), qPrintable(r.path));
         }
-        QTRY_COMPARE(shown<QComboBox>(u"campaignChoice"_s)->count(), 4);   // none, two campaigns, new
+        QComboBox *campaigns = nullptr;
+        QTRY_VERIFY((campaigns = shown<QComboBox>(u"campaignChoice"_s)));
+        QTRY_COMPARE(campaigns->count(), 4);   // none, two campaigns, new
         QCOMPARE(shown<SegmentedControl>(u"bulkChannel"_s)->current(), channel);
         QCOMPARE(shown<QLineEdit>(u"bulkSubject"_s) != nullptr, channel == u"email");
     }
@@ -310,8 +321,9 @@ private Q_SLOTS:
         pick(u"bulkChannel"_s, u"email"_s);
         QTRY_COMPARE(requests(GET, kApi + u"/contacts/sendable-email-accounts"_s).size(), before + 1);
         QTRY_VERIFY(shown<QWidget>(u"htmlTool"_s));
-        test::spin(50);
-        QCOMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), chosen);
+        QVERIFY(taken->waitFor(GET, kApi + u"/contacts/sendable-email-accounts"_s, int(before) + 1));
+        QVERIFY((combo = shown<QComboBox>(u"bulkSender"_s)));
+        QCOMPARE(combo->currentData().toString(), chosen);
         // With no account at all, a note stands in for the picker.
         emailSenders = test::envelope(Json::array());
         pick(u"bulkChannel"_s, u"viber"_s);
@@ -554,18 +566,21 @@ private Q_SLOTS:
         open(contactsArgs(u"sms"_s, quoted("{}")));
         QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (8)"_s);
         // The counts of the old channel are gone while the new ones load.
-        previewDelayMs = 300;
+        const QString emailPreview = kApi + u"/contacts/bulk-email-preview"_s;
+        previewHeld = true;
         pick(u"bulkChannel"_s, u"email"_s);
         QVERIFY(shown<QWidget>(u"recipientsLoading"_s));
         QCOMPARE(sendButton()->text(), i18n::tr("common.send"));
         QVERIFY(!sendButton()->isEnabled());
+        QVERIFY(server->waitForHeld(1));
         // A late reply of an earlier channel is dropped.
-        previewDelayMs = 0;
+        previewHeld = false;
         preview = test::envelope(quoted("{'total': 3, 'with_mobile': 2, 'unique_mobiles': 2}"));
         pick(u"bulkChannel"_s, u"sms"_s);
         QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
         QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
-        test::spin(400);
+        QVERIFY(server->release(GET, emailPreview));
+        QVERIFY(taken->waitFor(GET, emailPreview, 1));
         QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
         QCOMPARE(sheet->channel(), u"sms"_s);
     }
@@ -606,7 +621,9 @@ private Q_SLOTS:
         QFETCH(bool, exclude);
         QFETCH(QString, fields);
         open(contactsArgs(u"sms"_s, quoted("{'status_id': 1}")));
-        QTRY_COMPARE(shown<QComboBox>(u"campaignChoice"_s)->count(), 4);
+        QComboBox *campaigns = nullptr;
+        QTRY_VERIFY((campaigns = shown<QComboBox>(u"campaignChoice"_s)));
+        QTRY_COMPARE(campaigns->count(), 4);
         choose(u"campaignChoice"_s, choice);
         QCOMPARE(shown<QLineEdit>(u"campaignName"_s) != nullptr, choice == u"__new__");
         if (!newName.isEmpty())
@@ -627,7 +644,9 @@ private Q_SLOTS:
     void viberAndEmailBodies()
     {
         open(contactsArgs(u"viber"_s, quoted("{'contact_ids': [3, 1]}")));
-        QTRY_COMPARE(shown<QComboBox>(u"bulkSender"_s)->currentData().toString(), u"8"_s);
+        QComboBox *sender = nullptr;
+        QTRY_VERIFY((sender = shown<QComboBox>(u"bulkSender"_s)));
+        QTRY_COMPARE(sender->currentData().toString(), u"8"_s);
         message()->setPlainText(u"Hi"_s);
         QTest::mouseClick(sendButton(), Qt::LeftButton);
         QTRY_VERIFY(sheet->phase() == BulkMessageSheet::Phase::result);
@@ -703,7 +722,8 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"jobLine"_s)->text(), u"Job #12 · 0 / 3"_s);
         QTRY_VERIFY(!poll->isActive());
         QTRY_COMPARE(failureLoads(), loads);
-        test::spin(50);
+        // Ten ticks of the sped-up poll: none comes after the end.
+        test::waitOut(10 * kFastPoll);
         QCOMPARE(jobPolls(), polls);
         QCOMPARE(resultStatus(), status);
         QStringList shownFigures;
@@ -723,28 +743,45 @@ private Q_SLOTS:
     void jobWatchedTooLong()
     {
         jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 1}"))};
-        // Ticks far enough apart for most replies to come back before the next.
-        sendEmailJob(40);
+        // The test ticks the poll itself, each tick once the one before has had its reply.
+        constexpr int kAnHour = 3600 * 1000;
+        sendEmailJob(kAnHour);
         QTimer *poll = pollTimer();
-        QVERIFY(poll && poll->interval() == 40);
-        QTRY_VERIFY_WITH_TIMEOUT(!poll->isActive(), 20000);
-        // A tick whose request is still out sends none, so a loaded machine sees a few less.
+        QVERIFY(poll && poll->interval() == kAnHour);
+        for (int polled = 0; poll->isActive(); ++polled) {
+            QVERIFY2(polled <= 150, "the poll goes on past 150 ticks");
+            QVERIFY(tick(poll));
+            if (poll->isActive())
+                QVERIFY(taken->waitFor(GET, kJobPath, polled + 1));
+        }
         const int polls = jobPolls();
         QVERIFY2(polls <= 150 && polls > 120, qPrintable(QString::number(polls)));
-        QCOMPARE(resultStatus(), c2("c2.jobStillRunning"));
+        QCOMPARE(polls, 150);
+        // The result view shown before is deleted a turn later.
+        QTRY_COMPARE(resultStatus(), c2("c2.jobStillRunning"));
         QTRY_COMPARE(failureLoads(), 1);
-        test::spin(50);
+        // Stopped, with no request out: nothing more comes.
+        QCOMPARE(taken->sent(GET, kJobPath), polls);
         QCOMPARE(jobPolls(), polls);
     }
 
     void pollWaitsForItsRequest()
     {
-        jobDelayMs = 150;
+        jobHeld = true;
         sendEmailJob();
         QTimer *poll = pollTimer();
-        QVERIFY(poll && poll->interval() == 5);
-        test::spin(400);
-        // Ticks came every 5 ms; a request went only once the one before had come back.
+        QVERIFY(poll && poll->interval() == kFastPollMs);
+        // Ticks while a request is out send none; a request goes once the one before has come back.
+        QVERIFY(server->waitForHeld(1));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(tick(poll));
+        QCOMPARE(taken->sent(GET, kJobPath), 1);
+        QVERIFY(server->release(GET, kJobPath));
+        QVERIFY(taken->waitFor(GET, kJobPath, 1));
+        QVERIFY(server->waitForHeld(1));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(tick(poll));
+        QCOMPARE(taken->sent(GET, kJobPath), 2);
         QVERIFY2(jobPolls() <= 4, qPrintable(QString::number(jobPolls())));
         QVERIFY(jobPolls() >= 2);
     }
@@ -756,17 +793,18 @@ private Q_SLOTS:
         utils::detached(bulk_message::open(window.get(), contactsArgs(u"email"_s, quoted("{}"))), "sheet");
         QTRY_VERIFY(route() && inRoute<QComboBox>(u"bulkSender"_s)
                     && inRoute<QComboBox>(u"bulkSender"_s)->currentData().toString() == u"5"_s);
-        QTRY_VERIFY(inRoute<QPushButton>(u"bulkSend"_s)->isEnabled());
+        QTRY_VERIFY(inRoute<QPushButton>(u"bulkSend"_s) && inRoute<QPushButton>(u"bulkSend"_s)->isEnabled());
         inRoute<QLineEdit>(u"bulkSubject"_s)->setText(u"Sale"_s);
         inRoute<QPlainTextEdit>(u"bulkMessage"_s)->setPlainText(u"Hello"_s);
         QTest::mouseClick(inRoute<QPushButton>(u"bulkSend"_s), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QTimer>(u"jobPoll"_s) && inRoute<QTimer>(u"jobPoll"_s)->isActive());
-        inRoute<QTimer>(u"jobPoll"_s)->setInterval(5);
+        inRoute<QTimer>(u"jobPoll"_s)->setInterval(kFastPollMs);
         QTRY_VERIFY(jobPolls() >= 1);
         QTest::mouseClick(inRoute<QPushButton>(u"bulkClose"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
         const int polls = jobPolls();
-        test::spin(200);
+        // Forty ticks of the sped-up poll.
+        test::waitOut(40 * kFastPoll);
         QVERIFY(jobPolls() <= polls + 1);   // at most the one already out
     }
 };

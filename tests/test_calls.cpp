@@ -1,7 +1,9 @@
-// The call log: its start (the loads and the stream by permission), filters
-// versus the direction chip, the debounce of live events, endless scrolling
-// with its retry row, the export, the error view, and loads that overlap.
+// The call log screen over its area: the operator's totals and the direction
+// chips, endless scrolling with its retry row, the export, the error and
+// empty views, and the rows' texts. (What the loads ask and when is tested
+// on the area, in test_calls_area.)
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -16,7 +18,6 @@
 #include "widgets/endless_list.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -28,31 +29,9 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kCalls = u"/api/v1/calls"_s;
-const QString kStats = u"/api/v1/calls/stats"_s;
-const QString kPbx = u"/api/v1/pbx-accounts"_s;
-const QString kStream = u"/api/v1/sse/calls"_s;
+using namespace test::calls;
+
 const QString kExport = u"/api/v1/calls/export"_s;
-
-const QStringList kViewAll{u"calls.view_all"_s};
-
-Json callRow(int id, const char *status = "completed")
-{
-    Json row = test::j(R"({"direction": "inbound", "phone_from": "+37491000000", "phone_to": "+37410000000",
-        "call_duration_seconds": 75, "wait_seconds": 4, "first_name": "Anna", "last_name": "Petrosyan",
-        "user_first_name": "Gor", "user_last_name": "Hakobyan", "created_at": "2026-12-15T09:00:00Z"})");
-    row["id"] = id;
-    row["call_status"] = status;
-    return row;
-}
-
-QList<Json> callRows(int count)
-{
-    QList<Json> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append(callRow(i));
-    return rows;
-}
 
 QString proposedName;
 QString fakeSave(QWidget *, const QString &, const QString &fileName, const QString &)
@@ -76,26 +55,22 @@ class TestCalls : public QObject, test::ScreenFixture
         if (stats)
             server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "missed": 3, "completed": 8, "avg_seconds": 61,
             "inbound": 7, "outbound": 5})")));
-        server->onJson(GET, kPbx, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"([{"id": 1, "account_label": "VIVA Main"}, 5])")));
         server->onStream(GET, kStream);
     }
 
     void open(CallsTimings timings = {})
     {
         screen_ = place(new CallsScreen(window.get(), timings));
-        QTRY_VERIFY(!screen_->isLoading());
-        QTRY_VERIFY(screen_->stats().has_value());
+        QTRY_VERIFY(!area()->isLoading());
+        QTRY_VERIFY(area()->stats().has_value());
     }
+
+    CallsArea *area() const { return screen_->area(); }
 
     int count(const QString &path) const { return int(requests(GET, path).size()); }
 
-    QStringList pagesAsked() const
-    {
-        QStringList out;
-        for (const test::RecordedRequest &r : requests(GET, kCalls))
-            out << r.queryValue(u"page"_s);
-        return out;
-    }
+    QStringList pagesAsked() const { return test::calls::pagesAsked(*server); }
 
     void scrollToEnd() const { screen_->list()->view()->scrollToBottom(); }
 
@@ -115,81 +90,28 @@ private Q_SLOTS:
         file_dialogs::setSaveDialog({});
     }
 
-    void startAsksByPermission_data()
-    {
-        QTest::addColumn<QStringList>("permissions");
-        QTest::addColumn<bool>("accounts");
-        QTest::addColumn<bool>("stream");
-        QTest::newRow("no rights") << QStringList{} << false << false;
-        QTest::newRow("own calls") << QStringList{u"calls.view_own"_s} << false << true;
-        QTest::newRow("all calls and integrations") << QStringList{u"calls.view_all"_s, u"integrations.manage"_s} << true << true;
-    }
-    void startAsksByPermission()
-    {
-        QFETCH(QStringList, permissions);
-        QFETCH(bool, accounts);
-        QFETCH(bool, stream);
-        QVERIFY(signIn(u"staff"_s, permissions));
-        routes();
-        open();
-        QCOMPARE(test::queryItemsOf(requests(GET, kCalls).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
-        QCOMPARE(count(kStats), 1);
-        QTRY_COMPARE(count(kPbx), accounts ? 1 : 0);
-        QTest::qWait(100);
-        QCOMPARE(count(kStream), stream ? 1 : 0);
-        QCOMPARE(count(kPbx), accounts ? 1 : 0);
-        // The accounts filter: only objects are taken.
-        QCOMPARE(screen_->calls().size(), 3);
-    }
-
-    void filtersReachTheStatsButTheChipDoesNot()
+    void theOperatorsTotalsAndTheChips()
     {
         QVERIFY(signIn(u"staff"_s, kViewAll));
         routes();
         open();
-        screen_->applyFilters({{u"status"_s, u"missed"_s}, {u"user_id"_s, u"7"_s}, {u"date_from"_s, u"2026-12-01"_s},
-                               {u"date_to"_s, u"2026-12-15"_s}});
-        QTRY_COMPARE(count(kStats), 2);
-        QTRY_COMPARE(count(kCalls), 2);
-        QCOMPARE(test::queryItemsOf(requests(GET, kCalls).last()),
-                 (QStringList{u"page=1"_s, u"limit=25"_s, u"date_from=2026-12-01"_s, u"date_to=2026-12-15"_s,
-                              u"status=missed"_s, u"user_id=7"_s}));
-        QCOMPARE(test::queryItemsOf(requests(GET, kStats).last()),
-                 (QStringList{u"date_from=2026-12-01"_s, u"date_to=2026-12-15"_s, u"user_id=7"_s}));
+        QVERIFY(!shown<QLabel>(u"callsOperatorStats"_s));
+        area()->applyFilters({{u"user_id"_s, u"7"_s}});
         // The operator's totals show once an operator is chosen.
         QTRY_VERIFY(shown<QLabel>(u"callsOperatorStats"_s));
         QVERIFY(shown<QLabel>(u"callsOperatorStats"_s)->text().endsWith(i18n::tr("calls.total") + u" 12"_s));
+        QVERIFY(taken->waitFor(GET, kCalls, 2));
 
         shown<Chip>(u"callsDirection_outbound"_s)->click();
-        QTRY_COMPARE(count(kCalls), 3);
+        QVERIFY(taken->waitFor(GET, kCalls, 3));
         QVERIFY(test::queryItemsOf(requests(GET, kCalls).last()).contains(u"direction=outbound"_s));
         // The chip already chosen reloads from page 1 too.
         shown<Chip>(u"callsDirection_outbound"_s)->click();
-        QTRY_COMPARE(count(kCalls), 4);
-        QCOMPARE(screen_->direction(), std::optional<QString>(u"outbound"_s));
-        QTest::qWait(100);
+        QVERIFY(taken->waitFor(GET, kCalls, 4));
+        QCOMPARE(requests(GET, kCalls).last().queryValue(u"page"_s), u"1"_s);
+        QCOMPARE(area()->direction(), std::optional<QString>(u"outbound"_s));
+        // The chips reload the list only.
         QCOMPARE(count(kStats), 2);
-    }
-
-    void liveEventsReloadOnceAfterAPause()
-    {
-        QVERIFY(signIn(u"staff"_s, kViewAll));
-        routes();
-        open();
-        QVERIFY(server->waitForStreams(1));
-        test::EventStream *stream = server->streams().first();
-        QElapsedTimer clock;
-        stream->sendEvent(u"call_new"_s, R"({"id": 9})");
-        QTest::qWait(500);
-        stream->sendEvent(u"ping"_s, "{}");
-        stream->sendEvent(u"call_updated"_s, R"({"id": 9})");
-        clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(count(kCalls), 2, 3000);
-        const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 550, qPrintable(QString::number(waited)));
-        QCOMPARE(count(kStats), 2);
-        QTest::qWait(700);
-        QCOMPARE(count(kCalls), 2);
     }
 
     void endlessScrolling_data()
@@ -206,42 +128,37 @@ private Q_SLOTS:
         QVERIFY(signIn(u"staff"_s));
         routes(callRows(rows));
         open();
-        QCOMPARE(screen_->pages(), (rows + 24) / 25);
+        QCOMPARE(area()->pages(), (rows + 24) / 25);
         QCOMPARE(screen_->list()->model()->tail(), EndlessList::Tail::more);
         scrollToEnd();
-        QTRY_COMPARE(screen_->page(), 2);
-        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_COMPARE(area()->page(), 2);
+        QTRY_VERIFY(!area()->isLoading());
         QCOMPARE(pagesAsked(), asked);
-        QCOMPARE(screen_->calls().size(), 50 > rows ? rows : 50);
+        QCOMPARE(area()->calls().size(), 50 > rows ? rows : 50);
         QCOMPARE(screen_->list()->model()->tail(), rows > 50 ? EndlessList::Tail::more : EndlessList::Tail::none);
-        QCOMPARE(screen_->list()->model()->rowCount(), int(screen_->calls().size()) + (rows > 50 ? 1 : 0));
+        QCOMPARE(screen_->list()->model()->rowCount(), int(area()->calls().size()) + (rows > 50 ? 1 : 0));
     }
 
     void failedNextPageShowsARetryRow()
     {
         QVERIFY(signIn(u"staff"_s));
-        const QList<Json> rows = callRows(60);
-        int failures = 1;
-        server->respond(GET, kCalls, [rows, &failures](const test::RecordedRequest &r) {
-            if (r.queryValue(u"page"_s) == u"2"_s && failures-- > 0)
-                return test::ScriptedReply::json(test::failure("Server is busy"), 503);
-            return test::ScriptedReply::json(test::pageOf(rows, r));
-        });
+        server->respond(GET, kCalls, secondPageFailsOnce(callRows(60)));
         server->onJson(GET, kStats, test::envelope(Json::object()));
         open();
         scrollToEnd();
         QTRY_COMPARE(screen_->list()->model()->tail(), EndlessList::Tail::failed);
-        // The row stays a retry row: being shown again asks nothing.
+        // The row stays a retry row: being shown again asks nothing (a
+        // spinner row would ask within the turn that follows).
         screen_->list()->view()->scrollToTop();
         scrollToEnd();
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"2"_s}));
-        QCOMPARE(screen_->calls().size(), 25);
+        QCOMPARE(area()->calls().size(), 25);
         QVERIFY(!shown<QLabel>(u"callsErrorText"_s));
         auto *retry = shown<QPushButton>(u"callsListRetry"_s);
         QVERIFY(retry);
         retry->click();
-        QTRY_COMPARE(screen_->calls().size(), 50);
+        QTRY_COMPARE(area()->calls().size(), 50);
         QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"2"_s, u"2"_s}));
     }
 
@@ -255,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"callsErrorText"_s)->text(), u"Database offline"_s);
         routes(callRows(2));
         shown<QPushButton>(u"callsRetry"_s)->click();
-        QTRY_COMPARE(screen_->calls().size(), 2);
+        QTRY_COMPARE(area()->calls().size(), 2);
         QCOMPARE(pagesAsked(), (QStringList{u"1"_s, u"1"_s}));
         QCOMPARE(count(kStats), 1);
         QVERIFY(!shown<QLabel>(u"callsErrorText"_s));
@@ -276,7 +193,7 @@ private Q_SLOTS:
         server->on(GET, kExport, test::ScriptedReply::raw("id,phone\n1,+374\n", 200, "text/csv"));
         open();
         screen_->setDirection(u"inbound"_s);
-        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_VERIFY(!area()->isLoading());
         shown<QToolButton>(u"callsExport"_s)->click();
         QTRY_VERIFY(!proposedName.isEmpty());
         QCOMPARE(proposedName, u"calls-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".csv"_s);
@@ -284,76 +201,6 @@ private Q_SLOTS:
         QCOMPARE(sent.queryValue(u"direction"_s), u"inbound"_s);
         QVERIFY(!sent.queryValue(u"token"_s).isEmpty());
         QVERIFY(!sent.hasQuery(u"page"_s));
-    }
-
-    // A chip or filter during a page load supersedes it: the
-    // reply in flight is dropped and the new load runs after it.
-    void aResetDuringALoadSupersedesIt()
-    {
-        QVERIFY(signIn(u"staff"_s, kViewAll));
-        routes();
-        open();
-        server->clearRoutes();
-        server->respond(GET, kCalls, [](const test::RecordedRequest &r) {
-            const bool outbound = r.queryValue(u"direction"_s) == u"outbound"_s;
-            const Json rows = test::arrayOf(outbound ? QList<Json>{callRow(77)} : QList<Json>{callRow(1), callRow(2)});
-            return test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1)).delayed(outbound ? 0 : 300);
-        });
-        server->onJson(GET, kStats, test::envelope(Json::object()));
-        screen_->refreshAll();
-        QTRY_COMPARE(count(kCalls), 2);
-        screen_->setDirection(u"outbound"_s);
-        QTRY_COMPARE(count(kCalls), 3);
-        QTRY_VERIFY(!screen_->isLoading());
-        QTest::qWait(100);
-        QCOMPARE(screen_->calls().size(), 1);
-        QCOMPARE(screen_->calls().first().id, 77);
-    }
-
-    // An event during a slow page load: its reload waits for that load, then runs.
-    void aLiveEventDuringALoadReloadsAfterIt()
-    {
-        QVERIFY(signIn(u"staff"_s, kViewAll));
-        routes();
-        open();
-        QVERIFY(server->waitForStreams(1));
-        server->clearRoutes();
-        int asked = 0;
-        server->respond(GET, kCalls, [&asked](const test::RecordedRequest &r) {
-            const bool slow = ++asked == 1;
-            const Json rows = test::arrayOf(slow ? QList<Json>{callRow(1), callRow(2)} : QList<Json>{callRow(77)});
-            return test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1)).delayed(slow ? 1200 : 0);
-        });
-        server->onJson(GET, kStats, test::envelope(Json::object()));
-        screen_->refreshAll();
-        QTRY_COMPARE(count(kCalls), 2);
-        server->streams().first()->sendEvent(u"call_new"_s, R"({"id": 77})");
-        QTest::qWait(900);
-        QCOMPARE(count(kCalls), 2);
-        QTRY_COMPARE(count(kCalls), 3);
-        QTRY_VERIFY(!screen_->isLoading());
-        QTRY_COMPARE(screen_->calls().size(), 1);
-        QCOMPARE(screen_->calls().first().id, 77);
-    }
-
-    void onlyTheLatestTotalsApply()
-    {
-        QVERIFY(signIn(u"staff"_s, kViewAll));
-        int asked = 0;
-        server->respond(GET, kStats, [&asked](const test::RecordedRequest &) {
-            ++asked;
-            Json stats = Json::object();
-            stats["total"] = asked;
-            // The second request answers last.
-            return test::ScriptedReply::json(test::envelope(stats)).delayed(asked == 2 ? 300 : 0);
-        });
-        routes(callRows(3), false);
-        open();
-        screen_->refreshAll();
-        screen_->refreshAll();
-        QTRY_COMPARE(count(kStats), 3);
-        QTest::qWait(400);
-        QCOMPARE(screen_->stats()->total, 3);
     }
 
     void rowTexts_data()

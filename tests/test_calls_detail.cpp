@@ -1,6 +1,7 @@
-// The call detail sheet: its analysis in its three forms, the transcript
-// save, both reprocess requests, the task dialog, delete and reload, the
-// recording's name and folder, and buttons held while their request runs.
+// The call detail sheet over its CallArea: its analysis in its three forms,
+// the transcript save, both reprocess requests, the task dialog, delete and
+// reload, the recording's name and folder, and buttons held while their
+// request runs.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -8,6 +9,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/calls/call_area.h"
 #include "i18n/i18n.h"
 #include "screens/calls/call_detail_sheet.h"
 #include "ui/file_dialogs.h"
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -48,11 +51,14 @@ class TestCallsDetail : public QObject, test::ScreenFixture
     Q_OBJECT
 
     int changes_ = 0;
+    std::unique_ptr<CallArea> call_;
 
     void openSheet(const Json &detail, const QByteArray &row = R"({"id": 5, "direction": "inbound", "phone_from": "+37491112233",
                    "call_status": "completed", "call_recording_url": "x"})")
     {
-        utils::detached(call_detail::open(window.get(), CallItem::fromJson(test::j(row)), detail, [this] { ++changes_; }), "test sheet");
+        call_ = std::make_unique<CallArea>(CallItem::fromJson(test::j(row)), CallDetail::fromJson(detail));
+        connect(call_.get(), &CallArea::callChanged, this, [this] { ++changes_; });
+        utils::detached(call_detail::open(window.get(), call_.get()), "test sheet");
         QTRY_VERIFY(inRoute(u"callDetailSheet"_s));
     }
 
@@ -87,6 +93,7 @@ private Q_SLOTS:
     void cleanup()
     {
         endClient();
+        call_.reset();
         file_dialogs::setSaveDialog({});
         web_preview::setUrlOpener({});
     }
@@ -143,7 +150,8 @@ private Q_SLOTS:
         server->onJson(POST, kCall + u"/reprocess"_s, test::envelope(Json::object()));
         openSheet(Json::object());
         press(button);
-        QTest::qWait(100);
+        // Nothing goes before the question is answered.
+        QTRY_VERIFY(dialog());
         QVERIFY(requests(POST, kCall + u"/reprocess"_s).isEmpty());
         press(u"appDialogConfirm"_s);
         QTRY_COMPARE(changes_, 1);
@@ -183,6 +191,25 @@ private Q_SLOTS:
         QCOMPARE(changes_, 0);
     }
 
+    // The task's form stays open through a refusal, with what was typed.
+    void aRefusedTaskKeepsItsForm()
+    {
+        server->onJson(POST, kCall + u"/create-task"_s, test::failure("Title too long"), 422);
+        openSheet(Json::object());
+        press(u"callCreateTask"_s);
+        QTRY_VERIFY(inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        inTopRoute<QLineEdit>(u"callTaskTitle"_s)->setText(u"Send the oak quote"_s);
+        press(u"callTaskCreate"_s);
+        QTRY_COMPARE(snack(), u"Title too long"_s);
+        QVERIFY(inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        QCOMPARE(inTopRoute<QLineEdit>(u"callTaskTitle"_s)->text(), u"Send the oak quote"_s);
+        QVERIFY(inTopRoute<QPushButton>(u"callTaskCreate"_s)->isEnabled());
+        press(u"callTaskCancel"_s);
+        QTRY_VERIFY(!inTopRoute<QLineEdit>(u"callTaskTitle"_s));
+        QTRY_VERIFY(inRoute<QPushButton>(u"callCreateTask"_s)->isEnabled());
+        QCOMPARE(requests(POST, kCall + u"/create-task"_s).size(), 1);
+    }
+
     // A second press while a request runs would send it twice.
     void actionsHoldTheirButtonWhileRunning_data()
     {
@@ -200,16 +227,17 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(QString, answer);
-        server->on(method, path, test::ScriptedReply::json(test::envelope(Json::object())).delayed(300));
+        server->on(method, path, test::ScriptedReply::json(test::envelope(Json::object())).held());
         openSheet(Json::object());
         QPointer<QAbstractButton> held = inRoute<QAbstractButton>(button);
         press(button);
         if (!answer.isEmpty())
             press(answer);
-        QTRY_COMPARE(requests(method, path).size(), 1);
+        QVERIFY(server->waitForHeld(1));
         QVERIFY(!held->isEnabled());
         held->click();
-        QTest::qWait(400);
+        QVERIFY(server->release(method, path));
+        QVERIFY(taken->waitFor(method, path, 1));
         QCOMPARE(requests(method, path).size(), 1);
         // Given back once the reply came, unless the sheet closed with the call.
         if (method != DELETE)
@@ -237,16 +265,20 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, type);
         QFETCH(QString, extension);
-        server->on(GET, kCall + u"/recording"_s, test::ScriptedReply::raw("RIFF....", 200, type).delayed(200));
+        server->on(GET, kCall + u"/recording"_s, test::ScriptedReply::raw("RIFF....", 200, type).held());
         openSheet(Json::object());
         press(u"callDownload"_s);
         // Held while its request runs.
-        QTRY_VERIFY(!inRoute<QPushButton>(u"callDownload"_s)->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!inRoute<QPushButton>(u"callDownload"_s)->isEnabled());
+        QVERIFY(server->release(GET, kCall + u"/recording"_s));
         QTRY_COMPARE(proposedName, u"call_5."_s + extension);
         QCOMPARE(requests(GET, kCall + u"/recording"_s).first().queryValue(u"attachment"_s), u"1"_s);
         QTRY_VERIFY(inRoute<QPushButton>(u"callDownload"_s)->isEnabled());
 
         press(u"callPlay"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kCall + u"/recording"_s));
         QTRY_COMPARE(opened.size(), 1);
         const QFileInfo file(opened.first().toLocalFile());
         QCOMPARE(file.fileName(), u"call_5."_s + extension);

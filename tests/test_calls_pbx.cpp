@@ -1,8 +1,9 @@
-// The PBX accounts page: both lists loaded together, a failure of either
-// shows only the error view, the webhook addresses (masked for readers), the
-// scope of a rule, deletes after a confirm, copying an address, and the
-// buttons that open the account and rule forms.
+// The PBX accounts page over its PbxArea: the error view, the webhook
+// addresses (masked for readers), the scope of a rule, deletes after a
+// confirm, copying an address, and the buttons that open the account and
+// rule forms. (How the lists load is tested on the area.)
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -10,6 +11,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "screens/calls/pbx_accounts_screen.h"
 #include "ui/elided_label.h"
@@ -27,18 +29,7 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
-namespace {
-
-const QString kAccounts = u"/api/v1/pbx-accounts"_s;
-const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
-const QString kSecret = u"3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e"_s;
-
-const QByteArray kAccountRows = R"([{"id": 1, "account_label": "VIVA Main", "provider": "viva",
-    "webhook_secret": "3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e", "connection_status": "connected", "ai_enabled": true}, 7])";
-const QByteArray kRuleRows = R"([{"id": 3, "pbx_account_id": null, "name": "Quotes", "instructions": "Make a task"},
-    {"id": 4, "pbx_account_id": 9, "name": "Gone", "instructions": "Tag it", "is_active": false}])";
-
-} // namespace
+using namespace test::calls;
 
 class TestCallsPbx : public QObject, test::ScreenFixture
 {
@@ -49,7 +40,7 @@ class TestCallsPbx : public QObject, test::ScreenFixture
     void open()
     {
         screen_ = place(new PbxAccountsScreen(window.get()));
-        QTRY_VERIFY(!screen_->isLoading());
+        QTRY_VERIFY(!screen_->area()->isLoading());
     }
 
     // A card's button, or the entry of the account card's menu of that name.
@@ -93,18 +84,16 @@ private Q_SLOTS:
         endClient();
     }
 
-    void bothListsLoadTogether()
+    void theListsShowScopesAndAddresses()
     {
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).delayed(300));
+        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kAccountRows))).held());
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
         screen_ = place(new PbxAccountsScreen(window.get()));
-        // The rules are asked for while the accounts are still on their way.
-        QTRY_COMPARE(requests(GET, kRules).size(), 1);
-        QVERIFY(screen_->isLoading());
-        QTRY_VERIFY(!screen_->isLoading());
-        QCOMPARE(screen_->accounts().size(), 1);
-        QCOMPARE(screen_->rules().size(), 2);
+        QVERIFY(server->waitForHeld(1));
+        QTRY_VERIFY(shown(u"pbxSpinner"_s));
+        server->releaseAll();
+        QTRY_VERIFY(!screen_->area()->isLoading());
         QCOMPARE(shownTexts(u"pbxRuleScope"_s), (QStringList{i18n::tr("pbx.allAccounts"), u"#9"_s}));
         QCOMPARE(shownAddresses(), (QStringList{ApiClient::instance().baseUrl() + u"/api/pbx-webhook/"_s + kSecret}));
     }
@@ -119,16 +108,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, accountsFail);
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
-        server->onJson(GET, kAccounts, accountsFail ? test::failure("PBX service down") : test::envelope(test::j(kAccountRows)),
-                       accountsFail ? 503 : 200);
-        server->onJson(GET, kRules, accountsFail ? test::envelope(test::j(kRuleRows)) : test::failure("PBX service down"),
-                       accountsFail ? 200 : 503);
+        oneListFails(*server, accountsFail);
         open();
         QTRY_VERIFY(shown<QLabel>(u"pbxErrorText"_s));
         QCOMPARE(shown<QLabel>(u"pbxErrorText"_s)->text(), u"PBX service down"_s);
-        QVERIFY(screen_->accounts().isEmpty());
-        QVERIFY(screen_->rules().isEmpty());
         QVERIFY(!shown(u"pbxRules"_s));
+        // Retry loads both again.
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
+        shown<QPushButton>(u"pbxRetry"_s)->click();
+        QTRY_VERIFY(shown(u"pbxRules"_s));
+        QVERIFY(!shown<QLabel>(u"pbxErrorText"_s));
     }
 
     void listsThatAreNoListsShowAsEmpty()
@@ -137,9 +127,8 @@ private Q_SLOTS:
         server->onJson(GET, kAccounts, test::envelope(test::j(R"({"id": 1})")));
         server->onJson(GET, kRules, test::j(R"({"success": true})"));
         open();
-        QVERIFY(!screen_->error());
         QVERIFY(shown<QLabel>(u"pbxNoAccounts"_s));
-        QVERIFY(screen_->rules().isEmpty());
+        QVERIFY(shown(u"pbxRules"_s));
     }
 
     void readersSeeTheSecretMasked()
@@ -235,7 +224,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("numbers");
         QTest::newRow("whole account") << QByteArray(R"({"success": true, "data": {"id": 1, "account_label": "VIVA Full",
             "numbers": [{"id": 11, "phone_number": "+37410999999"}, "x"]}})") << 200 << u"VIVA Full"_s << 1;
-        QTest::newRow("no data: the row") << QByteArray(R"({"success": true})") << 200 << u"VIVA Main"_s << 0;
+        // (A reply without data opens the row: tested on the area.)
         QTest::newRow("failure: no form") << QByteArray(R"({"success": false, "error": "Account locked"})") << 423 << QString() << 0;
     }
     void editOpensTheWholeAccount()

@@ -2,6 +2,7 @@
 // numbers and their operators) and the call-AI rule form (its body, the
 // account it keeps, the templates).
 #include "await.h"
+#include "call_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -9,6 +10,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "screens/calls/pbx_account_form.h"
 #include "screens/calls/pbx_rule_form.h"
@@ -23,17 +25,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::calls;
 
 namespace {
 
-const QString kAccounts = u"/api/v1/pbx-accounts"_s;
 const QString kAccount = u"/api/v1/pbx-accounts/1"_s;
 const QString kNumbers = u"/api/v1/pbx-accounts/1/numbers"_s;
-const QString kRules = u"/api/v1/pbx-accounts/rules"_s;
-const QString kSecret = u"3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e"_s;
 
 const QByteArray kStored = R"({"id": 1, "account_label": "VIVA Main", "provider": "viva",
     "webhook_secret": "3f9c1a7e52b04d8e9a6c7b1f0e2d4c5a8b9e0f1a2b3c4d5e", "atc_base_url": "https:\/\/pbx.am\/crmapi\/v1",
@@ -42,7 +43,7 @@ const QByteArray kStored = R"({"id": 1, "account_label": "VIVA Main", "provider"
     "numbers": [{"id": 11, "phone_number": "+37410555000", "extension": "101", "label": "Sales",
                  "assigned_user_id": 9, "assigned_user": {"first_name": "Lia", "last_name": "Ray"}}]})";
 
-const QList<User> kUsers = {User{7, u"ann@shop.am"_s, u"Ann"_s, u"Bee"_s}, User{8, u"bo@shop.am"_s}};
+const QList<User> kUsers = {User{7, u"ann@shop.am"_s, u"Ann"_s, u"Bee"_s, {}, {}, {}}, User{8, u"bo@shop.am"_s, {}, {}, {}, {}, {}}};
 
 const QByteArray kStoredRule = R"({"id": 4, "pbx_account_id": 9, "name": "Gone", "description": "Stored",
     "instructions": "Tag it", "is_active": false})";
@@ -56,17 +57,22 @@ class TestCallsPbxForms : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    std::unique_ptr<PbxArea> area_;
+
     PbxAccountForm *openAccount(std::optional<Json> account)
     {
-        utils::detached(pbx::openAccountForm(window.get(), std::move(account), kUsers), "test account form");
+        const std::optional<PbxAccount> typed = account ? std::optional<PbxAccount>(PbxAccount::fromJson(*account)) : std::nullopt;
+        utils::detached(pbx::openAccountForm(window.get(), area_.get(), typed, kUsers), "test account form");
         return inRoute<PbxAccountForm>(u"pbxAccountForm"_s);
     }
 
     PbxRuleForm *openRule(std::optional<Json> rule)
     {
-        const Json list = test::j(kRuleAccounts);
-        const QList<Json> accounts(list.begin(), list.end());
-        utils::detached(pbx::openRuleForm(window.get(), std::move(rule), accounts), "test rule form");
+        QList<PbxAccount> accounts;
+        for (const Json &row : test::j(kRuleAccounts))
+            accounts.append(PbxAccount::fromJson(row));
+        const std::optional<PbxRule> typed = rule ? std::optional<PbxRule>(PbxRule::fromJson(*rule)) : std::nullopt;
+        utils::detached(pbx::openRuleForm(window.get(), area_.get(), typed, accounts), "test rule form");
         return inRoute<PbxRuleForm>(u"pbxRuleForm"_s);
     }
 
@@ -93,9 +99,14 @@ private Q_SLOTS:
         startClient();
         QVERIFY(showWindow(QSize(900, 1000)));
         QVERIFY(signIn(u"staff"_s, {u"integrations.manage"_s}));
+        area_ = std::make_unique<PbxArea>();
     }
 
-    void cleanup() { endClient(); }
+    void cleanup()
+    {
+        endClient();
+        area_.reset();
+    }
 
     void newAccountSendsWhatItShowsWithItsSecret()
     {
@@ -174,7 +185,7 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), message);
         QCOMPARE(requests(POST, kAccounts).size(), status ? 1 : 0);
         QVERIFY(inRoute<PbxAccountForm>(u"pbxAccountForm"_s));
-        QVERIFY(!form->isSaving());
+        QVERIFY(!form->isBusy());
         QCOMPARE(in<QLineEdit>(form, u"pbxFormLabel"_s)->text(), name);
     }
 
@@ -204,10 +215,11 @@ private Q_SLOTS:
         QCOMPARE(dialog()->message, text("pbx.regenConfirm"));
         answerDialog(confirm);
         if (confirm)
-            QTRY_COMPARE(requests(POST, path).size(), 1);
+            QVERIFY(taken->waitFor(POST, path, 1));
         if (status != 200)
             QTRY_COMPARE(snack(), u"Not now"_s);
-        test::spin(50);
+        // A cancel sends nothing: the request would go as the question closes.
+        QTRY_VERIFY(!dialog());
         QCOMPARE(requests(POST, path).size(), confirm ? 1 : 0);
         QCOMPARE(form->secret(), secret);
         QCOMPARE(in<QLineEdit>(form, u"pbxFormSecret"_s)->text(), secret);
@@ -315,31 +327,13 @@ private Q_SLOTS:
         QCOMPARE(dialog()->message, text("pbx.deleteNumberConfirm"));
         answerDialog(confirm);
         if (confirm) {
+            QVERIFY(taken->waitFor(GET, kAccount, 1));
             QTRY_VERIFY(form->numbers().isEmpty());
             QTRY_VERIFY(test::shownChild<QLabel>(form, u"pbxNoNumbers"_s));
         }
-        test::spin(50);
+        QTRY_VERIFY(!dialog());
         QCOMPARE(requests(DELETE, path).size(), confirm ? 1 : 0);
         QCOMPARE(requests(GET, kAccount).size(), confirm ? 1 : 0);
-    }
-
-    void operatorNames_data()
-    {
-        QTest::addColumn<QByteArray>("number");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("server's names") << QByteArray(R"({"assigned_user_id": 7, "assigned_user": {"first_name": " Lia ", "last_name": ""}})") << u"Lia"_s;
-        QTest::newRow("server's e-mail") << QByteArray(R"({"assigned_user_id": 7, "assigned_user": {"email": "lia@shop.am"}})") << u"lia@shop.am"_s;
-        QTest::newRow("a listed user") << QByteArray(R"({"assigned_user_id": 7})") << u"Ann Bee"_s;
-        QTest::newRow("a listed user without names") << QByteArray(R"({"assigned_user_id": "8"})") << u"bo@shop.am"_s;
-        QTest::newRow("an unknown user") << QByteArray(R"({"assigned_user_id": 9})") << u"User #9"_s;
-        QTest::newRow("zero is nobody") << QByteArray(R"({"assigned_user_id": 0})") << QString();
-        QTest::newRow("none") << QByteArray(R"({"assigned_user_id": null})") << QString();
-    }
-    void operatorNames()
-    {
-        QFETCH(QByteArray, number);
-        QFETCH(QString, name);
-        QCOMPARE(pbx::assignedName(test::j(number), kUsers), name);
     }
 
     // ---- The rule form ---------------------------------------------------------------------

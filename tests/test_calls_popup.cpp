@@ -1,6 +1,7 @@
-// The live call pop-up: event sequences and the cards they leave, the
-// durations, the stream by permission, the dismissed ids, saving a comment
-// and opening the caller, and closing with unsaved text.
+// The live call pop-up over its LiveCallsArea: event sequences and the cards
+// they leave, the running duration, the stream by permission, saving a
+// comment and opening the caller, and closing with unsaved text. (Which
+// events hold a call and when calls leave is tested on the area.)
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -9,12 +10,13 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/customers/customer_card.h"
 #include "services/sse_decoder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,6 +38,42 @@ struct Step {
 using Steps = QList<Step>;
 
 QString startedAgo(int seconds) { return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate); }
+
+// Every paint of a widget tree, as regions in the coordinates of the tree's root.
+class PaintLog final : public QObject
+{
+public:
+    explicit PaintLog(QWidget *root) : root_(root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+
+    int paintsOf(const QWidget *w) const { return int(std::count(painted_.cbegin(), painted_.cend(), w)); }
+    void clear()
+    {
+        painted_.clear();
+        regions_ = QRegion();
+    }
+    const QRegion &region() const { return regions_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(watched);
+            painted_.append(w);
+            regions_ += static_cast<QPaintEvent *>(event)->region().translated(w == root_ ? QPoint() : w->mapTo(root_, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *root_;
+    QList<const QWidget *> painted_;
+    QRegion regions_;
+};
 
 } // namespace
 
@@ -135,27 +173,7 @@ private Q_SLOTS:
         QCOMPARE(cardText("activeCallName"), u"Ani"_s);
         QCOMPARE(cardText("activeCallNumber"), u"+37410"_s);
         QVERIFY(!inCard<QLabel>("activeCallNewLead"));
-        QCOMPARE(models::asString(models::member(overlay_->shownData(), "direction")), u"outbound"_s);
-    }
-
-    void durations_data()
-    {
-        QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("live, 75 s ago") << QByteArray(R"({"id": 1})") << u"01:15"_s;
-        QTest::newRow("ended with a duration") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 3725})") << u"62:05"_s;
-        QTest::newRow("ended without one") << QByteArray(R"({"id": 1, "call_status": "completed", "call_duration_seconds": 0})") << u"01:15"_s;
-        QTest::newRow("no start") << QByteArray(R"({"id": 1, "started_at": null})") << QString();
-    }
-    void durations()
-    {
-        QFETCH(QByteArray, data);
-        QFETCH(QString, shown);
-        Json call = test::j(data);
-        if (!call.contains("started_at"))
-            call["started_at"] = startedAgo(75);
-        const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(active_call::elapsed(call, now), shown);
+        QCOMPARE(overlay_->shownCall().direction, u"outbound"_s);
     }
 
     void theShownDurationCountsOn()
@@ -166,6 +184,33 @@ private Q_SLOTS:
         sendJson(u"call_new"_s, call);
         const QString first = cardText("activeCallDuration");
         QTRY_VERIFY_WITH_TIMEOUT(cardText("activeCallDuration") != first, 2500);
+    }
+
+    // At rest a live card repaints its pulsing dot and, as the seconds go, its
+    // duration, and nothing else: no effect blurs the card again for each frame.
+    void aLiveCardRepaintsOnlyWhatChanges()
+    {
+        mount(active_call::Timings{std::chrono::milliseconds(100)});
+        Json call = test::j(R"({"id": 1, "direction": "inbound", "phone_from": "+37491"})");
+        call["started_at"] = startedAgo(75);
+        sendJson(u"call_new"_s, call);
+        QWidget *dot = nullptr;
+        QTRY_VERIFY(dot = inCard<QWidget>("activeCallPulse"));
+        QLabel *duration = inCard<QLabel>("activeCallDuration");
+        QVERIFY(duration);
+        QVERIFY(!overlay_->graphicsEffect());
+        for (const QWidget *w : overlay_->findChildren<QWidget *>())
+            QVERIFY2(!w->graphicsEffect(), qPrintable(w->objectName()));
+
+        PaintLog log(overlay_);
+        QTRY_VERIFY(log.paintsOf(dot) >= 2);   // past the card's first paint
+        log.clear();
+        const QString shown = duration->text();
+        QTRY_VERIFY_WITH_TIMEOUT(duration->text() != shown && log.paintsOf(dot) >= 3, 2500);
+        QTRY_VERIFY(log.paintsOf(duration) >= 1);
+        const QRegion allowed = QRegion(QRect(dot->mapTo(overlay_, QPoint()), dot->size()))
+                                + QRect(duration->mapTo(overlay_, QPoint()), duration->size());
+        QCOMPARE(log.region() - allowed, QRegion());
     }
 
     void theStreamNeedsAViewRight_data()
@@ -187,37 +232,11 @@ private Q_SLOTS:
             server->streams().first()->sendEvent(u"call_new"_s, R"({"id": 8, "phone_from": "+1"})");
             QTRY_COMPARE(overlay_->cardCount(), 1);
         } else {
-            QTest::qWait(200);
+            // The overlay connects in the turn after it is made.
+            QCoreApplication::processEvents();
             QVERIFY(server->streams().isEmpty());
         }
         QCOMPARE(overlay_->hasConnection(), connects);
-    }
-
-    void dismissedCallsStayAwayUntilForgotten()
-    {
-        mount();
-        for (int id = 1; id <= active_call::kMaxDismissed + 1; ++id) {
-            sendJson(u"call_new"_s, Json{{"id", id}});
-            inCard<QToolButton>("activeCallClose")->click();
-        }
-        QCOMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 2})");
-        QCOMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 1})");
-        QCOMPARE(overlay_->cardCount(), 1);
-    }
-
-    void endedCallsLeaveOnTheirOwn()
-    {
-        active_call::Timings quick;
-        quick.dismiss = std::chrono::milliseconds(150);
-        mount(quick);
-        send(u"call_new"_s, R"({"id": 4, "call_status": "missed"})");
-        send(u"call_updated"_s, R"({"id": 4, "call_status": "ringing"})");
-        QCOMPARE(overlay_->cardCount(), 1);
-        QTRY_COMPARE(overlay_->cardCount(), 0);
-        send(u"call_new"_s, R"({"id": 4})");
-        QCOMPARE(overlay_->cardCount(), 0);
     }
 
     void savingACommentNamesTheContact()
@@ -234,7 +253,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(lastBody(POST, u"/api/v1/calls/5/comment"_s), test::j(R"({"comment": "Wants a quote"})"));
-        QCOMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        QCOMPARE(overlay_->shownCall().contactId, 42);
         QVERIFY(!inCard<QPushButton>("activeCallSave")->isEnabled());
         QTRY_COMPARE(overlay_->cardCount(), 0);
         QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
@@ -254,7 +273,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!route() || !route()->isVisible());
         inCard<QPlainTextEdit>("callComment")->setPlainText(u"Call back"_s);
         inCard<QPushButton>("activeCallSave")->click();
-        QTRY_COMPARE(models::asInt(models::member(overlay_->shownData(), "contact_id")), 42);
+        QTRY_COMPARE(overlay_->shownCall().contactId, 42);
         inCard<QPushButton>("activeCallOpenContact")->click();
         QTRY_VERIFY(window->findChild<CustomerDetailScreen *>());
     }

@@ -7,10 +7,8 @@
 #include "i18n/i18n.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -277,29 +275,17 @@ private Q_SLOTS:
         QVERIFY(found > 0);
     }
 
-    // Every dictionary parses within 50 ms. A loaded machine stalls a single
-    // run now and then, so the best of a few runs counts: a parser that got
-    // slower fails them all.
-    void loadsQuickly()
+    // Every dictionary file parses, the English texts all there. How fast is
+    // measured by bench_catalogue, not here: a busy machine is no verdict.
+    void everyDictionaryParses()
     {
-        constexpr qint64 budgetMs = 50;
-        constexpr int runs = 5;
-        qint64 best = std::numeric_limits<qint64>::max();
         int rows = 0;
-        for (int run = 0; run < runs && best >= budgetMs; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            rows = 0;
-            for (QDirIterator it(QStringLiteral(":/i18n")); it.hasNext();) {
-                QFile file(it.next());
-                QVERIFY(file.open(QIODevice::ReadOnly));
-                rows += int(i18n::parseDictionary(file.fileName(), file.readAll(), false)->parts.value(QStringLiteral("en")).size());
-            }
-            best = qMin(best, timer.elapsed());
+        for (QDirIterator it(QStringLiteral(":/i18n")); it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            rows += int(i18n::parseDictionary(file.fileName(), file.readAll(), false)->parts.value(QStringLiteral("en")).size());
         }
-        qInfo("parsed %d keys in %lld ms at best", rows, best);
         QVERIFY(rows > 4000);
-        QVERIFY2(best < budgetMs, qPrintable(QString::number(best)));
     }
 };
 

@@ -199,7 +199,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     void mappings_data()

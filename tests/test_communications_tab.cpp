@@ -86,7 +86,7 @@ class TestCommunicationsTab : public QObject, test::ScreenFixture
     {
         auto *tab = place(new CommunicationsTab(42, window.get()));
         [&] { QTRY_VERIFY(!tab->isLoading()); }();
-        test::deliverPosted();   // the entries built with the reply are shown a turn later
+        test::drainEvents();   // the entries built with the reply are shown a turn later
         return tab;
     }
 

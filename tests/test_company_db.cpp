@@ -95,7 +95,7 @@ class TestCompanyDb : public QObject, test::ScreenFixture
     {
         screen = place(new CdbCompaniesScreen(window.get()));
         QTRY_VERIFY(!screen->categoriesView()->isLoading());
-        test::deliverPosted();   // the cards built with the reply are shown a turn later
+        test::drainEvents();   // the cards built with the reply are shown a turn later
     }
 
     QAbstractButton *card(qint64 id) const { return shown<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
@@ -127,7 +127,7 @@ class TestCompanyDb : public QObject, test::ScreenFixture
         QVERIFY(pressCard(id));
         QTRY_VERIFY(screen->showsCompanies());
         QTRY_VERIFY(requests(GET, kCompanies).size() > before && !list()->isLoading());
-        test::deliverPosted();
+        test::drainEvents();
     }
 
 private Q_SLOTS:
@@ -235,7 +235,7 @@ private Q_SLOTS:
         openScreen();
         if (companies)
             openCategory(1);
-        test::deliverPosted();   // the layout requests have run
+        test::drainEvents();   // the layout requests have run
         auto *field = shown<QLineEdit>(search);
         QVERIFY(field);
         QWidget *card = field->parentWidget();
@@ -278,7 +278,7 @@ private Q_SLOTS:
         view.resize(width, 700);
         view.show();
         QVERIFY(test::await(view.reload()).ok());
-        test::deliverPosted();   // the cards shown and laid out
+        test::drainEvents();   // the cards shown and laid out
         const double expected = double(width - (columns - 1) * 16) / columns;
         QSet<int> lefts;
         for (QAbstractButton *c : view.findChildren<QAbstractButton *>()) {

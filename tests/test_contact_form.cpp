@@ -197,7 +197,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     void createSendsEveryKey_data()

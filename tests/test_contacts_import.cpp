@@ -14,6 +14,7 @@
 #include "ui/file_dialogs.h"
 
 #include "i18n/i18n.h"
+#include "imports/contacts_csv_reader.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "theme.h"
@@ -222,7 +223,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
         page.reset();
     }
 
@@ -328,8 +329,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(submit, Qt::LeftButton);
         answer(false);
-        test::deliverPosted();
-        QCOMPARE(taken->started(POST, kBulkPath), 0);   // cancelled: nothing asked for
+        test::drainEvents();
+        QCOMPARE(taken->sent(POST, kBulkPath), 0);   // cancelled: nothing asked for
         QVERIFY(server->requestsTo(POST, kBulkPath).isEmpty());
 
         QTest::mouseClick(submit, Qt::LeftButton);
@@ -409,7 +410,7 @@ private Q_SLOTS:
         QTest::keyClicks(size, u"1,5"_s);
         editor->findChild<QLineEdit *>(u"importEdit_firstName"_s)->setText(u"Changed"_s);
         QTest::mouseClick(editor->findChild<QPushButton *>(u"importEditSave"_s), Qt::LeftButton);
-        test::deliverPosted();   // a closing editor would be gone by now
+        test::drainEvents();   // a closing editor would be gone by now
         auto *error = editor->findChild<QLabel *>(u"importEditCfError_size"_s);
         QVERIFY(error);
         QVERIFY(find(u"importRowEditor"_s) && error->isVisible());
@@ -438,7 +439,7 @@ private Q_SLOTS:
                    : where.isEmpty() ? QString()
                                      : files.filePath(u"missing/folder/sample.csv"_s);
         QTest::mouseClick(find<QPushButton>(u"importDownloadSample"_s), Qt::LeftButton);
-        test::deliverPosted();   // the answer of the save dialog has been acted on
+        test::drainEvents();   // the answer of the save dialog has been acted on
 
         QFile saved(files.filePath(u"sample.csv"_s));
         if (where == u"file") {
@@ -546,9 +547,9 @@ private Q_SLOTS:
             QTest::mouseClick(find<QToolButton>(u"importBack"_s), Qt::LeftButton);
         }
         QTRY_VERIFY(!screen());
-        test::deliverPosted();   // the list has heard how the page closed
-        QTRY_VERIFY(!list->isLoading() && taken->onTheirWay(GET, kContactsPath) == 0);
-        test::deliverPosted();
+        test::drainEvents();   // the list has heard how the page closed
+        QTRY_VERIFY(!list->isLoading() && taken->pending(GET, kContactsPath) == 0);
+        test::drainEvents();
         QCOMPARE(listedPages(), pages);
         QCOMPARE(list->page(), pages.last());
     }
@@ -576,6 +577,37 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 4), u"+3741011"_s);
     }
 
+    // A file past the size limit is refused before it is read, one with a row
+    // past the width limit when it is processed; each says which limit, the
+    // file stays as it was and the next file reads as always.
+    void refusesFilesPastTheLimits()
+    {
+        openPage();
+        openPath = files.filePath(u"huge.csv"_s);
+        QFile huge(openPath);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("First,Last\r\nAnn,Bee\r\n");
+        QVERIFY(huge.resize(csv_import::kMaxFileBytes + 1));
+        huge.close();
+        const QDateTime written = QFileInfo(openPath).lastModified();
+        QTest::mouseClick(find<QToolButton>(u"importDropZone"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(), i18n::trv(u"importcsv.tooLarge"_s, {{u"mb"_s, u"32"_s}}));
+        QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
+        QCOMPARE(QFileInfo(openPath).size(), csv_import::kMaxFileBytes + 1);
+        QCOMPARE(QFileInfo(openPath).lastModified(), written);
+        SnackBar::current(window.get())->dismiss();
+
+        processFile("First,Email\r\nAnn" + QByteArray(csv_import::kMaxCellsPerRow, ',') + "\r\n");
+        QTRY_COMPARE(snack(), i18n::trv(u"importcsv.tooWide"_s, {{u"n"_s, u"1000"_s}}));
+        QVERIFY(screen()->rows().isEmpty());
+        QVERIFY(find<QPushButton>(u"importProcess"_s)->isEnabled());
+        SnackBar::current(window.get())->dismiss();
+
+        processFile();
+        QTRY_COMPARE(screen()->rows().size(), 5);
+        QVERIFY(server->requestsTo(POST, kBulkPath).isEmpty());
+    }
+
     void leavingOrClearingWhileReadingDropsTheResult_data()
     {
         QTest::addColumn<QString>("button");
@@ -594,14 +626,14 @@ private Q_SLOTS:
             QTRY_VERIFY(!shown);
             // The reading, told to stop, ends and delivers to nobody.
             QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-            test::deliverPosted();
+            test::drainEvents();
             return;
         }
         QVERIFY(!find<QProgressBar>(u"importProgress"_s)->isVisible());
         QVERIFY(find<QPushButton>(u"importProcess"_s)->isVisible());
         // The reading, told to stop, has ended and what it sent back has been delivered.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-        test::deliverPosted();
+        test::drainEvents();
         QVERIFY(screen()->rows().isEmpty());
         QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
         // A small file afterwards reads as always.

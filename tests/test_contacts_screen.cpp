@@ -145,7 +145,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
         const int before = int(listRequests().size());
         screen = place(new ContactsScreen(view, search, window.get()));
         [&] { QTRY_VERIFY(listRequests().size() > before && !screen->isLoading()); }();
-        test::deliverPosted();   // the rows and controls made with the reply are shown a turn later
+        test::drainEvents();   // the rows and controls made with the reply are shown a turn later
         return screen;
     }
 
@@ -158,7 +158,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
         const qsizetype before = listRequests().size();
         step();
         const bool reloaded = QTest::qWaitFor([&] { return listRequests().size() > before && !screen->isLoading(); }, 5000);
-        test::deliverPosted();
+        test::drainEvents();
         return reloaded;
     }
 
@@ -522,6 +522,8 @@ private Q_SLOTS:
         QTest::newRow("formula @") << u"@cmd"_s << u"\"'@cmd\""_s;
         QTest::newRow("formula and quote") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
         QTest::newRow("= even before digits") << u"=1"_s << u"\"'=1\""_s;
+        QTest::newRow("formula after a tab") << u"\t=SUM(A1)"_s << u"\"'\t=SUM(A1)\""_s;
+        QTest::newRow("formula after a carriage return") << u"\r=1+1"_s << u"\"'\r=1+1\""_s;
         QTest::newRow("mobile number") << u"+37499123456"_s << u"\"+37499123456\""_s;
         QTest::newRow("phone with blanks, dashes and parentheses")
             << u"+374 (10) 54-54.54"_s << u"\"+374 (10) 54-54.54\""_s;
@@ -599,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QVERIFY(press(u"contactsRefresh"_s)); }));
         QVERIFY(press(u"contactsExport"_s));
         QCOMPARE(asked, 1);
-        test::deliverPosted();   // the cancelled export has run its course
+        test::drainEvents();   // the cancelled export has run its course
         QVERIFY(snack() != text("contacts.exported") && snack() != text("common.error"));
     }
 

@@ -67,7 +67,7 @@ class TestCustomFieldsInline : public QObject, test::ScreenFixture
     {
         QTRY_COMPARE(server->requestsTo(GET, kAll).size(), requests);
         QTRY_VERIFY(!shown(u"cfxLoading"_s));
-        test::deliverPosted();   // the rows made with the reply are shown a turn later
+        test::drainEvents();   // the rows made with the reply are shown a turn later
     }
 
     // The shown widget of that name; replaced ones linger hidden until deleted.

@@ -120,7 +120,7 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         screen = place(new CustomerRecordsScreen(kind));
         QTRY_COMPARE(server->requestsTo(GET, pathOf(kind)).size(), 1);
         QTRY_VERIFY(!screen->list()->isLoading());
-        test::deliverPosted();   // the rows made with the reply are shown a turn later
+        test::drainEvents();   // the rows made with the reply are shown a turn later
     }
 
     QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, pathOf(screen->kind())); }

@@ -95,7 +95,7 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
         place(page);
         const bool loaded = QTest::qWaitFor([this] { return !loading(); })
                             && QTest::qWaitFor([this] { return bool(page->findChild<StatCardsRow *>(u"ctStats"_s)); });
-        test::deliverPosted();   // the rows made with the reply are shown a turn later
+        test::drainEvents();   // the rows made with the reply are shown a turn later
         return loaded;
     }
 
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(page->findChild<ScheduleCalendar *>()->events().isEmpty());
         QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
         QTRY_VERIFY(!loading());
-        test::deliverPosted();
+        test::drainEvents();
         QCOMPARE(listed(), QStringList{u"Fresh"_s});
         QVERIFY(!loading());
     }

@@ -95,7 +95,7 @@ class TestDashboard : public QObject, test::ScreenFixture
         dash = place(new DashboardScreen(window.get(), [] { return kNow; }));
         if (!QTest::qWaitFor([this] { return !dash->isLoading(); }))
             return false;
-        test::deliverPosted();   // the tiles made with the replies are shown a turn later
+        test::drainEvents();   // the tiles made with the replies are shown a turn later
         return true;
     }
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
         state.reset();
         server.reset();
     }
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QVERIFY(test::await(std::move(slow)).ok());
         QCOMPARE(dash->tasks().front()->title, u"new"_s);
         QVERIFY(!dash->isLoading());
-        test::deliverPosted();
+        test::drainEvents();
         QCOMPARE(taskTiles(), QStringList{u"new"_s});
     }
 
@@ -609,7 +609,7 @@ private Q_SLOTS:
         QVERIFY(columns);
         for (int i = 0; i < 5 && columns->width() != room; ++i) {
             window->resize(window->width() + room - columns->width(), window->height());
-            test::deliverPosted();   // the layout follows the new width
+            test::drainEvents();   // the layout follows the new width
         }
         QCOMPARE(columns->width(), room);
         QVERIFY(one(u"dashUpcomingInternal"_s) && one(u"dashUpcomingCustomer"_s));

@@ -28,6 +28,8 @@ namespace {
 const QString kNotifications = u"/api/v1/notifications"_s;
 const QString kScheduled = u"/api/v1/customer-interactions/communications"_s;
 const QString kTeamChat = u"/api/company/team-chat/unread-count"_s;
+// The poll period of the cases that watch the timer at work.
+constexpr std::chrono::milliseconds kShortPoll{40};
 
 struct Note {
     qint64 id;
@@ -350,10 +352,10 @@ private Q_SLOTS:
     void pollFollowsSignIn()
     {
         script(notificationsReply({}, 3), 0);
-        start(std::chrono::milliseconds(40));
+        start(kShortPoll);
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
         desktop->refreshNow();   // not signed in: nothing to ask
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(kNotifications), 0);
 
         signIn();
@@ -362,9 +364,9 @@ private Q_SLOTS:
 
         signOut();
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
-        test::spin(50);   // a pass that was under way ends
+        QVERIFY(taken->waitForIdle());   // a pass that was under way ends
         const int after = requests(kNotifications);
-        test::spin(200);
+        test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
         QCOMPARE(requests(kNotifications), after);
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
     }
@@ -385,12 +387,13 @@ private Q_SLOTS:
         KeyValueStore::instance().setInt(DesktopIntegration::lastToastedIdKey(), 1);
         start();
         signIn();
-        server->on(GET, kNotifications, test::ScriptedReply::json(notificationsReply({{2}}, 6)).delayed(300));
+        server->on(GET, kNotifications, test::ScriptedReply::json(notificationsReply({{2}}, 6)).held());
         QSignalSpy polled(desktop.get(), &DesktopIntegration::polled);
         desktop->refreshNow();
-        QVERIFY(server->waitForRequests(int(server->requests().size()) + 1));
+        QVERIFY(server->waitForHeld(1));
         signOut();
-        QVERIFY(polled.wait());
+        QVERIFY(server->release(GET, kNotifications));
+        QVERIFY(polled.wait());   // the pass has its reply and ends
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
         QCOMPARE(toasts->count(), 0);
         QCOMPARE(storedMark(), 1);
@@ -399,8 +402,10 @@ private Q_SLOTS:
 
     void passesNeverOverlap()
     {
-        start(std::chrono::milliseconds(30));
+        start(kShortPoll);
         server->clearRoutes();
+        // The first pass waits for its release; those after it are slow.
+        server->on(GET, kNotifications, test::ScriptedReply::json(notificationsReply({})).held());
         server->on(GET, kNotifications, test::ScriptedReply::json(notificationsReply({})).delayed(300));
         QString order;   // R: a pass asks for notifications, P: a pass ended
         connect(server.get(), &test::FakeServer::requestRecorded, server.get(), [&order](const test::RecordedRequest &r) {
@@ -409,8 +414,10 @@ private Q_SLOTS:
         });
         connect(desktop.get(), &DesktopIntegration::polled, desktop.get(), [&order] { order += u'P'; });
         QVERIFY(test::signIn(*server, *state, u"manager"_s, {}));
-        test::spin(150);
+        QVERIFY(server->waitForHeld(1));
+        test::waitPast(kShortPoll * 4);   // four periods of the poll while the pass runs
         QCOMPARE(order, u"R"_s);   // ticks during the slow pass are dropped
+        QVERIFY(server->release(GET, kNotifications));
         QTRY_VERIFY(order.size() >= 6);
         QVERIFY2(!order.contains(u"RR"_s), qPrintable(order));
     }
@@ -425,7 +432,7 @@ private Q_SLOTS:
         desktop->refreshNow();
         desktop->refreshNow();
         QTRY_COMPARE(polled.count(), 2);
-        test::spin(300);
+        QVERIFY(taken->waitForIdle());   // a third pass would have asked by now
         QCOMPARE(polled.count(), 2);
         QCOMPARE(requests(kNotifications), 3);   // the sign-in's, then the two above
     }
@@ -485,7 +492,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, hasTray);
         trayAvailable = hasTray;
-        start(std::chrono::milliseconds(40));
+        start(kShortPoll);
         signIn();
         lookAt(*window);
 
@@ -493,23 +500,29 @@ private Q_SLOTS:
         QVERIFY(!window->isVisible());
         QCOMPARE(desktop->unreadBadge().has_value(), hasTray);   // still polling in the tray
         QTRY_COMPARE(tray() != nullptr, hasTray);
+        QVERIFY(taken->waitForIdle());   // a pass under way at the close ends
         const int before = requests(kNotifications);
-        test::spin(200);
-        QCOMPARE(requests(kNotifications) > before, hasTray);
+        if (hasTray) {
+            QTRY_VERIFY(requests(kNotifications) > before);
+        } else {
+            test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
+            QCOMPARE(requests(kNotifications), before);
+        }
     }
 
     void quitFromTheTray()
     {
         trayAvailable = true;
-        start(std::chrono::milliseconds(40));
+        start(kShortPoll);
         signIn();
         lookAt(*window);
         trayAction(u"trayQuit"_s)->trigger();
         QVERIFY(!window->isVisible());
         QCOMPARE(desktop->unreadBadge(), std::nullopt);
         QTRY_VERIFY(!tray());
+        QVERIFY(taken->waitForIdle());   // a pass under way at the quit ends
         const int before = requests(kNotifications);
-        test::spin(200);
+        test::waitPast(kShortPoll * 4);   // four periods of the poll: a running timer would ask again
         QCOMPARE(requests(kNotifications), before);
         // Once quitting, a close is no longer turned into hiding.
         window->show();

@@ -126,7 +126,8 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        // The loads of the closed dialog end here, not in the next case.
+        QVERIFY(taken->waitForIdle());
     }
 
     void forms_data()
@@ -149,6 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, savedTo);
         auto task = open(dialog);
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), firstField);
+        QVERIFY(route());
         QCOMPARE(route()->accessibleName(), title);
         QTest::keyClicks(focused(), u"Ann"_s);
         QTest::keyClick(focused(), Qt::Key_Return);
@@ -169,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         auto task = open(dialog);
-        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
         QTest::keyClick(focused(), Qt::Key_Escape);
         expectEnded(test::await(std::move(task)), false);
         QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
@@ -183,10 +185,10 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         window->resize(1000, 1400);   // room for the whole form: nothing scrolls
         auto task = open(dialog);
-        QTRY_VERIFY(focused() && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
         if (dialog == u"contact")
-            QTRY_VERIFY(route()->findChild<QWidget *>(u"cfInput_size"_s));
-        test::spin(50);
+            QTRY_VERIFY(route() && route()->findChild<QWidget *>(u"cfInput_size"_s));
+        QVERIFY(taken->waitForIdle());   // the form has what it loads, laid out
         QList<QWidget *> cycle{focused()};
         for (int i = 0; i < 80; ++i) {
             QTest::keyClick(focused(), Qt::Key_Tab);
@@ -239,13 +241,13 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         auto task = open(dialog);
-        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route()->isAncestorOf(focused()));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route() && route()->isAncestorOf(focused()));
         for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
             QTest::keyClicks(route()->findChild<QLineEdit *>(typed.at(i)), typed.at(i + 1));
         QPointer<QLineEdit> input = route()->findChild<QLineEdit *>(fault);
         QTest::keyClick(route()->findChild<QLineEdit *>(typed.first()), Qt::Key_Return);
         QTRY_COMPARE(faultShown(input), message);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // a save sent would be answered by now
         QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
         QTest::keyClicks(input, u"x"_s);
         QVERIFY(!form::hasProblem(input));
@@ -331,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(!field->isEnabled());
         QTest::keyClick(focused(), Qt::Key_Return);
         QCOMPARE(saved, saves);
-        test::spin(50);
+        test::drainEvents();   // what the keys left for later has run
         QVERIFY(open && open->isVisible());
         QTest::keyClick(focused(), Qt::Key_Escape);
         const auto outcome = test::await(std::move(task));

@@ -212,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(dialog()->message, text("emailAcc.requiredNameEmail"));
         QCOMPARE(dialog()->title, text("common.error"));
         QCOMPARE(dialog()->icon, icon(ConfirmType::error));
-        answerDialog(true);
-        test::spin(50);
+        QVERIFY(answerDialogAndWait(true));
+        QCOMPARE(taken->sent(POST, kAccounts), 0);
         QVERIFY(requests(POST, kAccounts).isEmpty());
         QVERIFY(sheet());
         route()->reject();
@@ -232,8 +232,8 @@ private Q_SLOTS:
         QCOMPARE(dialog()->title, text("emailAcc.missingTitle"));
         QCOMPARE(dialog()->message, text("emailAcc.missingIntro") + u"\n\n• SMTP Host\n• IMAP Password\n• SMTP Password\n\n"_s
                                         + text("emailAcc.missingWarn"));
-        answerDialog(false);
-        test::spin(50);
+        QVERIFY(answerDialogAndWait(false));
+        QCOMPARE(taken->sent(POST, kAccounts), 0);
         QVERIFY(requests(POST, kAccounts).isEmpty());
         QVERIFY(sheet() && !sheet()->isSaving());
 

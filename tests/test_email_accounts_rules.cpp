@@ -17,6 +17,7 @@
 #include "widgets/rule_template_catalog.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,11 +68,11 @@ class TestEmailAccountsRules : public QObject, test::ScreenFixture
 
     void closeAll(QCoro::Task<> task)
     {
-        while (ModalRoute *open = window->findChildren<ModalRoute *>().value(0)) {
+        while (const QPointer<ModalRoute> open = window->findChildren<ModalRoute *>().value(0)) {
             for (ModalRoute *r : window->findChildren<ModalRoute *>())
                 r->reject();
-            test::spin(20);
-            if (open == window->findChildren<ModalRoute *>().value(0))
+            // A route that holds (its save runs) stays shown; the others go once their awaiter has resumed.
+            if (open->isVisible() || !QTest::qWaitFor([&] { return !open; }))
                 break;
         }
         test::await(std::move(task));
@@ -124,10 +125,13 @@ private Q_SLOTS:
         Chip *chip = chips().at(7);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), chip->mapToGlobal(QPointF(5, 5)));
         QTest::mouseMove(chip, QPoint(5, 5));
+        QElapsedTimer resting;
+        resting.start();
         QCoreApplication::sendEvent(chip, &enter);
-        test::spin(200);
         QVERIFY(!QToolTip::isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1000);
+        QTRY_VERIFY(QToolTip::isVisible());
+        // Not before the delay (a coarse timer may fire up to 5% early).
+        QVERIFY2(resting.elapsed() >= RuleTemplateCatalog::kTipDelayMs * 95 / 100, qPrintable(QString::number(resting.elapsed())));
         QCOMPARE(QToolTip::text(), text(u"ruleTpl.g.create_task.d"_s));
         QToolTip::hideText();
     }
@@ -205,7 +209,7 @@ private Q_SLOTS:
         nameField->setText(u"Mine"_s);
         chips().at(chip)->click();
         if (card == -2) {
-            test::spin(50);
+            // A chooser would open in the click.
             QVERIFY(!route());
         } else {
             QTRY_VERIFY(inRoute<QWidget>(u"ruleTplChooser"_s));
@@ -220,6 +224,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!route());
         }
         QTRY_COMPARE(nameField->text(), name.isEmpty() ? u"Mine"_s : name);
+        QVERIFY(!route());
     }
 
     void sheetListsTheRules_data()
@@ -249,7 +254,9 @@ private Q_SLOTS:
     {
         server->onJson(GET, kRules, test::failure("Rules unavailable"), 500);
         auto task = openRules(true);
-        QTRY_COMPARE(test::shownChild<QLabel>(route(), u"emailRulesErrorText"_s)->text(), u"Rules unavailable"_s);
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = test::shownChild<QLabel>(route(), u"emailRulesErrorText"_s)));
+        QTRY_COMPARE(error->text(), u"Rules unavailable"_s);
         server->onJson(GET, kRules, test::envelope(Json::array()));
         test::shownChild<QPushButton>(route(), u"emailRulesRetry"_s)->click();
         QTRY_VERIFY(test::shownChild<QLabel>(route(), u"emailRulesEmpty"_s));
@@ -366,12 +373,12 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->message, text(u"emailAcc.deleteRuleConfirm"_s));
         QCOMPARE(dialog()->icon, app_dialog::styleFor(ConfirmType::danger).icon);
-        answerDialog(confirm);
+        QVERIFY(answerDialogAndWait(confirm));
         if (confirm) {
             QTRY_COMPARE(requests(DELETE, kRules + u"/12"_s).size(), 1);
             QTRY_COMPARE(requests(GET, kRules).size(), loads + 1);
         } else {
-            test::spin(50);
+            QCOMPARE(taken->sent(DELETE, kRules + u"/12"_s), 0);
             QVERIFY(requests(DELETE, kRules + u"/12"_s).isEmpty());
         }
         closeAll(std::move(task));

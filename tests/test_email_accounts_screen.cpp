@@ -245,16 +245,16 @@ private Q_SLOTS:
         runCardAction(0, u"edit"_s);
         QTRY_COMPARE(requests(GET, kAccounts + u"/1"_s).size(), 1);
         if (label.isEmpty()) {
+            // The refusal ends the action in the event that shows it.
             QTRY_COMPARE(snack(), u"Account not found"_s);
-            test::spin(50);
             QVERIFY(!inRoute<AccountFormSheet>(u"emailAccForm"_s));
             return;
         }
         QTRY_VERIFY(inRoute<AccountFormSheet>(u"emailAccForm"_s));
         QCOMPARE(inRoute<QLineEdit>(u"emailAccLabel"_s)->text(), label);
         route()->reject();
-        QTRY_VERIFY(!route());
-        test::spin(50);
+        QTRY_VERIFY(!route());   // deleted once the action has resumed
+        QCOMPARE(taken->sent(GET, kAccounts), 1);
         QCOMPARE(requests(GET, kAccounts).size(), 1);   // a cancelled form changes nothing
     }
 
@@ -279,14 +279,17 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         open();
         narrow();
-        server->on(POST, kAccounts + u"/2/test"_s, test::ScriptedReply::json(test::j(reply)).delayed(100));
+        server->on(POST, kAccounts + u"/2/test"_s, test::ScriptedReply::json(test::j(reply)).held());
         runCardAction(1, u"test"_s);
         QTRY_COMPARE(snack(), text("emailAcc.testing"));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kAccounts + u"/2/test"_s));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title, text("emailAcc.testTitle"));
         QCOMPARE(dialog()->message, message);
         QCOMPARE(dialog()->icon, icon);
-        test::spin(50);
+        // No reload while the report is open.
+        QCOMPARE(taken->sent(GET, kAccounts), 1);
         QCOMPARE(requests(GET, kAccounts).size(), 1);
         answerDialog(true);
         QTRY_COMPARE(requests(GET, kAccounts).size(), 2);
@@ -301,9 +304,10 @@ private Q_SLOTS:
         QTRY_VERIFY(requests(POST, kAccounts + u"/2/test"_s).size() == 1);
         QTRY_COMPARE(snack(), text("emailAcc.testing"));
         SnackBar::current(window.get())->dismiss();
+        // The refusal ends the action in the event that shows it.
         QTRY_COMPARE(snack(), u"Account is locked"_s);
-        test::spin(50);
         QVERIFY(!dialog());
+        QCOMPARE(taken->sent(GET, kAccounts), 1);
         QCOMPARE(requests(GET, kAccounts).size(), 1);
     }
 
@@ -325,12 +329,12 @@ private Q_SLOTS:
         QCOMPARE(dialog()->message, text("emailAcc.deleteConfirm"));
         QCOMPARE(dialog()->title, text("common.delete"));
         QCOMPARE(dialog()->icon, app_dialog::styleFor(ConfirmType::danger).icon);
-        answerDialog(confirm);
+        QVERIFY(answerDialogAndWait(confirm));
         if (confirm) {
             QTRY_COMPARE(requests(DELETE, kAccounts + u"/3"_s).size(), 1);
             QTRY_COMPARE(requests(GET, kAccounts).size(), 2);
         } else {
-            test::spin(80);
+            QCOMPARE(taken->sent(DELETE, kAccounts + u"/3"_s), 0);
             QVERIFY(requests(DELETE, kAccounts + u"/3"_s).isEmpty());
             QCOMPARE(requests(GET, kAccounts).size(), 1);
         }
@@ -342,7 +346,7 @@ private Q_SLOTS:
         server->onJson(POST, kAccounts, test::envelope(test::j(R"({"id": 9})")));
         server->onJson(POST, kAccounts + u"/9/test"_s,
                        test::envelope(test::j(R"({"imap": {"success": true}, "smtp": {"success": false, "message": "auth"}})")));
-        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kRows))).delayed(200));
+        server->on(GET, kAccounts, test::ScriptedReply::json(test::envelope(test::j(kRows))).held());
         shown<QPushButton>(u"emailAccAdd"_s)->click();
         QTRY_VERIFY(inRoute<AccountFormSheet>(u"emailAccForm"_s));
         for (const auto &[name, value] : QList<std::pair<QString, QString>>{
@@ -352,7 +356,9 @@ private Q_SLOTS:
             inRoute<QLineEdit>(name)->setText(value);
         inRoute<QPushButton>(u"emailAccFormSave"_s)->click();
         QTRY_COMPARE(requests(GET, kAccounts).size(), 2);
+        QVERIFY(server->waitForHeld(1));
         QVERIFY(!dialog());
+        QVERIFY(server->release(GET, kAccounts));
         QTRY_VERIFY(dialog());
         QVERIFY(!screen_->isLoading());
         QCOMPARE(dialog()->title, text("emailAcc.testTitle"));

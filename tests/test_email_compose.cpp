@@ -158,7 +158,8 @@ private Q_SLOTS:
         send();
         QTRY_COMPARE(this->snack(), snack);
         if (sent.isEmpty()) {
-            test::spin(100);
+            // The refusal is shown in the event that would have sent.
+            QCOMPARE(taken->sent(POST, kSend), 0);
             QVERIFY(requests(POST, kSend).isEmpty());
             QVERIFY(inRoute<ComposeSheet>(u"emailCompose"_s));
             route()->reject();

@@ -14,6 +14,7 @@
 #include "screens/email/email_screen.h"
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
+#include "services/realtime.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/initials_avatar.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,7 @@ const QString kThreads = u"/api/v1/email/threads"_s;
 const QString kStats = u"/api/v1/email/stats"_s;
 const QString kAccounts = u"/api/v1/email-accounts"_s;
 const QString kStream = u"/api/v1/email/stream"_s;
+const QString kThreadOne = u"/api/v1/email/thread/<t1@hotel.am>"_s;
 
 const QByteArray kAccountRows = R"([
     {"id": 1, "account_label": "Sales", "email_address": "sales@sevan.am", "smtp_host": "smtp.sevan.am", "is_active": true},
@@ -153,19 +156,27 @@ private Q_SLOTS:
     {
         routes();
         open();
+        const std::chrono::milliseconds pause = EmailTimings().live;
+        QSignalSpy received(screen_->findChild<SseConnection *>(), &SseConnection::eventReceived);
         test::EventStream *stream = server->streams().first();
         stream->sendEvent(u"new_message"_s, "{}");
-        test::spin(300);
+        QTRY_COMPARE(received.size(), 1);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        // The second event comes half a pause after the first.
+        test::waitOut(pause / 2);
         stream->sendEvent(u"email_processed"_s, "{}");
         QElapsedTimer sinceLast;
         sinceLast.start();
-        // 600 ms after the first event nothing has come: the second one restarted the wait.
-        test::spin(420);
+        QTRY_COMPARE(received.size(), 2);
+        // A pause after the first event nothing has come: the second one restarted the wait.
+        test::waitPast(pause - std::chrono::milliseconds(sinceFirst.elapsed()));
         QCOMPARE(count(kThreads), 1);
         QTRY_COMPARE(count(kThreads), 2);
         QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
         QTRY_COMPARE(count(kStats), 2);
-        test::spin(700);
+        // One reload for both: another pause brings none.
+        test::waitPast(pause);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 2);
         QCOMPARE(count(kAccounts), 1);
@@ -174,10 +185,14 @@ private Q_SLOTS:
     void otherLiveEventsChangeNothing()
     {
         routes();
-        open({.search = std::chrono::milliseconds(400), .live = std::chrono::milliseconds(100)});
+        const EmailTimings timings{.search = std::chrono::milliseconds(400), .live = std::chrono::milliseconds(100)};
+        open(timings);
+        QSignalSpy received(screen_->findChild<SseConnection *>(), &SseConnection::eventReceived);
         server->streams().first()->sendEvent(u"message"_s, "{}");
         server->streams().first()->sendEvent(QString(), "{}");
-        test::spin(500);
+        QTRY_COMPARE(received.size(), 2);
+        // A pause after them no reload has come.
+        test::waitPast(timings.live);
         QCOMPARE(count(kThreads), 1);
         QCOMPARE(count(kStats), 1);
     }
@@ -193,7 +208,9 @@ private Q_SLOTS:
         QTRY_COMPARE(count(kThreads), 2);
         QVERIFY2(sinceLastKey.elapsed() >= 350, qPrintable(QString::number(sinceLastKey.elapsed())));
         QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"search"_s), u"oak"_s);
-        test::spin(500);
+        QCOMPARE(taken->sent(GET, kStats), 1);
+        // One load for the whole text: another pause brings none.
+        test::waitPast(EmailTimings().search);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 1);
     }
@@ -224,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
         QCOMPARE(screen_->accountFilter(), std::nullopt);
         QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{u"Sales"_s, u"info@sevan.am"_s}));
-        test::spin(100);
+        // A counter load would go with the list's.
+        QCOMPARE(taken->sent(GET, kStats), 1);
         QCOMPARE(count(kStats), 1);
     }
 
@@ -380,15 +398,20 @@ private Q_SLOTS:
         QTRY_COMPARE(tiles().size(), 2);
         HoverFeedback::of(tiles().first())->click();
         QTRY_VERIFY(route());
-        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
-        test::spin(100);
+        QTRY_COMPARE(server->requestsTo(GET, kThreadOne).size(), 1);
+        QVERIFY(taken->waitFor(GET, kThreadOne, 1));
         // Inside the page the thread tells nobody of its loads.
+        QCOMPARE(taken->sent(GET, kThreads), 1);
         QCOMPARE(count(kThreads), 1);
         QTest::mouseClick(route()->findChild<QToolButton *>(u"pageBack"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
         QTRY_COMPARE(count(kThreads), 2);
         QTRY_COMPARE(count(kStats), 2);
-        test::spin(200);
+        // A reload asked for twice would go once the first has its reply.
+        QVERIFY(taken->waitFor(GET, kThreads, 2));
+        QVERIFY(taken->waitFor(GET, kStats, 2));
+        QCOMPARE(taken->sent(GET, kThreads), 2);
+        QCOMPARE(taken->sent(GET, kStats), 2);
         QCOMPARE(count(kThreads), 2);
         QCOMPARE(count(kStats), 2);
     }
@@ -404,10 +427,12 @@ private Q_SLOTS:
         ThreadView *view = screen_->threadView();
         // The view's load reports a change: the inbox reloads, and keeps the same view.
         QTRY_COMPARE(count(kThreads), 2);
+        QVERIFY(taken->waitFor(GET, kThreads, 2));
         QTRY_VERIFY(!screen_->isLoading());
-        test::spin(100);
+        QVERIFY(test::nextTurn());
         QCOMPARE(screen_->threadView(), view);
-        QCOMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
+        QCOMPARE(taken->sent(GET, kThreadOne), 1);
+        QCOMPARE(server->requestsTo(GET, kThreadOne).size(), 1);
     }
 
     void onlyTheNewestThreadLoadIsApplied()
@@ -417,17 +442,24 @@ private Q_SLOTS:
             const QString search = r.queryValue(u"search"_s);
             const char *id = search.isEmpty() ? "first" : search == u"x" ? "stale" : "newest";
             const Json rows = test::arrayOf({Json{{"thread_id", id}, {"subject", id}}});
-            return test::ScriptedReply::json(test::envelope(rows)).delayed(search == u"x" ? 600 : 0);
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
+            return search == u"x" ? reply.held() : reply;
         });
         routes(std::nullopt);
         open({.search = std::chrono::milliseconds(20), .live = std::chrono::milliseconds(600)});
         auto *search = shown<QLineEdit>(u"emailSearch"_s);
         QTest::keyClicks(search, u"x"_s);
         QTRY_COMPARE(count(kThreads), 2);
+        QVERIFY(server->waitForHeld(1));
         QTest::keyClicks(search, u"y"_s);
+        QTRY_VERIFY(!screen_->searchPending());
+        QVERIFY(server->release(GET, kThreads));
+        QVERIFY(taken->waitFor(GET, kThreads, 2));
+        QCOMPARE(screen_->threads().first().threadId, u"first"_s);
         QTRY_COMPARE(count(kThreads), 3);
         QTRY_COMPARE(screen_->threads().first().threadId, u"newest"_s);
-        test::spin(800);
+        QVERIFY(taken->waitFor(GET, kThreads, 3));
+        QCOMPARE(taken->sent(GET, kThreads), 3);
         QCOMPARE(count(kThreads), 3);
         QCOMPARE(screen_->threads().first().threadId, u"newest"_s);
         QCOMPARE(tileTexts("emailTileSubject"), QStringList{u"newest"_s});

@@ -249,7 +249,8 @@ private Q_SLOTS:
         QTest::mouseClick(shown<QPushButton>(u"emailReplySend"_s), Qt::LeftButton);
         QTest::keyClick(field(), Qt::Key_Enter);
         QTRY_COMPARE(this->snack(), snack);
-        test::spin(100);
+        // A send would have gone out in the click or the key.
+        QCOMPARE(taken->sent(POST, kSend), 0);
         QCOMPARE(sent(), 0);
         QCOMPARE(field()->toPlainText(), typed);
     }
@@ -307,8 +308,8 @@ private Q_SLOTS:
         QTest::mouseClick(shownAll<QPushButton>(u"emailAttachment"_s).at(position), Qt::LeftButton);
         QTRY_COMPARE(names, QStringList{proposed});
         QCOMPARE(requests(GET, path).size(), 1);
-        test::spin(100);
-        QCOMPARE(snack(), cancel ? QString() : text("act.done"));
+        // The answer is acted on as the dialog returns it.
+        QTRY_COMPARE(snack(), cancel ? QString() : text("act.done"));
         QCOMPARE(QFile::exists(dir.filePath(u"saved"_s)), !cancel);
     }
 

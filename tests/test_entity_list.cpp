@@ -10,21 +10,26 @@
 #include "theme.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTableView>
 #include <QToolButton>
 
 using namespace test::verbs;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -167,8 +172,47 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);   // replies of the closed list arrive and are dropped
+        QVERIFY(taken->waitForIdle());   // replies of the closed list arrive and are dropped
         endClient();
+    }
+
+    // ---- the pager of a list shown a page at a time ----------------------------
+
+    void thePagingBarFollowsItsList()
+    {
+        const QString path = u"/api/v1/items"_s;
+        int served = 0;
+        server->respond(u"GET"_s, path, [&served](const test::RecordedRequest &r) {
+            const int page = qMax(1, r.queryValue(u"page"_s).toInt());
+            Json rows = Json::array();
+            rows.push_back(Json::object());
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, page, 3, 3));
+            return ++served == 2 ? reply.held() : reply;
+        });
+        ListLoader list(u"/items"_s, [](int page) { return Query{{u"page"_s, QString::number(page)}}; });
+        PagingBar bar(u"itemsPager"_s);
+        list.changed = [&bar, &list] { bar.follow(list); };
+        QSignalSpy wanted(&bar, &PagingBar::pageWanted);
+        auto *previous = bar.findChild<QToolButton *>(u"itemsPagerPrevious"_s);
+        auto *next = bar.findChild<QToolButton *>(u"itemsPagerNext"_s);
+        QVERIFY(previous && next);
+        QVERIFY(bar.isHidden());
+        QVERIFY(test::await(list.load(1)).ok());
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(bar.findChild<QLabel *>(u"itemsPagerText"_s)->text(), i18n::trv(u"mkt2.pageOf"_s, {{u"a"_s, 1}, {u"b"_s, 3}}));
+        QVERIFY(!previous->isEnabled());
+        next->click();
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(wanted.first().first().toInt(), 2);
+        // No second ask while a page loads.
+        list.start(2);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!previous->isEnabled());
+        server->releaseAll();
+        QTRY_VERIFY(!list.isLoading());
+        QVERIFY(previous->isEnabled());
+        QVERIFY(next->isEnabled());
     }
 
     // ---- formatters ----------------------------------------------------------
@@ -352,11 +396,27 @@ private Q_SLOTS:
         server->onJson(GET, kItems, rowsReply({1}));
         EntityListView *view = show(baseOptions());
         auto *search = view->findChild<QLineEdit *>(QStringLiteral("listSearch"));
-        QTest::keyClicks(search, QStringLiteral("anna"), Qt::NoModifier, 50);
-        QTest::qWait(250);
+        QVERIFY(search);
+        QElapsedTimer sinceLastKey;
+        qint64 searchSentAfter = -1;
+        QObject watching;
+        connect(server.get(), &test::FakeServer::requestRecorded, &watching, [&] {
+            if (searchSentAfter < 0)
+                searchSentAfter = sinceLastKey.elapsed();
+        });
+        QList<std::function<void()>> keys;
+        for (const QChar key : QStringLiteral("anna"))
+            keys.append([search, key, &sinceLastKey] {
+                QTest::keyClicks(search, QString(key));
+                sinceLastKey.start();
+            });
+        // An eighth of the debounce apart: each key comes while the search still waits.
+        QVERIFY(test::atIntervals(EntityListView::kSearchDebounceMs / 8, keys));
         QCOMPARE(server->requests().size(), 1);   // still typing: nothing sent yet
         QTRY_COMPARE(server->requests().size(), 2);
-        QTest::qWait(500);
+        QVERIFY2(searchSentAfter >= test::earliestFire(EntityListView::kSearchDebounceMs),
+                 qPrintable(QString::number(searchSentAfter)));   // only once the typing paused
+        test::waitPast(EntityListView::kSearchDebounceMs);   // no second search after the pause
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
     }
@@ -389,7 +449,7 @@ private Q_SLOTS:
         // A column without a sort key sends nothing.
         const qsizetype before = server->requests().size();
         QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, 2));
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), before);
     }
 
@@ -486,7 +546,7 @@ private Q_SLOTS:
     // run after it, with the newest query, and the stale reply is never shown.
     void supersededReplyIsDropped()
     {
-        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).delayed(900));
+        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).held());
         server->onJson(GET, kItems, rowsReply({2}));
         QList<QList<qint64>> loaded;
         int afterLoads = 0;
@@ -497,12 +557,14 @@ private Q_SLOTS:
             return nothing();
         };
         EntityListView *view = show(o, false);
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(server->waitForHeld(1));
         QVERIFY(view->isLoading());
         auto refresh = view->refresh();
         view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(QStringLiteral("bo"));
-        QTest::qWait(550);   // the debounce fires while the first load still runs
+        QTRY_VERIFY(!view->isSearchPending());   // the debounce fires while the first load still runs
+        QCOMPARE(taken->pending(), 1);
         QCOMPARE(server->requests().size(), 1);
+        QVERIFY(server->release(GET, kItems));
         const auto outcome = test::await(std::move(refresh));
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QCOMPARE(server->requests().size(), 2);
@@ -511,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(afterLoads, 1);
         QCOMPARE(idsOf(view->rows()), QList<qint64>{2});
         QVERIFY(!view->isLoading());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), 2);
     }
 
@@ -645,7 +707,7 @@ private Q_SLOTS:
         jump->setText(typed);
         QTest::keyClick(jump, Qt::Key_Return);
         if (page == 0) {
-            QTest::qWait(50);
+            QVERIFY(taken->waitForIdle());
             QCOMPARE(server->requests().size(), before);
             QCOMPARE(jump->text(), typed);
             return;
@@ -675,7 +737,7 @@ private Q_SLOTS:
         QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("3"));
         const qsizetype before = server->requests().size();
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), before);
     }
 

@@ -50,11 +50,15 @@ private Q_SLOTS:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(socket.waitForConnected(5000));
+        // The server's end of the connection: its reads show the body came in pieces.
+        QTcpSocket *accepted = nullptr;
+        QTRY_VERIFY((accepted = server.findChild<QTcpSocket *>()));
+        QSignalSpy reads(accepted, &QIODevice::readyRead);
 
         socket.write("POST /api/v1/items?q=a+b&x=%C3%A9 HTTP/1.1\r\nHost: x\r\nX-Mixed-Case: v\r\n"
                      "Transfer-Encoding: chunked\r\nContent-Type: application/json\r\n\r\n"
                      "7\r\n{\"name\"\r\n");
-        QTest::qWait(50);   // the body arrives in pieces
+        QTRY_VERIFY(reads.count() > 0);   // the first piece is in before the rest is sent
         socket.write("a;ext=1\r\n:\"Անի\"}\r\n0\r\n\r\n");
         QVERIFY(readReply(socket).contains(R"("n":1)"));
 

@@ -10,6 +10,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,13 +34,20 @@ class TestFilterBar : public QObject, test::ScreenFixture
     Q_OBJECT
     FilterBar *bar = nullptr;
     QList<FilterValues> changes;
+    QElapsedTimer clock;
+    QList<qint64> changedAt;   // on the clock, one per change
 
     void makeBar(FilterValues initial = {}, bool inlineMode = false)
     {
         if (!showWindow(QSize(1000, 800)))
             qWarning("the window was not shown");
         changes.clear();
-        bar = place(new FilterBar(fields(), [this](const FilterValues &v) { changes.append(v); }, std::move(initial)));
+        changedAt.clear();
+        clock.start();
+        bar = place(new FilterBar(fields(), [this](const FilterValues &v) {
+            changes.append(v);
+            changedAt.append(clock.elapsed());
+        }, std::move(initial)));
         if (inlineMode) {
             bar->setInline(true);
             place(bar->panelSlot());
@@ -199,9 +207,12 @@ private Q_SLOTS:
         QCOMPARE(changes.last(), (FilterValues{{u"keep"_s, u"1"_s}, {u"status"_s, u"closed"_s}}));
 
         QTest::keyClicks(find<QLineEdit>(u"filterText_q"_s), u" Ann "_s);
-        QTest::qWait(200);
+        const qint64 typedAt = clock.elapsed();
         QCOMPARE(changes.size(), 1);
         QTRY_COMPARE(changes.size(), 2);
+        // Applied only once the typing paused.
+        QVERIFY2(changedAt.last() - typedAt >= test::earliestFire(FilterBar::kTypingPauseMs),
+                 qPrintable(QString::number(changedAt.last() - typedAt)));
         QCOMPARE(changes.last().value(u"q"_s), u"Ann"_s);
         QCOMPARE(bar->activeCount(), 2);
 
@@ -215,7 +226,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(u"filterClearAll"_s), Qt::LeftButton);
         QCOMPARE(changes.size(), 4);
         QVERIFY(changes.last().isEmpty());
-        QTest::qWait(500);
+        test::waitPast(FilterBar::kTypingPauseMs);   // the pause of the typed value passes without an apply
         QCOMPARE(changes.size(), 4);
         QCOMPARE(bar->activeCount(), 0);
     }

@@ -1,6 +1,7 @@
 // The save step every form uses: where it sends, what stops it, and what it
 // reports, without any widget.
 #include "fake_server.h"
+#include "replies_taken.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -16,6 +17,18 @@ namespace {
 
 Json saidYes() { return test::envelope(Json::object()); }
 
+// An area object's save: it asks the server and ends with its refusal text or nothing.
+QCoro::Task<std::optional<QString>> areaSave(int *runs)
+{
+    ++*runs;
+    try {
+        co_await ApiClient::instance().post(u"/things"_s);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
 Json body()
 {
     Json body = Json::object();
@@ -29,6 +42,7 @@ class TestFormSave : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::FakeServer> server;
+    test::RepliesTaken taken;   // once idle, what the client sent has its reply
 
 private Q_SLOTS:
     void init() { server = test::freshClient(); }
@@ -76,7 +90,7 @@ private Q_SLOTS:
         save.submit(&body);
         save.submit(&body);
         QTRY_COMPARE(saved.count(), 1);
-        QTest::qWait(50);
+        QVERIFY(taken.waitForIdle());
         QCOMPARE(server->requests().size(), 1);
     }
 
@@ -102,7 +116,7 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(!save.isBusy());
         QCOMPARE(bodyBuilt, checkPasses);
-        QTest::qWait(50);
+        QVERIFY(taken.waitForIdle());
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(saved.count(), 0);
         QCOMPARE(failed.count(), 0);
@@ -139,6 +153,46 @@ private Q_SLOTS:
         server->onJson(u"PUT"_s, u"/api/v1/things/9"_s, saidYes());
         save.submit(&body);
         QTRY_COMPARE(saved.count(), 1);
+    }
+
+    void anAreasSaveRunsInPlaceOfTheRequest_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("saved") << 200;
+        QTest::newRow("refused") << 409;
+    }
+
+    // The same locking and outcome as a request of its own; the form's body is not built.
+    void anAreasSaveRunsInPlaceOfTheRequest()
+    {
+        QFETCH(int, status);
+        server->on(u"POST"_s, u"/api/v1/things"_s,
+                   ScriptedReply::json(status == 200 ? saidYes() : test::failure("Name taken"), status).held());
+        int runs = 0;
+        FormSave save([&runs] { return areaSave(&runs); }, false);
+        QSignalSpy saved(&save, &FormSave::saved);
+        QSignalSpy failed(&save, &FormSave::failed);
+        bool bodyBuilt = false;
+        const auto built = [&bodyBuilt] {
+            bodyBuilt = true;
+            return body();
+        };
+        save.submit(built);
+        save.submit(built);
+        QVERIFY(save.isBusy());
+        QVERIFY(server->waitForHeld(1));
+        QCOMPARE(runs, 1);
+        QVERIFY(server->releaseOldest());
+        if (status == 200) {
+            QTRY_COMPARE(saved.count(), 1);
+            QVERIFY(save.isBusy());
+        } else {
+            QTRY_COMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().first().toString(), u"Name taken"_s);
+            QVERIFY(!save.isBusy());
+        }
+        QVERIFY(!bodyBuilt);
+        QVERIFY(save.path().isEmpty());
     }
 };
 

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QPointer<QWidget> login = window->currentScreen();
         QCOMPARE(kindOf(login), QStringLiteral("login"));
         state->setTheme(QStringLiteral("dark"));
-        test::spin(20);
+        test::drainEvents();   // a screen replaced would be deleted by now
         QCOMPARE(window->currentScreen(), login.data());
         QVERIFY(login);
     }

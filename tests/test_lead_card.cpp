@@ -87,7 +87,7 @@ class TestLeadCard : public QObject, test::ScreenFixture
         auto task = lead_card::open(window.get(), 42);
         if (!QTest::qWaitFor([this] { return card() && !card()->isLoading(); }))
             qWarning("the card did not load");
-        test::deliverPosted();   // what the load built is shown a turn later
+        test::drainEvents();   // what the load built is shown a turn later
         return task;
     }
     void closeCard(QCoro::Task<> task)
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     // The state and the server go while the event loop can still deliver what
@@ -153,7 +153,7 @@ private Q_SLOTS:
         state.reset();
         QVERIFY(QTest::qWaitFor([this] { return idle(); }));   // nothing left on its way to the server
         server.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     void showsTheContact()

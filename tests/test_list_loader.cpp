@@ -8,6 +8,7 @@
 
 #include "models/readers.h"
 #include "services/list_loader.h"
+#include "services/row_list.h"
 
 #include <QObject>
 #include <memory>
@@ -260,6 +261,42 @@ private Q_SLOTS:
         QCOMPARE(idsOf(loader.rows()), QList<qint64>{3});
         QCOMPARE(loader.page(), 2);
         QVERIFY(!loader.error());
+    }
+
+    // Typed rows are read once per page: a later page reads only its own
+    // rows, a page that takes the rows' place reads them all again.
+    void typedRowsAreReadOncePerPage_data()
+    {
+        QTest::addColumn<ListLoader::Paging>("paging");
+        QTest::addColumn<QList<qint64>>("afterTwo");
+        QTest::addColumn<int>("readsAfterTwo");
+        QTest::newRow("append") << ListLoader::Paging::append << QList<qint64>{1, 2, 3, 4} << 4;
+        QTest::newRow("replace") << ListLoader::Paging::replace << QList<qint64>{3, 4} << 4;
+    }
+    void typedRowsAreReadOncePerPage()
+    {
+        QFETCH(ListLoader::Paging, paging);
+        QFETCH(QList<qint64>, afterTwo);
+        QFETCH(int, readsAfterTwo);
+        server->respond(GET, kServed, [](const test::RecordedRequest &r) { return servedPage(r, 6, 2); });
+        int reads = 0;
+        RowList<qint64> list(
+            kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; },
+            [&reads](const Json &row) {
+                ++reads;
+                return models::asInt(models::member(row, "id"));
+            },
+            paging);
+        QVERIFY(test::await(list.load(1)).ok());
+        QCOMPARE(list.rows(), (QList<qint64>{1, 2}));
+        QVERIFY(test::await(list.load(2)).ok());
+        QCOMPARE(list.rows(), afterTwo);
+        QCOMPARE(reads, readsAfterTwo);
+        // Page 1 again starts the list over.
+        QVERIFY(test::await(list.load(1)).ok());
+        QCOMPARE(list.rows(), (QList<qint64>{1, 2}));
+        QCOMPARE(reads, readsAfterTwo + 2);
+        QCOMPARE(list.loader().rows().size(), 2);
     }
 };
 

@@ -78,16 +78,19 @@ class TestLocations : public QObject, test::ScreenFixture
 
     int phoneRows() const { return int(route()->findChildren<QWidget *>(u"locationPhone"_s).size()); }
 
-    // Adds a phone through its dialog and waits until the form has taken it.
+    // Adds a phone through its dialog and waits until the form has taken it:
+    // the dialog is gone once the form has acted on its answer.
     void addPhone(const QString &number, const QString &extension, int rowsAfter)
     {
-        QTest::mouseClick(inRoute<QPushButton>(u"locationAddPhone"_s), Qt::LeftButton);
-        QTRY_VERIFY(shown<QWidget>(u"phoneDialog"_s));
-        QWidget *dialog = shown<QWidget>(u"phoneDialog"_s);
+        QPushButton *add = nullptr;
+        QVERIFY(add = inRoute<QPushButton>(u"locationAddPhone"_s));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QPointer<QWidget> dialog;
+        QTRY_VERIFY(dialog = shown<QWidget>(u"phoneDialog"_s));
         dialog->findChild<QLineEdit *>(u"phoneNumber"_s)->setText(number);
         dialog->findChild<QLineEdit *>(u"phoneExtension"_s)->setText(extension);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"phoneAdd"_s), Qt::LeftButton);
-        QTRY_VERIFY(!shown<QWidget>(u"phoneDialog"_s));
+        QTRY_VERIFY(!dialog);
         QTRY_COMPARE(phoneRows(), rowsAfter);
     }
 
@@ -179,7 +182,6 @@ private Q_SLOTS:
         addPhone(u" +374 312 55555 "_s, u" 12 "_s, 1);
         addPhone(u"+374 99 000000"_s, u""_s, 2);
         addPhone(u"   "_s, u"1"_s, 2);   // a blank number adds nothing
-        QTest::qWait(50);
         QCOMPARE(phoneRows(), 2);
         save();
         QTRY_VERIFY(!route());

@@ -106,6 +106,13 @@ class TestLoginScreen : public QObject, test::ScreenFixture
 
     ModalRoute *route() const { return screen->findChild<ModalRoute *>(); }
 
+    // The text of a label; empty while there is none.
+    QString textOf(QWidget *root, const char *name) const
+    {
+        const auto *label = child<QLabel>(root, name);
+        return label ? label->text() : QString();
+    }
+
     void signInRoutes(int delayMs = 0)
     {
         server->on(POST, kLogin, test::ScriptedReply::json(tokens()).delayed(delayMs));
@@ -242,7 +249,7 @@ private Q_SLOTS:
             if (!expected.isEmpty())
                 QCOMPARE(message->text(), expected);
         }
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // a sign-in sent would be answered by now
         QVERIFY(server->requestsTo(POST, kLogin).isEmpty());
 
         // The message follows the language.
@@ -275,8 +282,8 @@ private Q_SLOTS:
         QTest::keyClicks(child<QLineEdit>("loginPassword"), QStringLiteral("secret"));
         QTest::mouseClick(child<QPushButton>("loginSubmit"), Qt::LeftButton);
 
-        auto *error = child<QLabel>("loginError");
-        QTRY_VERIFY(error->isVisible());
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = child<QLabel>("loginError")) && error->isVisible());
         QCOMPARE(error->text(), expected);
         QCOMPARE(error->textFormat(), Qt::PlainText);
         QVERIFY(!screen->isBusy());
@@ -405,8 +412,8 @@ private Q_SLOTS:
         QVERIFY(!child(dialog, "signUpCode")->isVisible());
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
 
-        auto *code = child<QLineEdit>(dialog, "signUpCode");
-        QTRY_VERIFY(code->isVisible());
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = child<QLineEdit>(dialog, "signUpCode")) && code->isVisible());
         QCOMPARE(child<QLabel>(dialog, "signUpTitle")->text(), trKey("login.otpTitle"));
         QCOMPARE(child<QLabel>(dialog, "signUpHint")->text(), hint);
         QCOMPARE(child<QLabel>(dialog, "signUpHint")->textFormat(), Qt::PlainText);
@@ -450,8 +457,8 @@ private Q_SLOTS:
         showScreen();
         ModalRoute *dialog = openFilledSignUp();
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
-        auto *error = child<QLabel>(dialog, "signUpError");
-        QTRY_VERIFY(error->isVisible());
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = child<QLabel>(dialog, "signUpError")) && error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Phone <already> used"));
         QCOMPARE(error->textFormat(), Qt::PlainText);
         QVERIFY(!child(dialog, "signUpCode")->isVisible());
@@ -465,8 +472,8 @@ private Q_SLOTS:
         server->on(POST, kSendOtp, test::ScriptedReply::json(sent));
         server->on(POST, kVerify, test::ScriptedReply::json(test::failure("Wrong code"), 400));
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
-        auto *code = child<QLineEdit>(dialog, "signUpCode");
-        QTRY_VERIFY(code->isVisible());
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = child<QLineEdit>(dialog, "signUpCode")) && code->isVisible());
         QVERIFY(!error->isVisible());
         QTest::keyClicks(code, QStringLiteral("000000"));
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
@@ -486,14 +493,14 @@ private Q_SLOTS:
         second["verificationId"] = 4;
         second["message"] = "Sent by e-mail";
         server->on(POST, kSendOtp, test::ScriptedReply::json(first));
-        server->on(POST, kSendOtp, test::ScriptedReply::json(second).delayed(300));
+        server->on(POST, kSendOtp, test::ScriptedReply::json(second).held());
         server->onJson(POST, kVerify, ok());
         signInRoutes();
         showScreen();
         ModalRoute *dialog = openFilledSignUp();
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
-        auto *code = child<QLineEdit>(dialog, "signUpCode");
-        QTRY_VERIFY(code->isVisible());
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = child<QLineEdit>(dialog, "signUpCode")) && code->isVisible());
         QTest::keyClicks(code, QStringLiteral("12"));
 
         auto *resend = child<QPushButton>(dialog, "signUpResend");
@@ -504,10 +511,12 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(dialog, "signUpCancel")->isEnabled());
         QTest::keyClick(code, Qt::Key_Escape);
         QTest::keyClick(code, Qt::Key_Return);
-        test::spin(50);
+        test::drainEvents();   // what the keys left for later has run
         QVERIFY(route());
 
-        QTRY_COMPARE(child<QLabel>(dialog, "signUpHint")->text(), QStringLiteral("Sent by e-mail"));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kSendOtp));
+        QTRY_COMPARE(textOf(dialog, "signUpHint"), QStringLiteral("Sent by e-mail"));
         const auto sends = server->requestsTo(POST, kSendOtp);
         QCOMPARE(sends.size(), 2);
         QCOMPARE(field(sends[1], "channel"), QStringLiteral("email"));
@@ -531,8 +540,8 @@ private Q_SLOTS:
         ModalRoute *dialog = openFilledSignUp();
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "signUpFirstName"));
         QTest::mouseClick(child<QPushButton>(dialog, "signUpSubmit"), Qt::LeftButton);
-        auto *code = child<QLineEdit>(dialog, "signUpCode");
-        QTRY_VERIFY(code->isVisible());
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = child<QLineEdit>(dialog, "signUpCode")) && code->isVisible());
         QTest::keyClicks(code, QStringLiteral("12"));
         QTest::keyClick(code, Qt::Key_Escape);
         QTRY_VERIFY(!route());
@@ -601,8 +610,8 @@ private Q_SLOTS:
             QTRY_VERIFY(SnackBar::current(screen.get()));
             QCOMPARE(SnackBar::current(screen.get())->message(), trKey("login.tempSent"));
         } else {
-            auto *error = child<QLabel>(dialog, "resetError");
-            QTRY_VERIFY(error->isVisible());
+            QLabel *error = nullptr;
+            QTRY_VERIFY((error = child<QLabel>(dialog, "resetError")) && error->isVisible());
             QCOMPARE(error->text(), QStringLiteral("No user with these details"));
             QVERIFY(submit->isEnabled());
             QCOMPARE(phone->text(), QStringLiteral("55 12-34-56"));

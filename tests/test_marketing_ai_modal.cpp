@@ -129,9 +129,11 @@ private slots:
         QVERIFY(generateButton()->isEnabled());
         QVERIFY(!run->done);
 
-        server->on(POST, kEndpoint, test::ScriptedReply::json(test::envelope(test::j(R"({"id": 3})"))).delayed(300));
+        server->on(POST, kEndpoint, test::ScriptedReply::json(test::envelope(test::j(R"({"id": 3})"))).held());
         generateButton()->click();
         QVERIFY(!errorLine()->isVisible());   // gone as soon as the next request starts
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kEndpoint));
         QVERIFY(QTest::qWaitFor([this] { return run->done; }));
         QCOMPARE(requests(POST, kEndpoint).size(), 2);
         QCOMPARE(test::dumped(*requests(POST, kEndpoint).constLast().json),
@@ -142,7 +144,7 @@ private slots:
     void cannotBeClosedWhileGenerating()
     {
         QVERIFY(openModal());
-        server->on(POST, kEndpoint, test::ScriptedReply::json(test::envelope(test::j(R"({"id": 9})"))).delayed(600));
+        server->on(POST, kEndpoint, test::ScriptedReply::json(test::envelope(test::j(R"({"id": 9})"))).held());
         tile(u"event"_s)->click();
         generateButton()->click();
         QVERIFY(QTest::qWaitFor([this] { return !generateButton()->isEnabled(); }));
@@ -152,9 +154,12 @@ private slots:
 
         QTest::keyClick(route(), Qt::Key_Escape);
         QTest::mouseClick(route(), Qt::LeftButton, {}, QPoint(5, 5));   // on the barrier
-        QTest::qWait(50);
-        QVERIFY(route());
+        // A route that closed would be on its way out by now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(route() && route()->isVisible());
         QVERIFY(!run->done);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kEndpoint));
         QVERIFY(QTest::qWaitFor([this] { return run->done; }));
         QVERIFY(run->result);   // the reply still reaches the caller
     }

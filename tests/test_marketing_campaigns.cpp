@@ -266,7 +266,7 @@ private slots:
         type("campBudget", budget);
         save();
         QCOMPARE(faultShown(inRoute<QLineEdit>(field)), message);
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kList).isEmpty());
         QVERIFY(route());
     }
@@ -342,7 +342,8 @@ private slots:
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Spring"_s);
         answerDialog(confirm);
-        QTest::qWait(300);
+        QTRY_VERIFY(!route());   // the answer has been acted on
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kCampaign).size(), deletes);
         QVERIFY(QTest::qWaitFor([&] { return listLoads().size() == loads; }));
         QCOMPARE(snack(), snackText);

@@ -223,7 +223,7 @@ private slots:
         QStringList sent = test::queryItemsOf(listLoads().constLast());
         sent.sort();
         QCOMPARE(sent, query);
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(countsAsked().size(), 4);   // filters do not count again
     }
 
@@ -232,18 +232,40 @@ private slots:
     {
         QVERIFY(open());
         server->clearRoutes();
+        // The page of every status waits for the test; the drafts come at once.
         server->respond(GET, kPosts, [](const test::RecordedRequest &r) {
             const bool drafts = r.queryValue(u"status"_s) == u"draft"_s;
-            const Json rows = test::arrayOf(drafts ? QList<Json>{postRow(77, "Draft")} : postRows(2));
-            return test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1)).delayed(drafts ? 0 : 300);
+            const Json rows = test::arrayOf(drafts ? QList<Json>{postRow(77, "Draft")}
+                                                   : QList<Json>{postRow(41, "Stale"), postRow(42, "Stale")});
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1));
+            return drafts || r.queryValue(u"limit"_s) != u"25" ? reply : reply.held();
         });
-        shown<QToolButton>(u"postsRefresh"_s)->click();
+        QToolButton *refresh = nullptr;
+        QVERIFY(refresh = shown<QToolButton>(u"postsRefresh"_s));
+        refresh->click();
         QTRY_COMPARE(listLoads().size(), 2);
-        shown<Chip>(u"postsStatus_draft"_s)->click();
+        QVERIFY(server->waitForHeld(1));
+        Chip *drafts = nullptr;
+        QVERIFY(drafts = shown<Chip>(u"postsStatus_draft"_s));
+        drafts->click();
+        // The drafts load starts over as soon as the running one ends, so a
+        // stale page let through would show only for a moment: every post the
+        // list is given from here on is noted.
+        QList<qint64> everShown;
+        const QObject noting;   // the notes end with the case
+        const auto note = [this, &everShown] {
+            for (const MarketingPost &post : page->posts())
+                everShown << post.id;
+        };
+        connect(page->list()->model(), &QAbstractItemModel::rowsInserted, &noting, note);
+        connect(page->list()->model(), &QAbstractItemModel::modelReset, &noting, note);
+        QVERIFY(server->release(GET, kPosts));
         QTRY_COMPARE(listLoads().size(), 3);
         QTRY_COMPARE(page->posts().size(), 1);
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(page->posts().first().id, 77);
+        QVERIFY(everShown.contains(77));
+        QVERIFY2(!everShown.contains(41) && !everShown.contains(42), qPrintable(QString::number(everShown.size())));
         QCOMPARE(listLoads().constLast().queryValue(u"status"_s), u"draft"_s);
     }
 
@@ -274,14 +296,19 @@ private slots:
         QCOMPARE(found, ids);
         QCOMPARE(page->list()->model()->tail(), EndlessList::Tail::none);
         QCOMPARE(shown<QLabel>(u"postsNone"_s) != nullptr, ids.isEmpty());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(listLoads().isEmpty());
 
         page->findChild<QLineEdit *>(u"postsSearch"_s)->clear();
         QCOMPARE(page->visiblePosts().size(), 25);
         QCOMPARE(page->list()->model()->tail(), EndlessList::Tail::more);
-        page->list()->view()->scrollToBottom();
-        QTRY_COMPARE(page->posts().size(), 30);   // the end of the list asks for page 2 again
+        // Down to the end, again as the rows shown anew are laid out: the end
+        // of the list asks for page 2 again.
+        const auto scrolledToTheEnd = [this] {
+            page->list()->view()->scrollToBottom();
+            return page->posts().size();
+        };
+        QTRY_COMPARE(scrolledToTheEnd(), 30);
         QCOMPARE(listLoads().constLast().queryValue(u"page"_s), u"2"_s);
     }
 
@@ -298,10 +325,12 @@ private slots:
         QVERIFY(showWindow(QSize(1200, 2400)));
         page = place(new MarketingScreen);
         QTRY_COMPARE(page->list()->model()->tail(), EndlessList::Tail::failed);
-        QTest::qWait(200);
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY(retry = shown<QPushButton>(u"postsListRetry"_s));
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(listLoads().size(), 2);   // shown again, the row asks nothing
         QCOMPARE(page->posts().size(), 25);
-        shown<QPushButton>(u"postsListRetry"_s)->click();
+        retry->click();
         QTRY_COMPARE(page->posts().size(), 30);
         QCOMPARE(page->list()->model()->tail(), EndlessList::Tail::none);
     }
@@ -365,8 +394,10 @@ private slots:
 
         window->resize(600, 800);
         QTRY_VERIFY(row(0) && row(0)->objectName() == u"postCard"_s);
+        QMenu *popup = nullptr;
+        QVERIFY(popup = row(0)->findChild<QMenu *>(u"postMenuPopup"_s));
         QStringList entries;
-        for (QAction *action : row(0)->findChild<QMenu *>(u"postMenuPopup"_s)->actions())
+        for (QAction *action : popup->actions())
             entries.append(action->objectName());
         QCOMPARE(entries, menu);
     }
@@ -426,7 +457,8 @@ private slots:
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Lamps"_s);
         answerDialog(confirm);
-        QTest::qWait(100);
+        QTRY_VERIFY(!route());   // the answer has been acted on
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kPost).size(), int(confirm));
         QTRY_COMPARE(listLoads().size(), int(confirm));
     }
@@ -566,7 +598,7 @@ private slots:
         inRoute<QLineEdit>(u"postTitleInput"_s)->setText(u"   "_s);
         inRoute<QPushButton>(u"postSave"_s)->click();
         QCOMPARE(faultShown(inRoute<QLineEdit>(u"postTitleInput"_s)), i18n::tr("common.required"));
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kPosts).isEmpty());
         QVERIFY(route());
     }

@@ -117,8 +117,7 @@ class TestMessageTemplates : public QObject, test::ScreenFixture
         if (!QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"tplName"_s) != nullptr; }))
             return false;
         // The form hands the name its first focus a turn after it shows; a user acts later.
-        QTest::qWait(50);
-        return inRoute<QLineEdit>(u"tplName"_s)->hasFocus();
+        return test::nextTurn() && inRoute<QLineEdit>(u"tplName"_s)->hasFocus();
     }
 
     template <typename W>
@@ -185,13 +184,20 @@ private slots:
         QVERIFY(signIn(u"manager"_s, {}));
         Json older = smsRows();
         older.erase(older.begin());
-        server->on(GET, listPath(u"sms"_s), test::ScriptedReply::json(test::envelope(older)).delayed(600));
-        server->onJson(GET, listPath(u"sms"_s), test::envelope(smsRows()));
+        const QString path = listPath(u"sms"_s);
+        server->on(GET, path, test::ScriptedReply::json(test::envelope(older)).held());
+        server->onJson(GET, path, test::envelope(smsRows()));
         QVERIFY(showWindow(QSize(1200, 860)));
         page = place(new TemplatesScreen(u"sms"_s));
+        QVERIFY(server->waitForHeld(1));
         utils::detached(page->load(), "second load");
-        QVERIFY(QTest::qWaitFor([this] { return requests(GET, listPath(u"sms"_s)).size() == 2 && !page->isLoading(); }));
-        QTest::qWait(100);
+        // The first reply lands after the second load was asked for: it is dropped.
+        QVERIFY(server->release(GET, path));
+        QVERIFY(taken->waitFor(GET, path, 1));
+        QVERIFY(page->rows().isEmpty());
+        QVERIFY(taken->waitFor(GET, path, 2));
+        QVERIFY(QTest::qWaitFor([this] { return !page->isLoading(); }));
+        QCOMPARE(requests(GET, path).size(), 2);
         QCOMPARE(page->rows().size(), 3);
     }
 
@@ -344,12 +350,13 @@ private slots:
         QVERIFY(openSms());
         const QString path = listPath(u"sms"_s) + u"/5"_s;
         server->onJson(DELETE, path, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        utils::detached(page->remove(smsRows()[0]), "test delete");
+        const auto ended = test::launch(page->remove(smsRows()[0]));
         QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Promo"_s);
         answerDialog(confirm);
-        QTest::qWait(300);
+        // Ended, the delete has had its reply, or was never sent.
+        QVERIFY(QTest::qWaitFor([&] { return *ended; }));
         QCOMPARE(requests(DELETE, path).size(), deletes);
         QVERIFY(QTest::qWaitFor([&] { return requests(GET, listPath(u"sms"_s)).size() == loads; }));
         QCOMPARE(snack(), snackText);
@@ -447,9 +454,8 @@ private slots:
         // Opened on the stored record; its HTML holds markup, so typing asks first.
         QTest::keyClicks(visual, u"!"_s);
         QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
-        answerDialog(true);
-        QTRY_VERIFY(!dialog());
-        QTest::qWait(100);
+        QVERIFY(answerDialogAndWait(true));
+        QVERIFY(!dialog());
         visual->setPlainText(u"a<b\nc"_s);
         chooseMode(u"source"_s);
         QCOMPARE(source->toPlainText(), u"a&lt;b<br>\nc"_s);
@@ -507,7 +513,7 @@ private slots:
         save();
         QWidget *input = inRoute<QWidget>(fieldName);
         QTRY_COMPARE(faultShown(input), message);
-        QTest::qWait(100);
+        QCOMPARE(taken->sent(POST, listPath(u"sms"_s)), 0);
         QVERIFY(requests(POST, listPath(u"sms"_s)).isEmpty());
         QVERIFY(route());
         // The next keystroke clears it.

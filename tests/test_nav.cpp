@@ -450,12 +450,13 @@ private Q_SLOTS:
     {
         server->on(u"GET"_s, kSettings,
                    test::ScriptedReply::json(settingsReply(parseObject(R"({"nav_icons": {"finance": "fa-coins"}})")))
-                       .delayed(300));
+                       .held());
         server->onJson(u"GET"_s, kSettings, settingsReply(parseObject(R"({"nav_icons": {"finance": "fa-truck"}})")));
         auto older = NavIcons::refresh();
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(server->waitForHeld(1));
         auto newer = NavIcons::refresh();
         QCOMPARE(test::await(std::move(newer)).value, true);
+        QVERIFY(server->release(u"GET"_s, kSettings));   // the older reply lands last
         QCOMPARE(test::await(std::move(older)).value, false);
         QCOMPARE(json::dump(NavIcons::overrides()), QByteArray(R"({"finance":"fa-truck"})"));
 
@@ -592,7 +593,7 @@ private Q_SLOTS:
         QTRY_VERIFY(counter.count > 0);
         counter.count = 0;
         flag.setCode(u"hy"_s);
-        QTest::qWait(50);
+        test::drainEvents();   // a repaint asked for would have run
         QCOMPARE(counter.count, 0);
         flag.setCode(u"ru"_s);
         QTRY_VERIFY(counter.count > 0);

@@ -23,7 +23,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -327,21 +326,6 @@ class TestNoRawKeys : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    // Waits until the screen has sent nothing new for a while: its loads are in.
-    void settle()
-    {
-        QElapsedTimer total;
-        total.start();
-        qsizetype seen = -1;
-        while (total.elapsed() < 6000) {
-            const qsizetype now = server->requests().size();
-            if (now == seen)
-                break;
-            seen = now;
-            QTest::qWait(250);
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -378,7 +362,8 @@ private Q_SLOTS:
         QVERIFY(signIn(u"author"_s));
         QVERIFY(showWindow(QSize(1440, 900)));
         place(screens().at(screen).second(window.get()));
-        settle();
+        // Its loads are in, and what their replies started.
+        QVERIFY(taken->waitForIdle());
         const QStringList faults = keyLikeTexts(window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }

@@ -16,7 +16,7 @@
 #include "ui/modal_route.h"
 #include "widgets/pill.h"
 
-#include <QElapsedTimer>
+#include <QAbstractAnimation>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,6 +97,7 @@ class TestNotificationsScreen : public QObject, test::ScreenFixture
     {
         page = place(new NotificationsScreen(window.get()));
         QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
+        QVERIFY(taken->waitForIdle());
     }
 
     // A shown widget of that name; replaced rows linger hidden until deleted.
@@ -140,7 +141,12 @@ class TestNotificationsScreen : public QObject, test::ScreenFixture
         return names;
     }
 
-    bool unread(const QString &row) const { return child(row)->property("unread").toBool(); }
+    // "unread" or "read", or "missing" when the row is not shown.
+    QString readState(const QString &row) const
+    {
+        const QWidget *w = child(row);
+        return !w ? u"missing"_s : w->property("unread").toBool() ? u"unread"_s : u"read"_s;
+    }
     QString pillOn(const QString &row, const QString &pill) const
     {
         const Pill *p = child<Pill>(pill, child(row));
@@ -200,21 +206,20 @@ private Q_SLOTS:
     {
         server->on(GET, kActions, test::ScriptedReply::json(test::envelope(test::arrayOf({
             scheduledRow(9, "Call Anna", today(23, 30), false),
-            scheduledRow(8, "Send the offer", today(23, 0), false)}))).delayed(1000));
+            scheduledRow(8, "Send the offer", today(23, 0), false)}))).held());
         server->on(GET, kNotifications, test::ScriptedReply::json(test::envelope(test::arrayOf({
             systemRow(5, "New order", today(0, 1), false),
-            systemRow(4, "Payment received", today(0, 2), true)}))).delayed(1000));
-        QElapsedTimer clock;
-        clock.start();
+            systemRow(4, "Payment received", today(0, 2), true)}))).held());
         page = place(new NotificationsScreen(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(server->requestsTo(GET, kActions).size() == 1
-                                     && server->requestsTo(GET, kNotifications).size() == 1, 800);
-        // Each reply takes a second: both were asked for before either came back.
-        QVERIFY(clock.elapsed() < 1000);
+        // Each reply waits for its release: both were asked for before either came back.
+        QVERIFY(server->waitForHeld(2));
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 1);
+        QCOMPARE(server->requestsTo(GET, kNotifications).size(), 1);
         QVERIFY(visible(u"notificationsSpinner"_s));
         QCOMPARE(server->requestsTo(GET, kActions).first().queryValue(u"type"_s), u"scheduled_action"_s);
         QCOMPARE(server->requestsTo(GET, kNotifications).first().queryValue(u"limit"_s), u"100"_s);
 
+        server->releaseAll();
         QTRY_VERIFY(!visible(u"notificationsSpinner"_s));
         // Scheduled actions first, then notifications, each in server order.
         QCOMPARE(shownInOrder(u"notifRow-"_s),
@@ -285,8 +290,8 @@ private Q_SLOTS:
         QCOMPARE(pillOn(u"notifRow-system-3"_s, u"notifRowWhen"_s), text("notifp.past"));
         QCOMPARE(pillOn(u"notifRow-sched-10"_s, u"notifRowWhen"_s), QString());
         QCOMPARE(pillOn(u"notifRow-sched-12"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
-        QVERIFY(unread(u"notifRow-sched-10"_s));
-        QVERIFY(!unread(u"notifRow-system-2"_s));
+        QCOMPARE(readState(u"notifRow-sched-10"_s), u"unread"_s);
+        QCOMPARE(readState(u"notifRow-system-2"_s), u"read"_s);
     }
 
     void nothingToShow()
@@ -326,9 +331,9 @@ private Q_SLOTS:
         click(row);
         QTRY_VERIFY(route());
         QVERIFY(inRoute(u"notifDetailTitle"_s));
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
         if (method.isEmpty()) {
-            test::spin(300);
+            QVERIFY(taken->waitForIdle());   // a call sent would be answered by now
             QCOMPARE(server->requests().size(), 0);
             QCOMPARE(polls.count(), 0);
             return;
@@ -338,7 +343,7 @@ private Q_SLOTS:
         // The desktop poll runs once, after the call, so the title bar's badge follows.
         QTRY_COMPARE(polls.count(), 1);
         QCOMPARE(count(desktopPoll), 1);
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
     }
 
     void failedMarkReadRevertsAndSays_data()
@@ -352,15 +357,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
-        server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").delayed(150));
-        server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").delayed(150));
+        server->on(POST, kNotifications + u"/5/read"_s, failed("Could not save").held());
+        server->on(PUT, kActions + u"/9/read"_s, failed("Could not save").held());
         openPage();
 
         click(row);
         QTRY_VERIFY(route());
-        QVERIFY(!unread(row));
+        QCOMPARE(readState(row), u"read"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->releaseOldest());
         QTRY_COMPARE(snack(), u"Could not save"_s);
-        QVERIFY(unread(row));
+        QCOMPARE(readState(row), u"unread"_s);
         QCOMPARE(child<QLabel>(u"notificationsBannerText"_s)->text(), u"2 "_s + text("notifp.unreadBanner"));
     }
 
@@ -387,11 +394,11 @@ private Q_SLOTS:
         const QString name = row->objectName();
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(route());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());   // what opening it loads is in and laid out
         QCOMPARE(list->verticalScrollBar()->value(), place);
         route()->reject();
         QTRY_VERIFY(!route());
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(list->verticalScrollBar()->value(), place);
         QTRY_VERIFY(child(name));
     }
@@ -459,7 +466,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, succeeds);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), true, "in_progress")}), Json::array());
-        server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").delayed(150));
+        server->on(PUT, kActions + u"/9/status"_s, succeeds ? ok() : failed("Not allowed").held());
         openPage();
 
         click(u"notifRow-sched-9"_s);
@@ -470,11 +477,12 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/9/status"_s).size(), 1);
         QCOMPARE(*server->requestsTo(PUT, kActions + u"/9/status"_s).first().json, test::j(R"({"status":"completed"})"));
         if (succeeds) {
-            test::spin(200);
+            QVERIFY(taken->waitForIdle());   // the reply is in, and what it started
             QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.completed"));
             QCOMPARE(snack(), QString());
             return;
         }
+        QVERIFY(server->release(PUT, kActions + u"/9/status"_s));
         QTRY_COMPARE(snack(), u"Not allowed"_s);
         QCOMPARE(pillOn(u"notifRow-sched-9"_s, u"notifRowStatus"_s), text("notifp.status.in_progress"));
     }
@@ -493,7 +501,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, succeeds);
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), test::arrayOf({systemRow(5, "New order", today(11), false)}));
-        server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").delayed(300));
+        server->on(DELETE, kNotifications + u"/5"_s, succeeds ? ok() : failed("Cannot delete").held());
         openPage();
         server->clearRequests();
 
@@ -507,12 +515,13 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(DELETE, kNotifications + u"/5"_s).size(), 1);
         QVERIFY(!route());
         if (succeeds) {
-            test::spin(200);
+            QVERIFY(taken->waitForIdle());   // the reply is in, and what it started
             QCOMPARE(count(pageLoad), 0);
             QVERIFY(!visible(u"notifRow-system-5"_s));
             return;
         }
         // A refused delete says why and loads again, which brings the row back.
+        QVERIFY(server->release(DELETE, kNotifications + u"/5"_s));
         QTRY_COMPARE(snack(), u"Cannot delete"_s);
         QTRY_VERIFY(visible(u"notifRow-system-5"_s));
         QCOMPARE(count(pageLoad), 1);
@@ -522,8 +531,12 @@ private Q_SLOTS:
     {
         script(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}), Json::array());
         openPage();
+        const QPointer<QWidget> card = child(u"notifRow-sched-9"_s);
+        QVERIFY(card);
         drag(u"notifRow-sched-9"_s, 0.6);
-        test::spin(300);
+        // A swipe would slide the row out first, then ask to delete it.
+        QTRY_VERIFY(!card || !card->findChild<QAbstractAnimation *>());
+        QVERIFY(taken->waitForIdle());
         QVERIFY(visible(u"notifRow-sched-9"_s));
         // A drag is no click either.
         QVERIFY(!route());

@@ -115,6 +115,10 @@ QString listingText(const QByteArray &extra = {})
 class TestOnlineImport : public QObject, test::ScreenFixture
 {
     Q_OBJECT
+    // The dialogs' time between two reads of the page, in these tests. A poll
+    // that went on would read again within it: the reads come from a timer
+    // armed before the test waits, so they land before the wait ends.
+    static constexpr int kPollMs = 20;
     std::shared_ptr<PageScript> page;
     qint64 clock = 0;
     Json fields = Json::array();
@@ -195,7 +199,7 @@ private Q_SLOTS:
         page = std::make_shared<PageScript>();
         clock = 1'700'000'000'000;
         online_import::setPageFactory([this]() -> std::unique_ptr<ListingPage> { return std::make_unique<ScriptedPage>(page); });
-        online_import::setTiming({20, 30, 2, [this] { return clock; }});
+        online_import::setTiming({kPollMs, 30, 2, [this] { return clock; }});
         fields = Json::array();
         fieldsFail = false;
         server->respond(GET, kFields, [this](const test::RecordedRequest &) {
@@ -282,8 +286,10 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"oimpCode"_s), u"A77"_s);
         QCOMPARE(textOf(u"oimpImages"_s), u"0"_s);
         QCOMPARE(textOf(u"oimpAttrs"_s), u"<not shown>"_s);
-        QCOMPARE(test::shownChild<QPlainTextEdit>(dialog(), u"oimpDescription"_s)->toPlainText(), u"Sunny"_s);
-        test::spin(150);
+        QPlainTextEdit *description = nullptr;
+        QVERIFY(description = test::shownChild<QPlainTextEdit>(dialog(), u"oimpDescription"_s));
+        QCOMPARE(description->toPlainText(), u"Sunny"_s);
+        test::spin(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, 3);
         QVERIFY(!dialog()->pageShown());
     }
@@ -339,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(faultShown(part<QLineEdit>(u"oimpUrl"_s)), i18n::tr("oimp.timeout"));
         QCOMPARE(page->alive, 0);
         before = page->readings;
-        test::spin(100);
+        test::spin(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, before);
         // A new load starts afresh with a new page.
         press(u"oimpLoad"_s);
@@ -497,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(!closing->result);
         QTRY_COMPARE(page->alive, 0);
         const int readings = page->readings;
-        test::spin(100);
+        test::spin(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, readings);
     }
 

@@ -23,13 +23,6 @@ using online_import::ListingPage;
 
 namespace {
 
-// The engine shares GL contexts with the application, which must be said
-// before the application object exists (as the client's start-up does).
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int kPageMs = 60000;
 
 QString engineModule()
@@ -70,6 +63,8 @@ class TestOnlineImportEngine : public QObject
     }
 
     // The first answer of `script` that `done` accepts; the last one when none did in time.
+    // The page tells nobody when its scripts have run, so it is asked again
+    // every 50 ms: a poll of the condition, bounded by the page's time.
     static QVariant runUntil(ListingPage &listing, const QString &script, const std::function<bool(const QVariant &)> &done)
     {
         QElapsedTimer waited;

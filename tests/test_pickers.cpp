@@ -120,7 +120,7 @@ private Q_SLOTS:
         QTest::keyClicks(search(), typed);
         QVERIFY(server->waitForRequests(2));
         QVERIFY(clock.elapsed() >= SearchPicker::kDebounceMs - 50);   // a coarse timer may fire 5 % early
-        test::spin(SearchPicker::kDebounceMs + 150);
+        test::waitPast(SearchPicker::kDebounceMs);   // no second search after the pause
         const QList<test::RecordedRequest> sent = server->requestsTo(u"GET"_s, kProducts);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).queryValue(u"page"_s), u"1"_s);
@@ -255,45 +255,47 @@ private Q_SLOTS:
         QCOMPARE((*outcome.value)->contactId, chosen);
     }
 
-    // An older search that answers after a newer one started never decides the
-    // rows, and the spinner stays until the newest search is answered.
+    // An older search that answers after a newer one was asked for never
+    // decides the rows, and the spinner stays until the newest search is answered.
     void onlyTheLatestSearchIsShown_data()
     {
-        QTest::addColumn<int>("oldDelay");   // of the reply to "x", from its request
-        QTest::addColumn<int>("newDelay");   // of the reply to "ann"
-        QTest::newRow("older reply arrives last") << 1500 << 0;
-        QTest::newRow("older reply arrives first") << 700 << 1400;
+        QTest::addColumn<bool>("newerHeld");   // the reply to "ann" waits for its release too
+        QTest::newRow("the newer search answers at once") << false;
+        QTest::newRow("the newer search answers later") << true;
     }
 
     void onlyTheLatestSearchIsShown()
     {
-        QFETCH(int, oldDelay);
-        QFETCH(int, newDelay);
-        server->respond(u"GET"_s, kContacts, [oldDelay, newDelay](const test::RecordedRequest &r) {
+        QFETCH(bool, newerHeld);
+        server->respond(u"GET"_s, kContacts, [newerHeld](const test::RecordedRequest &r) {
             const QString search = r.queryValue(u"search"_s);
             if (search == u"x")
-                return test::ScriptedReply::json(rows(R"([{"id": 9, "first_name": "Xena"}])")).delayed(oldDelay);
-            if (search == u"ann")
-                return test::ScriptedReply::json(rows(R"([{"id": 1, "first_name": "Ann"}])")).delayed(newDelay);
+                return test::ScriptedReply::json(rows(R"([{"id": 9, "first_name": "Xena"}])")).held();
+            if (search == u"ann") {
+                const auto reply = test::ScriptedReply::json(rows(R"([{"id": 1, "first_name": "Ann"}])"));
+                return newerHeld ? reply.held() : reply;
+            }
             return test::ScriptedReply::json(rows(R"([{"id": 7, "first_name": "Zed"}])"));
         });
         auto task = pickers::pickContact(window.get());
         waitRows({u"Zed"_s});
         QTest::keyClicks(search(), u"x"_s);
-        QVERIFY(server->waitForRequests(2));
+        QVERIFY(server->waitForHeld(1));
         search()->setText(u"ann"_s);
-        QVERIFY(server->waitForRequests(3));
+        QTRY_VERIFY(!picker()->isSearchPending());   // the newer search is asked for while the older runs
+        QVERIFY(picker()->isLoading());
 
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < qMax(oldDelay, newDelay) + 400) {
-            test::spin(20);
-            const QStringList titles = shownTitles();
-            QVERIFY2(!titles.contains(u"Xena"_s), "the reply to an older search was shown");
-            QVERIFY2(picker()->isLoading() || titles == QStringList{u"Ann"_s}, "the spinner ended too early");
+        QVERIFY(server->release(u"GET"_s, kContacts));
+        QVERIFY(taken->waitFor(u"GET"_s, kContacts, 2));   // the older reply is in
+        QVERIFY2(!shownTitles().contains(u"Xena"_s), "the reply to an older search was shown");
+        QVERIFY2(picker()->isLoading(), "the spinner ended too early");
+        if (newerHeld) {
+            QVERIFY(server->waitForHeld(1));
+            QVERIFY2(picker()->isLoading(), "the spinner ended too early");
+            QVERIFY(server->release(u"GET"_s, kContacts));
         }
-        QCOMPARE(shownTitles(), QStringList{u"Ann"_s});
-        QVERIFY(!picker()->isLoading());
+        waitRows({u"Ann"_s});
+        QCOMPARE(server->requestsTo(u"GET"_s, kContacts).last().queryValue(u"search"_s), u"ann"_s);
         dismiss(u"escape"_s);
         QVERIFY(test::await(std::move(task)).ok());
     }
@@ -367,7 +369,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
         QCOMPARE(*outcome.value, false);
         QTRY_VERIFY(!route());
-        test::spin(SearchPicker::kDebounceMs + 150);
+        test::waitPast(SearchPicker::kDebounceMs);   // the pause of what was typed passes unsent
         QCOMPARE(server->requests().size(), sent);
     }
 

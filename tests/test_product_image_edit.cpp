@@ -110,17 +110,22 @@ private Q_SLOTS:
     void threeAtATimeOverOneQueue()
     {
         QVERIFY(open(5));
-        server->respond(POST, kEdit, [](const test::RecordedRequest &r) {
-            const int n = pictureOf(r);
-            return edited(n).delayed(n == 1 ? 150 : 600);
+        bool hold = true;
+        server->respond(POST, kEdit, [&hold](const test::RecordedRequest &r) {
+            return hold ? edited(pictureOf(r)).held() : edited(pictureOf(r));
         });
         start();
         QTRY_COMPARE(requests(POST, kEdit).size(), 3);
-        QTest::qWait(60);
-        QCOMPARE(requests(POST, kEdit).size(), 3);   // the fourth waits for a free worker
+        QVERIFY(server->waitForHeld(3));
+        QCOMPARE(taken->sent(POST, kEdit), 3);   // the fourth waits for a free worker
+        QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(test::dumped(*requests(POST, kEdit).at(0).json), uR"({"image_url":"/uploads/p1.png","prompt":"white background"})"_s);
+        QVERIFY(server->releaseOldest());
         QTRY_COMPARE(requests(POST, kEdit).size(), 4);
         QCOMPARE(pictureOf(requests(POST, kEdit).at(3)), 4);
+        QVERIFY(server->waitForHeld(3));
+        hold = false;
+        server->releaseAll();
         QVERIFY(ended());
         QCOMPARE(requests(POST, kEdit).size(), 5);
         QCOMPARE(urlOf(list.at(2)), u"/uploads/e3.png"_s);
@@ -134,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(open(2));
         start(u"   "_s);
         QCOMPARE(dialog->statusText(), i18n::tr("pai.needPrompt"));
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kEdit).isEmpty());
     }
 
@@ -151,11 +156,16 @@ private Q_SLOTS:
         server->respond(POST, kEdit, [refusal](const test::RecordedRequest &r) {
             const int n = pictureOf(r);
             if (n == 2)
-                return test::ScriptedReply::json(test::j(refusal), 403).delayed(50);
-            return edited(n).delayed(300);
+                return test::ScriptedReply::json(test::j(refusal), 403);
+            return edited(n).held();
         });
         start();
+        // The refusal comes first; the two others are in flight.
+        QVERIFY(server->waitForHeld(2));
+        QVERIFY(taken->waitFor(POST, kEdit, 1));
+        server->releaseAll();
         QVERIFY(ended());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kEdit).size(), 3);   // the two in flight finished, none more started
         const QList<IeItemPtr> &items = dialog->items();
         QCOMPARE(items.at(0)->status, IeStatus::done);
@@ -201,13 +211,16 @@ private Q_SLOTS:
     void stopLetsTheRunningFinish()
     {
         QVERIFY(open(5));
-        server->respond(POST, kEdit, [](const test::RecordedRequest &r) { return edited(pictureOf(r)).delayed(300); });
+        server->respond(POST, kEdit, [](const test::RecordedRequest &r) { return edited(pictureOf(r)).held(); });
         start();
         QTRY_COMPARE(requests(POST, kEdit).size(), 3);
         child<QPushButton>(u"ieStop"_s)->click();
         QCOMPARE(dialog->statusText(), i18n::tr("pai.batchStopping"));
         QVERIFY(!child<QPushButton>(u"ieStop"_s)->isEnabled());
+        QVERIFY(server->waitForHeld(3));
+        server->releaseAll();
         QVERIFY(ended());
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(dialog->items().at(4)->status, IeStatus::idle);
         QCOMPARE(dialog->statusText(), i18n::tr("pai.batchStopped").replace(u"{ok}"_s, u"3"_s).replace(u"{n}"_s, u"5"_s)
@@ -240,13 +253,15 @@ private Q_SLOTS:
     void resultsAfterCloseTouchOnlyTheEntries()
     {
         QVERIFY(open(5));
-        server->respond(POST, kEdit, [](const test::RecordedRequest &r) { return edited(pictureOf(r)).delayed(200); });
+        server->respond(POST, kEdit, [](const test::RecordedRequest &r) { return edited(pictureOf(r)).held(); });
         start();
         QTRY_COMPARE(requests(POST, kEdit).size(), 3);
+        QVERIFY(server->waitForHeld(3));
         delete dialog.data();
+        server->releaseAll();
         QTRY_COMPARE(changes, 3);
         QCOMPARE(urlOf(list.at(0)), u"/uploads/e1.png"_s);
-        QTest::qWait(300);
+        QVERIFY(taken->waitForIdle());   // a queue that went on would have sent the fourth by now
         QCOMPARE(requests(POST, kEdit).size(), 3);
         QCOMPARE(urlOf(list.at(3)), u"/uploads/p4.png"_s);
     }

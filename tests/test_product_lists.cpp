@@ -221,10 +221,9 @@ private Q_SLOTS:
         auto *screen = open<ProductCategoriesScreen>({u"products.categories.manage"_s}, 600);
         QVERIFY(screen);
         QTRY_COMPARE(screen->parents().size(), 3);
-        if (row < 0)
-            shown<QPushButton>(u"refAdd"_s)->click();
-        else
-            card<QAbstractButton>(row, u"refCardEdit"_s)->click();
+        QAbstractButton *opener = nullptr;
+        QTRY_VERIFY(opener = row < 0 ? shown<QAbstractButton>(u"refAdd"_s) : card<QAbstractButton>(row, u"refCardEdit"_s));
+        opener->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"categoryName"_s));
         if (row == 2)   // the edited category is not among its own parents; 99 is unknown
             QCOMPARE(inRoute<QComboBox>(u"categoryParent"_s)->count(), 3);
@@ -272,12 +271,14 @@ private Q_SLOTS:
                           : which == 2 ? open<ContactStatusesScreen>(rights) != nullptr
                                        : open<LeadSourcesScreen>(rights) != nullptr;
         QVERIFY(opened);
-        shown<QPushButton>(u"refAdd"_s)->click();
+        QPushButton *add = nullptr;
+        QTRY_VERIFY(add = shown<QPushButton>(u"refAdd"_s));
+        add->click();
         QTRY_VERIFY(inRoute<QLineEdit>(fields.at(which)));
         auto *name = inRoute<QLineEdit>(fields.at(which));
         type(name, u"   "_s);
         QVERIFY(save());
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(route());
         QVERIFY(requests(POST, path).isEmpty());
         if (which == 3)
@@ -303,7 +304,9 @@ private Q_SLOTS:
         QVERIFY(!lastRequest(GET, kTags)->hasQuery(u"page"_s));
 
         // An empty colour stays empty, and no is_active for a new tag.
-        shown<QPushButton>(u"refAdd"_s)->click();
+        QPushButton *add = nullptr;
+        QTRY_VERIFY(add = shown<QPushButton>(u"refAdd"_s));
+        add->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"tagName"_s));
         QCOMPARE(inRoute<QLineEdit>(u"colorHex"_s)->text(), u"#3B82F6"_s);
         type(inRoute<QLineEdit>(u"tagName"_s), u"Fresh"_s);
@@ -312,8 +315,11 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kTags).size(), 1);
         QCOMPARE(test::dumped(lastBody(POST, kTags)), uR"({"tag_name":"Fresh","color":"#22C55E","description":""})"_s);
         QTRY_VERIFY(!route());
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
-        card<QAbstractButton>(1, u"refCardEdit"_s)->click();
+        QAbstractButton *edit = nullptr;
+        QTRY_VERIFY(edit = card<QAbstractButton>(1, u"refCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"tagName"_s));
         QCOMPARE(inRoute<QLineEdit>(u"colorHex"_s)->text(), QString());
         QVERIFY(save());
@@ -370,6 +376,7 @@ private Q_SLOTS:
         server->onJson(GET, kStatuses + u"/all"_s, test::envelope(::statuses()));
         server->onJson(GET, kSources + u"/all"_s, test::envelope(test::j(R"([{"id": 3, "source_name": "Expo"}])")));
         QVERIFY(statuses ? open<ContactStatusesScreen>(rights, 600) != nullptr : open<LeadSourcesScreen>(rights, 600) != nullptr);
+        QTRY_VERIFY(!shownAll(u"refCard"_s).isEmpty());
         QCOMPARE(shown<QPushButton>(u"refAdd"_s) != nullptr, add);
         QCOMPARE(card(0, u"refCardEdit"_s) != nullptr, edit);
         QCOMPARE(card(0, u"refCardDelete"_s) != nullptr, remove);
@@ -381,7 +388,9 @@ private Q_SLOTS:
         server->onJson(POST, kStatuses, test::envelope(test::j(R"({"id": 11})")));
         server->onJson(PUT, kStatuses + u"/9"_s, test::envelope(test::j(R"({"id": 9})")));
         QVERIFY(open<ContactStatusesScreen>({u"contact_statuses.create"_s, u"contact_statuses.edit"_s}, 600));
-        shown<QPushButton>(u"refAdd"_s)->click();
+        QPushButton *add = nullptr;
+        QTRY_VERIFY(add = shown<QPushButton>(u"refAdd"_s));
+        add->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"statusName"_s));
         type(inRoute<QLineEdit>(u"statusName"_s), u"Warm"_s);
         type(inRoute<QLineEdit>(u"statusSort"_s), u"x1"_s);
@@ -390,9 +399,12 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, kStatuses)),
                  uR"({"status_name":"Warm","status_type":"both","color":"#6B7280","sort_order":0,"is_default":false})"_s);
         QTRY_VERIFY(!route());
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
         // A stored odd type and colour go back unchanged; the colour dialog saves only hexadecimal colours.
-        card<QAbstractButton>(1, u"refCardEdit"_s)->click();
+        QAbstractButton *edit = nullptr;
+        QTRY_VERIFY(edit = card<QAbstractButton>(1, u"refCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(inRoute<QPushButton>(u"statusColor"_s));
         QCOMPARE(inRoute<QComboBox>(u"statusType"_s)->currentIndex(), -1);
         inRoute<QPushButton>(u"statusColor"_s)->click();
@@ -418,20 +430,28 @@ private Q_SLOTS:
         server->onJson(PUT, kSources + u"/3"_s, test::envelope(test::j(R"({"id": 3})")));
         server->onJson(DELETE, kSources + u"/3"_s, test::failure("Source in use"), 409);
         QVERIFY(open<LeadSourcesScreen>({u"lead_sources.edit"_s, u"lead_sources.delete"_s}, 600));
-        card<QAbstractButton>(0, u"refCardEdit"_s)->click();
+        QAbstractButton *edit = nullptr;
+        QTRY_VERIFY(edit = card<QAbstractButton>(0, u"refCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(inRoute<QLineEdit>(u"sourceName"_s));
         type(inRoute<QPlainTextEdit>(u"sourceDescription"_s), u"  Spring fair  "_s);
         QVERIFY(save());
         QTRY_COMPARE(requests(PUT, kSources + u"/3"_s).size(), 1);
         QCOMPARE(test::dumped(lastBody(PUT, kSources + u"/3"_s)), uR"({"source_name":"Expo","description":"Spring fair"})"_s);
         QTRY_VERIFY(!route());
+        // The save reloads the list, which makes its cards again; the refusal of
+        // a delete goes to the card it was asked from, so the delete is asked
+        // from a card of the reloaded list.
+        QVERIFY(taken->waitForIdle());
 
         const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
-        card<QAbstractButton>(0, u"refCardDelete"_s)->click();
+        QAbstractButton *remove = nullptr;
+        QTRY_VERIFY(remove = card<QAbstractButton>(0, u"refCardDelete"_s));
+        remove->click();
         QVERIFY(confirm());
         QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
         QTRY_COMPARE(snack(), u"Source in use"_s);
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());   // a reload would have started with the refusal
         QCOMPARE(requests(GET, kSources + u"/all"_s).size(), loads);
     }
 };

@@ -75,7 +75,7 @@ class TestProductsForm : public QObject, test::ScreenFixture
     std::optional<bool> closedWith;
     bool closed = false;
     Json detail;
-    int detailDelay = 0;
+    bool holdDetail = false;   // the detail waits for the test to release it
     Json fields;
 
     void scriptServer()
@@ -85,7 +85,8 @@ class TestProductsForm : public QObject, test::ScreenFixture
             return test::ScriptedReply::json(test::envelope(fields));
         });
         server->respond(GET, kProducts + u"/12"_s, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(detail)).delayed(detailDelay);
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(detail));
+            return holdDetail ? reply.held() : reply;
         });
     }
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
         CustomFieldsCache::clear();
         ProductFieldVisibility::reset();
         detail = Json::object();
-        detailDelay = 0;
+        holdDetail = false;
         fields = Json::array();
         scriptServer();
     }
@@ -319,7 +320,7 @@ private Q_SLOTS:
             Json data = Json::object();
             data["url"] = QString(models::textAt(r.json.value_or(Json::object()), "image_url") + u".edited"_s);
             data["credits"] = 0.25;
-            return test::ScriptedReply::json(test::envelope(data)).delayed(300);
+            return test::ScriptedReply::json(test::envelope(data)).held();
         });
         QVERIFY(openForm());
         for (int i = 1; i <= 4; ++i)
@@ -333,8 +334,10 @@ private Q_SLOTS:
         dialog->findChild<QPlainTextEdit *>(u"iePrompt"_s)->setPlainText(u"brighter"_s);
         dialog->findChild<QPushButton *>(u"ieRun"_s)->click();
         QTRY_COMPARE(requests(POST, u"/api/v1/products/image-edit"_s).size(), 3);
+        QVERIFY(server->waitForHeld(3));
         window.reset();   // the form, its gallery and the dialog go at once
-        QTest::qWait(700);
+        server->releaseAll();
+        QVERIFY(taken->waitForIdle());   // the three have been taken in, and nothing more was sent
         QCOMPARE(requests(POST, u"/api/v1/products/image-edit"_s).size(), 3);
     }
 
@@ -373,22 +376,26 @@ private Q_SLOTS:
         save();
         const QString expected = fault == u"productName" ? i18n::tr("common.required") : i18n::tr("validate.number");
         QTRY_COMPARE(faultShown(form->findChild<QLineEdit *>(fault)), expected);
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kProducts).isEmpty());
         QVERIFY(!closed);
     }
 
     void editWaitsForItsDetail()
     {
-        detailDelay = 600;
+        holdDetail = true;
         detail = test::j(R"({"id": 12, "media": [{"media_url": "/uploads/x.png"}], "custom_fields": {"size": "L"}})");
         server->onJson(PUT, kProducts + u"/12"_s, test::envelope(nullptr));
         QVERIFY(openForm(storedProduct(), std::nullopt, false));
-        auto *saveButton = field<QPushButton>("productSave");
+        QPushButton *saveButton = nullptr;
+        QVERIFY(saveButton = field<QPushButton>("productSave"));
         QVERIFY(!saveButton->isEnabled());
+        QVERIFY(server->waitForHeld(1));
         QMetaObject::invokeMethod(saveButton, "click");
-        QTest::qWait(50);
+        // The detail is still out, so nothing may be sent: a save would have started with the click.
+        QCOMPARE(taken->sent(PUT, kProducts + u"/12"_s), 0);
         QVERIFY(requests(PUT, kProducts + u"/12"_s).isEmpty());
+        QVERIFY(server->release(GET, kProducts + u"/12"_s));
         QTRY_VERIFY(form->detailLoaded());
         QVERIFY(saveButton->isEnabled());
         save();

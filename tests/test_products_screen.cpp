@@ -77,7 +77,7 @@ class TestProductsScreen : public QObject, test::ScreenFixture
     Q_OBJECT
     QPointer<ProductsScreen> screen;
     QList<Json> rows;
-    int productsDelay = 0;
+    bool holdPages = false;   // page loads wait for the test to release them
     bool countsFail = false;
     bool paginated = true;
     Json settings = Json::object();
@@ -93,7 +93,8 @@ class TestProductsScreen : public QObject, test::ScreenFixture
             }
             if (!paginated)
                 return test::ScriptedReply::json(test::envelope(test::arrayOf(rows)));
-            return test::ScriptedReply::json(test::pageOf(rows, r)).delayed(productsDelay);
+            const test::ScriptedReply page = test::ScriptedReply::json(test::pageOf(rows, r));
+            return holdPages ? page.held() : page;
         });
         server->onJson(GET, kCategories, test::j(R"({"success": true, "data": [
             {"id": 3, "category_name": "Bakery", "products_count": 12},
@@ -178,7 +179,7 @@ private Q_SLOTS:
         CustomFieldsCache::clear();
         ProductFieldVisibility::reset();
         rows = products(3);
-        productsDelay = 0;
+        holdPages = false;
         countsFail = false;
         paginated = true;
         settings = Json::object();
@@ -247,7 +248,8 @@ private Q_SLOTS:
         QFETCH(QStringList, clicks);
         QFETCH(QStringList, query);
         QVERIFY(openScreen());
-        auto *assignee = shown<QComboBox>(u"productsAssignee"_s);
+        QComboBox *assignee = nullptr;
+        QVERIFY(assignee = shown<QComboBox>(u"productsAssignee"_s));
         QCOMPARE(assignee->itemText(3), u"tom@shop.am"_s);
         for (const QString &click : clicks) {
             const qsizetype before = pageLoads().size();
@@ -274,18 +276,39 @@ private Q_SLOTS:
     {
         QVERIFY(openScreen());
         rows = products(2, 50);
-        productsDelay = 400;
+        holdPages = true;
         QVERIFY(clickChip(u"chipFeatured"_s));
         QTRY_VERIFY(screen->isLoading());
+        QVERIFY(server->waitForHeld(1));
         rows = products(1, 90);
-        productsDelay = 0;
         QVERIFY(clickChip(u"chipCategory_4"_s));
+        // The newer load starts over as soon as the first ends, so a stale
+        // reply let through would show only for a moment: every product the
+        // table is given from here on is noted.
+        QList<qint64> everShown;
+        const auto note = [this, &everShown] {
+            for (const Product &p : screen->products())
+                everShown << p.id;
+        };
+        QAbstractItemModel *model = tableView()->model();
+        const QObject noting;   // the notes end with the case
+        connect(model, &QAbstractItemModel::modelReset, &noting, note);
+        connect(model, &QAbstractItemModel::rowsInserted, &noting, note);
+        connect(model, &QAbstractItemModel::layoutChanged, &noting, note);
         // The newer query runs once the first ends; the first reply is dropped.
+        const int takenBefore = taken->count(GET, kProducts);
+        QVERIFY(server->release(GET, kProducts));
+        QVERIFY(taken->waitFor(GET, kProducts, takenBefore + 1));
+        QVERIFY2(!everShown.contains(50) && !everShown.contains(51), qPrintable(QString::number(everShown.size())));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kProducts));
         QTRY_VERIFY(pageLoads().size() == 3 && !screen->isLoading());
         QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s, u"category_id=4"_s, u"is_featured=true"_s}));
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(screen->products().size(), 1);
         QCOMPARE(screen->products().first().id, 90);
+        QVERIFY(everShown.contains(90));
+        QVERIFY2(!everShown.contains(50) && !everShown.contains(51), qPrintable(QString::number(everShown.size())));
     }
 
     void loadMoreAppends()
@@ -310,12 +333,14 @@ private Q_SLOTS:
         QVERIFY(!shown<QPushButton>(u"productsLoadMore"_s));
         QTRY_VERIFY(shown(u"productsMoreSpinner"_s));
         QCOMPARE(pageLoads().size(), 1);
-        auto *cards = screen->table()->findChild<QScrollArea *>(u"tableCards"_s);
+        QScrollArea *cards = nullptr;
+        QVERIFY(cards = screen->table()->findChild<QScrollArea *>(u"tableCards"_s));
+        // Down to the last row, again as the cards grow, until the next page is asked for.
         QVERIFY(loadsAfter([&] {
-            for (int i = 0; i < 20 && pageLoads().size() < 2; ++i) {
+            QVERIFY(QTest::qWaitFor([&] {
                 cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-                QTest::qWait(20);
-            }
+                return pageLoads().size() >= 2;
+            }));
         }));
         QCOMPARE(lastQuery(), (QStringList{u"page=2"_s, u"limit=25"_s}));
         QCOMPARE(screen->products().size(), 30);

@@ -120,10 +120,14 @@ private Q_SLOTS:
     void visibilityLoadsOnceIn300Seconds()
     {
         server->on(GET, kSettings,
-                   test::ScriptedReply::json(test::envelope(test::j(R"({"product_hidden_fields": ["sku"]})"))).delayed(100));
+                   test::ScriptedReply::json(test::envelope(test::j(R"({"product_hidden_fields": ["sku"]})"))).held());
+        server->on(GET, kSettings, test::ScriptedReply::json(test::envelope(test::j(R"({"product_hidden_fields": ["sku"]})"))));
         // Two callers during one read share it.
         auto first = ProductFieldVisibility::ensureLoaded();
-        QVERIFY(test::await(ProductFieldVisibility::ensureLoaded()).ok());
+        auto second = ProductFieldVisibility::ensureLoaded();
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kSettings));
+        QVERIFY(test::await(std::move(second)).ok());
         QVERIFY(test::await(std::move(first)).ok());
         QCOMPARE(server->requestsTo(GET, kSettings).size(), 1);
         QVERIFY(ProductFieldVisibility::isHidden(u"sku"_s));

@@ -11,6 +11,9 @@
 #include "utils/credential_store.h"
 
 #include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
 
@@ -148,10 +151,7 @@ private Q_SLOTS:
         open();
         QVERIFY(server_->waitForStreams(1));
         test::EventStream *stream = server_->streams()[0];
-        for (const QByteArray &chunk : chunks) {
-            stream->send(chunk);
-            test::spin(20);   // separate reads on the client
-        }
+        sendApart(stream, chunks);
         stream->sendEvent(QStringLiteral("end"), "{}");
         QTRY_VERIFY(!events_.isEmpty() && events_.constLast().event == u"end");
         events_.removeLast();
@@ -197,10 +197,7 @@ private Q_SLOTS:
         QVERIFY(server_->waitForStreams(1));
         QTRY_COMPARE(states_, QList<bool>{true});
         test::EventStream *first = server_->streams()[0];
-        for (const QByteArray &chunk : chunks) {
-            first->send(chunk);
-            test::spin(20);
-        }
+        sendApart(first, chunks);
         if (serverCloses)
             first->close();
 
@@ -277,7 +274,8 @@ private Q_SLOTS:
         useToken(std::nullopt);
         server_->onStream(kGet, kRoute);
         open();
-        test::spin(300);
+        test::drainEvents();
+        QVERIFY(!streamReply());   // nothing was asked
         QVERIFY(server_->requests().isEmpty());
         QVERIFY(waits_.isEmpty());
         QVERIFY(states_.isEmpty());
@@ -293,7 +291,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!server_->streams()[0]->isOpen());
 
         connection_->connectToServer();
-        test::spin(300);
+        test::drainEvents();   // the closed stream's reply is gone; no new one was asked for
+        QVERIFY(!streamReply());
         QCOMPARE(server_->requests().size(), 1);
         QCOMPARE(states_, QList<bool>{true});
         QVERIFY(waits_.isEmpty());
@@ -326,12 +325,31 @@ private Q_SLOTS:
         // Two events in one read: the second must not reach a deleted object.
         server_->streams()[0]->send("data: {\"a\":1}\n\ndata: {\"b\":2}\n\n");
         QTRY_VERIFY(!connection_);
-        test::spin(100);
+        test::drainEvents();   // the second event, queued, finds no connection
         QCOMPARE(events_.size(), 1);
         QTRY_VERIFY(!server_->streams()[0]->isOpen());
     }
 
 private:
+    // The connection's stream request, while one is open.
+    QNetworkReply *streamReply() const { return connection_ ? connection_->findChild<QNetworkReply *>() : nullptr; }
+
+    // Sends the chunks so that the client reads each on its own: the next goes
+    // once the client has read what came before.
+    void sendApart(test::EventStream *stream, const QByteArrayList &chunks)
+    {
+        const QPointer<QNetworkReply> reply = streamReply();
+        QVERIFY(reply);
+        QSignalSpy reads(reply.data(), &QIODevice::readyRead);
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const qsizetype before = reads.count();
+            stream->send(chunks.at(i));
+            // Unless the client has given the stream up.
+            if (i + 1 < chunks.size())
+                QTRY_VERIFY(reads.count() > before || !reply || reply->isFinished());
+        }
+    }
+
     void useToken(const std::optional<QString> &token)
     {
         auto &store = CredentialStore::instance();

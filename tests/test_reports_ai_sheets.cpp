@@ -38,14 +38,14 @@ const QString kAssistant = u"Updated, see the preview"_s;
 struct Submits {
     QStringList prompts;
     bool answer = false;
-    int delayMs = 0;
+    bool held = false;   // the answer waits until the test lets it go
 };
 
 QCoro::Task<bool> answerSubmit(std::shared_ptr<Submits> submits, QString prompt)
 {
     submits->prompts.append(prompt);
-    if (submits->delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(submits->delayMs));
+    while (submits->held)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return submits->answer;
 }
 
@@ -119,9 +119,10 @@ class TestReportsAiSheets : public QObject, test::ScreenFixture
     void create() { createSheet()->findChild<QPushButton *>(u"aiCreateSubmit"_s)->click(); }
 
     // The edit sheet in the window, with the history reply given.
-    [[nodiscard]] bool openChat(const Json &history, int historyDelayMs = 0)
+    [[nodiscard]] bool openChat(const Json &history, bool holdHistory = false)
     {
-        server->on(GET, kHistory, test::ScriptedReply::json(history).delayed(historyDelayMs));
+        const test::ScriptedReply historyReply = test::ScriptedReply::json(history);
+        server->on(GET, kHistory, holdHistory ? historyReply.held() : historyReply);
         server->onJson(GET, kPreview, test::envelope("Report v1"));
         if (!showWindow(QSize(900, 800)))
             return false;
@@ -242,7 +243,8 @@ private Q_SLOTS:
             QCOMPARE(outcome->prompt, std::optional<QString>(u"Sales by week"_s));
             return;
         }
-        test::spin(50);
+        // The refusal has been taken once the sheet is ready for another try.
+        QTRY_VERIFY(!createSheet()->isBusy() && createSheet()->findChild<QPushButton *>(u"aiCreateSubmit"_s)->isEnabled());
         QVERIFY(!outcome->closed);
         QVERIFY(!createSheet()->isBusy());
         QCOMPARE(prompt()->toPlainText(), typed);
@@ -253,15 +255,17 @@ private Q_SLOTS:
     {
         QVERIFY(openCreateSheet());
         submits->answer = true;
-        submits->delayMs = 300;
+        submits->held = true;
         prompt()->setPlainText(u"Leads by source"_s);
         create();
         QVERIFY(createSheet()->isBusy());
-        auto *close = createSheet()->findChild<QToolButton *>(u"aiCreateClose"_s);
+        QToolButton *close = nullptr;
+        QVERIFY(close = createSheet()->findChild<QToolButton *>(u"aiCreateClose"_s));
         QVERIFY(!close->isEnabled());
         QTest::keyClick(prompt(), Qt::Key_Escape);
         create();
         QVERIFY(!outcome->closed);
+        submits->held = false;
         QTRY_VERIFY(outcome->closed);
         QCOMPARE(submits->prompts.size(), 1);
         QCOMPARE(outcome->prompt, std::optional<QString>(u"Leads by source"_s));
@@ -305,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(openChat(test::envelope(Json::array())));
         QTRY_VERIFY(chat->findChild<QToolButton *>(u"aiChatSend"_s)->isEnabled());
         const Json reply = status == 200 ? test::envelope(Json()) : test::failure("Too vague");
-        server->on(POST, kUpdate, test::ScriptedReply::json(reply, status).delayed(200));
+        server->on(POST, kUpdate, test::ScriptedReply::json(reply, status).held());
         server->onJson(GET, kPreview, test::envelope("Report v2"));
         typeAndEnter(u"  Make it weekly "_s);
         auto *input = chat->findChild<QLineEdit *>(u"aiChatInput"_s);
@@ -317,10 +321,13 @@ private Q_SLOTS:
         input->setText(u"again"_s);
         QTest::keyClick(input, Qt::Key_Return);
         chat->findChild<QToolButton *>(u"aiChatSend"_s)->click();
+        QCOMPARE(taken->sent(POST, kUpdate), 1);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kUpdate));
         QTRY_VERIFY(!chat->isSending());
         QCOMPARE(requests(POST, kUpdate).size(), 1);
         QCOMPARE(test::dumped(lastBody(POST, kUpdate)), uR"({"message":"Make it weekly"})"_s);
-        QCOMPARE(bubbles(), (QStringList{u"R Make it weekly"_s, u"L "_s + answer}));
+        QTRY_COMPARE(bubbles(), (QStringList{u"R Make it weekly"_s, u"L "_s + answer}));   // new bubbles show in the next turn
         QTRY_COMPARE(requests(GET, kPreview).size(), previews);
         QTRY_VERIFY(!chat->isPreviewLoading());
         QCOMPARE(previewText(), previews == 2 ? u"Report v2"_s : u"Report v1"_s);
@@ -329,17 +336,19 @@ private Q_SLOTS:
 
     void nothingSentBeforeTheHistory()
     {
-        QVERIFY(openChat(test::envelope(test::j(R"([{"role": "user", "content": "earlier"}])")), 400));
+        QVERIFY(openChat(test::envelope(test::j(R"([{"role": "user", "content": "earlier"}])")), true));
         server->onJson(POST, kUpdate, test::envelope(Json()));
         QVERIFY(!chat->findChild<QToolButton *>(u"aiChatSend"_s)->isEnabled());
         typeAndEnter(u"too early"_s);
-        test::spin(50);
+        QCOMPARE(taken->sent(POST, kUpdate), 0);   // a send would have started with the Enter key
         QVERIFY(requests(POST, kUpdate).isEmpty());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kHistory));
         QTRY_VERIFY(chat->findChild<QToolButton *>(u"aiChatSend"_s)->isEnabled());
-        QCOMPARE(bubbles(), QStringList{u"R earlier"_s});
+        QTRY_COMPARE(bubbles(), QStringList{u"R earlier"_s});
         typeAndEnter(u"now"_s);
         QTRY_VERIFY(!chat->isSending());
-        QCOMPARE(bubbles(), (QStringList{u"R earlier"_s, u"R now"_s, u"L "_s + kAssistant}));
+        QTRY_COMPARE(bubbles(), (QStringList{u"R earlier"_s, u"R now"_s, u"L "_s + kAssistant}));
     }
 
     void failedHistoryStartsEmpty()

@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, frequency);
         QFETCH(QString, body);
-        server->on(POST, kSchedules, test::ScriptedReply::json(test::envelope(Json())).delayed(150));
+        server->on(POST, kSchedules, test::ScriptedReply::json(test::envelope(Json())).held());
         QVERIFY(open(Json::array()));
         choose("schedFrequency", frequency);
         QCOMPARE(test::shownChild<QComboBox>(sheet, u"schedWeekday"_s) != nullptr, frequency == u"weekly");
@@ -183,7 +183,10 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kSchedules).size(), 1);
         QVERIFY(!sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
         add();
+        QCOMPARE(taken->sent(POST, kSchedules), 1);   // no second add while the first runs
         QCOMPARE(test::dumped(lastBody(POST, kSchedules)), body);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kSchedules));
         QTRY_COMPARE(requests(GET, kSchedules).size(), 2);   // reloaded
         QTRY_VERIFY(sheet->findChild<QPushButton *>(u"schedAdd"_s)->isEnabled());
         QCOMPARE(requests(POST, kSchedules).size(), 1);
@@ -201,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(open(Json::array()));
         add();
         QCOMPARE(snack(), i18n::tr("a2.pickRecipient"));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kSchedules).isEmpty());
     }
 
@@ -240,16 +243,22 @@ private Q_SLOTS:
         QVERIFY(open(schedules()));
         QTRY_COMPARE(shownChildren<QToolButton>(sheet, u"scheduleDelete"_s).size(), 2);
         shownChildren<QToolButton>(sheet, u"scheduleDelete"_s).front()->click();
-        QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), i18n::tr("common.delete"));
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), i18n::tr("a2.deleteSchedule"));
+        QPushButton *yes = nullptr;
+        QTRY_VERIFY(yes = window->findChild<QPushButton *>(u"appDialogConfirm"_s));
+        QLabel *title = nullptr;
+        QLabel *message = nullptr;
+        QVERIFY((title = window->findChild<QLabel *>(u"appDialogTitle"_s)) && (message = window->findChild<QLabel *>(u"appDialogMessage"_s)));
+        QCOMPARE(title->text(), i18n::tr("common.delete"));
+        QCOMPARE(message->text(), i18n::tr("a2.deleteSchedule"));
         const QColor danger = app_dialog::styleFor(ConfirmType::danger).confirm;
-        QVERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s)->styleSheet().contains(theme::css(danger)));
-        window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
+        QVERIFY(yes->styleSheet().contains(theme::css(danger)));
+        QPushButton *answer = nullptr;
+        QVERIFY(answer = window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
+        answer->click();
+        QTRY_VERIFY(!route());   // the answer has been acted on
         if (confirm)
             QTRY_COMPARE(requests(GET, kSchedules).size(), 2);
-        else
-            test::spin(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(DELETE, kSchedules + u"/4"_s).size(), confirm ? 1 : 0);
     }
 
@@ -265,7 +274,9 @@ private Q_SLOTS:
         // The form below still works.
         QTRY_COMPARE(shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).size(), 3);
         server->onJson(GET, kSchedules, test::envelope(schedules()));
-        test::shownChild<QPushButton>(sheet, u"schedRetry"_s)->click();
+        QPushButton *retry = nullptr;
+        QVERIFY(retry = test::shownChild<QPushButton>(sheet, u"schedRetry"_s));
+        retry->click();
         QTRY_COMPARE(cardTexts("scheduleSummary").size(), 2);
         QVERIFY(!test::shownChild<QLabel>(sheet, u"schedLoadError"_s));
     }

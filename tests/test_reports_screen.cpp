@@ -273,26 +273,30 @@ private Q_SLOTS:
     void openingRunsTheReport()
     {
         QVERIFY(open());
-        server->on(GET, kReport, test::ScriptedReply::json(report()).delayed(300));
+        server->on(GET, kReport, test::ScriptedReply::json(report()).held());
         server->onJson(POST, kRun, run("Totals", 250));
         triggerRowAction(0, i18n::tr("common.view"));
         QTRY_VERIFY(detail());
         // Before the report is in: only the run and close buttons work.
-        QCOMPARE(detail()->findChild<ElidedLabel *>(u"reportName"_s)->text(), u"…"_s);
+        ElidedLabel *name = nullptr;
+        QVERIFY(name = detail()->findChild<ElidedLabel *>(u"reportName"_s));
+        QCOMPARE(name->text(), u"…"_s);
         QVERIFY(detail()->findChild<QToolButton *>(u"reportRun"_s)->isEnabled());
-        for (const char *name : {"reportAiEdit", "reportSchedules", "reportShare", "reportDelete"})
-            QVERIFY(!detail()->findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled());
+        for (const char *button : {"reportAiEdit", "reportSchedules", "reportShare", "reportDelete"})
+            QVERIFY(!detail()->findChild<QToolButton *>(QString::fromLatin1(button))->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kReport));
         QTRY_VERIFY(!requests(POST, kRun).isEmpty() && !detail()->isRunning());
         QStringList order;
         for (const test::RecordedRequest &r : server->requests())
             order.append(r.method + u' ' + r.path);
         QCOMPARE(order.filter(u"/reports/9"_s), (QStringList{u"GET "_s + kReport, u"POST "_s + kRun}));
-        QCOMPARE(detail()->findChild<ElidedLabel *>(u"reportName"_s)->text(), u"Sales"_s);
+        QCOMPARE(name->text(), u"Sales"_s);
         QVERIFY(runInfo().startsWith(i18n::trv(u"a2.runInfo"_s, {{u"ms"_s, u"250"_s}}) + u" · "_s));
         QCOMPARE(runInfo(), u"Generated in 250 ms · "_s + i18n::fmtShortDateTime(QDateTime::currentDateTime()));
         QCOMPARE(blockLabels(), QStringList{u"Totals"_s});
-        for (const char *name : {"reportAiEdit", "reportSchedules", "reportShare", "reportDelete"})
-            QVERIFY(detail()->findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled());
+        for (const char *button : {"reportAiEdit", "reportSchedules", "reportShare", "reportDelete"})
+            QVERIFY(detail()->findChild<QToolButton *>(QString::fromLatin1(button))->isEnabled());
     }
 
     void runWithoutBlocks()
@@ -325,14 +329,16 @@ private Q_SLOTS:
         int runs = 0;
         server->respond(POST, kRun, [&runs](const test::RecordedRequest &) {
             ++runs;
-            return runs == 1 ? test::ScriptedReply::json(run("Before the edit", 500)).delayed(400)
+            return runs == 1 ? test::ScriptedReply::json(run("Before the edit", 500)).held()
                              : test::ScriptedReply::json(run("After the edit", 120));
         });
         utils::detached(detail()->run(), "first run");
         utils::detached(detail()->load(), "reload");
         QTRY_COMPARE(blockLabels(), QStringList{u"After the edit"_s});
         QTRY_COMPARE(runs, 2);
-        test::spin(600);
+        // The overtaken run's answer lands now, after the later one's.
+        QVERIFY(server->release(POST, kRun));
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(blockLabels(), QStringList{u"After the edit"_s});
         QVERIFY(runInfo().startsWith(u"Generated in 120 ms"_s));
         QVERIFY(!detail()->isRunning());
@@ -359,7 +365,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(u"before"_s);
         detail()->findChild<QToolButton *>(u"reportShare"_s)->click();
         if (query.isEmpty()) {
-            test::spin(100);
+            QVERIFY(taken->waitForIdle());
             QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
             QVERIFY(!window->findChild<QLabel *>(u"appDialogMessage"_s));
             return;
@@ -384,7 +390,7 @@ private Q_SLOTS:
         window->findChild<QPushButton *>(u"appDialogConfirm"_s)->click();
         QTRY_VERIFY(!detail());
         QTRY_COMPARE(requests(GET, kList).size(), 2);
-        test::spin(200);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 2);
         QCOMPARE(requests(DELETE, kReport).size(), 1);
     }
@@ -412,7 +418,7 @@ private Q_SLOTS:
         if (status != 200)
             QTRY_COMPARE(snack(), u"Report is scheduled"_s);
         QTRY_COMPARE(requests(GET, kList).size(), lists);
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), lists);
     }
 
@@ -449,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QPlainTextEdit *>(u"aiCreatePrompt"_s)->toPlainText(), u" Sales by city "_s);
         sheet->findChild<QToolButton *>(u"aiCreateClose"_s)->click();
         QTRY_VERIFY(!window->findChild<AiCreateSheet *>());
-        test::spin(150);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kList).size(), 1);
         QVERIFY(snack().isEmpty());
     }

@@ -730,9 +730,12 @@ private Q_SLOTS:
         const int first = t->builtCards();
         QVERIFY2(first < 100, qPrintable(QString::number(first)));
         auto *scroll = t->findChild<QScrollArea *>(QStringLiteral("tableCards"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
         for (int i = 0; i < 5; ++i) {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(10);
+            const int end = bar->maximum();
+            bar->setValue(end);
+            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
         }
         QVERIFY(t->builtCards() > first);
         QVERIFY(t->builtCards() < 1000);

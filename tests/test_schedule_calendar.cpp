@@ -1,5 +1,6 @@
 // The schedule calendar: where events land in the week and month views, moving
 // between weeks and months, the day sheet, taps, and the channel helpers.
+#include "await.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
@@ -21,9 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Lets layouts and deferred deletions run.
-void settle() { QTest::qWait(20); }
 
 QDateTime local(QDate day, int h, int m = 0) { return QDateTime(day, QTime(h, m)); }
 
@@ -67,7 +65,7 @@ class TestScheduleCalendar : public QObject, test::ScreenFixture
         calendar->setClock([today] { return local(today, 10); });
         place(calendar);
         addStretch();
-        settle();
+        test::drainEvents();   // laid out
     }
 
     template <typename W = QWidget>
@@ -86,7 +84,7 @@ class TestScheduleCalendar : public QObject, test::ScreenFixture
         QWidget *w = calendar->findChild<QWidget *>(name);
         QVERIFY2(w, qPrintable(name));
         QTest::mouseClick(w, Qt::LeftButton);
-        settle();
+        test::drainEvents();   // the new view laid out, the old one deleted
     }
 
     QString shownHeader() const { return calendar->findChild<ElidedLabel *>(u"calHeaderLabel"_s)->text(); }
@@ -254,9 +252,11 @@ private Q_SLOTS:
         // A narrow window growing wide switches to columns.
         if (!columns) {
             window->resize(1100, 900);
-            settle();
-            const QList<QWidget *> wide = shown(u"calWeekDay"_s);
-            QCOMPARE(wide.at(1)->geometry().top(), wide.at(0)->geometry().top());
+            const auto topOf = [this](int day) {
+                const QList<QWidget *> wide = shown(u"calWeekDay"_s);
+                return day < wide.size() ? wide.at(day)->geometry().top() : -1;
+            };
+            QTRY_COMPARE(topOf(1), topOf(0));
         }
     }
 
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, header);
         open(today, {calEvent(u"mid"_s, local(month.addDays(14), 9))});
         calendar->findChild<SegmentedControl *>(u"calViewSwitch"_s)->button(u"month"_s)->click();
-        settle();
+        test::drainEvents();
         QVERIFY(calendar->monthView());
         for (int i = 0; i < back; ++i)
             click(u"calBack"_s);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         events.append(calEvent(u"other day"_s, local(today, 9)));
         open(today, events);
         calendar->findChild<SegmentedControl *>(u"calViewSwitch"_s)->button(u"month"_s)->click();
-        settle();
+        test::drainEvents();
 
         QWidget *cell = nullptr;
         for (QWidget *c : shown(u"calMonthCell"_s)) {
@@ -366,7 +366,7 @@ private Q_SLOTS:
             if (c->property("date").toDate() == busy.addDays(1))
                 QTest::mouseClick(c, Qt::LeftButton);
         }
-        QTest::qWait(50);
+        test::drainEvents();   // a sheet asked for would be open by now
         QVERIFY(!route());
     }
 
@@ -401,7 +401,7 @@ private Q_SLOTS:
 
         // New events keep the position.
         calendar->setEvents({calEvent(u"new"_s, local(QDate(2025, 3, 18), 9))});
-        settle();
+        test::drainEvents();
         QCOMPARE(calendar->weekOffset(), 2);
         QCOMPARE(chipDays().value(u"new"_s), QDate(2025, 3, 18));
 

@@ -295,7 +295,8 @@ private Q_SLOTS:
             before.append(all[i].queryValue(u"limit"_s));
         QCOMPARE(before, QStringList(5, u"1"_s));
         const qsizetype loads = listLoads(JobKind::viber).size();
-        QTest::qWait(150);   // ended: no further tick
+        // Ended: four refresh periods bring no further tick.
+        test::waitOut(4 * timings_.refresh);
         QCOMPARE(listLoads(JobKind::viber).size(), loads);
     }
 
@@ -443,10 +444,12 @@ private Q_SLOTS:
         else
             inRoute<QPlainTextEdit>(field)->setPlainText(u" \n "_s);
         server->clearRequests();
+        const int sent = taken->sent();
         inRoute<QPushButton>(u"jobResendSend"_s)->click();
-        QTest::qWait(50);
+        QTRY_COMPARE(test::ScreenFixture::faultShown(inRoute(field)), i18n::tr("common.required"));
+        // A request would have gone out in the click.
+        QCOMPARE(taken->sent(), sent);
         QVERIFY(server->requests().isEmpty());
-        QCOMPARE(test::ScreenFixture::faultShown(inRoute(field)), i18n::tr("common.required"));
         QVERIFY(route());
     }
 
@@ -503,6 +506,9 @@ private Q_SLOTS:
         if (!reply.isEmpty())
             server->onJson(method, kApi + path, test::j(reply), ok ? 200 : 400);
         server->clearRequests();
+        const QString jobs = test::jobsPath(JobKind::email);
+        const int sent = taken->sent();
+        const int jobLoads = taken->count(GET, jobs);
         std::optional<bool> deleted;
         if (action == u"retry")
             utils::detached(page->retryJob(2), "test retry");
@@ -514,9 +520,9 @@ private Q_SLOTS:
             }(page, &deleted), "test delete");
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title, title);
-        answerDialog(confirm);
+        QVERIFY(answerDialogAndWait(confirm));
         if (!confirm) {
-            QTest::qWait(50);
+            QCOMPARE(taken->sent(), sent);
             QVERIFY(server->requests().isEmpty());
             if (action == u"delete")
                 QTRY_COMPARE(deleted, std::optional<bool>(false));
@@ -527,8 +533,10 @@ private Q_SLOTS:
             QTRY_COMPARE(snack(), toast);
         if (action == u"delete")
             QTRY_COMPARE(deleted, std::optional<bool>(true));
-        // Only what went through reloads the counters and the list.
-        QTest::qWait(80);
+        // Only what went through reloads the counters and the list: five counts, then the list.
+        const int reloads = ok ? 6 : 0;
+        QVERIFY(taken->waitFor(GET, jobs, jobLoads + reloads));
+        QCOMPARE(taken->sent(GET, jobs), jobLoads + reloads);
         QCOMPARE(countStatuses(JobKind::email).size(), ok ? 5 : 0);
     }
 
@@ -540,16 +548,19 @@ private Q_SLOTS:
             if (r.queryValue(u"limit"_s) == u"1")
                 return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 1));
             if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1, "subject": "old"}])"), 1, 1, 1)).delayed(150);
+                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1, "subject": "old"}])"), 1, 1, 1)).held();
             return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 2, "subject": "new", "status": "failed"}])"), 1, 1, 1))
-                .delayed(300);
+                .held();
         });
         QVERIFY(showWindow(QSize(1300, 900)));
         page = place(new CampaignJobsScreen(JobKind::email, nullptr, timings_));
+        QVERIFY(server->waitForHeld(1));
         page->chooseStatus(u"failed"_s);
         // The old reply has come, the newer one not yet: the old rows are never shown.
-        QTest::qWait(300);
+        QVERIFY(server->releaseOldest());
+        QVERIFY(server->waitForHeld(1));   // the chip's load goes once the old reply is in
         QVERIFY(page->jobs().isEmpty());
+        QVERIFY(server->releaseOldest());
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->jobs().size(), 1);
         QCOMPARE(page->jobs().first()["subject"], Json("new"));

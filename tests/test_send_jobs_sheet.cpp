@@ -367,10 +367,17 @@ private Q_SLOTS:
         server->onJson(GET, jobPath(JobKind::email), test::envelope(job));
         server->onJson(GET, jobPath(JobKind::email), test::envelope(done));
         serveRecipients(JobKind::email);
-        JobDetailSheet *sheet = openSheet(JobKind::email, true, autoRefresh, 40ms);
+        constexpr std::chrono::milliseconds refresh = 40ms;
+        const QString recipients = jobPath(JobKind::email) + u"/recipients"_s;
+        JobDetailSheet *sheet = openSheet(JobKind::email, true, autoRefresh, refresh);
         QVERIFY(sheet);
-        QTRY_COMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), 1);
-        QTest::qWait(200);
+        QTRY_COMPARE(requests(GET, recipients).size(), 1);
+        // The last loads have their replies, and the sheet has decided on the next tick a turn later.
+        QVERIFY(taken->waitFor(GET, recipients, ticks ? 2 : 1));
+        QVERIFY(test::nextTurn());
+        QVERIFY(!sheet->refreshArmed());
+        // Three refresh periods bring no further load.
+        test::waitOut(3 * refresh);
         QCOMPARE(requests(GET, jobPath(JobKind::email)).size(), ticks ? 2 : 1);
         QCOMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), ticks ? 2 : 1);
         QVERIFY(!sheet->refreshArmed());
@@ -383,16 +390,19 @@ private Q_SLOTS:
         server->onJson(GET, jobPath(JobKind::sms), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
         server->respond(GET, jobPath(JobKind::sms) + u"/recipients"_s, [](const test::RecordedRequest &r) {
             if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).delayed(150);
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1)).delayed(300);
+                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).held();
+            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1)).held();
         });
         JobDetailSheet *sheet = openSheet(JobKind::sms);
         QVERIFY(sheet);
         QTRY_COMPARE(requests(GET, jobPath(JobKind::sms) + u"/recipients"_s).size(), 1);
+        QVERIFY(server->waitForHeld(1));
         sheet->chooseStatus(u"failed"_s);
         // The old reply has come, the newer one not yet: the old rows are never shown.
-        QTest::qWait(300);
+        QVERIFY(server->releaseOldest());
+        QVERIFY(server->waitForHeld(1));   // the newer load goes once the old reply is in
         QVERIFY(sheet->recipients().isEmpty());
+        QVERIFY(server->releaseOldest());
         QTRY_COMPARE(sheet->recipients().size(), 1);
         QCOMPARE(sheet->total(), qint64(1));
     }
@@ -402,8 +412,9 @@ private Q_SLOTS:
         server->onJson(GET, jobPath(JobKind::email), test::failure("Job not found"), 404);
         serveRecipients(JobKind::email);
         QVERIFY(openSheet(JobKind::email));
-        QTRY_VERIFY(route()->findChild<QLabel *>(u"jobSheetError"_s)->isVisible());
-        QCOMPARE(route()->findChild<QLabel *>(u"jobSheetError"_s)->text(), u"Job not found"_s);
+        QLabel *error = nullptr;
+        QTRY_VERIFY((error = route()->findChild<QLabel *>(u"jobSheetError"_s)) && error->isVisible());
+        QCOMPARE(error->text(), u"Job not found"_s);
     }
 
     void closingTheSheetReloadsTheListSilently()
@@ -418,12 +429,16 @@ private Q_SLOTS:
         HoverFeedback::of(shown(u"jobRow"_s))->click();
         QTRY_VERIFY(route() && route()->findChild<JobDetailSheet *>());
         server->clearRequests();
+        const int loads = taken->sent(GET, list);
         responsive::maybePop(route()->findChild<JobDetailSheet *>());
         QTRY_VERIFY(!route());
         QTRY_VERIFY(lastRequest(GET, list));
-        QTest::qWait(50);
+        // Counters would go before the list or once it is in.
+        QVERIFY(taken->waitFor(GET, list, loads + 1));
+        QCOMPARE(taken->sent(GET, list), loads + 1);
         QCOMPARE(requests(GET, list).size(), 1);   // the list alone, without the counters
         QCOMPARE(lastRequest(GET, list)->queryValue(u"limit"_s), u"20"_s);
+        QVERIFY(test::nextTurn());   // new rows show a turn after they are laid out
         QVERIFY(shown(u"jobRow"_s));   // silent: the table stays
     }
 };

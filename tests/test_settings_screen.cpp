@@ -250,7 +250,7 @@ private Q_SLOTS:
         open();
         openSheet();
         screen.reset();
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());   // a save sent would be answered by now
         QVERIFY(server->requestsTo(PUT, kProfile).isEmpty());
     }
 
@@ -262,7 +262,7 @@ private Q_SLOTS:
         field(u"companyName"_s)->setText(u"   "_s);
         QTest::mouseClick(sheet()->findChild<QPushButton *>(u"companySave"_s), Qt::LeftButton);
         QTRY_COMPARE(faultShown(field(u"companyName"_s)), u"Required"_s);
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());   // a save sent would be answered by now
         QVERIFY(server->requestsTo(PUT, kProfile).isEmpty());
         QVERIFY(sheet() && sheet()->isVisible());
     }
@@ -286,7 +286,7 @@ private Q_SLOTS:
         server->on(GET, kProfile, reply);
         click(u"settingsCompanyRow"_s);
         QTRY_VERIFY(snack().startsWith(message));
-        test::spin(100);
+        QVERIFY(taken->waitForIdle());   // what the failed read started has run
         QVERIFY(!sheet());
         QVERIFY(server->requestsTo(PUT, kProfile).isEmpty());
 
@@ -418,7 +418,7 @@ private Q_SLOTS:
         if (signedOut)
             QTRY_COMPARE(state->status(), AuthStatus::signedOut);
         else
-            test::spin(200);
+            QVERIFY(taken->waitForIdle());   // a sign-out sent would be answered by now
         QCOMPARE(state->status(), signedOut ? AuthStatus::signedOut : AuthStatus::signedIn);
         QCOMPARE(server->requestsTo(POST, kLogout).size(), signedOut ? 1 : 0);
     }

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ class TestShell : public QObject, test::ScreenFixture
         if (!unreadScripted)
             server->onJson(GET, kUnread, unreadReply(4));
         QVERIFY(ScreenFixture::signIn(role, permissions));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // the refreshes the sign-in started are in
     }
 
     // A shown shell of `width` px; waits for the first unread-count reply.
@@ -90,7 +91,7 @@ class TestShell : public QObject, test::ScreenFixture
         shell = std::make_unique<AppShell>();
         QVERIFY(test::showAt(shell.get(), QSize(width, 800)));
         QTRY_COMPARE(server->requestsTo(GET, kUnread).size(), 1);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // its reply is in, and the rest the shell loads
     }
 
     // The widget of that name; replaced rows linger hidden until deleted, so a
@@ -133,6 +134,11 @@ class TestShell : public QObject, test::ScreenFixture
 
     int unreadRequests() const { return int(server->requestsTo(GET, kUnread).size()); }
     int badge(const QString &button) const { return child(button)->property("badge").toInt(); }
+    int widthOf(const QString &name) const
+    {
+        const QWidget *w = child(name);
+        return w ? w->width() : -1;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -263,10 +269,10 @@ private Q_SLOTS:
         if (wide) {
             QVERIFY(shell->isSidebarCollapsed());
             QVERIFY(!shell->isDrawerOpen());
-            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 62);
+            QTRY_COMPARE(widthOf(u"shellSidebar"_s), 62);
             QVERIFY(!child(u"sidebarUserName"_s));   // only the circle is left
             click(u"shellMenuButton"_s);
-            QTRY_COMPARE(child(u"shellSidebar"_s)->width(), 232);
+            QTRY_COMPARE(widthOf(u"shellSidebar"_s), 232);
             return;
         }
         QVERIFY(shell->isDrawerOpen());
@@ -441,7 +447,7 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         const int bottom = bar->value();
         click(u"navRow-users"_s);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());   // the page has what it loads, laid out
         QCOMPARE(shell->currentPage(), u"users"_s);
         QCOMPARE(bar->value(), bottom);
     }
@@ -463,7 +469,7 @@ private Q_SLOTS:
         open();
         auto *field = child<QLineEdit>(u"shellSearchField"_s);
         QTest::keyClicks(field, typed);
-        test::spin(700);   // typing alone searches nothing: Enter does
+        test::drainEvents();   // typing alone searches nothing, and leaves nothing for later: Enter does
         QCOMPARE(shell->currentPage(), u"main"_s);
 
         QTest::keyClick(field, Qt::Key_Return);
@@ -582,15 +588,26 @@ private Q_SLOTS:
         QTRY_COMPARE(badge(u"shellTeamChatButton"_s), 4);
         QCOMPARE(shell->teamChatUnread(), 4);
 
-        for (const QString &name : events) {
-            if (name != events.first())
-                QTest::qWait(100);
-            shell->onTeamChatEvent(name, object(R"({"message": {"sender_id": 7}})"));
-        }
-        QTest::qWait(AppShell::kTeamChatRefreshDelayMs / 2);
+        QElapsedTimer sinceLastEvent;
+        qint64 readAfter = -1;
+        QObject watching;
+        connect(server.get(), &test::FakeServer::requestRecorded, &watching, [&](const test::RecordedRequest &r) {
+            if (r.path == kUnread && readAfter < 0)
+                readAfter = sinceLastEvent.elapsed();
+        });
+        QList<std::function<void()>> burst;
+        for (const QString &name : events)
+            burst.append([this, name, &sinceLastEvent] {
+                shell->onTeamChatEvent(name, object(R"({"message": {"sender_id": 7}})"));
+                sinceLastEvent.start();
+            });
+        // A sixth of the delay apart: each event comes while the read still waits.
+        QVERIFY(test::atIntervals(AppShell::kTeamChatRefreshDelayMs / 6, burst));
         QCOMPARE(unreadRequests(), 1);   // nothing while the burst may go on
         QTRY_COMPARE(unreadRequests(), 1 + requests);
-        QTest::qWait(AppShell::kTeamChatRefreshDelayMs + 100);
+        if (requests > 0)   // read only once the burst has been quiet for the delay
+            QVERIFY2(readAfter >= test::earliestFire(AppShell::kTeamChatRefreshDelayMs), qPrintable(QString::number(readAfter)));
+        test::waitPast(AppShell::kTeamChatRefreshDelayMs);   // no second read after it
         QCOMPARE(unreadRequests(), 1 + requests);
         QTRY_COMPARE(badge(u"shellTeamChatButton"_s), expectedBadge);
         QCOMPARE(shell->teamChatUnread(), expectedBadge);
@@ -598,15 +615,20 @@ private Q_SLOTS:
 
     void staleUnreadReplyIsDropped()
     {
-        // The first read answers late, after a newer one answered.
-        scriptUnread({test::ScriptedReply::json(unreadReply(9)).delayed(1500),
+        // The first read answers late, after a newer one was asked for.
+        scriptUnread({test::ScriptedReply::json(unreadReply(9)).held(),
                       test::ScriptedReply::json(unreadReply(2))});
         signIn(u"manager"_s, {});
         shell = std::make_unique<AppShell>();
+        QVERIFY(server->waitForHeld(1));
         shell->onTeamChatEvent(u"message:read"_s, Json::object());
+        QTRY_VERIFY(!shell->isTeamChatRefreshPending());   // the newer read is asked for
+        QVERIFY(server->release(GET, kUnread));
+        QVERIFY(taken->waitFor(GET, kUnread, 1));   // the late reply is in
+        QCOMPARE(shell->teamChatUnread(), 0);
         QTRY_COMPARE(shell->teamChatUnread(), 2);
         QTRY_COMPARE(unreadRequests(), 2);
-        test::spin(1700);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(shell->teamChatUnread(), 2);
     }
 
@@ -645,7 +667,7 @@ private Q_SLOTS:
         // A floating bar of 380 px that waits for the user.
         QCOMPARE(bar->width(), 380);
         QVERIFY(bar->closeButton());
-        test::spin(4200);
+        test::waitPast(SnackBar::defaultDuration);   // a bar of the usual time would be gone
         QCOMPARE(SnackBar::current(shell.get()), bar);
         QCOMPARE(bar->actionButton()->text(), i18n::tr(u"tcg.open"_s));
         QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
@@ -768,7 +790,7 @@ private Q_SLOTS:
             click(answer);
             QTRY_VERIFY(!shown(answer));
             if (answer == u"appDialogCancel") {
-                test::spin(50);
+                QVERIFY(taken->waitForIdle());   // a sign-out sent would be answered by now
                 QCOMPARE(state->status(), AuthStatus::signedIn);
                 QVERIFY(server->requestsTo(u"POST"_s, kLogout).isEmpty());
             }

@@ -40,9 +40,15 @@ class TestSocialAccounts : public QObject, social_test::SocialFixture
         if (!showWindow(QSize(1200, 900)))
             return false;
         screen = place(new SocialAccountsScreen(window.get()));
-        const bool loaded = QTest::qWaitFor([this] { return !screen->isLoading(); });
-        test::spin(30);   // cards added to a shown grid show on the next turn
-        return loaded;
+        // Loaded, and what it shows is up: cards added to a shown grid show on the next turn.
+        return QTest::qWaitFor([this] {
+            if (screen->isLoading())
+                return false;
+            if (screen->error())
+                return shown(u"saErrorText"_s) != nullptr;
+            return screen->accounts().isEmpty() ? shown(u"saEmpty"_s) != nullptr
+                                                : cards().size() == screen->accounts().size();
+        });
     }
 
     QList<QWidget *> cards() const { return shownAll(u"saCard"_s); }
@@ -248,11 +254,14 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(open(list({account(6, u"telegram"_s, u"Bot"_s)})));
         const QString path = accountPath(6) + u'/' + verb;
-        server->on(POST, path, test::ScriptedReply::json(test::j(reply), status).delayed(150));
+        server->on(POST, path, test::ScriptedReply::json(test::j(reply), status).held());
         const int loads = listLoads();
-        QPushButton *b = button(0, verb == u"test" ? u"saCardTest"_s : u"saCardSync"_s);
+        QPushButton *b = nullptr;
+        QVERIFY(b = button(0, verb == u"test" ? u"saCardTest"_s : u"saCardSync"_s));
         b->click();
         QVERIFY(!b->isEnabled());   // no second request while one runs
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, path));
         QVERIFY(waitDialog());
         QCOMPARE(dialogTitle(), i18n::tr(title));
         QCOMPARE(dialogMessage(), message.startsWith(u'*') ? i18n::tr(message.mid(1)) : message);
@@ -269,11 +278,14 @@ private Q_SLOTS:
         const QString path = accountPath(8) + u"/facebook/sync-comments"_s;
         server->on(POST, path, test::ScriptedReply::json(test::j(R"({"success": true, "data": {"posts_scanned": 25,
             "comments_created": 4, "comments_updated": "2", "replies_matched": 1, "errors": ["Post 9 gone", "Rate limit"]}})"))
-                                   .delayed(150));
+                                   .held());
         const int loads = listLoads();
-        QPushButton *sync = button(0, u"saCardSyncComments"_s);
+        QPushButton *sync = nullptr;
+        QVERIFY(sync = button(0, u"saCardSyncComments"_s));
         sync->click();
         QVERIFY(!sync->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, path));
         QVERIFY(waitDialog());
         QCOMPARE(test::dumped(lastBody(POST, path)), uR"({"posts_limit":25,"comments_limit":50})"_s);
         QCOMPARE(dialogTitle(), i18n::tr("mkt2.sa.syncComments"));
@@ -281,7 +293,7 @@ private Q_SLOTS:
                                                                               {u"updated"_s, u"2"_s}, {u"replied"_s, u"1"_s}})
                                  + u"\n⚠ Post 9 gone, Rate limit"_s;
         QCOMPARE(dialogMessage(), expected);
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QCOMPARE(listLoads(), loads);   // the list reloads once the alert is closed
         QVERIFY(confirmDialog());
         QTRY_COMPARE(listLoads(), loads + 1);
@@ -310,7 +322,9 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QVERIFY(open(list({account(8, u"facebook"_s, u"Page"_s)})));
         server->onJson(POST, accountPath(8) + u"/facebook/sync-full"_s, test::j(reply));
-        button(0, u"saCardFullSync"_s)->click();
+        QPushButton *fullSync = nullptr;
+        QVERIFY(fullSync = button(0, u"saCardFullSync"_s));
+        fullSync->click();
         QVERIFY(waitDialog());
         QCOMPARE(dialogTitle(), i18n::tr("mkt2.sa.fullSyncDone"));
         QCOMPARE(dialogMessage().split(u'\n'), lines);
@@ -320,13 +334,17 @@ private Q_SLOTS:
     {
         QVERIFY(open(list({account(8, u"facebook"_s, u"Page"_s)})));
         server->on(POST, accountPath(8) + u"/facebook/sync-full"_s,
-                   test::ScriptedReply::json(test::failure("Page token revoked"), 400).delayed(150));
-        button(0, u"saCardFullSync"_s)->click();
-        QVERIFY(!button(0, u"saCardFullSync"_s)->isEnabled());
+                   test::ScriptedReply::json(test::failure("Page token revoked"), 400).held());
+        QPushButton *fullSync = nullptr;
+        QVERIFY(fullSync = button(0, u"saCardFullSync"_s));
+        fullSync->click();
+        QVERIFY(!fullSync->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, accountPath(8) + u"/facebook/sync-full"_s));
         QVERIFY(waitDialog());
         QCOMPARE(dialogTitle(), i18n::tr("mkt2.sa.fullSyncFail"));
         QCOMPARE(dialogMessage(), u"Page token revoked"_s);
-        QVERIFY(button(0, u"saCardFullSync"_s)->isEnabled());
+        QVERIFY(fullSync->isEnabled());
     }
 
     void webhookInfo_data()
@@ -359,7 +377,9 @@ private Q_SLOTS:
         QVERIFY(open(list({account(12, platform, u"Acc"_s)})));
         const Json creds = test::j(credentials);
         server->onJson(GET, accountPath(12) + u"/credentials"_s, status == 200 ? test::envelope(creds) : creds, status);
-        button(0, u"saCardWebhook"_s)->click();
+        QPushButton *webhook = nullptr;
+        QVERIFY(webhook = button(0, u"saCardWebhook"_s));
+        webhook->click();
         QTRY_VERIFY(inTop(u"saWebhookDialog"_s));
         if (address.startsWith(u'*'))
             address = server->origin() + address.mid(1);
@@ -391,7 +411,9 @@ private Q_SLOTS:
         QVERIFY(open(list({account(5, u"youtube"_s, name)})));
         server->onJson(DELETE, accountPath(5), test::envelope(nullptr));
         const int loads = listLoads();
-        button(0, u"saCardDelete"_s)->click();
+        QPushButton *remove = nullptr;
+        QVERIFY(remove = button(0, u"saCardDelete"_s));
+        remove->click();
         QVERIFY(waitDialog());
         QCOMPARE(dialogTitle(), i18n::tr("common.delete") + u'?');
         QCOMPARE(dialogMessage(), name.isEmpty() ? u"youtube"_s : name);
@@ -400,8 +422,11 @@ private Q_SLOTS:
             QTRY_COMPARE(listLoads(), loads + 1);
             QCOMPARE(server->requestsTo(DELETE, accountPath(5)).size(), 1);
         } else {
-            inTop<QPushButton>(u"appDialogCancel"_s)->click();
-            test::spin(100);
+            QPushButton *cancel = nullptr;
+            QVERIFY(cancel = inTop<QPushButton>(u"appDialogCancel"_s));
+            cancel->click();
+            QTRY_VERIFY(!top());   // the answer has been acted on
+            QVERIFY(taken->waitForIdle());
             QVERIFY(server->requestsTo(DELETE, accountPath(5)).isEmpty());
             QCOMPARE(listLoads(), loads);
         }
@@ -418,7 +443,9 @@ private Q_SLOTS:
         server->onJson(GET, accountPath(9), test::envelope(detail));
         server->onJson(GET, accountPath(9) + u"/credentials"_s, test::envelope(test::j(R"({"bot_token": "123:abc"})")));
         server->on(PUT, accountPath(9), test::ScriptedReply::json(test::failure("Token rejected"), 422));
-        button(0, u"saCardEdit"_s)->click();
+        QPushButton *edit = nullptr;
+        QVERIFY(edit = button(0, u"saCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(inTop(u"saWizard"_s));
         QTRY_VERIFY(inTop<QLineEdit>(u"saField_bot_token"_s) && inTop<QLineEdit>(u"saField_bot_token"_s)->text() == u"123:abc");
         QCOMPARE(inTop<QLineEdit>(u"saName"_s)->text(), u"Stored name"_s);
@@ -442,7 +469,9 @@ private Q_SLOTS:
     {
         QVERIFY(open(list({account(9, u"telegram"_s, u"Listed name"_s)})));
         server->onJson(GET, accountPath(9), test::failure("Gone"), 404);
-        button(0, u"saCardEdit"_s)->click();
+        QPushButton *edit = nullptr;
+        QVERIFY(edit = button(0, u"saCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(inTop(u"saWizard"_s));
         QCOMPARE(inTop<QLineEdit>(u"saName"_s)->text(), u"Listed name"_s);
     }

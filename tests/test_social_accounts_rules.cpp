@@ -54,11 +54,19 @@ class TestSocialAccountsRules : public QObject, social_test::SocialFixture
         if (!ScreenFixture::signIn(u"manager"_s, {u"integrations.manage"_s}) || !showWindow(QSize(1200, 900)))
             return false;
         auto *screen = place(new SocialAccountsScreen(window.get()));
-        if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+        QPushButton *open = nullptr;
+        if (!QTest::qWaitFor([screen, &open] { return (open = test::shownChild<QPushButton>(screen, u"saCardRules"_s)); }))
             return false;
-        test::spin(30);
-        screen->findChild<QPushButton *>(u"saCardRules"_s)->click();
-        return QTest::qWaitFor([this] { return sheet() && !sheet()->isLoading(); });
+        open->click();
+        // Loaded, and what it shows is up: its cards, or the message of no or failed rules.
+        const Json &data = models::member(rules, "data");
+        const qsizetype count = data.is_array() ? qsizetype(data.size()) : 0;
+        return QTest::qWaitFor([this, count] {
+            if (!sheet() || sheet()->isLoading())
+                return false;
+            return count > 0 ? test::shownChildren<QWidget>(sheet(), u"ruleCard"_s).size() == count
+                             : inTop<QLabel>(u"rulesMessage"_s) != nullptr;
+        });
     }
     RulesSheet *sheet() const { return inTop<RulesSheet>(u"rulesSheet"_s); }
     RuleEditDialog *dialog() const { return inTop<RuleEditDialog>(u"ruleEditDialog"_s); }
@@ -79,9 +87,11 @@ private Q_SLOTS:
     void init() { startSocial(); }
     void cleanup()
     {
-        while (top()) {
-            top()->reject();
-            test::spin(10);
+        // The routes close one by one, the newest first, each gone before the next.
+        while (ModalRoute *open = top()) {
+            const QPointer<ModalRoute> closing(open);
+            open->reject();
+            QTRY_VERIFY(!closing);
         }
         endSocial();
     }
@@ -239,16 +249,18 @@ private Q_SLOTS:
         auto *save = dialog()->findChild<QPushButton *>(u"ruleSave"_s);
         save->click();
         QCOMPARE(snack(), i18n::tr("mkt2.sa.ruleRequired"));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kRules).isEmpty());
 
         // A refusal keeps the dialog and what was typed, and allows another try.
         nameField()->setText(u"Rule"_s);
         instructions()->setPlainText(u"Do it"_s);
-        server->on(POST, kRules, test::ScriptedReply::json(test::failure("Too many rules"), 422).delayed(100));
+        server->on(POST, kRules, test::ScriptedReply::json(test::failure("Too many rules"), 422).held());
         save->click();
         QVERIFY(!save->isEnabled());
         QCOMPARE(save->text(), u"…"_s);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kRules));
         QTRY_VERIFY(dialog()->isSaving() == false && save->isEnabled());
         QTRY_COMPARE(snack(), u"Too many rules"_s);
         QCOMPARE(save->text(), i18n::tr("common.save"));

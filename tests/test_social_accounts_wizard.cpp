@@ -70,8 +70,9 @@ class TestSocialAccountsWizard : public QObject, social_test::SocialFixture
         if (!ScreenFixture::signIn(u"manager"_s, {u"integrations.manage"_s}) || !showWindow(QSize(1200, 900)))
             return false;
         pending.emplace(social_account_wizard::open(window.get(), edited));
+        // Open, and its settings (and an edited account's details) taken in.
         return QTest::qWaitFor([this] { return wizard() && server->requestsTo(GET, kFbConfig).size() == 1; })
-               && (test::spin(60), true);
+               && taken->waitForIdle();
     }
 
     AccountFormDialog *wizard() const { return inTop<AccountFormDialog>(u"saWizard"_s); }
@@ -117,9 +118,11 @@ private Q_SLOTS:
     void init() { startSocial(); }
     void cleanup()
     {
-        if (top())
-            top()->reject();
-        test::spin(20);
+        if (ModalRoute *open = top()) {
+            const QPointer<ModalRoute> closing(open);
+            open->reject();
+            QTRY_VERIFY(!closing);
+        }
         pending.reset();
         endSocial();
     }
@@ -354,7 +357,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(snack(), i18n::trv(u"mkt2.sa.fieldRequired"_s, {{u"f"_s, missing}}));
-        test::spin(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kAccounts).isEmpty());
         QVERIFY(wizard());
     }
@@ -490,8 +493,11 @@ private Q_SLOTS:
         QVERIFY(ScreenFixture::signIn(u"manager"_s, {u"integrations.manage"_s}) && showWindow(QSize(1200, 900)));
         auto *screen = place(new SocialAccountsScreen(window.get()));
         QTRY_VERIFY(!screen->isLoading());
-        shown<QPushButton>(u"saNew"_s)->click();
+        QPushButton *add = nullptr;
+        QTRY_VERIFY(add = shown<QPushButton>(u"saNew"_s));
+        add->click();
         QTRY_VERIFY(wizard());
+        QVERIFY(taken->waitForIdle());   // the wizard's settings are in
         toConnectStep(platform);
         press(platform == u"facebook" ? u"saFbConnect"_s : platform == u"instagram" ? u"saIgViaFb"_s : u"saWaConnect"_s);
         QTRY_VERIFY(wizard()->isPolling());

@@ -16,9 +16,11 @@
 #include "ui/elided_label.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -179,7 +181,8 @@ private Q_SLOTS:
         QFETCH(bool, open);
         routes();
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
-        this->open({.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(500)});
+        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(500)};
+        this->open(timings);
         if (open)
             openFirst();
         screen_->setTab(tab);
@@ -188,15 +191,26 @@ private Q_SLOTS:
         const int stats = count(kStats), conversations = count(kConversations), comments = count(kComments);
         const int opened = count(kOpen + u"fb-1"_s);
         test::EventStream *stream = server->streams().first();
+        QSignalSpy received(screen_->stream(), &SseConnection::eventReceived);
+        // Five events a sixth of the pause apart, each restarting it, then one of another name.
+        QElapsedTimer sinceLast;
         for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                test::waitOut(timings.live / 6);
             stream->sendEvent(u"new_message"_s, "{}");
-            test::spin(80);
+            QTRY_COMPARE(received.size(), i + 1);
+            sinceLast.start();
         }
         stream->sendEvent(u"typing"_s, "{}");
-        test::spin(300);
+        QTRY_COMPARE(received.size(), 6);
+        // Well past a pause after the first event, short of one after the last: nothing yet.
+        test::waitOut(timings.live * 3 / 5 - std::chrono::milliseconds(sinceLast.elapsed()));
         QCOMPARE(count(kStats), stats);
         QTRY_COMPARE(count(kStats), stats + 1);
-        test::spin(700);
+        QTRY_COMPARE(count(kConversations), conversations + 1);
+        QTRY_COMPARE(count(kCommentStats), 2);
+        // Once: another pause brings no second refresh.
+        test::waitPast(timings.live);
         QCOMPARE(count(kStats), stats + 1);
         QCOMPARE(count(kConversations), conversations + 1);
         QCOMPARE(count(kCommentStats), 2);
@@ -207,10 +221,14 @@ private Q_SLOTS:
     void otherEventNamesChangeNothing()
     {
         routes();
-        open({.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(50)});
+        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(50)};
+        open(timings);
+        QSignalSpy received(screen_->stream(), &SseConnection::eventReceived);
         server->streams().first()->sendEvent(u"message"_s, "{}");
         server->streams().first()->sendEvent(QString(), "{}");
-        test::spin(400);
+        QTRY_COMPARE(received.size(), 2);
+        // A refresh would come a pause after them.
+        test::waitPast(timings.live);
         QCOMPARE(count(kStats), 1);
         QCOMPARE(count(kConversations), 1);
     }
@@ -218,9 +236,11 @@ private Q_SLOTS:
     void pollIdlesWhileLiveAndLoadsAfterADrop()
     {
         routes();
-        open({.poll = std::chrono::milliseconds(150), .live = std::chrono::milliseconds(500)});
+        const SocialInboxTimings timings{.poll = std::chrono::milliseconds(150), .live = std::chrono::milliseconds(500)};
+        open(timings);
         screen_->stream()->setRetryWait([](std::chrono::seconds) { return std::chrono::hours(1); });
-        test::spin(500);
+        // Three polls while live load nothing.
+        test::waitPast(3 * timings.poll);
         QCOMPARE(count(kConversations), 1);
         QCOMPARE(count(kStats), 1);
         server->dropConnections();
@@ -443,7 +463,8 @@ private Q_SLOTS:
         auto *composer = waitFor<QLineEdit>(u"socialComposer"_s);
         composer->setText(u"   "_s);
         QTest::keyClick(composer, Qt::Key_Return);
-        test::spin(100);
+        // A send would have gone out in the key.
+        QCOMPARE(taken->sent(POST, kSend), 0);
         QCOMPARE(count(kSend, POST), 0);
         server->onJson(GET, kOpen + u"fb-1"_s,
                        test::envelope(test::j(R"([{"id": 40, "direction": "outbound", "content": "On its way", "status": "sent"}])")));
@@ -454,6 +475,7 @@ private Q_SLOTS:
                  test::dumped(test::j(R"({"social_account_id": 1, "conversation_id": "fb-1", "recipient_id": "9001",
                                           "platform": "facebook", "content": "On its way", "message_type": "text"})")));
         QTRY_COMPARE(count(kOpen + u"fb-1"_s), 2);
+        QVERIFY(taken->waitFor(GET, kOpen + u"fb-1"_s, 2));   // the reload, not the message shown as sent
         QTRY_COMPARE(screen_->messages().size(), 1);
         QCOMPARE(screen_->messages().first()["id"], Json(40));
         QCOMPARE(composer->text(), QString());
@@ -514,7 +536,9 @@ private Q_SLOTS:
         if (!pill.isEmpty())
             QCOMPARE(shown(u"socialLinkedPill"_s)->accessibleName(), pill);
         QCOMPARE(shownAll(u"socialContactDetail"_s).size(), details);
-        QCOMPARE(bool(row(id)->findChild<QWidget *>(u"socialLinkedMark"_s)), !pill.isEmpty());
+        QWidget *tapped = nullptr;
+        QTRY_VERIFY((tapped = row(id)));   // rebuilt rows show a moment after they are made
+        QCOMPARE(bool(tapped->findChild<QWidget *>(u"socialLinkedMark"_s)), !pill.isEmpty());
     }
 
     void overlappingListLoadsKeepTheNewest()
@@ -525,12 +549,19 @@ private Q_SLOTS:
             const bool old = r.queryValue(u"account_id"_s) == u"1"_s;
             const Json rows = test::arrayOf({test::j(old ? R"({"conversation_id": "old", "sender_name": "Old"})"
                                                          : R"({"conversation_id": "new", "sender_name": "New"})")});
-            return test::ScriptedReply::json(test::envelope(rows)).delayed(old ? 500 : 50);
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
+            return old ? reply.held() : reply;
         });
         screen_->setAccount(u"1"_s);
+        QVERIFY(server->waitForHeld(1));
         screen_->setAccount(u"3"_s);
+        // The older reply lands after the newer load was asked for: it is dropped.
+        QVERIFY(server->release(GET, kConversations));
+        QVERIFY(taken->waitFor(GET, kConversations, 2));
+        QCOMPARE(screen_->conversations().size(), 2);
         QTRY_COMPARE(rowNames(), QStringList{u"New"_s});
-        test::spin(700);
+        QVERIFY(taken->waitFor(GET, kConversations, 3));
+        QCOMPARE(taken->sent(GET, kConversations), 3);
         QCOMPARE(rowNames(), QStringList{u"New"_s});
     }
 };

@@ -35,6 +35,8 @@ const QString kCommentStats = u"/api/v1/social-accounts/comments/stats"_s;
 const QString kSearch = u"/api/v1/social-accounts/messages/contacts-search"_s;
 const QString kLink = u"/api/v1/social-accounts/messages/link-contact"_s;
 const QString kUnlink = u"/api/v1/social-accounts/messages/unlink-contact"_s;
+// The pause of the contact search, as the tests set it.
+constexpr std::chrono::milliseconds kContactPause{300};
 
 const QByteArray kCommentRows = R"([
     {"id": 1, "author_name": "Ani", "content": "Price?", "post_id": "p1", "created_at": "2026-12-15T09:00:00Z"},
@@ -73,7 +75,7 @@ class TestSocialInboxComments : public QObject, test::ScreenFixture
     {
         screen_ = place(new SocialMessagesScreen(window.get(), {.poll = std::chrono::hours(1),
                                                                 .live = std::chrono::milliseconds(500),
-                                                                .contactSearch = std::chrono::milliseconds(300)}));
+                                                                .contactSearch = kContactPause}));
         QTRY_COMPARE(screen_->conversations().size(), 1);
         QTRY_VERIFY(!screen_->accounts().isEmpty());
         if (commentsTab) {
@@ -161,12 +163,13 @@ private Q_SLOTS:
         QTRY_COMPARE(screen_->comments().size(), 4);
         screen_->setTab(0);
         screen_->setTab(1);
-        test::spin(150);
+        // A load would go out as the tab shows.
+        QCOMPARE(taken->sent(GET, kComments), 1);
         QCOMPARE(count(kComments), 1);
 
         auto *search = shown<QLineEdit>(u"socialCommentSearch"_s);
         QTest::keyClicks(search, u" oak "_s);
-        test::spin(150);
+        QCOMPARE(taken->sent(GET, kComments), 1);   // typing alone loads nothing
         QCOMPARE(count(kComments), 1);
         QTest::keyClick(search, Qt::Key_Return);
         QTRY_COMPARE(count(kComments), 2);
@@ -233,13 +236,13 @@ private Q_SLOTS:
     {
         routes();
         server->on(POST, u"/api/v1/social-accounts/comments/1/reply"_s,
-                   test::ScriptedReply::json(test::j(R"({"success": false, "error": "Token expired"})"), 400).delayed(300));
+                   test::ScriptedReply::json(test::j(R"({"success": false, "error": "Token expired"})"), 400).held());
         server->onJson(POST, u"/api/v1/social-accounts/comments/4/reply"_s, test::envelope(Json::object()));
         open();
         QTRY_VERIFY(replyBox(1));
         replyBox(1)->setPlainText(u"   "_s);
         inCard<QPushButton>(1, u"socialReplySend"_s)->click();
-        test::spin(100);
+        QCOMPARE(taken->sent(POST, u"/api/v1/social-accounts/comments/1/reply"_s), 0);   // it would go in the click
         QCOMPARE(count(u"/api/v1/social-accounts/comments/1/reply"_s, POST), 0);
         replyBox(1)->setPlainText(u"  From 120 000 AMD  "_s);
         replyBox(4)->setPlainText(u"No"_s);
@@ -247,17 +250,23 @@ private Q_SLOTS:
         QTRY_COMPARE(count(u"/api/v1/social-accounts/comments/1/reply"_s, POST), 1);
         QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/comments/1/reply"_s)["message"], Json("From 120 000 AMD"));
         QTRY_VERIFY(!inCard<QPushButton>(1, u"socialReplySend"_s)->isEnabled());
+        // While the first reply is out, the second send does nothing.
         inCard<QPushButton>(4, u"socialReplySend"_s)->click();
+        QCOMPARE(taken->sent(POST, u"/api/v1/social-accounts/comments/4/reply"_s), 0);
+        QVERIFY(server->release(POST, u"/api/v1/social-accounts/comments/1/reply"_s));
         QCOMPARE(answerDialog(u"appDialogConfirm"_s), u"Token expired"_s);
         QCOMPARE(count(u"/api/v1/social-accounts/comments/4/reply"_s, POST), 0);
         QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
         // A box keeps its text across reloads, and a reply that went through empties it.
         const int loads = count(kComments);
+        const int statLoads = taken->count(GET, kCommentStats);
         QTRY_VERIFY(inCard<QPushButton>(4, u"socialReplySend"_s)->isEnabled());
         inCard<QPushButton>(4, u"socialReplySend"_s)->click();
         QTRY_COMPARE(count(kComments), loads + 1);
         QTRY_COMPARE(replyBox(4)->toPlainText(), QString());
         QCOMPARE(replyBox(1)->toPlainText(), u"  From 120 000 AMD  "_s);
+        // The reply ends with the counters' reload: in before the screen goes.
+        QVERIFY(taken->waitFor(GET, kCommentStats, statLoads + 1));
     }
 
     void emojiGoesToTheCaretOfItsBox()
@@ -347,7 +356,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(u"socialSync"_s));
         shown<QPushButton>(u"socialSync"_s)->click();
         QCOMPARE(answerDialog(u"appDialogConfirm"_s), text("social.comments.pickAccount"));
-        test::spin(100);
+        QCOMPARE(taken->sent(POST, u"/api/v1/social-accounts/3/facebook/sync-comments"_s), 0);
         QVERIFY(lastRequest(POST, u"/api/v1/social-accounts/3/facebook/sync-comments"_s) == std::nullopt);
     }
 
@@ -363,9 +372,12 @@ private Q_SLOTS:
         auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
         box->clear();
         QTest::keyClicks(box, u"ab"_s);
-        test::spin(100);
+        QCOMPARE(taken->sent(GET, kSearch), 1);
+        // The next key a third of the pause later restarts it: one search, once it is over.
+        test::waitOut(kContactPause / 3);
         QTest::keyClicks(box, u"c"_s);
-        test::spin(450);
+        QTRY_COMPARE(count(kSearch), 2);
+        test::waitPast(kContactPause);
         QCOMPARE(count(kSearch), 2);
         QCOMPARE(lastRequest(GET, kSearch)->queryValue(u"q"_s), u"abc"_s);
         // "—" for a contact without a name; only the e-mail as its line.
@@ -382,7 +394,8 @@ private Q_SLOTS:
             Json row = Json::object();
             row["id"] = slow ? 1 : 2;
             row["first_name"] = r.queryValue(u"q"_s).toStdString();
-            return test::ScriptedReply::json(test::envelope(test::arrayOf({row}))).delayed(slow ? 700 : 20);
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(test::arrayOf({row})));
+            return slow ? reply.held() : reply;
         });
         open(false);
         screen_->openConversation(screen_->conversations().first());
@@ -392,13 +405,21 @@ private Q_SLOTS:
         auto *sheet = inRoute<ContactSearchSheet>(u"socialContactSheet"_s);
         QTRY_VERIFY(!sheet->isLoading());
         auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
+        const QList<Json> shownBefore = sheet->results();
         box->clear();
         QTest::keyClicks(box, u"slow"_s);
         QTRY_COMPARE(count(kSearch), 2);
+        QVERIFY(server->waitForHeld(1));
         QTest::keyClicks(box, u"er"_s);
+        QTRY_VERIFY(!sheet->searchPending());
+        // The slow reply lands after the newer search was asked for: it is dropped.
+        QVERIFY(server->release(GET, kSearch));
+        QVERIFY(taken->waitFor(GET, kSearch, 2));
+        QVERIFY(sheet->results() == shownBefore);
         QTRY_COMPARE(count(kSearch), 3);
         QTRY_VERIFY(!sheet->isLoading());
-        test::spin(900);
+        QVERIFY(taken->waitFor(GET, kSearch, 3));
+        QCOMPARE(taken->sent(GET, kSearch), 3);
         QCOMPARE(sheet->results().size(), 1);
         QCOMPARE(sheet->results().first()["first_name"], Json("slower"));
     }
@@ -426,7 +447,7 @@ private Q_SLOTS:
         screen_->openConversation(screen_->conversations().first());
         QTRY_VERIFY(shown(u"socialLinkContact"_s));
         // The list reload after linking is held back: the strip changes without it.
-        server->on(GET, kConversations, test::ScriptedReply::json(test::envelope(Json::array())).delayed(5000));
+        server->on(GET, kConversations, test::ScriptedReply::json(test::envelope(Json::array())).held());
         shown<QPushButton>(u"socialLinkContact"_s)->click();
         pickContact(u"Gor Sargsyan"_s);
         QTRY_VERIFY(shown<Pill>(u"socialLinkedPill"_s));
@@ -437,7 +458,7 @@ private Q_SLOTS:
 
         shown<QPushButton>(u"socialUnlinkContact"_s)->click();
         answerDialog(u"appDialogCancel"_s);
-        test::spin(100);
+        QCOMPARE(taken->sent(POST, kUnlink), 0);
         QCOMPARE(count(kUnlink, POST), 0);
         shown<QPushButton>(u"socialUnlinkContact"_s)->click();
         answerDialog(u"appDialogConfirm"_s);

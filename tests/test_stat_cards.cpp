@@ -155,7 +155,8 @@ private Q_SLOTS:
         layout->addWidget(bar);
         window->show();
         QVERIFY(server->waitForRequests(1));
-        QTest::qWait(200);
+        QVERIFY(taken->waitFor(u"GET"_s, u"/api/v1/stats"_s, 1));   // the failure is in
+        QVERIFY(taken->waitForIdle());   // a second read would have been asked by now
         QVERIFY(!bar->isLoaded());
         QVERIFY(!bar->isVisible());
         QCOMPARE(server->requests().size(), 1);   // never again

@@ -160,7 +160,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     void createSendsTheBody_data()

@@ -19,15 +19,18 @@
 #include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
-#include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/responsive_table_data.h"
 #include "widgets/stat_cards.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -162,8 +165,8 @@ class TestTasksScreen : public QObject, test::ScreenFixture
     // run: read right after an action, the loads it did not start never will.
     bool quiet() const
     {
-        test::deliverPosted();
-        return taken->started(GET, kTasks) == taken->count(GET, kTasks);
+        test::drainEvents();
+        return taken->sent(GET, kTasks) == taken->count(GET, kTasks);
     }
 
     QList<test::RecordedRequest> listRequests() const
@@ -211,6 +214,87 @@ class TestTasksScreen : public QObject, test::ScreenFixture
             }
         }
         return nullptr;
+    }
+
+    // The wide layout: painted rows of a table, a task's row found by its title.
+    static constexpr int kTitleColumn = 1;
+    QTableView *tableView() const { return find<TaskList>(u"taskList"_s)->table()->middlePart(); }
+    int tableRow(const QString &title) const
+    {
+        const QAbstractItemModel *model = tableView()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->data(model->index(row, kTitleColumn)).toString() == title)
+                return row;
+        }
+        return -1;
+    }
+    QString cell(int row, int column) const
+    {
+        return tableView()->model()->data(tableView()->model()->index(row, column)).toString();
+    }
+    bool listed(const QString &title) const
+    {
+        return rowOf(title) || (find<TaskList>(u"taskList"_s)->isTable() && tableRow(title) >= 0);
+    }
+    // The controls a table row offers, in order (the tick first), as screen readers name them.
+    QStringList tableActions(const QString &title) const
+    {
+        QStringList names;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                const QString name = child->text(QAccessible::Name);
+                if (child->role() == QAccessible::Button && name.endsWith(u' ' + title))
+                    names.append(name.chopped(title.size() + 1));
+                walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(find<TaskList>(u"taskList"_s)->table()));
+        return names;
+    }
+    static QString actionText(const QString &control)
+    {
+        if (control == u"taskActionView")
+            return i18n::tr(u"a2.viewTask"_s);
+        if (control == u"taskActionEdit")
+            return i18n::tr(u"common.edit"_s);
+        if (control == u"taskActionDelete")
+            return i18n::tr(u"common.delete"_s);
+        return i18n::tr(u"status.completed"_s);   // the tick of an open task, and taskActionComplete
+    }
+    // The names of the action buttons a table row shows (the tick left out).
+    QStringList tableButtons(const QString &title) const
+    {
+        QStringList names;
+        const QStringList shown = tableActions(title).mid(1);
+        for (const QString &text : shown) {
+            for (const QString &control : {u"taskActionView"_s, u"taskActionComplete"_s, u"taskActionEdit"_s,
+                                           u"taskActionDelete"_s}) {
+                if (actionText(control) == text)
+                    names.append(control);
+            }
+        }
+        return names;
+    }
+    void clickCell(int row, int column, int x = -1)
+    {
+        QTableView *view = tableView();
+        const QRect rect = view->visualRect(view->model()->index(row, column));
+        const QPoint at = x < 0 ? rect.center() : QPoint(rect.left() + x, rect.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Clicks the tick ("check") or an action button of a table row.
+    void clickTableControl(const QString &title, const QString &control)
+    {
+        const int row = tableRow(title);
+        QVERIFY2(row >= 0, qPrintable(title));
+        if (control == u"check") {
+            clickCell(row, 0, rtable::kEdgePad + rtable::kActionSide / 2);
+            return;
+        }
+        const int n = int(tableButtons(title).indexOf(control));
+        QVERIFY2(n >= 0, qPrintable(control));
+        clickCell(row, tableView()->model()->columnCount() - 1, rtable::kPad + n * rtable::kActionWidth + rtable::kActionSide / 2);
     }
 
     QString text(QWidget *row, const QString &name) const
@@ -290,7 +374,7 @@ private Q_SLOTS:
         window.reset();
         screen = nullptr;
         state.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     // ---- Views, counters and filters ----------------------------------------------------
@@ -543,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         QVERIFY(!screen->error());
         QVERIFY(shownAll(u"tasksErrorText"_s).isEmpty());
-        QVERIFY(rowOf(u"Order veneer"_s));
+        QVERIFY(listed(u"Order veneer"_s));
     }
 
     // Times sent with a zone are local times on the board.
@@ -577,30 +661,34 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all, 1200));
         QVERIFY(find<TaskList>(u"taskList"_s)->isTable());
         QStringList heads;
-        for (QWidget *w : shownAll(u"taskHeaderCell"_s))
-            heads.append(static_cast<ElidedLabel *>(w)->text());
+        const QAbstractItemModel *model = tableView()->model();
+        for (int column = kTitleColumn; column < model->columnCount(); ++column)
+            heads.append(model->headerData(column, Qt::Horizontal).toString());
         QStringList keys;
         for (const QString &key : {u"tasks.title"_s, u"tasks.priority"_s, u"common.status"_s, u"tasks.dueDate"_s,
                                    u"a2.createdAt"_s, u"tasks.assignedTo"_s, u"tasks.creator"_s, u"common.actions"_s})
             keys.append((key.startsWith(u"a2.") ? i18n::automationsText(key) : i18n::tr(key)).toUpper());
         QCOMPARE(heads, keys);
 
-        QWidget *row = rowOf(u"Order veneer"_s);
-        QVERIFY(row);
-        QCOMPARE(row->findChild<PriorityChip *>()->priority(), u"urgent"_s);
-        QCOMPARE(row->findChild<Pill *>(u"taskStatus"_s)->label(), i18n::tr(u"status.pending"_s));
-        QCOMPARE(text(row, u"taskDue"_s), i18n::fmtDate(QDateTime(QDate(2025, 3, 1), QTime(10, 0))));
-        QCOMPARE(text(row, u"taskCreated"_s), i18n::fmtDate(QDateTime(QDate(2025, 2, 20), QTime(9, 0))));
-        QCOMPARE(text(row, u"taskAssignee"_s), u"Bob Cho"_s);
-        QCOMPARE(text(row, u"taskCreator"_s), u"Ann Bee"_s);
-        QVERIFY(row->findChild<QWidget *>(u"taskActionComplete"_s));
-        QVERIFY(!row->findChild<QWidget *>(u"taskActionView"_s));
-        QWidget *done = rowOf(u"Send report"_s);
-        QVERIFY(done);
-        QCOMPARE(text(done, u"taskDue"_s), u"—"_s);
-        QVERIFY(done->findChild<QWidget *>(u"taskActionView"_s));
-        QVERIFY(done->findChild<QCheckBox *>(u"taskDone"_s)->isChecked());
-        QVERIFY(done->findChild<ElidedLabel *>(u"taskTitle"_s)->font().strikeOut());
+        const int row = tableRow(u"Order veneer"_s);
+        QVERIFY(row >= 0);
+        QCOMPARE(model->data(model->index(row, kTitleColumn), Qt::ToolTipRole).toString(), u"14 sheets"_s);
+        QCOMPARE(cell(row, 2), i18n::tr(u"priority.urgent"_s));
+        QCOMPARE(cell(row, 3), i18n::tr(u"status.pending"_s));
+        QCOMPARE(cell(row, 4), i18n::fmtDate(QDateTime(QDate(2025, 3, 1), QTime(10, 0))));
+        QCOMPARE(cell(row, 5), i18n::fmtDate(QDateTime(QDate(2025, 2, 20), QTime(9, 0))));
+        QCOMPARE(cell(row, 6), u"Bob Cho"_s);
+        QCOMPARE(cell(row, 7), u"Ann Bee"_s);
+        QVERIFY(tableButtons(u"Order veneer"_s).contains(u"taskActionComplete"_s));
+        QVERIFY(!tableButtons(u"Order veneer"_s).contains(u"taskActionView"_s));
+        QVERIFY(!model->data(model->index(row, kTitleColumn), Qt::FontRole).value<QFont>().strikeOut());
+        const int done = tableRow(u"Send report"_s);
+        QCOMPARE(cell(done, 4), u"—"_s);
+        QVERIFY(tableButtons(u"Send report"_s).contains(u"taskActionView"_s));
+        // The tick of a finished task opens it again.
+        QCOMPARE(tableActions(u"Send report"_s).value(0), i18n::tr(u"tasks.reopen"_s));
+        QCOMPARE(tableActions(u"Order veneer"_s).value(0), i18n::tr(u"status.completed"_s));
+        QVERIFY(model->data(model->index(done, kTitleColumn), Qt::FontRole).value<QFont>().strikeOut());
     }
 
     void tileSubtitles_data()
@@ -724,14 +812,16 @@ private Q_SLOTS:
         store->rows = {task(42, u"Fix the sofa"_s, status)};
         server->onJson(PUT, kTask42, test::envelope(Json::object()));
         QVERIFY(open(TaskView::all, width));
-        QWidget *row = rowOf(u"Fix the sofa"_s);
-        QVERIFY(row);
-        if (control == u"check")
-            QTest::mouseClick(row->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
-        else if (control.startsWith(u"taskAction"))
-            QTest::mouseClick(row->findChild<QWidget *>(control), Qt::LeftButton);
-        else
-            menuEntry(u"Fix the sofa"_s, control);
+        if (find<TaskList>(u"taskList"_s)->isTable()) {
+            clickTableControl(u"Fix the sofa"_s, control);
+        } else {
+            QWidget *row = rowOf(u"Fix the sofa"_s);
+            QVERIFY(row);
+            if (control == u"check")
+                QTest::mouseClick(row->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
+            else
+                menuEntry(u"Fix the sofa"_s, control);
+        }
         QTRY_COMPARE(server->requestsTo(PUT, kTask42).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(PUT, kTask42).first().json), dumped(statusBody(sent)));
         QTRY_COMPARE(listRequests().size(), 2);
@@ -767,9 +857,7 @@ private Q_SLOTS:
         store->rows = {task(42, u"Fix the sofa"_s, u"pending"_s)};
         server->onJson(DEL, kTask42, test::envelope(Json()));
         QVERIFY(open(TaskView::all, 1200));
-        QWidget *row = rowOf(u"Fix the sofa"_s);
-        QVERIFY(row);
-        QTest::mouseClick(row->findChild<QWidget *>(u"taskActionDelete"_s), Qt::LeftButton);
+        clickTableControl(u"Fix the sofa"_s, u"taskActionDelete"_s);
         QTRY_VERIFY(route() && route()->findChild<QLabel *>(u"appDialogMessage"_s));
         QCOMPARE(route()->findChild<QLabel *>(u"appDialogMessage"_s)->text(),
                  i18n::trv(u"tasks.deleteConfirm"_s, {{u"name"_s, u"Fix the sofa"_s}}));
@@ -868,15 +956,8 @@ private Q_SLOTS:
         QCOMPARE(tile->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
         window.reset();
         QVERIFY(open(TaskView::all, 1200));
-        QWidget *row = rowOf(u"Fix the sofa"_s);
-        QVERIFY(row);
-        QStringList shownButtons;
-        for (QWidget *w : row->findChildren<QWidget *>()) {
-            if (w->objectName().startsWith(u"taskAction"))
-                shownButtons.append(w->objectName());
-        }
-        QCOMPARE(shownButtons, buttons);
-        QTest::mouseClick(row->findChild<ElidedLabel *>(u"taskTitle"_s), Qt::LeftButton);
+        QCOMPARE(tableButtons(u"Fix the sofa"_s), buttons);
+        clickCell(tableRow(u"Fix the sofa"_s), kTitleColumn);
         QTRY_VERIFY(route());
         QCOMPARE(route()->findChild<QWidget *>(u"taskViewSheet"_s) != nullptr, !canTick);
     }

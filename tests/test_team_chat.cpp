@@ -15,6 +15,7 @@
 #include "screens/comms/chat_bubbles.h"
 #include "screens/comms/chat_lists.h"
 #include "screens/comms/chat_pane.h"
+#include "screens/comms/share_contacts_modal.h"
 #include "screens/comms/team_chat_screen.h"
 #include "services/realtime.h"
 #include "ui/file_dialogs.h"
@@ -28,9 +29,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -56,7 +59,7 @@ struct ChatStore {
     QStringList refused;          // "METHOD path" answered with an error
     int failUpload = 0;           // the upload (from 1) that fails
     int uploads = 0;
-    int contactsDelayMs = 0;      // for a contact search without a search text
+    bool contactsHeld = false;    // a contact search without a search text waits for its release
 
     ChatStore()
     {
@@ -116,7 +119,7 @@ struct ChatStore {
         }
         if (r.path == kRoot + u"/contacts"_s) {
             const auto reply = ok(test::arrayOf(r.hasQuery(u"search"_s) ? contacts.mid(1) : contacts));
-            return r.hasQuery(u"search"_s) ? reply : reply.delayed(contactsDelayMs);
+            return r.hasQuery(u"search"_s) || !contactsHeld ? reply : reply.held();
         }
         if (r.path == kConversations && r.method == POST) {
             Json created = j(R"({"id": 12, "type": "dm", "display_name": "New"})");
@@ -173,6 +176,9 @@ class TestTeamChat : public QObject, test::ScreenFixture
 
     QList<test::RecordedRequest> gets(const QString &path) const { return requests(GET, path); }
 
+    // The poll may tick before the socket is up: its list load has come back.
+    void listLoadsBack() { QTRY_COMPARE(taken->pending(GET, kConversations), 0); }
+
     void tap(QWidget *row)
     {
         QVERIFY(row);
@@ -181,8 +187,15 @@ class TestTeamChat : public QObject, test::ScreenFixture
 
     [[nodiscard]] bool openConversation(qint64 id, int messages)
     {
-        tap(shown(u"teamChatConversation_"_s + QString::number(id)));
-        return QTest::qWaitFor([&] { return screen->messages().size() == messages; });
+        // The list's rows are made anew on every change, and shown a moment later.
+        QWidget *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = shown(u"teamChatConversation_"_s + QString::number(id))) != nullptr; }))
+            return false;
+        HoverFeedback::of(row)->click();
+        return QTest::qWaitFor([&] {
+            return screen->selected() && models::asInt(models::member(*screen->selected(), "id")) == id
+                   && screen->messages().size() == messages;
+        });
     }
 
     MessageBubble *bubble(qint64 id) const
@@ -221,12 +234,20 @@ class TestTeamChat : public QObject, test::ScreenFixture
     }
 
     QLineEdit *composer() const { return shown<QLineEdit>(u"teamChatComposer"_s); }
+
+    // The messages laid out past the point where older ones load, and the pane no
+    // longer following the layout to the end: a scroll stays where the test puts it.
+    void laidOut()
+    {
+        QTRY_VERIFY(scroller()->maximum() > 60 && !shown<ChatPane>(u"teamChatPane"_s)->isLayingOut());
+    }
     QScrollBar *scroller() const { return shown<ChatPane>(u"teamChatPane"_s)->scrollBar(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString error = peer.start();
+        // Pings far apart: the screen's loads must not cost the connection on a busy machine.
+        const QString error = peer.start(std::chrono::seconds(25), std::chrono::seconds(20));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
@@ -270,12 +291,14 @@ private Q_SLOTS:
         QVERIFY(!gets(kMessages3).constFirst().hasQuery(u"before_id"_s));
         QVERIFY(screen->hasMore());
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
+        laidOut();
 
         scroller()->setValue(60);
-        test::spin(150);
+        QCOMPARE(taken->sent(GET, kMessages3), 1);   // an older page would be asked for in the scroll
         QCOMPARE(gets(kMessages3).size(), 1);
         // The message at the top stays where it was once the older page is in.
         QWidget *viewport = scroller()->parentWidget()->parentWidget();
+        QTRY_VERIFY(bubble(71));   // rows are shown a moment after they are made
         scroller()->setValue(59);
         const int topAt = bubble(71)->mapTo(viewport, QPoint()).y();
         QTRY_COMPARE(screen->messages().size(), 100);
@@ -289,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(!screen->hasMore());
         scroller()->setValue(1);
         scroller()->setValue(0);
-        test::spin(150);
+        QCOMPARE(taken->sent(GET, kMessages3), 3);
         QCOMPARE(gets(kMessages3).size(), 3);
     }
 
@@ -310,10 +333,12 @@ private Q_SLOTS:
         QVERIFY(open());
         const QString path = kConversations + u'/' + QString::number(conversation) + u"/read"_s;
         QVERIFY(shown(u"teamChatConversation_3"_s)->findChild<QLabel *>(u"teamChatUnreadBadge"_s));
+        listLoadsBack();   // a list that left before the mark would still count the messages unread
         const qsizetype lists = gets(kConversations).size();
         QVERIFY(openConversation(conversation, messages));
-        test::spin(200);
-        QCOMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
+        // Marked as the messages come in.
+        QCOMPARE(taken->sent(POST, path), body.isEmpty() ? 0 : 1);
+        QTRY_COMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
         if (body.isEmpty())
             return;
         QCOMPARE(dumped(*requests(POST, path).constFirst().json), body);
@@ -328,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openConversation(3, 50));
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
-        test::spin(100);
+        laidOut();
         scroller()->setValue(10);
         QTRY_COMPARE(screen->messages().size(), 100);
         store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));
@@ -352,7 +377,10 @@ private Q_SLOTS:
         QVERIFY(open(1200, live));
         QVERIFY(openConversation(4, 1));
         const qsizetype lists = gets(kConversations).size();
-        test::spin(900);   // three ticks of the poll
+        if (live)
+            test::waitPast(3 * quickTimings().poll);   // three ticks of the poll
+        else
+            QTRY_VERIFY(gets(kConversations).size() > lists && gets(kConversations + u"/4/messages"_s).size() > 1);
         QCOMPARE(gets(kConversations).size() > lists, !live);
         QCOMPARE(gets(kConversations + u"/4/messages"_s).size() > 1, !live);
     }
@@ -361,14 +389,21 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         QVERIFY(openConversation(3, 50));
+        listLoadsBack();
         const qsizetype messages = gets(kMessages3).size();
+        const qsizetype lists = gets(kConversations).size();
+        const int listsSent = taken->sent(GET, kConversations);
+        const std::chrono::milliseconds pause = quickTimings().listReload;
+        QSignalSpy received(&socket(), &TeamChatSocket::eventReceived);
         for (int i = 0; i < 3; ++i)
             peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 4})"));
-        test::spin(200);
-        QCOMPARE(gets(kConversations).size(), 1);
-        QTRY_COMPARE(gets(kConversations).size(), 2);
-        test::spin(500);
-        QCOMPARE(gets(kConversations).size(), 2);
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(taken->sent(GET, kConversations), listsSent);   // not at once: after a pause
+        QCOMPARE(gets(kConversations).size(), lists);
+        QTRY_COMPARE(gets(kConversations).size(), lists + 1);
+        // Once: another pause brings no second reload.
+        test::waitPast(pause);
+        QCOMPARE(gets(kConversations).size(), lists + 1);
         QCOMPARE(gets(kMessages3).size(), messages);
     }
 
@@ -419,11 +454,13 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QVERIFY(open());
         QVERIFY(openConversation(3, 50));
+        QSignalSpy received(&socket(), &TeamChatSocket::eventReceived);
         peer.emitEvent(u"typing"_s, j(event));
-        QLabel *line = this->shown<QLabel>(u"teamChatTyping"_s);
         if (shown.isEmpty()) {
-            test::spin(200);
-            QVERIFY(!line);
+            // Taken in, and a turn for a line to show.
+            QTRY_COMPARE(received.size(), 1);
+            QVERIFY(test::nextTurn());
+            QVERIFY(!this->shown<QLabel>(u"teamChatTyping"_s));
             return;
         }
         QTRY_VERIFY(this->shown<QLabel>(u"teamChatTyping"_s));
@@ -497,8 +534,8 @@ private Q_SLOTS:
         const QString path = kConversations + u"/4/messages"_s;
         const qsizetype reads = gets(path).size();
         QTest::keyClick(composer(), Qt::Key_Return);
-        test::spin(200);
-        QCOMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
+        QTRY_COMPARE(requests(POST, path).size(), body.isEmpty() ? 0 : 1);
+        QCOMPARE(taken->sent(POST, path), body.isEmpty() ? 0 : 1);
         if (body.isEmpty())
             return;
         QCOMPARE(dumped(*requests(POST, path).constFirst().json), body);
@@ -521,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(!shown<QToolButton>(u"teamChatShare"_s)->isEnabled());
         composer()->setText(u"  "_s);
         QTest::keyClick(composer(), Qt::Key_Return);
-        test::spin(150);
+        QCOMPARE(taken->sent(PUT, kRoot + u"/messages/120"_s), 0);   // it would go in the key
         QVERIFY(requests(PUT, kRoot + u"/messages/120"_s).isEmpty());
         composer()->setText(u"Fixed "_s);
         QTest::keyClick(composer(), Qt::Key_Return);
@@ -565,9 +602,11 @@ private Q_SLOTS:
         tap(inTop(u"teamChatMenuDelete"_s));
         QTRY_VERIFY(inTop(u"appDialogConfirm"_s));
         QVERIFY(requests(DELETE, kRoot + u"/messages/120"_s).isEmpty());
+        const QPointer<ModalRoute> asking = topRoute();
         inTop<QPushButton>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
-        test::spin(200);
-        QCOMPARE(requests(DELETE, kRoot + u"/messages/120"_s).size(), confirm ? 1 : 0);
+        QTRY_VERIFY(!asking);   // deleted once the answer has been acted on
+        QCOMPARE(taken->sent(DELETE, kRoot + u"/messages/120"_s), confirm ? 1 : 0);
+        QTRY_COMPARE(requests(DELETE, kRoot + u"/messages/120"_s).size(), confirm ? 1 : 0);
     }
 
     void deletedMessagesOpenNoMenu()
@@ -576,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openConversation(4, 1));
         menuOf(1001);
-        test::spin(150);
+        QVERIFY(test::nextTurn());
         QVERIFY(!topRoute());
     }
 
@@ -769,17 +808,25 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openConversation(4, 1));
         const QString contacts = kRoot + u"/contacts"_s;
-        store->contactsDelayMs = 500;
+        store->contactsHeld = true;
         shown<QToolButton>(u"teamChatShare"_s)->click();
         QTRY_COMPARE(requests(GET, contacts).size(), 1);
         QCOMPARE(test::queryItemsOf(requests(GET, contacts).constFirst()), QStringList{u"limit=200"_s});
-        // Typed while the first load runs: one search 350 ms after the last letter; its reply is the one shown.
+        QVERIFY(server->waitForHeld(1));
+        // Typed while the first load runs: one search after the pause; its reply is the one shown.
+        auto *picker = inTop<ShareContactsModal>(u"shareContactsModal"_s);
+        QVERIFY(picker);
         QTest::keyClicks(inTop(u"shareContactsSearch"_s), u"Mh"_s);
-        test::spin(250);
-        QCOMPARE(requests(GET, contacts).size(), 1);
+        QCOMPARE(taken->sent(GET, contacts), 1);
+        QTRY_VERIFY(!picker->searchPending());
+        // The first reply lands after the search was asked for: it is dropped.
+        QVERIFY(server->release(GET, contacts));
+        QVERIFY(taken->waitFor(GET, contacts, 1));
+        QVERIFY(!inTop(u"shareContactsRow_31"_s));
         QTRY_COMPARE(requests(GET, contacts).size(), 2);
         QCOMPARE(test::queryItemsOf(requests(GET, contacts).at(1)), (QStringList{u"search=Mh"_s, u"limit=200"_s}));
-        test::spin(600);   // the slow first reply arrives last
+        QVERIFY(taken->waitFor(GET, contacts, 2));
+        QTRY_VERIFY(inTop(u"shareContactsRow_32"_s));
         QVERIFY(inTop(u"shareContactsRow_32"_s) && !inTop(u"shareContactsRow_31"_s));
         tap(inTop(u"shareContactsRow_32"_s));
         QCOMPARE(inTop<QLabel>(u"shareContactsCount"_s)->text(), u"1 "_s + i18n::tr("chat.selected"));
@@ -792,7 +839,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownAll(u"teamChatPendingContact"_s).size(), 1);
 
         // Opened again: the waiting contact starts ticked; cancel keeps it, add with none empties.
-        store->contactsDelayMs = 0;
+        store->contactsHeld = false;
         shown<QToolButton>(u"teamChatShare"_s)->click();
         QTRY_VERIFY(inTop(u"shareContactsRow_32"_s));
         QVERIFY(inTop(u"shareContactsRow_32"_s)->property("chosen").toBool());

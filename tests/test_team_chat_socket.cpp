@@ -100,8 +100,9 @@ private Q_SLOTS:
     void connectsWithTheTokenOverWebSocket()
     {
         useToken(std::nullopt);
+        const QList<QWebSocket *> transports = socket().findChildren<QWebSocket *>();
         socket().connectToServer();
-        test::spin(300);
+        QCOMPARE(socket().findChildren<QWebSocket *>(), transports);   // no transport opened
         QVERIFY(peer_.reports("connection").isEmpty());
         QVERIFY(peer_.reports("refused").isEmpty());
 
@@ -109,9 +110,9 @@ private Q_SLOTS:
         QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
         socket().connectToServer();
         socket().connectToServer();   // already connecting: nothing more
+        QCOMPARE(socket().findChildren<QWebSocket *>().size(), transports.size() + 1);
         QTRY_VERIFY(socket().isConnected());
         QVERIFY(peer_.waitFor("connection", 1));
-        test::spin(200);
 
         const QList<Json> connections = peer_.reports("connection");
         QCOMPARE(connections.size(), 1);
@@ -145,7 +146,11 @@ private Q_SLOTS:
         QCOMPARE(models::asString(models::member(peer_.reports("disconnect")[0], "reason")),
                  QStringLiteral("client namespace disconnect"));
         socket().subscribe(8);
-        test::spin(200);
+        // Connected again, what goes out next comes after anything kept back from then.
+        socket().connectToServer();
+        QTRY_VERIFY(socket().isConnected());
+        socket().emitTyping(9, true);
+        QVERIFY(peer_.waitFor("typing", 3));
         QCOMPARE(peer_.reports("subscribe").size(), 1);
     }
 
@@ -204,8 +209,9 @@ private Q_SLOTS:
     {
         connectAndWait();
         QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
-        // The server pings every 200 ms and drops a client that stays silent for 400 ms more.
-        test::spin(1500);
+        // The server pings every 200 ms and drops a client that stays silent for 400 ms more:
+        // four answers take longer than that.
+        QVERIFY(peer_.waitFor("pong", 4));
         QVERIFY2(peer_.reports("pong").size() >= 4, qPrintable(QString::number(peer_.reports("pong").size())));
         QVERIFY(peer_.reports("disconnect").isEmpty());
         QVERIFY(socket().isConnected());
@@ -245,7 +251,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state.size(), 1);
         QCOMPARE(state[0][0].toBool(), false);
         // No retry storm against a server that said no: the longest first wait has passed.
-        test::spin(3300);
+        test::waitPast(TeamChatSocket::reconnectDelay(0, 1.0));
         QCOMPARE(peer_.reports("refused").size(), 1);
         QVERIFY(!socket().isConnected());
 
@@ -384,8 +390,9 @@ private Q_SLOTS:
         ApiClient::instance().setBaseUrl(raw.origin());
         QSignalSpy state(&socket(), &TeamChatSocket::connectionState);
         connectAndWait();
-        // A deadline of 0 ms would drop the session at once and open the next.
-        test::spin(600);
+        // A deadline of 0 ms would drop the session at once and open the next: a wait
+        // many times a timer's slack shows it.
+        test::waitOut(6 * test::kTimerSlack);
         QVERIFY(socket().isConnected());
         QCOMPARE(raw.sessions(), 1);
         QCOMPARE(state.size(), 1);

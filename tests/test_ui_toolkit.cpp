@@ -814,7 +814,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
         QVERIFY(!bar->actionButton());
-        test::spin(300);
+        test::waitPast(SnackBar::defaultDuration);   // a bar of the usual time would be gone
         QCOMPARE(SnackBar::current(host), bar);   // no timer
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!SnackBar::current(host));

@@ -92,9 +92,11 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
 
     void addLine(int product, const QString &quantity)
     {
-        QTest::mouseClick(inRoute<QPushButton>(u"transferAddItem"_s), Qt::LeftButton);
-        QTRY_VERIFY(shown<QWidget>(u"transferLineDialog"_s));
-        QWidget *dialog = shown<QWidget>(u"transferLineDialog"_s);
+        QPushButton *add = nullptr;
+        QVERIFY(add = inRoute<QPushButton>(u"transferAddItem"_s));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY(dialog = shown<QWidget>(u"transferLineDialog"_s));
         choose(dialog->findChild<QComboBox *>(u"lineProduct"_s), product);
         dialog->findChild<QLineEdit *>(u"lineQuantityField"_s)->setText(quantity);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"lineAdd"_s), Qt::LeftButton);
@@ -224,7 +226,8 @@ private Q_SLOTS:
         addLine(1, u"2.5"_s);
         QTRY_VERIFY(!shown<QWidget>(u"transferLineDialog"_s));
         addLine(1, u"0"_s);   // not above 0: the line dialog stays
-        QWidget *lineDialog = shown<QWidget>(u"transferLineDialog"_s);
+        QWidget *lineDialog = nullptr;
+        QVERIFY(lineDialog = shown<QWidget>(u"transferLineDialog"_s));
         QCOMPARE(faultShown(lineDialog->findChild<QLineEdit *>(u"lineQuantityField"_s)), i18n::tr("wh.quantityPositive"));
         lineDialog->findChild<QLineEdit *>(u"lineQuantityField"_s)->setText(u"x"_s);
         QTest::mouseClick(lineDialog->findChild<QPushButton *>(u"lineAdd"_s), Qt::LeftButton);
@@ -236,7 +239,7 @@ private Q_SLOTS:
 
         choose(to, 0);   // the same warehouse on both sides
         save();
-        QTest::qWait(50);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(requests(POST, kTransfers).isEmpty());
         QVERIFY(route());
         choose(to, 2);

@@ -46,7 +46,7 @@ class TestWarehouses : public QObject, test::ScreenFixture
     Q_OBJECT
     QPointer<WarehousesScreen> screen;
     Json dashboard;
-    int dashboardDelayMs = 0;
+    bool holdDashboard = false;   // the figures wait for the test to release them
     Json seedReply;
     int seedStatus = 200;
     int saveStatus = 200;
@@ -59,7 +59,8 @@ class TestWarehouses : public QObject, test::ScreenFixture
     void scriptServer()
     {
         server->respond(GET, kDashboard, [this](const test::RecordedRequest &) {
-            return test::ScriptedReply::json(test::envelope(dashboard)).delayed(dashboardDelayMs);
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(dashboard));
+            return holdDashboard ? reply.held() : reply;
         });
         server->onJson(GET, kWarehouses, test::envelope(test::arrayOf({warehouse})));
         server->onJson(GET, kLocations, test::envelope(quoted("[{'id': 1, 'location_name': 'Yerevan'}, 'x']")));
@@ -130,7 +131,7 @@ private Q_SLOTS:
         startClient();
         dashboard = quoted("{'warehouses_count': 3, 'distinct_products': 14, 'total_quantity': 812,"
                            " 'low_stock': [{'id': 1}, {'id': 2}, {'id': 3}]}");
-        dashboardDelayMs = 0;
+        holdDashboard = false;
         seedReply = test::envelope(quoted("{'seeded': 2, 'skipped': 1}"));
         seedStatus = 200;
         saveStatus = 200;
@@ -162,9 +163,11 @@ private Q_SLOTS:
         QFETCH(Json, figures);
         QFETCH(QStringList, shown);
         dashboard = figures;
-        dashboardDelayMs = 300;
+        holdDashboard = true;
         screen = place(new WarehousesScreen(window.get()));
         QCOMPARE(statValues(), QStringList(4, u"…"_s));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kDashboard));
         QTRY_COMPARE(statValues(), shown);
         QCOMPARE(requests(GET, kDashboard).size(), 1);
         QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
@@ -235,7 +238,7 @@ private Q_SLOTS:
         auto *name = inRoute<QLineEdit>(u"warehouseName"_s);
         name->setText(u"   "_s);
         save();
-        QTest::qWait(100);
+        QVERIFY(taken->waitForIdle());
         QVERIFY(route());
         QVERIFY(requests(POST, kWarehouses).isEmpty());
 

@@ -1,6 +1,7 @@
 // Web preview: the engine loaded only when a preview is shown, the page or its
 // fallback, what a shown page may do, opening things outside the client and
 // the preview folders in the temporary directory.
+#include "await.h"
 #include "fake_server.h"
 #include "test_main.h"
 
@@ -24,13 +25,6 @@ using web_engine::NavigationKind;
 using web_preview::NavigationVerdict;
 
 namespace {
-
-// The engine shares GL contexts with the application, which must be said
-// before the application object exists (as the client's start-up does).
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 constexpr int kEngineStartMs = 60000;
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -137,7 +131,7 @@ private Q_SLOTS:
         QSKIP("reads the process's mapped libraries from /proc");
 #endif
         WebPreview hidden({.html = u"<p>hidden</p>"_s});
-        QTest::qWait(50);
+        test::drainEvents();   // a start asked for would have run
         QVERIFY2(!engineLibraryMapped(), "the engine was loaded before any preview was shown");
         auto preview = shown({.html = u"<p>shown</p>"_s});
         if (started(*preview))
@@ -159,6 +153,56 @@ private Q_SLOTS:
         QCOMPARE(pageText(*preview).trimmed(), u"Բարև, preview"_s);
         // Pictures of the page come from the web even though it has no local access.
         QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    // Server HTML as a mail client shows a message: nothing from the network
+    // (here a picture and a frame) until the user asks on the bar over it;
+    // then the page loads again with them, and new HTML holds them back again.
+    void serverHtmlLoadsRemoteContentOnlyWhenAsked()
+    {
+        const QByteArray origin = server->origin().toUtf8();
+        const QString html = QString::fromUtf8(htmlPage("<p>Run mail</p><img src=\"" + origin + "/logo.png\">"
+                                                        "<iframe src=\"" + origin + "/page\"></iframe>"));
+        auto preview = shown({.html = html, .remoteOnRequest = true});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Run mail"_s);
+        auto *bar = preview->findChild<QWidget *>(u"webPreviewRemoteBar"_s);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(server->requestsTo(u"GET"_s, u"/logo.png"_s).isEmpty());
+        QVERIFY(server->requestsTo(u"GET"_s, u"/page"_s).isEmpty());
+        auto *show = bar->findChild<QPushButton *>(u"webPreviewShowImages"_s);
+        QVERIFY(show);
+        QCOMPARE(show->accessibleName(), i18n::tr(QStringLiteral("web.showImages")));
+
+        show->click();
+        QVERIFY(loaded(loads, 2));
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/page"_s).size(), 1);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(opened.isEmpty());
+
+        preview->setParams({.html = html + u"<p>again</p>"_s, .remoteOnRequest = true});
+        QVERIFY(loaded(loads, 3));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    // Without anything remote to hold back, no bar stands over the page.
+    void serverHtmlWithoutRemoteContentHasNoBar()
+    {
+        auto preview = shown({.html = QString::fromUtf8(htmlPage("<p>Plain</p><img src=\"data:image/gif;base64,"
+                                                                 "R0lGODlhAQABAAAAACw=\">")),
+                              .remoteOnRequest = true});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Plain"_s);
+        QVERIFY(!preview->findChild<QWidget *>(u"webPreviewRemoteBar"_s)->isVisible());
     }
 
     void addressWinsAndFollowsItsRedirect()
@@ -209,9 +253,10 @@ private Q_SLOTS:
             return verifyFallback(*preview);
         QVERIFY(loaded(loads));
         QTRY_COMPARE(opened.size(), 1);
-        QTest::qWait(300);
+        // A round trip through the page: what its script asked for before has reached us.
+        const QString text = pageText(*preview);
         QCOMPARE(opened, QList<QUrl>{QUrl(server->origin() + u"/elsewhere"_s)});
-        QVERIFY(pageText(*preview).contains(u"Stay here"_s));
+        QVERIFY(text.contains(u"Stay here"_s));
         QVERIFY(server->requestsTo(u"GET"_s, u"/elsewhere"_s).isEmpty());
         QVERIFY(server->requestsTo(u"GET"_s, u"/popup"_s).isEmpty());
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows + 1);   // the preview itself
@@ -227,8 +272,11 @@ private Q_SLOTS:
         auto *view = preview->findChild<QWidget *>(u"webPreviewView"_s);
         QVERIFY(view);
 
+        QSignalSpy started(view, SIGNAL(loadStarted()));
         preview->setParams({.html = u"<p>first</p>"_s, .zoom = 1.25});
-        QTest::qWait(300);
+        // A round trip through the page: a load the change began has started by its end.
+        QCOMPARE(pageText(*preview).trimmed(), u"first"_s);
+        QCOMPARE(started.count(), 0);
         QCOMPARE(loads.count(), 1);
 
         preview->setParams({.html = u"<p>second</p>"_s});
@@ -375,20 +423,50 @@ private Q_SLOTS:
         QCOMPARE(web_preview::judgeNavigation(QUrl(url), kind, mainFrame, ownLoadPending), verdict);
     }
 
+    // Without a GPU context the engine is told to draw in software; flags
+    // given by the user stay, and none comes twice.
+    void softwarePathFlags_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("used");
+        QTest::newRow("none") << QByteArray() << QByteArray("--disable-gpu --disable-gpu-compositing");
+        QTest::newRow("the user's own") << QByteArray("  --lang=hy ")
+                                        << QByteArray("--lang=hy --disable-gpu --disable-gpu-compositing");
+        QTest::newRow("one already there") << QByteArray("--disable-gpu --lang=hy")
+                                           << QByteArray("--disable-gpu --lang=hy --disable-gpu-compositing");
+        QTest::newRow("a longer flag is not the same") << QByteArray("--disable-gpu-sandbox")
+            << QByteArray("--disable-gpu-sandbox --disable-gpu --disable-gpu-compositing");
+    }
+    void softwarePathFlags()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, used);
+        QCOMPARE(web_preview::withoutGpu(given), used);
+    }
+
+    // What a preview may load, and what it holds back while the user has
+    // not asked for remote content (local files are refused either way).
     void requestFilter_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("web") << u"https://cdn.example/a.png"_s << true;
-        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << true;
-        QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
-        QTest::newRow("client resources") << u"qrc:/assets/icon/kelo_icon.png"_s << false;
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("web") << u"https://cdn.example/a.png"_s << true << true;
+        QTest::newRow("plain http on the local network") << u"http://192.168.1.1/router.png"_s << true << true;
+        QTest::newRow("socket") << u"wss://live.example/s"_s << true << true;
+        QTest::newRow("inline data") << u"data:image/png;base64,AAAA"_s << true << false;
+        QTest::newRow("blob of the page") << u"blob:null/1234"_s << true << false;
+        QTest::newRow("blank frame") << u"about:blank"_s << true << false;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << false << true;
+        QTest::newRow("client resources") << u"qrc:/assets/icon/kelo_icon.png"_s << false << true;
     }
     void requestFilter()
     {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
+        QFETCH(bool, remote);
         QCOMPARE(web_preview::allowsRequest(QUrl(url)), allowed);
+        QCOMPARE(web_preview::isRemoteResource(QUrl(url)), remote);
     }
 
     void openExternalUrl_data()

@@ -42,13 +42,6 @@ Q_SIGNALS:
 
 } // namespace
 
-ApiException::ApiException(QString error, std::optional<int> statusCode, std::optional<QString> code,
-                           std::optional<Json> body)
-    : error(std::move(error)), statusCode(statusCode), code(std::move(code)), body(std::move(body)),
-      utf8_(this->error.toUtf8())
-{
-}
-
 // What one HTTP exchange produced; `status` is absent when no reply came back.
 struct ApiClient::HttpResult {
     std::optional<int> status;
@@ -121,11 +114,16 @@ QCoro::Task<> ApiClient::init()
 
     auto &credentials = CredentialStore::instance();
     const auto token = co_await credentials.read(tokenKey());
-    const auto refresh = co_await credentials.read(refreshTokenKey());
     token_ = token.value;
-    refreshToken_ = refresh.value;
     log_redaction::registerSecret(token_);
-    log_redaction::registerSecret(refreshToken_);
+    // Without a token there is no session to refresh: the login window does not
+    // wait for a second read of the store.
+    refreshToken_.reset();
+    if (token_) {
+        const auto refresh = co_await credentials.read(refreshTokenKey());
+        refreshToken_ = refresh.value;
+        log_redaction::registerSecret(refreshToken_);
+    }
 }
 
 QCoro::Task<> ApiClient::clearSession() { co_await saveTokens(std::nullopt, std::nullopt); }

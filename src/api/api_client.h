@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/api_exception.h"
+#include "api/request_types.h"
 #include "utils/json.h"
 
 #include <QByteArray>
@@ -16,42 +18,6 @@ class QNetworkReply;
 class QNetworkRequest;
 class QHttpMultiPart;
 class QUrl;
-
-// The one error type of server calls; `error` is the text shown to users.
-class ApiException : public std::exception
-{
-public:
-    explicit ApiException(QString error, std::optional<int> statusCode = std::nullopt,
-                          std::optional<QString> code = std::nullopt,
-                          std::optional<Json> body = std::nullopt);
-
-    QString error;
-    std::optional<int> statusCode;
-    std::optional<QString> code;
-    std::optional<Json> body;
-
-    const char *what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QByteArray utf8_;
-};
-
-// The result of a download.
-struct RawDownload {
-    QByteArray bytes;
-    std::optional<QString> contentType;
-    std::optional<QString> filename;
-};
-
-// Query pairs and form fields, kept in the order given.
-using Query = QList<std::pair<QString, QString>>;
-
-// A file sent as one part of a multipart request, streamed from its path.
-struct UploadPart {
-    QString field;
-    QString path;
-    std::optional<QString> contentType;   // none: by the file's extension
-};
 
 // The gateway to the REST server: JSON calls in one envelope, the access token
 // and its renewal, the partner id, multipart uploads and raw downloads.

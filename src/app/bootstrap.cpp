@@ -12,13 +12,47 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Runs `then` once `window` has been shown and painted for the first time.
+class AfterFirstPaint final : public QObject
+{
+public:
+    AfterFirstPaint(QWindow *window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The window paints while it handles its first expose; what waits runs after that.
+        if (event->type() == QEvent::Expose && then_) {
+            QTimer::singleShot(0, this, [this] {
+                if (const std::function<void()> then = std::exchange(then_, nullptr))
+                    then();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
 
 namespace app {
 
 int run(int argc, char *argv[])
 {
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);   // the web engine, loaded later, needs it
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelo"));
     QApplication::setApplicationDisplayName(KeloApp::windowTitleText());
@@ -45,17 +79,17 @@ int run(int argc, char *argv[])
     AppState state(&services);
     utils::detached(state.init(), "start-up");
 
-    // The tray, the desktop notifications and the poll follow the sign-in
-    // state themselves, whether or not it has settled yet.
     DesktopIntegration desktop;
-    desktop.init(state, l10n);
-
     KeloApp window(state, l10n);
     desktop.setWindow(&window);
     window.setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.ico")));
     window.show();
     window.raise();
     window.activateWindow();
+    // The tray, the desktop notifications and the poll come once the window is
+    // on screen (the tray asks the desktop over D-Bus); they follow the sign-in
+    // state themselves, whether or not it has settled by then.
+    new AfterFirstPaint(window.windowHandle(), [&desktop, &state, &l10n] { desktop.init(state, l10n); });
     return application.exec();
 }
 

@@ -170,6 +170,8 @@ bool CsvRows::next(QStringList &cells)
     cells.clear();
     if (pos_ >= text_.size())
         return false;
+    if (tooWide_)
+        return false;
     QString cell;
     for (;;) {
         const CellEnd end = readCell(cell);
@@ -177,6 +179,11 @@ bool CsvRows::next(QStringList &cells)
         // After a separator a cell follows only if the text goes on.
         if (end != CellEnd::separator || pos_ >= text_.size())
             return true;
+        if (cells.size() >= kMaxCellsPerRow) {
+            tooWide_ = true;
+            cells.clear();
+            return false;
+        }
     }
 }
 
@@ -408,12 +415,21 @@ void storeCustom(ImportRow &row, const CustomFieldDef &def, const QString &v)
 ReadResult read(const QByteArray &bytes, const QList<CustomFieldDef> &defs, const ReadProgress &progress)
 {
     ReadResult result;
+    if (bytes.size() > kMaxFileBytes) {
+        result.refusal = Refusal::fileTooLarge;
+        return result;
+    }
     const QString text = decode(bytes);
     result.encodingWarning = needsEncodingWarning(text);
     CsvRows reader(text);
     QStringList cells;
-    if (!reader.next(cells))
+    const auto refusedWide = [&reader, &result] {
+        if (reader.tooWide())
+            result.refusal = Refusal::rowTooWide;
         return result;
+    };
+    if (!reader.next(cells))
+        return refusedWide();
     const ColumnMap columns = mapColumns(cells, defs);
     const qsizetype step = std::max(kProgressStepMin, text.size() / 100);
     qsizetype nextReport = step;
@@ -429,6 +445,8 @@ ReadResult read(const QByteArray &bytes, const QList<CustomFieldDef> &defs, cons
                 return result;
         }
     }
+    if (reader.tooWide())
+        return refusedWide();
     if (anyData)
         result.rows = std::move(rows);
     return result;

@@ -2,8 +2,8 @@
 // Reading contacts from the bytes of a CSV file, with no widgets: the bytes
 // decoded to text, the text split into rows, the header matched to contact and
 // custom fields, and the cells cleaned into import rows. Memory stays within a
-// small multiple of the file: rows are read one at a time and blank ones kept
-// nowhere.
+// small multiple of the file: rows are read one at a time, blank ones kept
+// nowhere, and a file past the size or row-width limit is refused whole.
 
 #include "models/custom_field.h"
 
@@ -18,6 +18,14 @@
 #include <optional>
 
 namespace csv_import {
+
+// A file larger than this is refused before anything of it is read: a
+// contacts list of that size is a few hundred thousand rows.
+inline constexpr qsizetype kMaxFileBytes = 32 * 1024 * 1024;
+// A row with more cells than this refuses the file: no contacts list has that
+// many columns, and a line of separators alone would otherwise make millions
+// of cells.
+inline constexpr int kMaxCellsPerRow = 1000;
 
 // The contact fields a column can feed, in the order a header cell tries them.
 enum class Field { firstName, lastName, email, phone, mobile, company, jobTitle, notes };
@@ -66,16 +74,20 @@ bool needsEncodingWarning(const QString &text);
 // The rows of a text one at a time, split at the separator the first line
 // favours (tab, ";" or ","). Quotes may open anywhere in a cell; cells are not
 // trimmed and rows may differ in length. A row, and a cell, exists once a
-// character has been read for it. The text must outlive the reader.
+// character has been read for it. The text must outlive the reader. A row of
+// more than kMaxCellsPerRow cells ends the reading (see tooWide).
 class CsvRows
 {
 public:
     explicit CsvRows(QStringView text);
 
-    // The next row into `cells` (replacing what it held); false at the end.
+    // The next row into `cells` (replacing what it held); false at the end,
+    // and at a row too wide.
     bool next(QStringList &cells);
     // Characters of the text read so far.
     qsizetype position() const { return pos_; }
+    // The reading stopped at a row of more than kMaxCellsPerRow cells.
+    bool tooWide() const { return tooWide_; }
 
 private:
     enum class CellEnd { separator, line, text };
@@ -85,9 +97,10 @@ private:
     QStringView text_;
     QChar separator_;
     qsizetype pos_ = 0;
+    bool tooWide_ = false;
 };
 
-// Every row of the text at once (see CsvRows).
+// Every row of the text at once (see CsvRows), up to a row too wide.
 QList<QStringList> parseCsv(const QString &text);
 
 // Trimmed; a text of only "?" and U+FFFD (lost letters) becomes empty.
@@ -110,16 +123,23 @@ std::optional<Json> convertCell(const CustomFieldDef &def, const QString &text);
 void storeCustom(ImportRow &row, const CustomFieldDef &def, const QString &text);
 ImportRow buildRow(const QStringList &cells, const ColumnMap &columns, const QList<CustomFieldDef> &defs);
 
+// Why a file was refused whole.
+enum class Refusal { none, fileTooLarge, rowTooWide };
+
 struct ReadResult {
     bool encodingWarning = false;
-    // None when the file holds fewer than two rows (no header and data).
+    Refusal refusal = Refusal::none;
+    // None when the file holds fewer than two rows (no header and data), or
+    // was refused.
     std::optional<QList<ImportRow>> rows;
 };
 // Told now and then how far the reading has come (`done` of `total`, in
 // characters of the decoded text); answering false stops it.
 using ReadProgress = std::function<bool(qsizetype done, qsizetype total)>;
 // A whole file read into import rows: the first row is the header, rows
-// without any text are dropped. A stopped reading has no rows.
+// without any text are dropped. A stopped reading has no rows, and neither
+// has a file past kMaxFileBytes (not even decoded) or with a row past
+// kMaxCellsPerRow.
 ReadResult read(const QByteArray &bytes, const QList<CustomFieldDef> &defs, const ReadProgress &progress = {});
 
 } // namespace csv_import

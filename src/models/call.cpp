@@ -51,5 +51,117 @@ CallStats CallStats::fromJson(const Json &o)
         .missed = asInt(member(o, "missed")),
         .completed = asInt(member(o, "completed")),
         .avgSeconds = asInt(member(o, "avg_seconds")),
+        .inbound = asInt(member(o, "inbound")),
+        .outbound = asInt(member(o, "outbound")),
+        .empty = !o.is_object() || o.empty(),
     };
+}
+
+Json models::callAnalysis(const Json &detail)
+{
+    const Json &ai = member(detail, "ai_analysis");
+    if (ai.is_object())
+        return ai;
+    if (!ai.is_string())
+        return Json::object();
+    const QString raw = asString(ai).trimmed();
+    if (raw.isEmpty())
+        return Json::object();
+    const Json decoded = json::parse(raw.toUtf8());
+    return decoded.is_object() ? decoded : Json::object();
+}
+
+std::optional<CallAnalysis> CallAnalysis::fromDetail(const Json &detail)
+{
+    const Json ai = models::callAnalysis(detail);
+    if (ai.empty())
+        return std::nullopt;
+    CallAnalysis analysis{
+        .sentiment = textAt(ai, "sentiment"),
+        .sentimentScore = textOrNone(member(ai, "sentiment_score")),
+        .intent = textAt(ai, "intent"),
+        .urgency = textAt(ai, "urgency"),
+        .satisfaction = textOrNone(member(ai, "customer_satisfaction")),
+        .summary = textAt(ai, "summary"),
+        .topics = {},
+        .actionItems = {},
+    };
+    if (const Json &topics = member(ai, "topics"); topics.is_array())
+        analysis.topics = textForms(topics);
+    // A list of another kind proposes nothing rather than failing the whole analysis.
+    if (const Json &items = member(ai, "action_items"); items.is_array()) {
+        analysis.actionItems = parseObjects(
+            items,
+            [](const Json &item) {
+                return CallActionItem{textOrNone(member(item, "title")), textAt(item, "priority"), textAt(item, "description")};
+            },
+            NonObjects::Skip);
+    }
+    return analysis;
+}
+
+CallDetail CallDetail::fromJson(const Json &o)
+{
+    return CallDetail{
+        .transcriptText = textAt(o, "transcript_text"),
+        .summary = textAt(o, "summary"),
+        .hasRecording = !textAt(o, "recording_local_path").isEmpty() || !textAt(o, "call_recording_url").isEmpty(),
+        .analysis = CallAnalysis::fromDetail(o),
+        .analysisText = textAt(o, "ai_analysis"),
+    };
+}
+
+namespace live_calls {
+
+bool isFinal(const QString &s)
+{
+    static const QStringList final{QStringLiteral("completed"), QStringLiteral("missed"), QStringLiteral("failed"), QStringLiteral("busy"),
+                                   QStringLiteral("no_answer"), QStringLiteral("cancelled"), QStringLiteral("ended")};
+    return final.contains(s);
+}
+
+bool looksLikeRealCallEvent(const Json &data)
+{
+    for (const char *key : {"direction", "phone_from", "phone_to", "started_at", "event_type", "call_status"}) {
+        if (!textAt(data, key).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace live_calls
+
+LiveCall LiveCall::fromJson(const Json &o)
+{
+    LiveCall call{
+        .id = asInt(member(o, "id")),
+        .direction = textAt(o, "direction"),
+        .callStatus = textAt(o, "call_status"),
+        .number = QString(),
+        .startedAt = asDate(member(o, "started_at")),
+        .callDurationSeconds = asInt(member(o, "call_duration_seconds")),
+        .contactId = asInt(member(o, "contact_id")),
+        .contactName = QString(),
+        .contactIsNew = asBool(member(o, "contact_is_new")),
+    };
+    const Json &to = member(o, "phone_to");
+    call.number = call.outgoing() && !to.is_null() ? asString(to) : textAt(o, "phone_from");
+    if (call.number.isEmpty())
+        call.number = QStringLiteral("—");
+    if (call.contactId != 0)
+        call.contactName = textAt(o, "contact_name").trimmed();
+    return call;
+}
+
+bool LiveCall::ended() const { return live_calls::isFinal(callStatus); }
+
+QString LiveCall::elapsed(const QDateTime &now) const
+{
+    if (!startedAt)
+        return {};
+    qint64 secs = callDurationSeconds;
+    if (!ended() || secs < 1)
+        secs = startedAt->toLocalTime().secsTo(now);
+    secs = std::max<qint64>(secs, 0);
+    return QStringLiteral("%1:%2").arg(secs / 60, 2, 10, QLatin1Char('0')).arg(secs % 60, 2, 10, QLatin1Char('0'));
 }

@@ -168,6 +168,11 @@ std::optional<QString> asStringOrNull(const Json &value)
     return text;
 }
 
+std::optional<QString> textOrNone(const Json &value)
+{
+    return value.is_null() ? std::nullopt : std::optional<QString>(textForm(value));
+}
+
 std::optional<qint64> parseIntLiteral(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^([+-]?)(?:0[xX]([0-9a-fA-F]+)|([0-9]+))$"));

@@ -23,6 +23,8 @@ QString textForm(const Json &value);
 
 QString asString(const Json &value, const QString &fallback = QString());
 std::optional<QString> asStringOrNull(const Json &value);
+// The text form, or none for a null; unlike asStringOrNull an empty text stays.
+std::optional<QString> textOrNone(const Json &value);
 qint64 asInt(const Json &value, qint64 fallback = 0);
 std::optional<qint64> asIntOrNull(const Json &value);
 double asDouble(const Json &value, double fallback = 0.0);

@@ -270,7 +270,7 @@ QCoro::Task<> SignUpForm::sendOtp(QString channel)
         serverMessage_ = models::asString(models::member(reply, "message"));
         setStep(1);
     } catch (const std::exception &e) {
-        failure = signed_out::failureText(e);
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;
@@ -298,7 +298,7 @@ QCoro::Task<> SignUpForm::verify()
         responsive::closeRoute(this, account);
         co_return;
     } catch (const std::exception &e) {
-        failure = signed_out::failureText(e);
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;
@@ -469,7 +469,7 @@ QCoro::Task<> ResetForm::submit()
         responsive::closeRoute(this, true);
         co_return;
     } catch (const std::exception &e) {
-        failure = signed_out::failureText(e);
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;

@@ -562,7 +562,7 @@ QCoro::Task<> SettingsScreen::testConnection()
         const QString version = co_await ApiClient::instance().ping();
         message = QString(i18n::tr("settings.connected") + u"  (API v" + version + u')');
     } catch (const std::exception &e) {
-        message = QString(i18n::tr("settings.failed") + u": " + signed_out::failureText(e));
+        message = QString(i18n::tr("settings.failed") + u": " + api::failureText(e));
     } catch (...) {
         message = i18n::tr("settings.failed");
     }

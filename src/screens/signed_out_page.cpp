@@ -103,19 +103,12 @@ QLabel *errorLine(const QString &objectName, double px, QWidget *parent)
     return label;
 }
 
-QString failureText(const std::exception &failure)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&failure))
-        return api->error;
-    return QString::fromUtf8(failure.what());
-}
-
 QString caughtFailureText()
 {
     try {
         throw;
     } catch (const std::exception &e) {
-        return failureText(e);
+        return api::failureText(e);
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <exception>
 #include <functional>
 
 class QAction;
@@ -21,8 +20,6 @@ class QVBoxLayout;
 
 namespace signed_out {
 
-// The text a failed call shows: the server's `error` text, else the failure's own.
-QString failureText(const std::exception &failure);
 // The same for the failure being handled; called only inside a catch block.
 QString caughtFailureText();
 

@@ -1,5 +1,6 @@
 #include "services/list_loader.h"
 
+#include "api/api_client.h"
 #include "models/readers.h"
 
 #include <utility>
@@ -54,6 +55,7 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
         rows_ = std::move(every);
         total_ = rows_.size();
         page_ = 1;
+        taken(0);
     } else {
         takeIn(reply, page);
     }
@@ -68,6 +70,7 @@ void ListLoader::startOver()
     page_ = 0;
     pages_ = 1;
     total_ = 0;
+    taken(0);
 }
 
 void ListLoader::takeIn(const Json &reply, int page)
@@ -82,6 +85,7 @@ void ListLoader::takeIn(const Json &reply, int page)
 
     if (paging_ == Paging::replace)
         rows_.clear();
+    const qsizetype first = rows_.size();
     for (const Json &row : list) {
         if (row.is_object())
             rows_.append(row);
@@ -95,12 +99,19 @@ void ListLoader::takeIn(const Json &reply, int page)
         pages_ = 1;
         total_ = rows_.size();
     }
+    taken(first);
 }
 
 void ListLoader::notify() const
 {
     if (changed)
         changed();
+}
+
+void ListLoader::taken(qsizetype first) const
+{
+    if (rowsTaken)
+        rowsTaken(first);
 }
 
 QCoro::Task<QList<Json>> ListLoader::everyPage(QString path, Query query, int limit, int maxPages,

@@ -3,7 +3,7 @@
 // the latest reply winning (utils::LatestLoad), and every page of a scope read
 // at once.
 
-#include "api/api_client.h"
+#include "api/request_types.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 
@@ -35,6 +35,9 @@ public:
 
     // Runs after every change of what the getters return.
     std::function<void()> changed;
+    // Runs whenever the rows change, before `changed`: the rows from `first` on
+    // are new, those before it are as they were (0: all of them are new).
+    std::function<void(qsizetype first)> rowsTaken;
     // Awaited after a page was taken in, as the end of its load.
     std::function<QCoro::Task<>()> afterLoad;
 
@@ -68,6 +71,7 @@ private:
     void startOver();
     void takeIn(const Json &reply, int page);
     void notify() const;
+    void taken(qsizetype first) const;
     // Stops early, with the rows read so far, once `alive` turns false.
     static QCoro::Task<QList<Json>> readEvery(QString path, QueryOf queryOf, int maxPages,
                                               std::function<bool()> alive);

@@ -74,7 +74,10 @@ public:
 
     // The canonical item page address of a listing number or item address; none otherwise.
     static std::optional<QString> normalizeUrl(const QString &typed);
-    // The object a page script returned, possibly as JSON text (decoded up to three times).
+    // A page script's answer longer than this is no listing page's: it is refused unread.
+    static constexpr qsizetype kMaxScriptResultBytes = 4 * 1024 * 1024;
+    // The object a page script returned, possibly as JSON text (decoded up to
+    // three times); none for a text past kMaxScriptResultBytes.
     static std::optional<Json> decodeScriptResult(const Json &raw);
     // None until the page shows a complete listing; a malformed image or tile list throws.
     static std::optional<OnlineListing> listingFromMap(const Json &map);

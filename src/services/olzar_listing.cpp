@@ -1,11 +1,13 @@
 #include "services/olzar_import.h"
 
 #include "models/readers.h"
+#include "utils/json_index.h"
 #include "utils/key_value_store.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -199,7 +201,10 @@ std::optional<Json> OlzarImport::decodeScriptResult(const Json &raw)
 {
     Json value = raw;
     for (int decodes = 0; value.is_string() && decodes < kMaxDecodes; ++decodes) {
-        value = json::parse(QByteArray::fromStdString(value.get<std::string>()));
+        const std::string &text = value.get_ref<const std::string &>();
+        if (qsizetype(text.size()) > kMaxScriptResultBytes)
+            return std::nullopt;
+        value = json::parse(QByteArray::fromStdString(text));
         if (value.is_discarded())
             return std::nullopt;
     }
@@ -236,11 +241,13 @@ std::optional<OnlineListing> OlzarImport::listingFromMap(const Json &map)
         static const QRegularExpression notNumber(QStringLiteral("[^\\d.]"));
         listing.price = parseReal(QString(raw).remove(notNumber));
     }
+    utils::UniqueTexts images;
     for (const Json &image : listAt(map, "images")) {
         const QString url = models::asString(image);
-        if (url.startsWith(QLatin1String("http")) && !listing.images.contains(url))
-            listing.images.append(url);
+        if (url.startsWith(QLatin1String("http")))
+            images.add(url);
     }
+    listing.images = images.list();
     for (const Json &tile : listAt(map, "attrs")) {
         if (!tile.is_object())
             continue;
@@ -304,7 +311,8 @@ std::optional<Json> OlzarImport::convertFor(const CustomFieldDef &def, const QSt
 OlzarImport::AttrMapping OlzarImport::mapAttributes(const QList<ListingAttr> &attrs, const QList<CustomFieldDef> &defs)
 {
     AttrMapping out;
-    QList<qint64> used;
+    json::ObjectBuilder values;
+    QSet<qint64> used;
     for (const ListingAttr &attr : attrs) {
         const QStringList syn = synonymsOf(baseKey(attr.key).toLower());
         const QString lab = norm(attr.label);
@@ -327,14 +335,15 @@ OlzarImport::AttrMapping OlzarImport::mapAttributes(const QList<ListingAttr> &at
         }
         const std::optional<Json> converted = best ? convertFor(*best, attr.value) : std::nullopt;
         if (best && converted) {
-            out.values[best->fieldName.toStdString()] = *converted;
-            used.append(best->id);
+            values[best->fieldName.toStdString()] = *converted;
+            used.insert(best->id);
             continue;
         }
         const QString line = leftoverLine(attr);
         if (!line.isEmpty())
             out.leftover.append(line);
     }
+    out.values = values.take();
     return out;
 }
 

@@ -8,17 +8,39 @@
 
 namespace ui {
 
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, IconTone tone,
-                        int iconSize)
+namespace {
+
+QToolButton *iconOnly(const QString &objectName, const QIcon &icon, const QString &label, int iconSize)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, tone == IconTone::muted ? &T::muted : &T::text));
+    button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(ui::plainToolTip(label));
     button->setAccessibleName(label);
     return button;
+}
+
+} // namespace
+
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, IconTone tone,
+                        int iconSize)
+{
+    return iconButton(objectName, icon, label, tone == IconTone::muted ? &T::muted : &T::text, iconSize);
+}
+
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, const QColor *liveColor,
+                        int iconSize)
+{
+    return iconOnly(objectName, icons::icon(icon, liveColor), label, iconSize);
+}
+
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color,
+                        int iconSize)
+{
+    return iconOnly(objectName, icons::icon(icon, color), label, iconSize);
 }
 
 } // namespace ui

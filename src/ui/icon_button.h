@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QColor;
 class QToolButton;
 
 namespace ui {
@@ -13,5 +14,11 @@ enum class IconTone { text, muted };
 
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label,
                         IconTone tone = IconTone::text, int iconSize = 20);
+// In a colour of the theme (`&T::accent`), followed through theme changes.
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label,
+                        const QColor *liveColor, int iconSize = 20);
+// In a fixed colour (a status colour of `palette`).
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label,
+                        const QColor &color, int iconSize = 20);
 
 } // namespace ui

@@ -29,11 +29,12 @@ class SnackBar final : public QFrame
 public:
     // A duration for bars that stay until the user closes them or uses the action.
     static constexpr std::chrono::milliseconds untilDismissed{0};
+    // How long a bar stays unless told otherwise.
+    static constexpr std::chrono::milliseconds defaultDuration{4000};
 
     // Queues a message on the window of `context`.
     static void enqueue(QWidget *context, QString message, std::optional<SnackAction> action = std::nullopt,
-                        std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
-                        SnackStyle style = {});
+                        std::chrono::milliseconds duration = defaultDuration, SnackStyle style = {});
     // The bar on screen in the window of `context`, or none.
     static SnackBar *current(const QWidget *context);
 

@@ -1,20 +1,35 @@
 #include "utils/csv_writer.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
+
+bool isNumberOrPhoneChar(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u' ' || c == u'.' || c == u'(' || c == u')' || c == u'-';
+}
+
+// A sign, then digits, blanks, dots, dashes and parentheses with at least one
+// digit: read by one pass (a pattern with two runs around a digit backtracks
+// over long cells).
+bool isSignedNumberOrPhone(QStringView text)
+{
+    const QStringView rest = text.sliced(1);
+    return std::all_of(rest.begin(), rest.end(), isNumberOrPhoneChar)
+           && std::any_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 bool looksLikeFormula(const QString &text)
 {
     if (text.isEmpty())
         return false;
     const QChar first = text.front();
-    if (first == u'=' || first == u'@')
+    // A spreadsheet skips a leading tab or carriage return and runs what follows.
+    if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
         return true;
     if (first != u'+' && first != u'-')
         return false;
-    static const QRegularExpression numberOrPhone(QStringLiteral("^[+-][0-9 .()\\-]*[0-9][0-9 .()\\-]*$"));
-    return !numberOrPhone.match(text).hasMatch();
+    return !isSignedNumberOrPhone(text);
 }
 
 } // namespace

@@ -10,9 +10,10 @@
 namespace csv {
 
 // One cell in double quotes, inner quotes doubled. A text a spreadsheet would
-// run as a formula gets a leading "'": one that starts with "=" or "@", or
-// with "+" or "-" unless it is a plain number or phone number (digits, blanks,
-// dots, dashes and parentheses), so "+374 91 123456" and "-5" stay as they are.
+// run as a formula gets a leading "'": one that starts with "=", "@", a tab or
+// a carriage return, or with "+" or "-" unless it is a plain number or phone
+// number (digits, blanks, dots, dashes and parentheses), so "+374 91 123456"
+// and "-5" stay as they are. Linear in the text.
 QString cell(const QString &text);
 // The cells of one line, each through `cell`, joined by ",".
 QString line(const QStringList &cells);

@@ -27,6 +27,16 @@
 
 namespace {
 
+QCoro::Task<std::optional<QString>> deletePath(QString path)
+{
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
 const QColor kBarrier(0, 0, 0, 140);   // black at 55 %
 constexpr int kDialogMaxWidth = 460;
 constexpr int kDialogRadius = 16;
@@ -488,7 +498,7 @@ QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString messa
     co_return !refusal;
 }
 
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path, std::optional<QString> title)
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove, std::optional<QString> title)
 {
     QPointer<QWidget> guard(context);
     ConfirmOptions options;
@@ -499,14 +509,19 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString pat
     const bool confirmed = co_await showAppConfirm(context, message, confirm, options);
     if (!guard || !confirmed)
         co_return false;
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
+    const std::optional<QString> refusal = co_await remove();
+    if (refusal) {
         if (guard)
-            SnackBar::enqueue(guard, e.error);
+            SnackBar::enqueue(guard, *refusal);
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path, std::optional<QString> title)
+{
+    const Delete remove = [path] { return deletePath(path); };
+    co_return co_await confirmedDelete(context, std::move(message), remove, std::move(title));
 }
 
 QCoro::Task<> deleteThenPop(QWidget *sheet, QString message, QString path)

@@ -55,9 +55,14 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 // {"reason": ...} when one was given). True once the server deleted it, which
 // a short snack bar says; a refusal shows the server's text instead.
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
+// The delete an area object runs: the server's refusal text, or nothing once deleted.
+using Delete = std::function<QCoro::Task<std::optional<QString>>()>;
 // The plain danger question of showAppConfirm over `message` (titled
-// "common.delete" + "?" unless a title is given), then DELETE `path`. True once
+// "common.delete" + "?" unless a title is given), then the delete. True once
 // the server deleted it; a refusal shows the server's text as a snack bar.
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove,
+                                  std::optional<QString> title = std::nullopt);
+// The same with DELETE `path` as the delete.
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path,
                                   std::optional<QString> title = std::nullopt);
 // confirmedDelete from the sheet that shows the record: the sheet closes once it is gone.

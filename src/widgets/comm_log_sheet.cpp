@@ -1,5 +1,6 @@
 #include "widgets/comm_log_sheet.h"
 
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -10,9 +11,10 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
-#include "utils/detached.h"
 #include "ui/responsive.h"
+#include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 
@@ -178,7 +180,7 @@ QWidget *mediaCard(const QString &name, const QString &path, std::function<void(
     card->setProperty("kind", QStringLiteral("card"));
     card->setFixedSize(kCardSize, kCardSize);
     card->setAccessibleName(name);
-    card->setToolTip(name);
+    ui::setPlainToolTip(card, name);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
@@ -688,7 +690,7 @@ QCoro::Task<> CommLogSheet::save()
         } catch (const ApiException &e) {
             failure = e.error;
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = api::failureText(e);
         }
         if (!self)
             co_return;

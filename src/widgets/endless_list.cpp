@@ -1,5 +1,7 @@
 #include "widgets/endless_list.h"
 
+#include "services/list_loader.h"
+
 #include "i18n/i18n.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -173,6 +175,23 @@ void EndlessList::placeRowWidgets(int first, int last)
         view_->setIndexWidget(model_->index(row), makeRow_(row));
     // The rows take the heights of their new widgets.
     view_->doItemsLayout();
+}
+
+void EndlessList::follow(const ListLoader &list)
+{
+    const int count = int(list.rows().size());
+    if (count < model_->itemCount())
+        resetItems(count);
+    else if (count > model_->itemCount())
+        appendItems(count - model_->itemCount());
+    else
+        view_->viewport()->update();
+    if (!list.hasMore() && !list.isLoading())
+        setTail(Tail::none);
+    else if (list.error() && !list.isLoading())
+        setTail(Tail::failed);
+    else
+        setTail(Tail::more);
 }
 
 void EndlessList::setTail(Tail tail)

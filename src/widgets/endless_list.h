@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class ListLoader;
 class QAbstractItemDelegate;
 class QLabel;
 class QListView;
@@ -63,6 +64,12 @@ public:
     void resetItems(int count) { model_->resetItems(count); }
     void appendItems(int count) { model_->appendItems(count); }
     void setTail(Tail tail);
+    // Shows what a loader holds: its rows (all again when they shrank or the
+    // list started over, else the new ones added) and the last row: a spinner
+    // while a page remains, retry once the next page failed, none at the end.
+    // The owner still answers moreWanted and retryPressed (the loader's next
+    // page), and calls refreshRows() when rows change in place.
+    void follow(const ListLoader &list);
     // Repaints every row (the owner's data changed in place, or the layout);
     // rows given as widgets are built again.
     void refreshRows();

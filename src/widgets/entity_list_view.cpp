@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kSearchDebounceMs = 400;
 constexpr int kChipStripHeight = 38;
 const QString kAsc = QStringLiteral("asc");
 const QString kDesc = QStringLiteral("desc");

@@ -118,6 +118,11 @@ public:
     QString sortOrder() const { return sortOrder_; }
     ResponsiveTable *table() const { return table_; }
 
+    // Typing in the search field loads once it has paused this long.
+    static constexpr int kSearchDebounceMs = 400;
+    // Typed text waits for that pause to end.
+    bool isSearchPending() const { return searchDebounce_.isActive(); }
+
 Q_SIGNALS:
     void selectionChanged();
     void pageSizeChanged(int size);

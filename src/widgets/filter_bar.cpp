@@ -23,7 +23,6 @@ namespace {
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-constexpr int kTypingPauseMs = 400;
 const QSize kIconBox(26, 20);
 
 // What an inline panel reports: the working copy after each edit, and

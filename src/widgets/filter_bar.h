@@ -64,6 +64,9 @@ public:
     // with them, the values stay.
     void setFields(QList<FilterFieldDef> fields);
 
+    // Inline, typing applies once it has paused this long.
+    static constexpr int kTypingPauseMs = 400;
+
 private:
     void updateButton();
     void apply(const FilterValues &values);

@@ -63,6 +63,8 @@ public:
     explicit SearchPicker(SearchPickerOptions options, QWidget *parent = nullptr);
 
     bool isLoading() const { return loading_; }
+    // An edit waits for the pause before its search is asked for.
+    bool isSearchPending() const { return debounce_.isActive(); }
     QLineEdit *searchField() const { return field_; }
 
 protected:

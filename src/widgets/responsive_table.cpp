@@ -71,6 +71,8 @@ int textWidth(const QString &text, const QFont &font)
 
 namespace rtable {
 QFont cellFont(bool bold) { return theme::font(13.5, bold ? QFont::DemiBold : QFont::Normal); }
+
+QFont detailFont() { return theme::font(12); }
 QFont headerFont() { return theme::font(12.5, QFont::Bold); }
 } // namespace rtable
 
@@ -167,14 +169,18 @@ int ResponsiveTable::Data::leadWidth(const TableCell &c)
     const int picture = c.picture ? kPictureSide + (c.text.isEmpty() ? 0 : kPictureGap) : 0;
     if (c.pill)
         return qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
-    return picture + (c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold)));
+    const int detail = c.detail.isEmpty() ? 0 : textWidth(c.detail, detailFont());
+    return picture + qMax(detail, c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold)));
 }
 
 bool ResponsiveTable::Data::elided(const TableCell &c, int room)
 {
     if (c.pill)
         return leadWidth(c) > room;
-    return !c.text.isEmpty() && QFontMetrics(cellFont(c.bold)).elidedText(c.text, Qt::ElideRight, room) != c.text;
+    const auto cut = [room](const QString &text, const QFont &font) {
+        return !text.isEmpty() && QFontMetrics(font).elidedText(text, Qt::ElideRight, room) != text;
+    };
+    return cut(c.text, cellFont(c.bold)) || cut(c.detail, detailFont());
 }
 
 CellGeometry ResponsiveTable::Data::layout(const TableCell &c, const QRect &box, Qt::Alignment align)
@@ -265,6 +271,13 @@ public:
             return c.pill ? c.pill->label : c.text;
         case Qt::TextAlignmentRole:
             return int(d_.alignmentOf(index.column()) | Qt::AlignVCenter);
+        case Qt::FontRole: {
+            QFont font = cellFont(c.bold);
+            font.setStrikeOut(c.struck);
+            return font;
+        }
+        case Qt::ToolTipRole:
+            return c.detail.isEmpty() ? QVariant() : QVariant(c.detail);
         default:
             return {};
         }
@@ -321,13 +334,27 @@ public:
             const QSizeF size = pm.deviceIndependentSize();
             p->drawPixmap(QPointF(g.lead.left(), g.lead.top() + (g.lead.height() - size.height()) / 2), pm);
         } else if (!c.text.isEmpty()) {
-            const QFont font = cellFont(c.bold);
+            QFont font = cellFont(c.bold);
+            font.setStrikeOut(c.struck);
             p->setFont(font);
             p->setPen(c.color.value_or(T::text));
             // Cut at the room of the cell, not at the measured width: the two may
             // differ by a fraction of a pixel.
             const QString shown = QFontMetrics(font).elidedText(c.text, Qt::ElideRight, g.room);
-            p->drawText(g.lead, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
+            const int flags = int(align | Qt::TextSingleLine | Qt::TextDontClip);
+            if (c.detail.isEmpty()) {
+                p->drawText(g.lead, flags | Qt::AlignVCenter, shown);
+            } else {
+                // The two lines together, centred in the row.
+                const QFont small = detailFont();
+                const int first = QFontMetrics(font).height();
+                const int top = g.lead.top() + (g.lead.height() - first - 1 - QFontMetrics(small).height()) / 2;
+                p->drawText(QRect(g.lead.left(), top, g.lead.width(), first), flags | Qt::AlignVCenter, shown);
+                p->setFont(small);
+                p->setPen(T::muted);
+                p->drawText(QRect(g.lead.left(), top + first + 1, g.lead.width(), QFontMetrics(small).height()),
+                            flags | Qt::AlignVCenter, QFontMetrics(small).elidedText(c.detail, Qt::ElideRight, g.room));
+            }
         }
         for (qsizetype i = 0; i < c.actions.size(); ++i)
             p->drawPixmap(g.actions.at(i).topLeft(), d_.actionPixmap(c.actions.at(i)));

@@ -62,6 +62,9 @@ struct TableCell {
     std::optional<CellPicture> picture{};
     // Shown over the text or pill (a status's reason); plain text.
     QString tooltip{};
+    // A second, smaller and muted line under the text (a task's description).
+    QString detail{};
+    bool struck = false;   // the text struck through (a finished task)
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }

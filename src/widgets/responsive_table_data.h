@@ -33,6 +33,7 @@ constexpr int kBadgeSide = 16;        // a longer cell elides, its column can be
 enum class Side { left, middle, right };
 
 QFont cellFont(bool bold);
+QFont detailFont();   // a cell's second line
 QFont headerFont();
 
 // Where the pieces of a cell go inside its padded box.

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kTipDelayMs = 400;
-
 // Shows a widget's tooltip after its own delay: Qt's delay is one for the
 // whole application.
 class DelayedTip final : public QObject
@@ -32,7 +30,7 @@ public:
     DelayedTip(QWidget *target, QString text) : QObject(target), target_(target), text_(std::move(text))
     {
         timer_.setSingleShot(true);
-        timer_.setInterval(kTipDelayMs);
+        timer_.setInterval(RuleTemplateCatalog::kTipDelayMs);
         connect(&timer_, &QTimer::timeout, this, [this] {
             if (target_->underMouse())
                 QToolTip::showText(QCursor::pos(), ui::plainToolTip(text_), target_);

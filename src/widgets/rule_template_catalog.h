@@ -16,6 +16,8 @@ class RuleTemplateCatalog final : public QWidget
     Q_OBJECT
 public:
     using Pick = std::function<void(const RuleTemplateVariation &)>;
+    // How long the pointer rests on a chip before its description shows.
+    static constexpr int kTipDelayMs = 400;
 
     RuleTemplateCatalog(QList<RuleTemplateGroup> groups, Pick onPick, QWidget *parent = nullptr);
 

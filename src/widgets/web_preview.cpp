@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +33,10 @@
 #endif
 
 Q_LOGGING_CATEGORY(lcWeb, "kelo.web", QtWarningMsg)
+
+// Qt Gui's setter of the context every later context shares with: exported,
+// but declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -60,6 +66,40 @@ QString &engineModule()
 {
     static QString path;
     return path;
+}
+
+// Whether `context` can be made current on this display.
+bool drawsWith(QOpenGLContext &context)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    if (!surface.isValid() || !context.create())
+        return false;
+    const bool current = context.makeCurrent(&surface);
+    if (current)
+        context.doneCurrent();
+    return current;
+}
+
+// Said before the engine starts. It draws with OpenGL contexts shared with one
+// of the application's: Qt would make that one at start-up (and pay for the
+// driver there) when asked with Qt::AA_ShareOpenGLContexts, so it is made here,
+// for a client that shows a web page. Without a GPU context the engine would
+// try GL for every frame it draws and log each failure: it draws in software.
+void chooseRenderPath()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // The engine reads the shared context even when it draws in software.
+    auto *shared = new QOpenGLContext(qApp);
+    const bool gpu = drawsWith(*shared);
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (gpu)
+        return;
+    qCInfo(lcWeb) << "no OpenGL context: the web engine draws in software";
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", web_preview::withoutGpu(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 QString enginePath()
@@ -99,6 +139,54 @@ QTextEdit *fallbackText(const QString &text)
     spacing.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
     all.mergeBlockFormat(spacing);
     return edit;
+}
+
+// A small wrapped note beside a preview's button.
+QLabel *noteLabel(const QString &name, const QString &text, double pixels)
+{
+    auto *note = new QLabel(text);
+    note->setObjectName(name);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(theme::font(pixels));
+    return note;
+}
+
+// A preview's small text button with an accent icon.
+QPushButton *textButton(const QString &name, const QString &icon, const QString &label)
+{
+    auto *button = new QPushButton(icons::icon(icon, &T::accent), label);
+    button->setObjectName(name);
+    button->setAccessibleName(label);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIconSize(QSize(14, 14));
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
+    button->setCursor(theme::clickCursor(true));
+    return button;
+}
+
+// The bar over a preview whose remote content is held back: what happened
+// and the button that loads it.
+QFrame *remoteContentBar(QWidget *parent, std::function<void()> show)
+{
+    auto *bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("webPreviewRemoteBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#webPreviewRemoteBar { background: %1; border-bottom: 1px solid %2; }")
+                           .arg(theme::css(T::field), theme::css(T::border)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 4, 4, 4);
+    row->setSpacing(8);
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::icon(QStringLiteral("image_not_supported"), &T::muted).pixmap(16, 16));
+    row->addWidget(icon);
+    const QString text = i18n::tr(QStringLiteral("web.remoteBlocked"));
+    row->addWidget(noteLabel(QStringLiteral("webPreviewRemoteNote"), text, 12), 1);
+    QPushButton *button = textButton(QStringLiteral("webPreviewShowImages"), QStringLiteral("image"),
+                                     i18n::tr(QStringLiteral("web.showImages")));
+    QObject::connect(button, &QPushButton::clicked, bar, std::move(show));
+    row->addWidget(button);
+    bar->setAccessibleName(text);
+    return bar;
 }
 
 } // namespace
@@ -199,6 +287,17 @@ void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 
 void setEngineModule(const QString &path) { engineModule() = path; }
 
+QByteArray withoutGpu(const QByteArray &chromiumFlags)
+{
+    QByteArray flags = chromiumFlags.trimmed();
+    const QList<QByteArray> given = flags.split(' ');
+    for (const QByteArray flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
+        if (!given.contains(flag))
+            flags += (flags.isEmpty() ? QByteArray() : QByteArrayLiteral(" ")) + flag;
+    }
+    return flags;
+}
+
 web_engine::Engine *engine()
 {
     static QHash<QString, web_engine::Engine *> engines;
@@ -206,6 +305,8 @@ web_engine::Engine *engine()
     auto found = engines.constFind(path);
     if (found != engines.constEnd())
         return *found;
+    static const bool pathChosen = (chooseRenderPath(), true);
+    Q_UNUSED(pathChosen);
     QPluginLoader loader(path);
     auto *loaded = qobject_cast<web_engine::Engine *>(loader.instance());
     if (!loaded)
@@ -239,6 +340,12 @@ bool allowsRequest(const QUrl &url)
     return !url.isLocalFile() && url.scheme() != u"qrc";
 }
 
+bool isRemoteResource(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme != u"data" && scheme != u"blob" && scheme != u"about";
+}
+
 bool fitsInPage(const QString &html)
 {
     constexpr qsizetype prefix = sizeof("data:text/html;charset=UTF-8,") - 1;
@@ -249,10 +356,18 @@ bool fitsInPage(const QString &html)
 
 // --- WebPreview -----------------------------------------------------------------
 
-WebPreview::WebPreview(WebPreviewParams params, QWidget *parent)
-    : QWidget(parent), params_(std::move(params)), stack_(new QStackedLayout(this))
+WebPreview::WebPreview(WebPreviewParams params, QWidget *parent) : QWidget(parent), params_(std::move(params))
 {
     setAccessibleName(i18n::tr(QStringLiteral("common.preview")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    remoteBar_ = remoteContentBar(this, [this] { showRemoteContent(); });
+    remoteBar_->hide();
+    column->addWidget(remoteBar_);
+    auto *pages = new QWidget;
+    stack_ = new QStackedLayout(pages);
+    column->addWidget(pages, 1);
     auto *starting = new QWidget;
     auto *centre = new QVBoxLayout(starting);
     auto *spinner = new ProgressSpinner(36);
@@ -285,7 +400,7 @@ void WebPreview::start()
     hooks.acceptNavigation = [this](const QUrl &url, NavigationKind kind, bool mainFrame) {
         return acceptNavigation(url, kind, mainFrame);
     };
-    hooks.allowRequest = &web_preview::allowsRequest;
+    hooks.allowRequest = [this](const QUrl &url) { return allowRequest(url); };
     hooks.loadFinished = [this](bool ok) {
         ownLoadPending_ = false;
         Q_EMIT pageLoaded(ok);
@@ -341,7 +456,13 @@ void WebPreview::setParams(WebPreviewParams params)
     if (params_.zoom && params_.zoom != previousZoom)
         view_->setZoom(*params_.zoom);
     const QString &wanted = params_.url.isEmpty() ? params_.html : params_.url;
-    if (wanted != loaded_ && !load())
+    if (wanted == loaded_)
+        return;
+    // Other content: its remote parts wait for the user's say again.
+    remoteAllowed_ = false;
+    remoteBlocked_ = false;
+    remoteBar_->hide();
+    if (!load())
         fail();
 }
 
@@ -355,8 +476,40 @@ void WebPreview::readPageText(std::function<void(const QString &)> done)
     });
 }
 
+bool WebPreview::allowRequest(const QUrl &url)
+{
+    if (!web_preview::allowsRequest(url))
+        return false;
+    const bool held = params_.remoteOnRequest && params_.url.isEmpty() && !remoteAllowed_;
+    if (!held || !web_preview::isRemoteResource(url))
+        return true;
+    if (!remoteBlocked_) {
+        remoteBlocked_ = true;
+        // Outside the engine's call, which waits for the answer.
+        QMetaObject::invokeMethod(this, &WebPreview::showRemoteBar, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void WebPreview::showRemoteBar()
+{
+    if (view_ && remoteBlocked_ && !remoteAllowed_)
+        remoteBar_->show();
+}
+
+void WebPreview::showRemoteContent()
+{
+    remoteAllowed_ = true;
+    remoteBar_->hide();
+    if (!view_)
+        return;
+    ownLoadPending_ = true;
+    view_->loadHtml(params_.html);
+}
+
 void WebPreview::fail()
 {
+    remoteBar_->hide();
     view_.reset();
     rebuildFallback();
     setStatus(Status::failed);
@@ -411,23 +564,13 @@ void WebPreview::rebuildFallback()
         if (params_.fallbackNote.isEmpty()) {
             row->addStretch(1);
         } else {
-            auto *note = new QLabel(params_.fallbackNote);
-            note->setObjectName(QStringLiteral("webPreviewNote"));
-            note->setTextFormat(Qt::PlainText);
-            note->setWordWrap(true);
-            note->setFont(theme::font(11));
+            QLabel *note = noteLabel(QStringLiteral("webPreviewNote"), params_.fallbackNote, 11);
             note->setProperty("kind", QStringLiteral("muted"));
             row->addWidget(note, 1);
         }
         const QString label =
             params_.openLabel.isEmpty() ? i18n::tr(QStringLiteral("wp.openInBrowser")) : params_.openLabel;
-        auto *open = new QPushButton(icons::icon(QStringLiteral("open_in_new"), &T::accent), label);
-        open->setObjectName(QStringLiteral("webPreviewOpen"));
-        open->setAccessibleName(label);
-        open->setProperty("variant", QStringLiteral("text"));
-        open->setIconSize(QSize(14, 14));
-        open->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; padding: 6px 10px; }"));
-        open->setCursor(theme::clickCursor(true));
+        QPushButton *open = textButton(QStringLiteral("webPreviewOpen"), QStringLiteral("open_in_new"), label);
         connect(open, &QPushButton::clicked, this, &WebPreview::openInBrowser);
         row->addWidget(open);
         column->addLayout(row);

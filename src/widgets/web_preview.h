@@ -2,8 +2,11 @@
 // A web page shown inside a screen (an address or a piece of HTML), in the web
 // engine module that is loaded the first time a preview is shown. When the
 // engine is missing or cannot start, a fallback shows the caller's text and a
-// button that opens the page in the default browser. The same file opens
-// addresses and HTML outside the client.
+// button that opens the page in the default browser. HTML from the server can
+// be shown as a mail client shows a message: nothing from the network loads
+// (no tracking pixel, no host on the user's network) until the user presses
+// "Show images" on the bar over it. The same file opens addresses and HTML
+// outside the client.
 
 #include "web_engine/web_engine_api.h"
 
@@ -51,6 +54,9 @@ struct WebPreviewParams {
     QString fallbackNote{};          // small note beside the fallback's button, none when empty
     QString openLabel{};             // the fallback's button, "Open in browser" when empty
     bool javaScript = false;         // read when the view starts
+    // HTML only: every resource from the network is blocked until the user
+    // asks for it on the bar the preview then shows; new HTML blocks again.
+    bool remoteOnRequest = false;
 };
 
 class WebPreview final : public QWidget
@@ -83,6 +89,9 @@ private:
     void setStatus(Status status);
     bool load();   // false: the engine cannot show this content
     bool acceptNavigation(const QUrl &url, web_engine::NavigationKind kind, bool mainFrame);
+    bool allowRequest(const QUrl &url);
+    void showRemoteBar();
+    void showRemoteContent();
     void rebuildFallback();
     void openInBrowser();
 
@@ -92,7 +101,10 @@ private:
     QString loaded_;                  // the address or the HTML last loaded
     bool ownLoadPending_ = false;     // our load has not finished yet (its redirects are fine)
     QElapsedTimer lastLinkOpened_;
-    QStackedLayout *stack_;
+    bool remoteAllowed_ = false;      // the user asked for the remote content of this HTML
+    bool remoteBlocked_ = false;      // some of it was held back
+    QWidget *remoteBar_ = nullptr;
+    QStackedLayout *stack_ = nullptr;
     QWidget *fallback_ = nullptr;
     std::unique_ptr<web_engine::PageView> view_;
     std::vector<std::unique_ptr<PreviewFolder>> openedFolders_;   // opened in the browser from the fallback
@@ -120,8 +132,12 @@ void setUrlOpener(UrlOpener opener);
 // The web engine module to load (by default the one beside the executable).
 void setEngineModule(const QString &path);
 // The engine of that module, loaded the first time it is asked for (and kept
-// for the life of the process); none when the module does not load.
+// for the life of the process); none when the module does not load. Where no
+// OpenGL context can be made, the engine is loaded on its software path.
 web_engine::Engine *engine();
+// The engine's Chromium flags with its GPU use turned off, the flags already
+// given kept (and none twice).
+QByteArray withoutGpu(const QByteArray &chromiumFlags);
 
 enum class NavigationVerdict { allow, openInBrowser, refuse };
 // A page may move only through the loads it was given (with their redirects)
@@ -130,6 +146,9 @@ NavigationVerdict judgeNavigation(const QUrl &url, web_engine::NavigationKind ki
                                   bool ownLoadPending);
 // No resource of a preview comes from local files or the client's resources.
 bool allowsRequest(const QUrl &url);
+// A resource from the network, which a preview of server HTML holds back
+// until asked: anything but the page's own inline data (data:, blob:, about:).
+bool isRemoteResource(const QUrl &url);
 // Whether the engine can show this HTML as a page (it has a size limit).
 bool fitsInPage(const QString &html);
 

@@ -20,8 +20,10 @@ const report = (fields) => process.stdout.write(JSON.stringify(fields) + "\n");
 let accepted = new Set();
 const httpServer = http.createServer();
 // A short ping interval so a test sees several pings; a client that does not
-// answer is dropped after pingInterval + pingTimeout.
-const io = new Server(httpServer, { transports: ["websocket"], pingInterval: 200, pingTimeout: 400 });
+// answer is dropped after pingInterval + pingTimeout. Arguments: pingInterval
+// and pingTimeout in ms, for tests that need a connection a busy machine keeps.
+const [pingInterval = 200, pingTimeout = 400] = process.argv.slice(2).map(Number);
+const io = new Server(httpServer, { transports: ["websocket"], pingInterval, pingTimeout });
 
 io.use((socket, next) => {
   const token = socket.handshake.auth ? socket.handshake.auth.token : undefined;

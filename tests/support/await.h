@@ -8,7 +8,13 @@
 #include <QCoroTask>
 #include <QEvent>
 #include <QEventLoop>
+#include <QList>
+#include <QMetaObject>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -86,49 +92,96 @@ Outcome<T> await(QCoro::Task<T> task, int timeoutMs = 15000)
     return state->outcome;
 }
 
+namespace detail {
+
+inline QCoro::Task<> runToEnd(QCoro::Task<> task, std::shared_ptr<bool> ended)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        // The test sees the end; what went wrong shows in what it checks next.
+    }
+    *ended = true;
+}
+
+} // namespace detail
+
+// Starts a coroutine nobody awaits (one that waits for a dialog, say); the
+// flag turns true once it has ended, so a test waits for its end, not a time.
+[[nodiscard]] inline std::shared_ptr<const bool> launch(QCoro::Task<> task)
+{
+    auto ended = std::make_shared<bool>(false);
+    detail::runToEnd(std::move(task), ended);
+    return ended;
+}
+
+// Waits until the events posted before the call have been handled: work the
+// code put off to "the next turn" (a queued call, a zero timer) has run.
+[[nodiscard]] inline bool nextTurn(int timeoutMs = 5000)
+{
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}
+
+// Lets a span go by exactly: the one fixed wait a test keeps, to place an
+// event inside a period the code times (a key half-way into a debounce).
+inline void waitOut(std::chrono::milliseconds span) { QTest::qWait(int(std::max<qint64>(span.count(), 0))); }
+
+// How late a timer of the code may fire on a busy machine.
+inline constexpr std::chrono::milliseconds kTimerSlack{150};
+
+// Lets a period the code defines (a debounce, a poll, a message's time on
+// screen) and the slack go by, to show that nothing happens within it. Name
+// the period by the code's constant.
+inline void waitPast(std::chrono::milliseconds period) { waitOut(period + kTimerSlack); }
+inline void waitPast(int periodMs) { waitPast(std::chrono::milliseconds(periodMs)); }
+
+// Runs what is queued already: posted events and those they post in turn,
+// timers due now (zero-time ones), deferred deletes. It waits for no time to
+// pass: a check after it sees what an action left for the event loop.
+inline void drainEvents()
+{
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A coarse timer may fire up to 5 % early: the least time a timer of that
+// period takes from its start.
+inline constexpr qint64 earliestFire(int periodMs) { return periodMs - periodMs / 20 - 1; }
+
+// Runs `steps` in order: the first at once, each next one `gapMs` after the
+// one before, from a timer (typing with pauses, a burst of events). Timers fire
+// in the order they fall due, so a busy machine stretches the gaps but never
+// lets a timer of the code that falls due after the next step (a debounce each
+// step restarts) fire in between. False when the steps did not all run in time.
+[[nodiscard]] inline bool atIntervals(int gapMs, const QList<std::function<void()>> &steps, int timeoutMs = 10000)
+{
+    qsizetype done = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(gapMs);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        steps.at(done)();
+        if (++done == steps.size())
+            timer.stop();
+    });
+    if (steps.isEmpty())
+        return true;
+    steps.first()();
+    if (++done < steps.size())
+        timer.start();
+    return QTest::qWaitFor([&] { return done == steps.size(); }, timeoutMs);
+}
+
 // Spins the event loop for a while (lets fire-and-forget work run).
 inline void spin(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-namespace detail {
-
-// Counts the events the application delivers while it is installed.
-class EventCount final : public QObject
-{
-public:
-    int seen = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *) override
-    {
-        ++seen;
-        return false;
-    }
-};
-
-} // namespace detail
-
-// Delivers the events posted so far (queued calls, zero-time timers, deferred
-// deletes) and those they post in turn, until a pass delivers none: what the
-// handlers left for the next turns of the event loop has run (a coroutine
-// awaiting a signal resumes a turn after it). No time passes, so nothing still
-// on the network is waited for.
-inline void deliverPosted()
-{
-    detail::EventCount count;
-    QCoreApplication::instance()->installEventFilter(&count);
-    for (int pass = 0; pass < 100; ++pass) {
-        count.seen = 0;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (count.seen == 0)
-            break;
-    }
-    QCoreApplication::instance()->removeEventFilter(&count);
 }
 
 } // namespace test

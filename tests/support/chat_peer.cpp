@@ -4,16 +4,17 @@
 
 #include "models/readers.h"
 
-#include <QElapsedTimer>
+#include <QTest>
 
 namespace test {
 
-QString ChatPeer::start()
+QString ChatPeer::start(std::chrono::milliseconds pingInterval, std::chrono::milliseconds pingTimeout)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readReports(); });
     process_.setWorkingDirectory(QStringLiteral(KELO_PEERS_DIR));
-    process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js")});
+    process_.start(QStringLiteral(KELO_NODE), {QStringLiteral(KELO_PEERS_DIR "/chat_server.js"),
+                                               QString::number(pingInterval.count()), QString::number(pingTimeout.count())});
     if (!process_.waitForStarted(10000))
         return QStringLiteral("cannot start node (%1): %2").arg(QStringLiteral(KELO_NODE), process_.errorString());
     if (!waitFor("listening", 1, 15000))
@@ -70,11 +71,7 @@ QList<Json> ChatPeer::reports(const char *type) const
 
 bool ChatPeer::waitFor(const char *type, qsizetype count, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (reports(type).size() < count && timer.elapsed() < timeoutMs)
-        spin(20);
-    return reports(type).size() >= count;
+    return QTest::qWaitFor([&] { return reports(type).size() >= count; }, timeoutMs);
 }
 
 void ChatPeer::send(const Json &cmd) { process_.write(json::dump(cmd) + '\n'); }

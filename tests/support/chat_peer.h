@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 namespace test {
@@ -18,7 +19,9 @@ class ChatPeer
 {
 public:
     // Starts the server; an empty text once it listens, else what went wrong.
-    QString start();
+    // It pings every `pingInterval` and drops a client silent `pingTimeout` more.
+    QString start(std::chrono::milliseconds pingInterval = std::chrono::milliseconds(200),
+                  std::chrono::milliseconds pingTimeout = std::chrono::milliseconds(400));
     void stop();
 
     quint16 port() const { return port_; }

@@ -150,7 +150,7 @@ protected:
     void endCase()
     {
         window.reset();
-        test::deliverPosted();
+        test::drainEvents();
     }
 
     // Replaces the reply of one route for the rest of the case.
@@ -305,8 +305,8 @@ protected:
     [[nodiscard]] bool statusesLoaded()
     {
         const bool answered = QTest::qWaitFor(
-            [this] { return sent(GET, kStatuses) > 0 && taken->onTheirWay(GET, kStatuses) == 0; });
-        test::deliverPosted();
+            [this] { return sent(GET, kStatuses) > 0 && taken->pending(GET, kStatuses) == 0; });
+        test::drainEvents();
         return answered;
     }
 

@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -36,26 +37,44 @@ RepliesTaken::RepliesTaken(QObject *parent) : QObject(parent)
 {
     manager_ = ApiClient::instance().findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
     Q_ASSERT(manager_);
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        earlier_.append(reply);
     connect(manager_, &QNetworkAccessManager::finished, this, &RepliesTaken::take);
-    forget();
 }
+
+bool RepliesTaken::isEarlier(const QNetworkReply *reply) const
+{
+    return std::any_of(earlier_.cbegin(), earlier_.cend(), [reply](const QPointer<QNetworkReply> &e) { return e == reply; });
+}
+
+QList<QNetworkReply *> RepliesTaken::open() const
+{
+    // The manager parents every reply it makes, until the reply is deleted.
+    QList<QNetworkReply *> out;
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished() && !isEarlier(reply))
+            out.append(reply);
+    }
+    return out;
+}
+
+int RepliesTaken::pending(const QString &method, const QString &path) const
+{
+    const QList<QNetworkReply *> replies = open();
+    return int(std::count_if(replies.cbegin(), replies.cend(), [&](const QNetworkReply *reply) {
+        return methodOf(reply) == method && reply->url().path() == path;
+    }));
+}
+
+int RepliesTaken::pending() const { return int(open().size()); }
 
 void RepliesTaken::forget()
 {
     byRoute_.clear();
     total_ = 0;
-    leftOut_.clear();
-    if (!manager_)
-        return;
-    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!reply->isFinished())
-            leftOut_.append(reply);
-    }
-}
-
-bool RepliesTaken::leftOut(const QNetworkReply *reply) const
-{
-    return std::any_of(leftOut_.begin(), leftOut_.end(), [reply](const QPointer<QNetworkReply> &r) { return r == reply; });
+    earlier_.clear();
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        earlier_.append(reply);
 }
 
 int RepliesTaken::count(const QString &method, const QString &path) const
@@ -63,40 +82,35 @@ int RepliesTaken::count(const QString &method, const QString &path) const
     return byRoute_.value(routeOf(method, path));
 }
 
-int RepliesTaken::onTheirWay() const { return onTheirWay(QString(), QString()); }
-
-int RepliesTaken::onTheirWay(const QString &method, const QString &path) const
-{
-    // A reply is the manager's child from the moment its request is made.
-    int open = 0;
-    if (manager_) {
-        for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (reply->isFinished() || leftOut(reply))
-                continue;
-            if (method.isNull() || (methodOf(reply) == method && reply->url().path() == path))
-                ++open;
-        }
-    }
-    return open;
-}
-
 bool RepliesTaken::waitFor(int count, int timeoutMs) const
 {
     const bool taken = QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
-    deliverPosted();
+    test::drainEvents();
     return taken;
 }
 
 bool RepliesTaken::waitFor(const QString &method, const QString &path, int count, int timeoutMs) const
 {
     const bool taken = QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
-    deliverPosted();
+    test::drainEvents();
     return taken;
+}
+
+bool RepliesTaken::waitForIdle(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        test::drainEvents();
+        if (pending() == 0)
+            return true;
+        if (!QTest::qWaitFor([this] { return pending() == 0; }, int(deadline.remainingTime())))
+            return false;
+    }
 }
 
 void RepliesTaken::take(QNetworkReply *reply)
 {
-    if (leftOut(reply))
+    if (isEarlier(reply))
         return;
     ++total_;
     ++byRoute_[routeOf(methodOf(reply), reply->url().path())];

@@ -111,8 +111,8 @@ void ScreenFixture::addStretch()
 
 int ScreenFixture::asked(const QString &method, const QString &path) const
 {
-    deliverPosted();
-    return taken->started(method, path);
+    drainEvents();
+    return taken->sent(method, path);
 }
 
 void ScreenFixture::forgetRequests()
@@ -123,8 +123,8 @@ void ScreenFixture::forgetRequests()
 
 bool ScreenFixture::idle() const
 {
-    deliverPosted();
-    return taken->onTheirWay() == 0;
+    drainEvents();
+    return taken->pending() == 0;
 }
 
 QList<RecordedRequest> ScreenFixture::requests(const QString &method, const QString &path) const
@@ -195,6 +195,19 @@ void ScreenFixture::answerDialog(bool confirm) const
     const QString name = confirm ? QStringLiteral("appDialogConfirm") : QStringLiteral("appDialogCancel");
     if (auto *button = frames.last()->findChild<QPushButton *>(name))
         button->click();
+}
+
+bool ScreenFixture::answerDialogAndWait(bool confirm) const
+{
+    const QList<QWidget *> frames = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog"));
+    if (frames.isEmpty())
+        return false;
+    // The route is deleted only after its awaiter has resumed.
+    const QPointer<ModalRoute> open = ModalRoute::of(frames.last());
+    if (!open)
+        return false;
+    answerDialog(confirm);
+    return QTest::qWaitFor([&] { return !open; });
 }
 
 void ScreenFixture::choose(QComboBox *box, int index)

@@ -169,6 +169,10 @@ protected:
     std::optional<DialogShown> dialog() const;
     // Presses that dialog's confirm (or OK) button, or its cancel button.
     void answerDialog(bool confirm) const;
+    // Presses that dialog's button and waits until the dialog is deleted: by
+    // then the code that awaited the answer has acted on it (up to its next
+    // wait). False when no dialog is shown or it does not go.
+    [[nodiscard]] bool answerDialogAndWait(bool confirm) const;
     // The message of that dialog; empty when none is shown.
     QString dialogMessage() const;
     // Waits for a dialog, presses its confirm (or OK) button and waits for it to go.

@@ -183,6 +183,7 @@ QWidget *emailPreview(const QString &html)
     params.html = html;
     params.fallbackText = agent_screens::stripHtml(html);
     params.javaScript = false;
+    params.remoteOnRequest = true;   // the run's mail, as its reader would see it before asking for images
     auto *preview = new WebPreview(params);
     preview->setObjectName(QStringLiteral("runEmailPreview"));
     column->addWidget(preview);
@@ -385,7 +386,7 @@ QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = api::failureText(e);
     }
     // A closed sheet drops the reply.
     if (!self)

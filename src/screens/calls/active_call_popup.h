@@ -1,38 +1,27 @@
 #pragma once
-// The pop-up of live telephone calls, laid by the shell over every page. It
-// keeps its own stream "/sse/calls" (only for a user who may view calls), one
-// card per call it hears of, and shows the card made last in the window's
-// bottom-right corner: direction, number and name, a new-lead badge, the
-// running duration, the status, a comment box and the caller's card. Ended
-// calls leave 20 s after the event that ended them; closed, saved and
-// dismissed calls never come back (the last 500 of them are remembered).
+// The pop-up of live telephone calls, laid by the shell over every page, over
+// its LiveCallsArea (the stream, the calls heard of, which leave and when).
+// It shows the call heard of last in the window's bottom-right corner:
+// direction, number and name, a new-lead badge, the running duration, the
+// status, a comment box and the caller's card.
 
-#include "utils/json.h"
+#include "areas/calls/live_calls_area.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QList>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
-#include <memory>
 
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
-class SseConnection;
 struct SseEvent;
 
 namespace active_call {
 
-// The seven statuses of a call that has ended.
-bool isFinal(const QString &status);
-// Whether an update for a call no card shows looks like a real call.
-bool looksLikeRealCallEvent(const Json &data);
-// The running (or, once ended, the final) duration as "mm:ss"; empty without a start.
-QString elapsed(const Json &data, const QDateTime &now);
 // The text of an ended call's status.
 QString statusText(const QString &status);
 
@@ -42,7 +31,7 @@ struct Timings {
     std::chrono::milliseconds afterSave{900};
 };
 
-constexpr int kMaxDismissed = 500;
+constexpr int kMaxDismissed = LiveCallsArea::kMaxDismissed;
 
 } // namespace active_call
 
@@ -56,39 +45,36 @@ public:
     // One event of the stream.
     void onEvent(const SseEvent &event);
 
-    int cardCount() const { return int(calls_.size()); }
+    LiveCallsArea *area() const { return area_; }
+    int cardCount() const { return area_->count(); }
     // The id of the card shown, 0 when none.
     qint64 shownId() const;
-    Json shownData() const;
+    LiveCall shownCall() const;
     bool isTicking() const { return ticker_.isActive(); }
-    bool hasConnection() const { return sse_ != nullptr; }
+    bool hasConnection() const { return area_->hasConnection(); }
     QFrame *card() const { return card_; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Entry;
-    using EntryPtr = std::shared_ptr<Entry>;
-
-    void maybeConnect();
     void ensureTicker();
-    void scheduleDismiss(const EntryPtr &entry);
-    void remove(const EntryPtr &entry);
-    QCoro::Task<> saveComment(EntryPtr entry);
-    QCoro::Task<> openContact(EntryPtr entry);
-    QCoro::Task<> close(EntryPtr entry);
-    EntryPtr find(qint64 id) const;
+    // Gives every call held a comment box of its own, and lets the boxes of the gone go.
+    void syncComments();
+    QCoro::Task<> saveComment(qint64 id);
+    QCoro::Task<> openContact(qint64 id);
+    QCoro::Task<> close(qint64 id);
 
     void present();
     void placeCard();
     void updateDuration();
-    QWidget *buildHeader(const Json &data, bool ended, const EntryPtr &entry);
+    QWidget *buildHeader(const LiveCall &data, bool ended, qint64 id);
 
     active_call::Timings timings_;
-    SseConnection *sse_ = nullptr;
-    QList<EntryPtr> calls_;
-    QList<qint64> dismissed_;   // oldest first
+    LiveCallsArea *area_;
+    // The comment box of each call held: a child of the overlay, lent to the card that shows it.
+    QHash<qint64, QPointer<QPlainTextEdit>> comments_;
     QTimer ticker_;
     QPointer<QFrame> card_;
     QPointer<QLabel> duration_;

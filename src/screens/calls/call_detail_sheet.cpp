@@ -1,14 +1,14 @@
 #include "screens/calls/call_detail_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/calls/call_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -36,9 +36,13 @@ namespace {
 
 const QString kRecordingsPrefix = QStringLiteral("kelo_rec");
 const QString kDash = QStringLiteral("—");
-constexpr int kFieldWidth = 150;
 
-QString text(const Json &object, const char *key) { return models::asString(models::member(object, key)); }
+struct Priority {
+    const char *value;
+    const char *icon;
+    QColor color;
+};
+constexpr int kFieldWidth = 150;
 
 QLabel *selectable(const QString &value, double pixels, bool muted = false)
 {
@@ -79,7 +83,7 @@ QPushButton *actionButton(const QString &name, const QString &label, const QStri
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 7px 14px; }"
                                                   "QPushButton:disabled { background: %2; }")
                                        .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5)))
-                                 : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
+                                 : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 8px; padding: 7px 14px; }")
                                        .arg(theme::css(color), theme::css(theme::withOpacity(color, 0.5))));
     return button;
 }
@@ -105,20 +109,6 @@ struct Busy {
 
 namespace call_detail {
 
-Json analysisOf(const Json &detail)
-{
-    const Json &ai = models::member(detail, "ai_analysis");
-    if (ai.is_object())
-        return ai;
-    if (!ai.is_string())
-        return Json::object();
-    const QString raw = models::asString(ai).trimmed();
-    if (raw.isEmpty())
-        return Json::object();
-    const Json decoded = Json::parse(raw.toStdString(), nullptr, false);
-    return decoded.is_object() ? decoded : Json::object();
-}
-
 QString recordingExtension(const std::optional<QString> &contentType)
 {
     return contentType.value_or(QString()).contains(u"wav") ? QStringLiteral("wav") : QStringLiteral("mp3");
@@ -137,57 +127,58 @@ QString writeRecording(const QString &fileName, const QByteArray &bytes)
 
 void removeStaleRecordings() { web_preview::removeStaleFolders(kRecordingsPrefix); }
 
-QCoro::Task<> open(QWidget *context, CallItem call, Json detail, std::function<void()> onChanged)
+QCoro::Task<> open(QWidget *context, QPointer<CallArea> call)
 {
+    if (!call)
+        co_return;
     responsive::AppModalOptions options;
     options.fillHeight = true;
     // Named outside the co_await: GCC 12 destroys a capturing lambda there twice.
-    const responsive::ContentBuilder build = [call, detail, onChanged](QWidget *parent) -> QWidget * {
-        return new CallDetailSheet(call, detail, onChanged, parent);
-    };
+    const responsive::ContentBuilder build = [call](QWidget *parent) -> QWidget * { return new CallDetailSheet(call, parent); };
     co_await responsive::showAppModal<bool>(context, build, options);
 }
 
-Json taskBody(const CallTaskDraft &draft)
+QCoro::Task<bool> createTask(QWidget *context, QPointer<CallArea> call, CallTaskDraft draft)
 {
-    Json body = Json::object();
-    body["title"] = draft.title.trimmed();
-    body["description"] = draft.description.trimmed();
-    body["priority"] = draft.priority;
-    if (draft.dueDate)
-        body["due_date"] = draft.dueDate->toString(QStringLiteral("yyyy-MM-dd"));
-    return body;
+    if (!call)
+        co_return false;
+    responsive::FormRouteOptions options;
+    options.maxWidth = 420;
+    options.fitHeight = true;
+    const responsive::ContentBuilder build = [call, draft](QWidget *parent) -> QWidget * {
+        return new CallTaskForm(call, draft, parent);
+    };
+    const std::optional<bool> created = co_await responsive::openFormRoute<bool>(context, build, options);
+    co_return created.value_or(false);
 }
 
-namespace {
+} // namespace call_detail
 
-struct Priority {
-    const char *value;
-    const char *icon;
-    QColor color;
-};
+// ---- CallTaskForm ------------------------------------------------------------------------------
 
-QWidget *taskForm(QWidget *parent, std::shared_ptr<CallTaskDraft> draft)
+CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
+    : FormFrame(
+          "callTaskForm", [this] { return call_->createTask(draft_); }, false, parent, HeaderSave::none),
+      call_(call), draft_(std::move(draft))
 {
-    auto *form = new QWidget(parent);
-    form->setObjectName(QStringLiteral("callTaskForm"));
-    auto *column = new QVBoxLayout(form);
+    saveStep()->setSavedText(i18n::tr("act.done"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(plainLabel(i18n::tr("act.createTask"), 18, QFont::Bold));
-    auto *title = new QLineEdit(draft->title);
+    auto *title = new QLineEdit(draft_.title);
     title->setObjectName(QStringLiteral("callTaskTitle"));
-    QObject::connect(title, &QLineEdit::textChanged, form, [draft](const QString &t) { draft->title = t; });
+    connect(title, &QLineEdit::textChanged, this, [this](const QString &t) { draft_.title = t; });
     column->addWidget(ui::labeled(i18n::tr("common.name"), title));
-    auto *description = new QPlainTextEdit(draft->description);
+    auto *description = new QPlainTextEdit(draft_.description);
     description->setObjectName(QStringLiteral("callTaskDescription"));
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 16);
-    QObject::connect(description, &QPlainTextEdit::textChanged, form,
-                     [draft, description] { draft->description = description->toPlainText(); });
+    connect(description, &QPlainTextEdit::textChanged, this, [this, description] { draft_.description = description->toPlainText(); });
     column->addWidget(ui::labeled(i18n::tr("common.description"), description));
 
     column->addWidget(mutedLabel(i18n::tr("calls.priority"), 12));
     auto *priorities = new QHBoxLayout;
-    auto *group = new QButtonGroup(form);
+    auto *group = new QButtonGroup(this);
     const Priority options[] = {{"low", "arrow_downward", palette::green},
                                 {"medium", "drag_handle", palette::amber},
                                 {"high", "arrow_upward", palette::red}};
@@ -196,74 +187,60 @@ QWidget *taskForm(QWidget *parent, std::shared_ptr<CallTaskDraft> draft)
         auto *box = new QPushButton(icons::icon(QString::fromLatin1(p.icon), p.color), i18n::tr(QStringLiteral("calls.priority.") + value));
         box->setObjectName(QStringLiteral("callTaskPriority_") + value);
         box->setCheckable(true);
-        box->setChecked(draft->priority == value);
+        box->setChecked(draft_.priority == value);
         box->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 8px; }"
                                           "QPushButton:checked { border-color: %2; background: %3; }")
                                .arg(theme::css(T::border), theme::css(p.color), theme::css(theme::withOpacity(p.color, 0.12))));
         group->addButton(box);
-        QObject::connect(box, &QPushButton::clicked, form, [draft, value] { draft->priority = value; });
+        connect(box, &QPushButton::clicked, this, [this, value] { draft_.priority = value; });
         priorities->addWidget(box, 1);
     }
     group->setExclusive(true);
     column->addLayout(priorities);
 
-    auto *due = new QPushButton(kDash);
-    due->setObjectName(QStringLiteral("callTaskDue"));
-    due->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
-    due->setAccessibleName(i18n::tr("calls.dueDate"));
-    QObject::connect(due, &QPushButton::clicked, form, [form, due, draft] {
-        utils::detached(
-            [](QPointer<QWidget> owner, QPointer<QPushButton> button, std::shared_ptr<CallTaskDraft> d) -> QCoro::Task<> {
-                const QDateTime now = QDateTime::currentDateTime();
-                const QDate first = now.addSecs(-86400).date();
-                const QDate last = now.addSecs(31536000).date();
-                const std::optional<QDate> picked =
-                    co_await pickers::showDatePicker(owner, d->dueDate.value_or(now.date()), first, last);
-                if (!owner || !button || !picked)
-                    co_return;
-                d->dueDate = *picked;
-                button->setText(i18n::fmtShortDate(QDateTime(*picked, QTime(12, 0))));
-            }(form, due, draft),
-            "task due date");
-    });
-    column->addWidget(ui::labeled(i18n::tr("calls.dueDate"), due));
+    due_ = new QPushButton(kDash);
+    due_->setObjectName(QStringLiteral("callTaskDue"));
+    due_->setIcon(icons::icon(QStringLiteral("calendar_today"), &T::muted));
+    due_->setAccessibleName(i18n::tr("calls.dueDate"));
+    connect(due_, &QPushButton::clicked, this, [this] { utils::detached(pickDueDate(), "task due date"); });
+    column->addWidget(ui::labeled(i18n::tr("calls.dueDate"), due_));
 
-    auto *actions = new QHBoxLayout;
+    auto *footer = new QWidget;
+    auto *actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->addStretch();
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("callTaskCancel"));
-    QObject::connect(cancel, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, false); });
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    lockWhileBusy(cancel);
     auto *create = new QPushButton(i18n::tr("common.create"));
     create->setObjectName(QStringLiteral("callTaskCreate"));
     create->setProperty("kind", QStringLiteral("primary"));
-    QObject::connect(create, &QPushButton::clicked, form, [form] { responsive::closeRoute(form, true); });
+    connect(create, &QPushButton::clicked, this, [this] { submit(); });
+    lockWhileBusy(create);
+    setRoutePrimary(create);
     actions->addWidget(cancel);
     actions->addWidget(create);
-    column->addLayout(actions);
-    return form;
+    setFrame(i18n::tr("act.createTask"), body, title, footer);
 }
 
-} // namespace
-
-QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraft draft)
+QCoro::Task<> CallTaskForm::pickDueDate()
 {
-    auto shared = std::make_shared<CallTaskDraft>(std::move(draft));
-    responsive::AppModalOptions options;
-    options.maxWidth = 420;
-    const responsive::ContentBuilder build = [shared](QWidget *parent) { return taskForm(parent, shared); };
-    const std::optional<bool> yes = co_await responsive::showAppModal<bool>(context, build, options);
-    if (!yes.value_or(false))
-        co_return std::nullopt;
-    co_return *shared;
+    QPointer self(this);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate first = now.addSecs(-86400).date();
+    const QDate last = now.addSecs(31536000).date();
+    const std::optional<QDate> picked = co_await pickers::showDatePicker(this, draft_.dueDate.value_or(now.date()), first, last);
+    if (!self || !picked)
+        co_return;
+    draft_.dueDate = *picked;
+    due_->setText(i18n::fmtShortDate(QDateTime(*picked, QTime(12, 0))));
 }
-
-} // namespace call_detail
 
 // ---- CallDetailSheet -----------------------------------------------------------------------------
 
-CallDetailSheet::CallDetailSheet(CallItem call, Json detail, std::function<void()> onChanged, QWidget *parent)
-    : QWidget(parent), call_(std::move(call)), detail_(std::move(detail)), ai_(call_detail::analysisOf(detail_)),
-      onChanged_(std::move(onChanged))
+CallDetailSheet::CallDetailSheet(CallArea *call, QWidget *parent)
+    : QWidget(parent), area_(call), call_(call->call()), detail_(call->detail())
 {
     setObjectName(QStringLiteral("callDetailSheet"));
     auto *column = new QVBoxLayout(this);
@@ -285,13 +262,6 @@ CallDetailSheet::CallDetailSheet(CallItem call, Json detail, std::function<void(
     column->addWidget(bottom);
     column->addWidget(buildActions());
     column->addStretch();
-}
-
-QString CallDetailSheet::callPath() const { return QStringLiteral("/calls/") + QString::number(call_.id); }
-
-bool CallDetailSheet::hasRecording() const
-{
-    return call_.hasRecording || !text(detail_, "recording_local_path").isEmpty() || !text(detail_, "call_recording_url").isEmpty();
 }
 
 QWidget *CallDetailSheet::buildFields()
@@ -319,7 +289,7 @@ QWidget *CallDetailSheet::buildRecordingRow()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (!hasRecording()) {
+    if (!area_->hasRecording()) {
         QLabel *none = mutedLabel(i18n::tr("calls.noRecording"), 13);
         none->setObjectName(QStringLiteral("callNoRecording"));
         layout->addWidget(none);
@@ -345,7 +315,7 @@ QWidget *CallDetailSheet::buildRecordingRow()
 
 QWidget *CallDetailSheet::buildTranscript()
 {
-    const QString transcript = text(detail_, "transcript_text");
+    const QString &transcript = detail_.transcriptText;
     const bool canEdit = AppState::userCan(QStringLiteral("calls.transcript.edit"));
     if (transcript.isEmpty() && !canEdit)
         return nullptr;
@@ -383,8 +353,7 @@ QWidget *CallDetailSheet::buildTranscript()
 
 QWidget *CallDetailSheet::buildAnalysis()
 {
-    const QString raw = text(detail_, "ai_analysis");
-    if (ai_.empty() && raw.isEmpty())
+    if (!detail_.analysis && detail_.analysisText.isEmpty())
         return nullptr;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("callAnalysis"));
@@ -392,12 +361,13 @@ QWidget *CallDetailSheet::buildAnalysis()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(plainLabel(i18n::tr("calls.aiAnalysis"), 14, QFont::DemiBold));
-    if (ai_.empty()) {
-        QLabel *plain = selectable(raw, 13, true);
+    if (!detail_.analysis) {
+        QLabel *plain = selectable(detail_.analysisText, 13, true);
         plain->setObjectName(QStringLiteral("callAnalysisText"));
         column->addWidget(plain);
         return box;
     }
+    const CallAnalysis &ai = *detail_.analysis;
     const auto row = [column](const char *label, const QString &value) {
         auto *line = new QHBoxLayout;
         QLabel *name = mutedLabel(i18n::tr(label), 13);
@@ -408,48 +378,38 @@ QWidget *CallDetailSheet::buildAnalysis()
         line->addWidget(shown, 1);
         column->addLayout(line);
     };
-    const QString sentiment = text(ai_, "sentiment");
-    if (!sentiment.isEmpty()) {
-        const Json &score = models::member(ai_, "sentiment_score");
-        row("calls.aiSentiment", score.is_null() ? sentiment : sentiment + QStringLiteral(" (") + models::textForm(score) + u')');
-    }
-    if (const QString intent = text(ai_, "intent"); !intent.isEmpty())
-        row("calls.aiIntent", intent);
-    if (const QString urgency = text(ai_, "urgency"); !urgency.isEmpty())
-        row("calls.aiUrgency", urgency);
-    if (const Json &satisfaction = models::member(ai_, "customer_satisfaction"); !satisfaction.is_null())
-        row("calls.aiSatisfaction", models::textForm(satisfaction) + QStringLiteral("/10"));
-    if (const QString summary = text(ai_, "summary"); !summary.isEmpty())
-        row("calls.summary", summary);
-    const Json &topics = models::member(ai_, "topics");
-    if (topics.is_array() && !topics.empty()) {
+    if (!ai.sentiment.isEmpty())
+        row("calls.aiSentiment", ai.sentimentScore ? ai.sentiment + QStringLiteral(" (") + *ai.sentimentScore + u')' : ai.sentiment);
+    if (!ai.intent.isEmpty())
+        row("calls.aiIntent", ai.intent);
+    if (!ai.urgency.isEmpty())
+        row("calls.aiUrgency", ai.urgency);
+    if (ai.satisfaction)
+        row("calls.aiSatisfaction", *ai.satisfaction + QStringLiteral("/10"));
+    if (!ai.summary.isEmpty())
+        row("calls.summary", ai.summary);
+    if (!ai.topics.isEmpty()) {
         auto *pills = new QWidget;
         auto *flow = new FlowLayout(pills, 6, 6);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const Json &topic : topics)
-            flow->addWidget(new Pill(models::textForm(topic), T::accent, true));
+        for (const QString &topic : ai.topics)
+            flow->addWidget(new Pill(topic, T::accent, true));
         column->addWidget(pills);
     }
-    QList<Json> items;
-    for (const Json &item : models::optionalList(ai_, "action_items")) {
-        if (item.is_object())
-            items.append(item);
-    }
-    if (items.isEmpty())
+    if (ai.actionItems.isEmpty())
         return box;
     column->addWidget(plainLabel(i18n::tr("calls.aiActions"), 13, QFont::DemiBold));
     const bool canTask = AppState::userCan(QStringLiteral("calls.create_task"));
-    for (const Json &item : items) {
+    for (const CallActionItem &item : ai.actionItems) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("callActionItem"));
         card->setProperty("kind", QStringLiteral("card"));
         auto *line = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
-        const Json &title = models::member(item, "title");
-        texts->addWidget(plainLabel(title.is_null() ? kDash : models::textForm(title), 13.5, QFont::DemiBold));
+        texts->addWidget(plainLabel(item.title.value_or(kDash), 13.5, QFont::DemiBold));
         QStringList sub;
-        for (const char *key : {"priority", "description"}) {
-            if (const QString part = text(item, key); !part.isEmpty())
+        for (const QString &part : {item.priority, item.description}) {
+            if (!part.isEmpty())
                 sub << part;
         }
         if (!sub.isEmpty()) {
@@ -459,15 +419,10 @@ QWidget *CallDetailSheet::buildAnalysis()
         }
         line->addLayout(texts, 1);
         if (canTask) {
-            auto *add = new QToolButton;
-            add->setObjectName(QStringLiteral("callActionItemTask"));
-            add->setIcon(icons::icon(QStringLiteral("add_task"), &T::accent));
-            add->setToolTip(i18n::tr("act.createTask"));
-            add->setAccessibleName(i18n::tr("act.createTask"));
-            add->setAutoRaise(true);
-            const QString itemTitle = text(item, "title");
-            const QString itemDescription = text(item, "description");
-            const QString itemPriority = text(item, "priority").isEmpty() ? QStringLiteral("medium") : text(item, "priority");
+            QToolButton *add = ui::iconButton(QStringLiteral("callActionItemTask"), QStringLiteral("add_task"), i18n::tr("act.createTask"), &T::accent);
+            const QString itemTitle = item.title.value_or(QString());
+            const QString itemDescription = item.description;
+            const QString itemPriority = item.priority.isEmpty() ? QStringLiteral("medium") : item.priority;
             connect(add, &QToolButton::clicked, this, [this, add, itemTitle, itemDescription, itemPriority] {
                 utils::detached(createTask(itemTitle, itemDescription, itemPriority, add), "task from a call");
             });
@@ -520,20 +475,9 @@ QWidget *CallDetailSheet::buildActions()
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-QCoro::Task<> CallDetailSheet::send(QString method, QString path, Json body, QString done, bool changes)
+void CallDetailSheet::tell(const std::optional<QString> &refusal, const QString &done)
 {
-    QPointer self(this);
-    try {
-        co_await ApiClient::instance().request(method, callPath() + path, {}, body);
-        if (!self)
-            co_return;
-        SnackBar::enqueue(this, done);
-        if (changes)
-            onChanged_();
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    SnackBar::enqueue(this, refusal.value_or(done));
 }
 
 QCoro::Task<> CallDetailSheet::saveTranscript()
@@ -541,33 +485,30 @@ QCoro::Task<> CallDetailSheet::saveTranscript()
     QPointer self(this);
     saveTranscript_->setBusy(true);
     saveTranscript_->setEnabled(false);
-    Json body = Json::object();
-    body["transcript_text"] = transcript_->toPlainText();
-    co_await send(QStringLiteral("PUT"), QStringLiteral("/transcript"), body, i18n::tr("act.done"), true);
-    if (self) {
-        saveTranscript_->setBusy(false);
-        saveTranscript_->setEnabled(true);
-    }
+    const std::optional<QString> refusal = co_await area_->saveTranscript(transcript_->toPlainText());
+    if (!self)
+        co_return;
+    tell(refusal, i18n::tr("act.done"));
+    saveTranscript_->setBusy(false);
+    saveTranscript_->setEnabled(true);
 }
 
 QCoro::Task<> CallDetailSheet::downloadRecording()
 {
     QPointer self(this);
     Busy busy(download_);
-    Query query{{QStringLiteral("attachment"), QStringLiteral("1")}};
-    try {
-        RawDownload file = co_await ApiClient::instance().getBytes(callPath() + QStringLiteral("/recording"), query);
-        if (!self)
-            co_return;
-        const QString name = file.filename.value_or(QStringLiteral("call_") + QString::number(call_.id) + u'.'
-                                                    + call_detail::recordingExtension(file.contentType));
-        const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("calls.downloadRecording"), name, file.bytes);
-        if (self && saved)
-            SnackBar::enqueue(this, i18n::tr("act.done"));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const Fetched<RawDownload> file = co_await area_->recording(true);
+    if (!self)
+        co_return;
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+        co_return;
     }
+    const QString name = file.value.filename.value_or(QStringLiteral("call_") + QString::number(call_.id) + u'.'
+                                                      + call_detail::recordingExtension(file.value.contentType));
+    const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("calls.downloadRecording"), name, file.value.bytes);
+    if (self && saved)
+        SnackBar::enqueue(this, i18n::tr("act.done"));
 }
 
 QCoro::Task<> CallDetailSheet::playRecording()
@@ -575,22 +516,20 @@ QCoro::Task<> CallDetailSheet::playRecording()
     QPointer self(this);
     play_->setBusy(true);
     play_->setEnabled(false);
-    try {
-        const RawDownload file = co_await ApiClient::instance().getBytes(callPath() + QStringLiteral("/recording"));
-        if (self) {
-            const QString path = call_detail::writeRecording(
-                QStringLiteral("call_") + QString::number(call_.id) + u'.' + call_detail::recordingExtension(file.contentType), file.bytes);
-            if (path.isEmpty() || !web_preview::openExternalUrl(path))
-                SnackBar::enqueue(this, i18n::tr("common.error"));
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const Fetched<RawDownload> file = co_await area_->recording(false);
+    if (!self)
+        co_return;
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+    } else {
+        const QString path = call_detail::writeRecording(
+            QStringLiteral("call_") + QString::number(call_.id) + u'.' + call_detail::recordingExtension(file.value.contentType),
+            file.value.bytes);
+        if (path.isEmpty() || !web_preview::openExternalUrl(path))
+            SnackBar::enqueue(this, i18n::tr("common.error"));
     }
-    if (self) {
-        play_->setBusy(false);
-        play_->setEnabled(true);
-    }
+    play_->setBusy(false);
+    play_->setEnabled(true);
 }
 
 QCoro::Task<> CallDetailSheet::reprocess(QStringList steps, QAbstractButton *button)
@@ -603,26 +542,20 @@ QCoro::Task<> CallDetailSheet::reprocess(QStringList steps, QAbstractButton *but
     if (!self || !yes)
         co_return;
     Busy busy(guard);
-    Json body = Json::object();
-    body["steps"] = Json::array();
-    for (const QString &step : steps)
-        body["steps"].push_back(step);
-    co_await send(QStringLiteral("POST"), QStringLiteral("/reprocess"), body, i18n::tr("act.done"), true);
+    const std::optional<QString> refusal = co_await area_->reprocess(std::move(steps));
+    if (self)
+        tell(refusal, i18n::tr("act.done"));
 }
 
 QCoro::Task<> CallDetailSheet::createTask(std::optional<QString> title, std::optional<QString> description,
                                           std::optional<QString> priority, QAbstractButton *button)
 {
     QPointer self(this);
-    QPointer<QAbstractButton> guard(button);
+    // Off while the task's form is open, through its request.
+    Busy busy(button);
     CallTaskDraft draft{title.value_or(i18n::tr("nav.comms.calls") + QStringLiteral(": ") + call_.otherParty()),
-                        description.value_or(text(detail_, "summary")), priority.value_or(QStringLiteral("medium")), std::nullopt};
-    const std::optional<CallTaskDraft> chosen = co_await call_detail::askTask(this, std::move(draft));
-    if (!self || !chosen)
-        co_return;
-    Busy busy(guard);
-    const Json body = call_detail::taskBody(*chosen);
-    co_await send(QStringLiteral("POST"), QStringLiteral("/create-task"), body, i18n::tr("act.done"), false);
+                        description.value_or(detail_.summary), priority.value_or(QStringLiteral("medium")), std::nullopt};
+    co_await call_detail::createTask(this, area_, std::move(draft));
 }
 
 QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)
@@ -633,25 +566,21 @@ QCoro::Task<> CallDetailSheet::linkContact(QAbstractButton *button)
     if (!self || !picked)
         co_return;
     Busy busy(guard);
-    Json body = Json::object();
-    body["contact_id"] = picked->contactId;
     const QString done = i18n::tr("act.linked") + QStringLiteral(": ") + picked->name;
-    co_await send(QStringLiteral("POST"), QStringLiteral("/link-contact"), body, done, true);
+    const std::optional<QString> refusal = co_await area_->linkContact(picked->contactId);
+    if (self)
+        tell(refusal, done);
 }
 
 QCoro::Task<> CallDetailSheet::deleteCall(QAbstractButton *button)
 {
     QPointer self(this);
     Busy busy(button);
-    try {
-        co_await ApiClient::instance().del(callPath());
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const std::optional<QString> refusal = co_await area_->remove();
+    if (!self)
         co_return;
-    }
-    const std::function<void()> changed = onChanged_;
-    if (self)
+    if (refusal)
+        SnackBar::enqueue(this, *refusal);
+    else
         responsive::maybePop(this);
-    changed();
 }

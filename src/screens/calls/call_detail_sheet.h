@@ -1,32 +1,30 @@
 #pragma once
-// The detail sheet of one call of the call log: its fields, the recording
-// (played from the client's recordings folder or saved), the transcript (read
-// or edited), the AI analysis with its proposed tasks, and the actions the
-// user may take: link a contact, have the call processed again, create a
-// task, delete. The sheet shows the data it was opened with; after a change
-// the server accepted it tells its owner, which reloads the log behind it.
+// The detail sheet of one call of the call log, over its CallArea: its
+// fields, the recording (played from the client's recordings folder or saved),
+// the transcript (read or edited), the AI analysis with its proposed tasks,
+// and the actions the user may take: link a contact, have the call processed
+// again, create a task, delete. The sheet shows the data it was opened with;
+// a change the server accepted reaches the log behind it through the area.
 
 #include "models/call.h"
-#include "utils/json.h"
+#include "widgets/form/form_frame.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class BusyButton;
+class CallArea;
 class QAbstractButton;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace call_detail {
 
-// The analysis object of a detail: `ai_analysis` as an object, or a text
-// holding one; every other form gives an empty object.
-Json analysisOf(const Json &detail);
 // "wav" for a content type naming wav, else "mp3".
 QString recordingExtension(const std::optional<QString> &contentType);
 // Writes a recording into the client's one recordings folder (made on first
@@ -36,8 +34,8 @@ QString writeRecording(const QString &fileName, const QByteArray &bytes);
 // Removes the recordings folders that no running client holds.
 void removeStaleRecordings();
 
-// Opens the sheet over `context` and completes when it closes.
-QCoro::Task<> open(QWidget *context, CallItem call, Json detail, std::function<void()> onChanged);
+// Opens the sheet over `context` and completes when it closes; `call` outlives it.
+QCoro::Task<> open(QWidget *context, QPointer<CallArea> call);
 
 } // namespace call_detail
 
@@ -45,9 +43,7 @@ class CallDetailSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    CallDetailSheet(CallItem call, Json detail, std::function<void()> onChanged, QWidget *parent = nullptr);
-
-    const CallItem &call() const { return call_; }
+    CallDetailSheet(CallArea *call, QWidget *parent = nullptr);
 
 private:
     QCoro::Task<> saveTranscript();
@@ -58,10 +54,8 @@ private:
                              std::optional<QString> priority, QAbstractButton *button);
     QCoro::Task<> linkContact(QAbstractButton *button);
     QCoro::Task<> deleteCall(QAbstractButton *button);
-    // Sends a change of the call; tells `done` (and the owner, when it `changes`) once accepted.
-    QCoro::Task<> send(QString method, QString path, Json body, QString done, bool changes);
-    bool hasRecording() const;
-    QString callPath() const;
+    // Shows the outcome of a change: `done` once accepted, else the refusal.
+    void tell(const std::optional<QString> &refusal, const QString &done);
 
     QWidget *buildFields();
     QWidget *buildRecordingRow();
@@ -69,27 +63,35 @@ private:
     QWidget *buildAnalysis();
     QWidget *buildActions();
 
+    QPointer<CallArea> area_;
     CallItem call_;
-    Json detail_;
-    Json ai_;
-    std::function<void()> onChanged_;
+    CallDetail detail_;
     QPlainTextEdit *transcript_ = nullptr;
     BusyButton *saveTranscript_ = nullptr;
     BusyButton *play_ = nullptr;
     QAbstractButton *download_ = nullptr;
 };
 
-// The task a call proposes, as the create-task dialog edits it.
-struct CallTaskDraft {
-    QString title;
-    QString description;
-    QString priority;
-    std::optional<QDate> dueDate;
+// The task a call proposes, as a form: it stays open until the server took
+// the task, with what was typed kept through a refusal.
+class CallTaskForm final : public FormFrame
+{
+    Q_OBJECT
+public:
+    CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent = nullptr);
+
+protected:
+    bool readyToSave() override { return true; }
+
+private:
+    QCoro::Task<> pickDueDate();
+
+    QPointer<CallArea> call_;
+    CallTaskDraft draft_;
+    QPushButton *due_ = nullptr;
 };
 
 namespace call_detail {
-// The create-task dialog; none when it was cancelled.
-QCoro::Task<std::optional<CallTaskDraft>> askTask(QWidget *context, CallTaskDraft draft);
-// The request body of a task.
-Json taskBody(const CallTaskDraft &draft);
+// Opens the create-task form over `context`; true once the task was created.
+QCoro::Task<bool> createTask(QWidget *context, QPointer<CallArea> call, CallTaskDraft draft);
 } // namespace call_detail

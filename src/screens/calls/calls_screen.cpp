@@ -1,56 +1,34 @@
 #include "screens/calls/calls_screen.h"
 
+#include "areas/calls/call_area.h"
 #include "i18n/i18n.h"
-#include "models/paged.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/calls/call_detail_sheet.h"
 #include "screens/calls/call_rows.h"
 #include "screens/calls/pbx_accounts_screen.h"
-#include "services/realtime.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
-#include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/endless_list.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-enum BodyPage { listPage, errorPage, emptyPage };
-
-const QString kStream = QStringLiteral("/sse/calls");
-
-bool mayViewCalls() { return AppState::userCan(QStringLiteral("calls.view_all")) || AppState::userCan(QStringLiteral("calls.view_own")); }
-
-QToolButton *iconButton(const QString &name, const QString &icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, &T::text));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QList<StatCard> statCards(const CallStats &stats)
 {
@@ -60,22 +38,9 @@ QList<StatCard> statCards(const CallStats &stats)
             {i18n::tr("calls.avg"), QString::number(stats.avgSeconds) + u's', QStringLiteral("timer"), palette::violet}};
 }
 
-// An account id in any JSON form: a number (cut to its integer part), a
-// numeric text, else 0.
-qint64 accountId(const Json &account)
-{
-    const Json &id = models::member(account, "id");
-    if (id.is_number())
-        return id.is_number_float() ? qint64(id.get<double>()) : models::asInt(id);
-    if (id.is_string())
-        return models::parseIntLiteral(models::asString(id)).value_or(0);
-    return 0;
-}
-
 } // namespace
 
-CallsScreen::CallsScreen(QWidget *parent, CallsTimings timings)
-    : QWidget(parent), timings_(timings), pageLoads_([this] { loading_ = false; present(); })
+CallsScreen::CallsScreen(QWidget *parent, CallsTimings timings) : QWidget(parent), area_(new CallsArea(this, timings))
 {
     setObjectName(QStringLiteral("callsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -97,212 +62,57 @@ CallsScreen::CallsScreen(QWidget *parent, CallsTimings timings)
     column->addWidget(buildBody(), 1);
 
     searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(timings_.search);
-    connect(&searchDebounce_, &QTimer::timeout, this, &CallsScreen::refreshAll);
-    sseDebounce_.setSingleShot(true);
-    sseDebounce_.setInterval(timings_.live);
-    connect(&sseDebounce_, &QTimer::timeout, this, &CallsScreen::refreshAll);
-
-    fetch(true);
-    loadStats();
-    utils::detached(loadPbxAccounts(), "PBX accounts of the call log");
-    connectSse();
+    searchDebounce_.setInterval(timings.search);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &CallsArea::changed, this, &CallsScreen::present);
+    connect(area_, &CallsArea::statsChanged, this, &CallsScreen::presentStats);
+    connect(area_, &CallsArea::accountsChanged, this, [this] { filterBar_->setFields(filterFields()); });
+    area_->start();
 }
 
-CallsScreen::~CallsScreen()
-{
-    if (sse_)
-        sse_->dispose();
-    sseDebounce_.stop();
-    searchDebounce_.stop();
-}
-
-Query CallsScreen::filterParams() const
-{
-    Query query;
-    const QString search = search_->text().trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (direction_)
-        query.append({QStringLiteral("direction"), *direction_});
-    for (auto it = filterValues_.cbegin(); it != filterValues_.cend(); ++it)
-        query.append({it.key(), it.value()});
-    return query;
-}
-
-// ---- Loading ----------------------------------------------------------------------------
-
-void CallsScreen::refreshAll()
-{
-    fetch(true);
-    loadStats();
-}
-
-void CallsScreen::fetch(bool reset)
-{
-    // The next page is wanted only while nothing loads; a first page always
-    // wins over the load that runs.
-    if (!reset && loading_)
-        return;
-    loading_ = true;
-    pageLoads_.start([this, reset](utils::LatestLoad::Ticket ticket) { return fetchPage(std::move(ticket), reset); },
-                     "call log page");
-}
-
-QCoro::Task<> CallsScreen::fetchPage(utils::LatestLoad::Ticket ticket, bool reset)
-{
-    QPointer self(this);
-    loading_ = true;
-    if (reset) {
-        error_.reset();
-        page_ = 0;
-        pages_ = 1;
-        calls_.clear();
-        list_->resetItems(0);
-    }
-    present();
-    Query query{{QStringLiteral("page"), QString::number(page_ + 1)}, {QStringLiteral("limit"), QStringLiteral("25")}};
-    query.append(filterParams());
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/calls"), query);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    const Paged<CallItem> paged = Paged<CallItem>::fromJson(reply, &CallItem::fromJson);
-    error_.reset();
-    calls_.append(paged.items);
-    list_->appendItems(int(paged.items.size()));
-    page_ = int(paged.page);
-    pages_ = int(paged.pages);
-}
-
-void CallsScreen::loadStats()
-{
-    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); }, "call totals");
-}
-
-QCoro::Task<> CallsScreen::fetchStats(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    Query query;
-    for (const auto &[key, value] : filterParams()) {
-        if (key == u"date_from" || key == u"date_to" || key == u"user_id")
-            query.append({key, value});
-    }
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/calls/stats"), query);
-    } catch (const std::exception &) {
-        co_return;   // the cards keep their values
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = models::member(reply, "data");
-    statsRaw_ = data.is_object() ? data : Json::object();
-    stats_ = CallStats::fromJson(statsRaw_);
-    presentStats();
-}
-
-QCoro::Task<> CallsScreen::loadPbxAccounts()
-{
-    if (!AppState::userCan(QStringLiteral("integrations.manage")))
-        co_return;
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/pbx-accounts"));
-    } catch (const std::exception &) {
-        co_return;
-    }
-    if (!self)
-        co_return;
-    pbxAccounts_.clear();
-    for (const Json &row : models::optionalList(reply, "data")) {
-        if (row.is_object())
-            pbxAccounts_.append(row);
-    }
-    filterBar_->setFields(filterFields());
-}
-
-void CallsScreen::connectSse()
-{
-    if (!mayViewCalls())
-        return;
-    sse_ = new SseConnection(kStream, this);
-    connect(sse_, &SseConnection::eventReceived, this, &CallsScreen::onLiveEvent);
-    sse_->connectToServer();
-}
-
-void CallsScreen::onLiveEvent(const SseEvent &event)
-{
-    if (event.event == u"call_new" || event.event == u"call_updated")
-        sseDebounce_.start();
-}
-
-// ---- Actions ------------------------------------------------------------------------------
-
-void CallsScreen::applyFilters(const FilterValues &values)
-{
-    filterValues_ = values;
-    refreshAll();
-}
+CallsScreen::~CallsScreen() { searchDebounce_.stop(); }
 
 void CallsScreen::setDirection(std::optional<QString> direction)
 {
-    direction_ = std::move(direction);
-    chips_->setSelected({direction_.value_or(QString())});
-    fetch(true);
+    chips_->setSelected({direction.value_or(QString())});
+    area_->setDirection(std::move(direction));
 }
 
 QCoro::Task<> CallsScreen::exportCsv()
 {
     QPointer self(this);
-    const Query query = filterParams();
-    try {
-        RawDownload file = co_await ApiClient::instance().getBytes(QStringLiteral("/calls/export"), query);
-        if (!self)
-            co_return;
-        const QString name = file.filename.value_or(QStringLiteral("calls-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                    + QStringLiteral(".csv"));
-        const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("common.export"), name, file.bytes,
-                                                            QStringLiteral("CSV (*.csv)"));
-        if (self && saved)
-            SnackBar::enqueue(this, i18n::tr("act.done"));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const Fetched<RawDownload> file = co_await area_->exportCsv();
+    if (!self)
+        co_return;
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+        co_return;
     }
+    const QString name = file.value.filename.value_or(QStringLiteral("calls-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                                      + QStringLiteral(".csv"));
+    const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("common.export"), name, file.value.bytes,
+                                                        QStringLiteral("CSV (*.csv)"));
+    if (self && saved)
+        SnackBar::enqueue(this, i18n::tr("act.done"));
 }
 
 QCoro::Task<> CallsScreen::showDetail(CallItem call)
 {
     QPointer self(this);
-    Json detail;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/calls/") + QString::number(call.id));
-        const Json &data = models::member(reply, "data");
-        detail = data.is_object() ? data : Json::object();
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    // The sheet and the log share the call: a change the server took reloads the log.
+    QPointer<CallArea> one = new CallArea(std::move(call), this);
+    connect(one, &CallArea::callChanged, area_, &CallsArea::refreshAll);
+    const std::optional<QString> failure = co_await one->loadDetail();
+    if (!self || !one)
+        co_return;
+    if (failure) {
+        SnackBar::enqueue(this, *failure);
+        one->deleteLater();
         co_return;
     }
-    if (!self)
-        co_return;
-    // Named outside the co_await: GCC 12 destroys a capturing lambda there twice.
-    const std::function<void()> changed = [self] {
-        if (self)
-            self->refreshAll();
-    };
-    co_await call_detail::open(this, std::move(call), std::move(detail), changed);
+    co_await call_detail::open(this, one);
+    if (one)
+        one->deleteLater();
 }
 
 QCoro::Task<> CallsScreen::openPbxAccounts()
@@ -310,7 +120,7 @@ QCoro::Task<> CallsScreen::openPbxAccounts()
     QPointer self(this);
     co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new PbxAccountsScreen(parent); });
     if (self)
-        co_await loadPbxAccounts();
+        co_await area_->loadPbxAccounts();
 }
 
 // ---- Building -------------------------------------------------------------------------------
@@ -328,17 +138,17 @@ QWidget *CallsScreen::buildAppBar()
     title->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title, 1);
     if (AppState::userCan(QStringLiteral("integrations.manage"))) {
-        QToolButton *pbx = iconButton(QStringLiteral("callsPbx"), QStringLiteral("settings_phone"), i18n::tr("pbx.manage"));
+        QToolButton *pbx = ui::iconButton(QStringLiteral("callsPbx"), QStringLiteral("settings_phone"), i18n::tr("pbx.manage"));
         connect(pbx, &QToolButton::clicked, this, [this] { utils::detached(openPbxAccounts(), "PBX accounts page"); });
         row->addWidget(pbx);
     }
     if (AppState::userCan(QStringLiteral("calls.export"))) {
-        QToolButton *exportButton = iconButton(QStringLiteral("callsExport"), QStringLiteral("file_download"), i18n::tr("common.export"));
+        QToolButton *exportButton = ui::iconButton(QStringLiteral("callsExport"), QStringLiteral("file_download"), i18n::tr("common.export"));
         connect(exportButton, &QToolButton::clicked, this, [this] { utils::detached(exportCsv(), "call log export"); });
         row->addWidget(exportButton);
     }
-    QToolButton *refresh = iconButton(QStringLiteral("callsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
-    connect(refresh, &QToolButton::clicked, this, &CallsScreen::refreshAll);
+    QToolButton *refresh = ui::iconButton(QStringLiteral("callsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    connect(refresh, &QToolButton::clicked, area_, &CallsArea::refreshAll);
     row->addWidget(refresh);
     column->addLayout(row);
 
@@ -351,7 +161,7 @@ QWidget *CallsScreen::buildAppBar()
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
     searchRow->addWidget(search_, 1);
-    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { applyFilters(values); });
+    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("callsFilter"));
     searchRow->addWidget(filterBar_);
     column->addLayout(searchRow);
@@ -387,11 +197,10 @@ QList<FilterFieldDef> CallsScreen::filterFields() const
                     {i18n::tr("calls.status.missed"), QStringLiteral("missed")},
                     {i18n::tr("calls.status.busy"), QStringLiteral("busy")},
                     {i18n::tr("calls.status.failed"), QStringLiteral("failed")}}});
-    if (!pbxAccounts_.isEmpty()) {
+    if (!area_->pbxAccounts().isEmpty()) {
         QList<ListFilter> accounts{all};
-        for (const Json &account : pbxAccounts_)
-            accounts.append({models::asString(models::member(account, "account_label"), QStringLiteral("—")),
-                             QString::number(accountId(account))});
+        for (const PbxAccount &account : area_->pbxAccounts())
+            accounts.append({account.shownLabel(), QString::number(account.id)});
         fields.append({FilterType::select, QStringLiteral("pbx_account_id"), std::nullopt, i18n::tr("calls.pbxAccount"), accounts});
     }
     const QList<User> users = AppState::companyUsers();
@@ -407,9 +216,6 @@ QList<FilterFieldDef> CallsScreen::filterFields() const
 
 QWidget *CallsScreen::buildBody()
 {
-    body_ = new QStackedWidget;
-    body_->setObjectName(QStringLiteral("callsBody"));
-
     auto *listBox = new QWidget;
     auto *listColumn = new QVBoxLayout(listBox);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -417,22 +223,20 @@ QWidget *CallsScreen::buildBody()
     wideHeader_ = buildWideHeader();
     listColumn->addWidget(wideHeader_);
     list_ = new EndlessList(QStringLiteral("callsList"), [this](int row) { return rowText(row); },
-                            new call_rows::CallRowDelegate(&calls_));
-    connect(list_, &EndlessList::moreWanted, this, [this] { fetch(false); });
-    connect(list_, &EndlessList::retryPressed, this, [this] { fetch(false); });
+                            new call_rows::CallRowDelegate(&area_->calls()));
+    connect(list_, &EndlessList::moreWanted, this, [this] { area_->fetch(false); });
+    connect(list_, &EndlessList::retryPressed, this, [this] { area_->fetch(false); });
     connect(list_, &EndlessList::rowActivated, this, [this](int row) {
-        if (row < calls_.size())
-            utils::detached(showDetail(calls_.at(row)), "call detail");
+        if (row < area_->calls().size())
+            utils::detached(showDetail(area_->calls().at(row)), "call detail");
     });
     listColumn->addWidget(list_, 1);
-    body_->insertWidget(listPage, listBox);
 
-    const endless_list::ErrorPage error = endless_list::errorPage(QStringLiteral("calls"));
-    errorText_ = error.text;
-    error.retry->setProperty("kind", QStringLiteral("primary"));
-    connect(error.retry, &QPushButton::clicked, this, [this] { fetch(true); });
-    body_->insertWidget(errorPage, error.page);
-    body_->insertWidget(emptyPage, endless_list::emptyPage(QStringLiteral("calls"), i18n::tr("calls.none")));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("calls.none");
+    options.contentWhileLoading = true;
+    body_ = new StatusView(QStringLiteral("calls"), listBox, [this] { area_->fetch(true); }, options);
+    body_->setObjectName(QStringLiteral("callsBody"));
     return body_;
 }
 
@@ -457,27 +261,14 @@ QWidget *CallsScreen::buildWideHeader()
 
 QString CallsScreen::rowText(int row) const
 {
-    return row < calls_.size() ? call_rows::wideCells(calls_.at(row)).join(QStringLiteral(", ")) : QString();
+    const QList<CallItem> &calls = area_->calls();
+    return row < calls.size() ? call_rows::wideCells(calls.at(row)).join(QStringLiteral(", ")) : QString();
 }
 
 void CallsScreen::present()
 {
-    if (error_ && calls_.isEmpty() && !loading_) {
-        errorText_->setText(*error_);
-        body_->setCurrentIndex(errorPage);
-        return;
-    }
-    if (calls_.isEmpty() && !loading_ && page_ >= pages_) {
-        body_->setCurrentIndex(emptyPage);
-        return;
-    }
-    body_->setCurrentIndex(listPage);
-    if (page_ >= pages_ && !loading_)
-        list_->setTail(EndlessList::Tail::none);
-    else if (error_ && !loading_)
-        list_->setTail(EndlessList::Tail::failed);
-    else
-        list_->setTail(EndlessList::Tail::more);
+    body_->follow(area_->list());
+    list_->follow(area_->list());
 }
 
 void CallsScreen::presentStats()
@@ -487,18 +278,19 @@ void CallsScreen::presentStats()
         statsRow_->deleteLater();
         statsRow_ = nullptr;
     }
-    if (stats_) {
-        statsRow_ = new StatCardsRow(statCards(*stats_));
+    const std::optional<CallStats> &stats = area_->stats();
+    if (stats) {
+        statsRow_ = new StatCardsRow(statCards(*stats));
         statsRow_->setObjectName(QStringLiteral("callsStats"));
         statsSlot_->addWidget(statsRow_);
     }
-    const bool operatorShown = filterValues_.contains(QStringLiteral("user_id")) && !statsRaw_.empty();
+    const bool operatorShown = area_->filterValues().contains(QStringLiteral("user_id")) && stats && !stats->empty;
     operatorLine_->setVisible(operatorShown);
     if (operatorShown) {
-        const auto count = [this](const char *key) { return QString::number(models::asInt(models::member(statsRaw_, key))); };
         operatorLine_->setText(i18n::tr("calls.operatorStats") + QStringLiteral(": ") + i18n::tr("calls.inbound") + u' '
-                               + count("inbound") + QStringLiteral(" · ") + i18n::tr("calls.outbound") + u' ' + count("outbound")
-                               + QStringLiteral(" · ") + i18n::tr("calls.total") + u' ' + count("total"));
+                               + QString::number(stats->inbound) + QStringLiteral(" · ") + i18n::tr("calls.outbound") + u' '
+                               + QString::number(stats->outbound) + QStringLiteral(" · ") + i18n::tr("calls.total") + u' '
+                               + QString::number(stats->total));
     }
 }
 

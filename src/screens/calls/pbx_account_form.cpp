@@ -1,12 +1,13 @@
 #include "screens/calls/pbx_account_form.h"
 
-#include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/calls/pbx_accounts_screen.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,14 +38,10 @@ struct Language {
 };
 const Language kLanguages[] = {{"hy-AM", "pbx.langHy"}, {"ru-RU", "pbx.langRu"}, {"en-US", "pbx.langEn"}};
 
-QString textOf(const std::optional<Json> &account, const char *key, const QString &fallback = QString())
+// A stored account's flag, or the one a new account starts with.
+bool flagOf(const std::optional<PbxAccount> &account, bool PbxAccount::*flag, bool whenNew)
 {
-    return account ? models::asString(models::member(*account, key), fallback) : fallback;
-}
-
-bool flagOf(const std::optional<Json> &account, const char *key, bool whenNew)
-{
-    return account ? models::asBool(models::member(*account, key)) : whenNew;
+    return account ? (*account).*flag : whenNew;
 }
 
 QString userEntry(const User &user)
@@ -86,68 +82,47 @@ QWidget *sectionTitle(const QString &icon, const QString &title)
 
 namespace pbx {
 
-QString newSecret()
+QCoro::Task<> openAccountForm(QWidget *context, PbxArea *area, std::optional<PbxAccount> account, QList<User> users)
 {
-    QByteArray bytes(24, '\0');
-    for (char &byte : bytes)
-        byte = char(QRandomGenerator::system()->bounded(256));
-    return QString::fromLatin1(bytes.toHex());
-}
-
-QString assignedName(const Json &number, const QList<User> &users)
-{
-    const Json &user = models::member(number, "assigned_user");
-    if (user.is_object()) {
-        const QString name = models::joinedName(models::textAt(user, "first_name"), models::textAt(user, "last_name"));
-        if (!name.isEmpty())
-            return name;
-        if (const QString email = models::textAt(user, "email"); !email.isEmpty())
-            return email;
-    }
-    const std::optional<qint64> id = models::asIntOrNull(models::member(number, "assigned_user_id"));
-    if (!id || *id == 0)
-        return QString();
-    for (const User &u : users) {
-        if (u.id == *id)
-            return u.fullName();
-    }
-    return QStringLiteral("User #") + QString::number(*id);
-}
-
-QCoro::Task<> openAccountForm(QWidget *context, std::optional<Json> account, QList<User> users)
-{
-    const responsive::ContentBuilder build = [account, users](QWidget *parent) -> QWidget * {
-        return new PbxAccountForm(account, users, parent);
+    const QPointer<PbxArea> lent(area);
+    const responsive::ContentBuilder build = [lent, account, users](QWidget *parent) -> QWidget * {
+        return new PbxAccountForm(lent, account, users, parent);
     };
-    responsive::AppModalOptions options;
+    responsive::FormRouteOptions options;
     options.maxWidth = 720;
-    co_await responsive::showAppModal<bool>(context, build, options);
+    co_await responsive::openFormRoute<bool>(context, build, options);
 }
 
 } // namespace pbx
 
-PbxAccountForm::PbxAccountForm(std::optional<Json> account, QList<User> users, QWidget *parent)
-    : QWidget(parent), account_(std::move(account)), users_(std::move(users))
+PbxAccountForm::PbxAccountForm(PbxArea *area, std::optional<PbxAccount> account, QList<User> users, QWidget *parent)
+    : FormFrame(
+          "pbxAccountForm",
+          [this] {
+              const std::optional<qint64> id = account_ ? std::optional<qint64>(account_->id) : std::nullopt;
+              return area_->saveAccount(input(), id);
+          },
+          account.has_value(), parent, HeaderSave::none),
+      area_(area), account_(std::move(account)), users_(std::move(users))
 {
-    setObjectName(QStringLiteral("pbxAccountForm"));
-    secret_ = isEdit() ? textOf(account_, "webhook_secret") : pbx::newSecret();
+    secret_ = account_ ? account_->webhookSecret : pbx::newSecret();
     if (account_)
-        numbers_ = pbx::objectsIn(*account_, "numbers");
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+        numbers_ = account_->numbers;
+    saveStep()->setSavedText(i18n::tr(account_ ? "pbx.accountUpdated" : "pbx.accountCreated"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const QString heading = i18n::tr(isEdit() ? "pbx.editAccount" : "pbx.addPbxAccount");
-    column->addWidget(plainLabel(heading, 17, QFont::DemiBold));
-    setRouteTitle(this, heading);
 
-    label_ = lineField(QStringLiteral("pbxFormLabel"), textOf(account_, "account_label"), QStringLiteral("VIVA Main Line"));
+    label_ = lineField(QStringLiteral("pbxFormLabel"), account_ ? account_->accountLabel.value_or(QString()) : QString(),
+                       QStringLiteral("VIVA Main Line"));
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), label_));
     provider_ = new QComboBox;
     provider_->setObjectName(QStringLiteral("pbxFormProvider"));
     for (const QString &key : pbx::providerKeys())
         provider_->addItem(pbx::providerLabel(key), key);
     // A key the table does not know stays what is shown and saved.
-    const QString provider = textOf(account_, "provider", QStringLiteral("viva"));
+    const QString provider = account_ ? account_->provider.value_or(QStringLiteral("viva")) : QStringLiteral("viva");
     if (provider_->findData(provider) < 0)
         provider_->addItem(provider, provider);
     provider_->setCurrentIndex(provider_->findData(provider));
@@ -155,29 +130,36 @@ PbxAccountForm::PbxAccountForm(std::optional<Json> account, QList<User> users, Q
     buildConnection(column);
     buildAi(column);
     buildSwitches(column);
-    if (isEdit())
+    if (account_)
         buildNumbers(column);
+    column->addStretch(1);
 
     save_ = new BusyButton(QStringLiteral("pbxFormSave"), 15);
     save_->setLabel(i18n::tr("common.save"));
     save_->setAccessibleName(i18n::tr("common.save"));
-    connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "PBX account save"); });
-    setRoutePrimary(save_);
-    column->addSpacing(8);
-    column->addWidget(save_, 0, Qt::AlignRight);
+    setFrame(i18n::tr(account_ ? "pbx.editAccount" : "pbx.addPbxAccount"), body, label_, saveFooter(save_));
+}
+
+bool PbxAccountForm::readyToSave()
+{
+    if (label_->text().trimmed().isEmpty()) {
+        toast(i18n::tr("pbx.nameRequired"));
+        return false;
+    }
+    return true;
 }
 
 void PbxAccountForm::buildSwitches(QVBoxLayout *column)
 {
-    autoLead_ = switchBox(QStringLiteral("pbxFormAutoLead"), i18n::tr("pbx.autoCreateLead"), flagOf(account_, "auto_create_lead", true));
+    autoLead_ = switchBox(QStringLiteral("pbxFormAutoLead"), i18n::tr("pbx.autoCreateLead"), flagOf(account_, &PbxAccount::autoCreateLead, true));
     column->addWidget(autoLead_);
     syncAutoLead_ = switchBox(QStringLiteral("pbxFormSyncAutoLead"), i18n::tr("pbx.syncAutoCreateLead"),
-                              flagOf(account_, "sync_auto_create_lead", false));
+                              flagOf(account_, &PbxAccount::syncAutoCreateLead, false));
     column->addWidget(syncAutoLead_);
     QLabel *syncHint = mutedLabel(i18n::tr("pbx.syncAutoCreateLeadHint"), 12);
     syncHint->setWordWrap(true);
     column->addWidget(syncHint);
-    isActive_ = switchBox(QStringLiteral("pbxFormActive"), i18n::tr("pbx.active"), flagOf(account_, "is_active", true));
+    isActive_ = switchBox(QStringLiteral("pbxFormActive"), i18n::tr("pbx.active"), flagOf(account_, &PbxAccount::isActive, true));
     column->addWidget(isActive_);
 }
 
@@ -187,10 +169,10 @@ void PbxAccountForm::buildConnection(QVBoxLayout *column)
     auto *crm = new QVBoxLayout(crmToPbx_);
     crm->setContentsMargins(0, 0, 0, 0);
     crm->addWidget(sectionTitle(QStringLiteral("call_made"), i18n::tr("pbx.crmToPbx")));
-    baseUrl_ = lineField(QStringLiteral("pbxFormBaseUrl"), textOf(account_, "atc_base_url"),
+    baseUrl_ = lineField(QStringLiteral("pbxFormBaseUrl"), account_ ? account_->atcBaseUrl : QString(),
                          QStringLiteral("https://pbx.example.am/crmapi/v1"));
     crm->addWidget(ui::labeled(i18n::tr("pbx.baseUrl"), baseUrl_));
-    authKey_ = lineField(QStringLiteral("pbxFormAuthKey"), textOf(account_, "atc_auth_key"));
+    authKey_ = lineField(QStringLiteral("pbxFormAuthKey"), account_ ? account_->atcAuthKey : QString());
     authKey_->setEchoMode(QLineEdit::Password);
     authKey_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     crm->addWidget(ui::labeled(i18n::tr("pbx.authKey"), authKey_));
@@ -202,7 +184,7 @@ void PbxAccountForm::buildConnection(QVBoxLayout *column)
 
     column->addWidget(sectionTitle(QStringLiteral("call_received"), i18n::tr("pbx.pbxToCrm")));
     webhookField_ = copyableField(column, QStringLiteral("pbxFormWebhook"), i18n::tr("pbx.webhookUrlGive"), pbx::webhookUrl(secret_));
-    QToolButton *regenerate = pbx::smallButton(QStringLiteral("pbxFormRegenerate"), QStringLiteral("refresh"), T::muted, i18n::tr("pbx.regenerate"));
+    QToolButton *regenerate = ui::iconButton(QStringLiteral("pbxFormRegenerate"), QStringLiteral("refresh"), i18n::tr("pbx.regenerate"), &T::muted, 16);
     connect(regenerate, &QToolButton::clicked, this, [this] { utils::detached(regenerateSecret(), "PBX secret"); });
     secretField_ = copyableField(column, QStringLiteral("pbxFormSecret"), i18n::tr("pbx.secret"), secret_, regenerate);
 }
@@ -217,7 +199,7 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(ui::labeled(label, edit), 1);
-    QToolButton *copyButton = pbx::smallButton(objectName + QStringLiteral("Copy"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
+    QToolButton *copyButton = ui::iconButton(objectName + QStringLiteral("Copy"), QStringLiteral("content_copy"), i18n::tr("common.copy"), &T::muted, 16);
     // The field's text at the click: it follows a regenerated secret.
     connect(copyButton, &QToolButton::clicked, this, [this, edit] { copy(edit->text()); });
     row->addWidget(copyButton, 0, Qt::AlignBottom);
@@ -230,15 +212,16 @@ QLineEdit *PbxAccountForm::copyableField(QVBoxLayout *column, const QString &obj
 void PbxAccountForm::buildAi(QVBoxLayout *column)
 {
     column->addWidget(sectionTitle(QStringLiteral("forum"), i18n::tr("pbx.aiSection")));
-    aiEnabled_ = switchBox(QStringLiteral("pbxFormAi"), i18n::tr("pbx.aiEnabled"), flagOf(account_, "ai_enabled", true));
+    aiEnabled_ = switchBox(QStringLiteral("pbxFormAi"), i18n::tr("pbx.aiEnabled"), flagOf(account_, &PbxAccount::aiEnabled, true));
     column->addWidget(aiEnabled_);
     language_ = new QComboBox;
     language_->setObjectName(QStringLiteral("pbxFormLanguage"));
     for (const Language &l : kLanguages)
         language_->addItem(i18n::tr(l.label), QString::fromLatin1(l.value));
-    language_->setCurrentIndex(qMax(0, language_->findData(textOf(account_, "transcript_language", QStringLiteral("hy-AM")))));
+    const QString language = account_ ? account_->transcriptLanguage.value_or(QStringLiteral("hy-AM")) : QStringLiteral("hy-AM");
+    language_->setCurrentIndex(qMax(0, language_->findData(language)));
     column->addWidget(ui::labeled(i18n::tr("pbx.transcriptLang"), language_));
-    aiPrompt_ = new QPlainTextEdit(textOf(account_, "ai_system_prompt"));
+    aiPrompt_ = new QPlainTextEdit(account_ ? account_->aiSystemPrompt : QString());
     aiPrompt_->setObjectName(QStringLiteral("pbxFormAiPrompt"));
     aiPrompt_->setPlaceholderText(i18n::tr("pbx.aiPromptHint"));
     aiPrompt_->setTabChangesFocus(true);
@@ -307,13 +290,13 @@ void PbxAccountForm::showNumbers()
         none->setObjectName(QStringLiteral("pbxNoNumbers"));
         numberRows_->addWidget(none);
     }
-    for (const Json &number : numbers_)
+    for (const PbxNumber &number : numbers_)
         numberRows_->addWidget(numberRow(number));
 }
 
-QWidget *PbxAccountForm::numberRow(const Json &number)
+QWidget *PbxAccountForm::numberRow(const PbxNumber &number)
 {
-    const qint64 id = models::asInt(models::member(number, "id"));
+    const qint64 id = number.id;
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("pbxNumberRow"));
     box->setStyleSheet(QStringLiteral("#pbxNumberRow { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
@@ -321,21 +304,21 @@ QWidget *PbxAccountForm::numberRow(const Json &number)
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(4);
     auto *head = new QHBoxLayout;
-    head->addWidget(plainLabel(models::textAt(number, "phone_number"), 13, QFont::Bold));
+    head->addWidget(plainLabel(number.phoneNumber, 13, QFont::Bold));
     QString details;
-    if (const QString extension = models::textAt(number, "extension"); !extension.isEmpty())
-        details += QStringLiteral("  ext ") + extension;
-    if (const QString label = models::textAt(number, "label"); !label.isEmpty())
-        details += QStringLiteral(" · ") + label;
+    if (!number.extension.isEmpty())
+        details += QStringLiteral("  ext ") + number.extension;
+    if (!number.label.isEmpty())
+        details += QStringLiteral(" · ") + number.label;
     QLabel *detailLabel = mutedLabel(details, 12.5);
     detailLabel->setObjectName(QStringLiteral("pbxNumberDetails"));
     head->addWidget(detailLabel, 1);
-    QToolButton *remove = pbx::smallButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
+    QToolButton *remove = ui::iconButton(QStringLiteral("pbxDeleteNumber"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red, 16);
     connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(deleteNumber(id), "PBX number delete"); });
     head->addWidget(remove);
     column->addLayout(head);
 
-    const QString name = pbx::assignedName(number, users_);
+    const QString name = number.assignedName(users_);
     auto *operatorLine = new QHBoxLayout;
     operatorLine->setSpacing(6);
     operatorLine->addWidget(iconLabel(name.isEmpty() ? QStringLiteral("person_off") : QStringLiteral("person"),
@@ -347,7 +330,7 @@ QWidget *PbxAccountForm::numberRow(const Json &number)
     column->addLayout(operatorLine);
 
     QComboBox *choice = operatorChoice(QStringLiteral("pbxNumberChoice"), true);
-    const std::optional<qint64> assigned = models::asIntOrNull(models::member(number, "assigned_user_id"));
+    const std::optional<qint64> &assigned = number.assignedUserId;
     choice->setCurrentIndex(assigned ? qMax(0, choice->findData(*assigned)) : 0);
     connect(choice, &QComboBox::activated, this, [this, id, choice](int index) {
         const QVariant user = choice->itemData(index);
@@ -365,64 +348,26 @@ void PbxAccountForm::updateAddButton()
     add_->setEnabled(filled);
 }
 
-qint64 PbxAccountForm::accountId() const
+PbxAccountInput PbxAccountForm::input() const
 {
-    return account_ ? models::asInt(models::member(*account_, "id")) : 0;
-}
-
-QString PbxAccountForm::numbersPath() const
-{
-    return QStringLiteral("/pbx-accounts/") + QString::number(accountId()) + QStringLiteral("/numbers");
-}
-
-Json PbxAccountForm::body() const
-{
-    Json body = Json::object();
-    body["provider"] = provider_->currentData().toString();
-    body["account_label"] = label_->text().trimmed();
-    body["atc_base_url"] = baseUrl_->text().trimmed();
-    body["atc_auth_key"] = authKey_->text().trimmed();
-    body["ai_enabled"] = aiEnabled_->isChecked();
-    body["ai_system_prompt"] = aiPrompt_->toPlainText().trimmed();
-    body["transcript_language"] = language_->currentData().toString();
-    body["auto_create_lead"] = autoLead_->isChecked();
-    body["sync_auto_create_lead"] = syncAutoLead_->isChecked();
-    body["is_active"] = isActive_->isChecked();
-    if (!isEdit())
-        body["webhook_secret"] = secret_;
-    return body;
-}
-
-QCoro::Task<> PbxAccountForm::save()
-{
-    if (saving_)
-        co_return;
-    if (label_->text().trimmed().isEmpty()) {
-        SnackBar::enqueue(this, i18n::tr("pbx.nameRequired"));
-        co_return;
-    }
-    QPointer self(this);
-    saving_ = true;
-    save_->setBusy(true);
-    const QString path = isEdit() ? QStringLiteral("/pbx-accounts/") + QString::number(accountId()) : QStringLiteral("/pbx-accounts");
-    const bool editing = isEdit();
-    Json payload = body();
-    const std::optional<QString> refusal = co_await pbx::store(editing, path, std::move(payload));
-    if (!self)
-        co_return;
-    saving_ = false;
-    save_->setBusy(false);
-    if (refusal) {
-        SnackBar::enqueue(this, *refusal);
-        co_return;
-    }
-    SnackBar::enqueue(this, i18n::tr(editing ? "pbx.accountUpdated" : "pbx.accountCreated"));
-    responsive::closeRoute(this, true);
+    return PbxAccountInput{
+        .provider = provider_->currentData().toString(),
+        .accountLabel = label_->text(),
+        .atcBaseUrl = baseUrl_->text(),
+        .atcAuthKey = authKey_->text(),
+        .aiEnabled = aiEnabled_->isChecked(),
+        .aiSystemPrompt = aiPrompt_->toPlainText(),
+        .transcriptLanguage = language_->currentData().toString(),
+        .autoCreateLead = autoLead_->isChecked(),
+        .syncAutoCreateLead = syncAutoLead_->isChecked(),
+        .isActive = isActive_->isChecked(),
+        .webhookSecret = secret_,
+    };
 }
 
 QCoro::Task<> PbxAccountForm::regenerateSecret()
 {
-    if (!isEdit()) {
+    if (!account_) {
         applySecret(pbx::newSecret());
         co_return;
     }
@@ -431,17 +376,15 @@ QCoro::Task<> PbxAccountForm::regenerateSecret()
     options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::warning;
     const bool yes = co_await app_dialog::showAppConfirm(this, i18n::tr("pbx.regenConfirm"), i18n::tr("pbx.regenerate"), options);
-    if (!self || !yes)
+    if (!self || !yes || !area_)
         co_return;
-    const QString path = QStringLiteral("/pbx-accounts/") + QString::number(accountId()) + QStringLiteral("/regenerate-secret");
-    try {
-        const Json reply = co_await ApiClient::instance().post(path);
-        if (self)
-            applySecret(models::asString(models::member(reply, "webhook_secret"), secret_));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    const Fetched<QString> secret = co_await area_->regenerateSecret(accountId(), secret_);
+    if (!self)
+        co_return;
+    if (secret.failure)
+        SnackBar::enqueue(this, *secret.failure);
+    else
+        applySecret(secret.value);
 }
 
 void PbxAccountForm::applySecret(const QString &secret)
@@ -461,22 +404,13 @@ void PbxAccountForm::copy(const QString &text)
 
 QCoro::Task<> PbxAccountForm::addNumber()
 {
-    if (!add_->isEnabled())
+    if (!add_->isEnabled() || !area_)
         co_return;
     QPointer self(this);
-    Json body = Json::object();
-    body["phone_number"] = newNumber_->text().trimmed();
-    body["extension"] = newExtension_->text().trimmed();
-    body["label"] = newLabel_->text().trimmed();
-    body["assigned_user_id"] = newUser_->currentData().toLongLong();
+    PbxNumberInput number{newNumber_->text(), newExtension_->text(), newLabel_->text(), newUser_->currentData().toLongLong()};
     // One add at a time: a second click would store the number twice.
     add_->setEnabled(false);
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().post(numbersPath(), std::move(body));
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await area_->addNumber(accountId(), std::move(number));
     if (!self)
         co_return;
     if (refusal) {
@@ -492,27 +426,10 @@ QCoro::Task<> PbxAccountForm::addNumber()
 
 QCoro::Task<> PbxAccountForm::reassignNumber(qint64 numberId, std::optional<qint64> userId)
 {
-    QPointer self(this);
-    const QString path = numbersPath() + u'/' + QString::number(numberId);
-    Json body = Json::object();
-    body["assigned_user_id"] = models::orNull(userId);
-    bool patched = true;
-    try {
-        co_await ApiClient::instance().patch(path, body);
-    } catch (const ApiException &) {
-        patched = false;
-    }
-    if (!self)
+    if (!area_)
         co_return;
-    std::optional<QString> refusal;
-    if (!patched) {
-        // Servers without PATCH on numbers take the same body as PUT.
-        try {
-            co_await ApiClient::instance().put(path, body);
-        } catch (const ApiException &e) {
-            refusal = e.error;
-        }
-    }
+    QPointer self(this);
+    const std::optional<QString> refusal = co_await area_->reassignNumber(accountId(), numberId, userId);
     if (!self)
         co_return;
     if (refusal) {
@@ -526,35 +443,29 @@ QCoro::Task<> PbxAccountForm::reassignNumber(qint64 numberId, std::optional<qint
 
 QCoro::Task<> PbxAccountForm::deleteNumber(qint64 numberId)
 {
+    if (!area_)
+        co_return;
     QPointer self(this);
-    const bool yes = co_await pbx::confirmDelete(this, i18n::tr("pbx.deleteNumberConfirm"));
-    if (!self || !yes)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(numbersPath() + u'/' + QString::number(numberId));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
+    const app_dialog::Delete remove = [area = area_, account = accountId(), numberId]() -> QCoro::Task<std::optional<QString>> {
+        return area->deleteNumber(account, numberId);
+    };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, i18n::tr("pbx.deleteNumberConfirm"), remove);
+    if (self && deleted)
         co_await reloadNumbers();
 }
 
 QCoro::Task<> PbxAccountForm::reloadNumbers()
 {
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/pbx-accounts/") + QString::number(accountId()));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    if (!area_)
         co_return;
-    }
+    QPointer self(this);
+    const Fetched<QList<PbxNumber>> numbers = co_await area_->loadNumbers(accountId());
     if (!self)
         co_return;
-    const Json &data = models::member(reply, "data");
-    numbers_ = data.is_object() ? pbx::objectsIn(data, "numbers") : QList<Json>();
+    if (numbers.failure) {
+        SnackBar::enqueue(this, *numbers.failure);
+        co_return;
+    }
+    numbers_ = numbers.value;
     showNumbers();
 }

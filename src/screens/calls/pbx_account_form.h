@@ -7,18 +7,20 @@
 // A new account's secret is made here and sent once, with the create; a
 // stored account's secret changes only through the server's regeneration.
 // Number changes are stored at once, each by its own request, and leave the
-// other fields as typed.
+// other fields as typed. The sheet saves through the PbxArea it is lent.
 
-#include "models/bootstrap.h"
-#include "utils/json.h"
+#include "models/pbx.h"
+#include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class BusyButton;
+class PbxArea;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -27,40 +29,35 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pbx {
-// 24 bytes of the system's secure random source as 48 lower-case hex digits.
-QString newSecret();
-// The operator a number is attached to: the server's `assigned_user`, else the
-// user of that id, else "User #id"; "" when none is attached.
-QString assignedName(const Json &number, const QList<User> &users);
 // Opens the sheet over the window of `context`; completes when it closes.
-QCoro::Task<> openAccountForm(QWidget *context, std::optional<Json> account, QList<User> users);
+QCoro::Task<> openAccountForm(QWidget *context, PbxArea *area, std::optional<PbxAccount> account, QList<User> users);
 } // namespace pbx
 
-class PbxAccountForm final : public QWidget
+class PbxAccountForm final : public FormFrame
 {
     Q_OBJECT
 public:
-    PbxAccountForm(std::optional<Json> account, QList<User> users, QWidget *parent = nullptr);
+    PbxAccountForm(PbxArea *area, std::optional<PbxAccount> account, QList<User> users, QWidget *parent = nullptr);
 
-    bool isEdit() const { return account_.has_value(); }
-    bool isSaving() const { return saving_; }
     const QString &secret() const { return secret_; }
-    const QList<Json> &numbers() const { return numbers_; }
-    // The body a save sends, from what the sheet holds now.
-    Json body() const;
+    const QList<PbxNumber> &numbers() const { return numbers_; }
+    // What a save sends, from what the sheet holds now.
+    PbxAccountInput input() const;
 
-    QCoro::Task<> save();
     QCoro::Task<> regenerateSecret();
     QCoro::Task<> addNumber();
     QCoro::Task<> reassignNumber(qint64 numberId, std::optional<qint64> userId);
     QCoro::Task<> deleteNumber(qint64 numberId);
+
+protected:
+    bool readyToSave() override;
 
 private:
     void buildConnection(QVBoxLayout *column);
     void buildAi(QVBoxLayout *column);
     void buildSwitches(QVBoxLayout *column);
     void buildNumbers(QVBoxLayout *column);
-    QWidget *numberRow(const Json &number);
+    QWidget *numberRow(const PbxNumber &number);
     QComboBox *operatorChoice(const QString &objectName, bool withNobody);
     QLineEdit *copyableField(QVBoxLayout *column, const QString &objectName, const QString &label,
                              const QString &value, QWidget *extra = nullptr);
@@ -69,14 +66,13 @@ private:
     void showNumbers();
     void updateAddButton();
     QCoro::Task<> reloadNumbers();
-    qint64 accountId() const;
-    QString numbersPath() const;
+    qint64 accountId() const { return account_ ? account_->id : 0; }
 
-    std::optional<Json> account_;
+    QPointer<PbxArea> area_;
+    std::optional<PbxAccount> account_;
     QList<User> users_;
     QString secret_;
-    QList<Json> numbers_;
-    bool saving_ = false;
+    QList<PbxNumber> numbers_;
 
     QLineEdit *label_ = nullptr;
     QComboBox *provider_ = nullptr;

@@ -3,21 +3,21 @@
 #include "screens/calls/pbx_account_form.h"
 #include "screens/calls/pbx_rule_form.h"
 
-#include "api/api_client.h"
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -29,17 +29,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-enum PbxPage { pbxLoading, pbxError, pbxContent };
 const QString kNone = QStringLiteral("—");
 
 bool canManage() { return AppState::userCan(QStringLiteral("integrations.manage")); }
-QString valueOf(const Json &row, const char *key) { return models::asString(models::member(row, key)); }
+QString providerOf(const PbxAccount &account) { return account.provider.value_or(QStringLiteral("generic")); }
 
 QColor providerColor(const QString &provider)
 {
@@ -69,22 +67,16 @@ Pill *statusPill(const QString &status)
     return new Pill(info.label, info.color, true);
 }
 
-QString lastEvent(const Json &account)
+QString lastEvent(const PbxAccount &account)
 {
-    const std::optional<QDateTime> at = models::asDate(models::member(account, "last_event_at"));
-    return at ? i18n::fmtShortDateTime(*at) : kNone;
+    return account.lastEventAt ? i18n::fmtShortDateTime(*account.lastEventAt) : kNone;
 }
 
 // What a reader without the right sees of an address: its secret masked.
-QString shownAddress(const Json &account)
+QString shownAddress(const PbxAccount &account)
 {
-    const QString secret = valueOf(account, "webhook_secret");
+    const QString &secret = account.webhookSecret;
     return canManage() || secret.isEmpty() ? pbx::webhookUrl(secret) : pbx::webhookUrl(QString(8, QChar(0x2022)));
-}
-
-QString accountPath(const Json &account)
-{
-    return QStringLiteral("/pbx-accounts/") + QString::number(models::asInt(models::member(account, "id")));
 }
 
 // A wrapped muted text of at most `lines` lines.
@@ -108,54 +100,6 @@ QPushButton *addButton(const QString &name, const QString &text)
 
 namespace pbx {
 
-QList<Json> objectsIn(const Json &object, const char *key)
-{
-    QList<Json> out;
-    const Json &list = models::member(object, key);
-    if (!list.is_array())
-        return out;
-    for (const Json &item : list) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
-}
-
-QToolButton *smallButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QCoro::Task<bool> confirmDelete(QWidget *context, QString message)
-{
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    co_return co_await app_dialog::showAppConfirm(context, std::move(message), i18n::tr("common.delete"), options);
-}
-
-QCoro::Task<std::optional<QString>> store(bool editing, QString path, Json body)
-{
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(std::move(path), std::move(body));
-        else
-            co_await ApiClient::instance().post(std::move(path), std::move(body));
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
-}
-
-QString webhookUrl(const QString &secret) { return ApiClient::instance().baseUrl() + QStringLiteral("/api/pbx-webhook/") + secret; }
-
 QStringList providerKeys() { return {QStringLiteral("viva"), QStringLiteral("ucom"), QStringLiteral("generic")}; }
 
 QString providerLabel(const QString &provider)
@@ -171,7 +115,7 @@ QString providerLabel(const QString &provider)
 
 } // namespace pbx
 
-PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent)
+PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent), area_(new PbxArea(this))
 {
     setObjectName(QStringLiteral("pbxAccountsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -181,28 +125,9 @@ PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent)
     auto *header = new PageHeader(i18n::tr("pbx.title"));
     QToolButton *refresh = header->addIconButton(QStringLiteral("refresh"), i18n::tr("common.refresh"));
     refresh->setObjectName(QStringLiteral("pbxRefresh"));
-    connect(refresh, &QToolButton::clicked, this, &PbxAccountsScreen::reload);
+    connect(refresh, &QToolButton::clicked, area_, &PbxArea::reload);
     column->addWidget(header);
 
-    stack_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    spinnerColumn->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    stack_->insertWidget(pbxLoading, spinnerBox);
-    auto *errorBox = new QWidget;
-    auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->addStretch();
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("pbxErrorText"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("pbxRetry"));
-    retry->setProperty("kind", QStringLiteral("primary"));
-    connect(retry, &QPushButton::clicked, this, &PbxAccountsScreen::reload);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch();
-    stack_->insertWidget(pbxError, errorBox);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -210,69 +135,32 @@ PbxAccountsScreen::PbxAccountsScreen(QWidget *parent) : QWidget(parent)
     contentSlot_ = new QVBoxLayout(holder);
     contentSlot_->setContentsMargins(20, 12, 20, 20);
     scroll->setWidget(holder);
-    stack_->insertWidget(pbxContent, scroll);
+    stack_ = new StatusView(QStringLiteral("pbx"), scroll, [this] { area_->reload(); });
     column->addWidget(stack_, 1);
+    connect(area_, &PbxArea::changed, this, [this] {
+        shown_ = false;
+        present();
+    });
     // A change of rights shows or hides the managing buttons at once.
     if (AppState *state = AppState::instance()) {
         connect(state, &AppState::changed, this, [this] {
-            if (!loading_ && !error_ && canManage() != shownManage_)
+            if (shown_ && canManage() != shownManage_)
                 present();
         });
     }
-    reload();
+    area_->reload();
 }
 
-void PbxAccountsScreen::reload() { utils::detached(load(), "PBX accounts"); }
-
-QCoro::Task<> PbxAccountsScreen::load()
+QCoro::Task<> PbxAccountsScreen::deleteAccount(qint64 id)
 {
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    present();
-    // Both requests run together.
-    QCoro::Task<Json> accountsReply = ApiClient::instance().get(QStringLiteral("/pbx-accounts"));
-    QCoro::Task<Json> rulesReply = ApiClient::instance().get(QStringLiteral("/pbx-accounts/rules"));
-    std::optional<QString> failure;
-    Json accounts, rules;
-    try {
-        accounts = co_await std::move(accountsReply);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    try {
-        rules = co_await std::move(rulesReply);
-    } catch (const ApiException &e) {
-        if (!failure)
-            failure = e.error;
-    }
-    if (!self)
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;
-    } else {
-        accounts_ = pbx::objectsIn(accounts, "data");
-        rules_ = pbx::objectsIn(rules, "data");
-    }
-    present();
+    const app_dialog::Delete remove = [area = area_, id] { return area->deleteAccount(id); };
+    co_await app_dialog::confirmedDelete(this, i18n::tr("pbx.deleteAccountConfirm"), remove);
 }
 
-QCoro::Task<> PbxAccountsScreen::deleteRow(QString path, QString message)
+QCoro::Task<> PbxAccountsScreen::deleteRule(qint64 id)
 {
-    QPointer self(this);
-    const bool yes = co_await pbx::confirmDelete(this, std::move(message));
-    if (!self || !yes)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        reload();
+    const app_dialog::Delete remove = [area = area_, id] { return area->deleteRule(id); };
+    co_await app_dialog::confirmedDelete(this, i18n::tr("pbx.deleteRuleConfirm"), remove);
 }
 
 void PbxAccountsScreen::copy(const QString &value)
@@ -283,23 +171,19 @@ void PbxAccountsScreen::copy(const QString &value)
 
 void PbxAccountsScreen::present()
 {
-    if (loading_) {
-        stack_->setCurrentIndex(pbxLoading);
+    stack_->present(area_->isLoading(), area_->error());
+    if (area_->isLoading() || area_->error())
         return;
-    }
-    if (error_) {
-        errorText_->setText(*error_);
-        stack_->setCurrentIndex(pbxError);
-        return;
-    }
     if (content_) {
         content_->hide();
         content_->deleteLater();
     }
+    shown_ = true;
     shownManage_ = canManage();
     content_ = buildContent();
     contentSlot_->addWidget(content_);
-    stack_->setCurrentIndex(pbxContent);
+    // At once, not in the next turn as a layout would: the lists show as the load ends.
+    content_->show();
 }
 
 QWidget *PbxAccountsScreen::buildContent()
@@ -331,36 +215,33 @@ QWidget *PbxAccountsScreen::buildHead()
     return head;
 }
 
-QCoro::Task<> PbxAccountsScreen::openAccountForm(std::optional<Json> account)
+QCoro::Task<> PbxAccountsScreen::openAccountForm(std::optional<PbxAccount> account)
 {
     QPointer self(this);
     if (account) {
-        try {
-            const Json reply = co_await ApiClient::instance().get(accountPath(*account));
-            if (const Json &full = models::member(reply, "data"); full.is_object())
-                account = full;
-        } catch (const ApiException &e) {
-            if (self)
-                SnackBar::enqueue(this, e.error);
-            co_return;
-        }
+        const Fetched<PbxAccount> whole = co_await area_->loadAccount(*account);
         if (!self)
             co_return;
+        if (whole.failure) {
+            SnackBar::enqueue(this, *whole.failure);
+            co_return;
+        }
+        account = whole.value;
     }
-    co_await pbx::openAccountForm(this, std::move(account), AppState::companyUsers());
+    co_await pbx::openAccountForm(this, area_, std::move(account), AppState::companyUsers());
     if (self)
-        reload();
+        area_->reload();
 }
 
-QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<Json> rule)
+QCoro::Task<> PbxAccountsScreen::openRuleForm(std::optional<PbxRule> rule)
 {
     QPointer self(this);
-    co_await pbx::openRuleForm(this, std::move(rule), accounts_);
+    co_await pbx::openRuleForm(this, area_, std::move(rule), area_->accounts());
     if (self)
-        reload();
+        area_->reload();
 }
 
-QWidget *PbxAccountsScreen::webhookCell(const Json &account)
+QWidget *PbxAccountsScreen::webhookCell(const PbxAccount &account)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("pbxWebhookBox"));
@@ -375,25 +256,24 @@ QWidget *PbxAccountsScreen::webhookCell(const Json &account)
     address->setFont(mono);
     row->addWidget(address, 1);
     if (canManage()) {
-        QToolButton *copyButton = pbx::smallButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"));
-        const QString url = pbx::webhookUrl(valueOf(account, "webhook_secret"));
+        QToolButton *copyButton = ui::iconButton(QStringLiteral("pbxCopyWebhook"), QStringLiteral("content_copy"), i18n::tr("common.copy"), &T::muted, 16);
+        const QString url = pbx::webhookUrl(account.webhookSecret);
         connect(copyButton, &QToolButton::clicked, this, [this, url] { copy(url); });
         row->addWidget(copyButton);
     }
     return box;
 }
 
-QWidget *PbxAccountsScreen::accountCard(const Json &account)
+QWidget *PbxAccountsScreen::accountCard(const PbxAccount &account)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("pbxAccountCard"));
     card->setProperty("kind", QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
-    QLabel *phone = iconLabel(QStringLiteral("phone"), models::asBool(models::member(account, "is_active")) ? T::accent : T::muted, 18);
-    head->addWidget(phone);
-    head->addWidget(elidedLine(models::asString(models::member(account, "account_label"), kNone), 15, T::text, QFont::DemiBold), 1);
-    const QString provider = models::asString(models::member(account, "provider"), QStringLiteral("generic"));
+    head->addWidget(iconLabel(QStringLiteral("phone"), account.isActive ? T::accent : T::muted, 18));
+    head->addWidget(elidedLine(account.shownLabel(), 15, T::text, QFont::DemiBold), 1);
+    const QString provider = providerOf(account);
     head->addWidget(new Pill(pbx::providerLabel(provider), providerColor(provider), true));
     if (canManage()) {
         auto *menu = new QMenu(card);
@@ -403,24 +283,23 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
         connect(edit, &QAction::triggered, this, [this, account] { utils::detached(openAccountForm(account), "PBX account form"); });
         QAction *remove = menu->addAction(i18n::tr("common.delete"));
         remove->setObjectName(QStringLiteral("pbxDeleteAccount"));
-        const QString path = accountPath(account);
-        connect(remove, &QAction::triggered, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete"); });
-        QToolButton *more = pbx::smallButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"));
+        connect(remove, &QAction::triggered, this, [this, id = account.id] { utils::detached(deleteAccount(id), "PBX account delete"); });
+        QToolButton *more = ui::iconButton(QStringLiteral("pbxAccountMore"), QStringLiteral("more_vert"), i18n::tr("common.actions"), &T::muted, 16);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setMenu(menu);
         head->addWidget(more);
     }
     column->addLayout(head);
     auto *line = new QHBoxLayout;
-    line->addWidget(statusPill(valueOf(account, "connection_status")));
-    if (models::asBool(models::member(account, "ai_enabled")))
+    line->addWidget(statusPill(account.connectionStatus));
+    if (account.aiEnabled)
         line->addWidget(new Pill(QStringLiteral("AI"), palette::violet, true));
     line->addWidget(mutedLabel(i18n::tr("pbx.lastEvent") + QStringLiteral(": ") + lastEvent(account), 12));
     line->addStretch();
     column->addLayout(line);
     column->addWidget(webhookCell(account));
-    if (const QString problem = valueOf(account, "last_error_message"); !problem.isEmpty()) {
-        QLabel *warning = clampedLines(QStringLiteral("⚠ ") + problem, 12, 2);
+    if (!account.lastErrorMessage.isEmpty()) {
+        QLabel *warning = clampedLines(QStringLiteral("⚠ ") + account.lastErrorMessage, 12, 2);
         warning->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
         column->addWidget(warning);
     }
@@ -429,7 +308,8 @@ QWidget *PbxAccountsScreen::accountCard(const Json &account)
 
 QWidget *PbxAccountsScreen::buildAccounts()
 {
-    if (accounts_.isEmpty()) {
+    const QList<PbxAccount> &accounts = area_->accounts();
+    if (accounts.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("pbx.noAccounts"), 13);
         none->setObjectName(QStringLiteral("pbxNoAccounts"));
         none->setAlignment(Qt::AlignCenter);
@@ -437,94 +317,89 @@ QWidget *PbxAccountsScreen::buildAccounts()
     }
     auto *table = new ResponsiveTable;
     table->setObjectName(QStringLiteral("pbxAccounts"));
-    TableSetup<Json> setup;
+    TableSetup<PbxAccount> setup;
     setup.fitRows = true;
-    setup.rows = accounts_;
+    setup.rows = accounts;
     const bool manage = canManage();
     setup.columns = {
-        {i18n::tr("common.name"), [](const Json &a) {
-             TableCell cell = TableCell::of(models::asString(models::member(a, "account_label"), kNone));
+        {i18n::tr("common.name"), [](const PbxAccount &a) {
+             TableCell cell = TableCell::of(a.shownLabel());
              cell.bold = true;
              return cell;
          }},
-        {i18n::tr("pbx.provider"), [](const Json &a) {
-             const QString provider = models::asString(models::member(a, "provider"), QStringLiteral("generic"));
-             return TableCell::ofPill(PillInfo{pbx::providerLabel(provider), providerColor(provider)});
+        {i18n::tr("pbx.provider"), [](const PbxAccount &a) {
+             return TableCell::ofPill(PillInfo{pbx::providerLabel(providerOf(a)), providerColor(providerOf(a))});
          }},
-        {i18n::tr("pbx.colWebhookUrl"), [this, manage](const Json &a) {
+        {i18n::tr("pbx.colWebhookUrl"), [this, manage](const PbxAccount &a) {
              TableCell cell = TableCell::of(shownAddress(a));
              cell.color = T::muted;
              if (manage) {
-                 const QString url = pbx::webhookUrl(valueOf(a, "webhook_secret"));
+                 const QString url = pbx::webhookUrl(a.webhookSecret);
                  cell.actions = {CellAction{QStringLiteral("content_copy"), T::muted, i18n::tr("common.copy"), [this, url] { copy(url); }}};
              }
              return cell;
          }, false, 300.0},
-        {i18n::tr("contacts.status"), [](const Json &a) { return TableCell::ofPill(statusInfo(valueOf(a, "connection_status"))); }},
-        {QStringLiteral("AI"), [](const Json &a) {
-             const bool on = models::asBool(models::member(a, "ai_enabled"));
-             TableCell cell = TableCell::of(on ? QStringLiteral("✓") : kNone);
-             cell.color = on ? palette::green : T::muted;
+        {i18n::tr("contacts.status"), [](const PbxAccount &a) { return TableCell::ofPill(statusInfo(a.connectionStatus)); }},
+        {QStringLiteral("AI"), [](const PbxAccount &a) {
+             TableCell cell = TableCell::of(a.aiEnabled ? QStringLiteral("✓") : kNone);
+             cell.color = a.aiEnabled ? palette::green : T::muted;
              return cell;
          }},
-        {i18n::tr("pbx.lastEvent"), [](const Json &a) {
+        {i18n::tr("pbx.lastEvent"), [](const PbxAccount &a) {
              TableCell cell = TableCell::of(lastEvent(a));
              cell.color = T::muted;
              return cell;
          }},
-        {i18n::tr("common.actions"), [this, manage](const Json &a) {
+        {i18n::tr("common.actions"), [this, manage](const PbxAccount &a) {
              if (!manage)
                  return TableCell::of(QString());
-             const QString path = accountPath(a);
              return TableCell::ofActions({
                  CellAction{QStringLiteral("edit"), T::accent, i18n::tr("common.edit"), [this, a] {
                      utils::detached(openAccountForm(a), "PBX account form");
                  }},
-                 CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, path] {
-                     utils::detached(deleteRow(path, i18n::tr("pbx.deleteAccountConfirm")), "PBX account delete");
+                 CellAction{QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"), [this, id = a.id] {
+                     utils::detached(deleteAccount(id), "PBX account delete");
                  }},
              });
          }, false, 110.0},
     };
-    setup.cardBuilder = [this](const Json &a) { return accountCard(a); };
+    setup.cardBuilder = [this](const PbxAccount &a) { return accountCard(a); };
     table->configure(std::move(setup));
     return table;
 }
 
-QWidget *PbxAccountsScreen::ruleCard(const Json &rule)
+QWidget *PbxAccountsScreen::ruleCard(const PbxRule &rule)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("pbxRuleCard"));
     auto *column = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
-    head->addWidget(plainLabel(models::asString(models::member(rule, "name"), kNone), 14, QFont::Bold), 1);
-    if (!models::asBool(models::member(rule, "is_active")))
+    head->addWidget(plainLabel(rule.name.isEmpty() ? kNone : rule.name, 14, QFont::Bold), 1);
+    if (!rule.isActive)
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {
-        QToolButton *edit = pbx::smallButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), T::accent, i18n::tr("common.edit"));
+        QToolButton *edit = ui::iconButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), i18n::tr("common.edit"), &T::accent, 16);
         connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openRuleForm(rule), "PBX rule form"); });
         head->addWidget(edit);
-        QToolButton *remove = pbx::smallButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"));
-        const QString path = QStringLiteral("/pbx-accounts/rules/") + QString::number(models::asInt(models::member(rule, "id")));
-        connect(remove, &QToolButton::clicked, this, [this, path] { utils::detached(deleteRow(path, i18n::tr("pbx.deleteRuleConfirm")), "PBX rule delete"); });
+        QToolButton *remove = ui::iconButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red, 16);
+        connect(remove, &QToolButton::clicked, this, [this, id = rule.id] { utils::detached(deleteRule(id), "PBX rule delete"); });
         head->addWidget(remove);
     }
     column->addLayout(head);
     QString scope = i18n::tr("pbx.allAccounts");
-    if (const std::optional<qint64> account = models::asIntOrNull(models::member(rule, "pbx_account_id"))) {
-        scope = u'#' + QString::number(*account);
-        for (const Json &a : accounts_) {
-            if (models::asInt(models::member(a, "id")) == *account && !valueOf(a, "account_label").isEmpty())
-                scope = valueOf(a, "account_label");
+    if (rule.pbxAccountId) {
+        scope = u'#' + QString::number(*rule.pbxAccountId);
+        for (const PbxAccount &a : area_->accounts()) {
+            if (a.id == *rule.pbxAccountId && !a.accountLabel.value_or(QString()).isEmpty())
+                scope = *a.accountLabel;
         }
     }
     QLabel *scopeLabel = mutedLabel(scope, 12);
     scopeLabel->setObjectName(QStringLiteral("pbxRuleScope"));
     column->addWidget(scopeLabel);
-    if (const QString description = valueOf(rule, "description"); !description.isEmpty()) {
+    if (const QString description = rule.description.value_or(QString()); !description.isEmpty())
         column->addWidget(clampedLines(description, 12.5, 2));
-    }
-    QLabel *instructions = clampedLines(valueOf(rule, "instructions"), 12.5, 4);
+    QLabel *instructions = clampedLines(rule.instructions, 12.5, 4);
     instructions->setObjectName(QStringLiteral("pbxRuleInstructions"));
     instructions->setMaximumHeight(instructions->maximumHeight() + 16);
     instructions->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px; }")
@@ -552,12 +427,12 @@ QWidget *PbxAccountsScreen::buildRules()
     line->setProperty("kind", QStringLiteral("divider"));
     line->setFixedHeight(1);
     column->addWidget(line);
-    if (rules_.isEmpty()) {
+    if (area_->rules().isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("pbx.noRules"), 13);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
     }
-    for (const Json &rule : rules_)
+    for (const PbxRule &rule : area_->rules())
         column->addWidget(ruleCard(rule));
     return card;
 }

@@ -1,8 +1,7 @@
 #include "screens/calls/pbx_rule_form.h"
 
+#include "areas/calls/pbx_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/calls/pbx_accounts_screen.h"
 #include "theme.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -15,14 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kRules = QStringLiteral("/pbx-accounts/rules");
 
 struct CallGroup {
     const char *key;
@@ -59,30 +55,39 @@ QList<RuleTemplateGroup> pbxRuleActionGroups()
     return out;
 }
 
-QCoro::Task<> openRuleForm(QWidget *context, std::optional<Json> rule, QList<Json> accounts)
+QCoro::Task<> openRuleForm(QWidget *context, PbxArea *area, std::optional<PbxRule> rule, QList<PbxAccount> accounts)
 {
-    const responsive::ContentBuilder build = [rule, accounts](QWidget *parent) -> QWidget * {
-        return new PbxRuleForm(rule, accounts, parent);
+    const QPointer<PbxArea> lent(area);
+    const responsive::ContentBuilder build = [lent, rule, accounts](QWidget *parent) -> QWidget * {
+        return new PbxRuleForm(lent, rule, accounts, parent);
     };
-    co_await responsive::showAppModal<bool>(context, build);
+    responsive::FormRouteOptions options;
+    options.fitHeight = true;
+    co_await responsive::openFormRoute<bool>(context, build, options);
 }
 
 } // namespace pbx
 
-PbxRuleForm::PbxRuleForm(std::optional<Json> rule, const QList<Json> &accounts, QWidget *parent)
-    : QWidget(parent), rule_(std::move(rule))
+PbxRuleForm::PbxRuleForm(PbxArea *area, std::optional<PbxRule> rule, const QList<PbxAccount> &accounts, QWidget *parent)
+    : FormFrame(
+          "pbxRuleForm",
+          [this] {
+              const std::optional<qint64> id = rule_ ? std::optional<qint64>(rule_->id) : std::nullopt;
+              return area_->saveRule(input(), id);
+          },
+          rule.has_value(), parent, HeaderSave::none),
+      area_(area), rule_(std::move(rule))
 {
-    setObjectName(QStringLiteral("pbxRuleForm"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    // Closing says the rule is stored.
+    saveStep()->setQuietWhenSaved();
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const QString heading = i18n::tr(rule_ ? "pbx.editRule" : "pbx.newRule");
-    column->addWidget(plainLabel(heading, 17, QFont::DemiBold));
-    setRouteTitle(this, heading);
     column->addWidget(new RuleTemplateCatalog(pbx::pbxRuleActionGroups(),
                                               [this](const RuleTemplateVariation &v) { applyTemplate(v); }));
 
-    name_ = new QLineEdit(rule_ ? models::textAt(*rule_, "name") : QString());
+    name_ = new QLineEdit(rule_ ? rule_->name : QString());
     name_->setObjectName(QStringLiteral("pbxRuleName"));
     name_->setPlaceholderText(i18n::tr("pbx.ruleNamePlaceholder"));
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), name_));
@@ -90,16 +95,15 @@ PbxRuleForm::PbxRuleForm(std::optional<Json> rule, const QList<Json> &accounts, 
     account_ = new QComboBox;
     account_->setObjectName(QStringLiteral("pbxRuleAccount"));
     account_->addItem(i18n::tr("pbx.allAccounts"), QVariant());
-    for (const Json &a : accounts)
-        account_->addItem(models::asString(models::member(a, "account_label"), QStringLiteral("—")),
-                          models::asInt(models::member(a, "id")));
-    const std::optional<qint64> stored = rule_ ? models::asIntOrNull(models::member(*rule_, "pbx_account_id")) : std::nullopt;
+    for (const PbxAccount &a : accounts)
+        account_->addItem(a.shownLabel(), a.id);
+    const std::optional<qint64> stored = rule_ ? rule_->pbxAccountId : std::nullopt;
     if (stored && account_->findData(*stored) < 0)
         account_->addItem(u'#' + QString::number(*stored), *stored);
     account_->setCurrentIndex(stored ? account_->findData(*stored) : 0);
     column->addWidget(ui::labeled(i18n::tr("pbx.specificAccount"), account_));
 
-    instructions_ = new QPlainTextEdit(rule_ ? models::textAt(*rule_, "instructions") : QString());
+    instructions_ = new QPlainTextEdit(rule_ ? rule_->instructions : QString());
     instructions_->setObjectName(QStringLiteral("pbxRuleInstructions"));
     instructions_->setPlaceholderText(i18n::tr("pbx.instructionsPlaceholder"));
     instructions_->setTabChangesFocus(true);
@@ -108,14 +112,13 @@ PbxRuleForm::PbxRuleForm(std::optional<Json> rule, const QList<Json> &accounts, 
 
     active_ = new QCheckBox(i18n::tr("pbx.active"));
     active_->setObjectName(QStringLiteral("pbxRuleActive"));
-    active_->setChecked(rule_ ? models::asBool(models::member(*rule_, "is_active")) : true);
+    active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
+    column->addStretch(1);
 
     save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("pbxRuleSave"));
-    connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "PBX rule save"); });
-    setRoutePrimary(save_);
-    column->addWidget(save_, 0, Qt::AlignRight);
+    setFrame(i18n::tr(rule_ ? "pbx.editRule" : "pbx.newRule"), body, name_, saveFooter(save_));
 }
 
 void PbxRuleForm::applyTemplate(const RuleTemplateVariation &variation)
@@ -124,42 +127,24 @@ void PbxRuleForm::applyTemplate(const RuleTemplateVariation &variation)
     instructions_->setPlainText(variation.instructions);
 }
 
-Json PbxRuleForm::body() const
+PbxRuleInput PbxRuleForm::input() const
 {
-    Json body = Json::object();
-    body["name"] = name_->text().trimmed();
-    body["instructions"] = instructions_->toPlainText().trimmed();
     const QVariant account = account_->currentData();
-    body["pbx_account_id"] = account.isValid() ? Json(account.toLongLong()) : Json();
-    body["is_active"] = active_->isChecked();
-    // The form has no description field: an edit keeps the stored one.
-    const Json &description = rule_ ? models::member(*rule_, "description") : Json();
-    body["description"] = description.is_string() ? description : Json();
-    return body;
+    return PbxRuleInput{
+        .name = name_->text(),
+        .instructions = instructions_->toPlainText(),
+        .pbxAccountId = account.isValid() ? std::optional<qint64>(account.toLongLong()) : std::nullopt,
+        .isActive = active_->isChecked(),
+        // The form has no description field: an edit keeps the stored one.
+        .description = rule_ ? rule_->description : std::nullopt,
+    };
 }
 
-QCoro::Task<> PbxRuleForm::save()
+bool PbxRuleForm::readyToSave()
 {
-    if (saving_)
-        co_return;
     if (name_->text().trimmed().isEmpty() || instructions_->toPlainText().trimmed().isEmpty()) {
-        SnackBar::enqueue(this, i18n::tr("pbx.ruleFieldsRequired"));
-        co_return;
+        toast(i18n::tr("pbx.ruleFieldsRequired"));
+        return false;
     }
-    QPointer self(this);
-    saving_ = true;
-    save_->setEnabled(false);
-    const bool editing = rule_.has_value();
-    const QString path = editing ? kRules + u'/' + QString::number(models::asInt(models::member(*rule_, "id"))) : kRules;
-    Json payload = body();
-    const std::optional<QString> refusal = co_await pbx::store(editing, path, std::move(payload));
-    if (!self)
-        co_return;
-    saving_ = false;
-    save_->setEnabled(true);
-    if (refusal) {
-        SnackBar::enqueue(this, *refusal);
-        co_return;
-    }
-    responsive::closeRoute(this, true);
+    return true;
 }

@@ -4,16 +4,20 @@
 // ready-made templates above the fields fill in a name and an instruction.
 //
 // What the drop-down shows is what is saved: a rule whose account is gone
-// keeps an entry for that account's id.
+// keeps an entry for that account's id. The form saves through the PbxArea it
+// is lent.
 
+#include "models/pbx.h"
 #include "models/rule_templates.h"
-#include "utils/json.h"
+#include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+class PbxArea;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -24,25 +28,26 @@ namespace pbx {
 // The nine template groups of call rules, in the current language.
 QList<RuleTemplateGroup> pbxRuleActionGroups();
 // Opens the form over the window of `context`; completes when it closes.
-QCoro::Task<> openRuleForm(QWidget *context, std::optional<Json> rule, QList<Json> accounts);
+QCoro::Task<> openRuleForm(QWidget *context, PbxArea *area, std::optional<PbxRule> rule, QList<PbxAccount> accounts);
 } // namespace pbx
 
-class PbxRuleForm final : public QWidget
+class PbxRuleForm final : public FormFrame
 {
     Q_OBJECT
 public:
-    PbxRuleForm(std::optional<Json> rule, const QList<Json> &accounts, QWidget *parent = nullptr);
+    PbxRuleForm(PbxArea *area, std::optional<PbxRule> rule, const QList<PbxAccount> &accounts, QWidget *parent = nullptr);
 
-    bool isSaving() const { return saving_; }
-    // The body a save sends, from what the form holds now.
-    Json body() const;
+    // What a save sends, from what the form holds now.
+    PbxRuleInput input() const;
 
     void applyTemplate(const RuleTemplateVariation &variation);
-    QCoro::Task<> save();
+
+protected:
+    bool readyToSave() override;
 
 private:
-    std::optional<Json> rule_;
-    bool saving_ = false;
+    QPointer<PbxArea> area_;
+    std::optional<PbxRule> rule_;
 
     QLineEdit *name_ = nullptr;
     QComboBox *account_ = nullptr;

@@ -126,13 +126,6 @@ void apiError(QWidget *context, const QString &message)
         SnackBar::enqueue(context, message);
 }
 
-QString failureText(const std::exception &failure)
-{
-    if (const auto *api = dynamic_cast<const ApiException *>(&failure))
-        return api->error;
-    return QString::fromUtf8(failure.what());
-}
-
 QCoro::Task<> confirmDelete(QWidget *context, QString message, std::function<QCoro::Task<>()> action)
 {
     app_dialog::ConfirmOptions options;
@@ -154,7 +147,7 @@ QCoro::Task<> deleteAt(QPointer<QWidget> page, QString path, bool *deleted)
         co_await ApiClient::instance().del(path);
         *deleted = true;
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = api::failureText(e);
     }
     if (failure)
         apiError(page, *failure);

@@ -28,8 +28,6 @@ std::optional<QString> normalHex(const QString &text);
 
 // A transient snack bar with the text, unless the page has gone.
 void apiError(QWidget *context, const QString &message);
-// The text a failure shows: an ApiException's `error`, any other its own text.
-QString failureText(const std::exception &failure);
 
 // The danger question "common.delete?" with the message; the action runs only
 // when it is confirmed.

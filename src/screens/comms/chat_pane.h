@@ -54,6 +54,9 @@ public:
 
     QLineEdit *composer() const { return composer_; }
     QScrollBar *scrollBar() const;
+    // Whether new rows are still being laid out: the view follows each step
+    // (to the end, or to keep the rows in place) until the layout is done.
+    bool isLayingOut() const { return bool(pendingStep_); }
 
     // The messages, oldest first; bubbles whose message and neighbours did not
     // change are kept.

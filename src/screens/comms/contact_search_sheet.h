@@ -30,6 +30,8 @@ public:
 
     bool isLoading() const { return loading_; }
     const QList<Json> &results() const { return results_; }
+    // Whether the pause after a key still runs (the search not asked for yet).
+    bool searchPending() const { return debounce_.isActive(); }
 
 private:
     void search();

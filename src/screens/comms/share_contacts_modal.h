@@ -30,6 +30,8 @@ public:
 
     QList<Json> chosen() const;
     bool isLoading() const { return loading_; }
+    // Whether the pause after a change of the search still runs (the load not asked for yet).
+    bool searchPending() const { return debounce_.isActive(); }
 
 private:
     void startLoad();

@@ -747,6 +747,8 @@ QCoro::Task<> SocialMessagesScreen::replyToComment(Json comment)
     } else {
         box->clear();
         co_await loadComments(true);
+        if (!self)
+            co_return;
         run(loadCommentStats(), "social comment stats");
     }
     if (!self)

@@ -113,6 +113,17 @@ QCoro::Task<> presentSampleText(QWidget *context, QString text)
     co_await modal;
 }
 
+// Why a file is not imported, naming the limit it is past.
+QString refusalText(csv_import::Refusal refusal)
+{
+    if (refusal == csv_import::Refusal::fileTooLarge) {
+        const QString megabytes = QString::number(csv_import::kMaxFileBytes / (1024 * 1024));
+        return i18n::trv(QStringLiteral("importcsv.tooLarge"), {{QStringLiteral("mb"), megabytes}});
+    }
+    return i18n::trv(QStringLiteral("importcsv.tooWide"),
+                     {{QStringLiteral("n"), QString::number(csv_import::kMaxCellsPerRow)}});
+}
+
 // Runs on a worker thread: it owns copies of its inputs and stops at the next
 // progress report once the page cancels it.
 void readWithProgress(QPromise<csv_import::ReadResult> &promise, const QByteArray &bytes,
@@ -519,6 +530,11 @@ QCoro::Task<> ContactsImportCsvScreen::pickFile()
         SnackBar::enqueue(this, i18n::tr("common.error") + QStringLiteral(": ") + QFileInfo(path).fileName());
         co_return;
     }
+    // Refused before a byte is read: the page keeps what it had.
+    if (source.size() > csv_import::kMaxFileBytes) {
+        SnackBar::enqueue(this, refusalText(csv_import::Refusal::fileTooLarge));
+        co_return;
+    }
     ChosenFile chosen;
     chosen.name = QFileInfo(path).fileName();
     chosen.content = source.readAll();
@@ -553,7 +569,7 @@ void ContactsImportCsvScreen::process()
     try {
         takeResult(csv_import::read(file_->content, cfDefs_));
     } catch (const std::exception &e) {
-        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+        SnackBar::enqueue(this, api::failureText(e));
     }
     processing_ = false;
     rowsChanged();
@@ -582,7 +598,7 @@ void ContactsImportCsvScreen::finishReading(QFutureWatcher<csv_import::ReadResul
     try {
         takeResult(watcher->result());
     } catch (const std::exception &e) {
-        SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+        SnackBar::enqueue(this, api::failureText(e));
     }
     rowsChanged();
 }
@@ -605,6 +621,8 @@ void ContactsImportCsvScreen::takeResult(const csv_import::ReadResult &result)
     if (result.rows) {
         rows_ = *result.rows;
         selected_ = csv_import::validIndices(rows_);
+    } else if (result.refusal != csv_import::Refusal::none) {
+        SnackBar::enqueue(this, refusalText(result.refusal));
     } else {
         SnackBar::enqueue(this, i18n::tr("importcsv.emptyOrBad"));
     }

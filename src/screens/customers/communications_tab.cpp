@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -593,7 +594,7 @@ QWidget *CommunicationsTab::scheduleBlock(const Json &row)
         badge->setTextFormat(Qt::PlainText);
         badge->setText(notified);
         badge->setFont(theme::font(11.5));
-        badge->setToolTip(notified);
+        ui::setPlainToolTip(badge, notified);
         badge->setAccessibleName(icon + u' ' + notified);
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px;")
                                  .arg(T::accent.name(), QColor(T::accent.red(), T::accent.green(), T::accent.blue(), 30).name(QColor::HexArgb)));
@@ -649,7 +650,7 @@ QWidget *CommunicationsTab::attachmentView(const Json &attachment)
         auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(path)), QSize(110, 110), options);
         image->setObjectName(QStringLiteral("attachmentImage"));
         image->setCursor(Qt::PointingHandCursor);
-        image->setToolTip(name);
+        ui::setPlainToolTip(image, name);
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("attachmentImageButton"));
         button->setAccessibleName(name);
@@ -667,7 +668,7 @@ QWidget *CommunicationsTab::attachmentView(const Json &attachment)
     auto *chip = new QPushButton(icons::icon(QStringLiteral("attach_file"), &T::muted), QString());
     chip->setObjectName(QStringLiteral("attachmentFile"));
     chip->setText(chip->fontMetrics().elidedText(name, Qt::ElideRight, 220));
-    chip->setToolTip(name);
+    ui::setPlainToolTip(chip, name);
     chip->setAccessibleName(name);
     connect(chip, &QPushButton::clicked, this, [this, path, name] {
         utils::detached(saveServerFile(path, name), "save attachment");
@@ -695,7 +696,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     const QString info = parts.join(QStringLiteral(" | "));
     QLabel *infoLabel = mutedLabel(info, 11.5);
     infoLabel->setObjectName(QStringLiteral("entryInfo"));
-    infoLabel->setToolTip(info);
+    ui::setPlainToolTip(infoLabel, info);
     infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(infoLabel, 1);
     const AppState *state = AppState::instance();

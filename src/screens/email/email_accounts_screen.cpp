@@ -20,6 +20,7 @@
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -164,8 +165,7 @@ EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent)
     refresh->setObjectName(QStringLiteral("emailAccRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "e-mail accounts"); });
     column->addWidget(header);
-    stack_ = new LoadStack(QStringLiteral("emailAcc"), 36,
-                           [this] { utils::detached(load(), "e-mail accounts"); }, buildContent());
+    stack_ = new StatusView(QStringLiteral("emailAcc"), buildContent(), [this] { utils::detached(load(), "e-mail accounts"); });
     column->addWidget(stack_, 1);
     present();
     utils::detached(load(), "e-mail accounts");

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <optional>
 
-class LoadStack;
+class StatusView;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -70,7 +70,7 @@ private:
     std::optional<QString> error_;
     quint64 loadGeneration_ = 0;
 
-    LoadStack *stack_ = nullptr;
+    StatusView *stack_ = nullptr;
     QPushButton *add_ = nullptr;
     QLabel *empty_ = nullptr;
     ResponsiveTable *table_ = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    stack_ = new LoadStack(QStringLiteral("email"), 36, [this] { loadThreads(); }, buildContent());
+    stack_ = new StatusView(QStringLiteral("email"), buildContent(), [this] { loadThreads(); });
     column->addWidget(stack_, 1);
 
     searchDebounce_.setSingleShot(true);

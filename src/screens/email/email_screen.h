@@ -24,7 +24,7 @@
 #include <chrono>
 #include <optional>
 
-class LoadStack;
+class StatusView;
 class QScrollArea;
 class QLineEdit;
 class QStackedWidget;
@@ -60,6 +60,8 @@ public:
     QList<EmailAccount> senders() const;
     bool isWide() const;
     ThreadView *threadView() const { return view_; }
+    // Whether the pause after a search key still runs (the load not asked for yet).
+    bool searchPending() const { return searchDebounce_.isActive(); }
 
     // The thread list and the counters, both started.
     void refreshAll();
@@ -112,7 +114,7 @@ private:
     utils::LatestLoad threadLoads_;
     utils::LatestLoad statsLoads_;
 
-    LoadStack *stack_ = nullptr;
+    StatusView *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;
     QWidget *listPane_ = nullptr;

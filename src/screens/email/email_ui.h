@@ -1,17 +1,12 @@
 #pragma once
-// Pieces the inbox and the thread view both use: icon buttons, the three
-// states of a loaded body, and the load behind them.
+// What the inbox and the thread view both use: the load of a body.
 
-#include "api/api_client.h"
+#include "api/request_types.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
-#include <QStackedWidget>
 #include <QString>
-#include <functional>
 #include <optional>
-
-class QLabel;
 
 namespace email_ui {
 
@@ -23,18 +18,3 @@ struct Loaded {
 QCoro::Task<Loaded> load(QString path, Query query = {});
 
 } // namespace email_ui
-
-// A loaded body: a spinner while loading, the error text over "common.retry"
-// after a failed load, else the content. Children are named after `prefix`
-// ("Spinner", "ErrorText", "Retry").
-class LoadStack final : public QStackedWidget
-{
-    Q_OBJECT
-public:
-    LoadStack(const QString &prefix, int spinnerSize, std::function<void()> retry, QWidget *content,
-              QWidget *parent = nullptr);
-    void present(bool loading, const std::optional<QString> &error);
-
-private:
-    QLabel *errorText_;
-};

@@ -13,6 +13,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 #include "widgets/rule_template_catalog.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -139,8 +140,9 @@ EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
     cards_ = new QVBoxLayout(content);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
-    stack_ = new LoadStack(QStringLiteral("emailRules"), 28,
-                           [this] { utils::detached(load(), "e-mail rules"); }, content);
+    StatusViewOptions options;
+    options.spinnerSize = 28;
+    stack_ = new StatusView(QStringLiteral("emailRules"), content, [this] { utils::detached(load(), "e-mail rules"); }, options);
     column->addWidget(stack_);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("emailRulesClose"));

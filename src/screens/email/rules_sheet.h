@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-class LoadStack;
+class StatusView;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,7 +74,7 @@ private:
     std::optional<QString> error_;
     quint64 loadGeneration_ = 0;
 
-    LoadStack *stack_ = nullptr;
+    StatusView *stack_ = nullptr;
     QVBoxLayout *cards_ = nullptr;
 };
 

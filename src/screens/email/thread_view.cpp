@@ -18,6 +18,7 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/page_header.h"
 #include "widgets/pickers.h"
+#include "widgets/status_view.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -139,7 +140,9 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
             scroll_->verticalScrollBar()->setValue(max);
     });
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stickToBottom_ = false; });
-    body_ = new LoadStack(QStringLiteral("emailThread"), 32, [this] { load(); }, scroll_);
+    StatusViewOptions options;
+    options.spinnerSize = 32;
+    body_ = new StatusView(QStringLiteral("emailThread"), scroll_, [this] { load(); }, options);
     column->addWidget(body_, 1);
     column->addWidget(buildReplyBar());
     present();

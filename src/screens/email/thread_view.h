@@ -21,7 +21,7 @@
 class BusyButton;
 class ElidedLabel;
 class GrowingTextEdit;
-class LoadStack;
+class StatusView;
 class QFrame;
 class QScrollArea;
 class QToolButton;
@@ -105,7 +105,7 @@ private:
     ElidedLabel *subject_ = nullptr;
     ElidedLabel *headerLine_ = nullptr;
     QToolButton *aiButton_ = nullptr;
-    LoadStack *body_ = nullptr;
+    StatusView *body_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *cards_ = nullptr;
     QFrame *replyBar_ = nullptr;

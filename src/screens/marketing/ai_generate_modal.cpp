@@ -218,7 +218,7 @@ private:
         } catch (const ApiException &e) {
             failure = e.error;
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = api::failureText(e);
         }
         if (!self)
             co_return;

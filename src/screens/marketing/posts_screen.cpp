@@ -437,7 +437,7 @@ QCoro::Task<> MarketingScreen::exportCsv()
             SnackBar::enqueue(this, i18n::tr("act.done"));
     } catch (const std::exception &e) {
         if (self)
-            SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+            SnackBar::enqueue(this, api::failureText(e));
     }
 }
 

@@ -369,7 +369,7 @@ QCoro::Task<> RulesSheet::remove(Json rule)
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "screens/products/online_import_dialog.h"
 
+#include "api/api_exception.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -160,6 +161,8 @@ Json jsonOf(const QVariant &value)
     if (value.typeId() == QMetaType::QString)
         return Json(value.toString());
     const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    if (wrapped.size() > OlzarImport::kMaxScriptResultBytes)
+        return Json();
     const Json parsed = json::parse(wrapped);
     return parsed.is_array() && !parsed.empty() ? parsed.at(0) : Json();
 }
@@ -413,7 +416,7 @@ QCoro::Task<> OnlineImportDialog::start()
         render();
     } catch (const std::exception &e) {
         dropPage();
-        setStage(Stage::input, QString::fromUtf8(e.what()));
+        setStage(Stage::input, api::failureText(e));
     }
 }
 

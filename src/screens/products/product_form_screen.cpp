@@ -358,7 +358,7 @@ QCoro::Task<> ProductFormScreen::addImages()
         } catch (const std::exception &e) {
             if (!self)
                 co_return;
-            SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+            SnackBar::enqueue(this, api::failureText(e));
         }
     }
     gallery_->setUploading(false);

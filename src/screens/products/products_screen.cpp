@@ -1,5 +1,6 @@
 #include "screens/products/products_screen.h"
 
+#include "api/api_exception.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -903,7 +904,7 @@ QCoro::Task<> ProductsScreen::exportCsv()
     } catch (const std::runtime_error &e) {
         // The chosen file could not be written.
         if (self)
-            SnackBar::enqueue(this, i18n::tr("products.exportFailed") + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            SnackBar::enqueue(this, i18n::tr("products.exportFailed") + QStringLiteral(": ") + api::failureText(e));
     }
     if (!self)
         co_return;

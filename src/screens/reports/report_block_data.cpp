@@ -1,12 +1,14 @@
 #include "screens/reports/report_block_data.h"
 
 #include "models/readers.h"
-#include "theme.h"
+#include "utils/json_index.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace reports_screen {
 
@@ -14,14 +16,27 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-// A row's value for a column; null when the row lacks it.
+const Json &none()
+{
+    static const Json null;
+    return null;
+}
+
+// A row's value for a column; null when the row lacks it. For the few columns
+// a chart reads: a search through the row.
 const Json &cellOf(const Json &row, const QString &key)
 {
-    static const Json none;
     if (!row.is_object())
-        return none;
+        return none();
     const auto it = row.find(key.toStdString());
-    return it == row.end() ? none : *it;
+    return it == row.end() ? none() : *it;
+}
+
+// A row's value through the row's index; null when the row lacks it.
+const Json &cellOf(const json::KeyIndex &row, const std::string &key)
+{
+    const Json *value = row.find(key);
+    return value ? *value : none();
 }
 
 std::optional<double> finiteNumber(const Json &value)
@@ -106,23 +121,35 @@ std::pair<QString, QStringList> chartColumns(const QList<Json> &rows)
     const QStringList keys = columnsOf(rows);
     QString label;
     QStringList values;
-    for (const QString &key : keys) {
+    if (rows.isEmpty())
+        return {label, values};
+    // Each row's own members, looked up among the first row's keys: the work
+    // follows the data, not rows times columns.
+    struct Column {
         bool allNumeric = true;
         bool anyValue = false;
-        for (const Json &row : rows) {
-            const Json &v = cellOf(row, key);
-            if (v.is_null())
+    };
+    std::vector<Column> columns(std::size_t(keys.size()));
+    const json::KeyIndex header(rows.front());
+    for (const Json &row : rows) {
+        if (!row.is_object())
+            continue;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            const std::optional<std::size_t> at = header.position(it.key());
+            if (!at || it->is_null())
                 continue;
-            anyValue = true;
-            if (!isNumericVal(v)) {
-                allNumeric = false;
-                break;
-            }
+            Column &column = columns[*at];
+            column.anyValue = true;
+            if (column.allNumeric && !isNumericVal(*it))
+                column.allNumeric = false;
         }
-        if (allNumeric && anyValue)
-            values.append(key);
+    }
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const Column &column = columns[std::size_t(k)];
+        if (column.allNumeric && column.anyValue)
+            values.append(keys[k]);
         else if (label.isEmpty())
-            label = key;
+            label = keys[k];
     }
     if (label.isEmpty() && !keys.isEmpty())
         label = keys.front();
@@ -130,20 +157,18 @@ std::pair<QString, QStringList> chartColumns(const QList<Json> &rows)
     return {label, values};
 }
 
-QList<QColor> chartPalette()
+QList<QColor> chartPalette(bool dark)
 {
-    const bool dark = T::isDark;
     return {QColor::fromRgb(0x3B82F6), QColor::fromRgb(dark ? 0xD97706 : 0xF59E0B),
             QColor::fromRgb(dark ? 0x059669 : 0x10B981), QColor::fromRgb(0xEC4899),
             QColor::fromRgb(dark ? 0x0891B2 : 0x06B6D4), QColor::fromRgb(0x8B5CF6)};
 }
 
-std::optional<SeriesChart> seriesChart(const QList<Json> &rows)
+std::optional<SeriesChart> seriesChart(const QList<Json> &rows, const QList<QColor> &colors)
 {
     const auto [label, values] = chartColumns(rows);
-    if (values.isEmpty())
+    if (values.isEmpty() || colors.isEmpty())
         return std::nullopt;
-    const QList<QColor> colors = chartPalette();
     SeriesChart chart;
     for (const Json &row : rows)
         chart.labels.append(labelText(cellOf(row, label)));
@@ -215,10 +240,10 @@ QList<double> axisTicks(double minValue, double maxValue)
     return ticks;
 }
 
-std::optional<PieChartData> pieChart(const QList<Json> &rows)
+std::optional<PieChartData> pieChart(const QList<Json> &rows, const QList<QColor> &colors)
 {
     const auto [label, values] = chartColumns(rows);
-    if (values.isEmpty())
+    if (values.isEmpty() || colors.isEmpty())
         return std::nullopt;
     QList<PieSlice> slices;
     for (const Json &row : rows)
@@ -230,7 +255,6 @@ std::optional<PieChartData> pieChart(const QList<Json> &rows)
         slices.resize(kMaxSlices - 1);
         slices.append(rest);
     }
-    const QList<QColor> colors = chartPalette();
     PieChartData pie;
     for (int i = 0; i < slices.size(); ++i) {
         slices[i].color = colors[i % colors.size()];
@@ -253,16 +277,25 @@ TableData tableData(const QList<Json> &rows)
     TableData table;
     table.keys = columnsOf(rows);
     const QList<Json> shown = rows.mid(0, kMaxTableRows);
-    for (const QString &key : table.keys) {
-        table.headers.append(prettyKey(key));
-        table.numeric.append(std::all_of(shown.begin(), shown.end(), [&key](const Json &row) {
-            const Json &v = cellOf(row, key);
+    std::vector<std::string> keys;
+    keys.reserve(std::size_t(table.keys.size()));
+    for (const QString &key : std::as_const(table.keys))
+        keys.push_back(key.toStdString());
+    std::vector<json::KeyIndex> indexed;
+    indexed.reserve(std::size_t(shown.size()));
+    for (const Json &row : shown)
+        indexed.emplace_back(row);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        table.headers.append(prettyKey(table.keys[qsizetype(k)]));
+        table.numeric.append(std::all_of(indexed.begin(), indexed.end(), [&](const json::KeyIndex &row) {
+            const Json &v = cellOf(row, keys[k]);
             return v.is_null() || isNumericVal(v);
         }));
     }
-    for (const Json &row : shown) {
+    for (const json::KeyIndex &row : indexed) {
         QStringList cells;
-        for (const QString &key : table.keys) {
+        cells.reserve(qsizetype(keys.size()));
+        for (const std::string &key : keys) {
             const Json &v = cellOf(row, key);
             cells.append(isNumericVal(v) ? fmtNum(v) : labelText(v));
         }

@@ -1,7 +1,10 @@
 #pragma once
 // What the cards of a report run show, computed from the block objects alone:
 // number texts, the columns a chart draws, its series, slices and axis labels,
-// the table's cells and the metric's entries. Nothing here paints.
+// the table's cells and the metric's entries. Nothing here paints, and only
+// the three functions marked below read the theme (they live with the charts).
+// Every function is linear in the block: a row is never searched once per
+// column.
 
 #include "utils/json.h"
 
@@ -29,7 +32,9 @@ double chartValue(const Json &value);
 QString compactNum(double x);
 // The label column and the value columns of a chart, in the first row's key order.
 std::pair<QString, QStringList> chartColumns(const QList<Json> &rows);
-// The six series colours of the theme in force.
+// The six series colours of a light or dark theme.
+QList<QColor> chartPalette(bool dark);
+// Those of the theme in force (reads the theme).
 QList<QColor> chartPalette();
 
 // The rows of a block, column names read from its first row.
@@ -49,6 +54,8 @@ struct SeriesChart {
 };
 inline constexpr int kMaxSeries = 3;
 // None when the rows have no value column (the table is shown instead).
+std::optional<SeriesChart> seriesChart(const QList<Json> &rows, const QList<QColor> &palette);
+// In the colours of the theme in force (reads the theme).
 std::optional<SeriesChart> seriesChart(const QList<Json> &rows);
 
 // Every k-th category is labelled so that at most eight show: n / 8 rounded up, 1 to 1000.
@@ -74,6 +81,8 @@ struct PieChartData {
     double total = 0;
 };
 inline constexpr int kMaxSlices = 6;
+std::optional<PieChartData> pieChart(const QList<Json> &rows, const QList<QColor> &palette);
+// In the colours of the theme in force (reads the theme).
 std::optional<PieChartData> pieChart(const QList<Json> &rows);
 // "name · value (p%)", the percentage only when the total is above 0.
 QString sliceLegend(const PieSlice &slice, double total);

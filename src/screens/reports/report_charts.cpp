@@ -282,3 +282,15 @@ QWidget *chartLegend(const QList<std::pair<QString, QColor>> &entries, int lineS
     }
     return legend;
 }
+
+// ---- The chart data in the colours of the theme in force ---------------------
+
+namespace reports_screen {
+
+QList<QColor> chartPalette() { return chartPalette(T::isDark); }
+
+std::optional<SeriesChart> seriesChart(const QList<Json> &rows) { return seriesChart(rows, chartPalette()); }
+
+std::optional<PieChartData> pieChart(const QList<Json> &rows) { return pieChart(rows, chartPalette()); }
+
+} // namespace reports_screen

@@ -17,6 +17,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/paging_bar.h"
 #include "widgets/stat_cards.h"
 
 #include <QCheckBox>
@@ -80,8 +81,8 @@ CampaignJobsScreen::CampaignJobsScreen(JobKind kind, QWidget *parent, JobsTiming
     column->addLayout(statsSlot_);
     column->addWidget(buildFilters());
     column->addWidget(buildBody(), 1);
-    pager_ = new JobPager(QStringLiteral("jobsPager"));
-    connect(pager_, &JobPager::pageWanted, this, &CampaignJobsScreen::goToPage);
+    pager_ = new PagingBar(QStringLiteral("jobsPager"));
+    connect(pager_, &PagingBar::pageWanted, this, &CampaignJobsScreen::goToPage);
     column->addWidget(pager_);
 
     refreshTimer_.setSingleShot(true);
@@ -473,7 +474,7 @@ QWidget *CampaignJobsScreen::buildBody()
 void CampaignJobsScreen::present()
 {
     chips_->setSelected({statusFilter_.value_or(QString())});
-    pager_->showPage(page_, pages_, QStringLiteral(" · ") + QString::number(total_));
+    pager_->showPage(page_, pages_, false, QStringLiteral(" · ") + QString::number(total_));
     if (loading_ && jobs_.isEmpty()) {
         body_->setCurrentIndex(spinnerPage);
         return;

@@ -23,7 +23,7 @@
 class ChipGroup;
 class JobTable;
 class QCheckBox;
-class JobPager;
+class PagingBar;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -114,7 +114,7 @@ private:
     QStackedWidget *body_ = nullptr;
     QLabel *errorText_ = nullptr;
     JobTable *table_ = nullptr;
-    JobPager *pager_ = nullptr;
+    PagingBar *pager_ = nullptr;
 };
 
 // The three channel pages.

@@ -14,6 +14,7 @@
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
@@ -372,8 +373,8 @@ QWidget *JobDetailSheet::buildContent()
     column_->addSpacing(6);
     recipientsPart_ = new QWidget;
     column_->addWidget(recipientsPart_);
-    pager_ = new JobPager(QStringLiteral("jobRecipientsPager"));
-    connect(pager_, &JobPager::pageWanted, this, &JobDetailSheet::goToPage);
+    pager_ = new PagingBar(QStringLiteral("jobRecipientsPager"));
+    connect(pager_, &PagingBar::pageWanted, this, &JobDetailSheet::goToPage);
     column_->addWidget(pager_);
     column_->addStretch(1);
     return content;

@@ -24,7 +24,7 @@
 #include <optional>
 
 class QComboBox;
-class JobPager;
+class PagingBar;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -103,7 +103,7 @@ private:
     QWidget *recipientsPart_ = nullptr;
     QLabel *recipientsTitle_ = nullptr;
     QComboBox *filter_ = nullptr;
-    JobPager *pager_ = nullptr;
+    PagingBar *pager_ = nullptr;
 };
 
 namespace send_jobs {

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -240,41 +239,3 @@ QWidget *JobTable::actionCell(const Json &job, bool canManage) const
     return box;
 }
 
-JobPager::JobPager(const QString &objectName, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(objectName);
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->addStretch(1);
-    const auto button = [this, &objectName](const char *icon, const char *name, const char *tip) {
-        auto *b = new QToolButton;
-        b->setObjectName(objectName + QString::fromLatin1(name));
-        b->setIcon(icons::icon(QString::fromLatin1(icon), &T::text));
-        b->setAutoRaise(true);
-        b->setToolTip(i18n::tr(tip));
-        b->setAccessibleName(i18n::tr(tip));
-        b->setCursor(Qt::PointingHandCursor);
-        return b;
-    };
-    previous_ = button("chevron_left", "Previous", "common.previous");
-    next_ = button("chevron_right", "Next", "common.next");
-    text_ = mutedLabel(QString(), 12.5);
-    text_->setObjectName(objectName + QStringLiteral("Text"));
-    connect(previous_, &QToolButton::clicked, this, [this] { Q_EMIT pageWanted(page_ - 1); });
-    connect(next_, &QToolButton::clicked, this, [this] { Q_EMIT pageWanted(page_ + 1); });
-    line->addWidget(previous_);
-    line->addWidget(text_);
-    line->addWidget(next_);
-    line->addStretch(1);
-    hide();
-}
-
-void JobPager::showPage(int page, int pages, const QString &suffix)
-{
-    page_ = page;
-    setVisible(pages > 1);
-    previous_->setEnabled(page >= 2);
-    next_->setEnabled(page < pages);
-    text_->setText(i18n::trv(QStringLiteral("mkt2.pageOf"), {{QStringLiteral("a"), page}, {QStringLiteral("b"), pages}})
-                   + suffix);
-}

@@ -10,9 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QProgressBar;
-class QToolButton;
 class QVBoxLayout;
 
 namespace send_jobs {
@@ -56,22 +54,3 @@ private:
     QVBoxLayout *rows_ = nullptr;
 };
 
-// A centred pager of a previous button, "page a of b" (and a suffix) and a
-// next button; hidden while there is one page only.
-class JobPager final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit JobPager(const QString &objectName, QWidget *parent = nullptr);
-
-    void showPage(int page, int pages, const QString &suffix = QString());
-
-Q_SIGNALS:
-    void pageWanted(int page);
-
-private:
-    int page_ = 1;
-    QToolButton *previous_;
-    QToolButton *next_;
-    QLabel *text_;
-};

@@ -48,6 +48,8 @@ public:
     // long a burst of socket events must be quiet before it is read again.
     static QString teamChatUnreadPath();
     static constexpr int kTeamChatRefreshDelayMs = 600;
+    // A read of the counter waits for the burst to go quiet.
+    bool isTeamChatRefreshPending() const { return teamChatRefresh_.isActive(); }
 
 public Q_SLOTS:
     // Shows a page without argument (sidebar, title-bar buttons).

@@ -8,9 +8,8 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
-#include "widgets/action_icon_btn.h"
 #include "widgets/entity_list.h"
-#include "widgets/pill.h"
+#include "widgets/responsive_table.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -36,19 +35,15 @@ void strike(QWidget *label)
     label->setFont(font);
 }
 
-// A row or tile that opens its task when clicked anywhere but on its controls.
-class TaskRow final : public QFrame
+// A tile that opens its task when clicked anywhere but on its controls.
+class TaskTile final : public QFrame
 {
 public:
-    TaskRow(const QString &name, const TaskItem &task, int index, std::function<void(const TaskItem &)> open)
-        : task_(task), open_(std::move(open))
+    TaskTile(const TaskItem &task, std::function<void(const TaskItem &)> open) : task_(task), open_(std::move(open))
     {
-        setObjectName(name);
+        setObjectName(QStringLiteral("taskTile"));
         setAccessibleName(task.title);
         setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-        const QColor fill = index % 2 == 0 ? T::card : theme::withOpacity(T::field, 0.5);
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(name, theme::css(fill)));
     }
 
 protected:
@@ -121,113 +116,164 @@ TaskList::TaskList(TaskRowActions actions, QWidget *parent) : QScrollArea(parent
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("taskRows"));
+    column_ = new QVBoxLayout(rows);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    // Built once; a new body re-configures it. It takes the height of its rows
+    // and the list scrolls them with the loader row below.
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("taskTable"));
+    column_->addWidget(table_);
+    none_ = new QLabel(i18n::tr(QStringLiteral("tasks.none")));
+    none_->setObjectName(QStringLiteral("tasksNone"));
+    none_->setTextFormat(Qt::PlainText);
+    none_->setAlignment(Qt::AlignCenter);
+    none_->setProperty("kind", QStringLiteral("muted"));
+    none_->setContentsMargins(0, 40, 0, 0);
+    column_->addWidget(none_);
+    column_->addStretch(1);
+    setWidget(rows);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TaskList::checkLoader);
-    rebuild();
+    present({});
 }
+
+bool TaskList::isTable() const { return !table_->isNarrow(); }
 
 void TaskList::present(TaskListBody body)
 {
     body_ = std::move(body);
-    rebuild();
+    const bool none = body_.tasks.isEmpty() && !body_.loading && !body_.hasMore;
+    none_->setVisible(none);
+    table_->setVisible(!none);
+
+    TableSetup<TaskItem> setup;
+    setup.breakpoint = task_list::kTableWidth;
+    setup.fitRows = true;
+    setup.rows = body_.tasks;
+    setup.columns = columns();
+    setup.cardBuilder = [this](const TaskItem &task) { return tile(task); };
+    setup.onRowTap = actions_.open;
+    table_->configure(std::move(setup));
+    placeLoader();
 }
 
 void TaskList::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    if ((viewport()->width() >= task_list::kTableWidth) != table_)
-        rebuild();
     checkLoader();
 }
 
-void TaskList::rebuild()
+void TaskList::placeLoader()
 {
-    table_ = viewport()->width() >= task_list::kTableWidth;
-    const int scrolled = verticalScrollBar()->value();
-    rows_ = new QWidget;
-    rows_->setObjectName(QStringLiteral("taskRows"));
-    rowLayout_ = new QVBoxLayout(rows_);
-    rowLayout_->setContentsMargins(0, 0, 0, 0);
-    rowLayout_->setSpacing(0);
-    loader_ = nullptr;
-    if (body_.tasks.isEmpty() && !body_.loading && !body_.hasMore) {
-        auto *none = new QLabel(i18n::tr(QStringLiteral("tasks.none")));
-        none->setObjectName(QStringLiteral("tasksNone"));
-        none->setTextFormat(Qt::PlainText);
-        none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
-        rowLayout_->addSpacing(40);
-        rowLayout_->addWidget(none);
-    } else {
-        if (table_)
-            rowLayout_->addWidget(header());
-        for (qsizetype i = 0; i < body_.tasks.size(); ++i)
-            rowLayout_->addWidget(table_ ? tableRow(body_.tasks.at(i), int(i)) : tile(body_.tasks.at(i), int(i)));
-        if (body_.hasMore)
-            rowLayout_->addWidget(loaderRow());
+    // The old row may hold the retry button whose click led here.
+    if (loader_) {
+        loader_->hide();
+        loader_->deleteLater();
+        loader_ = nullptr;
     }
-    rowLayout_->addStretch(1);
-    // The old rows may hold the control whose click led here.
-    if (QWidget *old = takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    if (body_.hasMore) {
+        loader_ = new QWidget;
+        loader_->setObjectName(QStringLiteral("taskLoader"));
+        auto *row = new QHBoxLayout(loader_);
+        row->setContentsMargins(0, 12, 0, 12);
+        if (body_.failed) {
+            auto *retry = new QPushButton(i18n::tr(QStringLiteral("common.retry")));
+            retry->setObjectName(QStringLiteral("taskLoaderRetry"));
+            retry->setAccessibleName(retry->text());
+            retry->setProperty("variant", QStringLiteral("outlined"));
+            connect(retry, &QPushButton::clicked, this, &TaskList::moreWanted);
+            row->addWidget(retry, 0, Qt::AlignCenter);
+        } else {
+            row->addWidget(new ProgressSpinner(24), 0, Qt::AlignCenter);
+        }
+        column_->insertWidget(2, loader_);
     }
-    setWidget(rows_);
-    // Once the new rows are laid out: back where the reader was, then the loader check.
-    QTimer::singleShot(0, this, [this, scrolled] {
-        verticalScrollBar()->setValue(scrolled);
-        checkLoader();
+    checkLoader();
+}
+
+// The loader row asks for the next page once it is in view, checked after the
+// layout has settled; after a failure it waits for its retry button instead.
+void TaskList::checkLoader()
+{
+    if (checkQueued_)
+        return;
+    checkQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        checkQueued_ = false;
+        if (!loader_ || body_.failed || !loader_->isVisible())
+            return;
+        const QRect shown(loader_->mapTo(viewport(), QPoint(0, 0)), loader_->size());
+        if (shown.intersects(viewport()->rect()))
+            Q_EMIT moreWanted();
     });
 }
 
-// Building the loader row asks for the next page once it is in view; after a
-// failure it waits for its retry button instead of asking again at once.
-void TaskList::checkLoader()
+QList<TableColumnDef<TaskItem>> TaskList::columns() const
 {
-    if (!loader_ || body_.failed || !loader_->isVisible())
-        return;
-    const QRect shown(loader_->mapTo(viewport(), QPoint(0, 0)), loader_->size());
-    if (shown.intersects(viewport()->rect()))
-        Q_EMIT moreWanted();
-}
+    const TaskRowActions a = actions_;
+    const bool canEdit = body_.canEdit;
+    const bool canDelete = body_.canDelete;
+    const QDateTime now = body_.now;
+    const auto readOnly = [canEdit](const TaskItem &task) { return task_item::isReadOnly(task) || !canEdit; };
+    const auto ink = [now](const TaskItem &task) { return task.isOverdue(now) ? palette::red : T::text; };
+    const auto text = [ink](const TaskItem &task, const QString &value) {
+        TableCell cell = TableCell::of(value.isEmpty() ? entity_list::kDash : value);
+        cell.color = ink(task);
+        return cell;
+    };
+    const auto date = [text](const TaskItem &task, const std::optional<QDateTime> &when) {
+        return text(task, when ? i18n::fmtDate(*when) : QString());
+    };
+    const auto bind = [](std::function<void(const TaskItem &)> run, const TaskItem &task) -> std::function<void()> {
+        return [run, task] { run(task); };
+    };
 
-QWidget *TaskList::loaderRow()
-{
-    loader_ = new QWidget;
-    loader_->setObjectName(QStringLiteral("taskLoader"));
-    auto *row = new QHBoxLayout(loader_);
-    row->setContentsMargins(0, 12, 0, 12);
-    if (body_.failed) {
-        auto *retry = new QPushButton(i18n::tr(QStringLiteral("common.retry")));
-        retry->setObjectName(QStringLiteral("taskLoaderRetry"));
-        retry->setAccessibleName(retry->text());
-        retry->setProperty("variant", QStringLiteral("outlined"));
-        connect(retry, &QPushButton::clicked, this, &TaskList::moreWanted);
-        row->addWidget(retry, 0, Qt::AlignCenter);
-    } else {
-        row->addWidget(new ProgressSpinner(24), 0, Qt::AlignCenter);
-    }
-    return loader_;
-}
-
-QWidget *TaskList::header() const
-{
-    auto *head = new QFrame;
-    head->setObjectName(QStringLiteral("taskHeader"));
-    head->setAttribute(Qt::WA_StyledBackground);
-    head->setStyleSheet(QStringLiteral("QFrame#taskHeader { background: %1; }").arg(theme::css(T::field)));
-    auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
-    row->addSpacing(28);
-    const QList<std::pair<const char *, int>> columns = {
-        {"tasks.title", 4},    {"tasks.priority", 2},   {"common.status", 2}, {"tasks.dueDate", 2},
-        {"a2.createdAt", 2},   {"tasks.assignedTo", 2}, {"tasks.creator", 2}, {"common.actions", 2}};
-    for (const auto &[key, flex] : columns) {
-        ElidedLabel *label = elidedLine(i18n::tr(key).toUpper(), 11, T::muted, QFont::Bold);
-        label->setObjectName(QStringLiteral("taskHeaderCell"));
-        row->addWidget(label, flex);
-    }
-    return head;
+    QList<TableColumnDef<TaskItem>> cols;
+    // The tick that finishes a task or opens it again.
+    cols.append({QString(), [a, canEdit](const TaskItem &task) {
+                     const bool done = task.status == u"completed";
+                     CellAction tick;
+                     tick.icon = done ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank");
+                     tick.color = done ? T::accent : T::muted;
+                     tick.tooltip = done ? i18n::tr(QStringLiteral("tasks.reopen")) : statusText(QStringLiteral("completed"));
+                     if (canEdit)
+                         tick.onTap = [a, task, done] { a.setStatus(task, done ? QStringLiteral("pending") : QStringLiteral("completed")); };
+                     return TableCell::ofActions({tick});
+                 }, false, 44});
+    cols.append({i18n::tr("tasks.title").toUpper(), [](const TaskItem &task) {
+                     TableCell cell = TableCell::of(task.title);
+                     cell.bold = true;
+                     cell.struck = task.status == u"completed";
+                     cell.detail = task.description.value_or(QString());
+                     return cell;
+                 }});
+    cols.append({i18n::tr("tasks.priority").toUpper(), [](const TaskItem &task) {
+                     return TableCell::ofPill({i18n::codeLabel(QStringLiteral("priority."), task.priority),
+                                               PriorityChip::colorOf(task.priority), false});
+                 }});
+    cols.append({i18n::tr("common.status").toUpper(), [](const TaskItem &task) {
+                     return TableCell::ofPill({statusText(task.status), task_list::statusColor(task.status), true});
+                 }});
+    cols.append({i18n::tr("tasks.dueDate").toUpper(), [date](const TaskItem &task) { return date(task, task.dueDate); }});
+    cols.append({i18n::tr("a2.createdAt").toUpper(), [date](const TaskItem &task) { return date(task, task.createdAt); }});
+    cols.append({i18n::tr("tasks.assignedTo").toUpper(), [text](const TaskItem &task) { return text(task, task.assignedName); }});
+    cols.append({i18n::tr("tasks.creator").toUpper(), [text](const TaskItem &task) { return text(task, task.creatorName); }});
+    cols.append({i18n::tr("common.actions").toUpper(), [a, canEdit, canDelete, readOnly, bind](const TaskItem &task) {
+                     QList<CellAction> actions;
+                     if (readOnly(task))
+                         actions.append({QStringLiteral("visibility"), kTeal, i18n::tr("a2.viewTask"), bind(a.view, task)});
+                     else
+                         actions.append({QStringLiteral("check_circle"), palette::green, statusText(QStringLiteral("completed")),
+                                         [a, task] { a.setStatus(task, QStringLiteral("completed")); }});
+                     if (canEdit)
+                         actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"), bind(a.edit, task)});
+                     if (canDelete)
+                         actions.append({QStringLiteral("delete"), palette::red, i18n::tr("common.delete"), bind(a.remove, task)});
+                     return TableCell::ofActions(actions);
+                 }});
+    return cols;
 }
 
 QWidget *TaskList::doneBox(const TaskItem &task) const
@@ -304,91 +350,15 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
     return button;
 }
 
-QWidget *TaskList::actionButtons(const TaskItem &task) const
-{
-    auto *box = new QWidget;
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const TaskRowActions a = actions_;
-    const auto add = [row](const char *name, const char *icon, const QColor &color, const QString &tip,
-                           std::function<void()> run) {
-        auto *button = new ActionIconBtn(QString::fromLatin1(icon), color, std::move(run), tip);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAccessibleName(tip);
-        row->addWidget(button);
-    };
-    if (opensForViewing(task))
-        add("taskActionView", "visibility", kTeal, i18n::tr("a2.viewTask"), [a, task] { a.view(task); });
-    else
-        add("taskActionComplete", "check_circle", palette::green, statusText(QStringLiteral("completed")),
-            [a, task] { a.setStatus(task, QStringLiteral("completed")); });
-    if (body_.canEdit)
-        add("taskActionEdit", "edit", T::accent, i18n::tr("common.edit"), [a, task] { a.edit(task); });
-    if (body_.canDelete)
-        add("taskActionDelete", "delete", palette::red, i18n::tr("common.delete"), [a, task] { a.remove(task); });
-    row->addStretch(1);
-    return box;
-}
-
 // A finished task, or any task for a user who may not change it, opens read-only.
 bool TaskList::opensForViewing(const TaskItem &task) const
 {
     return task_item::isReadOnly(task) || !body_.canEdit;
 }
 
-QWidget *TaskList::tableRow(const TaskItem &task, int index) const
+QWidget *TaskList::tile(const TaskItem &task) const
 {
-    auto *frame = new TaskRow(QStringLiteral("taskRow"), task, index, actions_.open);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
-    row->addWidget(doneBox(task));
-
-    const bool done = task.status == u"completed";
-    const bool overdue = task.isOverdue(body_.now);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    ElidedLabel *title = elidedLine(task.title, 13.5, T::text, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("taskTitle"));
-    if (done)
-        strike(title);
-    titles->addWidget(title);
-    if (task.description && !task.description->isEmpty())
-        titles->addWidget(elidedLine(*task.description, 12, T::muted));
-    row->addLayout(titles, 4);
-
-    const auto cell = [row](QWidget *content) {
-        auto *box = new QWidget;
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *inside = new QHBoxLayout(box);
-        inside->setContentsMargins(0, 0, 0, 0);
-        inside->addWidget(content);
-        inside->addStretch(1);
-        row->addWidget(box, 2);
-    };
-    cell(new PriorityChip(task.priority));
-    auto *pill = new Pill(statusText(task.status), task_list::statusColor(task.status), true);
-    pill->setObjectName(QStringLiteral("taskStatus"));
-    cell(pill);
-    const QColor ink = overdue ? palette::red : T::text;
-    const auto text = [&](const char *name, const QString &value) {
-        ElidedLabel *label = elidedLine(value.isEmpty() ? entity_list::kDash : value, 12.5, ink);
-        label->setObjectName(QString::fromLatin1(name));
-        row->addWidget(label, 2);
-    };
-    text("taskDue", task.dueDate ? i18n::fmtDate(*task.dueDate) : QString());
-    text("taskCreated", task.createdAt ? i18n::fmtDate(*task.createdAt) : QString());
-    text("taskAssignee", task.assignedName);
-    text("taskCreator", task.creatorName);
-    row->addWidget(actionButtons(task), 2);
-    return frame;
-}
-
-QWidget *TaskList::tile(const TaskItem &task, int index) const
-{
-    auto *frame = new TaskRow(QStringLiteral("taskTile"), task, index, actions_.open);
+    auto *frame = new TaskTile(task, actions_.open);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);

@@ -1,6 +1,7 @@
 #pragma once
-// The list area of the task board: a table from 820 px on, list tiles below,
-// a loader row while more pages exist, and "tasks.none" when there are no tasks.
+// The list area of the task board: a table from 820 px on (painted rows, no
+// widgets per task), list tiles below, a loader row while more pages exist,
+// and "tasks.none" when there are no tasks.
 
 #include "models/task.h"
 
@@ -9,7 +10,11 @@
 #include <QScrollArea>
 #include <functional>
 
+class QLabel;
 class QVBoxLayout;
+class ResponsiveTable;
+template <typename Row>
+struct TableColumnDef;
 
 // What a row can ask the board to do with its task.
 struct TaskRowActions {
@@ -51,7 +56,8 @@ public:
     explicit TaskList(TaskRowActions actions, QWidget *parent = nullptr);
 
     void present(TaskListBody body);
-    bool isTable() const { return table_; }
+    bool isTable() const;
+    ResponsiveTable *table() const { return table_; }
 
 Q_SIGNALS:
     // The loader row came into view (or its retry was pressed).
@@ -61,22 +67,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
     void checkLoader();
-    QWidget *header() const;
-    QWidget *tableRow(const TaskItem &task, int index) const;
-    QWidget *tile(const TaskItem &task, int index) const;
-    QWidget *loaderRow();
+    void placeLoader();
+    QList<TableColumnDef<TaskItem>> columns() const;
+    QWidget *tile(const TaskItem &task) const;
     QWidget *doneBox(const TaskItem &task) const;
     QWidget *channelIcons(const TaskItem &task) const;
     QWidget *menuButton(const TaskItem &task) const;
-    QWidget *actionButtons(const TaskItem &task) const;
     bool opensForViewing(const TaskItem &task) const;
 
     TaskRowActions actions_;
     TaskListBody body_;
-    bool table_ = false;
-    QWidget *rows_ = nullptr;
-    QVBoxLayout *rowLayout_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    QLabel *none_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
     QWidget *loader_ = nullptr;
+    bool checkQueued_ = false;
 };

@@ -1,5 +1,6 @@
 #include "screens/warehouses/locations_screen.h"
 
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/warehouses/warehouse_screens.h"
@@ -153,7 +154,7 @@ QCoro::Task<> LocationsScreen::load()
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (const FormatError &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;

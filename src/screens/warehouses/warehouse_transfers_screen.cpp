@@ -1,5 +1,6 @@
 #include "screens/warehouses/warehouse_transfers_screen.h"
 
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -156,7 +157,7 @@ QCoro::Task<> WarehouseTransfersScreen::open(Json row)
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = api::failureText(e);
     }
     if (!self)
         co_return;

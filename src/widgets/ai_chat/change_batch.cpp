@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "theme.h"
+#include "utils/json_index.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -138,13 +138,13 @@ void parseCustomer(Json &params, const QString &text)
 
 Json paramsOverrides(const Json &items)
 {
-    Json overrides = Json::object();
+    json::ObjectBuilder overrides;
     for (const Json &item : items) {
         const Json &params = models::member(item, "params");
         if (params.is_object() && !params.empty())
             overrides[std::to_string(itemIndex(item))] = params;
     }
-    return overrides;
+    return overrides.take();
 }
 
 RunCounts countResults(const Json &results)
@@ -177,26 +177,6 @@ QString summaryLine(int total, const RunCounts &counts)
 {
     return QString::number(total) + QStringLiteral(" — ") + QString::number(counts.success) + QStringLiteral(" ✓  ")
            + QString::number(counts.failed) + QStringLiteral(" ✗");
-}
-
-ActionBadge actionBadge(const QString &action)
-{
-    struct Rule {
-        const char *prefix;
-        const char *key;
-        QRgb foreground;
-        QRgb fill;
-    };
-    static const Rule rules[] = {
-        {"create_", "ai.actionCreate", 0x15803D, 0xDCFCE7}, {"update_", "ai.actionUpdate", 0x1D4ED8, 0xDBEAFE},
-        {"delete_", "ai.actionDelete", 0xB91C1C, 0xFEE2E2}, {"check_", "ai.actionCheck", 0xA16207, 0xFEF9C3},
-        {"query_", "ai.actionQuery", 0x7E22CE, 0xF3E8FF},
-    };
-    for (const Rule &rule : rules) {
-        if (action.startsWith(QLatin1String(rule.prefix)))
-            return {i18n::tr(rule.key), QColor::fromRgb(rule.foreground), QColor::fromRgb(rule.fill)};
-    }
-    return {action, T::muted, T::field};
 }
 
 } // namespace ai_chat

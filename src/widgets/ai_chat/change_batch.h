@@ -1,11 +1,11 @@
 #pragma once
 // What the chat does with a change batch the assistant proposes, apart from
 // its views: the items' numbers, the inline edit of an item (label prefix,
-// customer text), the execute request's body and the outcome of a run.
+// customer text), the execute request's body and the outcome of a run. No
+// widget or theme here: the batch comes from the server as it is.
 
 #include "utils/json.h"
 
-#include <QColor>
 #include <QString>
 #include <utility>
 
@@ -46,12 +46,5 @@ RunCounts countResults(const Json &results);
 QString outcomeLine(const RunCounts &counts);
 // "3 — 2 ✓  1 ✗" under the progress lines.
 QString summaryLine(int total, const RunCounts &counts);
-
-struct ActionBadge {
-    QString text;
-    QColor foreground;
-    QColor fill;
-};
-ActionBadge actionBadge(const QString &action);
 
 } // namespace ai_chat

@@ -22,6 +22,26 @@
 
 namespace ai_chat {
 
+ActionBadge actionBadge(const QString &action)
+{
+    struct Rule {
+        const char *prefix;
+        const char *key;
+        QRgb foreground;
+        QRgb fill;
+    };
+    static const Rule rules[] = {
+        {"create_", "ai.actionCreate", 0x15803D, 0xDCFCE7}, {"update_", "ai.actionUpdate", 0x1D4ED8, 0xDBEAFE},
+        {"delete_", "ai.actionDelete", 0xB91C1C, 0xFEE2E2}, {"check_", "ai.actionCheck", 0xA16207, 0xFEF9C3},
+        {"query_", "ai.actionQuery", 0x7E22CE, 0xF3E8FF},
+    };
+    for (const Rule &rule : rules) {
+        if (action.startsWith(QLatin1String(rule.prefix)))
+            return {i18n::tr(rule.key), QColor::fromRgb(rule.foreground), QColor::fromRgb(rule.fill)};
+    }
+    return {action, T::muted, T::field};
+}
+
 namespace {
 
 QLabel *badgeLabel(const QString &action)

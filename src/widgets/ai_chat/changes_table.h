@@ -5,7 +5,9 @@
 
 #include "utils/json.h"
 
+#include <QColor>
 #include <QFrame>
+#include <QString>
 #include <QList>
 #include <memory>
 #include <optional>
@@ -18,6 +20,15 @@ class QWidget;
 class ElidedLabel;
 
 namespace ai_chat {
+
+// The badge of an item's action: its kind in words and colours ("create_…"
+// green, "update_…" blue and so on); an unknown action as written, muted.
+struct ActionBadge {
+    QString text;
+    QColor foreground;
+    QColor fill;
+};
+ActionBadge actionBadge(const QString &action);
 
 class ChangesTable final : public QFrame
 {

@@ -239,7 +239,7 @@ void MessageList::buildVisible()
 {
     if (!isVisible())
         return;   // made when shown again
-    column_->layout()->activate();
+    fitColumn();
     const int value = verticalScrollBar()->value();
     const int top = value - kBuildMargin;
     const int bottom = value + viewport()->height() + kBuildMargin;
@@ -265,6 +265,22 @@ void MessageList::buildVisible()
     }
     if (waiting)
         QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+void MessageList::fitColumn()
+{
+    // The area fits the column to its rows only on a later event: rows
+    // measured before that are squeezed into the old height, and all of them
+    // would look visible.
+    QLayout *layout = column_->layout();
+    layout->activate();
+    const int width = column_->width();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalMinimumSize().height();
+    if (column_->height() < needed) {
+        column_->resize(width, needed);
+        layout->activate();
+    }
 }
 
 void MessageList::build(QWidget *holder, int message)

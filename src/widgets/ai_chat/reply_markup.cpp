@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
 namespace ai_chat {
 
@@ -19,36 +21,123 @@ QRegularExpression caseless(const QString &pattern)
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
-// Every match of `re` in `text` replaced by what `replace` makes of it.
-QString replaceEach(const QString &text, const QRegularExpression &re,
-                    const std::function<QString(const QRegularExpressionMatch &)> &replace)
+// One element "<name ...>content</name>" of the text, as the expression
+// "<name[^>]*>([\s\S]*?)</name>" finds it without regard to case.
+struct Element {
+    qsizetype start = 0;          // of its "<"
+    qsizetype contentStart = 0;
+    qsizetype contentEnd = 0;     // of its closing "</"
+    qsizetype end = 0;            // after its closing ">"
+    int name = 0;                 // into the names looked for
+};
+
+// The elements of some names, left to right without overlap, as the global
+// match of that expression gives them (with a back-reference for several
+// names) but in one pass over the text. The expression lets every opening tag
+// left open search to the end of the text for its closing one, quadratic in an
+// answer of unclosed cells; here the next ">" and the next closing tag of each
+// name are remembered, and the text is never read twice.
+class ElementScan
+{
+public:
+    ElementScan(QStringView text, std::initializer_list<const char *> names) : text_(text)
+    {
+        for (const char *name : names) {
+            names_.append(QLatin1StringView(name));
+            closings_.append(QStringLiteral("</") + QLatin1StringView(name) + u'>');
+            nextClosing_.append(kUnknown);
+        }
+    }
+
+    std::optional<Element> next()
+    {
+        for (;;) {
+            const qsizetype open = text_.indexOf(u'<', from_);
+            if (open < 0)
+                return std::nullopt;
+            from_ = open + 1;
+            const QStringView after = text_.sliced(open + 1);
+            // The names are no ">" themselves, so any tag's ">" is the first one after its "<".
+            std::optional<qsizetype> gt;
+            for (int n = 0; n < names_.size(); ++n) {
+                if (!after.startsWith(names_[n], Qt::CaseInsensitive))
+                    continue;
+                if (!gt)
+                    gt = nextGt(open + 1);
+                if (*gt < 0)
+                    return std::nullopt;   // no tag closes any more
+                const qsizetype closing = nextClosing(n, *gt + 1);
+                if (closing < 0)
+                    continue;   // the next name may still open here and close later
+                const Element element{open, *gt + 1, closing, closing + closings_[n].size(), n};
+                from_ = element.end;
+                return element;
+            }
+        }
+    }
+
+private:
+    static constexpr qsizetype kUnknown = -2;
+
+    // The first ">" at or after `at`, or -1; `at` never decreases between calls.
+    qsizetype nextGt(qsizetype at)
+    {
+        if (gt_ == kUnknown || (gt_ >= 0 && gt_ < at))
+            gt_ = text_.indexOf(u'>', at);
+        return gt_;
+    }
+
+    // The first closing tag of a name at or after `at`, or -1; likewise.
+    qsizetype nextClosing(int name, qsizetype at)
+    {
+        qsizetype &found = nextClosing_[name];
+        if (found == kUnknown || (found >= 0 && found < at))
+            found = text_.indexOf(closings_[name], at, Qt::CaseInsensitive);
+        return found;
+    }
+
+    QStringView text_;
+    QList<QLatin1StringView> names_;
+    QStringList closings_;
+    QList<qsizetype> nextClosing_;
+    qsizetype gt_ = kUnknown;
+    qsizetype from_ = 0;
+};
+
+// Every element of the names replaced by what `replace` makes of it; the text
+// between elements stays.
+QString replaceElements(const QString &text, std::initializer_list<const char *> names,
+                        const std::function<QString(QStringView content, int name)> &replace)
 {
     QString out;
     qsizetype last = 0;
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += replace(m);
-        last = m.capturedEnd();
+    ElementScan scan(text, names);
+    while (const std::optional<Element> e = scan.next()) {
+        out += QStringView(text).mid(last, e->start - last);
+        out += replace(QStringView(text).mid(e->contentStart, e->contentEnd - e->contentStart), e->name);
+        last = e->end;
     }
     out += QStringView(text).mid(last);
     return out;
 }
 
 // Lists as lines: each item after a line break and its marker ("1. ", "• ").
-QString flattenLists(const QString &text, const QString &tag, bool numbered)
+QString flattenLists(const QString &text, const char *tag, bool numbered)
 {
-    const QRegularExpression list = caseless(u'<' + tag + QStringLiteral(R"([^>]*>([\s\S]*?)</)") + tag + u'>');
-    const QRegularExpression item = caseless(QStringLiteral(R"(<li[^>]*>([\s\S]*?)</li>)"));
-    return replaceEach(text, list, [&item, numbered](const QRegularExpressionMatch &m) -> QString {
+    return replaceElements(text, {tag}, [numbered](QStringView list, int) -> QString {
         int number = 0;
-        const QString items = replaceEach(m.captured(1), item, [&number, numbered](const QRegularExpressionMatch &li) -> QString {
+        const QString items = replaceElements(list.toString(), {"li"}, [&number, numbered](QStringView item, int) -> QString {
             ++number;
             const QString marker = numbered ? QString::number(number) + QStringLiteral(". ") : QStringLiteral("• ");
-            return u'\n' + marker + li.captured(1);
+            return u'\n' + marker + item;
         });
         return u'\n' + items + u'\n';
     });
+}
+
+ReplyBlock textBlock(QList<TextRun> runs, QList<qint64> ids = {})
+{
+    return {ReplyBlock::Kind::text, std::move(runs), std::move(ids), {}};
 }
 
 } // namespace
@@ -86,8 +175,8 @@ QString decodeEntities(const QString &text)
 QString cleanTextBlock(const QString &text)
 {
     QString out = withoutProductMarkers(text);
-    out = flattenLists(out, QStringLiteral("ol"), true);
-    out = flattenLists(out, QStringLiteral("ul"), false);
+    out = flattenLists(out, "ol", true);
+    out = flattenLists(out, "ul", false);
     out.replace(caseless(QStringLiteral(R"(<br\s*/?>)")), QStringLiteral("\n"));
     out.replace(caseless(QStringLiteral("</p>")), QStringLiteral("\n"));
     out.remove(caseless(QStringLiteral("<p[^>]*>")));
@@ -119,32 +208,36 @@ QList<TextRun> inlineRuns(const QString &cleaned)
     return runs;
 }
 
-ReplyTable parseTable(const QString &html)
+ReplyTable parseTable(const QString &html, qsizetype maxCells)
 {
-    const QRegularExpression rowRe = caseless(QStringLiteral(R"(<tr[^>]*>([\s\S]*?)</tr>)"));
-    const QRegularExpression cellRe = caseless(QStringLiteral(R"(<(th|td)[^>]*>([\s\S]*?)</\1>)"));
-    const QRegularExpression anyTag(QStringLiteral("<[^>]+>"));
+    static const QRegularExpression anyTag(QStringLiteral("<[^>]+>"));
     struct Row {
         QStringList texts;
         bool header = false;
     };
     QList<Row> rows;
-    for (auto it = rowRe.globalMatch(html); it.hasNext();) {
-        const QString content = it.next().captured(1);
+    qsizetype columns = 0;
+    ElementScan rowScan(html, {"tr"});
+    while (const std::optional<Element> tr = rowScan.next()) {
+        const QStringView content = QStringView(html).mid(tr->contentStart, tr->contentEnd - tr->contentStart);
         Row row;
-        for (auto cells = cellRe.globalMatch(content); cells.hasNext();) {
-            const QRegularExpressionMatch cell = cells.next();
-            row.header = row.header || cell.captured(1).compare(u"th", Qt::CaseInsensitive) == 0;
-            row.texts << decodeEntities(cell.captured(2).remove(anyTag).trimmed());
+        ElementScan cellScan(content, {"th", "td"});
+        while (const std::optional<Element> cell = cellScan.next()) {
+            row.header = row.header || cell->name == 0;
+            const QStringView text = content.mid(cell->contentStart, cell->contentEnd - cell->contentStart);
+            row.texts << decodeEntities(text.toString().remove(anyTag).trimmed());
         }
-        if (!row.texts.isEmpty())
-            rows.append(row);
+        if (row.texts.isEmpty())
+            continue;
+        // Rows are kept while the grid, padded, stays within the cells allowed.
+        const qsizetype wider = std::max(columns, row.texts.size());
+        if ((rows.size() + 1) * wider > maxCells)
+            break;
+        columns = wider;
+        rows.append(row);
     }
     ReplyTable table;
     table.hasHeader = !rows.isEmpty() && rows.first().header;
-    qsizetype columns = 0;
-    for (const Row &row : std::as_const(rows))
-        columns = std::max(columns, row.texts.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const bool headerRow = table.hasHeader && r == 0;
         QList<TableCell> cells;
@@ -161,28 +254,40 @@ ReplyTable parseTable(const QString &html)
     return table;
 }
 
-QList<ReplyBlock> parseReply(const QString &reply)
+QList<ReplyBlock> parseReply(const QString &whole)
 {
     QList<ReplyBlock> blocks;
-    if (reply.trimmed().isEmpty())
+    if (whole.trimmed().isEmpty())
         return blocks;
+    const bool cut = whole.size() > kMaxReplyChars;
+    const QString reply = cut ? whole.left(kMaxReplyChars) : whole;
+    bool full = false;
+    qsizetype cellsLeft = kMaxReplyCells;
     const auto addText = [&blocks](const QString &piece) {
         const QString cleaned = cleanTextBlock(piece);
         const QList<qint64> ids = productIdsIn(piece);
         if (!cleaned.isEmpty() || !ids.isEmpty())
-            blocks.append({ReplyBlock::Kind::text, inlineRuns(cleaned), ids, {}});
+            blocks.append(textBlock(inlineRuns(cleaned), ids));
     };
-    const QRegularExpression tableRe = caseless(QStringLiteral(R"(<table[^>]*>([\s\S]*?)</table>)"));
     qsizetype last = 0;
-    for (auto it = tableRe.globalMatch(reply); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > last)
-            addText(reply.mid(last, m.capturedStart() - last));
-        blocks.append({ReplyBlock::Kind::table, {}, {}, parseTable(m.captured(1))});
-        last = m.capturedEnd();
+    ElementScan tables(reply, {"table"});
+    while (const std::optional<Element> t = tables.next()) {
+        if (blocks.size() + 2 > kMaxReplyBlocks) {
+            full = true;
+            break;
+        }
+        if (t->start > last)
+            addText(reply.mid(last, t->start - last));
+        ReplyTable table = parseTable(reply.mid(t->contentStart, t->contentEnd - t->contentStart), cellsLeft);
+        for (const QList<TableCell> &row : std::as_const(table.rows))
+            cellsLeft -= row.size();
+        blocks.append({ReplyBlock::Kind::table, {}, {}, std::move(table)});
+        last = t->end;
     }
-    if (last < reply.size())
+    if (!full && last < reply.size())
         addText(reply.mid(last));
+    if (cut || full)
+        blocks.append(textBlock({TextRun{QStringLiteral("…")}}));
     return blocks;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The assistant's replies come in a small subset of HTML. This reads them into
 // plain blocks (text runs with bold and italic, tables of cell texts) without an
-// HTML parser: a fixed order of expression rewrites. Nothing of the markup
-// survives as markup; the views show the runs as text.
+// HTML parser: a fixed order of rewrites, each as an expression would make it,
+// in time linear in the reply. Nothing of the markup survives as markup; the
+// views show the runs as text.
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,13 @@ struct ReplyBlock {
     ReplyTable table;             // a table block
 };
 
+// What one reply makes at most: the characters read, the table cells (padding
+// included, over all its tables) and the blocks. Real replies stay far below;
+// past a limit the rest is left out and a last text block "…" says so.
+inline constexpr qsizetype kMaxReplyChars = 100000;
+inline constexpr qsizetype kMaxReplyCells = 1000;
+inline constexpr qsizetype kMaxReplyBlocks = 100;
+
 // The blocks of a reply in reading order; none for a blank reply.
 QList<ReplyBlock> parseReply(const QString &reply);
 
@@ -53,8 +61,9 @@ QString cleanTextBlock(const QString &text);
 QList<TextRun> inlineRuns(const QString &cleaned);
 // The six known entities replaced, "&amp;" last, so an escaped one is decoded once.
 QString decodeEntities(const QString &text);
-// The rows of the HTML inside one table element.
-ReplyTable parseTable(const QString &html);
+// The rows of the HTML inside one table element, as many as fit in `maxCells`
+// once padded.
+ReplyTable parseTable(const QString &html, qsizetype maxCells = kMaxReplyCells);
 // The text with every {{product:ID}} marker removed.
 QString withoutProductMarkers(const QString &text);
 // The IDs of the text's {{product:ID}} markers, in order, repeats kept.

@@ -75,8 +75,19 @@ QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
 } // namespace form
 
 FormFrame::FormFrame(const char *objectName, FormSave::Target target, QWidget *parent, HeaderSave headerSave)
-    : QWidget(parent), save_(new FormSave(std::move(target), this))
+    : FormFrame(objectName, new FormSave(std::move(target)), parent, headerSave)
 {
+}
+
+FormFrame::FormFrame(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent, HeaderSave headerSave)
+    : FormFrame(objectName, new FormSave(std::move(save), edit), parent, headerSave)
+{
+}
+
+FormFrame::FormFrame(const char *objectName, FormSave *save, QWidget *parent, HeaderSave headerSave)
+    : QWidget(parent), save_(save)
+{
+    save_->setParent(this);
     setObjectName(QString::fromLatin1(objectName));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,6 +147,19 @@ QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveI
     lockWhileBusy(cancel);
     lockWhileBusy(save);
     actions->addWidget(cancel);
+    actions->addWidget(save);
+    return footer;
+}
+
+QWidget *FormFrame::saveFooter(QPushButton *save)
+{
+    connect(save, &QPushButton::clicked, this, [this] { submit(); });
+    lockWhileBusy(save);
+    setRoutePrimary(save);
+    auto *footer = new QWidget;
+    auto *actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch(1);
     actions->addWidget(save);
     return footer;
 }

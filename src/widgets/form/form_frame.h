@@ -38,6 +38,9 @@ protected:
 
     FormFrame(const char *objectName, FormSave::Target target, QWidget *parent,
               HeaderSave headerSave = HeaderSave::shown);
+    // A form over an area object: its save runs the area's (see FormSave).
+    FormFrame(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent,
+              HeaderSave headerSave = HeaderSave::shown);
 
     bool isEdit() const { return save_->isEdit(); }
     FormSave *saveStep() const { return save_; }
@@ -52,6 +55,9 @@ protected:
     // right, named `prefix` + "Cancel" and + "Save", both off while a save
     // runs; Save (led by the icon `saveIcon` when given) submits.
     QWidget *cancelSaveFooter(const QString &prefix, const QString &saveIcon = QString());
+    // The footer of a form whose one button is `save`, at the right: it
+    // submits, is the route's primary action and is off while a save runs.
+    QWidget *saveFooter(QPushButton *save);
     void toast(const QString &text);
     // Shows what is wrong at `input` the way every form does, focuses it and
     // gives false, for a check to return.
@@ -61,9 +67,12 @@ protected:
     void submit();
     // The checks before a save; shows the first problem and returns false.
     virtual bool readyToSave() = 0;
-    virtual Json body() const = 0;
+    // The request body of a form that sends its own request.
+    virtual Json body() const { return Json::object(); }
 
 private:
+    FormFrame(const char *objectName, FormSave *save, QWidget *parent, HeaderSave headerSave);
+
     FormSave *save_;
     DialogShell *shell_ = nullptr;
     BusyButton *headerSave_ = nullptr;

@@ -8,10 +8,17 @@
 #include <QPointer>
 #include <QWidget>
 
-FormSave::FormSave(Target target, QObject *parent) : QObject(parent), target_(std::move(target)) {}
+FormSave::FormSave(Target target, QObject *parent)
+    : QObject(parent), target_(std::move(target)), edit_(target_.editId.has_value())
+{
+}
+
+FormSave::FormSave(AreaSave save, bool edit, QObject *parent) : QObject(parent), areaSave_(std::move(save)), edit_(edit) {}
 
 QString FormSave::path() const
 {
+    if (areaSave_)
+        return QString();
     if (target_.method == Method::byEditId && target_.editId)
         return target_.path + QLatin1Char('/') + QString::number(*target_.editId);
     return target_.path;
@@ -24,7 +31,7 @@ void FormSave::submit(const std::function<Json()> &body)
     if (busy_ || (check_ && !check_()))
         return;
     setBusy(true);
-    utils::detached(send(body()), "form save");
+    utils::detached(send(areaSave_ ? Json() : body()), "form save");
 }
 
 QCoro::Task<> FormSave::send(Json body)
@@ -32,22 +39,27 @@ QCoro::Task<> FormSave::send(Json body)
     QPointer self(this);
     const QString where = path();
     const bool put = sendsPut();
+    std::optional<QString> refusal;
     std::optional<ApiException> failure;
     Json reply;
     try {
-        if (proceed_) {
-            const bool proceed = co_await proceed_(body);
-            if (!self)
-                co_return;
-            if (!proceed) {
-                setBusy(false);
-                co_return;
+        if (areaSave_) {
+            refusal = co_await areaSave_();
+        } else {
+            if (proceed_) {
+                const bool proceed = co_await proceed_(body);
+                if (!self)
+                    co_return;
+                if (!proceed) {
+                    setBusy(false);
+                    co_return;
+                }
             }
+            if (put)
+                reply = co_await ApiClient::instance().put(where, body);
+            else
+                reply = co_await ApiClient::instance().post(where, body);
         }
-        if (put)
-            reply = co_await ApiClient::instance().put(where, body);
-        else
-            reply = co_await ApiClient::instance().post(where, body);
     } catch (const ApiException &e) {
         failure = e;
     } catch (...) {
@@ -58,23 +70,27 @@ QCoro::Task<> FormSave::send(Json body)
     }
     if (!self)
         co_return;
-    if (!failure) {
+    if (!failure && !refusal) {
         announceSaved(reply);
         Q_EMIT saved();
         co_return;
     }
     setBusy(false);
-    // Made outside the coroutine frame: GCC 12 destroys the temporaries of a ?: in one twice.
-    const QString text = failureText(*failure);
+    // No ?: here: GCC 12 destroys the temporaries of one in a coroutine twice.
+    QString text = refusal.value_or(QString());
+    if (failure)
+        text = failureText(*failure);
     Q_EMIT failed(text);
 }
 
 // A short word that it worked, over the window the form sits in.
 void FormSave::announceSaved(const Json &reply) const
 {
+    if (quiet_)
+        return;
     for (QObject *o = parent(); o; o = o->parent()) {
         if (auto *widget = qobject_cast<QWidget *>(o)) {
-            const bool created = !isEdit() && target_.method != Method::put;
+            const bool created = !isEdit() && (areaSave_ || target_.method != Method::put);
             QString text = savedTextOf_ ? savedTextOf_(reply) : savedText_;
             if (text.isEmpty())
                 text = i18n::tr(created ? "form.created" : "form.saved");

@@ -5,6 +5,10 @@
 // locks the form's buttons. The form closes only on `saved`; a refusal comes
 // as `failed` with the text to show, and everything typed stays for another try.
 // A save that worked says so in a snack bar over the form's window.
+//
+// A form over an area object runs the area's save instead of a request of its
+// own: the same check, locking and outcome, with the refusal text the area
+// gives (it has no step before the request: the area asks what it must).
 
 #include "utils/json.h"
 
@@ -34,7 +38,13 @@ public:
     // The text a refusal shows; the server's `error` when none is set.
     using ErrorText = std::function<QString(const ApiException &failure)>;
 
+    // An area object's save, reading the form's input when it runs: the
+    // server's refusal text, or nothing once saved.
+    using AreaSave = std::function<QCoro::Task<std::optional<QString>>()>;
+
     explicit FormSave(Target target, QObject *parent = nullptr);
+    // `edit`: the save changes a stored record (the snack bar says "saved", not "created").
+    FormSave(AreaSave save, bool edit, QObject *parent = nullptr);
 
     void setCheck(Check check) { check_ = std::move(check); }
     void setProceed(Proceed proceed) { proceed_ = std::move(proceed); }
@@ -45,13 +55,15 @@ public:
     // The same, for a form whose text comes with the server's reply.
     using SavedTextOf = std::function<QString(const Json &reply)>;
     void setSavedText(SavedTextOf textOf) { savedTextOf_ = std::move(textOf); }
+    // No snack bar after a save that worked: the form closing says it.
+    void setQuietWhenSaved() { quiet_ = true; }
 
     bool isBusy() const { return busy_; }
-    bool isEdit() const { return target_.editId.has_value(); }
-    // Where the request goes.
+    bool isEdit() const { return edit_; }
+    // Where the request goes (empty for an area's save).
     QString path() const;
 
-    // Runs the check, then sends `body()`; ignored while a save runs.
+    // Runs the check, then sends `body()` (or runs the area's save); ignored while a save runs.
     void submit(const std::function<Json()> &body);
 
 Q_SIGNALS:
@@ -60,6 +72,7 @@ Q_SIGNALS:
     void failed(const QString &text);
 
 private:
+    // Sends `body`, or runs the area's save in place of the request.
     QCoro::Task<> send(Json body);
     bool sendsPut() const;
     QString failureText(const ApiException &failure) const;
@@ -67,6 +80,9 @@ private:
     void setBusy(bool busy);
 
     Target target_;
+    AreaSave areaSave_;
+    bool edit_ = false;
+    bool quiet_ = false;
     Check check_;
     Proceed proceed_;
     ErrorText errorText_;

@@ -1,0 +1,166 @@
+#include "areas/calls/calls_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+#include "services/realtime.h"
+#include "state/app_state.h"
+#include "utils/detached.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kCalls = QStringLiteral("/calls");
+const QString kStream = QStringLiteral("/sse/calls");
+
+bool mayViewCalls() { return AppState::userCan(QStringLiteral("calls.view_all")) || AppState::userCan(QStringLiteral("calls.view_own")); }
+
+} // namespace
+
+CallsArea::CallsArea(QObject *parent, CallsTimings timings)
+    : QObject(parent), timings_(timings),
+      list_(kCalls,
+            [this](int page) {
+                Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+                query.append(filterParams());
+                return query;
+            },
+            &CallItem::fromJson, ListLoader::Paging::append)
+{
+    list_.changed = [this] { Q_EMIT changed(); };
+    sseDebounce_.setSingleShot(true);
+    sseDebounce_.setInterval(timings_.live);
+    connect(&sseDebounce_, &QTimer::timeout, this, &CallsArea::refreshAll);
+}
+
+CallsArea::~CallsArea()
+{
+    if (sse_)
+        sse_->dispose();
+    sseDebounce_.stop();
+}
+
+void CallsArea::start()
+{
+    fetch(true);
+    loadStats();
+    utils::detached(loadPbxAccounts(), "PBX accounts of the call log");
+    connectSse();
+}
+
+Query CallsArea::filterParams() const
+{
+    Query query;
+    const QString search = search_.trimmed();
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    if (direction_)
+        query.append({QStringLiteral("direction"), *direction_});
+    for (auto it = filterValues_.cbegin(); it != filterValues_.cend(); ++it)
+        query.append({it.key(), it.value()});
+    return query;
+}
+
+void CallsArea::refreshAll()
+{
+    fetch(true);
+    loadStats();
+}
+
+void CallsArea::fetch(bool reset)
+{
+    // A first page always wins over the load that runs; the next one is
+    // wanted only while nothing loads.
+    if (reset)
+        list_.start(1);
+    else
+        list_.startNext();
+}
+
+void CallsArea::setSearch(const QString &text)
+{
+    search_ = text;
+    refreshAll();
+}
+
+void CallsArea::setDirection(std::optional<QString> direction)
+{
+    direction_ = std::move(direction);
+    fetch(true);
+}
+
+void CallsArea::applyFilters(const FilterValues &values)
+{
+    filterValues_ = values;
+    refreshAll();
+}
+
+void CallsArea::loadStats()
+{
+    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); }, "call totals");
+}
+
+QCoro::Task<> CallsArea::fetchStats(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    Query query;
+    for (const auto &[key, value] : filterParams()) {
+        if (key == u"date_from" || key == u"date_to" || key == u"user_id")
+            query.append({key, value});
+    }
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/calls/stats"), query);
+    } catch (const std::exception &) {
+        co_return;   // the totals keep their values
+    }
+    if (!self || !ticket.current())
+        co_return;
+    stats_ = CallStats::fromJson(models::member(reply, "data"));
+    Q_EMIT statsChanged();
+}
+
+QCoro::Task<> CallsArea::loadPbxAccounts()
+{
+    if (!AppState::userCan(QStringLiteral("integrations.manage")))
+        co_return;
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/pbx-accounts"));
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const Json &rows = models::member(reply, "data");
+    pbxAccounts_ = rows.is_array() ? models::parseObjects(rows, &PbxAccount::fromJson, models::NonObjects::Skip) : QList<PbxAccount>();
+    Q_EMIT accountsChanged();
+}
+
+QCoro::Task<Fetched<RawDownload>> CallsArea::exportCsv() const
+{
+    const Query query = filterParams();
+    Fetched<RawDownload> file;
+    try {
+        file.value = co_await ApiClient::instance().getBytes(QStringLiteral("/calls/export"), query);
+    } catch (const ApiException &e) {
+        file.failure = e.error;
+    }
+    co_return file;
+}
+
+void CallsArea::connectSse()
+{
+    if (sse_ || !mayViewCalls())
+        return;
+    sse_ = new SseConnection(kStream, this);
+    connect(sse_, &SseConnection::eventReceived, this, &CallsArea::onLiveEvent);
+    sse_->connectToServer();
+}
+
+void CallsArea::onLiveEvent(const SseEvent &event)
+{
+    if (event.event == u"call_new" || event.event == u"call_updated")
+        sseDebounce_.start();
+}

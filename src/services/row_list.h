@@ -1,0 +1,50 @@
+#pragma once
+// A paged server list of typed rows: a ListLoader whose rows are read into
+// structs once, as each page comes in (the rows of earlier pages are not read
+// again). What the list holds besides its rows (loading, error, pages, total)
+// is the loader's, read through loader().
+
+#include "services/list_loader.h"
+
+#include <QList>
+#include <functional>
+#include <utility>
+
+template <typename Row>
+class RowList final
+{
+public:
+    using Read = std::function<Row(const Json &)>;
+
+    RowList(QString path, ListLoader::QueryOf queryOf, Read read, ListLoader::Paging paging = ListLoader::Paging::replace,
+            QString dataKey = QStringLiteral("data"))
+        : loader_(std::move(path), std::move(queryOf), std::move(dataKey), paging), read_(std::move(read))
+    {
+        loader_.rowsTaken = [this](qsizetype first) {
+            const QList<Json> &raw = loader_.rows();
+            rows_.resize(qMin(first, rows_.size()));
+            for (qsizetype i = rows_.size(); i < raw.size(); ++i)
+                rows_.append(read_(raw.at(i)));
+        };
+        loader_.changed = [this] {
+            if (changed)
+                changed();
+        };
+    }
+    Q_DISABLE_COPY_MOVE(RowList)
+
+    // Runs after every change of the rows or of the loader's state.
+    std::function<void()> changed;
+
+    const QList<Row> &rows() const { return rows_; }
+    const ListLoader &loader() const { return loader_; }
+
+    QCoro::Task<> load(int page) { return loader_.load(page); }
+    void start(int page) { loader_.start(page); }
+    void startNext() { loader_.startNext(); }
+
+private:
+    ListLoader loader_;
+    Read read_;
+    QList<Row> rows_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The body of a view over loaded data: a spinner while it loads, the failure's
+// text over "common.retry" after a load that failed, a line saying there is
+// nothing when a list came back empty, else the content. Children are named
+// after `prefix` ("Spinner", "ErrorText", "Retry", "None").
+//
+// Lists that grow a page at a time keep their content in view while a page
+// loads (their own last row spins), and show a failure there once rows exist.
+
+#include <QStackedWidget>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ListLoader;
+class QLabel;
+
+struct StatusViewOptions {
+    int spinnerSize = 36;
+    std::optional<QString> emptyText{};   // none: an empty list is content too
+    bool contentWhileLoading = false;     // an endless list spins in its own last row
+};
+
+class StatusView final : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    StatusView(const QString &prefix, QWidget *content, std::function<void()> retry,
+               StatusViewOptions options = StatusViewOptions(), QWidget *parent = nullptr);
+
+    void present(bool loading, const std::optional<QString> &error, bool empty = false);
+    // present() for a list: its failure counts while it has no rows, and it
+    // is empty once no rows came and no page remains.
+    void follow(const ListLoader &list);
+
+private:
+    StatusViewOptions options_;
+    QLabel *errorText_ = nullptr;
+    int spinnerPage_ = -1;
+    int errorPage_ = -1;
+    int emptyPage_ = -1;
+    int contentPage_ = -1;
+};
