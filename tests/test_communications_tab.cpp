@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(asked(GET, kManual), 0);
         QTRY_COMPARE(server->requestsTo(GET, kManual).size(), 1);
         // None follows it: the keystrokes were one pause, however long it lasted.
-        QTest::qWait(communications::kSearchDelayMs + 100);
+        test::waitPast(communications::kSearchDelayMs);
         QCOMPARE(asked(GET, kManual), 1);
         QCOMPARE(server->requestsTo(GET, kManual).size(), 1);
         QCOMPARE(server->requestsTo(GET, kManual).constFirst().queryValue(u"search"_s), u"cake"_s);

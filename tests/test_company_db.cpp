@@ -398,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, kCompanies).size(), before);
         QTRY_COMPARE(requests(GET, kCompanies).size(), before + 1);
         // None follows it: the keystrokes were one pause, however long it lasted.
-        QTest::qWait(CdbCompaniesView::kSearchDebounceMs + 100);
+        test::waitPast(CdbCompaniesView::kSearchDebounceMs);
         QCOMPARE(asked(GET, kCompanies), before + 1);
         QCOMPARE(requests(GET, kCompanies).size(), before + 1);
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
