@@ -397,8 +397,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
 
         // The refresh's reply is held until the chips were pressed; it carries a
-        // contact that must never show.
-        listHolds = 1;
+        // contact that must never show. The chips' load is held too, so the
+        // check runs between the two replies.
+        listHolds = 2;
         rows = {contactRow(3, "lead", u"Stale"_s)};
         QVERIFY(press(u"contactsRefresh"_s));
         QVERIFY(server->waitForHeld(1));
@@ -408,8 +409,11 @@ private Q_SLOTS:
         QVERIFY(press(u"typeChip_lead"_s));
         QVERIFY(server->release(GET, kContacts));
         QVERIFY(taken->waitFor(GET, kContacts, int(before) + 2));
+        QVERIFY(server->waitForHeld(1));   // the chips' load, started once the stale one ended
+        test::drainEvents();
         for (const Contact &shownContact : screen->items())
             QVERIFY(shownContact.id != 3);
+        QVERIFY(server->release(GET, kContacts));
         QTRY_VERIFY(!screen->isLoading());
         // The two chip loads asked for during the refresh ran as one, with the last query.
         QCOMPARE(listRequests().size(), before + 3);

@@ -537,6 +537,16 @@ private Q_SLOTS:
         screen = place(new TasksScreen(TaskView::all, window.get(), [] { return kNow(); }));
         QVERIFY(screen->isLoading());
         QVERIFY(server->waitForHeld(1));
+        // Every title the table shows from here on; the next load empties it
+        // at its start, so a stale page would show only in between.
+        QVERIFY(find<TaskList>(u"taskList"_s) && find<TaskList>(u"taskList"_s)->isTable());
+        QStringList everShown;
+        const QAbstractItemModel *model = tableView()->model();
+        QObject watch;
+        connect(model, &QAbstractItemModel::modelReset, &watch, [&] {
+            for (int row = 0; row < model->rowCount(); ++row)
+                everShown.append(model->data(model->index(row, kTitleColumn)).toString());
+        });
         choose(u"tasksPriorityFilter"_s, i18n::tr(u"priority.high"_s));
         // The unfiltered page lands after the filter was chosen; the filtered one
         // is asked for only once it has been taken in.
@@ -551,6 +561,8 @@ private Q_SLOTS:
         for (const TaskItem &t : screen->tasks())
             QCOMPARE(t.priority, u"high"_s);
         QCOMPARE(counters().first(), u"3"_s);
+        everShown.removeDuplicates();   // a page is shown again as the counters come in
+        QCOMPARE(everShown, (QStringList{u"Task 1"_s, u"Task 3"_s, u"Task 5"_s}));
     }
 
     // ---- Paging, overdue, errors, times -----------------------------------------------------

@@ -84,16 +84,12 @@ int RepliesTaken::count(const QString &method, const QString &path) const
 
 bool RepliesTaken::waitFor(int count, int timeoutMs) const
 {
-    const bool taken = QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
-    test::drainEvents();
-    return taken;
+    return QTest::qWaitFor([&] { return total_ >= count; }, timeoutMs);
 }
 
 bool RepliesTaken::waitFor(const QString &method, const QString &path, int count, int timeoutMs) const
 {
-    const bool taken = QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
-    test::drainEvents();
-    return taken;
+    return QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs);
 }
 
 bool RepliesTaken::waitForIdle(int timeoutMs) const

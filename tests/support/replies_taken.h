@@ -37,8 +37,7 @@ public:
     // The client's requests so far (to that route): taken in, or still out.
     int sent(const QString &method, const QString &path) const { return count(method, path) + pending(method, path); }
     int sent() const { return count() + pending(); }
-    // Waits (spinning the event loop) until that many replies have been taken
-    // in, then runs what their handling queued (drainEvents).
+    // Waits (spinning the event loop) until that many replies have been taken in.
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 5000) const;
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count,
                                int timeoutMs = 5000) const;
