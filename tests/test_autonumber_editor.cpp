@@ -282,6 +282,7 @@ private Q_SLOTS:
         server->onJson(u"GET"_s, kCounters, test::failure("down"), 500);
         AutonumberEditor *editor = open(R"({"series": [{"key": "Au"}]})", false, 31);
         QVERIFY(taken->waitFor(u"GET"_s, kCounters, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         QCOMPARE(server->requestsTo(u"GET"_s, kCounters).size(), 1);
         QVERIFY(editor->counters().isEmpty());
         auto *counters = window->findChild<QWidget *>(u"anCounters"_s);

@@ -608,6 +608,7 @@ private Q_SLOTS:
         openScreen();
         QTRY_COMPARE(requests(GET, kCities).size(), 1);
         QVERIFY(taken->waitFor(GET, kCities, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         openCategory(1);
         auto *cities = shown<QComboBox>(u"cityFilter"_s);
         QVERIFY(cities);

@@ -422,6 +422,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).size(), 1);
         QCOMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).front().json->dump(), std::string(R"({"status":"completed"})"));
         QVERIFY(taken->waitFor(PUT, kActions + u"/3/status"_s, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         if (!accepted)
             QTRY_COMPARE(snack(), u"Not allowed"_s);
         QCOMPARE(page->findChild<ScheduleCalendar *>()->events().at(2).done, accepted);
@@ -510,7 +511,7 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(kAll));
         server->on(GET, kActions, test::ScriptedReply::json(mixed()).held());
-        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})));
+        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})).held());
         QVERIFY(showWindow(QSize(1300, 1200)));
         page = new CustomerTasksScreen(window.get());
         page->setClock([] { return kNow; });
@@ -518,10 +519,16 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(1));
         page->findChild<QToolButton *>(u"ctRefresh"_s)->click();
         // The older reply lands after the refresh was asked for: dropped, it fills nothing.
+        // Read while the refresh's own reply is held.
         QVERIFY(server->release(GET, kActions));
         QVERIFY(taken->waitFor(GET, kActions, 1));
-        QVERIFY(page->findChild<ScheduleCalendar *>()->events().isEmpty());
-        QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
+        QVERIFY(server->waitForHeld(1));
+        test::drainEvents();
+        auto *calendar = page->findChild<ScheduleCalendar *>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->events().isEmpty());
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 2);
+        QVERIFY(server->release(GET, kActions));
         QTRY_VERIFY(!loading());
         test::drainEvents();
         QCOMPARE(listed(), QStringList{u"Fresh"_s});

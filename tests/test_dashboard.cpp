@@ -476,6 +476,7 @@ private Q_SLOTS:
         route()->reject();
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitFor(PUT, readPath, 1));   // its answer, whatever it was, changes nothing
+        test::drainEvents();   // what the reply left for the next turns has run
         QVERIFY(shown(u"unreadDot"_s).isEmpty());
         QVERIFY(dash->actions().front()->isRead);
         QVERIFY(!SnackBar::current(dash));
@@ -520,6 +521,7 @@ private Q_SLOTS:
             QTRY_COMPARE(dash->actions().front()->status, u"completed"_s);
         }
         QVERIFY(taken->waitFor(PUT, statusPath, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         QCOMPARE(dash->actions().front()->status, fails ? u"in_progress"_s : u"completed"_s);
         QCOMPARE(actionTiles(), fails ? QStringList{u"Call Narek"_s} : QStringList{});
         QCOMPARE(calendarEvent(u"Call Narek"_s)->done, !fails);
@@ -551,16 +553,20 @@ private Q_SLOTS:
     {
         server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"old"_s, u"pending"_s, at(1, 9))})));
         server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"stale"_s, u"pending"_s, at(1, 9))})).held());
-        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"new"_s, u"pending"_s, at(1, 9))})));
+        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"new"_s, u"pending"_s, at(1, 9))})).held());
         QVERIFY(signIn({u"tasks.view"_s}));
         QVERIFY(open());
         auto slow = dash->load();
         QVERIFY(server->waitForHeld(1));
         auto later = dash->load();
         // The first load's reply lands after the second was asked for: it is dropped.
+        // Read while the second load's reply is held.
         QVERIFY(server->release(GET, kTasks));
         QVERIFY(taken->waitFor(GET, kTasks, 2));
+        QVERIFY(server->waitForHeld(1));
+        test::drainEvents();
         QCOMPARE(dash->tasks().front()->title, u"old"_s);
+        QVERIFY(server->release(GET, kTasks));
         auto fast = test::await(std::move(later));
         QVERIFY(fast.ok());
         QCOMPARE(dash->tasks().front()->title, u"new"_s);
