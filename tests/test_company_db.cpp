@@ -255,7 +255,7 @@ private Q_SLOTS:
         categoriesReply = test::failure("Service unavailable");
         categoriesStatus = 503;
         openScreen();
-        QCOMPARE(shownText(u"categoriesMessage"_s), u"Service unavailable"_s);
+        QCOMPARE(shownLabelText(u"categoriesMessage"_s), u"Service unavailable"_s);
         QVERIFY(!shown<QWidget>(u"categoryGrid"_s));
     }
 
@@ -310,7 +310,7 @@ private Q_SLOTS:
         openCategory(1);
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
-        QCOMPARE(shownText(u"listTotal"_s), u"25 "_s + i18n::contactsText("cdb2.companiesSuffix"));
+        QCOMPARE(shownLabelText(u"listTotal"_s), u"25 "_s + i18n::contactsText("cdb2.companiesSuffix"));
     }
 
     // ---- Purchase -------------------------------------------------------------------
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=2"_s}));
         clickCell(1, 0);
-        QTRY_COMPARE(shownText(u"bulkCount"_s), u"3"_s);
+        QTRY_COMPARE(shownLabelText(u"bulkCount"_s), u"3"_s);
 
         CdbBulkHandOver handOver = screen->companiesView()->handOver(u"sms"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"company_ids":"103,100,202"})"_s);

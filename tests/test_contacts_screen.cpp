@@ -470,7 +470,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, values);
         QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
-        const QString title = shownText(u"contactsTitle"_s);
+        const QString title = shownLabelText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
         QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
     }
@@ -499,7 +499,7 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_3"_s)); }));
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(screen->page(), 3);
-        QCOMPARE(shownText(u"listPagingText"_s), text("common.page") + u" 3 / 12  ·  300"_s);
+        QCOMPARE(shownLabelText(u"listPagingText"_s), text("common.page") + u" 3 / 12  ·  300"_s);
 
         // A page size chosen here holds for the next contacts list too.
         QVERIFY(reloadsAfter([&] { choose(shown<QComboBox>(u"pageSize"_s), 3); }));   // 100
@@ -1082,7 +1082,7 @@ private Q_SLOTS:
         tickRow(1);   // 152
         tickRow(2);   // 153
         QCOMPARE(selected(), (QList<qint64>{101, 102, 152, 153}));
-        QTRY_COMPARE(shownText(u"selectionCount"_s), u"4"_s);
+        QTRY_COMPARE(shownLabelText(u"selectionCount"_s), u"4"_s);
 
         // The header box selects the page's rows, then deselects them, leaving the others.
         QHeaderView *header = table()->leftPart()->horizontalHeader();

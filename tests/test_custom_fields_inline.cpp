@@ -128,10 +128,10 @@ private Q_SLOTS:
         QCOMPARE(section->fields().size(), 3);
         for (const char *id : {"11", "12", "13"})
             QVERIFY2(shown(u"cfxRowLabel_"_s + QLatin1String(id)), id);
-        QCOMPARE(shownText(u"cfxTitle"_s), i18n::tr(u"cfx.productTitle"_s));
-        QCOMPARE(shownText(u"cfxRowLabel_11"_s), u"Birth date"_s);
-        QCOMPARE(shownText(u"cfxBadge_11"_s), i18n::tr(u"cf.typeShort.date"_s));
-        QCOMPARE(shownText(u"cfxBadge_12"_s), u"color"_s);   // a type made elsewhere
+        QCOMPARE(shownLabelText(u"cfxTitle"_s), i18n::tr(u"cfx.productTitle"_s));
+        QCOMPARE(shownLabelText(u"cfxRowLabel_11"_s), u"Birth date"_s);
+        QCOMPARE(shownLabelText(u"cfxBadge_11"_s), i18n::tr(u"cf.typeShort.date"_s));
+        QCOMPARE(shownLabelText(u"cfxBadge_12"_s), u"color"_s);   // a type made elsewhere
         QCOMPARE(shown<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
         QCOMPARE(shown<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
         QCOMPARE(shown<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
@@ -165,11 +165,11 @@ private Q_SLOTS:
         server->onJson(GET, kAll, test::envelope(Json::array()));
         open();
         loaded();
-        QCOMPARE(shownText(u"cfxError"_s), u"Server is busy"_s);
+        QCOMPARE(shownLabelText(u"cfxError"_s), u"Server is busy"_s);
         click(shown(u"cfxRetry"_s));
         loaded(2);
         QVERIFY(!shown(u"cfxError"_s));
-        QCOMPARE(shownText(u"cfxEmpty"_s), i18n::tr(u"cfx.noFields"_s));
+        QCOMPARE(shownLabelText(u"cfxEmpty"_s), i18n::tr(u"cfx.noFields"_s));
     }
 
     void createSendsTheDialogsBody()

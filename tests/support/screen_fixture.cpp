@@ -247,7 +247,7 @@ void ScreenFixture::confirmDialog() const
     QTRY_VERIFY(!frame || !frame->isVisible());
 }
 
-QString ScreenFixture::shownText(const QString &name) const
+QString ScreenFixture::shownLabelText(const QString &name) const
 {
     const auto *label = shown<QLabel>(name);
     return label ? label->text() : QStringLiteral("(not shown)");

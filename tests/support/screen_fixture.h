@@ -154,7 +154,7 @@ protected:
         return shownChildren<W>(window.get(), name);
     }
     // The text of the shown label of that name; "(not shown)" when none is.
-    QString shownText(const QString &name) const;
+    QString shownLabelText(const QString &name) const;
     // Clicks the shown button of that name once it shows; false when none does.
     [[nodiscard]] bool press(const QString &name) const;
     // The message of the snack bar over the window; empty when none is shown.
