@@ -184,12 +184,7 @@ private Q_SLOTS:
 
     void onlyTheLatestCountersApply()
     {
-        int asked = 0;
-        server->respond(GET, kStats, [&asked](const test::RecordedRequest &) {
-            ++asked;
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(Json{{"total", asked}}));
-            return asked == 2 ? reply.held() : reply;
-        });
+        server->respond(GET, kStats, numberedReplies(2, [](int number) { return Json{{"total", number}}; }));
         server->onJson(GET, kThreads, test::envelope(Json::array()));
         server->onJson(GET, kAccounts, test::envelope(Json::array()));
         server->onStream(GET, kStream);
@@ -210,13 +205,7 @@ private Q_SLOTS:
 
     void onlyTheLatestMailboxesApply()
     {
-        int asked = 0;
-        server->respond(GET, kAccounts, [&asked](const test::RecordedRequest &) {
-            ++asked;
-            const Json rows = test::arrayOf({Json{{"id", asked}, {"email_address", "a@x.am"}}});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
-            return asked == 2 ? reply.held() : reply;
-        });
+        server->respond(GET, kAccounts, numberedReplies(2, rowNumbered));
         server->onJson(GET, kThreads, test::envelope(Json::array()));
         server->onJson(GET, kStats, test::envelope(Json::object()));
         server->onStream(GET, kStream);
@@ -301,13 +290,7 @@ private Q_SLOTS:
 
     void onlyTheLatestThreadLoadApplies()
     {
-        int asked = 0;
-        server->respond(GET, kThreadPath, [&asked](const test::RecordedRequest &) {
-            ++asked;
-            const Json messages = test::arrayOf({Json{{"id", asked}, {"from_address", "a@x.am"}}});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(messages));
-            return asked == 1 ? reply.held() : reply;
-        });
+        server->respond(GET, kThreadPath, numberedReplies(1, rowNumbered));
         EmailThreadArea thread(threadOf());
         QList<QList<qint64>> seen;
         connect(&thread, &EmailThreadArea::changed, this, [&seen, &thread] { seen.append(messageIds(thread.messages())); });
@@ -428,13 +411,7 @@ private Q_SLOTS:
 
     void onlyTheLatestMailboxListApplies()
     {
-        int asked = 0;
-        server->respond(GET, kAccounts, [&asked](const test::RecordedRequest &) {
-            ++asked;
-            const Json rows = test::arrayOf({Json{{"id", asked}, {"account_label", "Sales"}}});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
-            return asked == 1 ? reply.held() : reply;
-        });
+        server->respond(GET, kAccounts, numberedReplies(1, rowNumbered));
         EmailAccountsArea accounts;
         QList<QList<qint64>> seen;
         connect(&accounts, &EmailAccountsArea::changed, this, [&seen, &accounts] {

@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace test::email {
@@ -62,6 +64,21 @@ inline QList<EmailMessage> messagesOf(const QByteArray &list)
         out << EmailMessage::fromJson(m);
     return out;
 }
+
+// Answers the requests to a route, counted from 1, with the `data` of each
+// number; the reply to request `heldAt` waits for the test's release.
+inline Responder numberedReplies(int heldAt, std::function<Json(int number)> data)
+{
+    auto asked = std::make_shared<int>(0);
+    return [asked, heldAt, data](const RecordedRequest &) {
+        const int number = ++*asked;
+        const ScriptedReply reply = ScriptedReply::json(envelope(data(number)));
+        return number == heldAt ? reply.held() : reply;
+    };
+}
+
+// A list of one row whose id is the number.
+inline Json rowNumbered(int number) { return arrayOf({Json{{"id", number}}}); }
 
 // The three loads of the inbox and its stream; no threads when the test scripts its own.
 inline void inboxRoutes(FakeServer &server, const std::optional<Json> &threads = j(kThreadRows),

@@ -10,7 +10,6 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
-#include "widgets/form/form_frame.h"
 #include "widgets/form/form_save.h"
 
 #include <QCheckBox>
