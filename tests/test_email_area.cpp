@@ -409,27 +409,46 @@ private Q_SLOTS:
 
     // ---- The mailboxes page ------------------------------------------------------------------
 
-    void onlyTheLatestMailboxListApplies()
+    // The mailboxes page's list and one mailbox's rules.
+    void onlyTheLatestListApplies_data()
     {
-        server->respond(GET, kAccounts, numberedReplies(1, rowNumbered));
+        QTest::addColumn<bool>("rule");
+        QTest::newRow("mailboxes") << false;
+        QTest::newRow("rules") << true;
+    }
+    void onlyTheLatestListApplies()
+    {
+        QFETCH(bool, rule);
+        const QString path = rule ? kRules : kAccounts;
+        server->respond(GET, path, numberedReplies(1, rowNumbered));
         EmailAccountsArea accounts;
+        EmailRulesArea rules(4);
+        const auto ids = [&] {
+            QList<qint64> out;
+            if (rule) {
+                for (const EmailRule &row : rules.rows())
+                    out << row.id;
+            } else {
+                for (const EmailAccountRecord &row : accounts.rows())
+                    out << row.id;
+            }
+            return out;
+        };
         QList<QList<qint64>> seen;
-        connect(&accounts, &EmailAccountsArea::changed, this, [&seen, &accounts] {
-            QList<qint64> ids;
-            for (const EmailAccountRecord &row : accounts.rows())
-                ids << row.id;
-            seen.append(ids);
-        });
-        accounts.reload();
+        connect(&accounts, &EmailAccountsArea::changed, this, [&seen, &ids] { seen.append(ids()); });
+        connect(&rules, &EmailRulesArea::changed, this, [&seen, &ids] { seen.append(ids()); });
+        const auto reload = [&] { rule ? rules.reload() : accounts.reload(); };
+        reload();
         QVERIFY(server->waitForHeld(1));
-        accounts.reload();
-        QVERIFY(server->release(GET, kAccounts));
-        QVERIFY(taken->waitFor(GET, kAccounts, 2));
-        QTRY_VERIFY(!accounts.isLoading());
-        QCOMPARE(accounts.rows().size(), 1);
-        QCOMPARE(accounts.rows().first().id, qint64(2));
-        for (const QList<qint64> &ids : std::as_const(seen))
-            QVERIFY2(!ids.contains(1), "a superseded reply was shown");
+        reload();
+        QVERIFY(server->release(GET, path));
+        QVERIFY(taken->waitFor(GET, path, 2));
+        QTRY_VERIFY(!(rule ? rules.isLoading() : accounts.isLoading()));
+        QCOMPARE(ids(), QList<qint64>{2});
+        for (const QList<qint64> &shown : std::as_const(seen))
+            QVERIFY2(!shown.contains(1), "a superseded reply was shown");
+        if (rule)
+            QCOMPARE(lastRequest(GET, path)->queryValue(u"account_id"_s), u"4"_s);
     }
 
     void aRefusedDeleteGivesItsTextAndReloadsNothing_data()
