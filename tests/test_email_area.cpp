@@ -288,23 +288,6 @@ private Q_SLOTS:
         QVERIFY(!thread.error());
     }
 
-    void onlyTheLatestThreadLoadApplies()
-    {
-        server->respond(GET, kThreadPath, numberedReplies(1, rowNumbered));
-        EmailThreadArea thread(threadOf());
-        QList<QList<qint64>> seen;
-        connect(&thread, &EmailThreadArea::changed, this, [&seen, &thread] { seen.append(messageIds(thread.messages())); });
-        thread.reload();
-        QVERIFY(server->waitForHeld(1));
-        thread.reload();
-        QVERIFY(server->release(GET, kThreadPath));
-        QVERIFY(taken->waitFor(GET, kThreadPath, 2));
-        QTRY_VERIFY(!thread.isLoading());
-        QCOMPARE(messageIds(thread.messages()), QList<qint64>{2});
-        for (const QList<qint64> &ids : std::as_const(seen))
-            QVERIFY2(!ids.contains(1), "a superseded reply was shown");
-    }
-
     void inlineReplyAnswers_data()
     {
         QTest::addColumn<QByteArray>("messages");
@@ -409,45 +392,60 @@ private Q_SLOTS:
 
     // ---- The mailboxes page ------------------------------------------------------------------
 
-    // The mailboxes page's list and one mailbox's rules.
-    void onlyTheLatestListApplies_data()
+    // One thread's messages, the mailboxes page's list and one mailbox's rules:
+    // the first load's reply lands after a second load was asked for.
+    void onlyTheLatestLoadApplies_data()
     {
-        QTest::addColumn<bool>("rule");
-        QTest::newRow("mailboxes") << false;
-        QTest::newRow("rules") << true;
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("thread") << u"thread"_s << kThreadPath;
+        QTest::newRow("mailboxes") << u"mailboxes"_s << kAccounts;
+        QTest::newRow("rules") << u"rules"_s << kRules;
     }
-    void onlyTheLatestListApplies()
+    void onlyTheLatestLoadApplies()
     {
-        QFETCH(bool, rule);
-        const QString path = rule ? kRules : kAccounts;
+        QFETCH(QString, list);
+        QFETCH(QString, path);
         server->respond(GET, path, numberedReplies(1, rowNumbered));
+        EmailThreadArea thread(threadOf());
         EmailAccountsArea accounts;
         EmailRulesArea rules(4);
         const auto ids = [&] {
+            if (list == u"thread")
+                return messageIds(thread.messages());
             QList<qint64> out;
-            if (rule) {
-                for (const EmailRule &row : rules.rows())
+            if (list == u"mailboxes") {
+                for (const EmailAccountRecord &row : accounts.rows())
                     out << row.id;
             } else {
-                for (const EmailAccountRecord &row : accounts.rows())
+                for (const EmailRule &row : rules.rows())
                     out << row.id;
             }
             return out;
         };
+        const auto reload = [&] {
+            list == u"thread" ? thread.reload() : list == u"mailboxes" ? accounts.reload() : rules.reload();
+        };
+        const auto loading = [&] {
+            return list == u"thread" ? thread.isLoading() : list == u"mailboxes" ? accounts.isLoading() : rules.isLoading();
+        };
+        // What the views are shown, at every change.
         QList<QList<qint64>> seen;
-        connect(&accounts, &EmailAccountsArea::changed, this, [&seen, &ids] { seen.append(ids()); });
-        connect(&rules, &EmailRulesArea::changed, this, [&seen, &ids] { seen.append(ids()); });
-        const auto reload = [&] { rule ? rules.reload() : accounts.reload(); };
+        const auto record = [&seen, &ids] { seen.append(ids()); };
+        connect(&thread, &EmailThreadArea::changed, this, record);
+        connect(&accounts, &EmailAccountsArea::changed, this, record);
+        connect(&rules, &EmailRulesArea::changed, this, record);
         reload();
         QVERIFY(server->waitForHeld(1));
         reload();
         QVERIFY(server->release(GET, path));
         QVERIFY(taken->waitFor(GET, path, 2));
-        QTRY_VERIFY(!(rule ? rules.isLoading() : accounts.isLoading()));
+        QTRY_VERIFY(!loading());
         QCOMPARE(ids(), QList<qint64>{2});
+        QVERIFY(!seen.isEmpty());
         for (const QList<qint64> &shown : std::as_const(seen))
             QVERIFY2(!shown.contains(1), "a superseded reply was shown");
-        if (rule)
+        if (list == u"rules")
             QCOMPARE(lastRequest(GET, path)->queryValue(u"account_id"_s), u"4"_s);
     }
 
