@@ -75,7 +75,7 @@ public:
     const std::optional<QString> &sheetName() const { return sheetName_; }
     const std::optional<QString> &batchId() const { return batchId_; }
     // The last preview: headers, sample rows, row errors and counts.
-    const supplier_import::ImportPreview &preview() const { return preview_; }
+    const supplier_import::ImportPreview &previewData() const { return preview_; }
     // Grows each time a new preview replaces the one shown.
     int previewRevision() const { return previewRevision_; }
     const supplier_import::ImportMapping &mapping() const { return mapping_; }
