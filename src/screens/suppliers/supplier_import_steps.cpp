@@ -280,7 +280,7 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
     auto *zone = new QVBoxLayout(dropZone_);
     zone->setContentsMargins(16, 18, 16, 18);
     zone->setSpacing(6);
-    zone->setAlignment(Qt::AlignCenter);
+    zone->addStretch();
     dropIcon_ = new QLabel;
     dropIcon_->setFixedSize(36, 36);
     zone->addWidget(dropIcon_, 0, Qt::AlignHCenter);
@@ -293,6 +293,7 @@ QWidget *StepOne::fileCard(std::function<void()> pickFile, std::function<void()>
     dropHint_->setObjectName(QStringLiteral("supImportDropHint"));
     dropHint_->setAlignment(Qt::AlignCenter);
     zone->addWidget(dropHint_);
+    zone->addStretch();
     HoverFeedback *feedback = HoverFeedback::attach(dropZone_, 12);
     connect(feedback, &HoverFeedback::clicked, this, [pickFile] { pickFile(); });
     column->addWidget(dropZone_);
@@ -449,6 +450,7 @@ QWidget *StepTwo::fieldBox(const QString &key, const QString &label, bool requir
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     ElidedLabel *caption = elidedLine(label, 13, T::text, QFont::DemiBold);
+    caption->setMaxLines(2);
     head->addWidget(caption, 1);
     if (required)
         head->addWidget(supplier_common::supBadge(i18n::tr("sup.c_required"), palette::red));
