@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "models/suppliers.h"
+#include "utils/json_index.h"
 
 #include <QSet>
 #include <algorithm>
@@ -37,9 +38,10 @@ const Json &memberNamed(const Json &object, const QString &name)
     return it == object.end() ? null : *it;
 }
 
-// The text of one cell: a row's "raw" stands for the row; a list is read by
-// position, an object by the header's text; "—" when there is nothing.
-QString cellText(const Json &sample, int index, const QString &header)
+// The cells of one sample row, one per header: a row's "raw" stands for the
+// row; a list is read by position, an object by the header's text (through an
+// index, as every header looks a key up in it); "—" when there is nothing.
+QStringList rowCells(const Json &sample, const QStringList &headers)
 {
     const Json *row = &sample;
     if (sample.is_object()) {
@@ -47,15 +49,22 @@ QString cellText(const Json &sample, int index, const QString &header)
         if (!raw.is_null())
             row = &raw;
     }
-    const Json *cell = nullptr;
-    if (row->is_array()) {
-        if (size_t(index) < row->size())
-            cell = &(*row)[size_t(index)];
-    } else if (row->is_object()) {
-        cell = &memberNamed(*row, header);
+    static const Json none;
+    const json::KeyIndex keys(row->is_object() ? *row : none);
+    QStringList cells;
+    cells.reserve(headers.size());
+    for (int i = 0; i < headers.size(); ++i) {
+        const Json *cell = nullptr;
+        if (row->is_array()) {
+            if (size_t(i) < row->size())
+                cell = &(*row)[size_t(i)];
+        } else if (row->is_object()) {
+            cell = keys.find(headers.at(i).toStdString());
+        }
+        const QString text = cell ? models::asString(*cell) : QString();
+        cells.append(text.isEmpty() ? supplier_common::kNone : cut(text));
     }
-    const QString text = cell ? models::asString(*cell) : QString();
-    return text.isEmpty() ? supplier_common::kNone : cut(text);
+    return cells;
 }
 
 QStringList sheetNamesOf(const Json &data)
@@ -219,11 +228,7 @@ std::optional<ImportPreview> ImportPreview::fromReply(const Json &reply)
         for (const Json &row : *rows) {
             if (p.shownRows.size() == kShownRows)
                 break;
-            QStringList cells;
-            cells.reserve(p.headers.size());
-            for (int i = 0; i < p.headers.size(); ++i)
-                cells.append(cellText(row, i, p.headers.at(i)));
-            p.shownRows.append(cells);
+            p.shownRows.append(rowCells(row, p.headers));
         }
     }
 
