@@ -29,8 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -184,6 +186,29 @@ private Q_SLOTS:
                 layout->addWidget(box);
         }
         QCOMPARE(columnsPlaced(layout, width), columns);
+    }
+
+    // In a scroll area a wide grid is as tall as its rows, not as its one-column form.
+    void aWideGridTakesTheHeightOfItsRows()
+    {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *grid = new WidthGridLayout(&supplier_import::mappingColumns, 11);
+        for (QWidget *box : boxes(18)) {
+            box->setFixedHeight(40);
+            grid->addWidget(box);
+        }
+        column->addLayout(grid);
+        column->addStretch();
+        scroll.setWidget(content);
+        scroll.resize(1000, 200);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        const int rows = 6;   // 18 fields in 3 columns
+        QTRY_COMPARE(content->height(), rows * 40 + (rows - 1) * 11);
     }
 
     void aFullWidthFieldTakesItsRow()

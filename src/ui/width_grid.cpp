@@ -41,15 +41,19 @@ int WidthGridLayout::heightForWidth(int width) const
     return arrange(QRect(0, 0, width, 0), false) + m.top() + m.bottom();
 }
 
+// The height at the narrowest width would be the minimum of every width: a
+// scroll area takes a layout's minimum as a floor, and the grid would leave
+// the space of its one-column form below it when wide. Its height comes from
+// heightForWidth; the minimum is only the largest item's.
 QSize WidthGridLayout::minimumSize() const
 {
-    int width = 0;
+    QSize size;
     for (const QLayoutItem *item : items_) {
         if (!item->isEmpty())
-            width = std::max(width, item->minimumSize().width());
+            size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
+    return size.grownBy(m);
 }
 
 QSize WidthGridLayout::sizeHint() const

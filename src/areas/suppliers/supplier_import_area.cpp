@@ -356,10 +356,15 @@ QCoro::Task<std::optional<QString>> SupplierImportArea::preview()
     }
     if (!self)
         co_return std::nullopt;
+    co_return endWork(failure, QStringLiteral("sup.imp_preview_failed_x"));
+}
+
+std::optional<QString> SupplierImportArea::endWork(const std::optional<QString> &failure, const QString &textKey)
+{
     setBusy(false);
-    if (failure)
-        co_return i18n::trv(QStringLiteral("sup.imp_preview_failed_x"), {{QStringLiteral("e"), *failure}});
-    co_return std::nullopt;
+    if (!failure)
+        return std::nullopt;
+    return i18n::trv(textKey, {{QStringLiteral("e"), *failure}});
 }
 
 QString SupplierImportArea::jobPath() const
@@ -411,10 +416,7 @@ QCoro::Task<std::optional<QString>> SupplierImportArea::commit()
     }
     if (!self)
         co_return std::nullopt;
-    setBusy(false);
-    if (failure)
-        co_return i18n::trv(QStringLiteral("sup.imp_failed_x"), {{QStringLiteral("e"), *failure}});
-    co_return std::nullopt;
+    co_return endWork(failure, QStringLiteral("sup.imp_failed_x"));
 }
 
 QCoro::Task<> SupplierImportArea::pollOnce()

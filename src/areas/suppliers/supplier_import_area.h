@@ -148,6 +148,8 @@ private:
     QCoro::Task<> pollOnce();
     void finish(const supplier_import::ImportJob &job, supplier_import::Outcome outcome);
     void setBusy(bool busy);
+    // The end of a preview or commit: not busy, and its failure (if any) in the text of `textKey`.
+    std::optional<QString> endWork(const std::optional<QString> &failure, const QString &textKey);
 
     Timings timings_;
     int step_ = 1;
