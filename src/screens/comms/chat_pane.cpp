@@ -1,8 +1,6 @@
 #include "screens/comms/chat_pane.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/comms/comms_screens.h"
 #include "screens/comms/emoji_palette.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
@@ -24,11 +22,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-using namespace models;
-
 namespace {
 
 constexpr int kNearBottom = 80;
+constexpr int kPlaceholderHeight = 56;
+constexpr int kBuildMargin = 400;   // rows this close to the visible part are built too
 
 // A waiting file or contact: its label and a delete mark.
 QWidget *pendingChip(const QString &objectName, const QString &label, const QString &icon, const QColor &fill,
@@ -96,10 +94,14 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     rows_->addStretch(1);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatPane::scrolled);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+        buildVisible();
+        Q_EMIT scrolled(offset);
+    });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (pendingStep_)
             pendingStep_();
+        buildVisible();
     });
 
     column->addWidget(makeDivider());
@@ -205,61 +207,148 @@ bool ChatPane::eventFilter(QObject *watched, QEvent *event)
 
 QScrollBar *ChatPane::scrollBar() const { return scroll_->verticalScrollBar(); }
 
-QWidget *ChatPane::buildRow(const QList<Json> &messages, int index, qint64 myUserId)
+void ChatPane::buildRow(Row &row)
 {
-    const chat_bubbles::BubbleView view = chat_bubbles::viewOf(messages, index, myUserId);
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("teamChatRow"));
-    auto *column = new QVBoxLayout(row);
+    if (QLayout *old = row.holder->layout()) {
+        for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            child->hide();
+            child->deleteLater();
+        }
+        delete old;
+    }
+    row.built = true;
+    row.holder->setMinimumHeight(0);
+    row.holder->setMaximumHeight(QWIDGETSIZE_MAX);
+    const chat_bubbles::BubbleView view = chat_bubbles::viewOf(row.message, row.quoted ? &*row.quoted : nullptr, myUserId_);
+    auto *column = new QVBoxLayout(row.holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    if (const std::optional<QDate> day = chat_bubbles::dayAbove(messages, index))
-        column->addWidget(daySeparator(*day));
+    if (row.dayAbove)
+        column->addWidget(daySeparator(models::localTime(row.message.createdAt)->date()));
     // A stretch on the far side: the bubble keeps the width its words need
     // (up to its maximum) and the height that width asks for.
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     if (view.own)
         line->addStretch(1);
-    line->addWidget(new MessageBubble(messages.at(index), view, actions_.bubble));
+    line->addWidget(new MessageBubble(row.message, view, actions_.bubble));
     if (!view.own)
         line->addStretch(1);
     column->addLayout(line);
-    return row;
 }
 
-void ChatPane::setMessages(const QList<Json> &messages, qint64 myUserId)
+void ChatPane::setMessages(const QList<ChatMessage> &messages,
+                           const std::function<const ChatMessage *(qint64)> &quoted, qint64 myUserId)
 {
+    const bool sameUser = myUserId == myUserId_;
+    myUserId_ = myUserId;
     QHash<qint64, Row> kept;
-    QList<QWidget *> order;
-    for (int i = 0; i < messages.size(); ++i) {
-        const Json &message = messages.at(i);
-        const qint64 id = comms_screens::idOf(message);
+    kept.reserve(messages.size());
+    QList<qint64> order;
+    order.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ChatMessage &message = messages.at(i);
+        if (kept.contains(message.id))
+            continue;   // a message the server sent twice shows once
+        const ChatMessage *answered = message.replyToId ? quoted(message.replyToId) : nullptr;
+        const std::optional<ChatMessage> quote = answered ? std::optional<ChatMessage>(*answered) : std::nullopt;
+        const bool day = chat_bubbles::dayAbove(messages, i).has_value();
+        Row row = rowsById_.take(message.id);
         // A bubble depends on its message, on whether a day starts above it and on its quote.
-        QByteArray signature = json::dump(message);
-        signature += chat_bubbles::dayAbove(messages, i) ? "|day" : "|";
-        if (const Json *quoted = chat_bubbles::findMessage(messages, models::asInt(models::member(message, "reply_to_id"))))
-            signature += json::dump(*quoted);
-        const QString key = QString::fromUtf8(signature);
-        Row row = built_.take(id);
-        if (!row.widget || row.signature != key || kept.contains(id)) {
-            if (row.widget)
-                row.widget->deleteLater();
-            row = Row{key, buildRow(messages, i, myUserId)};
+        const bool same = row.holder && sameUser && row.message == message && row.dayAbove == day && row.quoted == quote;
+        if (!row.holder) {
+            row.holder = new QWidget;
+            row.holder->setObjectName(QStringLiteral("teamChatRow"));
+            row.holder->setFixedHeight(kPlaceholderHeight);
         }
-        kept.insert(id, row);
-        order.append(row.widget);
+        if (!same) {
+            row.message = message;
+            row.dayAbove = day;
+            row.quoted = quote;
+            if (row.built)
+                buildRow(row);
+        }
+        order.append(message.id);
+        kept.insert(message.id, std::move(row));
     }
-    for (const Row &gone : std::as_const(built_))
-        gone.widget->deleteLater();
-    built_ = kept;
-    if (order == order_)
-        return;   // nothing new: the layout stays as it is
-    for (QWidget *widget : order)
-        rows_->removeWidget(widget);
-    for (int i = 0; i < order.size(); ++i)
-        rows_->insertWidget(i, order.at(i));
-    order_ = order;
+    for (const Row &gone : std::as_const(rowsById_)) {
+        gone.holder->hide();
+        gone.holder->deleteLater();
+    }
+    rowsById_ = std::move(kept);
+    if (order != order_) {
+        // Laid out anew from the end, where taking is cheap; the stretch goes last.
+        while (rows_->count() > 0)
+            delete rows_->takeAt(rows_->count() - 1);
+        for (const qint64 id : std::as_const(order)) {
+            QWidget *holder = rowsById_.value(id).holder;
+            rows_->addWidget(holder);
+            holder->show();   // now, so that the layout counts it at once
+        }
+        rows_->addStretch(1);
+        order_ = std::move(order);
+    }
+    QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+void ChatPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    buildVisible();
+}
+
+void ChatPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildVisible();
+}
+
+void ChatPane::fitList()
+{
+    // The area fits the list to its rows only on a later event: rows measured
+    // before that are squeezed into the old height, and all would look visible.
+    QLayout *layout = list_->layout();
+    layout->activate();
+    const int width = list_->width();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalMinimumSize().height();
+    if (list_->height() < needed) {
+        list_->resize(width, needed);
+        layout->activate();
+    }
+}
+
+void ChatPane::buildVisible()
+{
+    if (!isVisible() || order_.isEmpty())
+        return;   // built when shown again
+    fitList();
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    const int value = bar->value();
+    const int top = value - kBuildMargin;
+    const int bottom = value + scroll_->viewport()->height() + kBuildMargin;
+    bool waiting = false;
+    // From the end: what is built below the visible part pushes nothing up.
+    for (qsizetype i = order_.size() - 1; i >= 0; --i) {
+        Row &row = rowsById_[order_.at(i)];
+        if (!row.holder->isVisible()) {
+            waiting = true;   // not laid out yet
+            continue;
+        }
+        const QRect place = row.holder->geometry();
+        if (place.bottom() < top)
+            break;   // the rest lies further up
+        if (row.built || place.top() > bottom)
+            continue;
+        const bool above = place.bottom() < value;
+        buildRow(row);
+        if (above) {
+            list_->layout()->activate();
+            bar->setValue(bar->value() + row.holder->height() - kPlaceholderHeight);
+        }
+    }
+    if (waiting)
+        QTimer::singleShot(0, this, [this] { buildVisible(); });
 }
 
 void ChatPane::present(const ChatPaneState &state)
@@ -284,11 +373,10 @@ void ChatPane::presentBanner(const ChatPaneState &state)
     if (state.editing) {
         bannerIcon_->setProperty("icon", QStringLiteral("edit"));
         bannerIcon_->setPixmap(icons::icon(QStringLiteral("edit"), T::accent).pixmap(16, 16));
-        bannerText_->setText(textAt(*state.editing, "body"));
+        bannerText_->setText(state.editing->text());
     } else if (state.replyTo) {
         bannerIcon_->setPixmap(icons::icon(QStringLiteral("reply"), T::accent).pixmap(16, 16));
-        bannerText_->setText(comms_screens::userName(*state.replyTo) + QStringLiteral(": ")
-                             + textAt(*state.replyTo, "body"));
+        bannerText_->setText(state.replyTo->senderName() + QStringLiteral(": ") + state.replyTo->text());
     }
     banner_->setVisible(state.editing || state.replyTo);
 }
@@ -301,17 +389,13 @@ void ChatPane::presentPending(const ChatPaneState &state)
             w->deleteLater();
         delete item;
     }
-    for (const Json &attachment : state.attachments) {
-        QString name = textAt(attachment, "name");
-        if (name.isEmpty())
-            name = asString(member(attachment, "original_name"), QStringLiteral("file"));
-        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingFile"), name, QStringLiteral("attach_file"),
-                                    T::field, [this, attachment] { actions_.removeAttachment(attachment); }));
-    }
-    for (const Json &contact : state.sharedContacts)
-        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingContact"), comms_screens::contactName(contact),
+    for (qsizetype i = 0; i < state.attachments.size(); ++i)
+        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingFile"), state.attachments.at(i).shownName(),
+                                    QStringLiteral("attach_file"), T::field, [this, i] { actions_.removeAttachment(i); }));
+    for (qsizetype i = 0; i < state.sharedContacts.size(); ++i)
+        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingContact"), state.sharedContacts.at(i).shownName(),
                                     QStringLiteral("person"), theme::withOpacity(palette::green, 0.25),
-                                    [this, contact] { actions_.removeContact(contact); }));
+                                    [this, i] { actions_.removeContact(i); }));
     pending_->setVisible(!state.attachments.isEmpty() || !state.sharedContacts.isEmpty());
 }
 
