@@ -135,7 +135,7 @@ struct ChatStore {
                 if (models::asInt(models::member(m, "id")) < before)
                     older.append(m);
             }
-            return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - TeamChatScreen::kPageSize))));
+            return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - TeamChatArea::kPageSize))));
         }
         return ok();
     }
@@ -169,7 +169,7 @@ class TestTeamChat : public QObject, test::ScreenFixture
             return false;
         window->layout()->setContentsMargins(0, 0, 0, 0);
         screen = place(new TeamChatScreen(window.get(), quickTimings()));
-        if (!QTest::qWaitFor([this] { return shown(u"teamChatConversation_3"_s) && screen->users().size() == 3; }))
+        if (!QTest::qWaitFor([this] { return shown(u"teamChatConversation_3"_s) && screen->area()->users().size() == 3; }))
             return false;
         return !live || QTest::qWaitFor([this] { return socket().isConnected(); });
     }
@@ -193,15 +193,15 @@ class TestTeamChat : public QObject, test::ScreenFixture
             return false;
         HoverFeedback::of(row)->click();
         return QTest::qWaitFor([&] {
-            return screen->selected() && models::asInt(models::member(*screen->selected(), "id")) == id
-                   && screen->messages().size() == messages;
+            return screen->area()->selected() && screen->area()->selectedId() == id
+                   && screen->area()->messages().size() == messages;
         });
     }
 
     MessageBubble *bubble(qint64 id) const
     {
         for (MessageBubble *b : shownAll<MessageBubble>(u"teamChatBubble"_s)) {
-            if (models::asInt(models::member(b->message(), "id")) == id)
+            if (b->message().id == id)
                 return b;
         }
         return nullptr;
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(openConversation(3, 50));
         QCOMPARE(gets(kMessages3).size(), 1);
         QVERIFY(!gets(kMessages3).constFirst().hasQuery(u"before_id"_s));
-        QVERIFY(screen->hasMore());
+        QVERIFY(screen->area()->hasMore());
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
         laidOut();
 
@@ -301,15 +301,15 @@ private Q_SLOTS:
         QTRY_VERIFY(bubble(71));   // rows are shown a moment after they are made
         scroller()->setValue(59);
         const int topAt = bubble(71)->mapTo(viewport, QPoint()).y();
-        QTRY_COMPARE(screen->messages().size(), 100);
+        QTRY_COMPARE(screen->area()->messages().size(), 100);
         QCOMPARE(gets(kMessages3).size(), 2);
         QCOMPARE(gets(kMessages3).at(1).queryValue(u"before_id"_s), u"71"_s);
         // Its day line now stands above the older page: it moves by that line at most.
         QTRY_VERIFY(bubble(71) && std::abs(bubble(71)->mapTo(viewport, QPoint()).y() - topAt) < 40);
 
         scroller()->setValue(0);
-        QTRY_COMPARE(screen->messages().size(), 120);
-        QVERIFY(!screen->hasMore());
+        QTRY_COMPARE(screen->area()->messages().size(), 120);
+        QVERIFY(!screen->area()->hasMore());
         scroller()->setValue(1);
         scroller()->setValue(0);
         QCOMPARE(taken->sent(GET, kMessages3), 3);
@@ -355,13 +355,13 @@ private Q_SLOTS:
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
         laidOut();
         scroller()->setValue(10);
-        QTRY_COMPARE(screen->messages().size(), 100);
+        QTRY_COMPARE(screen->area()->messages().size(), 100);
         store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));
         peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 3})"));
-        QTRY_COMPARE(screen->messages().size(), 101);
-        QCOMPARE(models::asInt(models::member(screen->messages().constFirst(), "id")), 21);
-        QCOMPARE(models::asInt(models::member(screen->messages().constLast(), "id")), 121);
-        QVERIFY(screen->hasMore());
+        QTRY_COMPARE(screen->area()->messages().size(), 101);
+        QCOMPARE(screen->area()->messages().constFirst().id, 21);
+        QCOMPARE(screen->area()->messages().constLast().id, 121);
+        QVERIFY(screen->area()->hasMore());
     }
 
     void pollsOnlyWithoutTheSocket_data()
@@ -682,7 +682,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kConversations).size(), 1);
         QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json),
                  uR"({"type":"group","name":"Buyers","user_ids":[9,8]})"_s);
-        QTRY_COMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+        QTRY_COMPARE(screen->area()->selectedId(), 12);
     }
 
     void startsDirectConversationsFromPeople()
@@ -694,7 +694,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kConversations).size(), 1);
         QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json), uR"({"type":"dm","user_ids":[9]})"_s);
         QTRY_VERIFY(shown(u"teamChatConversation_12"_s));   // back on the chats tab
-        QCOMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+        QCOMPARE(screen->area()->selectedId(), 12);
     }
 
     void showsOnePanelBelow920_data()
@@ -721,7 +721,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"teamChatNarrowTitle"_s)->text(), u"Sales"_s);
         shown<QToolButton>(u"teamChatBack"_s)->click();
         QTRY_VERIFY(shown(u"teamChatSide"_s));
-        QVERIFY(!screen->selected());
+        QVERIFY(!screen->area()->selected());
     }
 
     void infoSheetSettingsAndMembers_data()
@@ -799,7 +799,7 @@ private Q_SLOTS:
         inTop<QPushButton>(u"appDialogConfirm"_s)->click();
         QTRY_COMPARE(requests(DELETE, kConversations + u"/4"_s).size(), 1);
         QTRY_VERIFY(!topRoute());
-        QVERIFY(!screen->selected());
+        QVERIFY(!screen->area()->selected());
         QVERIFY(shown(u"teamChatNone"_s));
     }
 

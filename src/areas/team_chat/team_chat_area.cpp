@@ -542,12 +542,7 @@ QCoro::Task<std::optional<QString>> TeamChatArea::setSwitch(Switch which, bool o
 {
     Json body = Json::object();
     body[which == Switch::muted ? "is_muted" : "is_pinned"] = on;
-    const std::optional<QString> refusal = co_await changeSelected(QStringLiteral("PUT"), QString(), body);
-    if (!refusal && selected_) {
-        (which == Switch::muted ? selected_->isMuted : selected_->isPinned) = on;
-        Q_EMIT changed();
-    }
-    co_return refusal;
+    co_return co_await changeSelected(QStringLiteral("PUT"), QString(), body);
 }
 
 QCoro::Task<std::optional<QString>> TeamChatArea::addMember(qint64 userId)
@@ -556,25 +551,13 @@ QCoro::Task<std::optional<QString>> TeamChatArea::addMember(qint64 userId)
     ids.push_back(userId);
     Json body = Json::object();
     body["user_ids"] = ids;
-    const std::optional<QString> refusal = co_await changeSelected(QStringLiteral("POST"), QStringLiteral("/members"), body);
-    const auto user = std::find_if(users_.cbegin(), users_.cend(), [userId](const ChatUser &u) { return u.id == userId; });
-    // Shown at once when the row carried its members, before the list is read again.
-    if (!refusal && selected_ && selected_->hasMembers && user != users_.cend()) {
-        selected_->members.append(ChatMember{userId, user->firstName, user->lastName, QString()});
-        Q_EMIT changed();
-    }
-    co_return refusal;
+    co_return co_await changeSelected(QStringLiteral("POST"), QStringLiteral("/members"), body);
 }
 
 QCoro::Task<std::optional<QString>> TeamChatArea::removeMember(qint64 userId)
 {
     const QString path = QStringLiteral("/members/") + QString::number(userId);
-    const std::optional<QString> refusal = co_await changeSelected(QStringLiteral("DELETE"), path);
-    if (!refusal && selected_) {
-        selected_->members.removeIf([userId](const ChatMember &m) { return m.userId == userId; });
-        Q_EMIT changed();
-    }
-    co_return refusal;
+    co_return co_await changeSelected(QStringLiteral("DELETE"), path);
 }
 
 QCoro::Task<std::optional<QString>> TeamChatArea::leave()

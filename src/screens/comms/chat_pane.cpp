@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -25,7 +26,9 @@
 namespace {
 
 constexpr int kNearBottom = 80;
-constexpr int kPlaceholderHeight = 56;
+// Below the height of any built row, so that building rows above the view only
+// ever moves it down, never into the place where older messages load.
+constexpr int kPlaceholderHeight = 40;
 constexpr int kBuildMargin = 400;   // rows this close to the visible part are built too
 
 // A waiting file or contact: its label and a delete mark.
@@ -94,9 +97,11 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     rows_->addStretch(1);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (building_)
+            return;   // the rows built above the view moved it: the reader did not scroll
         buildVisible();
-        Q_EMIT scrolled(offset);
+        Q_EMIT scrolled(scroll_->verticalScrollBar()->value());
     });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (pendingStep_)
@@ -320,8 +325,9 @@ void ChatPane::fitList()
 
 void ChatPane::buildVisible()
 {
-    if (!isVisible() || order_.isEmpty())
+    if (!isVisible() || order_.isEmpty() || building_)
         return;   // built when shown again
+    const QScopedValueRollback busy(building_, true);
     fitList();
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int value = bar->value();

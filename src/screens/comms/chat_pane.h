@@ -106,6 +106,7 @@ private:
     QHash<qint64, Row> rowsById_;
     QList<qint64> order_;   // the rows in the layout, top to bottom
     qint64 myUserId_ = 0;
+    bool building_ = false;
     QLabel *typing_;
     QWidget *typingLine_;
     QWidget *banner_;

@@ -48,12 +48,6 @@ ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent
     : QWidget(parent), area_(area), conversation_(area->selected().value_or(ChatConversation()))
 {
     setObjectName(QStringLiteral("conversationInfoSheet"));
-    connect(area, &TeamChatArea::changed, this, [this] {
-        if (area_ && area_->selected() && area_->selectedId() == conversation_.id) {
-            conversation_.members = area_->selected()->members;
-            presentMembers();
-        }
-    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -212,8 +206,19 @@ QCoro::Task<> ConversationInfoSheet::addMember()
     if (!self || !picked || !area_)
         co_return;
     const std::optional<QString> refusal = co_await area_->addMember(*picked);
-    if (self && refusal)
+    if (!self)
+        co_return;
+    if (refusal) {
         SnackBar::enqueue(this, *refusal);
+        co_return;
+    }
+    // Shown at once when the row carried its members.
+    const auto user = std::find_if(candidates.cbegin(), candidates.cend(),
+                                   [&picked](const ChatUser &u) { return u.id == *picked; });
+    if (conversation_.hasMembers && user != candidates.cend()) {
+        conversation_.members.append(ChatMember{user->id, user->firstName, user->lastName, QString()});
+        presentMembers();
+    }
 }
 
 QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
@@ -227,8 +232,14 @@ QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
     if (!self || !confirmed || !area_)
         co_return;
     const std::optional<QString> refusal = co_await area_->removeMember(userId);
-    if (self && refusal)
+    if (!self)
+        co_return;
+    if (refusal) {
         SnackBar::enqueue(this, *refusal);
+        co_return;
+    }
+    conversation_.members.removeIf([userId](const ChatMember &m) { return m.userId == userId; });
+    presentMembers();
 }
 
 QCoro::Task<> ConversationInfoSheet::leave()

@@ -17,7 +17,7 @@ class ConversationInfoSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    // Over the area's open conversation, which the area's changes keep current.
+    // Over the area's open conversation, as it is when the sheet opens.
     explicit ConversationInfoSheet(TeamChatArea *area, QWidget *parent = nullptr);
 
     // Opens the sheet over `context`; completes when it closes, in whatever way.
@@ -34,7 +34,7 @@ private:
     void presentMembers();
 
     QPointer<TeamChatArea> area_;
-    ChatConversation conversation_;   // as it was when the sheet opened, its members kept current
+    ChatConversation conversation_;   // as it was when the sheet opened, with the members changed here
     QLabel *count_ = nullptr;
     QVBoxLayout *memberRows_ = nullptr;
 };
