@@ -85,7 +85,7 @@ public:
                     if (models::asInt(models::member(m, "id")) < before)
                         older.append(m);
                 }
-                const int size = r.hasQuery(QStringLiteral("before_id")) ? TeamChatScreen::kPageSize : pageSize;
+                const int size = r.hasQuery(QStringLiteral("before_id")) ? TeamChatArea::kPageSize : pageSize;
                 return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - size))));
             }
             return ok(Json());
@@ -101,7 +101,7 @@ public:
         TeamChatTimings timings;
         timings.poll = std::chrono::minutes(10);
         screen = place(new TeamChatScreen(window.get(), timings));
-        if (!QTest::qWaitFor([this] { return !screen->conversations().isEmpty(); }, 20000))
+        if (!QTest::qWaitFor([this] { return !screen->area()->conversations().isEmpty(); }, 20000))
             qFatal("no conversations");
     }
 
@@ -115,16 +115,16 @@ public:
             if (!p || p->isLayingOut() || p->scrollBar()->value() != p->scrollBar()->maximum())
                 return false;
             for (MessageBubble *b : shownAll<MessageBubble>(QStringLiteral("teamChatBubble"))) {
-                if (models::asInt(models::member(b->message(), "id")) == last)
+                if (b->message().id == last)
                     return true;
             }
             return false;
         }, timeoutMs);
     }
 
-    void selectConversation() { screen->select(screen->conversations().constFirst()); }
-    qsizetype loaded() const { return screen->messages().size(); }
-    void silentReload() { detach(screen->loadMessages(true)); }
+    void selectConversation() { screen->area()->select(screen->area()->conversations().constFirst()); }
+    qsizetype loaded() const { return screen->area()->messages().size(); }
+    void silentReload() { detach(screen->area()->loadMessages(true)); }
     static void detach(QCoro::Task<> task) { (void)task; }
 
     void finish() { endClient(); }
@@ -138,7 +138,7 @@ void reportPlace(Bench &bench, qint64 newest)
     QScrollBar *bar = bench.pane()->scrollBar();
     int shown = 0;
     for (MessageBubble *b : bench.shownAll<MessageBubble>(QStringLiteral("teamChatBubble")))
-        shown += models::asInt(models::member(b->message(), "id")) == newest;
+        shown += b->message().id == newest;
     std::printf("    the view then stands at %d of %d after 20 s, the newest message %s\n", bar->value(), bar->maximum(),
                 shown ? "shown" : "not shown");
 }
@@ -179,7 +179,7 @@ void openAll()
 void readBack()
 {
     Bench bench;
-    bench.pageSize = TeamChatScreen::kPageSize;
+    bench.pageSize = TeamChatArea::kPageSize;
     bench.open();
     const double rssBefore = residentMb();
     const qsizetype widgetsBefore = QApplication::allWidgets().size();

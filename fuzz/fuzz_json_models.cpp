@@ -16,6 +16,7 @@
 #include "models/records.h"
 #include "models/task.h"
 #include "models/team.h"
+#include "models/team_chat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,11 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    (void)ChatConversation::fromJson(value).shownName();
+    (void)ChatContact::fromJson(value).shownName();
+    (void)ChatMessage::fromJson(value).senderName();
+    (void)UploadedFile::fromJson(value).shownName();
+    (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
 }
 
 void readAll(const Json &value)
@@ -88,6 +94,13 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<ChatMember>(value);
+    read<ChatConversation>(value);
+    read<ChatUser>(value);
+    read<ChatContact>(value);
+    read<ChatAttachment>(value);
+    read<ChatReaction>(value);
+    read<ChatMessage>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);

@@ -8,6 +8,7 @@
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
+#include "team_chat_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -41,105 +42,9 @@ using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
 using test::dumped;
 using test::j;
+using namespace test::team_chat;
 
 namespace {
-
-const QString kRoot = u"/api/company/team-chat"_s;
-const QString kConversations = kRoot + u"/conversations"_s;
-const QString kMessages3 = kConversations + u"/3/messages"_s;
-const QString kUpload = kRoot + u"/upload"_s;
-const QString kToken = u"tok-123456"_s;
-
-// The company's chat as the fake server holds it. User 7 (Ann Bee) is signed in.
-struct ChatStore {
-    QList<Json> conversations;
-    QList<Json> users;
-    QHash<qint64, QList<Json>> messages;
-    QList<Json> contacts;
-    QStringList refused;          // "METHOD path" answered with an error
-    int failUpload = 0;           // the upload (from 1) that fails
-    int uploads = 0;
-    bool contactsHeld = false;    // a contact search without a search text waits for its release
-
-    ChatStore()
-    {
-        conversations = {
-            j(R"({"id": 3, "type": "dm", "display_name": "Bob Cho", "peer_presence": "online", "unread_count": 2,
-                  "last_message_preview": "See you", "my_role": "member"})"),
-            j(R"({"id": 4, "type": "group", "name": "Sales", "unread_count": 0, "my_role": "member",
-                  "last_message_preview": "Price list", "members": [
-                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "member"},
-                    {"user_id": 8, "first_name": "Bob", "last_name": "Cho", "role": "admin"}]})"),
-            j(R"({"id": 5, "type": "group", "name": "Ops", "unread_count": 0, "my_role": "admin", "members": [
-                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "admin"},
-                    {"user_id": 9, "first_name": "Cid", "last_name": "Dao"}]})")};
-        users = {j(R"({"id": 7, "first_name": "Ann", "last_name": "Bee", "presence_status": "online"})"),
-                 j(R"({"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am",
-                       "presence_status": "online", "user_role": "Sales"})"),
-                 j(R"({"id": 9, "first_name": "Cid", "last_name": "Dao", "presence_status": "offline"})")};
-        // Conversation 3 holds 120 messages, one a minute, Bob and Ann in turn.
-        for (int id = 1; id <= 120; ++id)
-            messages[3].append(message(id, id % 2 ? 8 : 7, u"Message %1"_s.arg(id)));
-        messages[4] = {message(1001, 8, u"Price list"_s)};
-        contacts = {j(R"({"id": 31, "first_name": "Lia", "last_name": "Ohan", "contact_type": "customer"})"),
-                    j(R"({"id": 32, "first_name": "Mher", "contact_type": "lead", "phone": "+374 55"})")};
-    }
-
-    static Json message(qint64 id, qint64 sender, const QString &body)
-    {
-        Json m = Json::object();
-        m["id"] = id;
-        m["sender_id"] = sender;
-        m["first_name"] = sender == 7 ? "Ann" : "Bob";
-        m["last_name"] = sender == 7 ? "Bee" : "Cho";
-        m["body"] = body;
-        m["created_at"] = QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC).addSecs(60 * id).toString(Qt::ISODate);
-        return m;
-    }
-
-    test::ScriptedReply answer(const test::RecordedRequest &r)
-    {
-        static const QRegularExpression messagesPath(u"^/api/company/team-chat/conversations/(\\d+)/messages$"_s);
-        const auto ok = [](Json data = nullptr) { return test::ScriptedReply::json(test::envelope(std::move(data))); };
-        if (refused.contains(r.method + u' ' + r.path))
-            return test::ScriptedReply::json(test::failure("Refused"), 422);
-        if (r.path == kConversations && r.method == GET)
-            return ok(test::arrayOf(conversations));
-        if (r.path == kRoot + u"/users"_s)
-            return ok(test::arrayOf(users));
-        if (r.path == kUpload) {
-            ++uploads;
-            if (uploads == failUpload)
-                return test::ScriptedReply::json(test::failure("Too big"), 413);
-            const auto part = r.part(u"files"_s);
-            Json file = Json::object();
-            file["name"] = part && part->fileName ? *part->fileName : QString();
-            file["kind"] = "file";
-            return ok(test::arrayOf({file}));
-        }
-        if (r.path == kRoot + u"/contacts"_s) {
-            const auto reply = ok(test::arrayOf(r.hasQuery(u"search"_s) ? contacts.mid(1) : contacts));
-            return r.hasQuery(u"search"_s) || !contactsHeld ? reply : reply.held();
-        }
-        if (r.path == kConversations && r.method == POST) {
-            Json created = j(R"({"id": 12, "type": "dm", "display_name": "New"})");
-            conversations.append(created);
-            return ok(created);
-        }
-        const QRegularExpressionMatch match = messagesPath.match(r.path);
-        if (match.hasMatch() && r.method == GET) {
-            const QList<Json> &all = messages.value(match.captured(1).toLongLong());
-            const qint64 before = r.hasQuery(u"before_id"_s) ? r.queryValue(u"before_id"_s).toLongLong() : 1 << 30;
-            QList<Json> older;
-            for (const Json &m : all) {
-                if (models::asInt(models::member(m, "id")) < before)
-                    older.append(m);
-            }
-            return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - TeamChatArea::kPageSize))));
-        }
-        return ok();
-    }
-};
 
 TeamChatTimings quickTimings()
 {

@@ -30,6 +30,7 @@ constexpr int kNearBottom = 80;
 // ever moves it down, never into the place where older messages load.
 constexpr int kPlaceholderHeight = 40;
 constexpr int kBuildMargin = 400;   // rows this close to the visible part are built too
+constexpr int kSettleRounds = 8;
 
 // A waiting file or contact: its label and a delete mark.
 QWidget *pendingChip(const QString &objectName, const QString &label, const QString &icon, const QColor &fill,
@@ -427,8 +428,13 @@ void ChatPane::afterLayout(std::function<void()> step)
 void ChatPane::jumpToEndAfterLayout()
 {
     afterLayout([this] {
+        // The rows built at the end grow past their placeholders and move the
+        // end: it is followed until it stands still.
         QScrollBar *bar = scroll_->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        for (int round = 0; round < kSettleRounds && bar->value() != bar->maximum(); ++round) {
+            bar->setValue(bar->maximum());
+            buildVisible();
+        }
     });
 }
 
