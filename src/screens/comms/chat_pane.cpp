@@ -101,12 +101,17 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (building_)
             return;   // the rows built above the view moved it: the reader did not scroll
+        QScrollBar *bar = scroll_->verticalScrollBar();
+        if (!pendingStep_)
+            atEnd_ = bar->value() == bar->maximum();
         buildVisible();
-        Q_EMIT scrolled(scroll_->verticalScrollBar()->value());
+        Q_EMIT scrolled(bar->value());
     });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (pendingStep_)
             pendingStep_();
+        else if (atEnd_ && !building_)
+            scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
         buildVisible();
     });
 
@@ -241,6 +246,9 @@ void ChatPane::buildRow(Row &row)
     if (!view.own)
         line->addStretch(1);
     column->addLayout(line);
+    // Shown now, not on a later turn, so that the row measures its height at once.
+    for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->show();
 }
 
 void ChatPane::setMessages(const QList<ChatMessage> &messages,
@@ -329,6 +337,22 @@ void ChatPane::buildVisible()
     if (!isVisible() || order_.isEmpty() || building_)
         return;   // built when shown again
     const QScopedValueRollback busy(building_, true);
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    // A view at the end stays there: the rows built at the end grow past their
+    // placeholders and move it, so it follows until it stands still.
+    bool waiting = false;
+    for (int round = 0; round < kSettleRounds; ++round) {
+        waiting = buildPass();
+        if (!atEnd_ || bar->value() == bar->maximum())
+            break;
+        bar->setValue(bar->maximum());
+    }
+    if (waiting)
+        QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+bool ChatPane::buildPass()
+{
     fitList();
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int value = bar->value();
@@ -354,8 +378,8 @@ void ChatPane::buildVisible()
             bar->setValue(bar->value() + row.holder->height() - kPlaceholderHeight);
         }
     }
-    if (waiting)
-        QTimer::singleShot(0, this, [this] { buildVisible(); });
+    list_->layout()->activate();
+    return waiting;
 }
 
 void ChatPane::present(const ChatPaneState &state)
@@ -427,19 +451,17 @@ void ChatPane::afterLayout(std::function<void()> step)
 
 void ChatPane::jumpToEndAfterLayout()
 {
+    atEnd_ = true;
     afterLayout([this] {
-        // The rows built at the end grow past their placeholders and move the
-        // end: it is followed until it stands still.
         QScrollBar *bar = scroll_->verticalScrollBar();
-        for (int round = 0; round < kSettleRounds && bar->value() != bar->maximum(); ++round) {
-            bar->setValue(bar->maximum());
-            buildVisible();
-        }
+        bar->setValue(bar->maximum());
+        buildVisible();
     });
 }
 
 void ChatPane::keepInViewAfterLayout(int oldExtent)
 {
+    atEnd_ = false;
     const int offset = scroll_->verticalScrollBar()->value();
     afterLayout([this, oldExtent, offset] {
         QScrollBar *bar = scroll_->verticalScrollBar();

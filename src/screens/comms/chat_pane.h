@@ -92,6 +92,8 @@ private:
     };
     void buildRow(Row &row);
     void buildVisible();
+    // Builds the rows near the visible part once; true when some are not laid out yet.
+    bool buildPass();
     void fitList();
     QWidget *buildComposerRow();
     void presentBanner(const ChatPaneState &state);
@@ -107,6 +109,7 @@ private:
     QList<qint64> order_;   // the rows in the layout, top to bottom
     qint64 myUserId_ = 0;
     bool building_ = false;
+    bool atEnd_ = false;   // the view follows the end as it moves
     QLabel *typing_;
     QWidget *typingLine_;
     QWidget *banner_;
