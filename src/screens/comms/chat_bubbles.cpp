@@ -33,19 +33,13 @@ constexpr int kImageHeight = 160;
 constexpr int kShareWidth = 300;
 constexpr int kLongPressMs = 500;
 
-std::optional<QDate> localDay(const std::optional<QDateTime> &time)
-{
-    const std::optional<QDateTime> at = models::localTime(time);
-    return at ? std::optional<QDate>(at->date()) : std::nullopt;
-}
-
 // The day of `at` when it differs from the day of `before` (or there is nothing before).
 std::optional<QDate> newDay(const std::optional<QDateTime> &at, const std::optional<QDateTime> *before)
 {
-    const std::optional<QDate> day = localDay(at);
+    const std::optional<QDate> day = chat_bubbles::localDay(at);
     if (!day || !before)
         return day;
-    return localDay(*before) == day ? std::nullopt : day;
+    return chat_bubbles::localDay(*before) == day ? std::nullopt : day;
 }
 
 QLabel *styled(QLabel *label, const QString &objectName, const QColor &color)
@@ -179,6 +173,12 @@ QWidget *reactionChips(const ChatMessage &message, const QList<chat_bubbles::Rea
 } // namespace
 
 namespace chat_bubbles {
+
+std::optional<QDate> localDay(const std::optional<QDateTime> &time)
+{
+    const std::optional<QDateTime> at = models::localTime(time);
+    return at ? std::optional<QDate>(at->date()) : std::nullopt;
+}
 
 QList<ReactionChip> aggregateReactions(const ChatMessage &message, qint64 myUserId)
 {

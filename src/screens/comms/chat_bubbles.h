@@ -24,6 +24,9 @@ struct ReactionChip {
 };
 QList<ReactionChip> aggregateReactions(const ChatMessage &message, qint64 myUserId);
 
+// The local calendar day of a time, or none.
+std::optional<QDate> localDay(const std::optional<QDateTime> &time);
+
 // The day separator above message `index`: its date when the message has a
 // time and starts a new local calendar day, else none.
 std::optional<QDate> dayAbove(const QList<ChatMessage> &messages, qsizetype index);

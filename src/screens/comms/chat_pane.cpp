@@ -31,6 +31,7 @@ constexpr int kNearBottom = 80;
 constexpr int kPlaceholderHeight = 40;
 constexpr int kBuildMargin = 400;   // rows this close to the visible part are built too
 constexpr int kSettleRounds = 8;
+constexpr int kKeepMargin = 1600;   // built rows this far beyond the build margin are given back
 
 // A waiting file or contact: its label and a delete mark.
 QWidget *pendingChip(const QString &objectName, const QString &label, const QString &icon, const QColor &fill,
@@ -218,7 +219,7 @@ bool ChatPane::eventFilter(QObject *watched, QEvent *event)
 
 QScrollBar *ChatPane::scrollBar() const { return scroll_->verticalScrollBar(); }
 
-void ChatPane::buildRow(Row &row)
+void ChatPane::clearRow(Row &row)
 {
     if (QLayout *old = row.holder->layout()) {
         for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -227,6 +228,19 @@ void ChatPane::buildRow(Row &row)
         }
         delete old;
     }
+}
+
+void ChatPane::releaseRow(Row &row)
+{
+    const int height = row.holder->height();
+    clearRow(row);
+    row.built = false;
+    row.holder->setFixedHeight(height);
+}
+
+void ChatPane::buildRow(Row &row)
+{
+    clearRow(row);
     row.built = true;
     row.holder->setMinimumHeight(0);
     row.holder->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -235,7 +249,7 @@ void ChatPane::buildRow(Row &row)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (row.dayAbove)
-        column->addWidget(daySeparator(models::localTime(row.message.createdAt)->date()));
+        column->addWidget(daySeparator(*row.day));
     // A stretch on the far side: the bubble keeps the width its words need
     // (up to its maximum) and the height that width asks for.
     auto *line = new QHBoxLayout;
@@ -260,16 +274,20 @@ void ChatPane::setMessages(const QList<ChatMessage> &messages,
     kept.reserve(messages.size());
     QList<qint64> order;
     order.reserve(messages.size());
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const ChatMessage &message = messages.at(i);
+    std::optional<QDate> dayBefore;
+    for (const ChatMessage &message : messages) {
         if (kept.contains(message.id))
             continue;   // a message the server sent twice shows once
+        Row row = rowsById_.take(message.id);
+        // A message read again as it was keeps its day; only a new or changed one is read.
+        const bool sameMessage = row.holder && row.message == message;
+        const std::optional<QDate> day = sameMessage ? row.day : chat_bubbles::localDay(message.createdAt);
+        const bool dayAbove = day && day != dayBefore;
+        dayBefore = day;
         const ChatMessage *answered = message.replyToId ? quoted(message.replyToId) : nullptr;
         const std::optional<ChatMessage> quote = answered ? std::optional<ChatMessage>(*answered) : std::nullopt;
-        const bool day = chat_bubbles::dayAbove(messages, i).has_value();
-        Row row = rowsById_.take(message.id);
         // A bubble depends on its message, on whether a day starts above it and on its quote.
-        const bool same = row.holder && sameUser && row.message == message && row.dayAbove == day && row.quoted == quote;
+        const bool same = sameMessage && sameUser && row.dayAbove == dayAbove && row.quoted == quote;
         if (!row.holder) {
             row.holder = new QWidget;
             row.holder->setObjectName(QStringLiteral("teamChatRow"));
@@ -277,7 +295,8 @@ void ChatPane::setMessages(const QList<ChatMessage> &messages,
         }
         if (!same) {
             row.message = message;
-            row.dayAbove = day;
+            row.day = day;
+            row.dayAbove = dayAbove;
             row.quoted = quote;
             if (row.built)
                 buildRow(row);
@@ -290,19 +309,37 @@ void ChatPane::setMessages(const QList<ChatMessage> &messages,
         gone.holder->deleteLater();
     }
     rowsById_ = std::move(kept);
-    if (order != order_) {
-        // Laid out anew from the end, where taking is cheap; the stretch goes last.
+    if (order != order_)
+        layOut(std::move(order));
+    QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+void ChatPane::layOut(QList<qint64> order)
+{
+    const auto place = [this](int at, qint64 id) {
+        QWidget *holder = rowsById_.value(id).holder;
+        rows_->insertWidget(at, holder);
+        holder->show();   // now, so that the layout counts it at once
+    };
+    const qsizetype had = order_.size();
+    const qsizetype more = order.size() - had;
+    if (more > 0 && order.mid(more) == order_) {
+        // Older messages above the loaded ones.
+        for (qsizetype i = 0; i < more; ++i)
+            place(int(i), order.at(i));
+    } else if (more > 0 && order.first(had) == order_) {
+        // Newer ones below them, before the stretch.
+        for (qsizetype i = had; i < order.size(); ++i)
+            place(int(i), order.at(i));
+    } else {
+        // Anew, taken from the end where taking is cheap; the stretch goes last.
         while (rows_->count() > 0)
             delete rows_->takeAt(rows_->count() - 1);
-        for (const qint64 id : std::as_const(order)) {
-            QWidget *holder = rowsById_.value(id).holder;
-            rows_->addWidget(holder);
-            holder->show();   // now, so that the layout counts it at once
-        }
+        for (qsizetype i = 0; i < order.size(); ++i)
+            place(int(i), order.at(i));
         rows_->addStretch(1);
-        order_ = std::move(order);
     }
-    QTimer::singleShot(0, this, [this] { buildVisible(); });
+    order_ = std::move(order);
 }
 
 void ChatPane::resizeEvent(QResizeEvent *event)
@@ -367,15 +404,20 @@ bool ChatPane::buildPass()
             continue;
         }
         const QRect place = row.holder->geometry();
-        if (place.bottom() < top)
-            break;   // the rest lies further up
-        if (row.built || place.top() > bottom)
+        if (row.built) {
+            // Far from the view a row gives its bubble back and keeps its height.
+            if (place.bottom() < top - kKeepMargin || place.top() > bottom + kKeepMargin)
+                releaseRow(row);
+            continue;
+        }
+        if (place.bottom() < top || place.top() > bottom)
             continue;
         const bool above = place.bottom() < value;
+        const int before = row.holder->height();
         buildRow(row);
         if (above) {
             list_->layout()->activate();
-            bar->setValue(bar->value() + row.holder->height() - kPlaceholderHeight);
+            bar->setValue(bar->value() + row.holder->height() - before);
         }
     }
     list_->layout()->activate();

@@ -85,12 +85,18 @@ private:
     // What a row shows; its bubble once it has come near the visible part.
     struct Row {
         ChatMessage message;
+        std::optional<QDate> day;   // the message's local day
         bool dayAbove = false;
         std::optional<ChatMessage> quoted;
         QWidget *holder = nullptr;
         bool built = false;
     };
     void buildRow(Row &row);
+    void clearRow(Row &row);
+    // Back to a placeholder of the row's height.
+    void releaseRow(Row &row);
+    // Puts the rows in this order: new ones above or below those laid out, else all anew.
+    void layOut(QList<qint64> order);
     void buildVisible();
     // Builds the rows near the visible part once; true when some are not laid out yet.
     bool buildPass();

@@ -51,6 +51,20 @@ QFrame *card(const QString &objectName)
 
 } // namespace
 
+// Sets the flag and shows it; off again however the work ends: a reply, a
+// failure or a closed screen.
+auto TeamChatScreen::busyWhile(bool &flag)
+{
+    flag = true;
+    presentPane();
+    return qScopeGuard([this, self = QPointer(this), &flag] {
+        if (self) {
+            flag = false;
+            presentPane();
+        }
+    });
+}
+
 TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings)
     : QWidget(parent), area_(new TeamChatArea(this, timings))
 {
@@ -138,15 +152,7 @@ QCoro::Task<> TeamChatScreen::send()
         co_return;
     QPointer self(this);
     area_->stopOwnTyping();
-    sending_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            sending_ = false;
-            presentPane();
-        }
-    });
+    const auto idle = busyWhile(sending_);
     // The draft clears once the server took it, before the conversation is read again.
     const auto taken = [this, self] {
         if (!self)
@@ -169,15 +175,7 @@ QCoro::Task<> TeamChatScreen::attachFiles()
     const QStringList paths = co_await file_dialogs::askOpenPaths(this, i18n::tr("chat.attach"));
     if (!self || paths.isEmpty())
         co_return;
-    uploading_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            uploading_ = false;
-            presentPane();
-        }
-    });
+    const auto idle = busyWhile(uploading_);
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
@@ -220,15 +218,7 @@ QCoro::Task<> TeamChatScreen::pasteImage()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     QPointer self(this);
-    uploading_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            uploading_ = false;
-            presentPane();
-        }
-    });
+    const auto idle = busyWhile(uploading_);
     const QString name = QStringLiteral("screenshot-") + QString::number(QDateTime::currentMSecsSinceEpoch())
                          + QStringLiteral(".png");
     const Fetched<QList<UploadedFile>> upload = co_await area_->uploadPicture(png, name);

@@ -60,6 +60,7 @@ private:
     QCoro::Task<> showInfo();
     QCoro::Task<> download(ChatAttachment attachment);
 
+    auto busyWhile(bool &flag);
     void select(const ChatConversation &conversation);
     void onMessagesChanged(TeamChatArea::MessagesChange how);
     void onScroll(int offset);
