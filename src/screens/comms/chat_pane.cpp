@@ -10,6 +10,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
 #include "widgets/dialog_shell.h"
 
 #include <QBoxLayout>
@@ -354,21 +355,6 @@ void ChatPane::showEvent(QShowEvent *event)
     buildVisible();
 }
 
-void ChatPane::fitList()
-{
-    // The area fits the list to its rows only on a later event: rows measured
-    // before that are squeezed into the old height, and all would look visible.
-    QLayout *layout = list_->layout();
-    layout->activate();
-    const int width = list_->width();
-    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalMinimumSize().height();
-    if (list_->height() < needed) {
-        list_->resize(width, needed);
-        layout->activate();
-    }
-}
-
 void ChatPane::buildVisible()
 {
     if (!isVisible() || order_.isEmpty() || building_)
@@ -390,7 +376,7 @@ void ChatPane::buildVisible()
 
 bool ChatPane::buildPass()
 {
-    fitList();
+    ui::fitToRows(list_);
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int value = bar->value();
     const int top = value - kBuildMargin;

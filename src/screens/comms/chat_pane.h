@@ -100,7 +100,6 @@ private:
     void buildVisible();
     // Builds the rows near the visible part once; true when some are not laid out yet.
     bool buildPass();
-    void fitList();
     QWidget *buildComposerRow();
     void presentBanner(const ChatPaneState &state);
     void presentPending(const ChatPaneState &state);
