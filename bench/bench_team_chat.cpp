@@ -11,6 +11,7 @@
 #include "screens/comms/chat_bubbles.h"
 #include "screens/comms/chat_pane.h"
 #include "screens/comms/team_chat_screen.h"
+#include "utils/detached.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -124,10 +125,26 @@ public:
 
     void selectConversation() { screen->area()->select(screen->area()->conversations().constFirst()); }
     qsizetype loaded() const { return screen->area()->messages().size(); }
-    void silentReload() { detach(screen->area()->loadMessages(true)); }
-    static void detach(QCoro::Task<> task) { (void)task; }
+    void silentReload() { utils::detached(screen->area()->loadMessages(true), "bench reload"); }
 
     void finish() { endClient(); }
+
+    // The conversation opened and standing at its newest message, with what was held before.
+    struct Opened {
+        double rssBefore;
+        qsizetype widgetsBefore;
+        QElapsedTimer clock;   // started as the conversation was chosen
+    };
+    Opened openConversation()
+    {
+        open();
+        Opened opened{residentMb(), QApplication::allWidgets().size(), QElapsedTimer()};
+        opened.clock.start();
+        selectConversation();
+        if (!settledAtEnd(kMessages))
+            qFatal("never settled");
+        return opened;
+    }
 };
 
 } // namespace
@@ -147,14 +164,10 @@ void reportPlace(Bench &bench, qint64 newest)
 void openAll()
 {
     Bench bench;
-    bench.open();
-    const double rssBefore = residentMb();
-    const qsizetype widgetsBefore = QApplication::allWidgets().size();
-    QElapsedTimer clock;
-    clock.start();
-    bench.selectConversation();
-    if (!bench.settledAtEnd(kMessages))
-        qFatal("never settled");
+    const auto opened = bench.openConversation();
+    const double rssBefore = opened.rssBefore;
+    const qsizetype widgetsBefore = opened.widgetsBefore;
+    QElapsedTimer clock = opened.clock;
     const double openMs = clock.nsecsElapsed() / 1e6;
     QTest::qWait(200);   // deferred deletions run before the count
     std::printf("open, all %d in one reply:        %8.1f ms, %6lld widgets, %6.1f MB more resident\n",
@@ -180,14 +193,10 @@ void readBack()
 {
     Bench bench;
     bench.pageSize = TeamChatArea::kPageSize;
-    bench.open();
-    const double rssBefore = residentMb();
-    const qsizetype widgetsBefore = QApplication::allWidgets().size();
-    QElapsedTimer clock;
-    clock.start();
-    bench.selectConversation();
-    if (!bench.settledAtEnd(kMessages))
-        qFatal("never settled");
+    const auto opened = bench.openConversation();
+    const double rssBefore = opened.rssBefore;
+    const qsizetype widgetsBefore = opened.widgetsBefore;
+    QElapsedTimer clock = opened.clock;
     std::printf("open, the newest %d:                %8.1f ms\n", int(bench.loaded()), clock.nsecsElapsed() / 1e6);
     clock.restart();
     while (bench.loaded() < kMessages) {

@@ -1,8 +1,9 @@
-// The team chat against the fake server and the socket.io peer (reached
-// through the fake server's origin): loading and paging, read marks, live
-// events and the poll, typing, sending and its variants, files and pasted
-// pictures, the message menu, new groups, the two layouts, the info sheet and
-// the share-contacts picker.
+// The team chat screen against the fake server and the socket.io peer (reached
+// through the fake server's origin): what shows once loaded, paging as the
+// reader scrolls, read marks, the poll, typing, sending and its variants, files
+// and pasted pictures, the message menu, new groups, the two layouts, the info
+// sheet and the share-contacts picker. The data rules without widgets are the
+// area's tests.
 #include "await.h"
 #include "chat_peer.h"
 #include "fake_server.h"
@@ -253,22 +254,6 @@ private Q_SLOTS:
                     && !shown(u"teamChatConversation_3"_s)->findChild<QLabel *>(u"teamChatUnreadBadge"_s));
     }
 
-    void aSilentReloadKeepsOlderPages()
-    {
-        QVERIFY(open());
-        QVERIFY(openConversation(3, 50));
-        QTRY_COMPARE(scroller()->value(), scroller()->maximum());
-        laidOut();
-        scroller()->setValue(10);
-        QTRY_COMPARE(screen->area()->messages().size(), 100);
-        store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));
-        peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 3})"));
-        QTRY_COMPARE(screen->area()->messages().size(), 101);
-        QCOMPARE(screen->area()->messages().constFirst().id, 21);
-        QCOMPARE(screen->area()->messages().constLast().id, 121);
-        QVERIFY(screen->area()->hasMore());
-    }
-
     void pollsOnlyWithoutTheSocket_data()
     {
         QTest::addColumn<bool>("live");
@@ -288,28 +273,6 @@ private Q_SLOTS:
             QTRY_VERIFY(gets(kConversations).size() > lists && gets(kConversations + u"/4/messages"_s).size() > 1);
         QCOMPARE(gets(kConversations).size() > lists, !live);
         QCOMPARE(gets(kConversations + u"/4/messages"_s).size() > 1, !live);
-    }
-
-    void burstsOfEventsReloadTheListOnce()
-    {
-        QVERIFY(open());
-        QVERIFY(openConversation(3, 50));
-        listLoadsBack();
-        const qsizetype messages = gets(kMessages3).size();
-        const qsizetype lists = gets(kConversations).size();
-        const int listsSent = taken->sent(GET, kConversations);
-        const std::chrono::milliseconds pause = quickTimings().listReload;
-        QSignalSpy received(&socket(), &TeamChatSocket::eventReceived);
-        for (int i = 0; i < 3; ++i)
-            peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 4})"));
-        QTRY_COMPARE(received.size(), 3);
-        QCOMPARE(taken->sent(GET, kConversations), listsSent);   // not at once: after a pause
-        QCOMPARE(gets(kConversations).size(), lists);
-        QTRY_COMPARE(gets(kConversations).size(), lists + 1);
-        // Once: another pause brings no second reload.
-        test::waitPast(pause);
-        QCOMPARE(gets(kConversations).size(), lists + 1);
-        QCOMPARE(gets(kMessages3).size(), messages);
     }
 
     void followsNewConversationsAndPresence()
