@@ -19,6 +19,7 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/social_inbox/social_inbox_screen.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
@@ -42,6 +43,7 @@ void registerScreens()
     registerProductsScreens();
     registerEmailScreens();
     registerCommsScreens();
+    registerSocialInboxScreens();
     registerMarketingScreens();
     registerMessageTemplatesScreens();
     registerAgentScreens();

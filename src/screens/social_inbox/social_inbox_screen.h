@@ -1,41 +1,41 @@
 #pragma once
-// The inbox of the company's social-network accounts (page "social-messages"):
-// conversations beside the open one's chat (messages tab) and the comments
-// under the company's posts (comments tab), each with counters and filters.
+// The inbox of the company's social-network accounts (page "social-messages"),
+// bound to its SocialInboxArea: conversations beside the open one's chat
+// (messages tab) and the comments under the company's posts (comments tab),
+// each with counters and filters.
 //
-// Kept current by the page's own stream "/social-accounts/messages/stream":
-// a burst of "new_message" reloads the counters, the list, the open
-// conversation and (on the comments tab) the comments once it pauses; while
-// the stream is down a slow poll reloads the messages side.
-//
-// The conversations, the comments and the open conversation's messages are each
-// loaded through a utils::LatestLoad: only the newest load's reply is applied,
-// so a list always belongs to the filters shown.
+// The page is built for its shape (wide or narrow, the tab, whether a
+// conversation is open) and its parts follow the area in place: a reload,
+// the counters or the stream's state never rebuild it, and each list keeps
+// its rows and its scroll place (rows that did not change keep their
+// widgets). The inputs and the lists outlive the pages they sit in.
 
-#include "utils/json.h"
-#include "utils/latest_load.h"
+#include "areas/social_inbox/social_inbox_area.h"
+#include "screens/social_inbox/social_inbox_views.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <optional>
 
+class BusyButton;
 class GrowingTextEdit;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
-class SseConnection;
-struct SseEvent;
+class StatusView;
+template <typename Row>
+class KeyedRows;
 
-// The screen's timers; tests shorten them.
-struct SocialInboxTimings {
-    std::chrono::milliseconds poll{180000};
-    std::chrono::milliseconds live{500};
-    std::chrono::milliseconds contactSearch{300};
+// What a conversation's row shows: the conversation and whether it is the open one.
+struct SocialConversationRow {
+    SocialConversation conversation;
+    bool open = false;
+
+    bool operator==(const SocialConversationRow &) const = default;
 };
 
 class SocialMessagesScreen final : public QWidget
@@ -45,115 +45,103 @@ public:
     // Two cards side by side from this page width on.
     static constexpr int kWide = 900;
 
-    explicit SocialMessagesScreen(QWidget *parent = nullptr, SocialInboxTimings timings = {});
+    explicit SocialMessagesScreen(QWidget *parent = nullptr, SocialInboxTimings timings = SocialInboxTimings());
     ~SocialMessagesScreen() override;
 
-    const QList<Json> &conversations() const { return conversations_; }
-    const QList<Json> &messages() const { return messages_; }
-    const QList<Json> &comments() const { return comments_; }
-    const QList<Json> &accounts() const { return accounts_; }
-    const std::optional<Json> &selected() const { return selected_; }
-    bool isLive() const { return live_; }
+    SocialInboxArea *area() const { return area_; }
     bool isWide() const { return width() >= kWide; }
-    int tab() const { return tab_; }
-    SseConnection *stream() const { return sse_; }
-    // The shown conversations: the loaded ones that pass the platform and search.
-    QList<Json> filtered() const;
-
+    // 0 the messages, 1 the comments.
     void setTab(int tab);
-    void setAccount(std::optional<QString> accountId);
-    void setPlatform(std::optional<QString> platform);
-    void setCommentStatus(std::optional<QString> status);
-    void openConversation(const Json &conversation);
+    void openConversation(const SocialConversation &conversation);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> loadAll();
-    QCoro::Task<> loadConversations(bool silent = false);
-    QCoro::Task<> loadStats();
-    QCoro::Task<> loadAccounts();
-    QCoro::Task<> fetchConversations(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> loadComments(bool silent = false);
-    QCoro::Task<> fetchComments(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> loadCommentStats();
-    QCoro::Task<> reloadOpenConversation(bool silent = false);
-    QCoro::Task<> fetchMessages(utils::LatestLoad::Ticket ticket, bool silent);
-    QCoro::Task<> open(Json conversation);
+    // The page's shape: a change of it builds the page again.
+    struct Shape {
+        bool wide = false;
+        SocialInboxArea::Tab tab = SocialInboxArea::Tab::messages;
+        bool chat = false;   // a conversation is open
+        bool operator==(const Shape &) const = default;
+    };
+    Shape shape() const;
+
+    QCoro::Task<> open(SocialConversation conversation);
+    QCoro::Task<> reloadOpenConversation();
     QCoro::Task<> send();
-    QCoro::Task<> replyToComment(Json comment);
-    QCoro::Task<> setCommentRead(Json comment);
+    QCoro::Task<> replyToComment(qint64 commentId);
+    QCoro::Task<> setCommentRead(qint64 commentId);
     QCoro::Task<> syncComments();
     QCoro::Task<> linkContact();
     QCoro::Task<> unlinkContact();
-    QCoro::Task<> linkCommentContact(Json comment);
-    QCoro::Task<> pullComments();
-    void onLiveEvent(const SseEvent &event);
-    void liveReload();
-    void pollTick();
-    void refresh();
+    QCoro::Task<> linkCommentContact(SocialComment comment);
     void run(QCoro::Task<> task, const char *what);
 
     // The reply box of a comment, made on first use and kept while the screen lives.
     GrowingTextEdit *replyBox(qint64 commentId);
 
-    // The whole page is rebuilt from the state; the inputs live on across rebuilds.
+    // The lists and the inputs, made once.
+    void buildLasting();
+    QWidget *buildConversationRow(const SocialConversationRow &row);
+    QWidget *buildCommentCard(const SocialComment &comment);
+    QWidget *buildReplyComposer(qint64 commentId);
+
+    // The page for its shape, then every part filled in.
     void rebuild();
-    QWidget *buildHeader();
-    QWidget *buildTabs();
-    QWidget *buildStats();
-    QWidget *buildAccountChoice();
-    QWidget *buildPlatformChoice();
-    QWidget *buildFilters(bool stacked);
-    QWidget *buildConversationBody(bool framed);
-    QWidget *buildConversationRow(const Json &conversation);
-    QWidget *buildChat(bool narrow);
-    QWidget *buildChatHeader(bool narrow);
-    QWidget *buildContactStrip();
-    QWidget *buildMessages();
-    QWidget *buildComposer();
-    QWidget *buildCommentStats();
-    QWidget *buildCommentFilters(bool stacked);
-    QWidget *buildCommentsBody();
-    QWidget *buildCommentCard(const Json &comment);
-    QWidget *buildReplyComposer(const Json &comment);
     QWidget *buildMessagesTab();
     QWidget *buildCommentsTab();
+    QWidget *buildHeader();
+    QWidget *buildTabs();
+    QWidget *buildStatsSlot();
+    QComboBox *buildAccountChoice();
+    QWidget *buildFilters(bool stacked);
+    QWidget *buildCommentFilters(bool stacked);
+    QWidget *buildChat(bool narrow);
+    QWidget *buildChatHeader(const SocialConversation &conversation, bool narrow);
+    QWidget *buildContactStrip(const SocialConversation &conversation);
+    QWidget *buildComposer();
 
+    // Builds the page again when its shape changed (then every part is filled in).
+    bool follow();
+    // The parts as the area has them.
+    void presentList();
+    void presentLive();
+    void presentStats();
+    void presentAccounts();
+    void presentChat();
+    void presentComments();
+
+    SocialInboxArea *area_;
     SocialInboxTimings timings_;
-    QList<Json> conversations_;
-    QList<Json> accounts_;
-    QList<Json> messages_;
-    QList<Json> comments_;
-    Json stats_ = Json::object();
-    Json commentStats_ = Json::object();
-    std::optional<Json> selected_;
-    quint64 selectedSerial_ = 0;   // which opening of a conversation `selected_` is
-    bool sending_ = false;
-    bool loading_ = true;
-    bool live_ = false;
-    bool commentsLoading_ = false;
-    bool syncing_ = false;
-    int tab_ = 0;
-    std::optional<QString> error_;
-    std::optional<QString> commentsError_;
-    std::optional<QString> accountId_;
-    std::optional<QString> platform_;
-    std::optional<QString> commentStatus_;
-    std::optional<qint64> replyingId_;
-    utils::LatestLoad conversationLoads_;
-    utils::LatestLoad commentLoads_;
-    utils::LatestLoad messageLoads_;   // of the open conversation
-    QTimer pollTimer_;
-    QTimer liveDebounce_;
-    SseConnection *sse_;
+    Shape shape_;
 
-    QLineEdit *composer_;
-    QLineEdit *search_;
-    QLineEdit *commentSearch_;
+    // Lasting: they move from page to page.
+    QLineEdit *composer_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QLineEdit *commentSearch_ = nullptr;
+    KeyedRows<SocialConversationRow> *conversationRows_ = nullptr;
+    StatusView *listBody_ = nullptr;
+    KeyedRows<social_inbox::MessageRow> *messageRows_ = nullptr;
+    KeyedRows<SocialComment> *commentRows_ = nullptr;
+    StatusView *commentsBody_ = nullptr;
     QHash<qint64, GrowingTextEdit *> replyBoxes_;
+
+    // Parts of the page shown, filled in place.
     QVBoxLayout *column_;
     QPointer<QWidget> content_;
-    std::optional<bool> wide_;
+    QPointer<QWidget> live_;
+    QPointer<QLabel> liveText_;
+    QPointer<QLabel> badge_;
+    QPointer<QVBoxLayout> statsSlot_;
+    QPointer<QWidget> statsRow_;
+    QPointer<QComboBox> accountChoice_;
+    QPointer<BusyButton> sync_;
+    QPointer<QVBoxLayout> chatHeaderSlot_;
+    QPointer<QWidget> chatHeader_;
+    std::optional<SocialConversation> headerShown_;   // what chatHeader_ shows
+    QPointer<BusyButton> send_;
 };
+
+// Registers "social-messages" with the page map.
+void registerSocialInboxScreens();
