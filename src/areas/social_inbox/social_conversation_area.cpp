@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "areas/social_inbox/social_requests.h"
-#include "models/readers.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -72,9 +71,7 @@ QCoro::Task<> SocialConversationArea::fetch(utils::LatestLoad::Ticket ticket, bo
     // A reply for a conversation no longer open is dropped.
     if (!self || !ticket.current())
         co_return;
-    const Json &data = models::member(reply, "data");
-    messages_ = data.is_array() ? models::parseObjects(data, &SocialMessage::fromJson, models::NonObjects::Skip)
-                                : QList<SocialMessage>();
+    messages_ = social_inbox::dataRows(reply, &SocialMessage::fromJson);
     Q_EMIT changed();
 }
 

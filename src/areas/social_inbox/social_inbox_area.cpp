@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "areas/social_inbox/social_requests.h"
-#include "models/readers.h"
 #include "services/realtime.h"
 #include "utils/detached.h"
 
@@ -152,9 +151,7 @@ QCoro::Task<> SocialInboxArea::loadAccounts()
     }
     if (!self)
         co_return;
-    const Json &rows = models::member(reply, "data");
-    accounts_ = rows.is_array() ? models::parseObjects(rows, &SocialAccount::fromJson, models::NonObjects::Skip)
-                                : QList<SocialAccount>();
+    accounts_ = social_inbox::dataRows(reply, &SocialAccount::fromJson);
     Q_EMIT accountsChanged();
 }
 
