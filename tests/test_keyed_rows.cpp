@@ -23,10 +23,10 @@ struct Item {
 };
 
 // "a", "b=x" (key b, text x), ...
-QList<Item> itemsOf(const QString &spec)
+QList<Item> itemsOf(const QString &written)
 {
     QList<Item> items;
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &part : written.split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype at = part.indexOf(u'=');
         items.append(at < 0 ? Item{part, part} : Item{part.left(at), part.mid(at + 1)});
     }
@@ -156,13 +156,13 @@ private Q_SLOTS:
         rows.resize(200, 300);
         rows.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rows));
-        QString spec;
+        QString written;
         for (int i = 0; i < 30; ++i)
-            spec += u"r%1 "_s.arg(i);
-        rows.present(itemsOf(spec));
+            written += u"r%1 "_s.arg(i);
+        rows.present(itemsOf(written));
         QTRY_VERIFY(rows.verticalScrollBar()->maximum() > 600);
         rows.verticalScrollBar()->setValue(500);
-        rows.present(itemsOf(spec.replace(u"r7 "_s, u"r7=changed "_s)));
+        rows.present(itemsOf(written.replace(u"r7 "_s, u"r7=changed "_s)));
         test::drainEvents();
         QCOMPARE(rows.verticalScrollBar()->value(), 500);
     }
