@@ -14,6 +14,7 @@
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/send_job.h"
 #include "models/task.h"
 #include "models/team.h"
 
@@ -49,6 +50,7 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    (void)SendJob::fromJson(value).percent();
 }
 
 void readAll(const Json &value)
@@ -88,6 +90,10 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<SendJob>(value);
+    read<SendJobBreakdown>(value);
+    read<SendJobDetail>(value);
+    read<SendJobRecipient>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);
