@@ -8,6 +8,7 @@
 #include "models/email.h"
 #include "models/location.h"
 #include "models/marketing_post.h"
+#include "models/message_template.h"
 #include "models/notification.h"
 #include "models/paged.h"
 #include "models/pbx.h"
@@ -90,6 +91,7 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<MessageTemplate>(value);
     read<SendJob>(value);
     read<SendJobBreakdown>(value);
     read<SendJobDetail>(value);
