@@ -1,6 +1,7 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
 #include "models/bootstrap.h"
+#include "models/bulk_message.h"
 #include "models/call.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
@@ -96,6 +97,10 @@ void readAll(const Json &value)
     read<SendJobBreakdown>(value);
     read<SendJobDetail>(value);
     read<SendJobRecipient>(value);
+    read<SenderAccount>(value);
+    read<BulkPreview>(value);
+    read<BulkFailure>(value);
+    read<BulkSendResult>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);
