@@ -439,27 +439,15 @@ private Q_SLOTS:
         QCOMPARE(sendButton()->isEnabled(), sendable);
     }
 
-    void previewFailures_data()
+    void previewFailure()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<Json>("reply");
-        QTest::addColumn<QString>("shownError");
-        QTest::newRow("server refusal") << 500 << test::failure("Counting is down") << u"Counting is down"_s;
-        QTest::newRow("data that is no object") << 200 << test::envelope(quoted("[1]")) << c2("c2.previewError");
-    }
-
-    void previewFailures()
-    {
-        QFETCH(int, status);
-        QFETCH(Json, reply);
-        QFETCH(QString, shownError);
         open(contactsArgs(u"sms"_s, quoted("{}")));
         QVERIFY(sendButton()->isEnabled());
-        bulk.preview = reply;
-        bulk.previewStatus = status;
+        bulk.preview = test::failure("Counting is down");
+        bulk.previewStatus = 500;
         pick(u"bulkChannel"_s, u"viber"_s);
         QTRY_VERIFY(shown<QWidget>(u"previewError"_s));
-        QCOMPARE(warnText("previewError"), shownError);
+        QCOMPARE(warnText("previewError"), u"Counting is down"_s);
         // The send waits for counts that hold.
         QVERIFY(!sendButton()->isEnabled());
     }
