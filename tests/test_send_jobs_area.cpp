@@ -441,7 +441,13 @@ private Q_SLOTS:
         QVERIFY(test::await(job_->loadDetail()).ok());
         QVERIFY(!job_->job());
         QCOMPARE(job_->error(), std::optional<QString>(u"Job not found"_s));
+        // Loading again, the failure goes at once: the views show the load, not the old failure.
+        QList<bool> failureSeen;
+        connect(job_.get(), &SendJobArea::changed, this, [this, &failureSeen] { failureSeen.append(job_->error().has_value()); });
         QVERIFY(test::await(job_->loadDetail()).ok());
+        QVERIFY(!failureSeen.isEmpty());
+        QVERIFY(!failureSeen.first());
+        QVERIFY(!job_->error());
         QVERIFY(test::await(job_->loadDetail()).ok());
         QCOMPARE(job_->job()->message, std::optional<QString>(u"Hi"_s));
     }

@@ -362,14 +362,27 @@ private Q_SLOTS:
         QTRY_COMPARE(buttons(), (QStringList{u"jobResend"_s, u"jobDelete"_s}));   // cancel went, delete came
     }
 
-    void aFailedFirstLoadShowsItsError()
+    void aFailedFirstLoadShowsItsErrorAndRetries()
     {
-        server->onJson(GET, jobPath(JobKind::email), test::failure("Job not found"), 404);
+        bool found = false;
+        server->respond(GET, jobPath(JobKind::email), [&found](const test::RecordedRequest &) {
+            return found ? test::ScriptedReply::json(test::envelope(test::j(R"({"id": 9, "status": "completed", "subject": "Hi"})")))
+                         : test::ScriptedReply::json(test::failure("Job not found"), 404);
+        });
         serveRecipients(JobKind::email);
         QVERIFY(openSheet(JobKind::email));
         QLabel *error = nullptr;
-        QTRY_VERIFY((error = route()->findChild<QLabel *>(u"jobSheetError"_s)) && error->isVisible());
+        QTRY_VERIFY((error = route()->findChild<QLabel *>(u"jobSheetErrorText"_s)) && error->isVisible());
         QCOMPARE(error->text(), u"Job not found"_s);
+        QVERIFY(!route()->findChild<QWidget *>(u"jobSheetTitle"_s));
+        // Its retry loads the job again.
+        found = true;
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY((retry = route()->findChild<QPushButton *>(u"jobSheetRetry"_s)) && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = route()->findChild<QLabel *>(u"jobSheetTitle"_s)) && title->isVisible());
+        QVERIFY(!error->isVisible());
     }
 
     void closingTheSheetReloadsTheListSilently()

@@ -45,6 +45,8 @@ void SendJobArea::start(bool autoRefresh)
     utils::detached(loadAll(), "job sheet");
 }
 
+void SendJobArea::reload() { utils::detached(loadAll(), "job sheet"); }
+
 QCoro::Task<> SendJobArea::loadAll()
 {
     QPointer self(this);
@@ -76,6 +78,11 @@ QCoro::Task<> SendJobArea::loadDetail()
 QCoro::Task<> SendJobArea::fetchDetail(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
+    if (!job_ && error_) {
+        // Loading again: the failure no longer stands.
+        error_.reset();
+        Q_EMIT changed();
+    }
     const QString path = send_jobs::jobPath(kind_, id_);
     std::optional<QString> failure;
     Json reply;

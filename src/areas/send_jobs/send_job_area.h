@@ -66,6 +66,8 @@ public:
 
     // The detail, then the recipients; then the reloads while the job runs, when `autoRefresh`.
     void start(bool autoRefresh);
+    // The detail and the recipients again, as at the start (the failed first load's retry).
+    void reload();
     QCoro::Task<> loadAll();
     QCoro::Task<> loadDetail();
     void chooseStatus(const std::optional<QString> &status);

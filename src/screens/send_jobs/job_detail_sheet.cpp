@@ -17,6 +17,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -26,14 +27,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using send_jobs::SheetAction;
 
 namespace {
-
-enum SheetPage { waitPage, contentPage };
 
 QPushButton *sheetButton(const char *name, const QString &label, const char *icon, std::optional<QColor> outline)
 {
@@ -155,19 +153,6 @@ JobDetailSheet::JobDetailSheet(SendJobArea *job, bool canManage, QWidget *parent
     setObjectName(QStringLiteral("jobSheet"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget;
-    auto *wait = new QWidget;
-    wait->setFixedHeight(300);
-    auto *waitColumn = new QVBoxLayout(wait);
-    waitSpinner_ = new ProgressSpinner(36);
-    waitColumn->addWidget(waitSpinner_, 0, Qt::AlignCenter);
-    waitText_ = mutedLabel(QString(), 14);
-    waitText_->setObjectName(QStringLiteral("jobSheetError"));
-    waitText_->setWordWrap(true);
-    waitText_->setAlignment(Qt::AlignCenter);
-    waitText_->hide();
-    waitColumn->addWidget(waitText_);
-    stack_->insertWidget(waitPage, wait);
     // A full-height modal leaves the scrolling to its content.
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jobSheetScroll"));
@@ -175,8 +160,10 @@ JobDetailSheet::JobDetailSheet(SendJobArea *job, bool canManage, QWidget *parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildContent());
-    stack_->insertWidget(contentPage, scroll);
-    outer->addWidget(stack_);
+    // The detail's failure offers its load again: the sheet has nothing else to show.
+    status_ = new StatusView(QStringLiteral("jobSheet"), scroll, [job = job_] { job->reload(); });
+    status_->setMinimumHeight(300);
+    outer->addWidget(status_);
     connect(job_, &SendJobArea::changed, this, &JobDetailSheet::present);
     connect(job_, &SendJobArea::recipientsChanged, this, &JobDetailSheet::presentRecipients);
     present();
@@ -255,15 +242,11 @@ QWidget *JobDetailSheet::buildContent()
 void JobDetailSheet::present()
 {
     if (!job_->job()) {
-        const std::optional<QString> &error = job_->error();
-        waitSpinner_->setVisible(!error);
-        waitText_->setVisible(error.has_value());
-        waitText_->setText(error.value_or(QString()));
-        stack_->setCurrentIndex(waitPage);
+        status_->present(!job_->error(), job_->error());
         return;
     }
     jobPart_ = swapIn(column_, jobPart_, jobPart());
-    stack_->setCurrentIndex(contentPage);
+    status_->present(false, std::nullopt);
 }
 
 QWidget *JobDetailSheet::jobPart()

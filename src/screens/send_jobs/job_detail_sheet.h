@@ -14,9 +14,9 @@
 class QComboBox;
 class PagingBar;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 class SendJobArea;
+class StatusView;
 
 class JobDetailSheet final : public QWidget
 {
@@ -40,9 +40,7 @@ private:
     SendJobArea *job_;
     bool canManage_;
 
-    QStackedWidget *stack_ = nullptr;
-    QLabel *waitText_ = nullptr;
-    QWidget *waitSpinner_ = nullptr;
+    StatusView *status_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     QWidget *jobPart_ = nullptr;
     QWidget *recipientsPart_ = nullptr;
