@@ -47,24 +47,17 @@ void SendJobArea::start(bool autoRefresh)
 
 void SendJobArea::reload() { utils::detached(loadAll(), "job sheet"); }
 
-QCoro::Task<> SendJobArea::loadAll()
-{
-    QPointer self(this);
-    co_await loadDetail();
-    if (!self)
-        co_return;
-    co_await loadRecipients(false);
-    if (self)
-        schedule();
-}
+QCoro::Task<> SendJobArea::loadAll() { return loadBoth(false); }
 
-QCoro::Task<> SendJobArea::tick()
+QCoro::Task<> SendJobArea::tick() { return loadBoth(true); }
+
+QCoro::Task<> SendJobArea::loadBoth(bool quietRecipients)
 {
     QPointer self(this);
     co_await loadDetail();
     if (!self)
         co_return;
-    co_await loadRecipients(true);
+    co_await loadRecipients(quietRecipients);
     if (self)
         schedule();
 }

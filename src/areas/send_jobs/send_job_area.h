@@ -95,6 +95,8 @@ private:
     QCoro::Task<> fetchDetail(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> loadRecipients(bool quiet);
     QCoro::Task<> tick();
+    // The detail, then the recipients (quietly for a tick), then the next tick.
+    QCoro::Task<> loadBoth(bool quietRecipients);
     void schedule();
     // Sends a change of the job; tells jobChanged() once taken.
     QCoro::Task<Fetched<Json>> send(QString method, QString path, std::optional<Json> body);

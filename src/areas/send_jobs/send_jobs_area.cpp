@@ -142,25 +142,19 @@ QCoro::Task<std::optional<qint64>> SendJobsArea::count(std::optional<QString> st
     co_return std::nullopt;
 }
 
-QCoro::Task<> SendJobsArea::refreshAll()
-{
-    QPointer self(this);
-    co_await runCounters();
-    if (!self)
-        co_return;
-    quiet_ = false;
-    co_await list_.load(page());
-}
+QCoro::Task<> SendJobsArea::refreshAll() { return reloadAll(false); }
 
 void SendJobsArea::refreshAllLater() { utils::detached(refreshAll(), "jobs refresh"); }
 
-QCoro::Task<> SendJobsArea::tick()
+QCoro::Task<> SendJobsArea::tick() { return reloadAll(true); }
+
+QCoro::Task<> SendJobsArea::reloadAll(bool quiet)
 {
     QPointer self(this);
     co_await runCounters();
     if (!self)
         co_return;
-    quiet_ = true;
+    quiet_ = quiet;
     co_await list_.load(page());
 }
 

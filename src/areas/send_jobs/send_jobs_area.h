@@ -78,6 +78,8 @@ private:
     QCoro::Task<std::optional<qint64>> count(std::optional<QString> status);
     QCoro::Task<> runCounters();
     QCoro::Task<> tick();
+    // The counters, then the page (quietly for a tick).
+    QCoro::Task<> reloadAll(bool quiet);
     void scheduleRefresh();
 
     JobKind kind_;
