@@ -76,6 +76,11 @@ void readAll(const Json &value)
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);
+    read<EmailAttachment>(value);
+    read<EmailStats>(value);
+    read<EmailAccountRecord>(value);
+    read<EmailConnectionTest>(value);
+    read<EmailRule>(value);
     read<MarketingPost>(value);
     read<LocationPhone>(value);
     read<LocationItem>(value);
