@@ -8,7 +8,6 @@
 #include "screens/comms/comms_screens.h"
 #include "screens/comms/conversation_info_sheet.h"
 #include "screens/comms/share_contacts_modal.h"
-#include "screens/comms/social_inbox_screen.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
@@ -548,8 +547,4 @@ void registerCommsScreens()
     app_nav::registerPage(QStringLiteral("team-chat"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
         return new TeamChatScreen(parent);
     });
-    app_nav::registerPage(QStringLiteral("social-messages"),
-                          [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-                              return new SocialMessagesScreen(parent);
-                          });
 }
