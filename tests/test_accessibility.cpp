@@ -12,6 +12,7 @@
 
 #include "api/api_client.h"
 #include "app/screen_registry.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agent_form.h"
 #include "screens/agent_screens/agent_runs.h"
@@ -26,7 +27,6 @@
 #include "screens/dashboard.h"
 #include "screens/login_screen.h"
 #include "screens/message_templates/template_editor.h"
-#include "screens/message_templates/template_rules.h"
 #include "screens/shell/shell.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
@@ -387,7 +387,7 @@ private Q_SLOTS:
             return agent_runs::showRunResult(c, u"Run"_s, request);
         });
         add("new e-mail template", [](QWidget *c) {
-            return awaitDiscarding(message_templates::openEditor(c, message_templates::kindOf(u"email"_s), std::nullopt));
+            return awaitDiscarding(message_templates::openEditor(c, new MessageTemplatesArea(u"email"_s, c), std::nullopt));
         });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
