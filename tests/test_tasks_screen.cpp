@@ -436,7 +436,7 @@ private Q_SLOTS:
         store->rows = {task(1, u"A"_s, u"pending"_s), task(2, u"B"_s, u"pending"_s),
                        task(3, u"C"_s, u"in_progress"_s), task(4, u"D"_s, u"cancelled"_s)};
         QVERIFY(open(TaskView::all));
-        QCOMPARE(counters(), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"0"_s}));
+        QTRY_COMPARE(counters(), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"0"_s}));
 
         // A reply without pagination counts 0; so does a failure.
         server->clearRoutes();
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(screen->tasks().size(), 3);
         for (const TaskItem &t : screen->tasks())
             QCOMPARE(t.priority, u"high"_s);
-        QCOMPARE(counters().first(), u"3"_s);
+        QTRY_COMPARE(counters().value(0), u"3"_s);
         everShown.removeDuplicates();   // a page is shown again as the counters come in
         QCOMPARE(everShown, (QStringList{u"Task 1"_s, u"Task 3"_s, u"Task 5"_s}));
     }
