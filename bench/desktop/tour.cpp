@@ -34,17 +34,6 @@
 #include <functional>
 #include <unistd.h>
 
-#include <QHash>
-#include <QSet>
-#include <malloc.h>
-extern "C" Q_CORE_EXPORT quintptr qtHookData[];
-namespace {
-QSet<QObject *> &liveObjects() { static QSet<QObject *> s; return s; }
-void addObj(QObject *o) { liveObjects().insert(o); }
-void removeObj(QObject *o) { liveObjects().remove(o); }
-const bool hooked = [] { qtHookData[3] = reinterpret_cast<quintptr>(&addObj); qtHookData[4] = reinterpret_cast<quintptr>(&removeObj); return true; }();
-QHash<QString, int> lastCounts;
-}
 namespace {
 
 using namespace std::chrono_literals;
@@ -183,22 +172,6 @@ private:
             co_await import();
         else if (command == u"shot" && words.size() == 1)
             shot(words.at(0));
-        else if (command == u"objects") {
-            QHash<QString, int> counts;
-            for (QObject *o : liveObjects()) counts[QString::fromLatin1(o->metaObject()->className())]++;
-            QStringList diff;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it) if (it.value() != lastCounts.value(it.key())) diff.append(it.key() + u':' + QString::number(it.value() - lastCounts.value(it.key())));
-            for (auto it = lastCounts.cbegin(); it != lastCounts.cend(); ++it) if (!counts.contains(it.key())) diff.append(it.key() + u':' + QString::number(-it.value()));
-            lastCounts = counts;
-            answer(QString::number(liveObjects().size()) + u' ' + diff.join(u' '));
-        }
-        else if (command == u"heap") {
-            const struct mallinfo2 mi = mallinfo2();
-            answer(QString::number(qulonglong(mi.uordblks)) + u' ' + QString::number(qulonglong(mi.arena)) + u' ' + QString::number(qulonglong(mi.hblkhd)));
-        }
-        else if (command == u"die") {
-            std::exit(0);
-        }
         else if (command == u"quit")
             QApplication::quit();
         else

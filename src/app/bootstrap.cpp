@@ -22,8 +22,13 @@
 
 namespace {
 
+// The longest the desktop's start waits for the first screen after the window
+// first painted (a stored token is checked with the server first).
+constexpr int kFirstScreenWaitMs = 1000;
+
 // Runs `then` once `window` has painted the screen that follows the start-up
-// spinner: until then the window's thread is left to the first screen (the
+// spinner, or kFirstScreenWaitMs after its first paint if that screen is still
+// to come: until then the window's thread is left to the first screen (the
 // credential store's answers come through its event loop).
 class AfterFirstScreen final : public QObject
 {
@@ -41,19 +46,27 @@ public:
         // The window paints while it handles an expose or an update request;
         // what waits runs after that.
         const bool paints = event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest;
-        if (paints && then_ && state_.status() != AuthStatus::unknown) {
-            QTimer::singleShot(0, this, [this] {
-                if (const std::function<void()> then = std::exchange(then_, nullptr))
-                    then();
-                deleteLater();
-            });
+        if (paints && then_) {
+            if (state_.status() != AuthStatus::unknown)
+                QTimer::singleShot(0, this, [this] { runOnce(); });
+            else if (!waiting_) {
+                waiting_ = true;
+                QTimer::singleShot(kFirstScreenWaitMs, this, [this] { runOnce(); });
+            }
         }
         return false;
     }
 
 private:
+    void runOnce()
+    {
+        if (const std::function<void()> then = std::exchange(then_, nullptr))
+            then();
+    }
+
     const AppState &state_;
     std::function<void()> then_;
+    bool waiting_ = false;
 };
 
 } // namespace

@@ -757,19 +757,18 @@ private:
 
     // Builds cards until they reach a screen below the visible part: of this
     // list, or, when the table takes the height of its cards, of the page that
-    // scrolls it (the window when nothing does).
+    // scrolls it (every card when nothing scrolls it: all of them show).
     void fill()
     {
         if (!isVisible() || !build_)
             return;
         const int width = viewport()->width();
         int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
-        if (fitRows_) {
-            QWidget *frame = page_ ? page_.data() : window();
-            wanted = content_->mapFrom(frame, QPoint(0, frame->height())).y() + frame->height();
-        }
+        if (fitRows_ && page_)
+            wanted = content_->mapFrom(page_, QPoint(0, page_->height())).y() + page_->height();
+        const bool all = fitRows_ && !page_;
         const int before = built_;
-        while (built_ < count_ && contentHeight(width) < wanted) {
+        while (built_ < count_ && (all || contentHeight(width) < wanted)) {
             const int end = qMin(count_, built_ + kCardChunk);
             for (; built_ < end; ++built_) {
                 if (built_ > 0)
