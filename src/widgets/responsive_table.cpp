@@ -722,7 +722,6 @@ public:
         build_ = std::move(build);
         fitRows_ = all;
         setVerticalScrollBarPolicy(all ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        followPage();
         fill();
     }
 
@@ -738,7 +737,6 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QScrollArea::showEvent(event);
-        followPage();   // the table may have moved into a page since its rows came
         fill();
     }
     void resizeEvent(QResizeEvent *event) override
@@ -762,6 +760,7 @@ private:
     {
         if (!isVisible() || !build_)
             return;
+        followPage();   // the table may have moved into a page since its rows came
         const int width = viewport()->width();
         int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
         if (fitRows_ && page_)
