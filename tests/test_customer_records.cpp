@@ -148,6 +148,23 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    // The refund dialog's controls, as its route shows them.
+    struct RefundDialog {
+        QLineEdit *amount = nullptr;
+        QLabel *amountLabel = nullptr;
+        QLineEdit *reason = nullptr;
+        QLineEdit *notes = nullptr;
+        QPushButton *submit = nullptr;
+        QLabel *error = nullptr;
+        bool whole() const { return amount && amountLabel && reason && notes && submit && error; }
+    };
+    RefundDialog refundDialog() const
+    {
+        return {inRoute<QLineEdit>(u"refundAmount"_s),   inRoute<QLabel>(u"refundAmountLabel"_s),
+                inRoute<QLineEdit>(u"refundReason"_s),   inRoute<QLineEdit>(u"refundNotes"_s),
+                inRoute<QPushButton>(u"refundSubmit"_s), inRoute<QLabel>(u"refundError"_s)};
+    }
+
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
 
@@ -801,26 +818,18 @@ private Q_SLOTS:
         server->onJson(POST, path, test::envelope(nullptr));
         open(RecordKind::transactions);
         choose(u"refund"_s, test::j(R"({"id": 6, "transaction_type": "payment", "status": "completed", "amount": 100.1})"));
-        QLineEdit *amount = nullptr;
-        QLabel *amountLabel = nullptr;
-        QLineEdit *reason = nullptr;
-        QPushButton *submit = nullptr;
-        QLabel *error = nullptr;
-        QTRY_VERIFY(amount = inRoute<QLineEdit>(u"refundAmount"_s));
-        QVERIFY(amountLabel = inRoute<QLabel>(u"refundAmountLabel"_s));
-        QVERIFY(reason = inRoute<QLineEdit>(u"refundReason"_s));
-        QVERIFY(submit = inRoute<QPushButton>(u"refundSubmit"_s));
-        QVERIFY(error = inRoute<QLabel>(u"refundError"_s));
-        QCOMPARE(amount->text(), u"100.1"_s);
-        QCOMPARE(amountLabel->text(), text("rec.amount") + u" (max 100.1)"_s);
-        amount->setText(typed);
-        QTest::keyClicks(reason, u"  Damaged  "_s);
-        QTest::mouseClick(submit, Qt::LeftButton);
+        RefundDialog refund;
+        QTRY_VERIFY((refund = refundDialog()).whole());
+        QCOMPARE(refund.amount->text(), u"100.1"_s);
+        QCOMPARE(refund.amountLabel->text(), text("rec.amount") + u" (max 100.1)"_s);
+        refund.amount->setText(typed);
+        QTest::keyClicks(refund.reason, u"  Damaged  "_s);
+        QTest::mouseClick(refund.submit, Qt::LeftButton);
         if (!accepted) {
             // Refused at the field: the dialog stays with the input in place.
-            QTRY_VERIFY(error->isVisible());
-            QCOMPARE(error->text(), text("rec.invalidAmount"));
-            QCOMPARE(reason->text(), u"  Damaged  "_s);
+            QTRY_VERIFY(refund.error->isVisible());
+            QCOMPARE(refund.error->text(), text("rec.invalidAmount"));
+            QCOMPARE(refund.reason->text(), u"  Damaged  "_s);
             QVERIFY(server->requestsTo(POST, path).isEmpty());
             route()->reject();
             QTRY_VERIFY(!route());
@@ -843,17 +852,13 @@ private Q_SLOTS:
         server->onJson(POST, path, test::failure("Refund window closed"), 400);
         open(RecordKind::transactions);
         choose(u"refund"_s, test::j(R"({"id": 6, "transaction_type": "payment", "status": "completed", "amount": 50})"));
-        QLineEdit *notes = nullptr;
-        QPushButton *submit = nullptr;
-        QLabel *error = nullptr;
-        QTRY_VERIFY(notes = inRoute<QLineEdit>(u"refundNotes"_s));
-        QVERIFY(submit = inRoute<QPushButton>(u"refundSubmit"_s));
-        QVERIFY(error = inRoute<QLabel>(u"refundError"_s));
-        QTest::keyClicks(notes, u"call back"_s);
-        QTest::mouseClick(submit, Qt::LeftButton);
-        QTRY_COMPARE(error->text(), u"Refund window closed"_s);
-        QVERIFY(submit->isEnabled());
-        QCOMPARE(notes->text(), u"call back"_s);
+        RefundDialog refund;
+        QTRY_VERIFY((refund = refundDialog()).whole());
+        QTest::keyClicks(refund.notes, u"call back"_s);
+        QTest::mouseClick(refund.submit, Qt::LeftButton);
+        QTRY_COMPARE(refund.error->text(), u"Refund window closed"_s);
+        QVERIFY(refund.submit->isEnabled());
+        QCOMPARE(refund.notes->text(), u"call back"_s);
         route()->reject();
         QTRY_VERIFY(!route());
         QCOMPARE(listRequests().size(), 1);
