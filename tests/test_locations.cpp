@@ -92,15 +92,7 @@ class TestLocations : public QObject, test::ScreenFixture
     void save() { QTest::mouseClick(inRoute<QPushButton>(u"locationSave"_s), Qt::LeftButton); }
 
     // The requests after the page's loads, as "METHOD path".
-    QStringList changes() const
-    {
-        QStringList sent;
-        for (const test::RecordedRequest &r : server->requests()) {
-            if (r.method != GET)
-                sent.append(r.method + u' ' + r.path);
-        }
-        return sent;
-    }
+    QStringList changes() const { return changesSent(*server); }
 
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }

@@ -48,16 +48,7 @@ class TestWarehousesArea : public QObject, test::ScreenFixture
         QCOMPARE(idsOf(locations_->items()), (QList<qint64>{9}));
     }
 
-    // The requests other than GET, as "METHOD path".
-    QStringList changes() const
-    {
-        QStringList sent;
-        for (const test::RecordedRequest &r : server->requests()) {
-            if (r.method != GET)
-                sent.append(r.method + u' ' + r.path);
-        }
-        return sent;
-    }
+    QStringList changes() const { return changesSent(*server); }
 
 private Q_SLOTS:
     void init()

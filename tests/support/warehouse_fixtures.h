@@ -2,11 +2,13 @@
 // What the warehouse and location tests share: the served paths and the
 // location rows the server lists.
 
+#include "fake_server.h"
 #include "json_fixtures.h"
 #include "utils/json.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace test::warehouses {
 
@@ -29,6 +31,17 @@ inline Json locationRow(int id, const char *name)
     row["id"] = id;
     row["location_name"] = name;
     return row;
+}
+
+// The requests other than GET the server has seen, as "METHOD path".
+inline QStringList changesSent(const FakeServer &server)
+{
+    QStringList sent;
+    for (const RecordedRequest &r : server.requests()) {
+        if (r.method != QLatin1String("GET"))
+            sent.append(r.method + u' ' + r.path);
+    }
+    return sent;
 }
 
 } // namespace test::warehouses
