@@ -8,9 +8,9 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/automation_screens/aut_editors.h"
-#include "screens/automation_screens/aut_runs.h"
-#include "screens/automation_screens/automations_screen.h"
+#include "screens/automations/editors.h"
+#include "screens/automations/runs.h"
+#include "screens/automations/automations_screen.h"
 #include "screens/reports/ai_sheets.h"
 #include "theme.h"
 #include "ui/elided_label.h"

@@ -1,9 +1,9 @@
-#include "screens/automation_screens/aut_editors.h"
+#include "screens/automations/editors.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/automation_screens/aut_common.h"
+#include "screens/automations/common.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/date_time_pickers.h"

@@ -1,4 +1,4 @@
-#include "screens/automation_screens/aut_runs.h"
+#include "screens/automations/runs.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
