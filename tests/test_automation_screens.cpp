@@ -294,7 +294,7 @@ private Q_SLOTS:
         detail()->findChild<QToolButton *>(u"automationToggle"_s)->click();
         QTRY_COMPARE(requests(PATCH, u"/api/v1/automations/3/status"_s).size(), 1);
         QCOMPARE(test::dumped(lastBody(PATCH, u"/api/v1/automations/3/status"_s)), uR"({"status":"active"})"_s);
-        QTRY_COMPARE(models::textAt(*detail()->automation(), "status"), u"active"_s);
+        QTRY_COMPARE(detail()->automation()->status, u"active"_s);
         QCOMPARE(detail()->findChild<QToolButton *>(u"automationToggle"_s)->accessibleName(), i18n::tr("auto.paused"));
     }
 
