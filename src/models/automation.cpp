@@ -41,3 +41,26 @@ AutomationRuns AutomationRuns::fromReply(const Json &reply)
         out.contacts = contacts;
     return out;
 }
+
+AutomationRunStats AutomationRunStats::fromJson(const Json &object)
+{
+    AutomationRunStats stats;
+    stats.totalRuns = models::asInt(models::member(object, "total_runs"));
+    stats.contactsMatched = models::asInt(models::member(object, "contacts_matched"));
+    stats.actionsExecuted = models::asInt(models::member(object, "actions_executed"));
+    stats.actionsFailed = models::asInt(models::member(object, "actions_failed"));
+    return stats;
+}
+
+std::optional<QList<AutomationChoice>> automationChoices(const Json &rows)
+{
+    if (!rows.is_array())
+        return std::nullopt;
+    QList<AutomationChoice> out;
+    for (const Json &row : rows) {
+        if (!row.is_object())
+            return std::nullopt;
+        out.append({models::asString(models::member(row, "name"), QStringLiteral("—")), models::textAt(row, "id")});
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -38,3 +39,22 @@ struct AutomationRuns {
 
     static AutomationRuns fromReply(const Json &reply);
 };
+
+// The totals over the runs the log's filters pick.
+struct AutomationRunStats {
+    qint64 totalRuns = 0;
+    qint64 contactsMatched = 0;
+    qint64 actionsExecuted = 0;
+    qint64 actionsFailed = 0;
+
+    static AutomationRunStats fromJson(const Json &object);
+};
+
+// An automation the run log may be filtered by.
+struct AutomationChoice {
+    QString name;
+    QString id;
+};
+
+// The choices of a list reply; none when it is not a list of objects.
+std::optional<QList<AutomationChoice>> automationChoices(const Json &rows);

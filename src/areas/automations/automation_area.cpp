@@ -179,3 +179,15 @@ QCoro::Task<Json> AutomationArea::fetchRaw(qint64 id)
     const Json &data = models::member(reply, "data");
     co_return data.is_object() ? data : Json::object();
 }
+
+QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QString aspect, Json body)
+{
+    const QString path = pathOf(automationId) + u'/' + aspect;
+    Fetched<Json> saved;
+    try {
+        saved.value = co_await ApiClient::instance().patch(path, body);
+    } catch (const ApiException &e) {
+        saved.failure = e.error;
+    }
+    co_return saved;
+}

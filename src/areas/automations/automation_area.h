@@ -46,6 +46,9 @@ public:
     static QCoro::Task<Fetched<AutomationRunResult>> runOne(qint64 id);
     static QCoro::Task<std::optional<QString>> setStatusOf(qint64 id, QString status);
     static QCoro::Task<std::optional<QString>> removeOne(qint64 id);
+    // The body of a change an editor saves (its condition, schedule, an action's
+    // texts): PATCH of `aspect` below the automation; the reply or the refusal.
+    static QCoro::Task<Fetched<Json>> saveAspect(qint64 automationId, QString aspect, Json body);
     // The automation's raw object as the AI edit sheet previews it.
     static QCoro::Task<Json> fetchRaw(qint64 id);
 

@@ -40,7 +40,6 @@
 
 namespace {
 
-using automation_screens::automationPath;
 using automation_screens::twoDigits;
 
 const QColor kRunTeal = QColor::fromRgb(0x14B8A6);
@@ -773,7 +772,8 @@ QCoro::Task<> AutomationDetailSheet::openAiEdit()
     const qint64 id = automationId_;
     const QString title = i18n::tr("a2.aiEdit") + QStringLiteral(" — ") + area_->automation()->name;
     const responsive::ContentBuilder build = [id, title](QWidget *parent) -> QWidget * {
-        return new AiChatSheet(title, automationPath(id) + QStringLiteral("/ai-history"), automationPath(id) + QStringLiteral("/ai-update"),
+        return new AiChatSheet(title, AutomationArea::pathOf(id) + QStringLiteral("/ai-history"),
+                               AutomationArea::pathOf(id) + QStringLiteral("/ai-update"),
                                i18n::tr("a2.aiAutUpdated"), [id] { return previewOf(id); }, parent);
     };
     const responsive::AppModalOptions options = sheetOptions();
