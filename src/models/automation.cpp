@@ -46,9 +46,7 @@ AutomationRunStats AutomationRunStats::fromJson(const Json &object)
 {
     AutomationRunStats stats;
     stats.totalRuns = models::asInt(models::member(object, "total_runs"));
-    stats.contactsMatched = models::asInt(models::member(object, "contacts_matched"));
-    stats.actionsExecuted = models::asInt(models::member(object, "actions_executed"));
-    stats.actionsFailed = models::asInt(models::member(object, "actions_failed"));
+    stats.counts = AutomationRunResult::fromJson(object);
     return stats;
 }
 

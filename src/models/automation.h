@@ -43,9 +43,7 @@ struct AutomationRuns {
 // The totals over the runs the log's filters pick.
 struct AutomationRunStats {
     qint64 totalRuns = 0;
-    qint64 contactsMatched = 0;
-    qint64 actionsExecuted = 0;
-    qint64 actionsFailed = 0;
+    AutomationRunResult counts;   // summed over those runs
 
     static AutomationRunStats fromJson(const Json &object);
 };

@@ -357,9 +357,9 @@ void AutomationRunsScreen::showStats()
     const AutomationRunStats &stats = area_->stats();
     statsRow_ = new StatCardsRow({
         {i18n::tr("a2.totalRuns"), QString::number(stats.totalRuns), QStringLiteral("play_circle_outline"), T::accent},
-        {i18n::tr("a2.contactsMatched"), QString::number(stats.contactsMatched), QStringLiteral("people_outline"), palette::violet},
-        {i18n::tr("a2.actionsExecuted"), QString::number(stats.actionsExecuted), QStringLiteral("send"), palette::green},
-        {i18n::tr("a2.actionsFailed"), QString::number(stats.actionsFailed), QStringLiteral("error_outline"), palette::red},
+        {i18n::tr("a2.contactsMatched"), QString::number(stats.counts.contactsMatched), QStringLiteral("people_outline"), palette::violet},
+        {i18n::tr("a2.actionsExecuted"), QString::number(stats.counts.actionsExecuted), QStringLiteral("send"), palette::green},
+        {i18n::tr("a2.actionsFailed"), QString::number(stats.counts.actionsFailed), QStringLiteral("error_outline"), palette::red},
     });
     statsRow_->setObjectName(QStringLiteral("autRunsStats"));
     statsSlot_->addWidget(statsRow_);
