@@ -10,7 +10,7 @@
 #include "api/api_client.h"
 #include "app/desktop_integration.h"
 #include "i18n/i18n.h"
-#include "screens/notifications_screen.h"
+#include "screens/notifications/notifications_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"
@@ -252,16 +252,16 @@ private Q_SLOTS:
         openPage();
 
         const bool both = !actionsOk && !notificationsOk;
-        QCOMPARE(visible(u"notificationsError"_s), both);
+        QCOMPARE(visible(u"notificationsErrorText"_s), both);
         QCOMPARE(visible(u"notificationsRetry"_s), both);
         QVERIFY(visible(u"notificationsRefresh"_s));
         QCOMPARE(shownInOrder(u"notifRow-"_s), rows);
         if (!both)
             return;
-        QCOMPARE(child<QLabel>(u"notificationsError"_s)->text(), text("common.loadFailed"));
+        QCOMPARE(child<QLabel>(u"notificationsErrorText"_s)->text(), text("common.loadFailed"));
         click(u"notificationsRetry"_s);
         QTRY_COMPARE(shownInOrder(u"notifRow-"_s), QStringList({u"sched-9"_s, u"system-5"_s}));
-        QVERIFY(!visible(u"notificationsError"_s));
+        QVERIFY(!visible(u"notificationsErrorText"_s));
     }
 
     void countsGroupsAndDayPills()
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(u"notificationsEmpty"_s)->text(), text("notif.none"));
         QCOMPARE(child<QLabel>(u"notificationsTitle"_s)->text(), text("nav.notifications"));
         QVERIFY(!visible(u"notificationsMarkAllRead"_s));
-        QVERIFY(!visible(u"notificationsError"_s));
+        QVERIFY(!visible(u"notificationsErrorText"_s));
     }
 
     void openingMarksRead_data()
