@@ -11,6 +11,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/snack_bar.h"
@@ -538,12 +539,8 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), are
     markAll_->setProperty("variant", QStringLiteral("text"));
     connect(markAll_, &QPushButton::clicked, this, [this] { markAllRead(); });
     bar->addWidget(markAll_);
-    refresh_ = new QToolButton;
-    refresh_->setObjectName(QStringLiteral("notificationsRefresh"));
-    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), &T::muted));
-    refresh_->setIconSize(QSize(20, 20));
-    refresh_->setAccessibleName(i18n::tr("common.refresh"));
-    refresh_->setToolTip(i18n::tr("common.refresh"));
+    refresh_ = ui::iconButton(QStringLiteral("notificationsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"),
+                              ui::IconTone::muted);
     connect(refresh_, &QToolButton::clicked, area_, &NotificationsArea::reload);
     bar->addWidget(refresh_);
     column->addLayout(bar);

@@ -12,9 +12,11 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -444,10 +446,9 @@ QWidget *SettingsScreen::buildServerCard(QWidget *parent)
                             true, frame);
     setRowTitle(row, area_->serverOrigin());
     row.subtitle->setText(FlavorConfig::webDomain);
-    testButton_ = new QToolButton(row.widget);
-    testButton_->setObjectName(QStringLiteral("settingsTestButton"));
-    testButton_->setIcon(icons::icon(QStringLiteral("network_check"), &T::accent));
-    testButton_->setIconSize(QSize(22, 22));
+    // Its name and tooltip follow the language (refresh()).
+    testButton_ = ui::iconButton(QStringLiteral("settingsTestButton"), QStringLiteral("network_check"),
+                                 i18n::tr("settings.saveTest"), &T::accent, 22);
     connect(testButton_, &QToolButton::clicked, area_, [this] { area_->testConnection(); });
     row.line->addWidget(testButton_);
     testSpinner_ = new ProgressSpinner(16, row.widget);
@@ -499,7 +500,7 @@ void SettingsScreen::refresh()
     }
 
     const QString saveTest = i18n::tr("settings.saveTest");
-    testButton_->setToolTip(saveTest);
+    testButton_->setToolTip(ui::plainToolTip(saveTest));
     testButton_->setAccessibleName(saveTest);
     signOut_->setText(i18n::tr("settings.signOut"));
     signOut_->setAccessibleName(signOut_->text());
