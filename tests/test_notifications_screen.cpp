@@ -194,14 +194,7 @@ private Q_SLOTS:
         QFETCH(bool, actionsOk);
         QFETCH(bool, notificationsOk);
         QFETCH(QStringList, rows);
-        const Json actions = test::envelope(test::arrayOf({scheduledRow(9, "Call Anna", today(12), false)}));
-        const Json notifications = test::envelope(test::arrayOf({systemRow(5, "New order", today(11), false)}));
-        // A failure envelope for one, a reply that is not JSON at all for the other.
-        server->on(GET, kActions, actionsOk ? test::ScriptedReply::json(actions) : failed());
-        server->on(GET, kNotifications,
-                   notificationsOk ? test::ScriptedReply::json(notifications) : test::ScriptedReply::raw("<html>", 502));
-        server->onJson(GET, kActions, actions);
-        server->onJson(GET, kNotifications, notifications);
+        scriptFirstLoadFailing(*server, actionsOk, notificationsOk);
         openPage();
 
         const bool both = !actionsOk && !notificationsOk;

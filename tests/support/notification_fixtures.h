@@ -59,8 +59,22 @@ inline ScriptedReply ok() { return ScriptedReply::json(envelope(nullptr)); }
 // Both lists, answered with these rows every time.
 inline void script(FakeServer &server, const Json &actions, const Json &notifications)
 {
-    server.onJson(test::verbs::GET, kActions, envelope(actions));
-    server.onJson(test::verbs::GET, kNotifications, envelope(notifications));
+    server.onJson(verbs::GET, kActions, envelope(actions));
+    server.onJson(verbs::GET, kNotifications, envelope(notifications));
+}
+
+// The follow-up sched-9 and the notification system-5, each list failing on
+// its first load when not ok (a failure envelope for the follow-ups, a reply
+// that is not JSON at all for the notifications), then answering.
+inline void scriptFirstLoadFailing(FakeServer &server, bool actionsOk, bool notificationsOk)
+{
+    using namespace test::verbs;
+    const Json actions = envelope(arrayOf({scheduledRow(9, "Call Anna", today(12), false)}));
+    const Json notifications = envelope(arrayOf({systemRow(5, "New order", today(11), false)}));
+    server.on(GET, kActions, actionsOk ? ScriptedReply::json(actions) : failed());
+    server.on(GET, kNotifications, notificationsOk ? ScriptedReply::json(notifications) : ScriptedReply::raw("<html>", 502));
+    server.onJson(GET, kActions, actions);
+    server.onJson(GET, kNotifications, notifications);
 }
 
 } // namespace test::notifications
