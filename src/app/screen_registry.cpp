@@ -32,9 +32,7 @@ void registerScreens()
 {
     // Each screen family adds its page ids here.
     app_nav::registerPage(QStringLiteral("main"), [](const auto &, QWidget *parent) -> QWidget * { return new DashboardScreen(parent); });
-    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
     app_nav::registerPage(QStringLiteral("userguide"), [](const auto &, QWidget *parent) -> QWidget * { return new GuideScreen(parent); });
-    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
     registerContactsScreens();
     registerCustomerRecordsScreens();
     registerCompanyDatabaseScreens();
@@ -54,6 +52,8 @@ void registerScreens()
     registerCallsScreens();
     registerSendJobsScreens();
     registerSuppliersScreens();
+    registerNotificationsScreens();
+    registerSettingsScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
 }

@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "areas/notifications/notifications_area.h"
 #include "i18n/i18n.h"
+#include "nav/app_nav.h"
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -845,4 +846,9 @@ QWidget *NotificationsScreen::card(const NotificationRow &row, bool todayGroup)
     card->setObjectName(rowObjectName(row));
     card->setAccessibleName(shownTitle(row));
     return card;
+}
+
+void registerNotificationsScreens()
+{
+    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
 }

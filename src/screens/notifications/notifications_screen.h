@@ -53,3 +53,6 @@ private:
     QScrollArea *listView_;
     QVBoxLayout *listRows_;
 };
+
+// Registers "notifications" with the page map.
+void registerNotificationsScreens();

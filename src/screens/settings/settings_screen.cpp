@@ -4,6 +4,7 @@
 #include "areas/settings/settings_area.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
+#include "nav/app_nav.h"
 #include "models/bootstrap.h"
 #include "screens/sign_out.h"
 #include "screens/signed_out_page.h"
@@ -604,4 +605,9 @@ QCoro::Task<> SettingsScreen::editCompany()
             editing_ = false;
         qWarning("company profile: %s", qUtf8Printable(api::failureText(e)));
     }
+}
+
+void registerSettingsScreens()
+{
+    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
 }

@@ -81,3 +81,6 @@ private:
     QPushButton *signOut_;
     QLabel *version_;
 };
+
+// Registers "settings" with the page map.
+void registerSettingsScreens();
