@@ -86,6 +86,7 @@ QString fmtDateTime(const QDateTime &dt);
 QString fmtShortDateTime(const QDateTime &dt);
 QString fmtTime(const QDateTime &dt);          // hours and minutes of the local time
 QString fmtMonthYear(QDate month);             // the month's name and its year
+QString fmtMonthName(int month);               // the name of month 1 to 12, standing alone
 QString fmtWeekdayShort(int dayOfWeek);        // Monday 1 to Sunday 7, abbreviated
 
 QString dbLabel(const QString &key, const QString &englishName, const QString &armenianName);
