@@ -60,7 +60,9 @@ std::optional<qint64> parseAmount(const QString &text)
     return money::parseDecimal(cleaned);
 }
 
-QString dateOnly(const Json &value) { return models::asString(value).left(10); }
+QString dateOnly(const Json &value) { return dateOnly(models::asString(value)); }
+
+QString dateOnly(const QString &text) { return text.left(10); }
 
 QString todayStr() { return QDate::currentDate().toString(Qt::ISODate); }
 

@@ -33,6 +33,7 @@ std::optional<qint64> parseAmount(const QString &text);
 
 // A value's text cut to its first ten characters (a date of an ISO text).
 QString dateOnly(const Json &value);
+QString dateOnly(const QString &text);
 // Today's local date, YYYY-MM-DD.
 QString todayStr();
 
