@@ -257,10 +257,6 @@ FinanceOverviewScreen::FinanceOverviewScreen(QWidget *parent) : QWidget(parent),
 
 QWidget *FinanceOverviewScreen::buildHeader()
 {
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = plainLabel(i18n::tr("fin.title"), 20, QFont::Bold);
@@ -269,16 +265,15 @@ QWidget *FinanceOverviewScreen::buildHeader()
     QLabel *subtitle = mutedLabel(i18n::tr("fin.subtitle"), 12.5);
     subtitle->setObjectName(QStringLiteral("financeSubtitle"));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
     QToolButton *refresh = ui::iconButton(QStringLiteral("financeRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, area_, &FinanceOverviewArea::reload);
-    row->addWidget(refresh, 0, Qt::AlignTop);
+    QList<QWidget *> buttons{refresh};
     if (mayManage()) {
         QPushButton *add = filledButton(QStringLiteral("financeAddAccount"), i18n::tr("fin.addAccount"), QStringLiteral("add"));
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(accountForm(std::nullopt), "account form"); });
-        row->addWidget(add, 0, Qt::AlignTop);
+        buttons << add;
     }
-    return header;
+    return titleRow(texts, buttons);
 }
 
 void FinanceOverviewScreen::present()

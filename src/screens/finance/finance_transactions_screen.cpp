@@ -143,10 +143,6 @@ FinanceTransactionsScreen::~FinanceTransactionsScreen() { searchDebounce_.stop()
 
 QWidget *FinanceTransactionsScreen::buildHeading()
 {
-    auto *heading = new QWidget;
-    auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = plainLabel(i18n::tr("fin.tx.title"), 20, QFont::Bold);
@@ -155,33 +151,33 @@ QWidget *FinanceTransactionsScreen::buildHeading()
     QLabel *subtitle = mutedLabel(i18n::tr("fin.tx.subtitle"), 12.5);
     subtitle->setObjectName(QStringLiteral("txSubtitle"));
     texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
 
+    QList<QWidget *> buttons;
     QPushButton *categories = outlinedButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"), QStringLiteral("sell"));
     connect(categories, &QPushButton::clicked, this, [this] { utils::detached(openCategories(), "finance categories"); });
-    row->addWidget(categories, 0, Qt::AlignTop);
+    buttons << categories;
     if (AppState::userCan(QStringLiteral("finance.import"))) {
         QPushButton *import = outlinedButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"), QStringLiteral("upload"));
         connect(import, &QPushButton::clicked, this, [this] { utils::detached(importFile(), "finance import"); });
-        row->addWidget(import, 0, Qt::AlignTop);
+        buttons << import;
     }
     if (AppState::userCan(QStringLiteral("finance.export"))) {
         QPushButton *exporting = outlinedButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"));
         connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "finance export"); });
-        row->addWidget(exporting, 0, Qt::AlignTop);
+        buttons << exporting;
     }
     if (mayManage()) {
         QPushButton *add = filledButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"));
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(txForm(std::nullopt), "transaction form"); });
-        row->addWidget(add, 0, Qt::AlignTop);
+        buttons << add;
     }
     QToolButton *refresh = ui::iconButton(QStringLiteral("txRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] {
         area_->loadPage(qMax(1, area_->list().page()));
         area_->loadTotals();
     });
-    row->addWidget(refresh, 0, Qt::AlignTop);
-    return heading;
+    buttons << refresh;
+    return titleRow(texts, buttons);
 }
 
 QList<FilterFieldDef> FinanceTransactionsScreen::filterFields() const

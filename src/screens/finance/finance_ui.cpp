@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -95,7 +96,49 @@ QPushButton *titleButton(const QString &objectName, const QString &label, const 
     return button;
 }
 
+// Side by side while both fit, else the buttons under the texts.
+class TitleRow final : public QWidget
+{
+public:
+    TitleRow(QLayout *texts, const QList<QWidget *> &buttons)
+    {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(8);
+        texts_ = new QWidget;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts_->setLayout(texts);
+        layout_->addWidget(texts_, 1);
+        buttons_ = new QWidget;
+        auto *row = new QHBoxLayout(buttons_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (QWidget *button : buttons)
+            row->addWidget(button, 0, Qt::AlignTop);
+        layout_->addWidget(buttons_, 0, Qt::AlignTop);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int needed = texts_->sizeHint().width() + layout_->spacing() + buttons_->sizeHint().width();
+        const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction == layout_->direction())
+            return;
+        layout_->setDirection(direction);
+        layout_->setAlignment(buttons_, direction == QBoxLayout::LeftToRight ? Qt::AlignTop : Qt::AlignLeft);
+    }
+
+private:
+    QBoxLayout *layout_;
+    QWidget *texts_;
+    QWidget *buttons_;
+};
+
 } // namespace
+
+QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new TitleRow(texts, buttons); }
 
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon)
 {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -59,6 +60,10 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
 
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon);
 QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon);
+
+// A page's title row: its `texts` at the start and `buttons` at the end, the
+// buttons moving under the texts when the row is too narrow for both.
+QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons);
 
 // A rounded section of a page with its 15 px bold title over `content`.
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content);
