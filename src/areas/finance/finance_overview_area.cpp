@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
 #include "models/readers.h"
 #include "utils/money.h"
 
@@ -60,17 +61,9 @@ QCoro::Task<std::optional<QString>> FinanceOverviewArea::saveAccount(AccountInpu
 {
     QPointer self(this);
     Json body = accountBody(input);
-    QString path = paths::accounts;
-    if (id)
-        path = paths::of(paths::accounts, *id);
-    try {
-        if (id)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
-    } catch (const ApiException &e) {
-        co_return finErrorMessage(e);
-    }
+    const std::optional<QString> refusal = co_await saveRecord(paths::accounts, id, std::move(body));
+    if (refusal)
+        co_return refusal;
     if (self)
         reload();
     co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "utils/money.h"
@@ -156,17 +157,9 @@ QCoro::Task<std::optional<QString>> TransactionsArea::saveTransaction(Transactio
 {
     QPointer self(this);
     Json body = transactionBody(input);
-    QString path = paths::transactions;
-    if (id)
-        path = paths::of(paths::transactions, *id);
-    try {
-        if (id)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
-    } catch (const ApiException &e) {
-        co_return finErrorMessage(e);
-    }
+    const std::optional<QString> refusal = co_await saveRecord(paths::transactions, id, std::move(body));
+    if (refusal)
+        co_return refusal;
     if (self) {
         reloadList();
         loadTotals();

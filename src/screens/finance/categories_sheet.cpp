@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
+#include "ui/color_dot.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -19,37 +20,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace finance_ui;
-
-namespace {
-
-// The round dot of a category's colour.
-class CategoryDot final : public QWidget
-{
-public:
-    explicit CategoryDot(QColor color, QWidget *parent = nullptr) : QWidget(parent), color_(color) { setFixedSize(11, 11); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
-
-} // namespace
 
 namespace finance_ui {
 
@@ -118,7 +94,7 @@ void CategoriesSheet::present()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 6, 6);
         line->setSpacing(10);
-        line->addWidget(new CategoryDot(entity_list::parseHexColor(category.color).value_or(T::muted)));
+        line->addWidget(new ColorDot(entity_list::parseHexColor(category.color).value_or(T::muted), 11));
         QLabel *name = plainLabel(category.name, 13.5, QFont::DemiBold);
         name->setObjectName(QStringLiteral("categoryRowName"));
         line->addWidget(name, 1);

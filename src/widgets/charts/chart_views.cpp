@@ -1,6 +1,7 @@
 #include "widgets/charts/chart_views.h"
 
 #include "theme.h"
+#include "ui/color_dot.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -26,26 +27,6 @@ constexpr int kLeftAxis = 44;
 constexpr int kBottomAxis = 26;
 constexpr int kBarRadius = 4;
 constexpr int kBarGap = 2;
-
-// A dot of the legend.
-class LegendDot final : public QWidget
-{
-public:
-    explicit LegendDot(QColor color, QWidget *parent = nullptr) : QWidget(parent), color_(color) { setFixedSize(9, 9); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
 
 // Runs `progress` from 0 to 1 in `time`, linearly, repainting `chart` at each step.
 QVariantAnimation *startMove(QWidget *chart, QVariantAnimation *animation, std::chrono::milliseconds time, double &progress)
@@ -385,7 +366,7 @@ QWidget *chartLegend(const QList<std::pair<QString, QColor>> &entries, int lineS
         auto *row = new QHBoxLayout(item);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
-        row->addWidget(new LegendDot(color));
+        row->addWidget(new ColorDot(color, 9));
         QLabel *text = mutedLabel(name, 11.5);
         text->setObjectName(QStringLiteral("chartLegendText"));
         row->addWidget(text);
