@@ -16,6 +16,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/finance/finance_transactions_screen.h"
+#include "screens/finance/sheet_shell.h"
 #include "theme.h"
 #include "ui/file_dialogs.h"
 #include "utils/detached.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -352,6 +354,10 @@ private Q_SLOTS:
             reloaded = kOverview;
         }
         QTRY_COMPARE(server->heldCountTo(POST, saved), 1);
+        // While the save runs Cancel and Save are off; the close icon is not.
+        const QString form = transactions ? u"txForm"_s : u"accountForm"_s;
+        QVERIFY(!inRoute<QPushButton>(form + u"Cancel"_s)->isEnabled());
+        QVERIFY(!inRoute<QPushButton>(form + u"Save"_s)->isEnabled());
         const int loadsBefore = count(GET, reloaded);
         auto *close = inRoute<QWidget>(u"dialogShellClose"_s);
         QVERIFY(close);
@@ -359,6 +365,60 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QVERIFY(server->release(POST, saved));
         QTRY_VERIFY(count(GET, reloaded) > loadsBefore);
+    }
+
+    // ---- The date field ---------------------------------------------------------------------
+
+    void theDatePickerStartsOnTheFieldsDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("empty") << QString() << QDate::currentDate();
+        QTest::newRow("a date") << u"2024-05-01"_s << QDate(2024, 5, 1);
+        QTest::newRow("a date and time") << u"2024-05-01 10:00:00"_s << QDate(2024, 5, 1);
+        QTest::newRow("an ISO date-time") << u"2024-05-01T10:00:00Z"_s << QDate(2024, 5, 1);
+        QTest::newRow("no date") << u"someday"_s << QDate::currentDate();
+        QTest::newRow("a date with a tail") << u"2024-05-01x"_s << QDate::currentDate();
+    }
+    void theDatePickerStartsOnTheFieldsDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, start);
+        QCOMPARE(DateInput::pickStart(text), start);
+        QCOMPARE(DateInput::firstDay(), QDate(2015, 1, 1));
+        QCOMPARE(DateInput::lastDay(), QDate(2035, 1, 1));
+    }
+
+    void theDateFieldsClearButton_data()
+    {
+        QTest::addColumn<bool>("clearable");
+        QTest::newRow("clearable") << true;
+        QTest::newRow("not clearable") << false;
+    }
+    void theDateFieldsClearButton()
+    {
+        QFETCH(bool, clearable);
+        auto *input = place(new DateInput(u"due"_s, u"Due"_s, QString(), clearable));
+        QVERIFY(!shown<QPushButton>(u"dueClear"_s));
+        input->setText(u"2025-03-07"_s);
+        QCOMPARE(bool(shown<QPushButton>(u"dueClear"_s)), clearable);
+        if (clearable) {
+            shown<QPushButton>(u"dueClear"_s)->click();
+            QCOMPARE(input->text(), QString());
+            QVERIFY(!shown<QPushButton>(u"dueClear"_s));
+        }
+    }
+
+    void aPickedDayIsWrittenAsADate()
+    {
+        auto *input = place(new DateInput(u"due"_s, u"Due"_s, QString(), true));
+        QSignalSpy changed(input, &DateInput::changed);
+        shown<QPushButton>(u"dueBox"_s)->click();
+        QPushButton *ok = nullptr;
+        QTRY_VERIFY(ok = inRoute<QPushButton>(u"pickerOk"_s));
+        ok->click();
+        QTRY_COMPARE(input->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(changed.size(), 1);
     }
 
     // ---- The transactions -------------------------------------------------------------------
