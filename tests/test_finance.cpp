@@ -16,6 +16,7 @@
 #include "i18n/i18n.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/finance/finance_transactions_screen.h"
+#include "screens/finance/finance_ui.h"
 #include "screens/finance/sheet_shell.h"
 #include "theme.h"
 #include "ui/file_dialogs.h"
@@ -365,6 +366,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QVERIFY(server->release(POST, saved));
         QTRY_VERIFY(count(GET, reloaded) > loadsBefore);
+    }
+
+    // ---- The type pill ----------------------------------------------------------------------
+
+    void theTypePill_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QRgb>("color");
+        QTest::newRow("income green") << u"income"_s << QRgb(0xFF15803D);
+        QTest::newRow("expense red") << u"expense"_s << QRgb(0xFFB91C1C);
+        QTest::newRow("transfer blue") << u"transfer"_s << QRgb(0xFF2563EB);
+        QTest::newRow("any other type blue") << u"refund"_s << QRgb(0xFF2563EB);
+    }
+    void theTypePill()
+    {
+        QFETCH(QString, type);
+        QFETCH(QRgb, color);
+        const PillInfo pill = finance_ui::txTypePill(type);
+        QCOMPARE(pill.color.rgba(), color);
+        QCOMPARE(pill.label, i18n::tr(u"fin.tx.type."_s + type));
     }
 
     // ---- The date field ---------------------------------------------------------------------
