@@ -489,9 +489,9 @@ private Q_SLOTS:
         QTest::newRow("income") << R"({"type": "income", "amount": "300", "currency": "USD", "account_name": "Bank"})"_ba
                                 << u"Bank"_s << u"+300.00 USD"_s << u"—"_s;
         QTest::newRow("transfer from A to B, no sign")
-            << R"({"type": "transfer", "amount": 7, "account_name": "Cash desk", "transfer_account_name": "Bank"})"_ba
+            << R"({"type": "transfer", "amount": 7, "account_name": "Cash desk", "transfer_account_name": "Bank", "counterparty": ""})"_ba
             << u"Cash desk → Bank"_s << u"7.00 AMD"_s << u"—"_s;
-        QTest::newRow("transfer to nowhere") << R"({"type": "transfer", "amount": 7, "account_name": "Cash desk"})"_ba
+        QTest::newRow("transfer to nowhere") << R"({"type": "transfer", "amount": 7, "account_name": "Cash desk", "category_name": ""})"_ba
                                              << u"Cash desk → —"_s << u"7.00 AMD"_s << u"—"_s;
     }
     void theRowsTexts()
@@ -510,6 +510,7 @@ private Q_SLOTS:
         QCOMPARE(texts.at(0), u"2026-03-05"_s);
         QCOMPARE(texts.at(2), category);
         QCOMPARE(texts.at(3), account);
+        QCOMPARE(texts.at(4), u"—"_s);   // no counterparty, or an empty one
         QCOMPARE(texts.at(5), amount);
     }
 

@@ -41,7 +41,8 @@ using namespace finance_ui;
 
 namespace {
 
-QString orDash(const std::optional<QString> &text) { return text.value_or(entity_list::kDash); }
+// A name or counterparty, a dash when there is none (an empty text included).
+QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : entity_list::kDash; }
 
 // The account of a row: both for a transfer, joined by an arrow.
 QString accountText(const FinanceTransaction &row)
