@@ -33,10 +33,12 @@
 #include "screens/message_templates/template_editor.h"
 #include "screens/message_templates/template_rules.h"
 #include "screens/shell/shell.h"
+#include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/focus_ring.h"
+#include "ui/responsive.h"
 #include "utils/credential_store.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/comm_log_sheet.h"
@@ -49,6 +51,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -402,6 +405,19 @@ private Q_SLOTS:
             return finance_ui::openTransactionForm(c, new TransactionsArea(c), std::nullopt, lookups);
         });
         add("finance categories", [](QWidget *c) { return finance_ui::openCategories(c); });
+        add("supplier form frame", [](QWidget *c) {
+            const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
+                auto *body = new QWidget;
+                auto *column = new QVBoxLayout(body);
+                column->addWidget(new SupSectionTitle(u"person"_s, u"Contact"_s));
+                column->addWidget(new SupFormGrid({new SupTextField(u"First name"_s, QString()),
+                                                   new SupDropdown(u"Role"_s, u"sales"_s, {{u"sales"_s, u"Sales"_s}}, {})},
+                                                  2));
+                column->addWidget(new SupCheckLine(true, {}, u"Primary contact"_s, u"Gets the orders"_s));
+                return new SupModalScaffold(u"New contact"_s, body, [] {}, QString(), nullptr, parent);
+            };
+            return awaitDiscarding(responsive::showAppModal<QVariant>(c, build));
+        });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;
             category.id = 1;
