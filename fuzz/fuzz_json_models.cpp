@@ -1,6 +1,7 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
 #include "models/bootstrap.h"
+#include "models/bulk_message.h"
 #include "models/call.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
@@ -8,12 +9,14 @@
 #include "models/email.h"
 #include "models/location.h"
 #include "models/marketing_post.h"
+#include "models/message_template.h"
 #include "models/notification.h"
 #include "models/paged.h"
 #include "models/pbx.h"
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/send_job.h"
 #include "models/task.h"
 #include "models/team.h"
 
@@ -49,6 +52,7 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    (void)SendJob::fromJson(value).percent();
 }
 
 void readAll(const Json &value)
@@ -72,6 +76,11 @@ void readAll(const Json &value)
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);
+    read<EmailAttachment>(value);
+    read<EmailStats>(value);
+    read<EmailAccountRecord>(value);
+    read<EmailConnectionTest>(value);
+    read<EmailRule>(value);
     read<MarketingPost>(value);
     read<LocationPhone>(value);
     read<LocationItem>(value);
@@ -88,6 +97,15 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<MessageTemplate>(value);
+    read<SendJob>(value);
+    read<SendJobBreakdown>(value);
+    read<SendJobDetail>(value);
+    read<SendJobRecipient>(value);
+    read<SenderAccount>(value);
+    read<BulkPreview>(value);
+    read<BulkFailure>(value);
+    read<BulkSendResult>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);

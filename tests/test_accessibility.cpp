@@ -14,6 +14,7 @@
 #include "app/screen_registry.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/transactions_area.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agent_form.h"
 #include "screens/agent_screens/agent_runs.h"
@@ -31,7 +32,6 @@
 #include "screens/finance/tx_form_sheet.h"
 #include "screens/login_screen.h"
 #include "screens/message_templates/template_editor.h"
-#include "screens/message_templates/template_rules.h"
 #include "screens/shell/shell.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
@@ -392,7 +392,7 @@ private Q_SLOTS:
             return agent_runs::showRunResult(c, u"Run"_s, request);
         });
         add("new e-mail template", [](QWidget *c) {
-            return awaitDiscarding(message_templates::openEditor(c, message_templates::kindOf(u"email"_s), std::nullopt));
+            return awaitDiscarding(message_templates::openEditor(c, new MessageTemplatesArea(u"email"_s, c), std::nullopt));
         });
         add("new money account", [](QWidget *c) {
             return finance_ui::openAccountForm(c, new FinanceOverviewArea(c), std::nullopt);

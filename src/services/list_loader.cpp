@@ -56,6 +56,9 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
         total_ = rows_.size();
         page_ = 1;
         taken(0);
+    } else if (pageShape) {
+        const Json shaped = pageShape(reply);
+        takeIn(shaped, page);
     } else {
         takeIn(reply, page);
     }

@@ -40,6 +40,10 @@ public:
     std::function<void(qsizetype first)> rowsTaken;
     // Awaited after a page was taken in, as the end of its load.
     std::function<QCoro::Task<>()> afterLoad;
+    // For a server that answers a list in a shape of its own: gives each reply
+    // in the shape read here (the rows a list under the data key, the
+    // pagination an object or none) before it is taken in.
+    std::function<Json(const Json &reply)> pageShape;
 
     // Loads that page in place of the rows; completes when it and every load
     // asked for meanwhile have ended. A refused request keeps the rows and sets

@@ -39,6 +39,9 @@ public:
     const QList<Row> &rows() const { return rows_; }
     const ListLoader &loader() const { return loader_; }
 
+    // See ListLoader::pageShape.
+    void setPageShape(std::function<Json(const Json &reply)> shape) { loader_.pageShape = std::move(shape); }
+
     QCoro::Task<> load(int page) { return loader_.load(page); }
     void start(int page) { loader_.start(page); }
     void startNext() { loader_.startNext(); }
