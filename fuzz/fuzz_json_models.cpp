@@ -17,6 +17,7 @@
 #include "models/readers.h"
 #include "models/records.h"
 #include "models/send_job.h"
+#include "models/social_inbox.h"
 #include "models/task.h"
 #include "models/team.h"
 
@@ -52,6 +53,11 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    const SocialConversation conversation = SocialConversation::fromJson(value);
+    (void)conversation.displayName();
+    (void)conversation.passes(conversation.platform, conversation.lastMessage.toLower());
+    (void)SocialComment::fromJson(value).authorInitial();
+    (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
 }
 
@@ -97,6 +103,14 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<SocialAccount>(value);
+    read<SocialContact>(value);
+    read<SocialConversation>(value);
+    read<SocialMessage>(value);
+    read<SocialComment>(value);
+    read<SocialMessageStats>(value);
+    read<SocialCommentStats>(value);
+    read<SocialSyncResult>(value);
     read<MessageTemplate>(value);
     read<SendJob>(value);
     read<SendJobBreakdown>(value);

@@ -20,6 +20,7 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/social_inbox/social_inbox_screen.h"
 #include "screens/suppliers/suppliers_screens.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
@@ -44,6 +45,7 @@ void registerScreens()
     registerProductsScreens();
     registerEmailScreens();
     registerCommsScreens();
+    registerSocialInboxScreens();
     registerMarketingScreens();
     registerMessageTemplatesScreens();
     registerAgentScreens();

@@ -45,6 +45,18 @@ public:
     QCoro::Task<> load(int page) { return loader_.load(page); }
     void start(int page) { loader_.start(page); }
     void startNext() { loader_.startNext(); }
+    QCoro::Task<> loadQuietly(int page) { return loader_.loadQuietly(page); }
+    void startQuietly(int page) { loader_.startQuietly(page); }
+
+    // Changes the rows read so far in place (what a change the server took
+    // means for them, shown before the list is read again), then runs `changed`.
+    void editRows(const std::function<void(Row &)> &edit)
+    {
+        for (Row &row : rows_)
+            edit(row);
+        if (changed)
+            changed();
+    }
 
 private:
     ListLoader loader_;

@@ -11,7 +11,6 @@
 #include "screens/comms/comms_screens.h"
 #include "screens/comms/conversation_info_sheet.h"
 #include "screens/comms/share_contacts_modal.h"
-#include "screens/comms/social_inbox_screen.h"
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -917,8 +916,4 @@ void registerCommsScreens()
     app_nav::registerPage(QStringLiteral("team-chat"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
         return new TeamChatScreen(parent);
     });
-    app_nav::registerPage(QStringLiteral("social-messages"),
-                          [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-                              return new SocialMessagesScreen(parent);
-                          });
 }
