@@ -20,6 +20,7 @@
 #include "models/social_inbox.h"
 #include "models/task.h"
 #include "models/team.h"
+#include "models/team_chat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,11 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    (void)ChatConversation::fromJson(value).shownName();
+    (void)ChatContact::fromJson(value).shownName();
+    (void)ChatMessage::fromJson(value).senderName();
+    (void)UploadedFile::fromJson(value).shownName();
+    (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
     const SocialConversation conversation = SocialConversation::fromJson(value);
     (void)conversation.displayName();
     (void)conversation.passes(conversation.platform, conversation.lastMessage.toLower());
@@ -103,6 +109,13 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<ChatMember>(value);
+    read<ChatConversation>(value);
+    read<ChatUser>(value);
+    read<ChatContact>(value);
+    read<ChatAttachment>(value);
+    read<ChatReaction>(value);
+    read<ChatMessage>(value);
     read<SocialAccount>(value);
     read<SocialContact>(value);
     read<SocialConversation>(value);
