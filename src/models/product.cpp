@@ -1,5 +1,6 @@
 #include "models/product.h"
 
+#include "models/custom_field.h"
 #include "models/readers.h"
 
 using namespace models;
@@ -7,6 +8,8 @@ using namespace models;
 Product Product::fromJson(const Json &o)
 {
     const Json &salePrice = member(o, "sale_price");
+    const Json &category = member(o, "category_id");
+    const Json &media = member(o, "media");
     return Product{
         .id = asInt(member(o, "id")),
         .productName = asString(member(o, "product_name")),
@@ -25,8 +28,29 @@ Product Product::fromJson(const Json &o)
         .createdByName = asStringOrNull(member(o, "created_by_name")),
         .assignedTo = asIntOrNull(member(o, "assigned_to")),
         .assignedToName = asStringOrNull(member(o, "assigned_to_name")),
-        .raw = o,
+        .categoryId = category.is_null() ? std::nullopt : std::optional<qint64>(asInt(category)),
+        .customFields = custom_field::readCustomFields(member(o, "custom_fields")),
+        .media = media.is_array() ? media : Json::array(),
     };
+}
+
+const Json &Product::customValue(const QString &fieldName) const
+{
+    return member(customFields, fieldName.toUtf8().constData());
+}
+
+QStringList Product::imagePaths() const
+{
+    QStringList paths;
+    for (const Json &entry : media) {
+        if (!entry.is_object())
+            continue;
+        const QString type = asString(member(entry, "media_type"), QStringLiteral("image"));
+        const QString url = textAt(entry, "media_url");
+        if (type == u"image" && !url.isEmpty())
+            paths.append(url);
+    }
+    return paths;
 }
 
 ProductCategory ProductCategory::fromJson(const Json &o)
