@@ -14,7 +14,9 @@
 #include "screens/catalog_lists/product_lists.h"
 #include "theme.h"
 #include "ui/elided_label.h"
-#include "widgets/entity_list_view.h"
+#include "areas/reference_lists/reference_list.h"
+#include "models/contact_lists.h"
+#include "models/product.h"
 #include "widgets/responsive_table.h"
 
 #include <QAbstractButton>
@@ -70,7 +72,7 @@ class TestProductLists : public QObject, test::ScreenFixture
             return nullptr;
         auto *screen = place(new Screen(window.get()));
         page = screen;
-        if (!QTest::qWaitFor([screen] { return !screen->list()->isLoading() && !screen->list()->rows().isEmpty(); }))
+        if (!QTest::qWaitFor([screen] { return !screen->area()->isLoading() && !screen->area()->list().rows().isEmpty(); }))
             return nullptr;
         return screen;
     }
@@ -132,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QColor, colour);
         QCOMPARE(catalog_screens::hexColor(value, QColor::fromRgb(0x123456)), colour);
-        QCOMPARE(catalog_screens::hexColor(Json(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
+        QCOMPARE(catalog_screens::hexColor(std::optional<QString>(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
         QCOMPARE(catalog_screens::hexColor(u"#nothex"_s), T::accent);
     }
 
@@ -183,12 +185,12 @@ private Q_SLOTS:
         QVERIFY(test::queryItemsOf(*lastRequest(GET, kCategories)).isEmpty());
         // The after-load action fetches the parent choices: a second request.
         QTRY_COMPARE(screen->parents().size(), 3);
-        const QStringList first = test::rowTexts(screen->list()->table()->middlePart()->model(), 1);
+        const QStringList first = test::rowTexts(screen->table()->middlePart()->model(), 1);
         QVERIFY2(first.contains(u"Deli"_s) && first.contains(u"Cheese"_s) && first.contains(i18n::tr("products.inactive")),
                  qPrintable(first.join(u'|')));
-        QCOMPARE(ProductCategoriesScreen::deleteMessage(categories().at(0)),
+        QCOMPARE(ProductCategoriesScreen::deleteMessage(ProductCategory::fromJson(categories().at(0))),
                  i18n::tr("m2.catHasProducts").replace(u"{n}"_s, u"3"_s));
-        QCOMPARE(ProductCategoriesScreen::deleteMessage(categories().at(1)), u"Deli"_s);
+        QCOMPARE(ProductCategoriesScreen::deleteMessage(ProductCategory::fromJson(categories().at(1))), u"Deli"_s);
     }
 
     void categoryBodies_data()
@@ -347,9 +349,9 @@ private Q_SLOTS:
         QCOMPARE(ContactStatusesScreen::typeLabel(u"customer"_s), i18n::tr("status.typeCustomer"));
         QCOMPARE(ContactStatusesScreen::typeLabel(u"partner"_s), i18n::tr("status.typeBoth"));
         QCOMPARE(ContactStatusesScreen::typeLabel(QString()), i18n::tr("status.typeBoth"));
-        QCOMPARE(ContactStatusesScreen::cardSubtitle(statuses().at(0)),
+        QCOMPARE(ContactStatusesScreen::cardSubtitle(ContactStatusEntry::fromJson(statuses().at(0))),
                  i18n::tr("status.typeCustomer") + u" · #2 · ★ "_s + i18n::tr("status.default"));
-        const QStringList rowTexts = test::rowTexts(screen->list()->table()->middlePart()->model(), 2);
+        const QStringList rowTexts = test::rowTexts(screen->table()->middlePart()->model(), 2);
         QVERIFY2(rowTexts.contains(i18n::tr("status.typeBoth")), qPrintable(rowTexts.join(u'|')));
     }
 
@@ -439,10 +441,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(PUT, kSources + u"/3"_s).size(), 1);
         QCOMPARE(test::dumped(lastBody(PUT, kSources + u"/3"_s)), uR"({"source_name":"Expo","description":"Spring fair"})"_s);
         QTRY_VERIFY(!route());
-        // The save reloads the list, which makes its cards again; the refusal of
-        // a delete goes to the card it was asked from, so the delete is asked
-        // from a card of the reloaded list.
-        QVERIFY(taken->waitForIdle());
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
         const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
         QAbstractButton *remove = nullptr;
@@ -453,6 +452,27 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), u"Source in use"_s);
         QVERIFY(taken->waitForIdle());   // a reload would have started with the refusal
         QCOMPARE(requests(GET, kSources + u"/all"_s).size(), loads);
+    }
+
+    // The list may make its cards again while the question is open: the
+    // refusal still shows, on the page the delete was asked from.
+    void aRefusalOutlivesTheCardItWasAskedFrom()
+    {
+        server->onJson(GET, kSources + u"/all"_s, test::envelope(test::j(R"([{"id": 3, "source_name": "Expo"}])")));
+        server->onJson(DELETE, kSources + u"/3"_s, test::failure("Source in use"), 409);
+        QVERIFY(open<LeadSourcesScreen>({u"lead_sources.delete"_s}, 600));
+        QPointer<QAbstractButton> remove;
+        QTRY_VERIFY(remove = card<QAbstractButton>(0, u"refCardDelete"_s));
+        remove->click();
+        QTRY_VERIFY(test::shownChild<QPushButton>(QApplication::activeWindow(), u"appDialogConfirm"_s));
+        const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
+        QAbstractButton *refresh = nullptr;
+        QVERIFY(refresh = page->findChild<QAbstractButton *>(u"listRefresh"_s));
+        refresh->click();
+        QTRY_VERIFY(requests(GET, kSources + u"/all"_s).size() == loads + 1 && !remove);
+        QVERIFY(confirm());
+        QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
+        QTRY_COMPARE(snack(), u"Source in use"_s);
     }
 };
 

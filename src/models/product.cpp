@@ -59,5 +59,24 @@ ProductCategory ProductCategory::fromJson(const Json &o)
         .id = asInt(member(o, "id")),
         .categoryName = asString(member(o, "category_name")),
         .productsCount = asInt(member(o, "products_count")),
+        .parentId = asIntOrNull(member(o, "parent_id")),
+        .description = textAt(o, "description"),
+        .imageUrl = textAt(o, "image_url"),
+        .sortOrder = asInt(member(o, "sort_order")),
+        .isActive = asBool(member(o, "is_active")),
+    };
+}
+
+ProductTag ProductTag::fromJson(const Json &o)
+{
+    const Json &color = member(o, "color");
+    return ProductTag{
+        .id = asInt(member(o, "id")),
+        .tagName = textAt(o, "tag_name"),
+        .tagSlug = textAt(o, "tag_slug"),
+        .color = color.is_null() ? std::nullopt : std::optional<QString>(asString(color)),
+        .description = textAt(o, "description"),
+        .usageCount = asInt(member(o, "usage_count")),
+        .isActive = asBool(member(o, "is_active")),
     };
 }

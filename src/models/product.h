@@ -43,6 +43,24 @@ struct ProductCategory {
     qint64 id = 0;
     QString categoryName;
     qint64 productsCount = 0;
+    std::optional<qint64> parentId;
+    QString description;
+    QString imageUrl;
+    qint64 sortOrder = 0;
+    bool isActive = false;
 
     static ProductCategory fromJson(const Json &object);
+};
+
+// A tag products are marked with.
+struct ProductTag {
+    qint64 id = 0;
+    QString tagName;
+    QString tagSlug;
+    std::optional<QString> color;   // none when the tag has no colour member (or a null one)
+    QString description;
+    qint64 usageCount = 0;
+    bool isActive = false;
+
+    static ProductTag fromJson(const Json &object);
 };

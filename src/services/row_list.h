@@ -39,6 +39,9 @@ public:
     const QList<Row> &rows() const { return rows_; }
     const ListLoader &loader() const { return loader_; }
 
+    // Awaited after a page was taken in, as the end of its load (ListLoader::afterLoad).
+    void setAfterLoad(std::function<QCoro::Task<>()> afterLoad) { loader_.afterLoad = std::move(afterLoad); }
+
     QCoro::Task<> load(int page) { return loader_.load(page); }
     void start(int page) { loader_.start(page); }
     void startNext() { loader_.startNext(); }

@@ -1,15 +1,18 @@
 #pragma once
 // The product categories page and the product tags page, with their forms.
 
-#include "utils/json.h"
+#include "models/product.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <optional>
 
-class EntityListView;
+class ProductCategoriesArea;
+class ProductTagsArea;
 class QHBoxLayout;
+class ReferenceList;
+class ResponsiveTable;
 
 class ProductCategoriesScreen final : public QWidget
 {
@@ -17,21 +20,20 @@ class ProductCategoriesScreen final : public QWidget
 public:
     explicit ProductCategoriesScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    const ReferenceList *area() const;
+    ResponsiveTable *table() const { return table_; }
     // The parent choices, replaced after every load of the list.
-    QList<Json> parents() const { return parents_; }
+    const QList<ProductCategory> &parents() const;
 
     // "m2.catHasProducts" for a category with products, else its name.
-    static QString deleteMessage(const Json &row);
+    static QString deleteMessage(const ProductCategory &row);
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
-    QCoro::Task<> loadParents();
-    QWidget *cardOf(const Json &row);
+    QCoro::Task<> form(std::optional<ProductCategory> row);
+    static QWidget *cardOf(const ProductCategory &row);
 
-    EntityListView *list_ = nullptr;
-    QList<Json> parents_;
+    ProductCategoriesArea *area_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
 };
 
 class ProductTagsScreen final : public QWidget
@@ -40,19 +42,16 @@ class ProductTagsScreen final : public QWidget
 public:
     explicit ProductTagsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
-    qint64 total() const { return total_; }
-    qint64 activeCount() const { return active_; }
+    const ReferenceList *area() const;
+    ResponsiveTable *table() const { return table_; }
+    qint64 total() const;
+    qint64 activeCount() const;
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
-    void loaded(const QList<Json> &rows, qint64 total);
+    QCoro::Task<> form(std::optional<ProductTag> row);
     void showCards();
-    QWidget *cardOf(const Json &row);
 
-    EntityListView *list_ = nullptr;
+    ProductTagsArea *area_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
     QHBoxLayout *cards_ = nullptr;
-    qint64 total_ = 0;
-    qint64 active_ = 0;
 };
