@@ -1,9 +1,11 @@
-// The four reference lists: product categories and tags, contact statuses and
-// lead sources; their requests and bodies, the forms that stay open until the
-// server took them, the delete question, the permissions of each button, and
-// the colour pieces.
+// The four reference-list pages: product categories and tags, contact statuses
+// and lead sources; what they show, the bodies their forms send, the forms that
+// stay open until the server took them, the delete question and where its
+// refusal shows, the permissions of each button, and the colour pieces. What
+// the lists load and reload is their areas' (test_reference_lists_area).
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "reference_list_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -33,30 +35,11 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kCategories = u"/api/v1/products/categories"_s;
-const QString kTags = u"/api/v1/tags"_s;
-const QString kStatuses = u"/api/v1/contacts/statuses"_s;
-const QString kSources = u"/api/v1/contacts/lead-sources"_s;
+using namespace test::reference_lists;
 
-Json categories()
-{
-    return test::j(R"([{"id": 1, "category_name": "Bakery", "products_count": 3, "sort_order": 2, "is_active": true},
-        {"id": 2, "category_name": "Deli", "products_count": 0, "parent_id": 1, "description": "Cheese", "is_active": false},
-        {"id": 5, "category_name": "Hidden child", "parent_id": 99}])");
-}
-
-Json tags()
-{
-    return test::j(R"([{"id": 4, "tag_name": "Sale", "tag_slug": "sale", "color": "#ef4444", "usage_count": 3, "is_active": true},
-        {"id": 6, "tag_name": "Plain", "color": "", "is_active": false}])");
-}
-
-Json statuses()
-{
-    return test::j(R"([{"id": 8, "status_name": "Regular", "status_type": "customer", "color": "#22C55E", "sort_order": 2, "is_default": true},
-        {"id": 9, "status_name": "Odd", "status_type": "partner", "color": "teal"},
-        {"id": 10, "status_name": "Untyped"}])");
-}
+Json categories() { return categoryRows(); }
+Json tags() { return tagRows(); }
+Json statuses() { return statusRows(); }
 
 } // namespace
 
@@ -182,9 +165,6 @@ private Q_SLOTS:
         server->onJson(GET, kCategories, test::envelope(categories()));
         auto *screen = open<ProductCategoriesScreen>({u"products.categories.manage"_s});
         QVERIFY(screen);
-        QVERIFY(test::queryItemsOf(*lastRequest(GET, kCategories)).isEmpty());
-        // The after-load action fetches the parent choices: a second request.
-        QTRY_COMPARE(screen->parents().size(), 3);
         const QStringList first = test::rowTexts(screen->table()->middlePart()->model(), 1);
         QVERIFY2(first.contains(u"Deli"_s) && first.contains(u"Cheese"_s) && first.contains(i18n::tr("products.inactive")),
                  qPrintable(first.join(u'|')));
@@ -300,10 +280,7 @@ private Q_SLOTS:
         server->onJson(PUT, kTags + u"/6"_s, test::envelope(test::j(R"({"id": 6})")));
         auto *screen = open<ProductTagsScreen>({u"products.tags.manage"_s}, 600);
         QVERIFY(screen);
-        QCOMPARE(screen->total(), 2);
-        QCOMPARE(screen->activeCount(), 1);
-        QVERIFY(!lastRequest(GET, kTags)->hasQuery(u"search"_s));
-        QVERIFY(!lastRequest(GET, kTags)->hasQuery(u"page"_s));
+        QTRY_VERIFY(shown(u"tagStats"_s));
 
         // An empty colour stays empty, and no is_active for a new tag.
         QPushButton *add = nullptr;
@@ -336,7 +313,6 @@ private Q_SLOTS:
         QTest::keyClicks(search, u" red "_s);
         QTRY_COMPARE(lastRequest(GET, kTags)->queryValue(u"search"_s), u"red"_s);
         QTRY_COMPARE(screen->total(), 1);
-        QCOMPARE(screen->activeCount(), 1);
     }
 
     void statusLabelsAndSubtitle()
@@ -344,7 +320,6 @@ private Q_SLOTS:
         server->onJson(GET, kStatuses + u"/all"_s, test::envelope(statuses()));
         auto *screen = open<ContactStatusesScreen>({u"contact_statuses.edit"_s});
         QVERIFY(screen);
-        QVERIFY(test::queryItemsOf(*lastRequest(GET, kStatuses + u"/all"_s)).isEmpty());
         QCOMPARE(ContactStatusesScreen::typeLabel(u"lead"_s), i18n::tr("status.typeLead"));
         QCOMPARE(ContactStatusesScreen::typeLabel(u"customer"_s), i18n::tr("status.typeCustomer"));
         QCOMPARE(ContactStatusesScreen::typeLabel(u"partner"_s), i18n::tr("status.typeBoth"));
@@ -443,15 +418,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
-        const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
         QAbstractButton *remove = nullptr;
         QTRY_VERIFY(remove = card<QAbstractButton>(0, u"refCardDelete"_s));
         remove->click();
         QVERIFY(confirm());
         QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
         QTRY_COMPARE(snack(), u"Source in use"_s);
-        QVERIFY(taken->waitForIdle());   // a reload would have started with the refusal
-        QCOMPARE(requests(GET, kSources + u"/all"_s).size(), loads);
     }
 
     // The list may make its cards again while the question is open: the
