@@ -2,7 +2,7 @@
 
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/catalog_screens.h"
+#include "screens/catalog_lists/list_colors.h"
 #include "screens/catalog_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<QString>> pickColor(QWidget *context, QString color)
         save->setObjectName(QStringLiteral("colorSave"));
         save->setAccessibleName(save->text());
         setRoutePrimary(save);
-        const auto valid = [picker] { return catalog_screens::normalHex(picker->color()); };
+        const auto valid = [picker] { return catalog_lists::normalHex(picker->color()); };
         save->setEnabled(valid().has_value());
         QObject::connect(picker, &ColorPickerField::changed, save, [save, valid] { save->setEnabled(valid().has_value()); });
         QObject::connect(save, &QPushButton::clicked, content, [content, valid] {
@@ -146,7 +146,7 @@ private:
     void showColor()
     {
         colorBar_->setStyleSheet(QStringLiteral("QPushButton#statusColor { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                     .arg(catalog_screens::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
+                                     .arg(catalog_lists::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
     }
 
     QPointer<ContactStatusesArea> area_;
@@ -222,7 +222,7 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent),
             CellPicture picture;
             picture.circle = false;
             picture.fallbackIcon = QStringLiteral("stop");
-            picture.fallbackColor = catalog_screens::hexColor(row.color);
+            picture.fallbackColor = catalog_lists::hexColor(row.color);
             cell.picture = picture;
             return cell;
         }, false, 80),
@@ -243,7 +243,7 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent),
         catalog_lists::actionsColumn(this, setup),
     };
     const std::function<QWidget *(const Row &)> card = [setup](const Row &row) {
-        return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_screens::hexColor(row.color), 22), row.statusName,
+        return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_lists::hexColor(row.color), 22), row.statusName,
                                    cardSubtitle(row), catalog_lists::rowActions(setup, row));
     };
     table_ = catalog_lists::placeList(this, area_, setup, std::move(columns), card);

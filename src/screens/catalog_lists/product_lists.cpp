@@ -3,7 +3,7 @@
 #include "areas/products/product_area.h"
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/catalog_screens.h"
+#include "screens/catalog_lists/list_colors.h"
 #include "screens/catalog_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -158,7 +158,7 @@ private:
 
 QLabel *tagIcon(const ProductTag &row)
 {
-    return iconLabel(QStringLiteral("local_offer"), catalog_screens::hexColor(row.color), 22);
+    return iconLabel(QStringLiteral("local_offer"), catalog_lists::hexColor(row.color), 22);
 }
 
 } // namespace
@@ -272,7 +272,7 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent), area_(n
                 cell.text += QStringLiteral(" · ") + row.tagSlug;
             CellPicture picture;
             picture.fallbackIcon = QStringLiteral("local_offer");
-            picture.fallbackColor = catalog_screens::hexColor(row.color);
+            picture.fallbackColor = catalog_lists::hexColor(row.color);
             cell.picture = picture;
             return cell;
         }),

@@ -12,7 +12,7 @@
 
 class QLineEdit;
 
-namespace catalog_screens {
+namespace catalog_lists {
 
 // "#RRGGBB" (exactly: the "#", six hexadecimal digits, nothing around them) as
 // an opaque colour; any other value gives the fallback (the accent when none).
@@ -24,7 +24,7 @@ QColor hexColor(const std::optional<QString> &value, std::optional<QColor> fallb
 // digits with or without a leading "#"; else none.
 std::optional<QString> normalHex(const QString &text);
 
-} // namespace catalog_screens
+} // namespace catalog_lists
 
 // Preset swatches and a hexadecimal field. The caller owns the colour: it
 // receives every accepted text through `changed` and calls setColor with the
