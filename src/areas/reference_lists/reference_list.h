@@ -44,13 +44,22 @@ private:
     QString search_;
 };
 
-template <typename Row>
+// A list of `Row`s whose forms fill an `Input`; the list's own body() makes
+// the request body of a save (`edit`: it changes a stored row).
+template <typename Row, typename Input>
 class ReferenceRows : public ReferenceList
 {
 public:
     const QList<Row> &rows() const { return list_.rows(); }
     const ListLoader &list() const override { return list_.loader(); }
     void reload() override { list_.start(1); }
+
+    // POST a new row, or PUT the row `id`; the refusal text, or nothing once saved.
+    QCoro::Task<std::optional<QString>> save(Input input, std::optional<qint64> id)
+    {
+        return send(body(input, id.has_value()), id);
+    }
+    virtual Json body(const Input &input, bool edit) const = 0;
 
 protected:
     ReferenceRows(QString collection, QString listPath, QObject *parent)

@@ -16,7 +16,7 @@ const QString kSourcePath = QStringLiteral("/contacts/lead-sources");
 // ---- Product categories ---------------------------------------------------------------
 
 ProductCategoriesArea::ProductCategoriesArea(QObject *parent)
-    : ReferenceRows<ProductCategory>(kCategoryPath, kCategoryPath, parent)
+    : ReferenceRows<ProductCategory, CategoryInput>(kCategoryPath, kCategoryPath, parent)
 {
     list_.setAfterLoad([this] { return loadParents(); });
 }
@@ -31,7 +31,7 @@ QCoro::Task<> ProductCategoriesArea::loadParents()
     Q_EMIT parentsChanged();
 }
 
-Json ProductCategoriesArea::body(const CategoryInput &input, bool edit)
+Json ProductCategoriesArea::body(const CategoryInput &input, bool edit) const
 {
     Json b = Json::object();
     b["category_name"] = input.name;
@@ -46,15 +46,10 @@ Json ProductCategoriesArea::body(const CategoryInput &input, bool edit)
     return b;
 }
 
-QCoro::Task<std::optional<QString>> ProductCategoriesArea::save(CategoryInput input, std::optional<qint64> id)
-{
-    return send(body(input, id.has_value()), id);
-}
-
 // ---- Product tags ---------------------------------------------------------------------
 
 ProductTagsArea::ProductTagsArea(QObject *parent)
-    : ReferenceRows<ProductTag>(QStringLiteral("/tags"), QStringLiteral("/tags"), parent)
+    : ReferenceRows<ProductTag, TagInput>(QStringLiteral("/tags"), QStringLiteral("/tags"), parent)
 {
 }
 
@@ -63,7 +58,7 @@ qint64 ProductTagsArea::activeCount() const
     return std::count_if(rows().cbegin(), rows().cend(), [](const ProductTag &tag) { return tag.isActive; });
 }
 
-Json ProductTagsArea::body(const TagInput &input)
+Json ProductTagsArea::body(const TagInput &input, bool) const
 {
     Json b = Json::object();
     b["tag_name"] = input.name;
@@ -74,19 +69,14 @@ Json ProductTagsArea::body(const TagInput &input)
     return b;
 }
 
-QCoro::Task<std::optional<QString>> ProductTagsArea::save(TagInput input, std::optional<qint64> id)
-{
-    return send(body(input), id);
-}
-
 // ---- Contact statuses -----------------------------------------------------------------
 
 ContactStatusesArea::ContactStatusesArea(QObject *parent)
-    : ReferenceRows<ContactStatusEntry>(kStatusPath, kStatusPath + QStringLiteral("/all"), parent)
+    : ReferenceRows<ContactStatusEntry, StatusInput>(kStatusPath, kStatusPath + QStringLiteral("/all"), parent)
 {
 }
 
-Json ContactStatusesArea::body(const StatusInput &input)
+Json ContactStatusesArea::body(const StatusInput &input, bool) const
 {
     Json b = Json::object();
     b["status_name"] = input.name;
@@ -97,27 +87,17 @@ Json ContactStatusesArea::body(const StatusInput &input)
     return b;
 }
 
-QCoro::Task<std::optional<QString>> ContactStatusesArea::save(StatusInput input, std::optional<qint64> id)
-{
-    return send(body(input), id);
-}
-
 // ---- Lead sources ---------------------------------------------------------------------
 
 LeadSourcesArea::LeadSourcesArea(QObject *parent)
-    : ReferenceRows<LeadSourceEntry>(kSourcePath, kSourcePath + QStringLiteral("/all"), parent)
+    : ReferenceRows<LeadSourceEntry, LeadSourceInput>(kSourcePath, kSourcePath + QStringLiteral("/all"), parent)
 {
 }
 
-Json LeadSourcesArea::body(const LeadSourceInput &input)
+Json LeadSourcesArea::body(const LeadSourceInput &input, bool) const
 {
     Json b = Json::object();
     b["source_name"] = input.name;
     b["description"] = input.description;
     return b;
-}
-
-QCoro::Task<std::optional<QString>> LeadSourcesArea::save(LeadSourceInput input, std::optional<qint64> id)
-{
-    return send(body(input), id);
 }

@@ -37,7 +37,7 @@ struct LeadSourceInput {
     QString description;
 };
 
-class ProductCategoriesArea final : public ReferenceRows<ProductCategory>
+class ProductCategoriesArea final : public ReferenceRows<ProductCategory, CategoryInput>
 {
     Q_OBJECT
 public:
@@ -45,8 +45,8 @@ public:
 
     // Every category, read after each load of the list; none when that read fails.
     const QList<ProductCategory> &parents() const { return parents_; }
-    QCoro::Task<std::optional<QString>> save(CategoryInput input, std::optional<qint64> id);
-    static Json body(const CategoryInput &input, bool edit);
+    // A parent left out of a new category, null on an edit.
+    Json body(const CategoryInput &input, bool edit) const override;
 
 Q_SIGNALS:
     void parentsChanged();
@@ -57,7 +57,7 @@ private:
     QList<ProductCategory> parents_;
 };
 
-class ProductTagsArea final : public ReferenceRows<ProductTag>
+class ProductTagsArea final : public ReferenceRows<ProductTag, TagInput>
 {
     Q_OBJECT
 public:
@@ -65,26 +65,21 @@ public:
 
     qint64 total() const { return list().total(); }
     qint64 activeCount() const;
-    QCoro::Task<std::optional<QString>> save(TagInput input, std::optional<qint64> id);
-    static Json body(const TagInput &input);
+    Json body(const TagInput &input, bool edit) const override;
 };
 
-class ContactStatusesArea final : public ReferenceRows<ContactStatusEntry>
+class ContactStatusesArea final : public ReferenceRows<ContactStatusEntry, StatusInput>
 {
     Q_OBJECT
 public:
     explicit ContactStatusesArea(QObject *parent = nullptr);
-
-    QCoro::Task<std::optional<QString>> save(StatusInput input, std::optional<qint64> id);
-    static Json body(const StatusInput &input);
+    Json body(const StatusInput &input, bool edit) const override;
 };
 
-class LeadSourcesArea final : public ReferenceRows<LeadSourceEntry>
+class LeadSourcesArea final : public ReferenceRows<LeadSourceEntry, LeadSourceInput>
 {
     Q_OBJECT
 public:
     explicit LeadSourcesArea(QObject *parent = nullptr);
-
-    QCoro::Task<std::optional<QString>> save(LeadSourceInput input, std::optional<qint64> id);
-    static Json body(const LeadSourceInput &input);
+    Json body(const LeadSourceInput &input, bool edit) const override;
 };

@@ -73,17 +73,11 @@ QCoro::Task<std::optional<QString>> pickColor(QWidget *context, QString color)
     co_return co_await responsive::showAppModal<QString>(context, build, options);
 }
 
-class StatusForm final : public RefForm
+class StatusForm final : public RefFormOver<ContactStatusesArea, StatusInput>
 {
 public:
     StatusForm(ContactStatusesArea *area, std::optional<ContactStatusEntry> row, QWidget *parent)
-        : RefForm(
-              "statusForm",
-              [this] {
-                  return area_->save(input(), id_);
-              },
-              row.has_value(), parent),
-          area_(area), id_(row ? std::optional<qint64>(row->id) : std::nullopt)
+        : RefFormOver("statusForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent)
     {
         const ContactStatusEntry r = row.value_or(ContactStatusEntry());
         const bool isNew = !row;
@@ -128,7 +122,7 @@ public:
 private:
     bool readyToSave() override { return !name_->text().trimmed().isEmpty(); }
 
-    StatusInput input() const
+    StatusInput input() const override
     {
         return StatusInput{name_->text().trimmed(), type_, color_, sortValue(sort_), default_->isChecked()};
     }
@@ -149,8 +143,6 @@ private:
                                      .arg(catalog_lists::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
     }
 
-    QPointer<ContactStatusesArea> area_;
-    std::optional<qint64> id_;
     QString type_;
     QString color_;
     QLineEdit *name_ = nullptr;
@@ -159,17 +151,11 @@ private:
     QCheckBox *default_ = nullptr;
 };
 
-class LeadSourceForm final : public RefForm
+class LeadSourceForm final : public RefFormOver<LeadSourcesArea, LeadSourceInput>
 {
 public:
     LeadSourceForm(LeadSourcesArea *area, std::optional<LeadSourceEntry> row, QWidget *parent)
-        : RefForm(
-              "leadSourceForm",
-              [this] {
-                  return area_->save(input(), id_);
-              },
-              row.has_value(), parent),
-          area_(area), id_(row ? std::optional<qint64>(row->id) : std::nullopt)
+        : RefFormOver("leadSourceForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent)
     {
         const LeadSourceEntry r = row.value_or(LeadSourceEntry());
         auto *content = new QWidget;
@@ -190,10 +176,8 @@ private:
         return true;
     }
 
-    LeadSourceInput input() const { return LeadSourceInput{name_->text().trimmed(), trimmed(desc_)}; }
+    LeadSourceInput input() const override { return LeadSourceInput{name_->text().trimmed(), trimmed(desc_)}; }
 
-    QPointer<LeadSourcesArea> area_;
-    std::optional<qint64> id_;
     QLineEdit *name_ = nullptr;
     QLabel *problem_ = nullptr;
     QPlainTextEdit *desc_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -84,8 +85,8 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
                             bool search, QWidget *header);
 
 // The page over its list, the table showing the area's rows; loads the list.
-template <typename Row>
-ResponsiveTable *placeList(QWidget *page, ReferenceRows<Row> *area, const PageSetup<Row> &setup,
+template <typename Row, typename Input>
+ResponsiveTable *placeList(QWidget *page, ReferenceRows<Row, Input> *area, const PageSetup<Row> &setup,
                            QList<TableColumnDef<Row>> columns, std::function<QWidget *(const Row &)> card)
 {
     std::function<void()> add;
@@ -140,3 +141,32 @@ protected:
     static qint64 sortValue(const QLineEdit *field);
     static QString trimmed(const QPlainTextEdit *field);
 };
+
+// A form over a reference list's area: its save is the area's, of the input
+// the form fills, for the row it edits (none: a new row).
+template <typename Area, typename Input>
+class RefFormOver : public RefForm
+{
+protected:
+    RefFormOver(const char *objectName, Area *area, std::optional<qint64> id, QWidget *parent)
+        : RefForm(objectName, [this] { return save(); }, id.has_value(), parent), area_(area), id_(id)
+    {
+    }
+
+    // What a save sends, as the fields stand.
+    virtual Input input() const = 0;
+
+private:
+    QCoro::Task<std::optional<QString>> save()
+    {
+        // A page closed under its form has nothing left to save to.
+        if (!area_)
+            return nothingToSave();
+        return area_->save(input(), id_);
+    }
+    static QCoro::Task<std::optional<QString>> nothingToSave() { co_return std::nullopt; }
+
+    QPointer<Area> area_;
+    std::optional<qint64> id_;
+};
+

@@ -34,18 +34,12 @@ const QStringList kTagPresets = {QStringLiteral("#3B82F6"), QStringLiteral("#6B7
 
 // The parent of an edited category: its stored parent is kept until another
 // choice is made; "common.none" on an edit clears it.
-class CategoryForm final : public RefForm
+class CategoryForm final : public RefFormOver<ProductCategoriesArea, CategoryInput>
 {
 public:
     CategoryForm(ProductCategoriesArea *area, std::optional<ProductCategory> row, QList<ProductCategory> parents,
                  QWidget *parent)
-        : RefForm(
-              "categoryForm",
-              [this] {
-                  return area_->save(input(), id_);
-              },
-              row.has_value(), parent),
-          area_(area), id_(row ? std::optional<qint64>(row->id) : std::nullopt), isNew_(!row),
+        : RefFormOver("categoryForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent), isNew_(!row),
           parentId_(row ? row->parentId : std::nullopt)
     {
         const ProductCategory r = row.value_or(ProductCategory());
@@ -84,14 +78,12 @@ public:
 private:
     bool readyToSave() override { return !name_->text().trimmed().isEmpty(); }
 
-    CategoryInput input() const
+    CategoryInput input() const override
     {
         return CategoryInput{name_->text().trimmed(), parentId_,       trimmed(desc_),
                              image_->text().trimmed(), sortValue(sort_), active_->isChecked()};
     }
 
-    QPointer<ProductCategoriesArea> area_;
-    std::optional<qint64> id_;
     bool isNew_;
     std::optional<qint64> parentId_;
     QLineEdit *name_ = nullptr;
@@ -102,17 +94,11 @@ private:
     QCheckBox *active_ = nullptr;
 };
 
-class TagForm final : public RefForm
+class TagForm final : public RefFormOver<ProductTagsArea, TagInput>
 {
 public:
     TagForm(ProductTagsArea *area, std::optional<ProductTag> row, QWidget *parent)
-        : RefForm(
-              "tagForm",
-              [this] {
-                  return area_->save(input(), id_);
-              },
-              row.has_value(), parent),
-          area_(area), id_(row ? std::optional<qint64>(row->id) : std::nullopt), isNew_(!row)
+        : RefFormOver("tagForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent), isNew_(!row)
     {
         const ProductTag r = row.value_or(ProductTag());
         auto *content = new QWidget;
@@ -141,14 +127,12 @@ public:
 private:
     bool readyToSave() override { return !name_->text().trimmed().isEmpty(); }
 
-    TagInput input() const
+    TagInput input() const override
     {
         return TagInput{name_->text().trimmed(), color_, trimmed(desc_),
                         active_ ? std::optional<bool>(active_->isChecked()) : std::nullopt};
     }
 
-    QPointer<ProductTagsArea> area_;
-    std::optional<qint64> id_;
     bool isNew_;
     QString color_;
     QLineEdit *name_ = nullptr;
