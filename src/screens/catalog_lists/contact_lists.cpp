@@ -77,7 +77,7 @@ class StatusForm final : public RefFormOver<ContactStatusesArea, StatusInput>
 {
 public:
     StatusForm(ContactStatusesArea *area, std::optional<ContactStatusEntry> row, QWidget *parent)
-        : RefFormOver("statusForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent)
+        : RefFormOver("statusForm", area, catalog_lists::idOf(row), parent)
     {
         const ContactStatusEntry r = row.value_or(ContactStatusEntry());
         const bool isNew = !row;
@@ -155,7 +155,7 @@ class LeadSourceForm final : public RefFormOver<LeadSourcesArea, LeadSourceInput
 {
 public:
     LeadSourceForm(LeadSourcesArea *area, std::optional<LeadSourceEntry> row, QWidget *parent)
-        : RefFormOver("leadSourceForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent)
+        : RefFormOver("leadSourceForm", area, catalog_lists::idOf(row), parent)
     {
         const LeadSourceEntry r = row.value_or(LeadSourceEntry());
         auto *content = new QWidget;

@@ -106,6 +106,13 @@ ResponsiveTable *placeList(QWidget *page, ReferenceRows<Row, Input> *area, const
     return table;
 }
 
+// The id of the row a form edits; none for a new one.
+template <typename Row>
+std::optional<qint64> idOf(const std::optional<Row> &row)
+{
+    return row ? std::optional<qint64>(row->id) : std::nullopt;
+}
+
 // The narrow layout's card: leading icon, title, one subtitle line, trailing buttons.
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions);
 // A text cut with an ellipsis in one line of the table.

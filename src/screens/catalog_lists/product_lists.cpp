@@ -39,7 +39,7 @@ class CategoryForm final : public RefFormOver<ProductCategoriesArea, CategoryInp
 public:
     CategoryForm(ProductCategoriesArea *area, std::optional<ProductCategory> row, QList<ProductCategory> parents,
                  QWidget *parent)
-        : RefFormOver("categoryForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent), isNew_(!row),
+        : RefFormOver("categoryForm", area, catalog_lists::idOf(row), parent), isNew_(!row),
           parentId_(row ? row->parentId : std::nullopt)
     {
         const ProductCategory r = row.value_or(ProductCategory());
@@ -98,7 +98,7 @@ class TagForm final : public RefFormOver<ProductTagsArea, TagInput>
 {
 public:
     TagForm(ProductTagsArea *area, std::optional<ProductTag> row, QWidget *parent)
-        : RefFormOver("tagForm", area, row ? std::optional<qint64>(row->id) : std::nullopt, parent), isNew_(!row)
+        : RefFormOver("tagForm", area, catalog_lists::idOf(row), parent), isNew_(!row)
     {
         const ProductTag r = row.value_or(ProductTag());
         auto *content = new QWidget;
