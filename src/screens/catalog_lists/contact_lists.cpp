@@ -187,9 +187,9 @@ private:
 
 // ---- Contact statuses ------------------------------------------------------------
 
-ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent), area_(new ContactStatusesArea(this))
+ContactStatusesScreen::ContactStatusesScreen(QWidget *parent)
+    : ReferencePage("contactStatusesScreen", parent), area_(new ContactStatusesArea(this))
 {
-    setObjectName(QStringLiteral("contactStatusesScreen"));
     using Row = ContactStatusEntry;
     catalog_lists::PageSetup<Row> setup;
     setup.titleKey = "nav.contacts.statuses";
@@ -230,10 +230,8 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent),
         return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_lists::hexColor(row.color), 22), row.statusName,
                                    cardSubtitle(row), catalog_lists::rowActions(setup, row));
     };
-    table_ = catalog_lists::placeList(this, area_, setup, std::move(columns), card);
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
 }
-
-const ReferenceList *ContactStatusesScreen::area() const { return area_; }
 
 QString ContactStatusesScreen::typeLabel(const QString &type)
 {
@@ -262,9 +260,9 @@ QCoro::Task<> ContactStatusesScreen::form(std::optional<ContactStatusEntry> row)
 
 // ---- Lead sources ----------------------------------------------------------------
 
-LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent), area_(new LeadSourcesArea(this))
+LeadSourcesScreen::LeadSourcesScreen(QWidget *parent)
+    : ReferencePage("leadSourcesScreen", parent), area_(new LeadSourcesArea(this))
 {
-    setObjectName(QStringLiteral("leadSourcesScreen"));
     using Row = LeadSourceEntry;
     catalog_lists::PageSetup<Row> setup;
     setup.titleKey = "nav.contacts.lead_sources";
@@ -290,10 +288,8 @@ LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent), area_(n
         return catalog_lists::card(iconLabel(QStringLiteral("source"), T::muted, 22), row.sourceName, row.description,
                                    catalog_lists::rowActions(setup, row));
     };
-    table_ = catalog_lists::placeList(this, area_, setup, std::move(columns), card);
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
 }
-
-const ReferenceList *LeadSourcesScreen::area() const { return area_; }
 
 QCoro::Task<> LeadSourcesScreen::form(std::optional<LeadSourceEntry> row)
 {

@@ -3,24 +3,21 @@
 
 #include "models/contact_lists.h"
 
+#include "screens/catalog_lists/reference_page.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 #include <optional>
 
 class ContactStatusesArea;
 class LeadSourcesArea;
-class ReferenceList;
-class ResponsiveTable;
 
-class ContactStatusesScreen final : public QWidget
+class ContactStatusesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ContactStatusesScreen(QWidget *parent = nullptr);
 
-    const ReferenceList *area() const;
-    ResponsiveTable *table() const { return table_; }
 
     // "status.typeLead", "status.typeCustomer", else "status.typeBoth", translated.
     static QString typeLabel(const QString &type);
@@ -31,21 +28,17 @@ private:
     QCoro::Task<> form(std::optional<ContactStatusEntry> row);
 
     ContactStatusesArea *area_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
 };
 
-class LeadSourcesScreen final : public QWidget
+class LeadSourcesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit LeadSourcesScreen(QWidget *parent = nullptr);
 
-    const ReferenceList *area() const;
-    ResponsiveTable *table() const { return table_; }
 
 private:
     QCoro::Task<> form(std::optional<LeadSourceEntry> row);
 
     LeadSourcesArea *area_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
 };

@@ -150,9 +150,8 @@ QLabel *tagIcon(const ProductTag &row)
 // ---- Categories ----------------------------------------------------------------
 
 ProductCategoriesScreen::ProductCategoriesScreen(QWidget *parent)
-    : QWidget(parent), area_(new ProductCategoriesArea(this))
+    : ReferencePage("productCategoriesScreen", parent), area_(new ProductCategoriesArea(this))
 {
-    setObjectName(QStringLiteral("productCategoriesScreen"));
     using Row = ProductCategory;
     const bool manage = AppState::userCan(QStringLiteral("products.categories.manage"));
     catalog_lists::PageSetup<Row> setup;
@@ -190,10 +189,8 @@ ProductCategoriesScreen::ProductCategoriesScreen(QWidget *parent)
         return catalog_lists::card(cardOf(row), row.categoryName, parts.join(QStringLiteral(" · ")),
                                    catalog_lists::rowActions(setup, row));
     };
-    table_ = catalog_lists::placeList(this, area_, setup, std::move(columns), card);
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
 }
-
-const ReferenceList *ProductCategoriesScreen::area() const { return area_; }
 
 const QList<ProductCategory> &ProductCategoriesScreen::parents() const { return area_->parents(); }
 
@@ -232,9 +229,9 @@ QCoro::Task<> ProductCategoriesScreen::form(std::optional<ProductCategory> row)
 
 // ---- Tags ----------------------------------------------------------------------
 
-ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent), area_(new ProductTagsArea(this))
+ProductTagsScreen::ProductTagsScreen(QWidget *parent)
+    : ReferencePage("productTagsScreen", parent), area_(new ProductTagsArea(this))
 {
-    setObjectName(QStringLiteral("productTagsScreen"));
     using Row = ProductTag;
     const bool manage = AppState::userCan(QStringLiteral("products.tags.manage"));
     auto *header = new QWidget;
@@ -281,11 +278,9 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent) : QWidget(parent), area_(n
     };
     // The counts follow the rows the list shows.
     connect(area_, &ReferenceList::changed, this, &ProductTagsScreen::showCards);
-    table_ = catalog_lists::placeList(this, area_, setup, std::move(columns), card);
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
     showCards();
 }
-
-const ReferenceList *ProductTagsScreen::area() const { return area_; }
 
 qint64 ProductTagsScreen::total() const { return area_->total(); }
 

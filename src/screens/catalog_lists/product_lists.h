@@ -3,25 +3,22 @@
 
 #include "models/product.h"
 
+#include "screens/catalog_lists/reference_page.h"
+
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
 #include <optional>
 
 class ProductCategoriesArea;
 class ProductTagsArea;
 class QHBoxLayout;
-class ReferenceList;
-class ResponsiveTable;
 
-class ProductCategoriesScreen final : public QWidget
+class ProductCategoriesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ProductCategoriesScreen(QWidget *parent = nullptr);
 
-    const ReferenceList *area() const;
-    ResponsiveTable *table() const { return table_; }
     // The parent choices, replaced after every load of the list.
     const QList<ProductCategory> &parents() const;
 
@@ -33,17 +30,14 @@ private:
     static QWidget *cardOf(const ProductCategory &row);
 
     ProductCategoriesArea *area_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
 };
 
-class ProductTagsScreen final : public QWidget
+class ProductTagsScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ProductTagsScreen(QWidget *parent = nullptr);
 
-    const ReferenceList *area() const;
-    ResponsiveTable *table() const { return table_; }
     qint64 total() const;
     qint64 activeCount() const;
 
@@ -52,6 +46,5 @@ private:
     void showCards();
 
     ProductTagsArea *area_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
     QHBoxLayout *cards_ = nullptr;
 };
