@@ -8,6 +8,8 @@
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
 #include "models/email.h"
+#include "models/supplier_import.h"
+#include "models/suppliers.h"
 #include "screens/automation_screens/aut_condition_info.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"
@@ -171,6 +173,45 @@ void doublingRows()
     doubling("contacts CSV import", "one line of n separators", int(csv_import::kMaxFileBytes / 2), [](int n) {
         const QByteArray file(n, ',');
         return [file] { (void)csv_import::read(file, {}); };
+    });
+    doubling("supplier list", "n objects under data", 100000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"name", "S"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)supplier_common::supList(reply); };
+    });
+    doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
+        Json errors = Json::array();
+        for (int i = 0; i < n; ++i)
+            errors.push_back(Json::object({{"row_number", i}, {"error_code", "BAD_PRICE"}, {"error_message", "x"}}));
+        const Json reply = Json::object({{"data", Json::object({{"errors", errors}})}});
+        return [reply] { (void)supplier_import::ImportPreview::fromReply(reply); };
+    });
+    doubling("price-list import preview", "sample rows of n keys, all headers", 50000, [](int n) {
+        Json headers = Json::array();
+        for (int i = 0; i < supplier_import::kMaxHeaders; ++i)
+            headers.push_back("h" + std::to_string(i));
+        const Json wide = oneWideRow(n).front();
+        Json rows = Json::array();
+        for (int i = 0; i < supplier_import::kShownRows; ++i)
+            rows.push_back(wide);
+        const Json reply = Json::object({{"data", Json::object({{"headers", headers}, {"rows", rows}})}});
+        return [reply] { (void)supplier_import::ImportPreview::fromReply(reply); };
+    });
+    doubling("price-list mapping", "n suggestions and headers (capped)", 100000, [](int n) {
+        Json headers = Json::array();
+        Json suggested = Json::object();
+        auto &members = suggested.get_ref<Json::object_t &>();
+        for (int i = 0; i < n; ++i) {
+            headers.push_back("h" + std::to_string(i));
+            static_cast<Json::object_t::Container &>(members).emplace_back("h" + std::to_string(i), Json("none"));
+        }
+        const Json reply = Json::object({{"data", Json::object({{"headers", headers}, {"suggested_mapping", suggested}})}});
+        return [reply] {
+            if (const auto preview = supplier_import::ImportPreview::fromReply(reply))
+                (void)supplier_import::buildMapping(*preview);
+        };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

@@ -1,6 +1,7 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
 #include "models/bootstrap.h"
+#include "models/bulk_message.h"
 #include "models/call.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
@@ -8,14 +9,18 @@
 #include "models/email.h"
 #include "models/location.h"
 #include "models/marketing_post.h"
+#include "models/message_template.h"
 #include "models/notification.h"
 #include "models/paged.h"
 #include "models/pbx.h"
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/send_job.h"
+#include "models/social_inbox.h"
 #include "models/task.h"
 #include "models/team.h"
+#include "models/team_chat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +58,17 @@ void readDerived(const Json &value)
     const Product product = Product::fromJson(value);
     (void)product.imagePaths();
     (void)product.customValue(QStringLiteral("color"));
+    (void)ChatConversation::fromJson(value).shownName();
+    (void)ChatContact::fromJson(value).shownName();
+    (void)ChatMessage::fromJson(value).senderName();
+    (void)UploadedFile::fromJson(value).shownName();
+    (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
+    const SocialConversation conversation = SocialConversation::fromJson(value);
+    (void)conversation.displayName();
+    (void)conversation.passes(conversation.platform, conversation.lastMessage.toLower());
+    (void)SocialComment::fromJson(value).authorInitial();
+    (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
+    (void)SendJob::fromJson(value).percent();
 }
 
 void readAll(const Json &value)
@@ -76,6 +92,11 @@ void readAll(const Json &value)
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);
+    read<EmailAttachment>(value);
+    read<EmailStats>(value);
+    read<EmailAccountRecord>(value);
+    read<EmailConnectionTest>(value);
+    read<EmailRule>(value);
     read<MarketingPost>(value);
     read<LocationPhone>(value);
     read<LocationItem>(value);
@@ -92,6 +113,30 @@ void readAll(const Json &value)
     read<CustomFormRecord>(value);
     read<CustomFormRecordsPage>(value);
     read<CustomFormMapPoint>(value);
+    read<ChatMember>(value);
+    read<ChatConversation>(value);
+    read<ChatUser>(value);
+    read<ChatContact>(value);
+    read<ChatAttachment>(value);
+    read<ChatReaction>(value);
+    read<ChatMessage>(value);
+    read<SocialAccount>(value);
+    read<SocialContact>(value);
+    read<SocialConversation>(value);
+    read<SocialMessage>(value);
+    read<SocialComment>(value);
+    read<SocialMessageStats>(value);
+    read<SocialCommentStats>(value);
+    read<SocialSyncResult>(value);
+    read<MessageTemplate>(value);
+    read<SendJob>(value);
+    read<SendJobBreakdown>(value);
+    read<SendJobDetail>(value);
+    read<SendJobRecipient>(value);
+    read<SenderAccount>(value);
+    read<BulkPreview>(value);
+    read<BulkFailure>(value);
+    read<BulkSendResult>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);

@@ -12,6 +12,7 @@
 
 #include "api/api_client.h"
 #include "app/screen_registry.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agent_form.h"
 #include "screens/agent_screens/agent_runs.h"
@@ -26,12 +27,13 @@
 #include "screens/dashboard.h"
 #include "screens/login_screen.h"
 #include "screens/message_templates/template_editor.h"
-#include "screens/message_templates/template_rules.h"
 #include "screens/shell/shell.h"
+#include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/focus_ring.h"
+#include "ui/responsive.h"
 #include "utils/credential_store.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/comm_log_sheet.h"
@@ -44,6 +46,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -384,7 +387,20 @@ private Q_SLOTS:
             return agent_runs::showRunResult(c, u"Run"_s, request);
         });
         add("new e-mail template", [](QWidget *c) {
-            return awaitDiscarding(message_templates::openEditor(c, message_templates::kindOf(u"email"_s), std::nullopt));
+            return awaitDiscarding(message_templates::openEditor(c, new MessageTemplatesArea(u"email"_s, c), std::nullopt));
+        });
+        add("supplier form frame", [](QWidget *c) {
+            const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
+                auto *body = new QWidget;
+                auto *column = new QVBoxLayout(body);
+                column->addWidget(new SupSectionTitle(u"person"_s, u"Contact"_s));
+                column->addWidget(new SupFormGrid({new SupTextField(u"First name"_s, QString()),
+                                                   new SupDropdown(u"Role"_s, u"sales"_s, {{u"sales"_s, u"Sales"_s}}, {})},
+                                                  2));
+                column->addWidget(new SupCheckLine(true, {}, u"Primary contact"_s, u"Gets the orders"_s));
+                return new SupModalScaffold(u"New contact"_s, body, [] {}, QString(), nullptr, parent);
+            };
+            return awaitDiscarding(responsive::showAppModal<QVariant>(c, build));
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;

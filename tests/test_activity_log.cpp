@@ -263,6 +263,7 @@ private Q_SLOTS:
         QCOMPARE(shownRow(screen->list(), 1).mid(3), (QStringList{u"—"_s, u"System"_s}));
 
         auto *viewSwitch = log->findChild<SegmentedControl *>(u"activityViewSwitch"_s);
+        QVERIFY(viewSwitch);
         QTest::mouseClick(viewSwitch->button(u"timeline"_s), Qt::LeftButton);
         QVERIFY(log->isTimeline());
         QVERIFY(log->timelineView()->isVisible());
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(groups, (QStringList{text("actl.today"), text("actl.yesterday"),
                                       i18n::fmtDate(*models::asDate(Json(isoDaysAgo(5)))), u"—"_s}));
         QCOMPARE(log->timelineView()->findChildren<QWidget *>(u"activityRow"_s).size(), 5);
-        test::spin(100);
+        QCOMPARE(asked(GET, kLog), 1);   // the switch asked for nothing
         QCOMPARE(server->requestsTo(GET, kLog).size(), 1);
 
         QTest::mouseClick(viewSwitch->button(u"table"_s), Qt::LeftButton);
@@ -303,7 +304,8 @@ private Q_SLOTS:
         QTableView *table = screen->list()->table()->middlePart();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
         if (loads.isEmpty()) {
-            test::spin(150);
+            test::drainEvents();
+            QCOMPARE(taken->pending(), 0);   // the click asked for nothing
             QVERIFY(!route());
             return;
         }
@@ -311,7 +313,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(GET, loads).size(), 1);
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(50);
+        QCOMPARE(asked(GET, kLog), 1);   // closed, the record reloads nothing
         QCOMPARE(server->requestsTo(GET, kLog).size(), 1);
     }
 
@@ -321,6 +323,7 @@ private Q_SLOTS:
                             test::j(R"({"activity_type": "b"})")});
         CustomerRecordsScreen *screen = openLog();
         ActivityLogView *log = screen->findChild<ActivityLogView *>();
+        QVERIFY(log);
         log->setTimeline(true);
         const QList<QWidget *> tiles = log->timelineView()->findChildren<QWidget *>(u"activityRow"_s);
         QCOMPARE(tiles.size(), 2);
@@ -359,11 +362,15 @@ private Q_SLOTS:
         // A search and a category filter: only the filter reaches the export.
         QTest::keyClicks(screen->findChild<QLineEdit *>(u"listSearch"_s), u"sofa"_s);
         auto *bar = screen->findChild<FilterBar *>(u"recordFilters"_s);
+        QVERIFY(bar);
         auto panel = bar->openPanel();
-        auto *choice = window->findChild<QComboBox *>(u"filterSelect_category"_s);
+        QComboBox *choice = nullptr;
+        QTRY_VERIFY((choice = window->findChild<QComboBox *>(u"filterSelect_category"_s)));
         choice->setCurrentIndex(1);
         Q_EMIT choice->activated(1);
-        QTest::mouseClick(window->findChild<QPushButton *>(u"filterApply"_s), Qt::LeftButton);
+        QPushButton *apply = window->findChild<QPushButton *>(u"filterApply"_s);
+        QVERIFY(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
         QVERIFY(test::await(std::move(panel)).ok());
 
         QTest::mouseClick(screen->findChild<QPushButton *>(u"activityExport"_s), Qt::LeftButton);
@@ -383,7 +390,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogsShown, 1);
         QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kExport).first()), QStringList{u"token=tok-123456"_s});
         QVERIFY(proposedName.startsWith(u"activity-log-"_s));
-        test::spin(100);
+        // The dialog answered in the handler that took the file in: the export is over.
         QCOMPARE(snack(), QString());   // cancelled: nothing said
         QVERIFY(screen->findChild<QPushButton *>(u"activityExport"_s)->isEnabled());
     }
@@ -483,8 +490,10 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(POST, path).size(), restores);
         if (!message.isEmpty())
             QTRY_COMPARE(snack(), message);
-        test::spin(100);
-        QCOMPARE(server->requestsTo(GET, kArchive).size(), 1 + reloads);
+        else
+            QCOMPARE(asked(POST, path), 0);   // cancelled with the click
+        QTRY_COMPARE(server->requestsTo(GET, kArchive).size(), 1 + reloads);
+        QCOMPARE(asked(GET, kArchive), 1 + reloads);
     }
 };
 

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(options["fill_sku"].get<bool>(), !isProduct);   // kept as stored when not offered
         // A new field has neither counters nor sync, and asks nothing.
         QVERIFY(!window->findChild<QPushButton *>(u"anSync"_s));
-        test::spin(50);
+        QVERIFY(idle());
         QCOMPARE(server->requests().size(), 0);
     }
 
@@ -238,9 +238,12 @@ private Q_SLOTS:
         server->on(u"POST"_s, kSync, test::ScriptedReply::json(test::envelope(nullptr)).delayed(150));
         AutonumberEditor *editor = open(R"({"series": [{"key": "Au"}]})", false, 31);
         QTRY_COMPARE(editor->counters().size(), 1);
-        QCOMPARE(window->findChild<QLabel *>(u"anNextCode"_s)->text(), u"Au0004"_s);
+        QLabel *code = nullptr;
+        QTRY_VERIFY((code = shown<QLabel>(u"anNextCode"_s)));
+        QCOMPARE(code->text(), u"Au0004"_s);
 
-        auto *sync = window->findChild<QPushButton *>(u"anSync"_s);
+        QPushButton *sync = nullptr;
+        QTRY_VERIFY((sync = shown<QPushButton>(u"anSync"_s)));
         QTest::mouseClick(sync, Qt::LeftButton);
         QVERIFY(!sync->isEnabled());   // no second sync while one runs
         QTRY_COMPARE(editor->counters().size(), 2);
@@ -265,7 +268,8 @@ private Q_SLOTS:
         server->onJson(u"POST"_s, kSync, test::failure("Sync is not allowed"), 403);
         AutonumberEditor *editor = open(R"({"series": [{"key": "Au"}]})", false, 31);
         QTRY_COMPARE(editor->counters().size(), 1);
-        auto *sync = window->findChild<QPushButton *>(u"anSync"_s);
+        QPushButton *sync = nullptr;
+        QTRY_VERIFY((sync = shown<QPushButton>(u"anSync"_s)));
         QTest::mouseClick(sync, Qt::LeftButton);
         QTRY_COMPARE(snack(), u"Sync is not allowed"_s);
         QVERIFY(sync->isEnabled());
@@ -277,10 +281,13 @@ private Q_SLOTS:
     {
         server->onJson(u"GET"_s, kCounters, test::failure("down"), 500);
         AutonumberEditor *editor = open(R"({"series": [{"key": "Au"}]})", false, 31);
-        QTRY_COMPARE(server->requestsTo(u"GET"_s, kCounters).size(), 1);
-        test::spin(50);
+        QVERIFY(taken->waitFor(u"GET"_s, kCounters, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
+        QCOMPARE(server->requestsTo(u"GET"_s, kCounters).size(), 1);
         QVERIFY(editor->counters().isEmpty());
-        QVERIFY(!window->findChild<QWidget *>(u"anCounters"_s)->isVisible());
+        auto *counters = window->findChild<QWidget *>(u"anCounters"_s);
+        QVERIFY(counters);
+        QVERIFY(!counters->isVisible());
         QCOMPARE(snack(), QString());
     }
 };

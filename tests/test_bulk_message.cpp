@@ -1,7 +1,9 @@
-// The bulk message sheet against the fake server: the loads of a channel, the
-// sender and template pickers, the recipient counts and their warnings, the
-// editors, the send requests, the e-mail job poll and the result view.
+// The bulk message sheet over its area against the fake server: the sender
+// and template pickers, the recipient counts and their warnings as shown, the
+// editors, what a click sends, the result view of a send and of its e-mail
+// job, and the poll ending with the sheet.
 #include "await.h"
+#include "bulk_message_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -35,14 +37,12 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kApi = u"/api/v1"_s;
-const QString kJobPath = kApi + u"/email-jobs/12"_s;
+using test::bulk_message::kApi;
+using test::bulk_message::kJobPath;
+using test::bulk_message::quoted;
 // The job poll as the tests speed it up.
 constexpr int kFastPollMs = 5;
 constexpr std::chrono::milliseconds kFastPoll{kFastPollMs};
-
-// Single quotes stand for double ones.
-Json quoted(const char *text) { return test::j(QByteArray(text).replace('\'', '"')); }
 
 QString c2(const char *key) { return i18n::contactsText(key); }
 
@@ -71,69 +71,12 @@ class TestBulkMessage : public QObject, test::ScreenFixture
 {
     Q_OBJECT
     QPointer<BulkMessageSheet> sheet;
-    Json emailSenders;
-    Json viberSenders;
-    Json smsTemplates;
-    Json preview;
-    int previewStatus = 200;
-    bool previewHeld = false;   // the preview replies wait for the test's release
-    Json sendReply;
-    int sendStatus = 200;
-    QList<Json> jobReplies;   // one per poll; the last repeats
-    bool jobHeld = false;
-    Json failedRecipients;
-
-    void scriptServer()
-    {
-        const auto json = [](const Json *value) {
-            return [value](const test::RecordedRequest &) { return test::ScriptedReply::json(*value); };
-        };
-        server->respond(GET, kApi + u"/contacts/sendable-email-accounts"_s, json(&emailSenders));
-        server->respond(GET, kApi + u"/contacts/sendable-viber-accounts"_s, json(&viberSenders));
-        server->respond(GET, kApi + u"/sms-templates"_s, json(&smsTemplates));
-        server->onJson(GET, kApi + u"/viber-templates"_s, test::envelope(Json::array()));
-        server->onJson(GET, kApi + u"/email-templates"_s,
-                       test::envelope(quoted("[{'id': 1, 'template_name': 'Sale', 'subject': 'Big sale',"
-                                             " 'body_html': '<p>Hello<br>all</p>'}]")));
-        server->onJson(GET, kApi + u"/contacts/campaigns"_s,
-                       test::envelope(quoted("[{'campaign_name': 'Spring'}, 3, {'campaign_name': 'Autumn'}]")));
-        for (const QString &base : {u"/contacts"_s, u"/cdb-companies"_s}) {
-            for (const QString &channel : {u"sms"_s, u"viber"_s, u"email"_s}) {
-                server->respond(GET, kApi + base + u"/bulk-"_s + channel + u"-preview"_s,
-                                [this](const test::RecordedRequest &) {
-                                    const auto reply = test::ScriptedReply::json(preview, previewStatus);
-                                    return previewHeld ? reply.held() : reply;
-                                });
-                server->respond(POST, kApi + base + u"/send-bulk-"_s + channel, [this](const test::RecordedRequest &) {
-                    return test::ScriptedReply::json(sendReply, sendStatus);
-                });
-            }
-        }
-        server->respond(GET, kJobPath, [this](const test::RecordedRequest &) {
-            const Json reply = jobReplies.size() > 1 ? jobReplies.takeFirst() : jobReplies.value(0);
-            return jobHeld ? test::ScriptedReply::json(reply).held() : test::ScriptedReply::json(reply);
-        });
-        server->respond(GET, kApi + u"/email-jobs/12/recipients"_s,
-                        [this](const test::RecordedRequest &) { return test::ScriptedReply::json(failedRecipients); });
-    }
+    test::bulk_message::Server bulk;
 
     void open(const BulkMessageArgs &args)
     {
         sheet = place(new BulkMessageSheet(args));
         QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
-    }
-
-    // The paths of the sheet's own loads, in the order asked.
-    QStringList getPaths() const
-    {
-        QStringList paths;
-        for (const test::RecordedRequest &r : server->requests()) {
-            const QString path = r.path.mid(kApi.size());
-            if (r.method == GET && (path.contains(u"template"_s) || path.contains(u"sendable"_s)
-                                    || path.contains(u"preview"_s) || path.contains(u"campaigns"_s)))
-                paths.append(path);
-        }
-        return paths;
     }
 
     void pick(const QString &segmented, const QString &value)
@@ -194,7 +137,7 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     // An e-mail from the only account, 5, with the subject "Sale", sent.
     void sendEmail(const Json &filters, const QString &text)
     {
-        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
+        bulk.emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company', 'email_address': 'info@shop.am'}]"));
         open(contactsArgs(u"email"_s, filters));
         QComboBox *sender = nullptr;
         QTRY_VERIFY((sender = shown<QComboBox>(u"bulkSender"_s)));
@@ -208,7 +151,7 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     // An e-mail send that gets job 12, with the poll sped up to ticks of `ms`.
     void sendEmailJob(int ms = kFastPollMs)
     {
-        sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
+        bulk.sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
         sendEmail(quoted("{'status_id': 1}"), u"Hello"_s);
         QTimer *poll = pollTimer();
         QVERIFY(poll && poll->isActive());
@@ -218,9 +161,6 @@ class TestBulkMessage : public QObject, test::ScreenFixture
     QTimer *pollTimer() const { return sheet ? sheet->findChild<QTimer *>(u"jobPoll"_s) : nullptr; }
 
     int jobPolls() const { return int(requests(GET, kJobPath).size()); }
-    // Fires the poll's timer as its interval would.
-    static bool tick(QTimer *poll) { return QMetaObject::invokeMethod(poll, "timeout"); }
-    int failureLoads() const { return int(requests(GET, kApi + u"/email-jobs/12/recipients"_s).size()); }
 
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
@@ -228,19 +168,8 @@ private Q_SLOTS:
     void init()
     {
         startClient();
-        emailSenders = test::envelope(Json::array());
-        viberSenders = test::envelope(quoted("[{'id': 8, 'owner_type': 'company', 'sender_id': 'Shop'}]"));
-        smsTemplates = test::envelope(Json::array());
-        preview = test::envelope(quoted("{'total': 12, 'with_mobile': 9, 'unique_mobiles': 8, 'with_email': 6,"
-                                        " 'unique_emails': 6, 'max_recipients': 500}"));
-        previewStatus = 200;
-        previewHeld = false;
-        sendReply = test::envelope(quoted("{'queued': 8, 'failed': 0, 'total': 8}"));
-        sendStatus = 200;
-        jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 0}"))};
-        jobHeld = false;
-        failedRecipients = test::envelope(Json::array());
-        scriptServer();
+        bulk = {};
+        bulk.script(*server);
         QVERIFY(signIn(u"author"_s));
         QVERIFY(showWindow(QSize(900, 1400)));
     }
@@ -249,37 +178,22 @@ private Q_SLOTS:
 
     // ---- Start and pickers --------------------------------------------------------------
 
-    void startLoads_data()
+    void startShows_data()
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("channel");
-        QTest::addColumn<QStringList>("paths");
-        QTest::newRow("contacts, sms") << u"/contacts"_s << u"sms"_s
-                                       << QStringList{u"/sms-templates"_s, u"/contacts/bulk-sms-preview"_s,
-                                                      u"/contacts/campaigns"_s};
-        QTest::newRow("contacts, e-mail: accounts, then templates")
-            << u"/contacts"_s << u"email"_s
-            << QStringList{u"/contacts/sendable-email-accounts"_s, u"/contacts/bulk-email-preview"_s,
-                           u"/contacts/campaigns"_s, u"/email-templates"_s};
-        QTest::newRow("company database, viber")
-            << u"/cdb-companies"_s << u"viber"_s
-            << QStringList{u"/contacts/sendable-viber-accounts"_s, u"/cdb-companies/bulk-viber-preview"_s,
-                           u"/contacts/campaigns"_s, u"/viber-templates"_s};
+        QTest::newRow("contacts, sms") << u"/contacts"_s << u"sms"_s;
+        QTest::newRow("contacts, e-mail") << u"/contacts"_s << u"email"_s;
+        QTest::newRow("company database, viber") << u"/cdb-companies"_s << u"viber"_s;
     }
 
-    void startLoads()
+    void startShows()
     {
         QFETCH(QString, base);
         QFETCH(QString, channel);
-        QFETCH(QStringList, paths);
         BulkMessageArgs args = contactsArgs(channel, quoted("{'search': 'a'}"));
         args.endpointBase = base;
         open(args);
-        QTRY_COMPARE(getPaths(), paths);
-        for (const test::RecordedRequest &r : server->requests()) {
-            if (!r.path.endsWith(u"-preview"_s))
-                QVERIFY2(r.rawQuery.isEmpty(), qPrintable(r.path));
-        }
         QComboBox *campaigns = nullptr;
         QTRY_VERIFY((campaigns = shown<QComboBox>(u"campaignChoice"_s)));
         QTRY_COMPARE(campaigns->count(), 4);   // none, two campaigns, new
@@ -302,7 +216,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, accounts);
         QFETCH(QString, chosen);
-        emailSenders = test::envelope(accounts);
+        bulk.emailSenders = test::envelope(accounts);
         open(contactsArgs(u"email"_s, quoted("{}")));
         QTRY_VERIFY(shown<QComboBox>(u"bulkSender"_s));
         auto *combo = shown<QComboBox>(u"bulkSender"_s);
@@ -325,7 +239,7 @@ private Q_SLOTS:
         QVERIFY((combo = shown<QComboBox>(u"bulkSender"_s)));
         QCOMPARE(combo->currentData().toString(), chosen);
         // With no account at all, a note stands in for the picker.
-        emailSenders = test::envelope(Json::array());
+        bulk.emailSenders = test::envelope(Json::array());
         pick(u"bulkChannel"_s, u"viber"_s);
         pick(u"bulkChannel"_s, u"email"_s);
         QTRY_VERIFY(shown<QWidget>(u"noSenderAccounts"_s));
@@ -333,7 +247,7 @@ private Q_SLOTS:
 
     void templates()
     {
-        smsTemplates = test::envelope(quoted(
+        bulk.smsTemplates = test::envelope(quoted(
             "[{'id': 1, 'template_name': 'Welcome', 'category': 'Greetings', 'content': 'Hi {first_name}'},"
             " {'id': 2, 'template_name': 'Gone', 'is_active': false, 'content': 'x'},"
             " {'id': 3, 'template_name': 'Later', 'body': 'See you'}]"));
@@ -476,18 +390,16 @@ private Q_SLOTS:
 
     // ---- Recipients ---------------------------------------------------------------------
 
-    void previewQuery()
+    void serverCounts()
     {
         open(contactsArgs(u"sms"_s, quoted("{'status_id': 3, 'search': '', 'cf': {'k': 'v'}}")));
-        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kApi + u"/contacts/bulk-sms-preview"_s)),
-                 (QStringList{u"status_id=3"_s, u"cf[k]=v"_s}));
         QCOMPARE(funnel(), (QList<qint64>{12, 9, 8}));
         QCOMPARE(shown<QWidget>(u"funnelMatched"_s)->findChildren<QLabel *>().at(1)->text(), c2("c2.matchingFilters"));
         QVERIFY(sendButton()->isEnabled());
         QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (8)"_s);
     }
 
-    void localCounts()
+    void selectedCounts()
     {
         BulkMessageArgs args = contactsArgs(u"email"_s, quoted("{'contact_ids': [1, 2, 3, 4]}"));
         args.selectedContacts = {contact(1, "A@x", "091"), contact(2, "a@x", "091"), contact(3, "bad", ""),
@@ -496,17 +408,8 @@ private Q_SLOTS:
         QCOMPARE(funnel(), (QList<qint64>{4, 2, 1}));
         QCOMPARE(shown<QLabel>(u"dupHint"_s)->text(), c2("c2.dupHint").replace(u"{n}"_s, u"1"_s));
         QCOMPARE(shown<QWidget>(u"funnelMatched"_s)->findChildren<QLabel *>().at(1)->text(), c2("c2.selectedContacts"));
-        QVERIFY(requests(GET, kApi + u"/contacts/bulk-email-preview"_s).isEmpty());
         pick(u"bulkChannel"_s, u"sms"_s);
         QCOMPARE(funnel(), (QList<qint64>{4, 2, 1}));
-        QVERIFY(requests(GET, kApi + u"/contacts/bulk-sms-preview"_s).isEmpty());
-        // A selected id whose contact did not come is counted by the server.
-        args.selectedContacts.removeLast();
-        sheet->deleteLater();
-        open(args);
-        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kApi + u"/contacts/bulk-email-preview"_s)),
-                 QStringList{u"contact_ids=1,2,3,4"_s});
-        QCOMPARE(funnel(), (QList<qint64>{12, 6, 6}));
     }
 
     void warnings_data()
@@ -530,33 +433,21 @@ private Q_SLOTS:
         QFETCH(Json, data);
         QFETCH(QString, warning);
         QFETCH(bool, sendable);
-        preview = test::envelope(data);
+        bulk.preview = test::envelope(data);
         open(contactsArgs(u"viber"_s, quoted("{}")));
         QCOMPARE(warnText(), warning);
         QCOMPARE(sendButton()->isEnabled(), sendable);
     }
 
-    void previewFailures_data()
+    void previewFailure()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<Json>("reply");
-        QTest::addColumn<QString>("shownError");
-        QTest::newRow("server refusal") << 500 << test::failure("Counting is down") << u"Counting is down"_s;
-        QTest::newRow("data that is no object") << 200 << test::envelope(quoted("[1]")) << c2("c2.previewError");
-    }
-
-    void previewFailures()
-    {
-        QFETCH(int, status);
-        QFETCH(Json, reply);
-        QFETCH(QString, shownError);
         open(contactsArgs(u"sms"_s, quoted("{}")));
         QVERIFY(sendButton()->isEnabled());
-        preview = reply;
-        previewStatus = status;
+        bulk.preview = test::failure("Counting is down");
+        bulk.previewStatus = 500;
         pick(u"bulkChannel"_s, u"viber"_s);
         QTRY_VERIFY(shown<QWidget>(u"previewError"_s));
-        QCOMPARE(warnText("previewError"), shownError);
+        QCOMPARE(warnText("previewError"), u"Counting is down"_s);
         // The send waits for counts that hold.
         QVERIFY(!sendButton()->isEnabled());
     }
@@ -567,22 +458,16 @@ private Q_SLOTS:
         QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (8)"_s);
         // The counts of the old channel are gone while the new ones load.
         const QString emailPreview = kApi + u"/contacts/bulk-email-preview"_s;
-        previewHeld = true;
+        bulk.previewHeld = true;
         pick(u"bulkChannel"_s, u"email"_s);
         QVERIFY(shown<QWidget>(u"recipientsLoading"_s));
         QCOMPARE(sendButton()->text(), i18n::tr("common.send"));
         QVERIFY(!sendButton()->isEnabled());
         QVERIFY(server->waitForHeld(1));
-        // A late reply of an earlier channel is dropped.
-        previewHeld = false;
-        preview = test::envelope(quoted("{'total': 3, 'with_mobile': 2, 'unique_mobiles': 2}"));
-        pick(u"bulkChannel"_s, u"sms"_s);
-        QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
-        QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
         QVERIFY(server->release(GET, emailPreview));
-        QVERIFY(taken->waitFor(GET, emailPreview, 1));
-        QCOMPARE(funnel(), (QList<qint64>{3, 2, 2}));
-        QCOMPARE(sheet->channel(), u"sms"_s);
+        QTRY_VERIFY(!shown<QWidget>(u"recipientsLoading"_s));
+        QCOMPARE(funnel(), (QList<qint64>{12, 6, 6}));
+        QCOMPARE(sendButton()->text(), i18n::tr("common.send") + u" (6)"_s);
     }
 
     // ---- Sending --------------------------------------------------------------------------
@@ -656,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->findChild<QTimer *>(u"jobPoll"_s)->isActive());
         sheet->deleteLater();
 
-        sendReply = test::envelope(quoted("{'queued': 0, 'failed': 2, 'total': 2,"
+        bulk.sendReply = test::envelope(quoted("{'queued': 0, 'failed': 2, 'total': 2,"
                                           " 'failures': [{'mobile': '+37491', 'name': 'Ani', 'error': 'Blocked'}, {}]}"));
         sendEmail(quoted("{'cf': {'k': 'v'}}"), u"l1\nl2"_s);
         QVERIFY(test::dumped(lastBody(POST, kApi + u"/contacts/send-bulk-email"_s))
@@ -672,8 +557,8 @@ private Q_SLOTS:
 
     void sendFailure()
     {
-        sendReply = test::failure("Quota exceeded");
-        sendStatus = 402;
+        bulk.sendReply = test::failure("Quota exceeded");
+        bulk.sendStatus = 402;
         open(contactsArgs(u"sms"_s, quoted("{}")));
         message()->setPlainText(u"Hi"_s);
         QTest::mouseClick(sendButton(), Qt::LeftButton);
@@ -688,8 +573,7 @@ private Q_SLOTS:
     void jobToItsEnd_data()
     {
         QTest::addColumn<QList<Json>>("replies");
-        QTest::addColumn<int>("polls");
-        QTest::addColumn<int>("loads");
+        QTest::addColumn<bool>("failures");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("figures");
         const auto job = [](const char *text) { return test::envelope(quoted(text)); };
@@ -697,21 +581,20 @@ private Q_SLOTS:
             << QList<Json>{job("{'status': 'pending', 'sent_count': 0, 'failed_count': 0}"),
                            job("{'status': 'processing', 'sent_count': 1, 'failed_count': 0, 'total_recipients': 3}"),
                            job("{'status': 'partial', 'sent_count': 2, 'failed_count': 1, 'error_message': 'SMTP 550'}")}
-            << 3 << 1 << c2("c2.jobPartial") << u"2 1 3"_s;
-        QTest::newRow("completed without failures: no recipients asked for")
-            << QList<Json>{job("{'status': 'completed', 'sent_count': 3, 'failed_count': 0}")} << 1 << 0
+            << true << c2("c2.jobPartial") << u"2 1 3"_s;
+        QTest::newRow("completed without failures")
+            << QList<Json>{job("{'status': 'completed', 'sent_count': 3, 'failed_count': 0}")} << false
             << c2("c2.jobCompleted") << u"3 0 3"_s;
     }
 
     void jobToItsEnd()
     {
         QFETCH(QList<Json>, replies);
-        QFETCH(int, polls);
-        QFETCH(int, loads);
+        QFETCH(bool, failures);
         QFETCH(QString, status);
         QFETCH(QString, figures);
-        jobReplies = replies;
-        failedRecipients = test::envelope(quoted(
+        bulk.jobReplies = replies;
+        bulk.failedRecipients = test::envelope(quoted(
             "[{'recipient_email': 'x@y.am', 'recipient_first_name': 'Ani', 'recipient_last_name': 'Sargsyan'}]"));
         QCOMPARE(resultStatus(), QString());
         sendEmailJob();
@@ -721,75 +604,24 @@ private Q_SLOTS:
         QVERIFY(shown<QWidget>(u"jobProgress"_s));
         QCOMPARE(shown<QLabel>(u"jobLine"_s)->text(), u"Job #12 · 0 / 3"_s);
         QTRY_VERIFY(!poll->isActive());
-        QTRY_COMPARE(failureLoads(), loads);
-        // Ten ticks of the sped-up poll: none comes after the end.
-        test::waitOut(10 * kFastPoll);
-        QCOMPARE(jobPolls(), polls);
-        QCOMPARE(resultStatus(), status);
+        QTRY_COMPARE(resultStatus(), status);
         QStringList shownFigures;
         for (QLabel *value : shownAll<QLabel>(u"figureValue"_s))
             shownFigures.append(value->text());
         QCOMPARE(shownFigures.join(u' '), figures);
         QVERIFY(!shown<QWidget>(u"jobProgress"_s));
-        if (loads) {
-            const test::RecordedRequest r = *lastRequest(GET, kApi + u"/email-jobs/12/recipients"_s);
-            QCOMPARE(test::queryItemsOf(r), (QStringList{u"status=failed"_s, u"limit=100"_s}));
+        if (failures) {
+            QTRY_VERIFY(shown<QLabel>(u"failureWho"_s));
             QCOMPARE(shown<QLabel>(u"failureWho"_s)->text(), u"x@y.am — Ani Sargsyan"_s);
             QCOMPARE(shown<QLabel>(u"failureError"_s)->text(), u"Unknown"_s);
             QCOMPARE(shown<QLabel>(u"jobErrorText"_s)->text(), u"SMTP 550"_s);
         }
     }
 
-    void jobWatchedTooLong()
-    {
-        jobReplies = {test::envelope(quoted("{'status': 'processing', 'sent_count': 1, 'failed_count': 1}"))};
-        // The test ticks the poll itself, each tick once the one before has had its reply.
-        constexpr int kAnHour = 3600 * 1000;
-        sendEmailJob(kAnHour);
-        QTimer *poll = pollTimer();
-        QVERIFY(poll && poll->interval() == kAnHour);
-        for (int polled = 0; poll->isActive(); ++polled) {
-            QVERIFY2(polled <= 150, "the poll goes on past 150 ticks");
-            QVERIFY(tick(poll));
-            if (poll->isActive())
-                QVERIFY(taken->waitFor(GET, kJobPath, polled + 1));
-        }
-        const int polls = jobPolls();
-        QVERIFY2(polls <= 150 && polls > 120, qPrintable(QString::number(polls)));
-        QCOMPARE(polls, 150);
-        // The result view shown before is deleted a turn later.
-        QTRY_COMPARE(resultStatus(), c2("c2.jobStillRunning"));
-        QTRY_COMPARE(failureLoads(), 1);
-        // Stopped, with no request out: nothing more comes.
-        QCOMPARE(taken->sent(GET, kJobPath), polls);
-        QCOMPARE(jobPolls(), polls);
-    }
-
-    void pollWaitsForItsRequest()
-    {
-        jobHeld = true;
-        sendEmailJob();
-        QTimer *poll = pollTimer();
-        QVERIFY(poll && poll->interval() == kFastPollMs);
-        // Ticks while a request is out send none; a request goes once the one before has come back.
-        QVERIFY(server->waitForHeld(1));
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(tick(poll));
-        QCOMPARE(taken->sent(GET, kJobPath), 1);
-        QVERIFY(server->release(GET, kJobPath));
-        QVERIFY(taken->waitFor(GET, kJobPath, 1));
-        QVERIFY(server->waitForHeld(1));
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(tick(poll));
-        QCOMPARE(taken->sent(GET, kJobPath), 2);
-        QVERIFY2(jobPolls() <= 4, qPrintable(QString::number(jobPolls())));
-        QVERIFY(jobPolls() >= 2);
-    }
-
     void closingStopsThePoll()
     {
-        emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company'}]"));
-        sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
+        bulk.emailSenders = test::envelope(quoted("[{'id': 5, 'owner_type': 'company'}]"));
+        bulk.sendReply = test::envelope(quoted("{'job_id': 12, 'total_recipients': 3}"));
         utils::detached(bulk_message::open(window.get(), contactsArgs(u"email"_s, quoted("{}"))), "sheet");
         QTRY_VERIFY(route() && inRoute<QComboBox>(u"bulkSender"_s)
                     && inRoute<QComboBox>(u"bulkSender"_s)->currentData().toString() == u"5"_s);

@@ -5,9 +5,11 @@
 #include "json_fixtures.h"
 #include "test_main.h"
 
+#include "areas/bulk_message/bulk_send.h"
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "widgets/bulk_message/bulk_message_rules.h"
+#include "models/readers.h"
 #include "widgets/bulk_message/sms_counter.h"
 
 #include <QTest>
@@ -204,9 +206,10 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(QList<qint64>, counts);
         QFETCH(qint64, max);
-        const RecipientCounts c = previewCounts(data, channel);
+        const BulkPreview preview = BulkPreview::fromJson(data);
+        const RecipientCounts c = previewCounts(preview, channel);
         QCOMPARE((QList<qint64>{c.matched, c.reachable, c.unique}), counts);
-        QCOMPARE(maxRecipientsOf(data), max);
+        QCOMPARE(preview.maxRecipients, max);
     }
 
     void activeTemplates()
@@ -215,11 +218,11 @@ private Q_SLOTS:
                                   " {'id': 4, 'is_active': null}, {'id': 5, 'is_active': '0'}, {'id': 6, 'is_active': false},"
                                   " 7, {'id': 8, 'is_active': 1}]}");
         QStringList ids;
-        for (const Json &row : bulk_message::activeTemplates(reply))
-            ids.append(QString::number(row.at("id").get<int>()));
+        for (const MessageTemplate &row : models::parseObjects(reply.at("data"), &MessageTemplate::fromJson, models::NonObjects::Skip)) {
+            if (row.isOffered())
+                ids.append(row.key);
+        }
         QCOMPARE(ids, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"8"_s}));
-        QCOMPARE(rowsOf(quoted("{'data': [{'campaign_name': 'a'}, 3, {'campaign_name': 'b'}]}")).size(), 2);
-        QVERIFY(rowsOf(quoted("{'data': {'a': 1}}")).isEmpty());
     }
 
     void senderEntries_data()
@@ -250,9 +253,9 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(Json, accounts);
         QFETCH(QStringList, entries);
-        QList<Json> list;
+        QList<SenderAccount> list;
         for (const Json &a : accounts)
-            list.append(a);
+            list.append(SenderAccount::fromJson(a));
         QCOMPARE(entriesText(bulk_message::senderEntries(list, channel)), entries);
     }
 
@@ -263,9 +266,9 @@ private Q_SLOTS:
                                       " {'id': 3, 'name': 'Old name'},"
                                       " {'id': 4, 'template_name': 'Hi', 'category': 'Greetings'},"
                                       " {'id': 5, 'template_name': 'Blank', 'category': '  '}]");
-        QList<Json> list;
+        QList<MessageTemplate> list;
         for (const Json &t : templates)
-            list.append(t);
+            list.append(MessageTemplate::fromJson(t));
         const QString other = c2("c2.templateOther");
         QStringList expected{u"# __cat_Greetings | Greetings"_s, u"  4 | Hi"_s};
         QStringList otherRows{u"# __cat_"_s + other + u" | "_s + other, u"  3 | Old name"_s, u"  5 | Blank"_s};
@@ -307,7 +310,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(bool, htmlMode);
         QFETCH(QStringList, texts);
-        const ComposeTexts after = bulk_message::appliedTemplate(tmpl, channel, htmlMode, {u"subj"_s, {u"msg"_s, u"src"_s}});
+        const ComposeTexts after = bulk_message::appliedTemplate(MessageTemplate::fromJson(tmpl), channel, htmlMode, {u"subj"_s, {u"msg"_s, u"src"_s}});
         QCOMPARE((QStringList{after.subject, after.body.message, after.body.html}), texts);
     }
 
@@ -395,8 +398,7 @@ private Q_SLOTS:
         input.subject = u" Sale "_s;
         input.body = {u" l1\nl2 "_s, u" <p>A &amp; B</p> "_s};
         input.htmlMode = htmlMode;
-        input.campaignFields = quoted("{'campaign_name': 'Spring', 'exclude_received': true, "
-                                      "'exclude_scope': 'same_channel', 'freq_cap_days': ''}");
+        input.campaign = {u"Spring"_s, true, u"same_channel"_s, QString()};
         QCOMPARE(sendPath(input.endpointBase, channel), path);
         QCOMPARE(test::dumped(sendBody(input)), body);
     }
@@ -495,33 +497,21 @@ private Q_SLOTS:
         QFETCH(int, tone);
         QFETCH(QList<qint64>, figures);
         QFETCH(bool, running);
-        SendOutcome outcome;
-        outcome.channel = jobStatus.isEmpty() ? kSms : kEmail;
-        outcome.result = result;
+        BulkOutcome outcome;
+        const QString channel = jobStatus.isEmpty() ? kSms : kEmail;
+        outcome.result = BulkSendResult::fromJson(result);
         if (!jobStatus.isEmpty())
             outcome.jobId = 12;
         outcome.jobStatus = jobStatus;
         outcome.jobSent = 1;
         outcome.jobFailed = 2;
         outcome.jobTotal = 9;
-        const ResultLook look = bulk_message::resultLook(outcome);
+        const ResultLook look = bulk_message::resultLook(channel, outcome);
         QCOMPARE(look.text, text);
         QCOMPARE(int(look.tone), tone);
         QCOMPARE((QList<qint64>{look.sent, look.failed, look.total}), figures);
         QCOMPARE(look.jobMode, !jobStatus.isEmpty());
         QCOMPARE(look.running, running);
-    }
-
-    void jobFailureRows()
-    {
-        const Json reply = quoted("{'data': [{'recipient_email': 'a@x.am', 'recipient_first_name': 'Ani',"
-                                  " 'recipient_last_name': '', 'last_error': 'Mailbox full'},"
-                                  " {'recipient_email': 'b@x.am', 'recipient_last_name': 'Sargsyan'}, 5]}");
-        QStringList rows;
-        for (const Json &row : bulk_message::jobFailureRows(reply))
-            rows.append(test::dumped(row));
-        QCOMPARE(rows, (QStringList{uR"({"mobile":"a@x.am","name":"Ani","error":"Mailbox full"})"_s,
-                                    uR"({"mobile":"b@x.am","name":"Sargsyan","error":"Unknown"})"_s}));
     }
 };
 

@@ -191,7 +191,7 @@ private Q_SLOTS:
     void init()
     {
         server->clearRoutes();
-        server->clearRequests();
+        forgetRequests();
         server->onJson(POST, kPath, test::envelope(test::j(R"({"id": 501})")));
         QVERIFY(showWindow(QSize(1000, 860)));
     }
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     void mappings_data()
@@ -447,7 +447,7 @@ private Q_SLOTS:
         click(u"commSave"_s);
         QTRY_COMPARE(alertText(), i18n::tr(message));
         closeAlert();
-        test::spin(50);
+        QCOMPARE(asked(POST, kPath), 0);
         QVERIFY(server->requestsTo(POST, kPath).isEmpty());
         QVERIFY(sheet() && sheet()->isVisible());
         QVERIFY(find<QPushButton>(u"commSave"_s)->isEnabled());
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server->clearRoutes();
         if (!fileGone)
-            server->on(POST, kPath, test::ScriptedReply::json(test::failure("Contact is archived"), 422).delayed(300));
+            server->on(POST, kPath, test::ScriptedReply::json(test::failure("Contact is archived"), 422).held());
         server->onJson(POST, kPath, test::envelope(test::j(R"({"id": 502})")));
         const QString path = writeFile(u"note.txt"_s, "note");
         auto task = open();
@@ -486,8 +486,10 @@ private Q_SLOTS:
 
         click(u"commSave"_s);
         if (!fileGone) {
-            QTRY_VERIFY(!find<QPushButton>(u"commSave"_s)->isEnabled());
+            QVERIFY(server->waitForHeld(1));
+            QVERIFY(!find<QPushButton>(u"commSave"_s)->isEnabled());
             QVERIFY(!find<QPushButton>(u"commCancel"_s)->isEnabled());
+            QVERIFY(server->release(POST, kPath));
         }
         QTRY_VERIFY(!alertText().isEmpty());
         if (fileGone)

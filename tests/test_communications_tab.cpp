@@ -86,6 +86,7 @@ class TestCommunicationsTab : public QObject, test::ScreenFixture
     {
         auto *tab = place(new CommunicationsTab(42, window.get()));
         [&] { QTRY_VERIFY(!tab->isLoading()); }();
+        test::drainEvents();   // the entries built with the reply are shown a turn later
         return tab;
     }
 
@@ -203,12 +204,16 @@ private Q_SLOTS:
         QVERIFY(shownAll(u"communicationsAdd"_s).isEmpty());
 
         // Typing waits for a pause, then sends one request with the search.
-        server->clearRequests();
-        window->findChild<QLineEdit *>(u"communicationsSearch"_s)->setText(u"cake"_s);
-        QTest::qWait(150);
-        window->findChild<QLineEdit *>(u"communicationsSearch"_s)->setText(u" cake "_s);
+        forgetRequests();
+        auto *search = window->findChild<QLineEdit *>(u"communicationsSearch"_s);
+        QVERIFY(search);
+        search->setText(u"cake"_s);
+        search->setText(u" cake "_s);
+        QCOMPARE(asked(GET, kManual), 0);
         QTRY_COMPARE(server->requestsTo(GET, kManual).size(), 1);
-        QTest::qWait(450);
+        // None follows it: the keystrokes were one pause, however long it lasted.
+        test::waitPast(communications::kSearchDelayMs);
+        QCOMPARE(asked(GET, kManual), 1);
         QCOMPARE(server->requestsTo(GET, kManual).size(), 1);
         QCOMPARE(server->requestsTo(GET, kManual).constFirst().queryValue(u"search"_s), u"cake"_s);
     }
@@ -231,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(tab->entries().size(), socialMessages ? 1 : 0);
         QCOMPARE(tab->error().has_value(), !socialMessages);
         if (!socialMessages)
-            QTRY_COMPARE(shownAll<QLabel>(u"communicationsMessage"_s).value(0)->text(), u"Database is busy"_s);
+            QTRY_COMPARE(textsOf(shownAll<QLabel>(u"communicationsMessage"_s)).value(0), u"Database is busy"_s);
     }
 
     void deleteNeedsItsPermission()
@@ -291,6 +296,7 @@ private Q_SLOTS:
             proposed << name;
             return dir.filePath(name);
         });
+        QCOMPARE(shownAll(u"recordingDownload"_s).size(), 1);
         QTest::mouseClick(shownAll<QToolButton>(u"recordingDownload"_s).constFirst(), Qt::LeftButton);
         QTRY_COMPARE(proposed, QStringList{u"recording.mp3"_s});
         QTest::mouseClick(shownAll<QPushButton>(u"attachmentFile"_s).constFirst(), Qt::LeftButton);

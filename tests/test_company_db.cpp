@@ -95,9 +95,11 @@ class TestCompanyDb : public QObject, test::ScreenFixture
     {
         screen = place(new CdbCompaniesScreen(window.get()));
         QTRY_VERIFY(!screen->categoriesView()->isLoading());
+        test::drainEvents();   // the cards built with the reply are shown a turn later
     }
 
     QAbstractButton *card(qint64 id) const { return shown<QAbstractButton>(u"categoryCard_%1"_s.arg(id)); }
+    [[nodiscard]] bool pressCard(qint64 id) const { return press(u"categoryCard_%1"_s.arg(id)); }
     QStringList shownCards() const
     {
         QStringList ids;
@@ -122,9 +124,10 @@ class TestCompanyDb : public QObject, test::ScreenFixture
     void openCategory(qint64 id)
     {
         const qsizetype before = requests(GET, kCompanies).size();
-        QTest::mouseClick(card(id), Qt::LeftButton);
+        QVERIFY(pressCard(id));
         QTRY_VERIFY(screen->showsCompanies());
         QTRY_VERIFY(requests(GET, kCompanies).size() > before && !list()->isLoading());
+        test::drainEvents();
     }
 
 private Q_SLOTS:
@@ -203,7 +206,9 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
         openScreen();
-        QTest::keyClicks(this->shown<QLineEdit>(u"categorySearch"_s), search);
+        auto *field = this->shown<QLineEdit>(u"categorySearch"_s);
+        QVERIFY(field);
+        QTest::keyClicks(field, search);
         QCOMPARE(shownCards(), shown);
         for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
             QCOMPARE(card(id.toLongLong()) != nullptr, shown.contains(id));
@@ -230,7 +235,7 @@ private Q_SLOTS:
         openScreen();
         if (companies)
             openCategory(1);
-        test::spin(50);
+        test::drainEvents();   // the layout requests have run
         auto *field = shown<QLineEdit>(search);
         QVERIFY(field);
         QWidget *card = field->parentWidget();
@@ -250,7 +255,7 @@ private Q_SLOTS:
         categoriesReply = test::failure("Service unavailable");
         categoriesStatus = 503;
         openScreen();
-        QCOMPARE(shown<QLabel>(u"categoriesMessage"_s)->text(), u"Service unavailable"_s);
+        QCOMPARE(shownLabelText(u"categoriesMessage"_s), u"Service unavailable"_s);
         QVERIFY(!shown<QWidget>(u"categoryGrid"_s));
     }
 
@@ -273,7 +278,7 @@ private Q_SLOTS:
         view.resize(width, 700);
         view.show();
         QVERIFY(test::await(view.reload()).ok());
-        test::spin(50);
+        test::drainEvents();   // the cards shown and laid out
         const double expected = double(width - (columns - 1) * 16) / columns;
         QSet<int> lefts;
         for (QAbstractButton *c : view.findChildren<QAbstractButton *>()) {
@@ -288,7 +293,7 @@ private Q_SLOTS:
     void cardTaps()
     {
         openScreen();
-        QTest::mouseClick(card(3), Qt::LeftButton);   // pending
+        QVERIFY(pressCard(3));   // pending
         QTRY_VERIFY(route());
         QCOMPARE(routeText("appDialogMessage"), i18n::contactsText("cdb2.pendingNotice"));
         QCOMPARE(routeText("appDialogTitle"), i18n::contactsText("cdb2.badgePending"));
@@ -296,7 +301,7 @@ private Q_SLOTS:
         QTest::keyClick(route(), Qt::Key_Escape);
         QTRY_VERIFY(!route());
 
-        QTest::mouseClick(card(4), Qt::LeftButton);   // to buy
+        QVERIFY(pressCard(4));   // to buy
         QTRY_VERIFY(route() && route()->findChild<CategoryBuyDialog *>());
         QTest::mouseClick(inRoute<QPushButton>(u"buyCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
@@ -305,7 +310,7 @@ private Q_SLOTS:
         openCategory(1);
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=1"_s}));
-        QCOMPARE(shown<QLabel>(u"listTotal"_s)->text(), u"25 "_s + i18n::contactsText("cdb2.companiesSuffix"));
+        QCOMPARE(shownLabelText(u"listTotal"_s), u"25 "_s + i18n::contactsText("cdb2.companiesSuffix"));
     }
 
     // ---- Purchase -------------------------------------------------------------------
@@ -315,7 +320,7 @@ private Q_SLOTS:
         purchaseDelayMs = 300;
         openScreen();
         QCOMPARE(screen->categoriesView()->unitPrice(), 40);   // the reply has none
-        QTest::mouseClick(card(4), Qt::LeftButton);
+        QVERIFY(pressCard(4));
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
         QCOMPARE(routeText("buyCount"), u"1 234 "_s + i18n::contactsText("cdb2.companiesSuffix"));
         QCOMPARE(routeText("buyUnitPrice"), u"40 AMD"_s);
@@ -327,6 +332,7 @@ private Q_SLOTS:
         QVERIFY(!inRoute<QPushButton>(u"buyCancel"_s)->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);   // no second request
         auto *dialog = route()->findChild<CategoryBuyDialog *>();
+        QVERIFY(dialog);
         QTRY_VERIFY(dialog->isSent());
         QCOMPARE(requests(POST, kPurchase).size(), 1);
         QCOMPARE(QString::fromStdString(requests(POST, kPurchase).first().json->dump()),
@@ -353,7 +359,7 @@ private Q_SLOTS:
         purchaseReply = test::failure(error.constData());
         purchaseStatus = 422;
         openScreen();
-        QTest::mouseClick(card(4), Qt::LeftButton);
+        QVERIFY(pressCard(4));
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
         QPointer dialog = route()->findChild<CategoryBuyDialog *>();
         QTest::mouseClick(inRoute<QPushButton>(u"buySend"_s), Qt::LeftButton);
@@ -367,14 +373,14 @@ private Q_SLOTS:
     void emptyCategoryCannotBeBought()
     {
         openScreen();
-        QTest::mouseClick(card(5), Qt::LeftButton);
+        QVERIFY(pressCard(5));
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
         QCOMPARE(routeText("buyTotal"), u"0 AMD"_s);
         QCOMPARE(routeText("buyEmptyNote"), i18n::contactsText("cdb2.emptyCategory"));
         auto *send = inRoute<QPushButton>(u"buySend"_s);
         QVERIFY(!send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
-        test::spin(100);
+        QCOMPARE(asked(POST, kPurchase), 0);
         QVERIFY(requests(POST, kPurchase).isEmpty());
     }
 
@@ -385,17 +391,21 @@ private Q_SLOTS:
         openScreen();
         openCategory(1);
         auto *search = shown<QLineEdit>(u"companySearch"_s);
+        QVERIFY(search);
         const qsizetype before = requests(GET, kCompanies).size();
         QTest::keyClicks(search, u" Lav "_s);   // one request after typing pauses
-        QTest::qWait(150);
+        QCOMPARE(asked(GET, kCompanies), before);
         QCOMPARE(requests(GET, kCompanies).size(), before);
         QTRY_COMPARE(requests(GET, kCompanies).size(), before + 1);
-        test::spin(400);
+        // None follows it: the keystrokes were one pause, however long it lasted.
+        test::waitPast(CdbCompaniesView::kSearchDebounceMs);
+        QCOMPARE(asked(GET, kCompanies), before + 1);
         QCOMPARE(requests(GET, kCompanies).size(), before + 1);
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"search=Lav"_s, u"category_id=1"_s}));
 
         auto *cities = shown<QComboBox>(u"cityFilter"_s);
+        QVERIFY(cities);
         QCOMPARE(cities->count(), 3);   // all cities, Yerevan, Gyumri
         search->clear();
         QTest::keyClicks(search, u"  "_s);
@@ -418,22 +428,24 @@ private Q_SLOTS:
         clickCell(3, 0);
         clickCell(0, 0);
         QCOMPARE(screen->companiesView()->selectedIds(), (QList<qint64>{103, 100}));
-        QVERIFY(shown<QWidget>(u"bulkBar"_s));
-        QTest::mouseClick(shown<QPushButton>(u"backToCategories"_s), Qt::LeftButton);
+        QTRY_VERIFY(shown<QWidget>(u"bulkBar"_s));
+        QVERIFY(press(u"backToCategories"_s));
         QTRY_VERIFY(!screen->showsCompanies());
         QTRY_COMPARE(requests(GET, kCategories).size(), 2);   // fresh statuses
         QTRY_VERIFY(card(2));
         openCategory(2);
-        QCOMPARE(shown<QLineEdit>(u"companySearch"_s)->text(), QString());
+        auto *search = shown<QLineEdit>(u"companySearch"_s);
+        QVERIFY(search);
+        QCOMPARE(search->text(), QString());
         QCOMPARE(test::queryItemsOf(requests(GET, kCompanies).last()),
                  (QStringList{u"page=1"_s, u"limit=20"_s, u"category_id=2"_s}));
         clickCell(1, 0);
-        QCOMPARE(shown<QLabel>(u"bulkCount"_s)->text(), u"3"_s);
+        QTRY_COMPARE(shownLabelText(u"bulkCount"_s), u"3"_s);
 
         CdbBulkHandOver handOver = screen->companiesView()->handOver(u"sms"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"company_ids":"103,100,202"})"_s);
         QCOMPARE(handOver.selectedCount, 3);
-        QTest::mouseClick(shown<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QVERIFY(press(u"clearSelection"_s));
         QVERIFY(!shown<QWidget>(u"bulkBar"_s));
         handOver = screen->companiesView()->handOver(u"email"_s);
         QCOMPARE(QString::fromStdString(handOver.filters.dump()), uR"({"category_id":"2"})"_s);
@@ -466,7 +478,7 @@ private Q_SLOTS:
             clickCell(1, 0);
             clickCell(0, 0);
         }
-        QTest::mouseClick(shown<QPushButton>(u"sendMessage"_s), Qt::LeftButton);
+        QVERIFY(press(u"sendMessage"_s));
         QTRY_VERIFY(window->findChild<QMenu *>(u"sendMenu"_s));
         window->findChild<QMenu *>(u"sendMenu"_s)->actions().at(item)->trigger();
         QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
@@ -561,6 +573,7 @@ private Q_SLOTS:
                                      i18n::tr(u"cdb.mobile"_s) + u": +374 93 123456"_s,
                                      i18n::tr(u"cdb.mobile"_s) + u": +7 495 1234567"_s}));
         QWidget *links = inRoute<QWidget>(u"socialLinks"_s);
+        QVERIFY(links);
         QCOMPARE(links->findChildren<QWidget *>(u"detailItem"_s).size(), 1);
         QCOMPARE(links->findChild<QWidget *>(u"detailItem"_s)->property("label").toString().toUpper(), u"LINK"_s);
         QVERIFY(inRoute<QWidget>(u"description"_s));
@@ -594,9 +607,12 @@ private Q_SLOTS:
         citiesStatus = 500;
         openScreen();
         QTRY_COMPARE(requests(GET, kCities).size(), 1);
-        test::spin(100);
+        QVERIFY(taken->waitFor(GET, kCities, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         openCategory(1);
-        QCOMPARE(shown<QComboBox>(u"cityFilter"_s)->count(), 1);
+        auto *cities = shown<QComboBox>(u"cityFilter"_s);
+        QVERIFY(cities);
+        QCOMPARE(cities->count(), 1);
     }
 };
 

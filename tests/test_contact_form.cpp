@@ -116,7 +116,12 @@ class TestContactForm : public QObject, test::ScreenFixture
         }
         return nullptr;
     }
-    QString questionText() const { return question()->findChild<QLabel *>(u"appDialogMessage"_s)->text(); }
+    QString questionText() const
+    {
+        QWidget *shown = question();
+        auto *label = shown ? shown->findChild<QLabel *>(u"appDialogMessage"_s) : nullptr;
+        return label ? label->text() : QString();
+    }
 
     void openWindow(QSize size) { QVERIFY(showWindow(size, test::Shown::active)); }
 
@@ -133,6 +138,7 @@ class TestContactForm : public QObject, test::ScreenFixture
     void type(const QString &name, const QString &text)
     {
         auto *edit = find<QLineEdit>(name);
+        QVERIFY2(edit, qPrintable(name));
         edit->clear();
         QTest::keyClicks(edit, text);
     }
@@ -140,13 +146,19 @@ class TestContactForm : public QObject, test::ScreenFixture
     void choose(const QString &name, const QString &itemText)
     {
         auto *box = find<QComboBox>(name);
+        QVERIFY2(box, qPrintable(name));
         const int index = box->findText(itemText);
         QVERIFY2(index >= 0, qPrintable(itemText));
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
     }
 
-    void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void click(const QString &name)
+    {
+        auto *button = find<QPushButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     // The last body sent to a route.
     void scriptSave(const QByteArray &defs = "[]", const Json &duplicates = duplicateReply(0, 0))
@@ -174,7 +186,7 @@ private Q_SLOTS:
     void init()
     {
         server->clearRoutes();
-        server->clearRequests();
+        forgetRequests();
         server->onJson(GET, kBootstrap, bootstrapReply());
         server->onJson(GET, kSources, test::envelope(test::j(R"([{"id": 5, "source_name": "Instagram"},
                                                                   {"id": 6, "source_name": "Referral"}])")));
@@ -185,7 +197,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     void createSendsEveryKey_data()
@@ -344,7 +356,8 @@ private Q_SLOTS:
         QVERIFY(errorLine->isVisible());
         QCOMPARE(errorLine->text(), i18n::tr(error));
         QCOMPARE(errorLine->textFormat(), Qt::PlainText);
-        test::spin(50);
+        QCOMPARE(asked(GET, kDuplicate), 0);
+        QCOMPARE(asked(POST, kContacts), 0);
         QVERIFY(server->requestsTo(GET, kDuplicate).isEmpty());
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
         QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(field));
@@ -362,7 +375,7 @@ private Q_SLOTS:
         type(u"contactFirstName"_s, u"Ann"_s);
         click(u"contactSave"_s);
         QTRY_COMPARE(faultShown(find(u"cfInput_size"_s)), i18n::tr(u"validate.required"_s) + u": Size"_s);
-        test::spin(50);
+        QCOMPARE(asked(POST, kContacts), 0);
         QVERIFY(server->requestsTo(POST, kContacts).isEmpty());
         type(u"cfInput_size"_s, u"M"_s);
         click(u"contactSave"_s);
@@ -490,7 +503,8 @@ private Q_SLOTS:
         click(u"contactSave"_s);
         QTest::keyClick(find<QLineEdit>(u"contactEmail"_s), Qt::Key_Return);
         expectSaved(test::await(std::move(task)), true);
-        test::spin(100);
+        QCOMPARE(asked(GET, kDuplicate), 1);
+        QCOMPARE(asked(POST, kContacts), 1);
         QCOMPARE(server->requestsTo(GET, kDuplicate).size(), 1);
         QCOMPARE(server->requestsTo(POST, kContacts).size(), 1);
     }
@@ -511,7 +525,7 @@ private Q_SLOTS:
         server->onJson(GET, kDuplicate, duplicateReply(0, 0));
         server->onJson(PUT, kContact42, test::envelope(Json::object()));
         if (definitions == u"slow")
-            server->on(GET, kDefs, test::ScriptedReply::json(test::envelope(test::j(kSizeDef))).delayed(1500));
+            server->on(GET, kDefs, test::ScriptedReply::json(test::envelope(test::j(kSizeDef))).held());
         else if (definitions == u"failing")
             server->onJson(GET, kDefs, test::failure("Internal error"), 500);
         else
@@ -528,6 +542,10 @@ private Q_SLOTS:
         click(u"contactSave"_s);
         expectSaved(test::await(std::move(task)), true);
         QCOMPARE(dumped(lastBody(PUT, kContact42).at("custom_fields")), expected);
+        if (definitions == u"slow") {   // the definitions land on a closed form
+            QVERIFY(server->release(GET, kDefs));
+            QVERIFY(taken->waitFor(GET, kDefs, 1));
+        }
     }
 
     void opensFocusedAndClosesWithoutSaving_data()

@@ -7,6 +7,7 @@
 #include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "replies_taken.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +85,7 @@ class TestContactsImport : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::FakeServer> server;
+    std::unique_ptr<test::RepliesTaken> taken;
     test::ThemeServices services;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> window;
@@ -148,8 +151,9 @@ class TestContactsImport : public QObject
     void answer(bool yes)
     {
         const QString name = yes ? u"appDialogConfirm"_s : u"appDialogCancel"_s;
-        QTRY_VERIFY(find<QPushButton>(name));
-        QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
+        QPushButton *button = nullptr;
+        QTRY_VERIFY((button = find<QPushButton>(name)));
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     bool tickable(int row) const { return model()->flags(model()->index(row, 0)).testFlag(Qt::ItemIsEnabled); }
@@ -195,6 +199,7 @@ private Q_SLOTS:
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         server = test::freshClient();
+        taken = std::make_unique<test::RepliesTaken>();
         state = std::make_unique<AppState>(&services);
         QVERIFY(test::signIn(*server, *state, u"manager"_s, {}));
         file_dialogs::setOpenDialog([](QWidget *, const QString &, const QString &) { return openPath; });
@@ -205,6 +210,7 @@ private Q_SLOTS:
     {
         server->clearRoutes();
         server->clearRequests();
+        taken->forget();
         server->onJson(GET, kDefsPath, test::envelope(test::j(kDefs)));
         CustomFieldsCache::clear();
         window = std::make_unique<QWidget>();
@@ -217,7 +223,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
         page.reset();
     }
 
@@ -323,7 +329,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(submit, Qt::LeftButton);
         answer(false);
-        test::spin(50);
+        test::drainEvents();
+        QCOMPARE(taken->sent(POST, kBulkPath), 0);   // cancelled: nothing asked for
         QVERIFY(server->requestsTo(POST, kBulkPath).isEmpty());
 
         QTest::mouseClick(submit, Qt::LeftButton);
@@ -403,8 +410,9 @@ private Q_SLOTS:
         QTest::keyClicks(size, u"1,5"_s);
         editor->findChild<QLineEdit *>(u"importEdit_firstName"_s)->setText(u"Changed"_s);
         QTest::mouseClick(editor->findChild<QPushButton *>(u"importEditSave"_s), Qt::LeftButton);
-        test::spin(50);
+        test::drainEvents();   // a closing editor would be gone by now
         auto *error = editor->findChild<QLabel *>(u"importEditCfError_size"_s);
+        QVERIFY(error);
         QVERIFY(find(u"importRowEditor"_s) && error->isVisible());
         QVERIFY(error->text().endsWith(u"Size"_s));
         QCOMPARE(QApplication::focusWidget(), size);
@@ -431,7 +439,7 @@ private Q_SLOTS:
                    : where.isEmpty() ? QString()
                                      : files.filePath(u"missing/folder/sample.csv"_s);
         QTest::mouseClick(find<QPushButton>(u"importDownloadSample"_s), Qt::LeftButton);
-        test::spin(100);
+        test::drainEvents();   // the answer of the save dialog has been acted on
 
         QFile saved(files.filePath(u"sample.csv"_s));
         if (where == u"file") {
@@ -539,8 +547,9 @@ private Q_SLOTS:
             QTest::mouseClick(find<QToolButton>(u"importBack"_s), Qt::LeftButton);
         }
         QTRY_VERIFY(!screen());
-        QTRY_VERIFY(!list->isLoading());
-        test::spin(50);
+        test::drainEvents();   // the list has heard how the page closed
+        QTRY_VERIFY(!list->isLoading() && taken->pending(GET, kContactsPath) == 0);
+        test::drainEvents();
         QCOMPARE(listedPages(), pages);
         QCOMPARE(list->page(), pages.last());
     }
@@ -615,12 +624,16 @@ private Q_SLOTS:
         QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
         if (button == u"importBack") {
             QTRY_VERIFY(!shown);
-            test::spin(300);   // the reading, told to stop, delivers to nobody
+            // The reading, told to stop, ends and delivers to nobody.
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+            test::drainEvents();
             return;
         }
         QVERIFY(!find<QProgressBar>(u"importProgress"_s)->isVisible());
         QVERIFY(find<QPushButton>(u"importProcess"_s)->isVisible());
-        test::spin(300);
+        // The reading, told to stop, has ended and what it sent back has been delivered.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        test::drainEvents();
         QVERIFY(screen()->rows().isEmpty());
         QCOMPARE(find<QToolButton>(u"importDropZone"_s)->text(), trKey("importcsv.dropOrClick"));
         // A small file afterwards reads as always.

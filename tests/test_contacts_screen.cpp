@@ -102,7 +102,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
     Q_OBJECT
     QPointer<ContactsScreen> screen;
     QList<Json> rows;          // every contact the fake list pages through
-    int listDelayMs = 0;
+    int listHolds = 0;         // that many list replies wait for the test's release
     bool reasonRequired = false;
 
     // Signs in with the company's statuses and users in the bootstrap.
@@ -132,7 +132,11 @@ class TestContactsScreen : public QObject, test::ScreenFixture
             return test::ScriptedReply::json(test::envelope(settings));
         });
         server->respond(GET, kContacts, [this](const test::RecordedRequest &r) {
-            return test::ScriptedReply::json(test::pageOf(rows, r)).delayed(listDelayMs);
+            const auto reply = test::ScriptedReply::json(test::pageOf(rows, r));
+            if (listHolds == 0)
+                return reply;
+            --listHolds;
+            return reply.held();
         });
     }
 
@@ -141,6 +145,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
         const int before = int(listRequests().size());
         screen = place(new ContactsScreen(view, search, window.get()));
         [&] { QTRY_VERIFY(listRequests().size() > before && !screen->isLoading()); }();
+        test::drainEvents();   // the rows and controls made with the reply are shown a turn later
         return screen;
     }
 
@@ -152,7 +157,9 @@ class TestContactsScreen : public QObject, test::ScreenFixture
     {
         const qsizetype before = listRequests().size();
         step();
-        return QTest::qWaitFor([&] { return listRequests().size() > before && !screen->isLoading(); }, 5000);
+        const bool reloaded = QTest::qWaitFor([&] { return listRequests().size() > before && !screen->isLoading(); }, 5000);
+        test::drainEvents();
+        return reloaded;
     }
 
 
@@ -195,7 +202,9 @@ class TestContactsScreen : public QObject, test::ScreenFixture
 
     void pickDate(const QString &field, QDate day)
     {
-        QTest::mouseClick(shown<QWidget>(field)->findChild<QPushButton *>(), Qt::LeftButton);
+        QWidget *picker = nullptr;
+        QTRY_VERIFY((picker = shown<QWidget>(field)) && picker->findChild<QPushButton *>());
+        QTest::mouseClick(picker->findChild<QPushButton *>(), Qt::LeftButton);
         QTRY_VERIFY(inRoute<QCalendarWidget>(u"datePickerCalendar"_s));
         auto *calendar = inRoute<QCalendarWidget>(u"datePickerCalendar"_s);
         QCOMPARE(calendar->minimumDate(), QDate(2015, 1, 1));
@@ -217,7 +226,7 @@ private Q_SLOTS:
     {
         startClient();
         rows.clear();
-        listDelayMs = 0;
+        listHolds = 0;
         reasonRequired = false;
         app_dialog::resetDeleteReasonCache();
         CustomFieldsCache::clear();
@@ -320,10 +329,11 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(listRequests().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s}));
 
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"Ani"_s); }));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton); }));
-        QTest::mouseClick(shown<QPushButton>(u"contactsFilters"_s), Qt::LeftButton);
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"typeChip_customer"_s)); }));
+        QVERIFY(press(u"contactsFilters"_s));
         QTRY_VERIFY(shown<QWidget>(u"contactsFilterPanel"_s));
         // The statuses follow the type: lead-only statuses are left out.
+        QVERIFY(shown<QComboBox>(u"filterStatus"_s));
         QCOMPARE(shown<QComboBox>(u"filterStatus"_s)->count(), 2);
 
         QVERIFY(reloadsAfter([&] {
@@ -341,12 +351,13 @@ private Q_SLOTS:
         choose(shown<QComboBox>(u"filterCampaignChannel"_s), 2);
         // Choices reload at once, one request each at most (loads in a row queue up).
         QTRY_VERIFY(listRequests().size() > typed && !screen->isLoading());
+        QVERIFY(shown<QComboBox>(u"filterAssignee"_s));
         QCOMPARE(shown<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
         pickDate(u"filterCreatedFrom"_s, QDate(2024, 3, 7));
         pickDate(u"filterCreatedTo"_s, QDate(2024, 12, 31));
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"filterCampaignDays"_s), u"30"_s); }));
 
-        QTest::mouseClick(shown<QPushButton>(u"cfAddFilter"_s), Qt::LeftButton);
+        QVERIFY(press(u"cfAddFilter"_s));
         QTRY_VERIFY(shown<QComboBox>(u"cfField_0"_s));
         QVERIFY(reloadsAfter([&] {
             choose(shown<QComboBox>(u"cfField_0"_s), 0);
@@ -363,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters") + u" (12)"_s);
 
         // Clearing keeps the search text and the type.
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"filterClear"_s), Qt::LeftButton); }));
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"filterClear"_s)); }));
         QCOMPARE(itemsOf(listRequests().constLast()),
                  (QStringList{u"page=1"_s, u"limit=50"_s, u"search=Ani"_s, u"contact_type=customer"_s}));
         QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
@@ -380,17 +391,29 @@ private Q_SLOTS:
         open(ContactsView::all);
         const qsizetype before = listRequests().size();
         QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"Ar"_s);
-        QTest::qWait(250);
+        QCOMPARE(asked(GET, kContacts), before);
         QCOMPARE(listRequests().size(), before);
         QTRY_COMPARE(listRequests().size(), before + 1);
         QTRY_VERIFY(!screen->isLoading());
 
-        listDelayMs = 300;
-        QTest::mouseClick(shown<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton);
+        // The refresh's reply is held until the chips were pressed; it carries a
+        // contact that must never show. The chips' load is held too, so the
+        // check runs between the two replies.
+        listHolds = 2;
+        rows = {contactRow(3, "lead", u"Stale"_s)};
+        QVERIFY(press(u"contactsRefresh"_s));
+        QVERIFY(server->waitForHeld(1));
         QTRY_COMPARE(listRequests().size(), before + 2);
         rows = {contactRow(2, "customer", u"Aram"_s)};
-        QTest::mouseClick(shown<QAbstractButton>(u"typeChip_customer"_s), Qt::LeftButton);
-        QTest::mouseClick(shown<QAbstractButton>(u"typeChip_lead"_s), Qt::LeftButton);
+        QVERIFY(press(u"typeChip_customer"_s));
+        QVERIFY(press(u"typeChip_lead"_s));
+        QVERIFY(server->release(GET, kContacts));
+        QVERIFY(taken->waitFor(GET, kContacts, int(before) + 2));
+        QVERIFY(server->waitForHeld(1));   // the chips' load, started once the stale one ended
+        test::drainEvents();
+        for (const Contact &shownContact : screen->items())
+            QVERIFY(shownContact.id != 3);
+        QVERIFY(server->release(GET, kContacts));
         QTRY_VERIFY(!screen->isLoading());
         // The two chip loads asked for during the refresh ran as one, with the last query.
         QCOMPARE(listRequests().size(), before + 3);
@@ -398,7 +421,6 @@ private Q_SLOTS:
         QCOMPARE(screen->items().size(), 1);
 
         // Emptying the search box reloads at once.
-        listDelayMs = 0;
         QVERIFY(reloadsAfter([&] { shown<QLineEdit>(u"contactsSearch"_s)->clear(); }));
         QVERIFY(!itemsOf(listRequests().constLast()).join(u',').contains(u"search="_s));
     }
@@ -447,7 +469,8 @@ private Q_SLOTS:
                 shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
         }
         QCOMPARE(shown, values);
-        const QString title = this->shown<QLabel>(u"contactsTitle"_s)->text();
+        QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
+        const QString title = shownLabelText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
         QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
     }
@@ -470,12 +493,13 @@ private Q_SLOTS:
         QTest::keyClicks(jump, u"x2"_s);
         QTest::keyClick(jump, Qt::Key_Return);
         QCOMPARE(jump->text(), u"x2"_s);
+        QVERIFY(shown<QToolButton>(u"pagePrevious"_s));
         QVERIFY(!shown<QToolButton>(u"pagePrevious"_s)->isEnabled());
         QTRY_VERIFY(shown<QPushButton>(u"pageNumber_3"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_3"_s)); }));
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(screen->page(), 3);
-        QCOMPARE(shown<QLabel>(u"listPagingText"_s)->text(), text("common.page") + u" 3 / 12  ·  300"_s);
+        QCOMPARE(shownLabelText(u"listPagingText"_s), text("common.page") + u" 3 / 12  ·  300"_s);
 
         // A page size chosen here holds for the next contacts list too.
         QVERIFY(reloadsAfter([&] { choose(shown<QComboBox>(u"pageSize"_s), 3); }));   // 100
@@ -541,7 +565,7 @@ private Q_SLOTS:
             asked = {title, name, filter};
             return dir.filePath(u"mine"_s);   // the extension is added
         });
-        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QVERIFY(press(u"contactsExport"_s));
         QCOMPARE(asked, (QStringList{text("common.export"), u"contacts_export.csv"_s, u"CSV (*.csv)"_s}));
         QTRY_COMPARE(snack(), text("contacts.exported"));
 
@@ -572,16 +596,16 @@ private Q_SLOTS:
             ++asked;
             return QString();
         });
-        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QVERIFY(press(u"contactsExport"_s));
         QTRY_COMPARE(snack(), text("contacts.nothingToExport"));
         QCOMPARE(asked, 0);
         SnackBar::current(window.get())->dismiss();
 
         rows = {contactRow(1, "lead", u"Ani"_s)};
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QToolButton>(u"contactsRefresh"_s), Qt::LeftButton); }));
-        QTest::mouseClick(shown<QPushButton>(u"contactsExport"_s), Qt::LeftButton);
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"contactsRefresh"_s)); }));
+        QVERIFY(press(u"contactsExport"_s));
         QCOMPARE(asked, 1);
-        QTest::qWait(50);
+        test::drainEvents();   // the cancelled export has run its course
         QVERIFY(snack() != text("contacts.exported") && snack() != text("common.error"));
     }
 
@@ -834,7 +858,7 @@ private Q_SLOTS:
         rows[26] = contactRow(5, type.constData(), u"Ani"_s);
         open(ContactsView::all);
         QTRY_VERIFY(shown<QPushButton>(u"pageNumber_2"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_2"_s), Qt::LeftButton); }));
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_2"_s)); }));
         server->onJson(POST, path, test::envelope(nullptr));
 
         // communications, view, add task, edit, convert or revert, delete; the fifth changes the type.
@@ -843,7 +867,7 @@ private Q_SLOTS:
         QCOMPARE(inRoute<QLabel>(u"appDialogTitle"_s)->text(), title);
         QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
-        QTest::qWait(50);
+        QCOMPARE(asked(POST, path), 0);
         QVERIFY(server->requestsTo(POST, path).isEmpty());
 
         QVERIFY(reloadsAfter([&] {
@@ -886,7 +910,7 @@ private Q_SLOTS:
             QTest::mouseClick(inRoute<QPushButton>(u"appDialogConfirm"_s), Qt::LeftButton);
             QTest::mouseClick(inRoute<QPushButton>(u"appDialogCancel"_s), Qt::LeftButton);
             QTRY_VERIFY(!route());
-            QTest::qWait(50);
+            QCOMPARE(asked(DELETE, u"/api/v1/contacts/5"_s), 0);
             QVERIFY(server->requestsTo(DELETE, u"/api/v1/contacts/5"_s).isEmpty());
             return;
         }
@@ -956,6 +980,7 @@ private Q_SLOTS:
         QTest::mouseClick(table()->rightPart()->viewport(), Qt::LeftButton, {}, actionPoint(0, 5, 6));
         confirmDialog();
         QTRY_COMPARE(snack(), u"Has open orders"_s);
+        QCOMPARE(asked(GET, kContacts), before);
         QCOMPARE(listRequests().size(), before);
         QCOMPARE(screen->items().size(), 1);
     }
@@ -1053,11 +1078,11 @@ private Q_SLOTS:
         tickRow(0);
         tickRow(1);
         QTRY_VERIFY(shown<QPushButton>(u"pageNumber_3"_s));
-        QVERIFY(reloadsAfter([&] { QTest::mouseClick(shown<QPushButton>(u"pageNumber_3"_s), Qt::LeftButton); }));
+        QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_3"_s)); }));
         tickRow(1);   // 152
         tickRow(2);   // 153
         QCOMPARE(selected(), (QList<qint64>{101, 102, 152, 153}));
-        QCOMPARE(shown<QLabel>(u"selectionCount"_s)->text(), u"4"_s);
+        QTRY_COMPARE(shownLabelText(u"selectionCount"_s), u"4"_s);
 
         // The header box selects the page's rows, then deselects them, leaving the others.
         QHeaderView *header = table()->leftPart()->horizontalHeader();
@@ -1076,7 +1101,7 @@ private Q_SLOTS:
         QCOMPARE(selected(), (QList<qint64>{101, 102, 153}));
 
         // A refused bulk delete keeps the selection; an accepted one sends every page's ids.
-        QTest::mouseClick(shown<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+        QVERIFY(press(u"bulkDelete"_s));
         QTRY_VERIFY(inRoute<QLabel>(u"appDialogMessage"_s));
         QCOMPARE(inRoute<QLabel>(u"appDialogMessage"_s)->text(), u"3 "_s + text("common.selected"));
         confirmDialog();
@@ -1085,7 +1110,7 @@ private Q_SLOTS:
 
         server->onJson(POST, u"/api/v1/contacts/bulk-delete"_s, test::envelope(nullptr));
         QVERIFY(reloadsAfter([&] {
-            QTest::mouseClick(shown<QPushButton>(u"bulkDelete"_s), Qt::LeftButton);
+            QVERIFY(press(u"bulkDelete"_s));
             confirmDialog();
         }));
         const auto sent = server->requestsTo(POST, u"/api/v1/contacts/bulk-delete"_s);
@@ -1129,7 +1154,7 @@ private Q_SLOTS:
         open(ContactsView::all);
         // Nothing ticked: the sheet counts what the filters match.
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"An"_s); }));
-        QTest::mouseClick(shown<QPushButton>(u"contactsBulkMessage"_s), Qt::LeftButton);
+        QVERIFY(press(u"contactsBulkMessage"_s));
         QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
         QCOMPARE(route()->findChild<BulkMessageSheet *>()->channel(), u"sms"_s);
         QTRY_VERIFY(lastRequest(GET, u"/api/v1/contacts/bulk-sms-preview"_s));
@@ -1141,7 +1166,7 @@ private Q_SLOTS:
         tickRow(2);
         tickRow(0);
         const qsizetype previews = requests(GET, u"/api/v1/contacts/bulk-sms-preview"_s).size();
-        QTest::mouseClick(shown<QPushButton>(u"selectionSend"_s), Qt::LeftButton);
+        QVERIFY(press(u"selectionSend"_s));
         QTRY_VERIFY(inRoute<QPlainTextEdit>(u"bulkMessage"_s));
         QTRY_VERIFY(inRoute<QPushButton>(u"bulkSend"_s)->isEnabled());
         QCOMPARE(requests(GET, u"/api/v1/contacts/bulk-sms-preview"_s).size(), previews);
@@ -1164,7 +1189,7 @@ private Q_SLOTS:
         // The selection survives a search and a reload.
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"zz"_s); }));
         QCOMPARE(selected(), (QList<qint64>{1}));
-        QTest::mouseClick(shown<QPushButton>(u"clearSelection"_s), Qt::LeftButton);
+        QVERIFY(press(u"clearSelection"_s));
         QVERIFY(selected().isEmpty());
         QVERIFY(!shown<QWidget>(u"selectionBar"_s));
     }

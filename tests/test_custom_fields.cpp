@@ -740,10 +740,12 @@ private Q_SLOTS:
     {
         Json rows = Json::array();
         rows.push_back(defRow(1, "old_company", "text", 0));
-        server->on(GET, kDefs, test::ScriptedReply::json(test::envelope(rows)).delayed(200));
+        server->on(GET, kDefs, test::ScriptedReply::json(test::envelope(rows)).held());
+        server->onJson(GET, kDefs, test::envelope(rows));
         auto late = CustomFieldsCache::load(u"customer"_s);
-        test::spin(50);
+        QVERIFY(server->waitForHeld(1));
         CustomFieldsCache::clear();
+        QVERIFY(server->release(GET, kDefs));
         QCOMPARE(test::await(std::move(late)).value->size(), 1);   // the caller still gets its answer
         QVERIFY(test::await(CustomFieldsCache::load(u"customer"_s)).ok());
         QCOMPARE(server->requestsTo(GET, kDefs).size(), 2);

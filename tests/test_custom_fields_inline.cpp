@@ -67,6 +67,7 @@ class TestCustomFieldsInline : public QObject, test::ScreenFixture
     {
         QTRY_COMPARE(server->requestsTo(GET, kAll).size(), requests);
         QTRY_VERIFY(!shown(u"cfxLoading"_s));
+        test::drainEvents();   // the rows made with the reply are shown a turn later
     }
 
     // The shown widget of that name; replaced ones linger hidden until deleted.
@@ -88,6 +89,7 @@ class TestCustomFieldsInline : public QObject, test::ScreenFixture
     void chooseType(const QString &typeName)
     {
         auto *combo = inRoute<QComboBox>(u"cfxType"_s);
+        QVERIFY(combo);
         const int index = combo->findData(typeName);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
@@ -124,10 +126,12 @@ private Q_SLOTS:
         loaded();
         QCOMPARE(server->requestsTo(GET, kAll).first().queryValue(u"entity_type"_s), u"product"_s);
         QCOMPARE(section->fields().size(), 3);
-        QCOMPARE(shown<QLabel>(u"cfxTitle"_s)->text(), i18n::tr(u"cfx.productTitle"_s));
-        QCOMPARE(shown<QLabel>(u"cfxRowLabel_11"_s)->text(), u"Birth date"_s);
-        QCOMPARE(shown<QLabel>(u"cfxBadge_11"_s)->text(), i18n::tr(u"cf.typeShort.date"_s));
-        QCOMPARE(shown<QLabel>(u"cfxBadge_12"_s)->text(), u"color"_s);   // a type made elsewhere
+        for (const char *id : {"11", "12", "13"})
+            QVERIFY2(shown(u"cfxRowLabel_"_s + QLatin1String(id)), id);
+        QCOMPARE(shownLabelText(u"cfxTitle"_s), i18n::tr(u"cfx.productTitle"_s));
+        QCOMPARE(shownLabelText(u"cfxRowLabel_11"_s), u"Birth date"_s);
+        QCOMPARE(shownLabelText(u"cfxBadge_11"_s), i18n::tr(u"cf.typeShort.date"_s));
+        QCOMPARE(shownLabelText(u"cfxBadge_12"_s), u"color"_s);   // a type made elsewhere
         QCOMPARE(shown<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
         QCOMPARE(shown<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
         QCOMPARE(shown<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);
@@ -150,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(!shown(u"cfxUp_12"_s));
         QVERIFY(!shown(u"cfxEdit_11"_s));
         QVERIFY(!shown(u"cfxDelete_11"_s));
+        QVERIFY(shown<QCheckBox>(u"cfxActive_11"_s));
         QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
     }
 
@@ -160,11 +165,11 @@ private Q_SLOTS:
         server->onJson(GET, kAll, test::envelope(Json::array()));
         open();
         loaded();
-        QCOMPARE(shown<QLabel>(u"cfxError"_s)->text(), u"Server is busy"_s);
+        QCOMPARE(shownLabelText(u"cfxError"_s), u"Server is busy"_s);
         click(shown(u"cfxRetry"_s));
         loaded(2);
         QVERIFY(!shown(u"cfxError"_s));
-        QCOMPARE(shown<QLabel>(u"cfxEmpty"_s)->text(), i18n::tr(u"cfx.noFields"_s));
+        QCOMPARE(shownLabelText(u"cfxEmpty"_s), i18n::tr(u"cfx.noFields"_s));
     }
 
     void createSendsTheDialogsBody()
@@ -225,6 +230,7 @@ private Q_SLOTS:
         type(u"cfxKey"_s, key);
         click(inRoute(u"cfxSave"_s));
         QWidget *input = inRoute(field);
+        QVERIFY(input);
         QTRY_VERIFY(form::hasProblem(input));
         QCOMPARE(QApplication::focusWidget(), input);
         QLabel *line = form::problemLine(input);
@@ -232,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(line->text(), i18n::tr(u"common.required"_s));
         QVERIFY(line->mapTo(route(), QPoint(0, 0)).y() >= input->mapTo(route(), QPoint(0, input->height())).y());
         QVERIFY(route());
-        test::spin(50);
+        QCOMPARE(asked(POST, kActive), 0);
         QCOMPARE(server->requestsTo(POST, kActive).size(), 0);
     }
 
@@ -325,6 +331,7 @@ private Q_SLOTS:
         QVERIFY(route());
         QVERIFY(inRoute<QPushButton>(u"cfxSave"_s)->isEnabled());
         QCOMPARE(inRoute<QLineEdit>(u"cfxLabel"_s)->text(), u"Size"_s);
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // nothing changed, nothing reloaded
         click(inRoute(u"cfxCancel"_s));
         QTRY_VERIFY(!route());
@@ -335,23 +342,26 @@ private Q_SLOTS:
         const int before = cacheLoadsAfterChange();
         server->onJson(PUT, u"/api/v1/custom-fields/11"_s, test::envelope(nullptr));
         server->on(PUT, u"/api/v1/custom-fields/12"_s,
-                   test::ScriptedReply::json(test::failure("Field is locked"), 423).delayed(100));
+                   test::ScriptedReply::json(test::failure("Field is locked"), 423).held());
         open();
         loaded();
         click(shown(u"cfxActive_11"_s));
         QTRY_COMPARE(server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).size(), 1);
         QCOMPARE(dumped(*server->requestsTo(PUT, u"/api/v1/custom-fields/11"_s).first().json),
                  uR"({"is_active":false})"_s);
-        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
+        QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_11"_s) && shown<QCheckBox>(u"cfxActive_11"_s)->isEnabled());
         QVERIFY(!shown<QCheckBox>(u"cfxActive_11"_s)->isChecked());
         QCOMPARE(cacheLoadsAfterChange(), before + 1);
 
         // A failed activation turns the box back and tells why.
         click(shown(u"cfxActive_12"_s));
+        QVERIFY(server->waitForHeld(1));
         QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s));
         QVERIFY(shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QVERIFY(server->release(PUT, u"/api/v1/custom-fields/12"_s));
         QTRY_COMPARE(snack(), u"Field is locked"_s);
         QTRY_VERIFY(shown<QCheckBox>(u"cfxActive_12"_s) && !shown<QCheckBox>(u"cfxActive_12"_s)->isChecked());
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);   // never reloaded
     }
 
@@ -375,7 +385,10 @@ private Q_SLOTS:
         click(shown(u"cfxDown_11"_s));
         QTRY_COMPARE(snack(), u"Try again"_s);
         QCOMPARE(models::asInt(models::member(section->fields().first(), "id")), 11);
-        QVERIFY(shown<QToolButton>(u"cfxDown_11"_s)->isEnabled());
+        QToolButton *down = nullptr;
+        QTRY_VERIFY((down = shown<QToolButton>(u"cfxDown_11"_s)));
+        QVERIFY(down->isEnabled());
+        QCOMPARE(asked(GET, kAll), 1);
         QCOMPARE(server->requestsTo(GET, kAll).size(), 1);
     }
 
@@ -402,7 +415,7 @@ private Q_SLOTS:
             loaded(2);
         } else {
             QTRY_VERIFY(!route());
-            test::spin(50);
+            QCOMPARE(asked(DELETE, u"/api/v1/custom-fields/13"_s), 0);
             QCOMPARE(server->requestsTo(DELETE, u"/api/v1/custom-fields/13"_s).size(), 0);
         }
     }
@@ -422,6 +435,7 @@ private Q_SLOTS:
         open(true, width);
         loaded();
         auto *scroll = shown<QScrollArea>(u"cfxTableScroll"_s);
+        QVERIFY(scroll);
         QTRY_VERIFY(scroll->viewport()->width() > 0);
         QCOMPARE(scroll->horizontalScrollBar()->maximum() > 0, scrolls);
         QCOMPARE(scroll->widget()->width() >= 720, true);

@@ -120,9 +120,12 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         screen = place(new CustomerRecordsScreen(kind));
         QTRY_COMPARE(server->requestsTo(GET, pathOf(kind)).size(), 1);
         QTRY_VERIFY(!screen->list()->isLoading());
+        test::drainEvents();   // the rows made with the reply are shown a turn later
     }
 
     QList<test::RecordedRequest> listRequests() const { return server->requestsTo(GET, pathOf(screen->kind())); }
+    // The list loads the client has made, on their way ones included.
+    int listsAsked() const { return asked(GET, pathOf(screen->kind())); }
 
     QStringList shownRow(int row) const { return test::rowTexts(screen->list()->table()->middlePart()->model(), row); }
 
@@ -274,7 +277,9 @@ private Q_SLOTS:
         QCOMPARE(offered, values);
         choice->setCurrentIndex(pick);
         Q_EMIT choice->activated(pick);
-        QTest::mouseClick(window->findChild<QPushButton *>(u"filterApply"_s), Qt::LeftButton);
+        auto *apply = window->findChild<QPushButton *>(u"filterApply"_s);
+        QVERIFY(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
         QVERIFY(test::await(std::move(panel)).ok());
         QTRY_COMPARE(listRequests().size(), 2);
         const QStringList sent = test::queryItemsOf(listRequests().last());
@@ -286,11 +291,14 @@ private Q_SLOTS:
     {
         open(RecordKind::deliveries);
         auto *bar = screen->findChild<FilterBar *>(u"recordFilters"_s);
+        QVERIFY(bar);
         auto panel = bar->openPanel();
         auto *choice = window->findChild<QComboBox *>(u"filterSelect_assigned_to"_s);
+        QVERIFY(choice);
         QCOMPARE(choice->itemText(0), u"Ann Bee"_s);
         QCOMPARE(choice->itemText(1), u"gor@shop.am"_s);
-        window->findChild<ModalRoute *>()->reject();
+        QVERIFY(route());
+        route()->reject();
         QVERIFY(test::await(std::move(panel)).ok());
     }
 
@@ -589,7 +597,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(GET, recordPath).size(), 1);
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(50);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -621,7 +629,7 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);   // closed without a save: no reload
     }
 
@@ -643,7 +651,7 @@ private Q_SLOTS:
         open(RecordKind::requests);
         choose(u"convert"_s, test::j(R"({"id": 3})"));
         QTRY_COMPARE(snack(), u"Already converted"_s);
-        test::spin(100);
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -717,8 +725,9 @@ private Q_SLOTS:
         QTRY_VERIFY(route());
         route()->reject();
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QCOMPARE(asked(GET, pathOf(RecordKind::orders) + u"/8"_s), 0);
         QVERIFY(server->requestsTo(GET, pathOf(RecordKind::orders) + u"/8"_s).isEmpty());
+        QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -805,7 +814,7 @@ private Q_SLOTS:
             QVERIFY(server->requestsTo(POST, path).isEmpty());
             route()->reject();
             QTRY_VERIFY(!route());
-            test::spin(50);
+            QCOMPARE(listsAsked(), 1);
             QCOMPARE(listRequests().size(), 1);
             return;
         }

@@ -93,8 +93,10 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
         page = new CustomerTasksScreen(window.get());
         page->setClock([] { return kNow; });
         place(page);
-        return QTest::qWaitFor([this] { return !loading(); })
-               && QTest::qWaitFor([this] { return bool(page->findChild<StatCardsRow *>(u"ctStats"_s)); });
+        const bool loaded = QTest::qWaitFor([this] { return !loading(); })
+                            && QTest::qWaitFor([this] { return bool(page->findChild<StatCardsRow *>(u"ctStats"_s)); });
+        test::drainEvents();   // the rows made with the reply are shown a turn later
+        return loaded;
     }
 
     QStringList counters() const
@@ -143,17 +145,17 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
     [[nodiscard]] bool openDetail(const QString &title)
     {
         QWidget *row = rowOf(title);
-        if (!row)
+        auto *view = row ? row->findChild<ActionIconBtn *>(u"ctRowView"_s) : nullptr;
+        if (!view)
             return false;
-        row->findChild<ActionIconBtn *>(u"ctRowView"_s)->click();
+        view->click();
         return QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"ctDetail"_s); });
     }
-
-    void settle() const { QTest::qWait(40); }
 
     void chooseChannel(const QString &value)
     {
         auto *button = page->findChild<QToolButton *>(u"ctChannelFilter"_s);
+        QVERIFY(button && button->menu());
         for (QAction *a : button->menu()->actions()) {
             if (a->data().toString() == value)
                 a->trigger();
@@ -263,7 +265,7 @@ private Q_SLOTS:
         for (const QString &channel : channels)
             chooseChannel(channel);
         page->findChild<Chip *>(u"ctDate_"_s + date)->click();
-        settle();
+        QVERIFY(idle());   // filtered on the client: the rows are rebuilt and shown, nothing is asked
         QCOMPARE(listed(), expected);
         QCOMPARE(shown<QLabel>(u"ctNone"_s).size(), expected.isEmpty() ? 1 : 0);
         // Counters and calendar keep counting everything; nothing is fetched.
@@ -289,7 +291,6 @@ private Q_SLOTS:
         QFETCH(bool, table);
         QVERIFY(signIn(kAll));
         QVERIFY(open(mixed(), width));
-        settle();
         QCOMPARE(shown(u"ctTable"_s).size(), table ? 1 : 0);
         QCOMPARE(shown(u"ctTiles"_s).size(), table ? 0 : 1);
         window->resize(table ? 700 : 1300, 1600);
@@ -300,6 +301,8 @@ private Q_SLOTS:
     {
         QVERIFY(signIn(kAll));
         QVERIFY(open(mixed()));
+        for (const QString &title : {u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s, u"Next week"_s, u"Action"_s})
+            QVERIFY2(rowOf(title), qPrintable(title));
         const auto scheduled = [this](const QString &title) {
             return rowOf(title)->findChild<QWidget *>(u"ctRowScheduled"_s)->styleSheet();
         };
@@ -339,15 +342,17 @@ private Q_SLOTS:
         QFETCH(bool, doneTileMenu);
         QVERIFY(signIn(permissions));
         QVERIFY(open(mixed(), width));
-        settle();
         QCOMPARE(page->findChild<QPushButton *>(u"ctAdd"_s)->isVisibleTo(window.get()), add);
         if (width > 1000) {
             QWidget *row = rowOf(u"Done yesterday"_s);
+            QVERIFY(row);
             QVERIFY(row->findChild<ActionIconBtn *>(u"ctRowView"_s));   // always there
             QCOMPARE(bool(row->findChild<ActionIconBtn *>(u"ctRowEdit"_s)), editDelete);
             QCOMPARE(bool(row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)), editDelete);
             return;
         }
+        for (const QString &title : {u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s})
+            QVERIFY2(rowOf(title), qPrintable(title));
         QCOMPARE(bool(rowOf(u"Done yesterday"_s)->findChild<QToolButton *>(u"ctTileMenu"_s)), doneTileMenu);
         // An open action's menu offers completing it whatever the rights.
         auto *menu = rowOf(u"Late call"_s)->findChild<QToolButton *>(u"ctTileMenu"_s);
@@ -378,12 +383,12 @@ private Q_SLOTS:
         QVERIFY(openDetail(u"Late call"_s));
         route()->reject();
         QTRY_VERIFY(!route());
-        settle();
+        QCOMPARE(asked(PUT, kActions + u"/1/read"_s), 1);
         QCOMPARE(server->requestsTo(PUT, kActions + u"/1/read"_s).size(), 1);
         // Already read: opening sends nothing.
         QVERIFY(openDetail(u"Today visit"_s));
         route()->reject();
-        settle();
+        QCOMPARE(asked(PUT, kActions + u"/3/read"_s), 0);
         QVERIFY(server->requestsTo(PUT, kActions + u"/3/read"_s).isEmpty());
     }
 
@@ -416,11 +421,13 @@ private Q_SLOTS:
         route()->findChild<QPushButton *>(u"ctDetailComplete"_s)->click();
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).size(), 1);
         QCOMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).front().json->dump(), std::string(R"({"status":"completed"})"));
-        settle();
+        QVERIFY(taken->waitFor(PUT, kActions + u"/3/status"_s, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         if (!accepted)
             QTRY_COMPARE(snack(), u"Not allowed"_s);
         QCOMPARE(page->findChild<ScheduleCalendar *>()->events().at(2).done, accepted);
         QCOMPARE(listed().size(), 6);   // the row stays
+        QCOMPARE(asked(GET, kActions), 1);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 1);
 
         // A done action's sheet offers no completing.
@@ -443,7 +450,9 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         server->onJson(DEL, kActions + u"/3"_s, test::envelope(Json()));
         QVERIFY(open(mixed()));
-        rowOf(u"Today visit"_s)->findChild<ActionIconBtn *>(u"ctRowDelete"_s)->click();
+        QWidget *row = rowOf(u"Today visit"_s);
+        QVERIFY(row && row->findChild<ActionIconBtn *>(u"ctRowDelete"_s));
+        row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)->click();
         QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
         QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), u"Today visit"_s);
         QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), u"Delete action"_s);
@@ -453,10 +462,11 @@ private Q_SLOTS:
             QCOMPARE(counters(), (QStringList{u"5"_s, u"0"_s, u"1"_s, u"1"_s}));
             QCOMPARE(page->findChild<ScheduleCalendar *>()->events().size(), 4);
         } else {
-            settle();
+            QCOMPARE(asked(DEL, kActions + u"/3"_s), 0);
             QCOMPARE(listed().size(), 6);
         }
         QCOMPARE(server->requestsTo(DEL, kActions + u"/3"_s).size(), confirm ? 1 : 0);
+        QCOMPARE(asked(GET, kActions), 1);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 1);   // no reload
     }
 
@@ -465,7 +475,9 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         server->onJson(PUT, kActions + u"/4"_s, test::envelope(Json()));
         QVERIFY(open(mixed()));
-        rowOf(u"Next week"_s)->findChild<ActionIconBtn *>(u"ctRowEdit"_s)->click();
+        QWidget *row = rowOf(u"Next week"_s);
+        QVERIFY(row && row->findChild<ActionIconBtn *>(u"ctRowEdit"_s));
+        row->findChild<ActionIconBtn *>(u"ctRowEdit"_s)->click();
         ScheduledActionFormSheet *form = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
         QCOMPARE(form->findChild<QLineEdit *>(u"actionTitle"_s)->text(), u"Next week"_s);
@@ -477,7 +489,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
         ModalRoute::of(form)->reject();
         QTRY_VERIFY(!window->findChild<ScheduledActionFormSheet *>());
-        settle();
+        QCOMPARE(asked(GET, kActions), 2);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 2);
     }
 
@@ -498,17 +510,27 @@ private Q_SLOTS:
     void newestLoadWins()
     {
         QVERIFY(signIn(kAll));
-        server->on(GET, kActions, test::ScriptedReply::json(mixed()).delayed(400));
-        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})));
+        server->on(GET, kActions, test::ScriptedReply::json(mixed()).held());
+        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})).held());
         QVERIFY(showWindow(QSize(1300, 1200)));
         page = new CustomerTasksScreen(window.get());
         page->setClock([] { return kNow; });
         place(page);
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(server->waitForHeld(1));
         page->findChild<QToolButton *>(u"ctRefresh"_s)->click();
-        QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
+        // The older reply lands after the refresh was asked for: dropped, it fills nothing.
+        // Read while the refresh's own reply is held.
+        QVERIFY(server->release(GET, kActions));
+        QVERIFY(taken->waitFor(GET, kActions, 1));
+        QVERIFY(server->waitForHeld(1));
+        test::drainEvents();
+        auto *calendar = page->findChild<ScheduleCalendar *>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->events().isEmpty());
+        QCOMPARE(server->requestsTo(GET, kActions).size(), 2);
+        QVERIFY(server->release(GET, kActions));
         QTRY_VERIFY(!loading());
-        test::spin(600);   // the older, slower reply lands too
+        test::drainEvents();
         QCOMPARE(listed(), QStringList{u"Fresh"_s});
         QVERIFY(!loading());
     }

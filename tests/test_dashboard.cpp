@@ -95,11 +95,9 @@ class TestDashboard : public QObject, test::ScreenFixture
         dash = place(new DashboardScreen(window.get(), [] { return kNow; }));
         if (!QTest::qWaitFor([this] { return !dash->isLoading(); }))
             return false;
-        settle();
+        test::drainEvents();   // the tiles made with the replies are shown a turn later
         return true;
     }
-
-    static void settle() { QTest::qWait(30); }
 
     template <typename W = QWidget>
     QList<W *> shown(const QString &name, QWidget *in = nullptr) const
@@ -211,7 +209,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        settle();
+        test::drainEvents();
         state.reset();
         server.reset();
     }
@@ -330,6 +328,7 @@ private Q_SLOTS:
         QCOMPARE(listedTiles.size(), listed ? 1 : 0);
         if (listed) {
             QWidget *t = tileNamed(isTask ? u"taskTile"_s : u"actionTile"_s, isTask ? u"T"_s : u"A"_s);
+            QVERIFY(t);
             const QString detailStyle = t->findChild<QWidget *>(u"tileDetail"_s)->styleSheet();
             QCOMPARE(detailStyle.contains(QColor(0xFFEF4444).name(QColor::HexArgb)), late);
         }
@@ -413,10 +412,11 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openSheet(u"taskTile"_s, u"Deliver the oak table"_s));
         QCOMPARE(sheetButtons(), (QStringList{u"in_progress"_s, u"completed"_s, u"cancelled"_s, u"rejected"_s}));
-        server->clearRequests();
+        forgetRequests();
         pressStatus(u"cancelled"_s);
         QTRY_VERIFY(SnackBar::current(dash));
         QCOMPARE(SnackBar::current(dash)->message(), u"This task is locked"_s);
+        QCOMPARE(asked(GET, kTasks), 0);
         QCOMPARE(server->requestsTo(GET, kTasks).size(), 0);
         QCOMPARE(dash->tasks().front()->status, u"pending"_s);
         QCOMPARE(taskTiles(), QStringList{u"Deliver the oak table"_s});
@@ -475,7 +475,8 @@ private Q_SLOTS:
         QCOMPARE(route()->findChild<QLabel *>(u"sheetText"_s)->text(), u"Ask about the sofa delivery"_s);
         route()->reject();
         QTRY_VERIFY(!route());
-        settle();
+        QVERIFY(taken->waitFor(PUT, readPath, 1));   // its answer, whatever it was, changes nothing
+        test::drainEvents();   // what the reply left for the next turns has run
         QVERIFY(shown(u"unreadDot"_s).isEmpty());
         QVERIFY(dash->actions().front()->isRead);
         QVERIFY(!SnackBar::current(dash));
@@ -484,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(openSheet(u"actionTile"_s, u"Send the invoice"_s));
         route()->reject();
         QTRY_VERIFY(!route());
-        settle();
+        QCOMPARE(asked(PUT, u"/api/v1/customer-interactions/communications/9/read"_s), 0);
         QCOMPARE(server->requestsTo(PUT, u"/api/v1/customer-interactions/communications/9/read"_s).size(), 0);
     }
 
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openSheet(u"actionTile"_s, u"Call Narek"_s));
         QCOMPARE(sheetButtons(), (QStringList{u"completed"_s, u"cancelled"_s, u"rejected"_s}));
-        server->clearRequests();
+        forgetRequests();
         pressStatus(u"completed"_s);
         QTRY_COMPARE(server->requestsTo(PUT, statusPath).size(), 1);
         QCOMPARE(*server->requestsTo(PUT, statusPath).front().json, test::j(R"({"status":"completed"})"));
@@ -519,10 +520,12 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(dash->actions().front()->status, u"completed"_s);
         }
-        settle();
+        QVERIFY(taken->waitFor(PUT, statusPath, 1));
+        test::drainEvents();   // what the reply left for the next turns has run
         QCOMPARE(dash->actions().front()->status, fails ? u"in_progress"_s : u"completed"_s);
         QCOMPARE(actionTiles(), fails ? QStringList{u"Call Narek"_s} : QStringList{});
         QCOMPARE(calendarEvent(u"Call Narek"_s)->done, !fails);
+        QCOMPARE(asked(GET, kActions), 0);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 0);   // no reload
         if (!fails) {   // a done action offers no status buttons
             QWidget *chip = shown(u"calEventChip"_s).value(0);
@@ -549,18 +552,28 @@ private Q_SLOTS:
     void newestLoadWins()
     {
         server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"old"_s, u"pending"_s, at(1, 9))})));
-        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"old"_s, u"pending"_s, at(1, 9))})).delayed(400));
-        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"new"_s, u"pending"_s, at(1, 9))})));
+        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"stale"_s, u"pending"_s, at(1, 9))})).held());
+        server->on(GET, kTasks, test::ScriptedReply::json(list({task(1, u"new"_s, u"pending"_s, at(1, 9))})).held());
         QVERIFY(signIn({u"tasks.view"_s}));
         QVERIFY(open());
         auto slow = dash->load();
-        auto fast = test::await(dash->load());
+        QVERIFY(server->waitForHeld(1));
+        auto later = dash->load();
+        // The first load's reply lands after the second was asked for: it is dropped.
+        // Read while the second load's reply is held.
+        QVERIFY(server->release(GET, kTasks));
+        QVERIFY(taken->waitFor(GET, kTasks, 2));
+        QVERIFY(server->waitForHeld(1));
+        test::drainEvents();
+        QCOMPARE(dash->tasks().front()->title, u"old"_s);
+        QVERIFY(server->release(GET, kTasks));
+        auto fast = test::await(std::move(later));
         QVERIFY(fast.ok());
         QCOMPARE(dash->tasks().front()->title, u"new"_s);
         QVERIFY(test::await(std::move(slow)).ok());
         QCOMPARE(dash->tasks().front()->title, u"new"_s);
         QVERIFY(!dash->isLoading());
-        settle();
+        test::drainEvents();
         QCOMPARE(taskTiles(), QStringList{u"new"_s});
     }
 
@@ -602,9 +615,10 @@ private Q_SLOTS:
         QVERIFY(columns);
         for (int i = 0; i < 5 && columns->width() != room; ++i) {
             window->resize(window->width() + room - columns->width(), window->height());
-            settle();
+            test::drainEvents();   // the layout follows the new width
         }
         QCOMPARE(columns->width(), room);
+        QVERIFY(one(u"dashUpcomingInternal"_s) && one(u"dashUpcomingCustomer"_s));
         const QRect a = one(u"dashUpcomingInternal"_s)->geometry();
         const QRect b = one(u"dashUpcomingCustomer"_s)->geometry();
         if (sideBySide) {

@@ -109,7 +109,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(snack(), message);
-        test::spin(50);
+        QCOMPARE(asked(POST, kDeliveries), 0);
         QCOMPARE(sent(POST, kDeliveries), 0);
         QVERIFY(find<QPushButton>(u"recordSave"_s)->isEnabled());
         QVERIFY(type(u"deliverQty_11"_s, u"0"_s));
@@ -149,16 +149,23 @@ private Q_SLOTS:
     {
         scriptJson(GET, kOrders, listOf(R"([{"id": 5, "order_number": "ORD-5"}, {"id": 6, "order_number": "ORD-6"}])"));
         script(GET, kOrders + u"/5"_s, test::ScriptedReply::json(test::envelope(test::j(
-            R"({"id": 5, "items": [{"id": 51, "item_name": "Old", "quantity": 1}]})"))).delayed(400));
-        scriptJson(GET, kOrders + u"/6"_s, test::envelope(test::j(
-            R"({"id": 6, "items": [{"id": 61, "item_name": "New", "quantity": 1}]})")));
+            R"({"id": 5, "items": [{"id": 51, "item_name": "Old", "quantity": 1}]})"))).held());
+        script(GET, kOrders + u"/6"_s, test::ScriptedReply::json(test::envelope(test::j(
+            R"({"id": 6, "items": [{"id": 61, "item_name": "New", "quantity": 1}]})"))).held());
         auto task = open(u"delivery"_s, Json());
         QTRY_COMPARE(find<QComboBox>(u"deliveryOrder"_s)->count(), 2);
         QVERIFY(choose(u"deliveryOrder"_s, 5));
+        QVERIFY(server->waitForHeld(1));
         QVERIFY(choose(u"deliveryOrder"_s, 6));
+        // The reply for order 5 lands once order 6 is chosen: it shows nothing,
+        // read while order 6's reply is still held.
+        QVERIFY(server->release(GET, kOrders + u"/5"_s));
+        QVERIFY(taken->waitFor(GET, kOrders + u"/5"_s, 1));
+        QVERIFY(server->waitForHeld(1));
+        test::drainEvents();
+        QVERIFY(!find<QLineEdit>(u"deliverQty_51"_s));
+        QVERIFY(server->release(GET, kOrders + u"/6"_s));
         QTRY_VERIFY(find<QLineEdit>(u"deliverQty_61"_s));
-        test::spin(600);   // the reply for order 5 is in by now
-        QVERIFY(find<QLineEdit>(u"deliverQty_61"_s));
         QVERIFY(!find<QLineEdit>(u"deliverQty_51"_s));
         dismiss(u"delivery"_s);
         QCOMPARE(ending(std::move(task)), kClosed);

@@ -8,6 +8,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
 #include "screens/email/account_form_sheet.h"
 #include "screens/email/email_accounts_screen.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -45,9 +47,15 @@ class TestEmailAccountsForm : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    std::unique_ptr<EmailAccountsArea> area_;
+
+    // A stored account is read as the mailboxes page reads it.
     QCoro::Task<std::optional<QString>> openForm(std::optional<Json> account = std::nullopt)
     {
-        auto task = account_form::open(window.get(), std::move(account));
+        std::optional<EmailAccountRecord> record;
+        if (account)
+            record = EmailAccountRecord::fromJson(*account);
+        auto task = account_form::open(window.get(), area_.get(), std::move(record));
         [&] { QTRY_VERIFY(inRoute<AccountFormSheet>(u"emailAccForm"_s)); }();
         return task;
     }
@@ -85,9 +93,14 @@ private Q_SLOTS:
         startClient();
         QVERIFY(signIn(u"admin"_s, {u"integrations.manage"_s}));
         QVERIFY(showWindow(QSize(1100, 900)));
+        area_ = std::make_unique<EmailAccountsArea>();
     }
 
-    void cleanup() { endClient(); }
+    void cleanup()
+    {
+        endClient();
+        area_.reset();
+    }
 
     void newFormStartsWithDefaults()
     {
@@ -450,7 +463,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, data);
         QFETCH(std::optional<QString>, report);
-        QCOMPARE(email_accounts_screen::emailTestFailureText(test::j(data)), report);
+        QCOMPARE(email_accounts_screen::emailTestFailureText(EmailConnectionTest::fromJson(test::j(data))), report);
     }
 };
 

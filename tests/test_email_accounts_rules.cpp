@@ -9,6 +9,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/email/email_rules_area.h"
 #include "i18n/i18n.h"
 #include "models/rule_templates.h"
 #include "screens/email/rules_sheet.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -78,11 +80,10 @@ class TestEmailAccountsRules : public QObject, test::ScreenFixture
         test::await(std::move(task));
     }
 
-    // A rule form on its own, saving into `saved`.
-    RuleFormSheet *placeForm(std::optional<Json> rule = std::nullopt)
-    {
-        return place(new RuleFormSheet(rule, [](Json) -> QCoro::Task<bool> { co_return true; }));
-    }
+    std::unique_ptr<EmailRulesArea> area_;
+
+    // A rule form on its own, saving into the rules of mailbox 4.
+    RuleFormSheet *placeForm() { return place(new RuleFormSheet(area_.get(), std::nullopt)); }
 
     QList<Chip *> chips() const { return shownAll<Chip>(u"ruleTplChip"_s); }
 
@@ -95,11 +96,13 @@ private Q_SLOTS:
         L10n::instance()->setLanguage(u"en"_s);
         QVERIFY(signIn(u"admin"_s, {u"integrations.manage"_s}));
         QVERIFY(showWindow(QSize(1100, 900)));
+        area_ = std::make_unique<EmailRulesArea>(4);
     }
 
     void cleanup()
     {
         endClient();
+        area_.reset();
         L10n::instance()->setLanguage(u"en"_s);
     }
 
@@ -338,11 +341,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, instructions);
-        int saves = 0;
-        RuleFormSheet *sheet = place(new RuleFormSheet(std::nullopt, [&saves](Json) -> QCoro::Task<bool> {
-            ++saves;
-            co_return true;
-        }));
+        RuleFormSheet *sheet = placeForm();
         sheet->findChild<QLineEdit *>(u"emailRuleNameField"_s)->setText(name);
         sheet->findChild<QPlainTextEdit *>(u"emailRuleInstructionsField"_s)->setPlainText(instructions);
         sheet->findChild<QPushButton *>(u"emailRuleSave"_s)->click();
@@ -351,7 +350,10 @@ private Q_SLOTS:
         QCOMPARE(dialog()->title, text(u"common.error"_s));
         QCOMPARE(dialog()->icon, app_dialog::styleFor(ConfirmType::error).icon);
         answerDialog(true);
-        QCOMPARE(saves, 0);
+        // A save would have gone out in the click.
+        QCOMPARE(taken->sent(POST, kRules), 0);
+        QVERIFY(requests(POST, kRules).isEmpty());
+        QVERIFY(!sheet->isSaving());
     }
 
     void deletingARule_data()

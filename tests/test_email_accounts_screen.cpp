@@ -11,6 +11,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/email/account_form_sheet.h"
@@ -128,11 +129,12 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QColor, color);
         QFETCH(QString, tip);
-        const PillInfo pill = email_accounts_screen::statusPill(test::j(row));
+        const EmailAccountRecord account = EmailAccountRecord::fromJson(test::j(row));
+        const PillInfo pill = email_accounts_screen::statusPill(account);
         QCOMPARE(pill.label, label);
         QCOMPARE(pill.color, color);
         QVERIFY(pill.dot);
-        QCOMPARE(email_accounts_screen::statusTip(test::j(row)).value_or(QString()), tip);
+        QCOMPARE(email_accounts_screen::statusTip(account).value_or(QString()), tip);
     }
 
     void tableShowsEachAccount()
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"emailAccErrorText"_s)->text(), u"Service unavailable"_s);
         server->onJson(GET, kAccounts, test::envelope(test::j(kRows)));
         shown<QPushButton>(u"emailAccRetry"_s)->click();
-        QTRY_COMPARE(screen_->rows().size(), 3);
+        QTRY_COMPARE(screen_->area()->rows().size(), 3);
     }
 
     void editFetchesTheRecordFirst_data()
@@ -396,16 +398,17 @@ private Q_SLOTS:
         const Json accounts = call(GET, u"/email-accounts"_s).body["data"];
         QStringList kinds;
         for (const Json &a : accounts)
-            kinds << email_accounts_screen::statusPill(a).label + u'/' + models::textAt(a, "owner_type");
+            kinds << email_accounts_screen::statusPill(EmailAccountRecord::fromJson(a)).label + u'/' + models::textAt(a, "owner_type");
         QCOMPARE(kinds, (QStringList{text("emailAcc.stConnected") + u"/company"_s, text("emailAcc.stInactive") + u"/company"_s,
                                      text("common.error") + u"/company"_s, text("emailAcc.stPending") + u"/user"_s}));
-        QVERIFY(!email_accounts_screen::statusTip(accounts.at(2)).value_or(QString()).isEmpty());
+        QVERIFY(!email_accounts_screen::statusTip(EmailAccountRecord::fromJson(accounts.at(2))).value_or(QString()).isEmpty());
 
         QStringList reports;
         for (const Json &a : accounts) {
             const DemoReply tested = call(POST, u"/email-accounts/%1/test"_s.arg(models::asInt(a["id"])));
             QCOMPARE(tested.status, 200);
-            const std::optional<QString> report = email_accounts_screen::emailTestFailureText(tested.body["data"]);
+            const std::optional<QString> report =
+                email_accounts_screen::emailTestFailureText(EmailConnectionTest::fromJson(tested.body["data"]));
             reports << (report ? report->section(u'\n', 1, 1) : u"ok"_s);
         }
         QCOMPARE(reports.at(0), u"ok"_s);
@@ -418,7 +421,8 @@ private Q_SLOTS:
         change["smtp_password"] = "new secret";
         QCOMPARE(call(PUT, u"/email-accounts/3"_s, change).status, 200);
         QVERIFY(!call(GET, u"/email-accounts/3"_s).body["data"].contains("smtp_password"));
-        QVERIFY(!email_accounts_screen::emailTestFailureText(call(POST, u"/email-accounts/3/test"_s).body["data"]));
+        QVERIFY(!email_accounts_screen::emailTestFailureText(
+            EmailConnectionTest::fromJson(call(POST, u"/email-accounts/3/test"_s).body["data"])));
         QCOMPARE(models::textAt(call(GET, u"/email-accounts/3"_s).body["data"], "connection_status"), u"connected"_s);
 
         const Json rules = call(GET, u"/email/rules?account_id=1"_s).body["data"];

@@ -1,8 +1,9 @@
-// The e-mail inbox: its start (three loads and the live stream), the debounce
-// of live events and of the search, the mailbox filter and the tiles it
-// changes, the tile texts, the two layouts and the thread page, compose
-// without a sending mailbox, and overlapping loads.
+// The e-mail inbox over its area: the debounce of the search, the mailbox
+// filter and the tiles it changes, the tile texts, the tiles a reload keeps,
+// the two layouts and the thread page, compose without a sending mailbox, and
+// a failed load.
 #include "await.h"
+#include "email_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -14,7 +15,6 @@
 #include "screens/email/email_screen.h"
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
-#include "services/realtime.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
 #include "ui/initials_avatar.h"
@@ -27,34 +27,24 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::email;
 
 namespace {
 
-const QString kThreads = u"/api/v1/email/threads"_s;
-const QString kStats = u"/api/v1/email/stats"_s;
-const QString kAccounts = u"/api/v1/email-accounts"_s;
-const QString kStream = u"/api/v1/email/stream"_s;
-const QString kThreadOne = u"/api/v1/email/thread/<t1@hotel.am>"_s;
-
-const QByteArray kAccountRows = R"([
-    {"id": 1, "account_label": "Sales", "email_address": "sales@sevan.am", "smtp_host": "smtp.sevan.am", "is_active": true},
-    {"id": 2, "account_label": "", "email_address": "info@sevan.am", "smtp_host": null, "is_active": false}])";
-
-const QByteArray kThreadRows = R"([
-    {"thread_id": "<t1@hotel.am>", "email_account_id": 1, "account_label": "Sales", "account_email": "sales@sevan.am",
-     "subject": "Quote for oak tables", "last_from_name": "Narine Avetisyan", "last_from_address": "n@hotel.am",
-     "last_message_at": "2026-12-15T09:00:00Z", "unread_count": 2, "preview": "Could you lower the price?"},
-    {"thread_id": "<t2@shop.am>", "email_account_id": 2, "account_label": null, "account_email": "info@sevan.am",
-     "subject": "Fabric catalogue", "last_from_address": "news@shop.am", "unread_count": 0, "preview": "See it"}])";
-
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-Json threadOf(const QByteArray &object) { return test::arrayOf({test::j(object)}); }
+// `count` threads whose subjects name the load that sent them.
+QList<Json> numberedThreads(int count, int load)
+{
+    QList<Json> rows;
+    for (int i = 0; i < count; ++i)
+        rows << Json{{"thread_id", QString::number(i)}, {"subject", QStringLiteral("Load %1 thread %2").arg(load).arg(i)}};
+    return rows;
+}
 
 } // namespace
 
@@ -65,13 +55,9 @@ class TestEmailScreen : public QObject, test::ScreenFixture
     EmailScreen *screen_ = nullptr;
 
     // The three loads and the stream; the thread list unless a test scripts its own.
-    void routes(std::optional<Json> threads = test::j(kThreadRows), const Json &accounts = test::j(kAccountRows))
+    void routes(const std::optional<Json> &threads = test::j(kThreadRows), const Json &accounts = test::j(kAccountRows))
     {
-        if (threads)
-            server->onJson(GET, kThreads, test::envelope(*threads));
-        server->onJson(GET, kAccounts, test::envelope(accounts));
-        server->onJson(GET, kStats, test::envelope(test::j(R"({"total": 12, "unread": 3, "inbound": 8, "outbound": 4})")));
-        server->onStream(GET, kStream);
+        inboxRoutes(*server, threads, accounts);
     }
 
     // The inbox, shown and settled: its first loads answered and its stream open.
@@ -79,7 +65,7 @@ class TestEmailScreen : public QObject, test::ScreenFixture
     {
         screen_ = place(new EmailScreen(window.get(), timings));
         QTRY_VERIFY(!screen_->isLoading());
-        QTRY_VERIFY(!screen_->accounts().isEmpty() || requests(GET, kAccounts).size() == 1);
+        QTRY_VERIFY(!screen_->area()->accounts().isEmpty() || requests(GET, kAccounts).size() == 1);
         QTRY_COMPARE(requests(GET, kStats).size(), 1);
         QVERIFY(server->waitForStreams(1));
     }
@@ -135,68 +121,6 @@ private Q_SLOTS:
         endClient();
     }
 
-    void startLoadsListsAndOpensTheStream()
-    {
-        routes();
-        open();
-        QCOMPARE(count(kThreads), 1);
-        QCOMPARE(count(kAccounts), 1);
-        QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"search"_s));
-        QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
-        QCOMPARE(server->streams().first()->request().header(u"accept"_s), u"text/event-stream"_s);
-        QTRY_COMPARE(tiles().size(), 2);
-        QTRY_VERIFY(screen_->stats().contains("unread"));
-        QCOMPARE(screen_->stats()["unread"], Json(3));
-        // Only the mailbox that is active and has an outgoing server sends.
-        QCOMPARE(screen_->senders().size(), 1);
-        QCOMPARE(screen_->senders().first().id, qint64(1));
-    }
-
-    void liveEventsReloadListAndCountersOncePaused()
-    {
-        routes();
-        open();
-        const std::chrono::milliseconds pause = EmailTimings().live;
-        QSignalSpy received(screen_->findChild<SseConnection *>(), &SseConnection::eventReceived);
-        test::EventStream *stream = server->streams().first();
-        stream->sendEvent(u"new_message"_s, "{}");
-        QTRY_COMPARE(received.size(), 1);
-        QElapsedTimer sinceFirst;
-        sinceFirst.start();
-        // The second event comes half a pause after the first.
-        test::waitOut(pause / 2);
-        stream->sendEvent(u"email_processed"_s, "{}");
-        QElapsedTimer sinceLast;
-        sinceLast.start();
-        QTRY_COMPARE(received.size(), 2);
-        // A pause after the first event nothing has come: the second one restarted the wait.
-        test::waitPast(pause - std::chrono::milliseconds(sinceFirst.elapsed()));
-        QCOMPARE(count(kThreads), 1);
-        QTRY_COMPARE(count(kThreads), 2);
-        QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
-        QTRY_COMPARE(count(kStats), 2);
-        // One reload for both: another pause brings none.
-        test::waitPast(pause);
-        QCOMPARE(count(kThreads), 2);
-        QCOMPARE(count(kStats), 2);
-        QCOMPARE(count(kAccounts), 1);
-    }
-
-    void otherLiveEventsChangeNothing()
-    {
-        routes();
-        const EmailTimings timings{.search = std::chrono::milliseconds(400), .live = std::chrono::milliseconds(100)};
-        open(timings);
-        QSignalSpy received(screen_->findChild<SseConnection *>(), &SseConnection::eventReceived);
-        server->streams().first()->sendEvent(u"message"_s, "{}");
-        server->streams().first()->sendEvent(QString(), "{}");
-        QTRY_COMPARE(received.size(), 2);
-        // A pause after them no reload has come.
-        test::waitPast(timings.live);
-        QCOMPARE(count(kThreads), 1);
-        QCOMPARE(count(kStats), 1);
-    }
-
     void searchSendsTrimmedTextAfterThePause()
     {
         routes();
@@ -231,7 +155,7 @@ private Q_SLOTS:
         choose(menu, u"info@sevan.am"_s);
         QTRY_COMPARE(count(kThreads), 2);
         QCOMPARE(lastRequest(GET, kThreads)->queryValue(u"account_id"_s), u"2"_s);
-        QCOMPARE(screen_->accountFilter(), std::optional<qint64>(2));
+        QCOMPARE(screen_->area()->accountFilter(), std::optional<qint64>(2));
         QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{QString(), QString()}));
 
         menu = filterMenu();
@@ -239,7 +163,7 @@ private Q_SLOTS:
         choose(menu, text("email.allAccounts"));
         QTRY_COMPARE(count(kThreads), 3);
         QVERIFY(!lastRequest(GET, kThreads)->hasQuery(u"account_id"_s));
-        QCOMPARE(screen_->accountFilter(), std::nullopt);
+        QCOMPARE(screen_->area()->accountFilter(), std::nullopt);
         QTRY_COMPARE(tileTexts("emailTileAccount"), (QStringList{u"Sales"_s, u"info@sevan.am"_s}));
         // A counter load would go with the list's.
         QCOMPARE(taken->sent(GET, kStats), 1);
@@ -346,6 +270,48 @@ private Q_SLOTS:
         QCOMPARE(tileTexts("emailTileSubject").last(), u"Thread 69"_s);
     }
 
+    // A reload of the list refreshes every tile the user has scrolled to, where
+    // they were; a new search is a new list and starts with one batch.
+    void aReloadKeepsTheTilesScrolledTo_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("refresh button") << u"refresh"_s << 60;
+        QTest::newRow("live event") << u"live"_s << 60;
+        QTest::newRow("a new search") << u"search"_s << EmailScreen::kTileBatch;
+    }
+
+    void aReloadKeepsTheTilesScrolledTo()
+    {
+        QFETCH(QString, reload);
+        QFETCH(int, kept);
+        int loads = 0;
+        server->respond(GET, kThreads, [&loads](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(test::arrayOf(numberedThreads(70, ++loads))));
+        });
+        routes(std::nullopt);
+        open({.search = std::chrono::milliseconds(20), .live = std::chrono::milliseconds(50)});
+        QTRY_COMPARE(tiles().size(), EmailScreen::kTileBatch);
+        QScrollBar *bar = shown<QScrollArea>(u"emailThreadList"_s)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(tiles().size(), 60);
+        QTRY_VERIFY(bar->maximum() > bar->value());
+        const int place = bar->value();
+        if (reload == u"refresh")
+            shown<QToolButton>(u"emailRefresh"_s)->click();
+        else if (reload == u"live")
+            server->streams().first()->sendEvent(u"new_message"_s, "{}");
+        else
+            QTest::keyClicks(shown<QLineEdit>(u"emailSearch"_s), u"oak"_s);
+        QVERIFY(taken->waitFor(GET, kThreads, 2));
+        QTRY_COMPARE(tileTexts("emailTileSubject").value(0), u"Load 2 thread 0"_s);
+        QCOMPARE(tiles().size(), kept);
+        QCOMPARE(tileTexts("emailTileSubject").last(), u"Load 2 thread "_s + QString::number(kept - 1));
+        if (kept > EmailScreen::kTileBatch)
+            QTRY_COMPARE(bar->value(), place);
+    }
+
     void emptyListStillSearches()
     {
         routes(Json::array());
@@ -369,7 +335,7 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         window->resize(width, 800);
         routes();
-        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        server->onJson(GET, kThreadOne, test::envelope(Json::array()));
         open();
         QCOMPARE(screen_->isWide(), wide);
         QCOMPARE(bool(shown(u"emailEmptyDetail"_s)), wide);
@@ -386,14 +352,14 @@ private Q_SLOTS:
             QVERIFY(!screen_->threadView());
             QVERIFY(!tiles().first()->isSelected());
         }
-        QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s).size(), 1);
+        QTRY_COMPARE(server->requestsTo(GET, kThreadOne).size(), 1);
     }
 
     void closedThreadPageReloadsListAndCountersOnce()
     {
         window->resize(700, 800);
         routes();
-        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        server->onJson(GET, kThreadOne, test::envelope(Json::array()));
         open();
         QTRY_COMPARE(tiles().size(), 2);
         HoverFeedback::of(tiles().first())->click();
@@ -419,7 +385,7 @@ private Q_SLOTS:
     void selectedThreadViewSurvivesReloads()
     {
         routes();
-        server->onJson(GET, u"/api/v1/email/thread/<t1@hotel.am>"_s, test::envelope(Json::array()));
+        server->onJson(GET, kThreadOne, test::envelope(Json::array()));
         open();
         QTRY_COMPARE(tiles().size(), 2);
         HoverFeedback::of(tiles().first())->click();
@@ -433,36 +399,6 @@ private Q_SLOTS:
         QCOMPARE(screen_->threadView(), view);
         QCOMPARE(taken->sent(GET, kThreadOne), 1);
         QCOMPARE(server->requestsTo(GET, kThreadOne).size(), 1);
-    }
-
-    void onlyTheNewestThreadLoadIsApplied()
-    {
-        // The search for "x" answers late; the one for "xy" asked for meanwhile has the say.
-        server->respond(GET, kThreads, [](const test::RecordedRequest &r) {
-            const QString search = r.queryValue(u"search"_s);
-            const char *id = search.isEmpty() ? "first" : search == u"x" ? "stale" : "newest";
-            const Json rows = test::arrayOf({Json{{"thread_id", id}, {"subject", id}}});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
-            return search == u"x" ? reply.held() : reply;
-        });
-        routes(std::nullopt);
-        open({.search = std::chrono::milliseconds(20), .live = std::chrono::milliseconds(600)});
-        auto *search = shown<QLineEdit>(u"emailSearch"_s);
-        QTest::keyClicks(search, u"x"_s);
-        QTRY_COMPARE(count(kThreads), 2);
-        QVERIFY(server->waitForHeld(1));
-        QTest::keyClicks(search, u"y"_s);
-        QTRY_VERIFY(!screen_->searchPending());
-        QVERIFY(server->release(GET, kThreads));
-        QVERIFY(taken->waitFor(GET, kThreads, 2));
-        QCOMPARE(screen_->threads().first().threadId, u"first"_s);
-        QTRY_COMPARE(count(kThreads), 3);
-        QTRY_COMPARE(screen_->threads().first().threadId, u"newest"_s);
-        QVERIFY(taken->waitFor(GET, kThreads, 3));
-        QCOMPARE(taken->sent(GET, kThreads), 3);
-        QCOMPARE(count(kThreads), 3);
-        QCOMPARE(screen_->threads().first().threadId, u"newest"_s);
-        QCOMPARE(tileTexts("emailTileSubject"), QStringList{u"newest"_s});
     }
 
     void failedLoadShowsRetry()

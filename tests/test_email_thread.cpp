@@ -1,8 +1,8 @@
-// One e-mail thread: its load (one encoded path segment, then the change
-// callback), the header, the cards, AI re-processing, the inline reply and
-// what it answers, the full reply, attachments, linking a contact, and the
-// reply bar after a failed load.
+// One e-mail thread's view: its load and the change callback, the header, the
+// cards, the AI button, the inline reply, the full reply, attachments,
+// linking a contact, and the reply bar after a failed load.
 #include "await.h"
+#include "email_fixtures.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
@@ -24,35 +24,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::email;
 
 namespace {
 
-const QString kThreadPath = u"/api/v1/email/thread/<a/b@x.am>"_s;
-const QString kSend = u"/api/v1/email/send"_s;
-
-const QByteArray kThread = R"({"thread_id": "<a/b@x.am>", "email_account_id": 3, "account_label": "Sales",
-    "account_email": "sales@sevan.am", "subject": "Offer", "last_from_address": "ann@x.am"})";
-
-// An inbound question with a summary and two attachments, then our HTML-only answer.
-const QByteArray kMessages = R"([
-    {"id": 11, "message_id": "<m1@x.am>", "direction": "inbound", "from_address": "ann@x.am", "from_name": "Ann",
-     "to_addresses": ["sales@sevan.am"], "subject": "Offer", "body_text": "Hello <b>team</b>",
-     "ai_summary": "Wants an offer", "attachments": [{"filename": "../docs/offer.pdf"}, {"size": 3}],
-     "sent_at": "2026-12-14T09:00:00Z"},
-    {"id": 12, "message_id": "<m2@sevan.am>", "direction": "outbound", "from_address": "sales@sevan.am",
-     "to_addresses": [], "subject": "Re: Offer", "body_html": "<p>Here it is</p>", "sent_at": "2026-12-14T10:00:00Z"}])";
-
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-EmailThread thread(const QByteArray &object = kThread) { return EmailThread::fromJson(test::j(object)); }
-
-QList<EmailMessage> messages(const QByteArray &list)
-{
-    QList<EmailMessage> out;
-    for (const Json &m : test::j(list))
-        out << EmailMessage::fromJson(m);
-    return out;
-}
 
 EmailAccount account(qint64 id)
 {
@@ -71,7 +47,7 @@ class TestEmailThread : public QObject, test::ScreenFixture
     ThreadView *openView(const QByteArray &list = kMessages, QList<EmailAccount> senders = {account(3)})
     {
         server->onJson(GET, kThreadPath, test::envelope(test::j(list)));
-        view_ = place(new ThreadView(::thread(), senders, [this] { ++changes_; }, window.get()));
+        view_ = place(new ThreadView(threadOf(), senders, [this] { ++changes_; }, window.get()));
         [&] { QTRY_VERIFY(!view_->isLoading()); }();
         return view_;
     }
@@ -98,7 +74,6 @@ private Q_SLOTS:
     void loadShowsTheThread()
     {
         openView();
-        QCOMPARE(lastRequest(GET, kThreadPath)->rawPath, u"/api/v1/email/thread/%3Ca%2Fb%40x.am%3E"_s);
         QCOMPARE(changes_, 1);
         QCOMPARE(shown<ElidedLabel>(u"emailThreadSubject"_s)->text(), u"Offer"_s);
         QCOMPARE(shown<ElidedLabel>(u"emailThreadFrom"_s)->text(), u"ann@x.am "_s + text("email.via") + u" Sales"_s);
@@ -139,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, thread);
         QFETCH(QByteArray, messages);
         QFETCH(QString, line);
-        QCOMPARE(thread_view::headerLine(::thread(thread), ::messages(messages)), line);
+        QCOMPARE(thread_view::headerLine(threadOf(thread), messagesOf(messages)), line);
     }
 
     void aiButtonReprocessesTheLastInboundMessage()
@@ -153,46 +128,9 @@ private Q_SLOTS:
         server->onJson(POST, u"/api/v1/email/message/11/reprocess-ai"_s, test::envelope(nullptr));
         QTest::mouseClick(shown<QToolButton>(u"emailThreadAi"_s), Qt::LeftButton);
         QTRY_COMPARE(snack(), text("act.done"));
-        QCOMPARE(test::dumped(lastBody(POST, u"/api/v1/email/message/11/reprocess-ai"_s)), u"{}"_s);
+        QCOMPARE(requests(POST, u"/api/v1/email/message/11/reprocess-ai"_s).size(), 1);
         // One load per view, and one after the re-processing.
         QTRY_COMPARE(requests(GET, kThreadPath).size(), 3);
-    }
-
-    void inlineReplyAnswers_data()
-    {
-        QTest::addColumn<QByteArray>("messages");
-        QTest::addColumn<QString>("to");        // empty: nothing to answer
-        QTest::addColumn<QString>("subject");
-        QTest::addColumn<QString>("inReplyTo"); // empty: none
-        QTest::newRow("last inbound, whatever follows") << kMessages << u"ann@x.am"_s << u"Re: Offer"_s << u"<m1@x.am>"_s;
-        QTest::newRow("all outbound: first recipient")
-            << QByteArray(R"([{"direction": "outbound", "from_address": "s@x.am", "to_addresses": ["b@y.am", "c@y.am"], "subject": "RE: Price"}])")
-            << u"b@y.am"_s << u"RE: Price"_s << QString();
-        QTest::newRow("all outbound, no recipients: the sender")
-            << QByteArray(R"([{"direction": "outbound", "from_address": "s@x.am", "subject": "  re:x "}])")
-            << u"s@x.am"_s << u"re:x"_s << QString();
-        QTest::newRow("empty subject") << QByteArray(R"([{"from_address": "a@x.am", "subject": "  ", "message_id": ""}])")
-                                       << u"a@x.am"_s << u"Re:"_s << QString();
-        QTest::newRow("subject trimmed after the prefix")
-            << QByteArray(R"([{"from_address": "a@x.am", "subject": " Hello ", "message_id": "<q>"}])")
-            << u"a@x.am"_s << u"Re: Hello"_s << u"<q>"_s;
-        QTest::newRow("blank recipient") << QByteArray(R"([{"from_address": "  "}])") << QString() << QString() << QString();
-        QTest::newRow("no messages") << QByteArray("[]") << QString() << QString() << QString();
-    }
-
-    void inlineReplyAnswers()
-    {
-        QFETCH(QByteArray, messages);
-        QFETCH(QString, to);
-        QFETCH(QString, subject);
-        QFETCH(QString, inReplyTo);
-        const std::optional<thread_view::InlineReply> reply = thread_view::inlineReply(::messages(messages));
-        QCOMPARE(reply.has_value(), !to.isEmpty());
-        if (!reply)
-            return;
-        QCOMPARE(reply->to, to);
-        QCOMPARE(reply->subject, subject);
-        QCOMPARE(reply->inReplyTo.value_or(QString()), inReplyTo);
     }
 
     void inlineReplySendsOnEnterAndReloads()
@@ -270,7 +208,7 @@ private Q_SLOTS:
     void failedLoadHidesTheReplyBar()
     {
         server->onJson(GET, kThreadPath, test::failure("Thread not found"), 404);
-        view_ = place(new ThreadView(::thread(), {account(3)}, [this] { ++changes_; }, window.get()));
+        view_ = place(new ThreadView(threadOf(), {account(3)}, [this] { ++changes_; }, window.get()));
         QTRY_VERIFY(view_->error().has_value());
         QCOMPARE(shown<QLabel>(u"emailThreadErrorText"_s)->text(), u"Thread not found"_s);
         QVERIFY(!shown(u"emailReplyBar"_s));
@@ -357,12 +295,12 @@ private Q_SLOTS:
         QFETCH(QString, subject);
         QFETCH(QString, inReplyTo);
         const compose_sheet::Draft draft =
-            thread_view::fullReply(::thread(thread), ::messages(messages), {account(3)});
+            thread_view::fullReply(threadOf(thread), messagesOf(messages), {account(3)});
         QCOMPARE(draft.to.value_or(QString()), to);
         QCOMPARE(draft.subject.value_or(QString()), subject);
         QCOMPARE(draft.inReplyTo.value_or(QString()), inReplyTo);
-        QCOMPARE(draft.threadId.value_or(QString()), ::thread(thread).threadId);
-        QCOMPARE(draft.accountId, std::optional<qint64>(::thread(thread).emailAccountId));
+        QCOMPARE(draft.threadId.value_or(QString()), threadOf(thread).threadId);
+        QCOMPARE(draft.accountId, std::optional<qint64>(threadOf(thread).emailAccountId));
     }
 
     void fullReplyOpensTheSheetOrSaysNoMailbox()

@@ -87,6 +87,7 @@ class TestLeadCard : public QObject, test::ScreenFixture
         auto task = lead_card::open(window.get(), 42);
         if (!QTest::qWaitFor([this] { return card() && !card()->isLoading(); }))
             qWarning("the card did not load");
+        test::drainEvents();   // what the load built is shown a turn later
         return task;
     }
     void closeCard(QCoro::Task<> task)
@@ -97,14 +98,19 @@ class TestLeadCard : public QObject, test::ScreenFixture
     }
     QStringList menuItems() const
     {
+        const auto *menu = find<QMenu>(u"leadCardMenu"_s);
+        if (!menu)
+            return {u"(no menu)"_s};
         QStringList names;
-        for (QAction *action : find<QMenu>(u"leadCardMenu"_s)->actions())
+        for (QAction *action : menu->actions())
             names.append(action->objectName());
         return names;
     }
     void trigger(const QString &item)
     {
-        for (QAction *action : find<QMenu>(u"leadCardMenu"_s)->actions()) {
+        const auto *menu = find<QMenu>(u"leadCardMenu"_s);
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
             if (action->objectName() == item)
                 return action->trigger();
         }
@@ -137,7 +143,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     // The state and the server go while the event loop can still deliver what
@@ -145,9 +151,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         state.reset();
-        test::spin(50);
+        QVERIFY(QTest::qWaitFor([this] { return idle(); }));   // nothing left on its way to the server
         server.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     void showsTheContact()
@@ -333,8 +339,9 @@ private Q_SLOTS:
         over<QPushButton>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
         if (!confirm) {
             QTRY_VERIFY(!over<QLabel>(u"appDialogMessage"_s));
-            test::spin(50);
+            QCOMPARE(asked(POST, kConvert), 0);
             QVERIFY(server->requestsTo(POST, kConvert).isEmpty());
+            QCOMPARE(asked(GET, kContact), 1);
             QCOMPARE(loads(), 1);
             closeCard(std::move(task));
             return;
@@ -344,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(server->requestsTo(POST, kConvert).first().body.isEmpty());
         if (refused) {
             QCOMPARE(snack(), u"Lead has open deals"_s);
-            test::spin(50);
+            QCOMPARE(asked(GET, kContact), 1);
             QCOMPARE(loads(), 1);
             QCOMPARE(menuItems(), QStringList({u"leadCardConvert"_s, u"leadCardDelete"_s}));
         } else {
@@ -393,7 +400,7 @@ private Q_SLOTS:
         if (body == "none") {
             over<QPushButton>(u"appDialogCancel"_s)->click();
             QTRY_VERIFY(!over<QLabel>(u"appDialogMessage"_s));
-            test::spin(50);
+            QCOMPARE(asked(DELETE, kContact), 0);
             QVERIFY(server->requestsTo(DELETE, kContact).isEmpty());
             QVERIFY(card());
             closeCard(std::move(task));
@@ -427,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(over<QLineEdit>(u"contactMobile"_s)->text(), u"+37494889900"_s);
         over<QPushButton>(u"contactCancel"_s)->click();
         QTRY_VERIFY(!over<QLineEdit>(u"contactFirstName"_s));
-        test::spin(50);
+        QCOMPARE(asked(GET, kContact), 1);
         QCOMPARE(loads(), 1);   // closed without saving: nothing to reload
         closeCard(std::move(task));
     }
@@ -446,7 +453,7 @@ private Q_SLOTS:
             if (!save) {
                 sheet->findChild<QPushButton *>(u"commCancel"_s)->click();
                 QTRY_VERIFY(!over<CommLogSheet>(u"commLogSheet"_s));
-                test::spin(50);
+                QCOMPARE(asked(GET, kContact), 1);
                 QCOMPARE(loads(), 1);
                 continue;
             }

@@ -263,6 +263,63 @@ private Q_SLOTS:
         QVERIFY(!loader.error());
     }
 
+    // A quiet reload (a live event, a poll) keeps the rows and the error shown
+    // until its reply takes their place, and a refusal of it keeps both; asked
+    // for while a load the user asked for waits, it stays a load the user sees.
+    void quietReloadsKeepWhatIsShown_data()
+    {
+        QTest::addColumn<ListLoader::Paging>("paging");
+        QTest::newRow("replace") << ListLoader::Paging::replace;
+        QTest::newRow("append, first page") << ListLoader::Paging::append;
+    }
+    void quietReloadsKeepWhatIsShown()
+    {
+        QFETCH(ListLoader::Paging, paging);
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(1), rowOf(2)}, 1, 1)));
+        server->on(GET, kServed, test::ScriptedReply::json(test::failure("Database is down"), 500));
+        server->on(GET, kServed, test::ScriptedReply::json(test::failure("Still down"), 500));
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(3)}, 1, 1)).held());
+        ListLoader loader(kPath, [](int page) { return Query{{u"page"_s, QString::number(page)}}; }, u"data"_s,
+                          paging);
+        QVERIFY(test::await(loader.load(1)).ok());
+        QVERIFY(test::await(loader.load(2)).ok());
+        QCOMPARE(idsOf(loader.rows()), (QList<qint64>{1, 2}));
+        QCOMPARE(loader.error(), std::optional<QString>(u"Database is down"_s));
+
+        // What a view is shown at every change of the quiet reloads.
+        QList<std::pair<QList<qint64>, bool>> seen;
+        loader.changed = [&loader, &seen] { seen.append({idsOf(loader.rows()), loader.isLoadingShown()}); };
+        QVERIFY(test::await(loader.loadQuietly(1)).ok());
+        QCOMPARE(loader.error(), std::optional<QString>(u"Database is down"_s));
+        auto reload = loader.loadQuietly(1);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(loader.isLoading());
+        QVERIFY(!loader.isLoadingShown());
+        QCOMPARE(loader.error(), std::optional<QString>(u"Database is down"_s));
+        QVERIFY(server->release(GET, kServed));
+        QVERIFY(test::await(std::move(reload)).ok());
+        QCOMPARE(idsOf(loader.rows()), QList<qint64>{3});
+        QVERIFY(!loader.error());
+        for (const auto &[ids, spinning] : std::as_const(seen)) {
+            QVERIFY2(!spinning, "a quiet reload was shown as loading");
+            QVERIFY2(ids == QList<qint64>{3} || ids == (QList<qint64>{1, 2}), "a quiet reload emptied the rows");
+        }
+
+        // A quiet reload asked for while the user's load waits is that load.
+        server->clearRoutes();
+        server->on(GET, kServed, test::ScriptedReply::json(pageReply({rowOf(4)}, 1, 1)).held());
+        server->on(GET, kServed, test::ScriptedReply::json(test::failure("Busy"), 503));
+        auto shown = loader.load(1);
+        QVERIFY(server->waitForHeld(1));
+        auto quiet = loader.loadQuietly(1);
+        QVERIFY(loader.isLoadingShown());
+        QVERIFY(server->release(GET, kServed));
+        QVERIFY(test::await(std::move(shown)).ok());
+        QVERIFY(test::await(std::move(quiet)).ok());
+        QCOMPARE(server->requestsTo(GET, kServed).size(), 6);
+        QCOMPARE(loader.error(), std::optional<QString>(u"Busy"_s));
+    }
+
     // Typed rows are read once per page: a later page reads only its own
     // rows, a page that takes the rows' place reads them all again.
     void typedRowsAreReadOncePerPage_data()

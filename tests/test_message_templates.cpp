@@ -1,7 +1,7 @@
-// The message templates pages: the load of each channel and its counters, the
-// reply that wins, the error view, the filters, the cards and the rights, the
-// view sheet, delete, AI generation, and the editor: placeholder insertion,
-// the part counter, the HTML modes, its checks and the request it sends.
+// The message templates pages: each channel's counters, the error view, the
+// filters as chosen and typed, the cards and the rights, the view sheet,
+// delete, AI generation, and the editor: placeholder insertion, the part
+// counter, the HTML modes, its checks and the request it sends.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -12,6 +12,7 @@
 #include "i18n/i18n.h"
 #include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "screens/message_templates/templates_screen.h"
 #include "ui/elided_label.h"
 #include "ui/segmented_control.h"
@@ -69,7 +70,7 @@ class TestMessageTemplates : public QObject, test::ScreenFixture
         if (!showWindow(QSize(1200, 860), test::Shown::active))
             return false;
         page = place(new TemplatesScreen(kind));
-        return QTest::qWaitFor([this] { return !page->isLoading(); });
+        return QTest::qWaitFor([this] { return !page->area()->isLoading(); });
     }
 
     [[nodiscard]] bool openSms(const QStringList &actions = {u"create"_s, u"edit"_s, u"delete"_s})
@@ -106,14 +107,15 @@ class TestMessageTemplates : public QObject, test::ScreenFixture
     QStringList visibleNames() const
     {
         QStringList out;
-        for (const Json &row : page->visible())
-            out.append(QString::fromStdString(row.value("template_name", std::string())));
+        for (const MessageTemplate &row : page->area()->visible())
+            out.append(row.name);
         return out;
     }
 
     [[nodiscard]] bool openEditor(std::optional<Json> row)
     {
-        utils::detached(page->edit(std::move(row)), "test editor");
+        const std::optional<MessageTemplate> listed = row ? std::optional<MessageTemplate>(MessageTemplate::fromJson(*row)) : std::nullopt;
+        utils::detached(page->edit(listed), "test editor");
         if (!QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"tplName"_s) != nullptr; }))
             return false;
         // The form hands the name its first focus a turn after it shows; a user acts later.
@@ -168,37 +170,11 @@ private slots:
         const Json rows = test::j(R"([{"id": 1, "category": "A", "is_active": true, "content": "abcd", "body_text": "ab",
             "created_at": "2000-01-01T00:00:00Z"}, 3, {"id": 2, "category": "a ", "content": "ab", "body_text": "abcdef"}])");
         QVERIFY(open(kind, rows, {}));
-        const QList<test::RecordedRequest> loads = requests(GET, listPath(kind));
-        QCOMPARE(loads.size(), 1);
-        QVERIFY(loads[0].rawQuery.isEmpty());
-        QCOMPARE(page->rows().size(), 2);
         QCOMPARE(page->objectName(), u"tpl-"_s + kind);
         QVERIFY(QTest::qWaitFor([this] { return statValues().size() == 4; }));
         // E-mail counts the recent ones, the others the average length of "content".
         QCOMPARE(statValues(), (QStringList{u"2"_s, u"1"_s, u"1"_s, kind == u"email" ? u"0"_s : u"3"_s}));
         QCOMPARE(shownAll<ElidedLabel>(u"statLabel"_s).constLast()->text(), fourthLabel);
-    }
-
-    void theNewestLoadWins()
-    {
-        QVERIFY(signIn(u"manager"_s, {}));
-        Json older = smsRows();
-        older.erase(older.begin());
-        const QString path = listPath(u"sms"_s);
-        server->on(GET, path, test::ScriptedReply::json(test::envelope(older)).held());
-        server->onJson(GET, path, test::envelope(smsRows()));
-        QVERIFY(showWindow(QSize(1200, 860)));
-        page = place(new TemplatesScreen(u"sms"_s));
-        QVERIFY(server->waitForHeld(1));
-        utils::detached(page->load(), "second load");
-        // The first reply lands after the second load was asked for: it is dropped.
-        QVERIFY(server->release(GET, path));
-        QVERIFY(taken->waitFor(GET, path, 1));
-        QVERIFY(page->rows().isEmpty());
-        QVERIFY(taken->waitFor(GET, path, 2));
-        QVERIFY(QTest::qWaitFor([this] { return !page->isLoading(); }));
-        QCOMPARE(requests(GET, path).size(), 2);
-        QCOMPARE(page->rows().size(), 3);
     }
 
     void aFailedLoadOffersRetry()
@@ -207,12 +183,12 @@ private slots:
         server->onJson(GET, listPath(u"sms"_s), test::failure("Server down"), 500);
         QVERIFY(showWindow(QSize(1200, 860)));
         page = place(new TemplatesScreen(u"sms"_s));
-        QVERIFY(QTest::qWaitFor([this] { return shown<QLabel>(u"tplError"_s) != nullptr; }));
-        QCOMPARE(shown<QLabel>(u"tplError"_s)->text(), u"Server down"_s);
+        QVERIFY(QTest::qWaitFor([this] { return shown<QLabel>(u"tplErrorText"_s) != nullptr; }));
+        QCOMPARE(shown<QLabel>(u"tplErrorText"_s)->text(), u"Server down"_s);
         server->onJson(GET, listPath(u"sms"_s), test::envelope(smsRows()));
         shown<QPushButton>(u"tplRetry"_s)->click();
         QVERIFY(QTest::qWaitFor([this] { return shown<LazyGrid>(u"tplGrid"_s) != nullptr; }));
-        QCOMPARE(page->rows().size(), 3);
+        QCOMPARE(page->area()->rows().size(), 3);
     }
 
     void filtersWorkOnTheLoadedRows()
@@ -237,10 +213,10 @@ private slots:
 
         // The search waits for the typing to pause, then reads name, text and category.
         QTest::keyClicks(shown<QLineEdit>(u"tplSearch"_s), u" pay "_s);
-        QCOMPARE(page->visible().size(), 3);
+        QCOMPARE(page->area()->visible().size(), 3);
         QVERIFY(QTest::qWaitFor([this] { return visibleNames() == QStringList{u"Other"_s}; }));
         shown<QLineEdit>(u"tplSearch"_s)->setText(u"nothing like it"_s);
-        QVERIFY(QTest::qWaitFor([this] { return shown<QLabel>(u"tplNoData"_s) != nullptr; }));
+        QVERIFY(QTest::qWaitFor([this] { return shown<QLabel>(u"tplNone"_s) != nullptr; }));
         QCOMPARE(requests(GET, listPath(u"sms"_s)).size(), 1);
     }
 
@@ -296,7 +272,7 @@ private slots:
         Json stored = smsRows()[0];
         stored["variables"] = "{\"first_name\": \"Name\", \"n\": [1]}";
         server->onJson(GET, listPath(u"sms"_s) + u"/5"_s, test::envelope(stored));
-        utils::detached(page->view(smsRows()[0]), "test view");
+        utils::detached(page->view(MessageTemplate::fromJson(smsRows()[0])), "test view");
         QVERIFY(QTest::qWaitFor([this] { return inRoute<QLabel>(u"tplSheetVariables"_s) != nullptr; }));
         QCOMPARE(inRoute<QLabel>(u"tplSheetVariables"_s)->text(),
                  u"{\n  \"first_name\": \"Name\",\n  \"n\": [\n    1\n  ]\n}"_s);
@@ -317,7 +293,7 @@ private slots:
     {
         QVERIFY(openEmail());
         server->onJson(GET, listPath(u"email"_s) + u"/5"_s, test::failure("Gone"), 404);
-        utils::detached(page->view(emailRow()), "test view");
+        utils::detached(page->view(MessageTemplate::fromJson(emailRow())), "test view");
         QVERIFY(QTest::qWaitFor([this] { return inRoute<QLabel>(u"tplSheetHtml"_s) != nullptr; }));
         // The failed load shows the listed row, without a message.
         QCOMPARE(inRoute<QLabel>(u"tplSheetHtml"_s)->text(), u"Dear you"_s);
@@ -350,7 +326,7 @@ private slots:
         QVERIFY(openSms());
         const QString path = listPath(u"sms"_s) + u"/5"_s;
         server->onJson(DELETE, path, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        const auto ended = test::launch(page->remove(smsRows()[0]));
+        const auto ended = test::launch(page->remove(MessageTemplate::fromJson(smsRows()[0])));
         QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Promo"_s);

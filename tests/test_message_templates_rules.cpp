@@ -1,39 +1,14 @@
 // The rules of the message templates pages without widgets: the SMS part
-// counter, the HTML conversions both ways, the counters, the category entries
-// and filters, the card preview, the variables' text forms and the request
-// bodies of each channel.
+// counter, the HTML conversions both ways and the card preview.
 #include "json_fixtures.h"
 #include "test_main.h"
 
 #include "screens/message_templates/template_rules.h"
 
-#include <QDateTime>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace message_templates;
-
-namespace {
-
-QList<Json> rowsOf(const QByteArray &text)
-{
-    QList<Json> out;
-    for (const Json &row : test::j(text))
-        out.append(row);
-    return out;
-}
-
-QStringList namesOf(const QList<Json> &rows)
-{
-    QStringList out;
-    for (const Json &row : rows)
-        out.append(QString::fromStdString(row.value("template_name", std::string())));
-    return out;
-}
-
-const QDateTime kNow = QDateTime(QDate(2026, 5, 20), QTime(12, 0), Qt::UTC);
-
-} // namespace
 
 class TestMessageTemplatesRules : public QObject
 {
@@ -107,63 +82,6 @@ private slots:
         QCOMPARE(marketing_screens::plainToHtml(text), html);
     }
 
-    void statsAndCategories()
-    {
-        const QList<Json> rows = rowsOf(R"([
-            {"category": " VIP", "is_active": true, "content": "ab", "created_at": "2026-05-13T12:00:01Z"},
-            {"category": "VIP", "is_active": "1", "content": "abc", "created_at": "2026-05-13T12:00:00Z"},
-            {"category": "vip", "is_active": 0, "created_at": "yesterday"},
-            {"category": "  ", "is_active": false, "content": "abcd"}])");
-        const TemplateStats stats = computeStats(rows, false, kNow);
-        QCOMPARE(stats.total, 4);
-        QCOMPARE(stats.active, 2);
-        QCOMPARE(stats.categories, 1);
-        // Exactly seven days old is not recent; a second younger is.
-        QCOMPARE(stats.recent, 1);
-        // (2 + 3 + 0 + 4) / 4 = 2.25
-        QCOMPARE(stats.averageLength, 2);
-        QCOMPARE(categories(rows), (QStringList{u"VIP"_s, u"vip"_s}));
-        QCOMPARE(computeStats({}, false, kNow).averageLength, 0);
-        // Halves round up: (1 + 2) / 2.
-        QCOMPARE(computeStats(rowsOf(R"([{"body_text": "a"}, {"body_text": "ab"}])"), true, kNow).averageLength, 2);
-    }
-
-    void visibleRows_data()
-    {
-        QTest::addColumn<bool>("email");
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("category");   // empty: none chosen
-        QTest::addColumn<int>("active");         // -1: both
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("all") << false << QString() << QString() << -1 << QStringList{u"A"_s, u"B"_s, u"C"_s};
-        QTest::newRow("search finds the category") << false << u"promo"_s << QString() << -1 << QStringList{u"B"_s};
-        QTest::newRow("search reads content for SMS") << false << u"hello"_s << QString() << -1 << QStringList{u"A"_s};
-        QTest::newRow("search reads the subject for e-mail") << true << u"hello"_s << QString() << -1 << QStringList{u"C"_s};
-        QTest::newRow("category compares trimmed") << false << QString() << u"VIP"_s << -1 << QStringList{u"A"_s, u"C"_s};
-        QTest::newRow("inactive") << false << QString() << QString() << 0 << QStringList{u"B"_s};
-        QTest::newRow("active VIP") << false << QString() << u"VIP"_s << 1 << QStringList{u"A"_s, u"C"_s};
-    }
-
-    void visibleRows()
-    {
-        QFETCH(bool, email);
-        QFETCH(QString, search);
-        QFETCH(QString, category);
-        QFETCH(int, active);
-        QFETCH(QStringList, names);
-        const QList<Json> rows = rowsOf(R"([
-            {"template_name": "A", "category": " VIP", "content": "Hello there", "is_active": true},
-            {"template_name": "B", "category": "Promo", "content": "x", "is_active": false},
-            {"template_name": "C", "category": "VIP ", "subject": "HELLO", "is_active": true}])");
-        TemplateFilter filter;
-        filter.search = search;
-        if (!category.isEmpty())
-            filter.category = category;
-        if (active >= 0)
-            filter.active = active == 1;
-        QCOMPARE(namesOf(message_templates::visibleRows(rows, filter, email)), names);
-    }
-
     void previewText_data()
     {
         QTest::addColumn<bool>("email");
@@ -184,81 +102,7 @@ private slots:
         QFETCH(bool, email);
         QFETCH(QByteArray, row);
         QFETCH(QString, preview);
-        QCOMPARE(message_templates::previewText(test::j(row), email), preview);
-    }
-
-    void variablesText_data()
-    {
-        QTest::addColumn<QByteArray>("stored");
-        QTest::addColumn<QString>("view");
-        QTest::addColumn<QString>("edit");
-        QTest::newRow("object") << QByteArray(R"({"a": 1, "b": "x"})") << u"{\n  \"a\": 1,\n  \"b\": \"x\"\n}"_s
-                                << u"{\"a\":1,\"b\":\"x\"}"_s;
-        QTest::newRow("JSON in a string") << QByteArray("\"{\\\"a\\\": [1]}\"") << u"{\n  \"a\": [\n    1\n  ]\n}"_s
-                                          << u"{\"a\":[1]}"_s;
-        QTest::newRow("string that is not JSON") << QByteArray(R"("first name")") << u"first name"_s
-                                                 << u"\"first name\""_s;
-        QTest::newRow("null") << QByteArray("null") << QString() << QString();
-    }
-
-    void variablesText()
-    {
-        QFETCH(QByteArray, stored);
-        QFETCH(QString, view);
-        QFETCH(QString, edit);
-        QCOMPARE(variablesViewText(test::j(stored)), view);
-        QCOMPARE(variablesEditText(test::j(stored)), edit);
-        // What the field starts with is saved back as the stored value.
-        if (!edit.isEmpty() && !test::j(stored).is_string())
-            QCOMPARE(test::dumped(*message_templates::parseVariables(edit)), test::dumped(test::j(stored)));
-    }
-
-    void parseVariables_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<QString>("json");
-        QTest::newRow("blank is null") << u"  \n"_s << true << u"null"_s;
-        QTest::newRow("a list") << u" [1, \"a\"] "_s << true << u"[1,\"a\"]"_s;
-        QTest::newRow("not JSON") << u"{first_name}"_s << false << QString();
-    }
-
-    void parseVariables()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QFETCH(QString, json);
-        const std::optional<Json> parsed = message_templates::parseVariables(text);
-        QCOMPARE(parsed.has_value(), valid);
-        if (valid)
-            QCOMPARE(test::dumped(*parsed), json);
-    }
-
-    void requestBody_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("body");
-        QTest::newRow("sms: category before variables")
-            << u"sms"_s << u"{\"template_name\":\"N\",\"content\":\" t \",\"category\":\"C\",\"variables\":null,\"is_active\":false}"_s;
-        QTest::newRow("viber: category after variables")
-            << u"viber"_s << u"{\"template_name\":\"N\",\"content\":\" t \",\"variables\":null,\"category\":\"C\",\"is_active\":false}"_s;
-        QTest::newRow("email")
-            << u"email"_s
-            << u"{\"template_name\":\"N\",\"subject\":\"S\",\"body_text\":\" t \",\"body_html\":\"<p>h</p>\",\"variables\":null,\"category\":\"C\",\"is_active\":false}"_s;
-    }
-
-    void requestBody()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, body);
-        TemplateFields fields;
-        fields.name = u" N "_s;
-        fields.category = u" C "_s;
-        fields.subject = u" S "_s;
-        fields.body = u" t "_s;
-        fields.html = u"<p>h</p>"_s;
-        fields.active = false;
-        QCOMPARE(test::dumped(message_templates::requestBody(kindOf(kind), fields)), body);
+        QCOMPARE(message_templates::previewText(MessageTemplate::fromJson(test::j(row)), email), preview);
     }
 };
 

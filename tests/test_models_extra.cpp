@@ -643,25 +643,25 @@ void TestModelsExtra::stringLists()
 void TestModelsExtra::mapLists_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("count");
-    QTest::newRow("JSON text, objects only") << QByteArray(R"("[{\"name\": \"a.pdf\"}, 3]")") << 1;
-    QTest::newRow("list") << QByteArray(R"([{"a": 1}, {"b": 2}, "c"])") << 2;
-    QTest::newRow("text not JSON") << QByteArray(R"("x")") << 0;
-    QTest::newRow("blank text") << QByteArray(R"(" ")") << 0;
-    QTest::newRow("object") << QByteArray(R"({"name": "a.pdf"})") << 0;
-    QTest::newRow("null") << QByteArray("null") << 0;
+    QTest::addColumn<QStringList>("names");   // "-": no file name
+    QTest::newRow("JSON text, objects only") << QByteArray(R"("[{\"filename\": \"a.pdf\"}, 3]")") << QStringList{u"a.pdf"_s};
+    QTest::newRow("list") << QByteArray(R"([{"a": 1}, {"filename": ""}, "c"])") << QStringList{u"-"_s, QString()};
+    QTest::newRow("text not JSON") << QByteArray(R"("x")") << QStringList{};
+    QTest::newRow("blank text") << QByteArray(R"(" ")") << QStringList{};
+    QTest::newRow("object") << QByteArray(R"({"filename": "a.pdf"})") << QStringList{};
+    QTest::newRow("null") << QByteArray("null") << QStringList{};
 }
 
 void TestModelsExtra::mapLists()
 {
     QFETCH(QByteArray, value);
-    QFETCH(int, count);
+    QFETCH(QStringList, names);
     Json o = Json::object();
     o["attachments"] = j(value);
-    const auto attachments = EmailMessage::fromJson(o).attachments;
-    QCOMPARE(attachments.size(), count);
-    for (const Json &a : attachments)
-        QVERIFY(a.is_object());
+    QStringList read;
+    for (const EmailAttachment &a : EmailMessage::fromJson(o).attachments)
+        read << a.filename.value_or(u"-"_s);
+    QCOMPARE(read, names);
 }
 
 void TestModelsExtra::location_data()

@@ -197,9 +197,12 @@ test::ScriptedReply answer(const test::RecordedRequest &request)
 // ---- What looks like a key -----------------------------------------------------
 
 // A dotted key ("contacts.email", "c2.campaign") or a snake_case code
-// ("bank_transfer", "credit_ca…" cut by the layout).
+// ("bank_transfer", "credit_ca…" cut by the layout). The Latin abbreviations
+// of the English texts ("e.g." of a placeholder) are words.
 bool looksLikeKey(const QString &token)
 {
+    if (token == u"e.g" || token == u"i.e")
+        return false;
     static const QRegularExpression dotted(u"^[a-z][a-zA-Z0-9]*(\\.[a-zA-Z][a-zA-Z0-9_]*)+$"_s);
     static const QRegularExpression snake(u"^[a-zA-Z][a-zA-Z0-9]*(_[a-zA-Z0-9]+)+$"_s);
     return dotted.match(token).hasMatch() || snake.match(token).hasMatch();

@@ -240,7 +240,7 @@ private Q_SLOTS:
         auto task = open(u"order"_s, record);
         QVERIFY(click(u"recordSave"_s));
         QTRY_COMPARE(snack(), trk("rec.noItems"));
-        test::spin(50);
+        QCOMPARE(asked(PUT, kOrders + u"/30"_s), 0);
         QCOMPARE(sent(PUT, kOrders + u"/30"_s), 0);
         dismiss(u"order"_s);
         QCOMPARE(ending(std::move(task)), kClosed);

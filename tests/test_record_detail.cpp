@@ -345,11 +345,12 @@ private Q_SLOTS:
 
     void closedBeforeTheReply()
     {
-        server->on(GET, path(u"orders"_s, 4), test::ScriptedReply::json(test::envelope(test::j("{}"))).delayed(200));
+        server->on(GET, path(u"orders"_s, 4), test::ScriptedReply::json(test::envelope(test::j("{}"))).held());
         auto *detail = new RecordDetailScreen(u"orders"_s, 4, u"#"_s);
+        QVERIFY(server->waitForHeld(1));
         delete detail;
-        QVERIFY(server->waitForRequests(1));
-        test::spin(350);   // the reply lands on nothing
+        QVERIFY(server->release(GET, path(u"orders"_s, 4)));
+        QVERIFY(taken->waitFor(GET, path(u"orders"_s, 4), 1));   // the reply lands on nothing
     }
 };
 

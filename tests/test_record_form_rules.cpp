@@ -100,7 +100,7 @@ private Q_SLOTS:
             QVERIFY(type(field, text));
         QVERIFY(click(u"recordSave"_s));
         QTRY_COMPARE(faultShown(find(fault)), message);
-        test::spin(50);
+        QCOMPARE(asked(POST, collection(kind)) + asked(PUT, editPath(kind)), 0);
         QCOMPARE(sent(POST, collection(kind)) + sent(PUT, editPath(kind)), 0);
         QVERIFY(find<QPushButton>(u"recordSave"_s)->isEnabled());
         dismiss(kind);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         auto task = open(kind, row);
         QVERIFY(click(u"recordSave"_s));
         QTRY_COMPARE(snack(), trk("recf.linesNotLoaded"));
-        test::spin(50);
+        QCOMPARE(asked(PUT, editPath(kind)), 0);
         QCOMPARE(sent(PUT, editPath(kind)), 0);
         dismiss(kind);
         QCOMPARE(ending(std::move(task)), kClosed);
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(error->isVisibleTo(window.get()));
         QCOMPARE(error->text(), trk("validate.number"));
         QCOMPARE(QApplication::focusWidget(), find<QWidget>(field));
-        test::spin(50);
         const QString put = editPath(kind);
+        QCOMPARE(asked(PUT, put), 0);
         QCOMPARE(sent(PUT, put), 0);
         QVERIFY(type(field, fixed));
         QVERIFY(!error->isVisibleTo(window.get()));

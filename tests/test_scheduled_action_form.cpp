@@ -56,7 +56,11 @@ class TestScheduledActionForm : public QObject, test::ScreenFixture
 
     ScheduledActionFormSheet *form() const { return window->findChild<ScheduledActionFormSheet *>(); }
     template <typename W>
-    W *field(const QString &name) const { return form()->findChild<W *>(name); }
+    W *field(const QString &name) const
+    {
+        ScheduledActionFormSheet *sheet = form();
+        return sheet ? sheet->findChild<W *>(name) : nullptr;
+    }
     Chip *chip(qint64 id) const { return field<Chip>(u"worker_"_s + QString::number(id)); }
 
     [[nodiscard]] bool openForm(std::optional<ScheduledAction> item, std::optional<PickedContact> preset)
@@ -71,7 +75,9 @@ class TestScheduledActionForm : public QObject, test::ScreenFixture
     void pick(std::optional<QDate> day, std::optional<QTime> time, QDate *shownDay = nullptr,
               QTime *shownTime = nullptr)
     {
-        field<QPushButton>(u"actionSchedule"_s)->click();
+        auto *schedule = field<QPushButton>(u"actionSchedule"_s);
+        QVERIFY(schedule);
+        schedule->click();
         QCalendarWidget *calendar = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             return (calendar = window->findChild<QCalendarWidget *>(u"datePickerCalendar"_s)) && calendar->isVisible();
@@ -101,7 +107,12 @@ class TestScheduledActionForm : public QObject, test::ScreenFixture
         QTRY_VERIFY(!window->findChild<QTimeEdit *>(u"timePickerEdit"_s));
     }
 
-    void save() { field<QPushButton>(u"actionSave"_s)->click(); }
+    void save()
+    {
+        auto *button = field<QPushButton>(u"actionSave"_s);
+        QVERIFY(button);
+        button->click();
+    }
 
 
 private Q_SLOTS:
@@ -119,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(state->bootstrap()->users.size(), 3);
         server->onJson(POST, kCommunications, test::envelope(test::j(R"({"id": 101})")));
         server->onJson(PUT, kCommunications + u"/77"_s, test::envelope(test::j("{}")));
-        server->clearRequests();
+        forgetRequests();
     }
 
     void cleanup()
@@ -284,7 +295,7 @@ private Q_SLOTS:
             pick(QDate(2025, 6, 2), QTime(15, 30));
         save();
         QTRY_COMPARE(faultShown(field<QWidget>(fault)), message);
-        QTest::qWait(50);
+        QCOMPARE(asked(POST, kCommunications), 0);
         QVERIFY(server->requestsTo(POST, kCommunications).isEmpty());
         QVERIFY(field<QPushButton>(u"actionSave"_s)->isEnabled());
     }

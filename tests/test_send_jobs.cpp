@@ -1,7 +1,7 @@
-// The bulk-send jobs pages: each channel's list query, status chips and pager,
-// both list shapes, the five counters in turn, the auto-refresh, the search,
-// the table's progress and icons, resend, retry, cancel and delete with their
-// confirmations, and a superseded reply that never overwrites a newer one.
+// The bulk-send jobs pages: what the status chips and the pager send, the
+// pager and the empty line, an unknown counter, the auto-refresh switch, the
+// search as typed, the table's progress, statuses and icons, and resend,
+// retry, cancel and delete with their dialogs and the reloads after them.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,7 +11,10 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "areas/send_jobs/send_job_area.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
+#include "screens/send_jobs/job_actions.h"
+#include "screens/send_jobs/resend_dialog.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "utils/detached.h"
@@ -31,33 +34,10 @@ namespace {
 
 const QString kApi = u"/api/v1"_s;
 
-QString managePerm(JobKind kind)
+// The resend dialog over the page; what it did shows in the requests and the snack bar.
+QCoro::Task<> resend(QWidget *context, SendJobArea *job, bool onlyFailed)
 {
-    static const QStringList perms = {u"email_campaigns.manage"_s, u"sms_campaigns.manage"_s, u"viber_campaigns.manage"_s};
-    return perms.at(int(kind));
-}
-
-Json jobs()
-{
-    return test::j(R"([
-        {"id": 1, "status": "processing", "subject": "Spring sale", "message": "Spring sale", "sender_name": "Ann Bee",
-         "sender_email": "ann@shop.am", "account_label": "Shop", "sender": "KeloShop", "sent_count": 3, "failed_count": 1,
-         "total_recipients": 8},
-        {"id": 2, "status": "completed", "subject": "Thanks", "message": "Thanks", "sent_count": 9, "failed_count": 3,
-         "total_recipients": 10},
-        {"id": 3, "status": "partial", "subject": "News", "message": "News", "sent_count": 0, "failed_count": 0,
-         "total_recipients": 0},
-        {"id": 4, "status": "cancelled", "subject": "Old", "message": "Old"},
-        {"id": 5, "status": "failed", "subject": "Bad", "message": "Bad"},
-        {"id": 6, "subject": "No status", "message": "No status"}])");
-}
-
-Json withStatus(const char *status)
-{
-    Json one = test::j(R"({"id": 1, "subject": "S", "message": "M"})");
-    if (status)
-        one["status"] = status;
-    return test::arrayOf({one});
+    co_await send_jobs::openResend(context, job, onlyFailed);
 }
 
 } // namespace
@@ -66,47 +46,22 @@ class TestSendJobs : public QObject, test::ScreenFixture
 {
     Q_OBJECT
     CampaignJobsScreen *page = nullptr;
-    Json rows_ = Json::array();
+    std::shared_ptr<Json> rows_;
     JobsTimings timings_{60000ms, 20ms};
-
-    // The list answers with rows_; a count answers with 10 + the length of its status.
-    void serve(JobKind kind)
-    {
-        server->respond(GET, test::jobsPath(kind), [this](const test::RecordedRequest &r) -> test::ScriptedReply {
-            if (r.queryValue(u"limit"_s) == u"1")
-                return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 10 + r.queryValue(u"status"_s).size()));
-            return test::ScriptedReply::json(test::pageReply(rows_, r.queryValue(u"page"_s).toInt(), 3, 45));
-        });
-    }
 
     [[nodiscard]] bool open(JobKind kind, bool manage = true)
     {
-        if (!signIn(u"manager"_s, manage ? QStringList{managePerm(kind)} : QStringList{}))
+        if (!signIn(u"manager"_s, manage ? QStringList{test::managePerm(kind)} : QStringList{}))
             return false;
-        serve(kind);
+        server->respond(GET, test::jobsPath(kind), test::send_jobs::listAndCounts(rows_));
         if (!showWindow(QSize(1300, 900)))
             return false;
         page = place(new CampaignJobsScreen(kind, nullptr, timings_));
-        return QTest::qWaitFor([this] { return !page->isLoading() && page->counters()[4].has_value(); });
+        return QTest::qWaitFor([this] { return !page->area()->isLoading() && page->area()->counters()[4].has_value(); });
     }
 
-    QList<test::RecordedRequest> listLoads(JobKind kind) const
-    {
-        QList<test::RecordedRequest> out;
-        for (const test::RecordedRequest &r : requests(GET, test::jobsPath(kind)))
-            if (r.queryValue(u"limit"_s) == u"20")
-                out.append(r);
-        return out;
-    }
-
-    QStringList countStatuses(JobKind kind) const
-    {
-        QStringList out;
-        for (const test::RecordedRequest &r : requests(GET, test::jobsPath(kind)))
-            if (r.queryValue(u"limit"_s) == u"1")
-                out.append(r.hasQuery(u"status"_s) ? r.queryValue(u"status"_s) : u"-"_s);
-        return out;
-    }
+    QList<test::RecordedRequest> listLoads(JobKind kind) const { return test::send_jobs::listLoads(*server, kind); }
+    QStringList countStatuses(JobKind kind) const { return test::send_jobs::countStatuses(*server, kind); }
 
     void clickChip(const char *status)
     {
@@ -114,15 +69,7 @@ class TestSendJobs : public QObject, test::ScreenFixture
         QVERIFY(chip);
         const int before = int(server->requests().size());
         chip->click();
-        QVERIFY(QTest::qWaitFor([&] { return server->requests().size() > before && !page->isLoading(); }));
-    }
-
-    QStringList visibleIds() const
-    {
-        QStringList ids;
-        for (const Json &job : page->visibleJobs())
-            ids.append(QString::number(job["id"].get<int>()));
-        return ids;
+        QVERIFY(QTest::qWaitFor([&] { return server->requests().size() > before && !page->area()->isLoading(); }));
     }
 
     // The icons of the row whose title is `title`.
@@ -144,7 +91,7 @@ private Q_SLOTS:
     void init()
     {
         startClient();
-        rows_ = jobs();
+        rows_ = std::make_shared<Json>(test::send_jobs::jobs());
         timings_ = {60000ms, 20ms};
     }
     void cleanup() { endClient(); }
@@ -162,9 +109,6 @@ private Q_SLOTS:
         QFETCH(JobKind, kind);
         QVERIFY(open(kind));
         QCOMPARE(test::queryItemsOf(listLoads(kind).first()), (QStringList{u"page=1"_s, u"limit=20"_s}));
-        // The five counters, one after another, in their order.
-        QCOMPARE(countStatuses(kind), (QStringList{u"-"_s, u"pending"_s, u"processing"_s, u"completed"_s, u"failed"_s}));
-        QCOMPARE(page->counters(), (QList<std::optional<qint64>>{10, 17, 20, 19, 16}));
 
         QTRY_VERIFY(shown(u"jobsPager"_s));
         QCOMPARE(shown<QLabel>(u"jobsPagerText"_s)->text(),
@@ -175,67 +119,49 @@ private Q_SLOTS:
         server->clearRequests();
         clickChip("failed");
         QCOMPARE(test::queryItemsOf(listLoads(kind).last()), (QStringList{u"page=1"_s, u"limit=20"_s, u"status=failed"_s}));
-        QVERIFY(countStatuses(kind).isEmpty());   // a chip reloads the list only
         clickChip("failed");
         QCOMPARE(test::queryItemsOf(listLoads(kind).last()), (QStringList{u"page=1"_s, u"limit=20"_s}));
         clickChip("pending");
         shown<QAbstractButton>(u"jobsPagerNext"_s)->click();
-        QTRY_COMPARE(page->page(), 2);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE(page->area()->page(), 2);
+        QTRY_VERIFY(!page->area()->isLoading());
         clickChip("all");
         QCOMPARE(test::queryItemsOf(listLoads(kind).last()), (QStringList{u"page=1"_s, u"limit=20"_s}));
     }
 
-    void listShapes_data()
+    void thePagerAndTheEmptyLineFollowTheList_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("total");
-        QTest::addColumn<int>("pages");
-        QTest::newRow("list with pagination")
-            << QByteArray(R"({"success": true, "data": [{"id": 1}, {"id": 2}, 7], "pagination": {"total": 42, "pages": 3}})")
-            << 2 << 42 << 3;
-        QTest::newRow("object with jobs and pagination")
-            << QByteArray(R"({"success": true, "data": {"jobs": [{"id": 1}, {"id": 2}], "pagination": {"total": 42, "pages": 3}}})")
-            << 2 << 42 << 3;
-        QTest::newRow("no pagination") << QByteArray(R"({"success": true, "data": [{"id": 1}, {"id": 2}]})") << 2 << 2 << 1;
-        QTest::newRow("pages of 0") << QByteArray(R"({"success": true, "data": [{"id": 1}], "pagination": {"total": 1, "pages": 0}})")
-                                    << 1 << 1 << 1;
-        QTest::newRow("neither") << QByteArray(R"({"success": true, "data": "none"})") << 0 << 0 << 1;
+        QTest::addColumn<bool>("pager");
+        QTest::addColumn<bool>("none");
+        QTest::newRow("three pages")
+            << QByteArray(R"({"success": true, "data": [{"id": 1}, {"id": 2}], "pagination": {"total": 42, "pages": 3}})") << true << false;
+        QTest::newRow("one page") << QByteArray(R"({"success": true, "data": [{"id": 1}]})") << false << false;
+        QTest::newRow("no rows") << QByteArray(R"({"success": true, "data": "none"})") << false << true;
     }
 
-    void listShapes()
+    void thePagerAndTheEmptyLineFollowTheList()
     {
         QFETCH(QByteArray, reply);
-        QFETCH(int, rows);
-        QFETCH(int, total);
-        QFETCH(int, pages);
+        QFETCH(bool, pager);
+        QFETCH(bool, none);
         QVERIFY(signIn(u"manager"_s));
         server->onJson(GET, test::jobsPath(JobKind::email), test::j(reply));
         QVERIFY(showWindow(QSize(1300, 900)));
         page = place(new CampaignJobsScreen(JobKind::email, nullptr, timings_));
-        QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(int(page->jobs().size()), rows);
-        QCOMPARE(page->total(), qint64(total));
-        QCOMPARE(page->pages(), pages);
-        QCOMPARE(shown(u"jobsPager"_s) != nullptr, pages > 1);
-        QCOMPARE(shown(u"jobsNone"_s) != nullptr, rows == 0);
+        QTRY_VERIFY(!page->area()->isLoading());
+        QCOMPARE(shown(u"jobsPager"_s) != nullptr, pager);
+        QCOMPARE(shown(u"jobsNone"_s) != nullptr, none);
+        QCOMPARE(shown(u"jobRow"_s) != nullptr, !none);
     }
 
     void aFailedCounterShowsAnEllipsis()
     {
         QVERIFY(signIn(u"manager"_s));
-        server->respond(GET, test::jobsPath(JobKind::sms), [](const test::RecordedRequest &r) -> test::ScriptedReply {
-            if (r.queryValue(u"status"_s) == u"processing")
-                return test::ScriptedReply::json(test::failure("boom"), 500);
-            if (r.queryValue(u"status"_s) == u"completed")   // no pagination: not a count
-                return test::ScriptedReply::json(test::envelope(Json::array()));
-            return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 4));
-        });
+        server->respond(GET, test::jobsPath(JobKind::sms), &test::send_jobs::twoCountsUnknown);
         QVERIFY(showWindow(QSize(1300, 900)));
         page = place(new CampaignJobsScreen(JobKind::sms, nullptr, timings_));
-        QTRY_VERIFY(page->counters()[4].has_value());
-        QCOMPARE(page->counters(), (QList<std::optional<qint64>>{4, 4, std::nullopt, std::nullopt, 4}));
+        QTRY_VERIFY(page->area()->counters()[4].has_value());
         QStringList values;
         QTRY_VERIFY([&] {
             values.clear();
@@ -246,87 +172,32 @@ private Q_SLOTS:
         QCOMPARE(values, (QStringList{u"4"_s, u"4"_s, u"…"_s, u"…"_s, u"4"_s}));
     }
 
-    void autoRefresh_data()
+    void theSwitchTurnsTheAutoRefreshOffAndOn()
     {
-        QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<bool>("armed");
-        QTest::newRow("pending") << QByteArray("pending") << true;
-        QTest::newRow("processing") << QByteArray("processing") << true;
-        QTest::newRow("completed") << QByteArray("completed") << false;
-        QTest::newRow("no status") << QByteArray() << false;
-    }
-
-    void autoRefresh()
-    {
-        QFETCH(QByteArray, status);
-        QFETCH(bool, armed);
-        rows_ = withStatus(status.isEmpty() ? nullptr : status.constData());
+        *rows_ = test::send_jobs::withStatus("processing");
         QVERIFY(open(JobKind::email));
-        QCOMPARE(page->refreshArmed(), armed);
-        if (status.isEmpty()) {
-            QTRY_VERIFY(shown(u"jobStatus"_s));
-            QCOMPARE(shown<Pill>(u"jobStatus"_s)->label(), i18n::tr("rec.pending"));
-        }
-        if (!armed)
-            return;
+        QVERIFY(page->area()->refreshArmed());
         auto *toggle = shown<QCheckBox>(u"jobsAutoRefresh"_s);
+        QVERIFY(toggle->isChecked());
         toggle->click();
-        QVERIFY(!page->refreshArmed());
+        QVERIFY(!page->area()->autoRefresh());
+        QVERIFY(!page->area()->refreshArmed());
         toggle->click();
-        QVERIFY(page->refreshArmed());
+        QVERIFY(page->area()->refreshArmed());
     }
 
-    void aTickReloadsCountersThenTheListSilently()
+    void typingFiltersTheTableAfterThePause()
     {
-        timings_.refresh = 40ms;
-        rows_ = withStatus("processing");
-        QVERIFY(open(JobKind::viber));
-        rows_ = withStatus("completed");
-        QTRY_COMPARE(page->jobs().first()["status"], Json("completed"));
-        QVERIFY(!page->refreshArmed());
-        // The tick's list load came after its five counters.
-        const QList<test::RecordedRequest> &all = server->requests();
-        qsizetype last = all.size() - 1;
-        while (last >= 0 && all[last].queryValue(u"limit"_s) != u"20")
-            --last;
-        QVERIFY(last >= 5);
-        QStringList before;
-        for (qsizetype i = last - 5; i < last; ++i)
-            before.append(all[i].queryValue(u"limit"_s));
-        QCOMPARE(before, QStringList(5, u"1"_s));
-        const qsizetype loads = listLoads(JobKind::viber).size();
-        // Ended: four refresh periods bring no further tick.
-        test::waitOut(4 * timings_.refresh);
-        QCOMPARE(listLoads(JobKind::viber).size(), loads);
-    }
-
-    void searchFieldsPerKind_data()
-    {
-        QTest::addColumn<JobKind>("kind");
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QStringList>("ids");
-        QTest::newRow("e-mail subject, any case") << JobKind::email << u"SPRING"_s << QStringList{u"1"_s};
-        QTest::newRow("e-mail sender name") << JobKind::email << u"ann b"_s << QStringList{u"1"_s};
-        QTest::newRow("e-mail sender address") << JobKind::email << u"@shop.am"_s << QStringList{u"1"_s};
-        QTest::newRow("sms message only") << JobKind::sms << u"keloshop"_s << QStringList{};
-        QTest::newRow("sms message") << JobKind::sms << u"thank"_s << QStringList{u"2"_s};
-        QTest::newRow("viber sender") << JobKind::viber << u"keloshop"_s << QStringList{u"1"_s};
-        QTest::newRow("viber account") << JobKind::viber << u"shop"_s << QStringList{u"1"_s};
-        QTest::newRow("blanks filter nothing") << JobKind::viber << u"   "_s
-                                               << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s};
-    }
-
-    void searchFieldsPerKind()
-    {
-        QFETCH(JobKind, kind);
-        QFETCH(QString, query);
-        QFETCH(QStringList, ids);
-        QVERIFY(open(kind));
+        QVERIFY(open(JobKind::email));
+        QTRY_COMPARE(shownAll(u"jobRow"_s).size(), 6);
         const qsizetype before = server->requests().size();
-        shown<QLineEdit>(u"jobsSearch"_s)->setText(query);
-        QTRY_COMPARE(visibleIds(), ids);
+        QTest::keyClicks(shown<QLineEdit>(u"jobsSearch"_s), u"spring"_s);
+        QCOMPARE(shownAll(u"jobRow"_s).size(), 6);   // the pause first
+        QTRY_COMPARE(shownAll(u"jobRow"_s).size(), 1);
+        QCOMPARE(shown(u"jobRow"_s)->accessibleName(), u"Spring sale"_s);
+        shown<QLineEdit>(u"jobsSearch"_s)->setText(u"nothing like it"_s);
+        QTRY_VERIFY(shown(u"jobsNone"_s));
         QCOMPARE(server->requests().size(), before);   // the page only
-        QCOMPARE(page->total(), qint64(45));
     }
 
     void rowsShowProgressAndTheRightIcons()
@@ -345,12 +216,17 @@ private Q_SLOTS:
         QCOMPARE(iconsOf(u"Old"_s), all);
         QCOMPARE(iconsOf(u"Bad"_s), all);
         QCOMPARE(iconsOf(u"No status"_s), resendOnly);
+        // A job without status shows as pending.
+        QStringList statuses;
+        for (Pill *pill : shownAll<Pill>(u"jobStatus"_s))
+            statuses.append(pill->label());
+        QCOMPARE(statuses.constLast(), i18n::tr("rec.pending"));
     }
 
     void aLongTitleKeepsToTwoLinesWithAnEllipsis()
     {
-        rows_ = test::j(R"([{"id": 1, "status": "completed"}])");
-        rows_[0]["subject"] = QString(u"Spring sale on every sofa and armchair "_s.repeated(8)).toStdString();
+        *rows_ = test::j(R"([{"id": 1, "status": "completed"}])");
+        (*rows_)[0]["subject"] = QString(u"Spring sale on every sofa and armchair "_s.repeated(8)).toStdString();
         QVERIFY(open(JobKind::email));
         QTRY_VERIFY(shown<ElidedLabel>(u"jobTitle"_s));
         ElidedLabel *title = shown<ElidedLabel>(u"jobTitle"_s);
@@ -405,10 +281,15 @@ private Q_SLOTS:
         server->onJson(GET, kApi + u"/email-jobs/1"_s, test::envelope(test::j(R"({"job": {"id": 1, "subject": "Spring sale",
             "subject_template": "Hi {first_name}", "body_html_template": "<p>Hello</p>", "body_text_template": "Hello",
             "total_recipients": 8}, "breakdown": {}})")));
+        // The failed ones are counted by the job's detail, which the sheet holds.
+        server->onJson(GET, kApi + u"/sms-jobs/1"_s,
+                       test::envelope(test::j(R"({"id": 1, "message": "Spring sale", "total_recipients": 8, "breakdown": {"failed": 5}})")));
         server->onJson(POST, kApi + path, test::j(reply));
+        SendJobArea *job = page->jobArea(SendJob::fromJson((*rows_)[0]));
+        if (onlyFailed)
+            QVERIFY(test::await(job->loadDetail()).ok());
         server->clearRequests();
-        const std::optional<Json> breakdown = onlyFailed ? std::optional<Json>(test::j(R"({"failed": 5})")) : std::nullopt;
-        utils::detached(page->openResend(rows_[0], onlyFailed, breakdown), "test resend");
+        utils::detached(::resend(page, job, onlyFailed), "test resend");
         QTRY_VERIFY(inRoute(u"jobResendSend"_s));
         QCOMPARE(requests(GET, kApi + u"/email-jobs/1"_s).size(), kind == JobKind::email ? 1 : 0);
         QCOMPARE(inRoute<QLabel>(u"jobResendInfo"_s)->text(), info);
@@ -437,7 +318,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QVERIFY(open(kind));
         server->onJson(GET, kApi + u"/email-jobs/1"_s, test::envelope(test::j(R"({"id": 1, "subject": "S", "body_html_template": "B"})")));
-        utils::detached(page->openResend(rows_[0]), "test resend");
+        utils::detached(::resend(page, page->jobArea(SendJob::fromJson((*rows_)[0])), false), "test resend");
         QTRY_VERIFY(inRoute(u"jobResendSend"_s));
         if (auto *line = inRoute<QLineEdit>(field))
             line->setText(u"  "_s);
@@ -457,7 +338,7 @@ private Q_SLOTS:
     {
         QVERIFY(open(JobKind::sms));
         server->onJson(POST, kApi + u"/sms-jobs/1/resend"_s, test::failure("Quota exceeded"), 402);
-        utils::detached(page->openResend(rows_[0]), "test resend");
+        utils::detached(::resend(page, page->jobArea(SendJob::fromJson((*rows_)[0])), false), "test resend");
         QTRY_VERIFY(inRoute(u"jobResendSend"_s));
         inRoute<QPlainTextEdit>(u"jobResendText"_s)->setPlainText(u"Edited"_s);
         inRoute<QPushButton>(u"jobResendSend"_s)->click();
@@ -480,8 +361,6 @@ private Q_SLOTS:
         const QString remove = i18n::tr("mkt2.deleteCampaign");
         QTest::newRow("retry") << u"retry"_s << true << retry << POST << u"/email-jobs/2/retry"_s
                                << QByteArray(R"({"success": true, "message": "3 queued again"})") << u"3 queued again"_s;
-        QTest::newRow("retry without message") << u"retry"_s << true << retry << POST << u"/email-jobs/2/retry"_s
-                                               << QByteArray(R"({"success": true})") << i18n::tr("common.success");
         QTest::newRow("retry declined") << u"retry"_s << false << retry << POST << u"/email-jobs/2/retry"_s << QByteArray() << QString();
         QTest::newRow("cancel") << u"cancel"_s << true << cancel << POST << u"/email-jobs/2/cancel"_s
                                 << QByteArray(R"({"success": true})") << QString();
@@ -510,14 +389,15 @@ private Q_SLOTS:
         const int sent = taken->sent();
         const int jobLoads = taken->count(GET, jobs);
         std::optional<bool> deleted;
+        SendJobArea *job = page->jobArea(2);
         if (action == u"retry")
-            utils::detached(page->retryJob(2), "test retry");
+            utils::detached(send_jobs::retry(page, job), "test retry");
         else if (action == u"cancel")
-            utils::detached(page->cancelJob(2), "test cancel");
+            utils::detached(send_jobs::cancel(page, job), "test cancel");
         else
-            utils::detached([](CampaignJobsScreen *p, std::optional<bool> *out) -> QCoro::Task<> {
-                *out = co_await p->deleteJob(2);
-            }(page, &deleted), "test delete");
+            utils::detached([](CampaignJobsScreen *p, SendJobArea *one, std::optional<bool> *out) -> QCoro::Task<> {
+                *out = co_await send_jobs::remove(p, one);
+            }(page, job, &deleted), "test delete");
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title, title);
         QVERIFY(answerDialogAndWait(confirm));
@@ -538,32 +418,6 @@ private Q_SLOTS:
         QVERIFY(taken->waitFor(GET, jobs, jobLoads + reloads));
         QCOMPARE(taken->sent(GET, jobs), jobLoads + reloads);
         QCOMPARE(countStatuses(JobKind::email).size(), ok ? 5 : 0);
-    }
-
-    void aSupersededListReplyNeverOverwritesANewerOne()
-    {
-        QVERIFY(signIn(u"manager"_s));
-        // The first load answers late with the old rows; the chip's load answers at once.
-        server->respond(GET, test::jobsPath(JobKind::email), [](const test::RecordedRequest &r) -> test::ScriptedReply {
-            if (r.queryValue(u"limit"_s) == u"1")
-                return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 1));
-            if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1, "subject": "old"}])"), 1, 1, 1)).held();
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 2, "subject": "new", "status": "failed"}])"), 1, 1, 1))
-                .held();
-        });
-        QVERIFY(showWindow(QSize(1300, 900)));
-        page = place(new CampaignJobsScreen(JobKind::email, nullptr, timings_));
-        QVERIFY(server->waitForHeld(1));
-        page->chooseStatus(u"failed"_s);
-        // The old reply has come, the newer one not yet: the old rows are never shown.
-        QVERIFY(server->releaseOldest());
-        QVERIFY(server->waitForHeld(1));   // the chip's load goes once the old reply is in
-        QVERIFY(page->jobs().isEmpty());
-        QVERIFY(server->releaseOldest());
-        QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->jobs().size(), 1);
-        QCOMPARE(page->jobs().first()["subject"], Json("new"));
     }
 };
 

@@ -1,7 +1,8 @@
 // The job sheet: both detail shapes, the facts by channel, the queue pills,
 // the buttons by channel and state, the recipients' query, filter and rows,
-// the refresh while a job runs, the actions' reloads, closing after a delete,
-// and a superseded recipients reply that never overwrites a newer one.
+// the job part following a reload, the actions with their dialogs and the
+// reloads after them, closing after a delete, the error of a first load, and
+// the quiet reload of the jobs page once the sheet closes.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,6 +12,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "areas/send_jobs/send_job_area.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/send_jobs/job_detail_sheet.h"
 #include "ui/elided_label.h"
@@ -34,19 +36,6 @@ const QString kApi = u"/api/v1"_s;
 
 QString jobPath(JobKind kind) { return test::jobsPath(kind) + u"/9"_s; }
 
-// The sheet's actions, as the jobs page would run them: each is noted.
-QCoro::Task<> noted(QStringList *log, QString entry)
-{
-    log->append(entry);
-    co_return;
-}
-
-QCoro::Task<bool> notedDelete(QStringList *log, bool result)
-{
-    log->append(u"delete"_s);
-    co_return result;
-}
-
 Json detailReply(const Json &job, const Json &breakdown, bool nested)
 {
     if (nested) {
@@ -65,32 +54,20 @@ Json detailReply(const Json &job, const Json &breakdown, bool nested)
 class TestSendJobsSheet : public QObject, test::ScreenFixture
 {
     Q_OBJECT
-    QStringList actions_;
-    bool deleteResult_ = false;
+    std::unique_ptr<SendJobArea> job_;
 
     void serveRecipients(JobKind kind, const Json &rows = test::j(R"([{"id": 1}])"))
     {
         server->onJson(GET, jobPath(kind) + u"/recipients"_s, test::pageReply(rows, 1, 1, qint64(rows.size())));
     }
 
+    // The sheet of job 9, started as the jobs page starts it.
     JobDetailSheet *openSheet(JobKind kind, bool canManage = true, bool autoRefresh = false,
                               std::chrono::milliseconds refresh = 60000ms)
     {
-        JobSheetSetup setup;
-        setup.kind = kind;
-        setup.jobId = 9;
-        setup.canManage = canManage;
-        setup.autoRefresh = autoRefresh;
-        setup.refresh = refresh;
-        JobSheetActions actions;
-        actions.cancel = [this](qint64 id) { return noted(&actions_, u"cancel "_s + QString::number(id)); };
-        actions.retry = [this](qint64 id) { return noted(&actions_, u"retry "_s + QString::number(id)); };
-        actions.remove = [this](qint64) { return notedDelete(&actions_, deleteResult_); };
-        actions.resend = [this](Json job, bool onlyFailed, std::optional<Json> breakdown) {
-            return noted(&actions_, u"resend "_s + QString::number(job["id"].get<int>()) + (onlyFailed ? u" failed "_s : u" all "_s)
-                                        + (breakdown ? test::dumped(*breakdown) : u"-"_s));
-        };
-        utils::detached(send_jobs::openJobSheet(window.get(), setup, actions), "test sheet");
+        job_ = std::make_unique<SendJobArea>(kind, 9, nullptr, refresh);
+        job_->start(autoRefresh);
+        utils::detached(send_jobs::openJobSheet(window.get(), job_.get(), canManage), "test sheet");
         if (!QTest::qWaitFor([this] { return inRoute<JobDetailSheet>(u"jobSheet"_s) != nullptr; }))
             return nullptr;
         return inRoute<JobDetailSheet>(u"jobSheet"_s);
@@ -134,10 +111,13 @@ private Q_SLOTS:
         startClient();
         QVERIFY(signIn(u"manager"_s));
         QVERIFY(showWindow(QSize(1300, 900)));
-        actions_.clear();
-        deleteResult_ = false;
     }
-    void cleanup() { endClient(); }
+    void cleanup()
+    {
+        window.reset();
+        job_.reset();
+        endClient();
+    }
 
     void bothDetailShapesShowTheSameSheet_data()
     {
@@ -164,7 +144,7 @@ private Q_SLOTS:
         serveRecipients(JobKind::sms);
         JobDetailSheet *sheet = openSheet(JobKind::sms);
         QVERIFY(sheet);
-        QTRY_VERIFY(sheet->job());
+        QTRY_VERIFY(sheet->job()->job());
         QCOMPARE(route()->findChild<QLabel *>(u"jobSheetTitle"_s)->text(), u"Hello"_s);
         QCOMPARE(route()->findChild<QLabel *>(u"jobSheetCounts"_s)->text(), u"4 / 6"_s);
         QCOMPARE(route()->findChild<QLabel *>(u"jobSheetPercent"_s)->text(), u"100%"_s);
@@ -206,7 +186,7 @@ private Q_SLOTS:
         serveRecipients(kind);
         JobDetailSheet *sheet = openSheet(kind);
         QVERIFY(sheet);
-        QTRY_VERIFY(sheet->job());
+        QTRY_VERIFY(sheet->job()->job());
         QCOMPARE(this->facts(), facts);
     }
 
@@ -250,7 +230,7 @@ private Q_SLOTS:
         serveRecipients(kind);
         JobDetailSheet *sheet = openSheet(kind, manage);
         QVERIFY(sheet);
-        QTRY_VERIFY(sheet->job());
+        QTRY_VERIFY(sheet->job()->job());
         QCOMPARE(this->buttons(), buttons);
         if (buttons.contains(u"jobRetry"_s))
             QCOMPARE(route()->findChild<QPushButton *>(u"jobRetry"_s)->text(), i18n::tr("mkt2.retryFailed") + u" (2)"_s);
@@ -262,38 +242,61 @@ private Q_SLOTS:
     void actionsReloadTheSheetAndADeleteClosesIt_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("deleted");
-        QTest::addColumn<QString>("noted");
+        QTest::addColumn<bool>("confirm");   // the question's answer; the resend's dialog is sent
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("reloads");   // of the job, after the action
         QTest::addColumn<bool>("open");
-        QTest::newRow("retry") << u"jobRetry"_s << false << u"retry 9"_s << true;
-        QTest::newRow("resend") << u"jobResend"_s << false << uR"(resend 9 all {"failed":2})"_s << true;
-        QTest::newRow("delete declined or refused") << u"jobDelete"_s << false << u"delete"_s << true;
-        QTest::newRow("delete done") << u"jobDelete"_s << true << u"delete"_s << false;
+        const QString job = jobPath(JobKind::email);
+        QTest::newRow("retry") << u"jobRetry"_s << true << POST << job + u"/retry"_s << 200 << 1 << true;
+        QTest::newRow("retry declined") << u"jobRetry"_s << false << POST << job + u"/retry"_s << 200 << 1 << true;
+        // The stored templates are loaded for the dialog, then the job again.
+        QTest::newRow("resend") << u"jobResend"_s << true << POST << job + u"/resend"_s << 200 << 2 << true;
+        QTest::newRow("delete declined") << u"jobDelete"_s << false << DELETE << job << 200 << 0 << true;
+        QTest::newRow("delete refused") << u"jobDelete"_s << true << DELETE << job << 409 << 0 << true;
+        QTest::newRow("delete done") << u"jobDelete"_s << true << DELETE << job << 200 << 0 << false;
     }
 
     void actionsReloadTheSheetAndADeleteClosesIt()
     {
         QFETCH(QString, button);
-        QFETCH(bool, deleted);
-        QFETCH(QString, noted);
+        QFETCH(bool, confirm);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(int, reloads);
         QFETCH(bool, open);
-        deleteResult_ = deleted;
         server->onJson(GET, jobPath(JobKind::email),
-                       detailReply(test::j(R"({"id": 9, "status": "partial", "failed_count": 2})"), test::j(R"({"failed": 2})"), false));
+                       detailReply(test::j(R"({"id": 9, "status": "partial", "failed_count": 2, "subject": "Hi",
+                           "body_html_template": "<p>Hi</p>"})"), test::j(R"({"failed": 2})"), false));
         serveRecipients(JobKind::email);
+        server->onJson(method, path, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
         JobDetailSheet *sheet = openSheet(JobKind::email);
         QVERIFY(sheet);
         QTRY_COMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), 1);
         QTRY_VERIFY(route()->findChild<QPushButton *>(button));
+        const qsizetype loads = requests(GET, jobPath(JobKind::email)).size();
         route()->findChild<QPushButton *>(button)->click();
-        QTRY_COMPARE(actions_, QStringList{noted});
+        if (button == u"jobResend") {
+            QPushButton *send = nullptr;
+            QTRY_VERIFY((send = window->findChild<QPushButton *>(u"jobResendSend"_s)) && send->isVisible());
+            send->click();
+        } else {
+            QTRY_VERIFY(dialog());
+            QVERIFY(answerDialogAndWait(confirm));
+        }
+        QTRY_COMPARE(requests(method, path).size(), confirm ? 1 : 0);
         if (!open) {
             QTRY_VERIFY(!route());
             return;
         }
-        if (button != u"jobDelete")
-            QTRY_COMPARE(requests(GET, jobPath(JobKind::email)).size(), 2);   // reloaded
         QTRY_VERIFY(route()->findChild<QPushButton *>(button) && route()->findChild<QPushButton *>(button)->isEnabled());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(requests(GET, jobPath(JobKind::email)).size(), loads + reloads);
+        QCOMPARE(requests(method, path).size(), confirm ? 1 : 0);
+        if (status != 200)
+            QCOMPARE(snack(), u"In use"_s);
         QVERIFY(route());
     }
 
@@ -310,10 +313,10 @@ private Q_SLOTS:
         });
         JobDetailSheet *sheet = openSheet(JobKind::viber);
         QVERIFY(sheet);
-        QTRY_COMPARE(sheet->recipients().size(), 2);
+        QTRY_COMPARE(sheet->job()->recipients().size(), 2);
         const QString path = jobPath(JobKind::viber) + u"/recipients"_s;
         QCOMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=1"_s, u"limit=50"_s}));
-        QCOMPARE(sheet->total(), qint64(120));
+        QCOMPARE(sheet->job()->recipientList().total(), qint64(120));
         QTRY_VERIFY(route()->findChild<QLabel *>(u"jobRecipientsTitle"_s)->text().endsWith(u" (120)"_s));
 
         QStringList names;
@@ -333,7 +336,7 @@ private Q_SLOTS:
 
         route()->findChild<QAbstractButton *>(u"jobRecipientsPagerNext"_s)->click();
         QTRY_COMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=2"_s, u"limit=50"_s}));
-        QTRY_COMPARE(sheet->page(), 2);
+        QTRY_COMPARE(sheet->job()->recipientList().page(), 2);
         auto *filter = route()->findChild<QComboBox *>(u"jobRecipientFilter"_s);
         const int failed = filter->findData(u"failed"_s);
         filter->setCurrentIndex(failed);
@@ -344,77 +347,42 @@ private Q_SLOTS:
         QTRY_COMPARE(test::queryItemsOf(*lastRequest(GET, path)), (QStringList{u"page=1"_s, u"limit=50"_s}));
     }
 
-    void refreshWhileTheJobRuns_data()
+    // A reload while the job runs builds the job part anew: the buttons follow its status.
+    void theJobPartFollowsAReload()
     {
-        QTest::addColumn<bool>("autoRefresh");
-        QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<bool>("ticks");
-        QTest::newRow("running, auto-refresh on") << true << QByteArray(R"("processing")") << true;
-        QTest::newRow("running, auto-refresh was off") << false << QByteArray(R"("processing")") << false;
-        QTest::newRow("no status") << true << QByteArray("null") << false;
-        QTest::newRow("ended") << true << QByteArray(R"("cancelled")") << false;
-    }
-
-    void refreshWhileTheJobRuns()
-    {
-        QFETCH(bool, autoRefresh);
-        QFETCH(QByteArray, status);
-        QFETCH(bool, ticks);
-        Json job = test::j(R"({"id": 9})");
-        job["status"] = test::j(status);
-        Json done = test::j(R"({"id": 9, "status": "completed"})");
         // The second load finds the job ended.
-        server->onJson(GET, jobPath(JobKind::email), test::envelope(job));
-        server->onJson(GET, jobPath(JobKind::email), test::envelope(done));
+        server->onJson(GET, jobPath(JobKind::email), test::envelope(test::j(R"({"id": 9, "status": "processing"})")));
+        server->on(GET, jobPath(JobKind::email), test::ScriptedReply::json(test::envelope(test::j(R"({"id": 9, "status": "completed"})"))).held());
         serveRecipients(JobKind::email);
-        constexpr std::chrono::milliseconds refresh = 40ms;
-        const QString recipients = jobPath(JobKind::email) + u"/recipients"_s;
-        JobDetailSheet *sheet = openSheet(JobKind::email, true, autoRefresh, refresh);
+        JobDetailSheet *sheet = openSheet(JobKind::email, true, true, 40ms);
         QVERIFY(sheet);
-        QTRY_COMPARE(requests(GET, recipients).size(), 1);
-        // The last loads have their replies, and the sheet has decided on the next tick a turn later.
-        QVERIFY(taken->waitFor(GET, recipients, ticks ? 2 : 1));
-        QVERIFY(test::nextTurn());
-        QVERIFY(!sheet->refreshArmed());
-        // Three refresh periods bring no further load.
-        test::waitOut(3 * refresh);
-        QCOMPARE(requests(GET, jobPath(JobKind::email)).size(), ticks ? 2 : 1);
-        QCOMPARE(requests(GET, jobPath(JobKind::email) + u"/recipients"_s).size(), ticks ? 2 : 1);
-        QVERIFY(!sheet->refreshArmed());
-        if (ticks)
-            QCOMPARE(buttons(), (QStringList{u"jobResend"_s, u"jobDelete"_s}));   // cancel went, delete came
-    }
-
-    void aSupersededRecipientsReplyNeverOverwritesANewerOne()
-    {
-        server->onJson(GET, jobPath(JobKind::sms), test::envelope(test::j(R"({"id": 9, "status": "completed"})")));
-        server->respond(GET, jobPath(JobKind::sms) + u"/recipients"_s, [](const test::RecordedRequest &r) {
-            if (!r.hasQuery(u"status"_s))
-                return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 1}, {"id": 2}])"), 1, 1, 2)).held();
-            return test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "status": "failed"}])"), 1, 1, 1)).held();
-        });
-        JobDetailSheet *sheet = openSheet(JobKind::sms);
-        QVERIFY(sheet);
-        QTRY_COMPARE(requests(GET, jobPath(JobKind::sms) + u"/recipients"_s).size(), 1);
         QVERIFY(server->waitForHeld(1));
-        sheet->chooseStatus(u"failed"_s);
-        // The old reply has come, the newer one not yet: the old rows are never shown.
-        QVERIFY(server->releaseOldest());
-        QVERIFY(server->waitForHeld(1));   // the newer load goes once the old reply is in
-        QVERIFY(sheet->recipients().isEmpty());
-        QVERIFY(server->releaseOldest());
-        QTRY_COMPARE(sheet->recipients().size(), 1);
-        QCOMPARE(sheet->total(), qint64(1));
+        QCOMPARE(buttons(), (QStringList{u"jobCancel"_s, u"jobResend"_s}));
+        QVERIFY(server->release(GET, jobPath(JobKind::email)));
+        QTRY_COMPARE(buttons(), (QStringList{u"jobResend"_s, u"jobDelete"_s}));   // cancel went, delete came
     }
 
-    void aFailedFirstLoadShowsItsError()
+    void aFailedFirstLoadShowsItsErrorAndRetries()
     {
-        server->onJson(GET, jobPath(JobKind::email), test::failure("Job not found"), 404);
+        bool found = false;
+        server->respond(GET, jobPath(JobKind::email), [&found](const test::RecordedRequest &) {
+            return found ? test::ScriptedReply::json(test::envelope(test::j(R"({"id": 9, "status": "completed", "subject": "Hi"})")))
+                         : test::ScriptedReply::json(test::failure("Job not found"), 404);
+        });
         serveRecipients(JobKind::email);
         QVERIFY(openSheet(JobKind::email));
         QLabel *error = nullptr;
-        QTRY_VERIFY((error = route()->findChild<QLabel *>(u"jobSheetError"_s)) && error->isVisible());
+        QTRY_VERIFY((error = route()->findChild<QLabel *>(u"jobSheetErrorText"_s)) && error->isVisible());
         QCOMPARE(error->text(), u"Job not found"_s);
+        QVERIFY(!route()->findChild<QWidget *>(u"jobSheetTitle"_s));
+        // Its retry loads the job again.
+        found = true;
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY((retry = route()->findChild<QPushButton *>(u"jobSheetRetry"_s)) && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = route()->findChild<QLabel *>(u"jobSheetTitle"_s)) && title->isVisible());
+        QVERIFY(!error->isVisible());
     }
 
     void closingTheSheetReloadsTheListSilently()
@@ -425,7 +393,7 @@ private Q_SLOTS:
         serveRecipients(JobKind::email);
         auto *page = place(new CampaignJobsScreen(JobKind::email));
         QTRY_VERIFY(shown(u"jobRow"_s));
-        QTRY_VERIFY(!page->isLoading() && page->counters()[4].has_value());
+        QTRY_VERIFY(!page->area()->isLoading() && page->area()->counters()[4].has_value());
         HoverFeedback::of(shown(u"jobRow"_s))->click();
         QTRY_VERIFY(route() && route()->findChild<JobDetailSheet *>());
         server->clearRequests();

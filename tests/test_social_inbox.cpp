@@ -1,53 +1,37 @@
-// The social inbox's messages side: its start (four loads and the live stream),
-// the debounce of live events, the fallback poll, the filters and names of the
-// list, the two layouts, opening a conversation, the bubbles and sending.
+// The social inbox's messages side as it shows: the live state, the counters
+// and the badge, the filters of the list, the two layouts, opening a
+// conversation, the bubbles, sending, the contact strip, and the lists
+// keeping their rows and scroll place through the reloads nobody asked for.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "social_inbox_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/comms/social_inbox_screen.h"
-#include "screens/comms/social_inbox_views.h"
+#include "screens/social_inbox/social_inbox_screen.h"
+#include "screens/social_inbox/social_inbox_views.h"
 #include "services/realtime.h"
 #include "ui/elided_label.h"
+#include "widgets/keyed_rows.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::social;
 
 namespace {
 
-const QString kConversations = u"/api/v1/social-accounts/messages/conversations"_s;
-const QString kStats = u"/api/v1/social-accounts/messages/stats"_s;
-const QString kAccounts = u"/api/v1/social-accounts"_s;
-const QString kCommentStats = u"/api/v1/social-accounts/comments/stats"_s;
-const QString kComments = u"/api/v1/social-accounts/comments"_s;
-const QString kStream = u"/api/v1/social-accounts/messages/stream"_s;
-const QString kSend = u"/api/v1/social-accounts/messages/send"_s;
-const QString kOpen = u"/api/v1/social-accounts/messages/conversation/"_s;
-
-const QByteArray kConversationRows = R"([
-    {"conversation_id": "fb-1", "platform": "facebook", "sender_name": "Ani Petrosyan", "sender_id": "9001",
-     "social_account_id": 1, "account_name": "Ararat Home", "last_message": "Is the oak table in stock?",
-     "last_message_at": "2026-12-15T09:00:00Z", "unread_count": 2, "contact_id": 0},
-    {"conversation_id": "a/b c", "platform": "telegram", "sender_name": "tg_user", "sender_id": "77",
-     "social_account_id": "3", "account_name": "Bot", "contact_id": 12, "contact_first_name": "Gor",
-     "contact_last_name": "Sargsyan", "contact_email": "gor@mail.am", "last_message": "Thanks!", "unread_count": 0}])";
-
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-Json conv(const QByteArray &object) { return test::j(object); }
 
 } // namespace
 
@@ -57,26 +41,17 @@ class TestSocialInbox : public QObject, test::ScreenFixture
 
     SocialMessagesScreen *screen_ = nullptr;
 
-    void routes(const Json &conversations = test::j(kConversationRows))
-    {
-        server->onJson(GET, kConversations, test::envelope(conversations));
-        server->onJson(GET, kStats, test::envelope(test::j(R"({"total_messages": 9, "unread": 2, "inbound": 6, "outbound": 3})")));
-        server->onJson(GET, kAccounts, test::envelope(test::j(R"([{"id": 1, "account_name": "Ararat Home", "platform": "facebook"},
-                                                                  {"id": "3", "name": "Bot", "platform": "telegram"}])")));
-        server->onJson(GET, kCommentStats, test::envelope(test::j(R"({"new_comments": 1})")));
-        server->onJson(GET, kComments, test::envelope(Json::array()));
-        server->onStream(GET, kStream);
-    }
+    SocialInboxArea *area() const { return screen_->area(); }
 
     void open(SocialInboxTimings timings = {})
     {
         screen_ = place(new SocialMessagesScreen(window.get(), timings));
-        QTRY_COMPARE(screen_->conversations().size(), 2);
-        QTRY_COMPARE(screen_->accounts().size(), 2);
+        QTRY_COMPARE(area()->conversations().size(), 2);
+        QTRY_COMPARE(area()->accounts().size(), 2);
         QTRY_COMPARE(count(kCommentStats), 1);
         QTRY_COMPARE(count(kStats), 1);
         QVERIFY(server->waitForStreams(1));
-        QTRY_VERIFY(screen_->isLive());
+        QTRY_VERIFY(area()->isLive());
     }
 
     int count(const QString &path, const QString &method = GET) const { return int(requests(method, path).size()); }
@@ -98,7 +73,6 @@ class TestSocialInbox : public QObject, test::ScreenFixture
         return out;
     }
 
-    // Rebuilt rows are shown a moment after they are made.
     void tapRow(const QString &id)
     {
         QTRY_VERIFY(row(id));
@@ -118,7 +92,7 @@ class TestSocialInbox : public QObject, test::ScreenFixture
         QTRY_COMPARE(count(kOpen + u"fb-1"_s), 1);
         QTRY_VERIFY(shown(u"socialChat"_s));
         // Settled: the messages are in and the badge is gone.
-        QTRY_COMPARE(models::asInt(models::member(*screen_->selected(), "unread_count")), qint64(0));
+        QTRY_COMPARE(area()->conversation()->conversation()->unreadCount, 0);
     }
 
     QString labelText(const QString &name) const
@@ -141,7 +115,7 @@ private Q_SLOTS:
     void init()
     {
         startClient();
-        QVERIFY(signIn(u"staff"_s, {u"social_messages.view"_s}));
+        QVERIFY(signIn(u"staff"_s, kViewer));
         QVERIFY(showWindow(QSize(1300, 850)));
     }
 
@@ -151,174 +125,33 @@ private Q_SLOTS:
         endClient();
     }
 
-    void startLoadsFourAndOpensTheStream()
+    void startShowsTheLiveStateTheCountersAndTheBadge()
     {
-        routes();
+        inboxRoutes(*server);
         open();
-        QCOMPARE(count(kConversations), 1);
-        QCOMPARE(count(kAccounts), 1);
-        QVERIFY(lastRequest(GET, kConversations)->rawQuery.isEmpty());
-        QVERIFY(lastRequest(GET, kStats)->rawQuery.isEmpty());
-        QCOMPARE(server->streams().first()->request().header(u"accept"_s), u"text/event-stream"_s);
-        QCOMPARE(count(kComments), 0);
         QTRY_COMPARE(labelText(u"socialLiveText"_s), text("rt.live"));
         QTRY_COMPARE(labelText(u"socialCommentsBadge"_s), u"1"_s);
         QVERIFY(shown(u"socialStats"_s));
+        QCOMPARE(rowNames(), (QStringList{u"Ani Petrosyan"_s, u"Gor Sargsyan"_s}));
     }
 
-    void liveBurstRefreshesOnce_data()
-    {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<bool>("open");
-        QTest::newRow("messages tab, none open") << 0 << false;
-        QTest::newRow("messages tab, one open") << 0 << true;
-        QTest::newRow("comments tab") << 1 << false;
-    }
-
-    void liveBurstRefreshesOnce()
-    {
-        QFETCH(int, tab);
-        QFETCH(bool, open);
-        routes();
-        server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
-        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(500)};
-        this->open(timings);
-        if (open)
-            openFirst();
-        screen_->setTab(tab);
-        QTRY_COMPARE(count(kStats), open ? 2 : 1);   // opening reloads the counters
-        QTRY_COMPARE(count(kComments), tab);          // the first visit of the comments tab loads them
-        const int stats = count(kStats), conversations = count(kConversations), comments = count(kComments);
-        const int opened = count(kOpen + u"fb-1"_s);
-        test::EventStream *stream = server->streams().first();
-        QSignalSpy received(screen_->stream(), &SseConnection::eventReceived);
-        // Five events a sixth of the pause apart, each restarting it, then one of another name.
-        QElapsedTimer sinceLast;
-        for (int i = 0; i < 5; ++i) {
-            if (i > 0)
-                test::waitOut(timings.live / 6);
-            stream->sendEvent(u"new_message"_s, "{}");
-            QTRY_COMPARE(received.size(), i + 1);
-            sinceLast.start();
-        }
-        stream->sendEvent(u"typing"_s, "{}");
-        QTRY_COMPARE(received.size(), 6);
-        // Well past a pause after the first event, short of one after the last: nothing yet.
-        test::waitOut(timings.live * 3 / 5 - std::chrono::milliseconds(sinceLast.elapsed()));
-        QCOMPARE(count(kStats), stats);
-        QTRY_COMPARE(count(kStats), stats + 1);
-        QTRY_COMPARE(count(kConversations), conversations + 1);
-        QTRY_COMPARE(count(kCommentStats), 2);
-        // Once: another pause brings no second refresh.
-        test::waitPast(timings.live);
-        QCOMPARE(count(kStats), stats + 1);
-        QCOMPARE(count(kConversations), conversations + 1);
-        QCOMPARE(count(kCommentStats), 2);
-        QCOMPARE(count(kOpen + u"fb-1"_s), opened + (open ? 1 : 0));
-        QCOMPARE(count(kComments), comments + (tab == 1 ? 1 : 0));
-    }
-
-    void otherEventNamesChangeNothing()
-    {
-        routes();
-        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(50)};
-        open(timings);
-        QSignalSpy received(screen_->stream(), &SseConnection::eventReceived);
-        server->streams().first()->sendEvent(u"message"_s, "{}");
-        server->streams().first()->sendEvent(QString(), "{}");
-        QTRY_COMPARE(received.size(), 2);
-        // A refresh would come a pause after them.
-        test::waitPast(timings.live);
-        QCOMPARE(count(kStats), 1);
-        QCOMPARE(count(kConversations), 1);
-    }
-
-    void pollIdlesWhileLiveAndLoadsAfterADrop()
-    {
-        routes();
-        const SocialInboxTimings timings{.poll = std::chrono::milliseconds(150), .live = std::chrono::milliseconds(500)};
-        open(timings);
-        screen_->stream()->setRetryWait([](std::chrono::seconds) { return std::chrono::hours(1); });
-        // Three polls while live load nothing.
-        test::waitPast(3 * timings.poll);
-        QCOMPARE(count(kConversations), 1);
-        QCOMPARE(count(kStats), 1);
-        server->dropConnections();
-        QTRY_VERIFY(!screen_->isLive());
-        QTRY_COMPARE(labelText(u"socialLiveText"_s), text("rt.offline"));
-        QTRY_VERIFY(count(kConversations) >= 2);
-        QTRY_VERIFY(count(kStats) >= 2);
-        QCOMPARE(count(kComments), 0);
-        QCOMPARE(count(kCommentStats), 1);
-    }
-
-    void displayNames_data()
-    {
-        QTest::addColumn<QByteArray>("conversation");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("not linked: sender") << QByteArray(R"({"contact_id": 0, "sender_name": "Ani", "contact_first_name": "Gor"})") << u"Ani"_s;
-        QTest::newRow("linked: contact") << QByteArray(R"({"contact_id": 4, "sender_name": "Ani", "contact_first_name": "Gor", "contact_last_name": "S"})") << u"Gor S"_s;
-        QTest::newRow("linked, no contact name") << QByteArray(R"({"contact_id": 4, "sender_name": "Ani"})") << u"Ani"_s;
-        QTest::newRow("no sender key: contact") << QByteArray(R"({"contact_id": 0, "contact_last_name": "Sargsyan"})") << u"Sargsyan"_s;
-        QTest::newRow("neither") << QByteArray(R"({"contact_id": 0})") << u"—"_s;
-        QTest::newRow("empty sender counts") << QByteArray(R"({"sender_name": "", "contact_first_name": "Gor"})") << QString();
-    }
-
-    void displayNames()
-    {
-        QFETCH(QByteArray, conversation);
-        QFETCH(QString, name);
-        QCOMPARE(social_inbox::displayName(conv(conversation)), name);
-    }
-
-    void avatarAddresses_data()
-    {
-        QTest::addColumn<QByteArray>("conversation");
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("picture");   // the address is the server's
-        QTest::newRow("sender's") << QByteArray(R"({"sender_avatar_url": "/u/a.png", "contact_avatar_url": "/u/c.png"})") << u"/u/a.png"_s << true;
-        QTest::newRow("empty sender hides contact's") << QByteArray(R"({"sender_avatar_url": "", "contact_avatar_url": "/u/c.png"})") << QString() << false;
-        QTest::newRow("missing sender: contact's") << QByteArray("{\"contact_avatar_url\": \"https:/" "/cdn.am/c.png\"}") << u"https:/" "/cdn.am/c.png"_s << true;
-        QTest::newRow("null sender: contact's") << QByteArray(R"({"sender_avatar_url": null, "contact_avatar_url": "/c.png"})") << u"/c.png"_s << true;
-    }
-
-    void avatarAddresses()
-    {
-        QFETCH(QByteArray, conversation);
-        QFETCH(QString, address);
-        QFETCH(bool, picture);
-        QCOMPARE(social_inbox::avatarAddress(conv(conversation)), address);
-        QCOMPARE(social_inbox::pictureUrl(address, true).has_value(), picture);
-    }
-
-    void picturesAsTheyAreOnlyOverHttp()
-    {
-        QVERIFY(social_inbox::pictureUrl(u"https:/" "/cdn.am/a.png"_s, false));
-        QVERIFY(social_inbox::pictureUrl(u"http:/" "/cdn.am/a.png"_s, false));
-        QVERIFY(!social_inbox::pictureUrl(u"ftp:/" "/cdn.am/a.png"_s, false));
-        QVERIFY(!social_inbox::pictureUrl(u"file:/" "/etc/passwd"_s, false));
-        QVERIFY(!social_inbox::pictureUrl(u"  "_s, false));
-    }
-
-    void searchAndPlatformFilterLocally_data()
+    // Typing and choosing pick among the rows shown; nothing loads again.
+    void searchAndPlatformChoiceFilterTheRows_data()
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("all") << QString() << QString() << QStringList{u"Ani Petrosyan"_s, u"Gor Sargsyan"_s};
-        QTest::newRow("trimmed, any case, name") << u"  GOR "_s << QString() << QStringList{u"Gor Sargsyan"_s};
-        QTest::newRow("last message") << u"oak"_s << QString() << QStringList{u"Ani Petrosyan"_s};
-        QTest::newRow("not the platform") << u"telegram"_s << QString() << QStringList{};
+        QTest::newRow("typed") << u"  GOR "_s << QString() << QStringList{u"Gor Sargsyan"_s};
         QTest::newRow("platform") << QString() << u"telegram"_s << QStringList{u"Gor Sargsyan"_s};
         QTest::newRow("both, none pass") << u"oak"_s << u"telegram"_s << QStringList{};
     }
-
-    void searchAndPlatformFilterLocally()
+    void searchAndPlatformChoiceFilterTheRows()
     {
         QFETCH(QString, search);
         QFETCH(QString, platform);
         QFETCH(QStringList, names);
-        routes();
+        inboxRoutes(*server);
         open();
         waitFor<QLineEdit>(u"socialSearch"_s)->setText(search);
         auto *choice = waitFor<QComboBox>(u"socialPlatform"_s);
@@ -333,7 +166,7 @@ private Q_SLOTS:
 
     void accountChoiceReloadsWithItsId()
     {
-        routes();
+        inboxRoutes(*server);
         open();
         auto *choice = waitFor<QComboBox>(u"socialAccount"_s);
         QCOMPARE(choice->itemText(2), u"Bot"_s);
@@ -344,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(lastRequest(GET, kConversations)->queryValue(u"account_id"_s), u"3"_s);
         QCOMPARE(count(kComments), 0);
         QCOMPARE(count(kStats), 1);
+        // The page built again keeps the choice.
+        screen_->setTab(1);
+        QTRY_COMPARE(waitFor<QComboBox>(u"socialAccount"_s)->currentData().toString(), u"3"_s);
     }
 
     void layoutByPageWidth_data()
@@ -353,12 +189,11 @@ private Q_SLOTS:
         QTest::newRow("899") << 899 << false;
         QTest::newRow("900") << 900 << true;
     }
-
     void layoutByPageWidth()
     {
         QFETCH(int, width);
         QFETCH(bool, wide);
-        routes();
+        inboxRoutes(*server);
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
         open();
         // The window is wider than the page: the page's own width decides.
@@ -373,36 +208,35 @@ private Q_SLOTS:
         if (!wide) {
             shown<QToolButton>(u"socialChatBack"_s)->click();
             QTRY_VERIFY(shown(u"socialTabs"_s));
-            QVERIFY(!screen_->selected());
+            QVERIFY(!area()->conversation()->conversation());
             QTRY_COMPARE(count(kConversations), 2);
         }
     }
 
-    void openingEncodesTheIdAndClearsTheBadgeAfterTheLoad()
+    void openingShowsTheChatAndTheBadgeGoesAfterTheLoad()
     {
-        routes();
-        server->on(GET, kOpen + u"a/b c"_s, test::ScriptedReply::json(test::envelope(Json::array())).delayed(300));
-        server->on(GET, kOpen + u"fb-1"_s, test::ScriptedReply::json(test::envelope(Json::array())).delayed(300));
+        inboxRoutes(*server);
+        server->on(GET, kOpen + u"fb-1"_s, test::ScriptedReply::json(test::envelope(Json::array())).held());
         open();
         QTRY_VERIFY(row(u"fb-1"_s));
         QVERIFY(row(u"fb-1"_s)->findChild<QLabel *>(u"socialUnreadBadge"_s));
-        tapRow(u"a/b c"_s);
-        QTRY_COMPARE(count(kOpen + u"a/b c"_s), 1);
-        QCOMPARE(lastRequest(GET, kOpen + u"a/b c"_s)->rawPath, kOpen + u"a%2Fb%20c"_s);
         tapRow(u"fb-1"_s);
-        QTRY_COMPARE(count(kOpen + u"fb-1"_s), 1);
-        QVERIFY(row(u"fb-1"_s)->findChild<QLabel *>(u"socialUnreadBadge"_s));
-        QCOMPARE(count(kStats), 1);
-        QTRY_VERIFY(!row(u"fb-1"_s)->findChild<QLabel *>(u"socialUnreadBadge"_s));
-        QTRY_COMPARE(count(kStats), 3);   // after each of the two openings
-        QCOMPARE(row(u"fb-1"_s)->property("selected").toBool(), true);
+        QVERIFY(server->waitForHeld(1));
+        QTRY_VERIFY(shown(u"socialChat"_s));
         QCOMPARE(shown<ElidedLabel>(u"socialChatTitle"_s)->text(), u"Ani Petrosyan"_s);
         QCOMPARE(shown<QLabel>(u"socialChatSubtitle"_s)->text(), u"facebook · Ararat Home"_s);
+        QCOMPARE(row(u"fb-1"_s)->property("selected").toBool(), true);
+        QCOMPARE(row(u"a/b c"_s)->property("selected").toBool(), false);
+        // While the messages load the badge stays.
+        QVERIFY(row(u"fb-1"_s)->findChild<QLabel *>(u"socialUnreadBadge"_s));
+        QVERIFY(server->release(GET, kOpen + u"fb-1"_s));
+        QTRY_VERIFY(!row(u"fb-1"_s)->findChild<QLabel *>(u"socialUnreadBadge"_s));
+        QCOMPARE(row(u"fb-1"_s)->property("selected").toBool(), true);
     }
 
     void bubblesShowMarksDaysAndContent()
     {
-        routes();
+        inboxRoutes(*server);
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(test::j(R"([
             {"id": 1, "direction": "inbound", "content": "Hello", "status": "read", "created_at": "2026-12-14T10:00:00"},
             {"id": 2, "direction": "outbound", "content": "Hi", "status": "pending", "created_at": "2026-12-14T11:00:00"},
@@ -442,7 +276,6 @@ private Q_SLOTS:
         QTest::newRow("failed") << u"failed"_s << u"error"_s;
         QTest::newRow("other") << u"queued"_s << QString();
     }
-
     void statusMarkTable()
     {
         QFETCH(QString, status);
@@ -453,11 +286,11 @@ private Q_SLOTS:
             QCOMPARE(mark->color.alphaF() == 1.0, status == u"read");
     }
 
-    void sendPostsTheBodyAndReloads()
+    void returnSendsTheTrimmedTextAndEmptiesTheComposer()
     {
-        routes();
+        inboxRoutes(*server);
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
-        server->onJson(POST, kSend, test::envelope(Json::object()));
+        server->on(POST, kSend, test::ScriptedReply::json(test::envelope(Json::object())).held());
         open();
         openFirst();
         auto *composer = waitFor<QLineEdit>(u"socialComposer"_s);
@@ -465,19 +298,19 @@ private Q_SLOTS:
         QTest::keyClick(composer, Qt::Key_Return);
         // A send would have gone out in the key.
         QCOMPARE(taken->sent(POST, kSend), 0);
-        QCOMPARE(count(kSend, POST), 0);
         server->onJson(GET, kOpen + u"fb-1"_s,
                        test::envelope(test::j(R"([{"id": 40, "direction": "outbound", "content": "On its way", "status": "sent"}])")));
         composer->setText(u"  On its way  "_s);
         QTest::keyClick(composer, Qt::Key_Return);
-        QTRY_COMPARE(count(kSend, POST), 1);
-        QCOMPARE(test::dumped(lastBody(POST, kSend)),
-                 test::dumped(test::j(R"({"social_account_id": 1, "conversation_id": "fb-1", "recipient_id": "9001",
-                                          "platform": "facebook", "content": "On its way", "message_type": "text"})")));
-        QTRY_COMPARE(count(kOpen + u"fb-1"_s), 2);
+        QCOMPARE(composer->text(), QString());
+        QTRY_COMPARE(statusMarks(), QStringList{u"pending"_s});
+        QVERIFY(!shown<QPushButton>(u"socialSend"_s)->isEnabled());
+        QVERIFY(server->waitForHeld(1));
+        QCOMPARE(lastBody(POST, kSend)["content"], Json("On its way"));
+        QVERIFY(server->release(POST, kSend));
         QVERIFY(taken->waitFor(GET, kOpen + u"fb-1"_s, 2));   // the reload, not the message shown as sent
-        QTRY_COMPARE(screen_->messages().size(), 1);
-        QCOMPARE(screen_->messages().first()["id"], Json(40));
+        QTRY_COMPARE(statusMarks(), QStringList{u"sent"_s});
+        QTRY_VERIFY(shown<QPushButton>(u"socialSend"_s)->isEnabled());
         QCOMPARE(composer->text(), QString());
     }
 
@@ -488,15 +321,13 @@ private Q_SLOTS:
         QTest::newRow("nothing typed: text back") << QString() << u"Price?"_s;
         QTest::newRow("typed meanwhile: kept") << u"next"_s << u"next"_s;
     }
-
     void refusedSendKeepsOneFailedBubbleAndTheText()
     {
         QFETCH(QString, typedMeanwhile);
         QFETCH(QString, composerAfter);
-        routes();
+        inboxRoutes(*server);
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
-        server->on(POST, kSend,
-                   test::ScriptedReply::json(test::j(R"({"success": false, "error": "Window closed"})"), 422).delayed(200));
+        server->on(POST, kSend, test::ScriptedReply::json(test::j(R"({"success": false, "error": "Window closed"})"), 422).held());
         open();
         openFirst();
         auto *composer = waitFor<QLineEdit>(u"socialComposer"_s);
@@ -505,6 +336,8 @@ private Q_SLOTS:
         QTRY_COMPARE(statusMarks(), QStringList{u"pending"_s});
         QCOMPARE(composer->text(), QString());
         composer->setText(typedMeanwhile);
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(POST, kSend));
         QTRY_COMPARE(statusMarks(), QStringList{u"failed"_s});
         QTRY_COMPARE(snack(), u"Window closed"_s);
         QCOMPARE(composer->text(), composerAfter);
@@ -519,13 +352,12 @@ private Q_SLOTS:
         QTest::newRow("not linked") << u"fb-1"_s << QString() << 0;
         QTest::newRow("linked") << u"a/b c"_s << text("social.linkedContact") + u": Gor Sargsyan"_s << 1;
     }
-
     void contactStripShowsTheLink()
     {
         QFETCH(QString, id);
         QFETCH(QString, pill);
         QFETCH(int, details);
-        routes();
+        inboxRoutes(*server);
         server->onJson(GET, kOpen + id, test::envelope(Json::array()));
         open();
         tapRow(id);
@@ -537,32 +369,99 @@ private Q_SLOTS:
             QCOMPARE(shown(u"socialLinkedPill"_s)->accessibleName(), pill);
         QCOMPARE(shownAll(u"socialContactDetail"_s).size(), details);
         QWidget *tapped = nullptr;
-        QTRY_VERIFY((tapped = row(id)));   // rebuilt rows show a moment after they are made
+        QTRY_VERIFY((tapped = row(id)));
         QCOMPARE(bool(tapped->findChild<QWidget *>(u"socialLinkedMark"_s)), !pill.isEmpty());
     }
 
-    void overlappingListLoadsKeepTheNewest()
+    // What nobody asked for (a live event, the poll while the stream is down,
+    // the counters) never scrolls a list: it keeps its scroll place, and the
+    // rows that did not change keep their widgets.
+    void reloadsKeepTheRowsAndTheScrollPlace_data()
     {
-        routes();
-        open();
-        server->respond(GET, kConversations, [](const test::RecordedRequest &r) {
-            const bool old = r.queryValue(u"account_id"_s) == u"1"_s;
-            const Json rows = test::arrayOf({test::j(old ? R"({"conversation_id": "old", "sender_name": "Old"})"
-                                                         : R"({"conversation_id": "new", "sender_name": "New"})")});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::envelope(rows));
-            return old ? reply.held() : reply;
-        });
-        screen_->setAccount(u"1"_s);
-        QVERIFY(server->waitForHeld(1));
-        screen_->setAccount(u"3"_s);
-        // The older reply lands after the newer load was asked for: it is dropped.
-        QVERIFY(server->release(GET, kConversations));
-        QVERIFY(taken->waitFor(GET, kConversations, 2));
-        QCOMPARE(screen_->conversations().size(), 2);
-        QTRY_COMPARE(rowNames(), QStringList{u"New"_s});
-        QVERIFY(taken->waitFor(GET, kConversations, 3));
-        QCOMPARE(taken->sent(GET, kConversations), 3);
-        QCOMPARE(rowNames(), QStringList{u"New"_s});
+        QTest::addColumn<QString>("list");      // the rows' column
+        QTest::addColumn<QString>("trigger");   // "live", "offline" or "counters"
+        QTest::newRow("conversations, live event") << u"socialConversations"_s << u"live"_s;
+        QTest::newRow("conversations, poll while offline") << u"socialConversations"_s << u"offline"_s;
+        QTest::newRow("conversations, counters") << u"socialConversations"_s << u"counters"_s;
+        QTest::newRow("messages, live event") << u"socialMessages"_s << u"live"_s;
+        QTest::newRow("messages, poll while offline") << u"socialMessages"_s << u"offline"_s;
+        QTest::newRow("comments, live event") << u"socialComments"_s << u"live"_s;
+        QTest::newRow("comments, counters") << u"socialComments"_s << u"counters"_s;
+    }
+    void reloadsKeepTheRowsAndTheScrollPlace()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, trigger);
+        constexpr int kRows = 40;
+        constexpr int kChanged = 5;
+        // The list watched comes again with one row changed.
+        const bool conversations = list == u"socialConversations", messages = list == u"socialMessages";
+        const QString path = conversations ? kConversations : messages ? kOpen + u"c1"_s : kComments;
+        const auto rowsOf = [conversations, messages](int changed) {
+            return conversations ? conversationRows(kRows, changed) : messages ? messageRows(kRows, changed) : commentRows(kRows, changed);
+        };
+        server->onJson(GET, kConversations, test::envelope(conversationRows(kRows)));
+        server->onJson(GET, kOpen + u"c1"_s, test::envelope(messageRows(kRows)));
+        server->onJson(GET, kComments, test::envelope(commentRows(kRows)));
+        server->onJson(GET, path, test::envelope(rowsOf(kChanged)));
+        server->onJson(GET, kStats, test::envelope(test::j(R"({"total_messages": 9})")));
+        server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
+        server->onJson(GET, kCommentStats, test::envelope(test::j(R"({"total_comments": 40})")));
+        server->onStream(GET, kStream);
+        const SocialInboxTimings timings{.poll = std::chrono::milliseconds(100), .live = std::chrono::milliseconds(50)};
+        screen_ = place(new SocialMessagesScreen(window.get(), timings));
+        QVERIFY(server->waitForStreams(1));
+        QTRY_VERIFY(area()->isLive());
+        QTRY_COMPARE(area()->conversations().size(), kRows);
+        if (messages) {
+            screen_->openConversation(area()->conversations().first());
+        } else if (list == u"socialComments") {
+            screen_->setTab(1);
+        }
+        KeyedColumn *rows = nullptr;
+        QTRY_VERIFY((rows = shown<KeyedColumn>(list)));
+        QTRY_COMPARE(rows->keys().size(), kRows);
+        QTRY_VERIFY(rows->verticalScrollBar()->maximum() > 0);
+        QVERIFY(taken->waitForIdle());
+        QScrollBar *bar = rows->verticalScrollBar();
+        const int place = bar->maximum() / 2;
+        bar->setValue(place);
+        QHash<QString, QPointer<QWidget>> before;
+        for (const QString &key : rows->keys())
+            before.insert(key, rows->rowWidget(key));
+        QPointer<QWidget> page = shown(u"socialMessagesTab"_s) ? shown(u"socialMessagesTab"_s) : shown(u"socialCommentsTab"_s);
+        QVERIFY(page);
+
+        const int loads = taken->count(GET, path);
+        if (trigger == u"live") {
+            server->streams().first()->sendEvent(u"new_message"_s, "{}");
+            QVERIFY(taken->waitFor(GET, path, loads + 1));
+        } else if (trigger == u"offline") {
+            area()->stream()->setRetryWait([](std::chrono::seconds) { return std::chrono::hours(1); });
+            server->dropConnections();
+            QTRY_COMPARE(labelText(u"socialLiveText"_s), text("rt.offline"));
+            QVERIFY(taken->waitFor(GET, path, loads + 1));
+        } else {
+            const QString counters = list == u"socialComments" ? kCommentStats : kStats;
+            const int counted = taken->count(GET, counters);
+            if (list == u"socialComments")
+                area()->comments()->loadStats();
+            else
+                area()->loadStats();
+            QVERIFY(taken->waitFor(GET, counters, counted + 1));
+        }
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+
+        QCOMPARE(shown<KeyedColumn>(list), rows);
+        QVERIFY2(page && page->isVisible(), "the page was built again");
+        QCOMPARE(bar->value(), place);
+        const bool reloaded = trigger != u"counters";
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const bool changed = reloaded && it.key() == (conversations ? u"c%1"_s : u"%1"_s).arg(kChanged);
+            QVERIFY2(rows->rowWidget(it.key()), qPrintable(it.key()));
+            QVERIFY2(changed != (rows->rowWidget(it.key()) == it.value()), qPrintable(u"row "_s + it.key()));
+        }
     }
 };
 

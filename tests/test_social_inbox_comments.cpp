@@ -1,18 +1,18 @@
-// The social inbox's comments tab and contact linking: the first visit's load
-// and its query, the card per status, replies (one at a time, kept on
-// failure), marking as read, the sync target and its result, the contact
+// The social inbox's comments tab and contact linking as they show: what the
+// filters send, the card per status, replies (one at a time, kept on
+// failure), marking as read, the sync's questions and its result, the contact
 // search sheet and linking or unlinking a conversation or a comment.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "social_inbox_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
 #include "screens/comms/contact_search_sheet.h"
-#include "screens/comms/social_inbox_screen.h"
-#include "screens/comms/social_inbox_views.h"
+#include "screens/social_inbox/social_inbox_screen.h"
 #include "ui/growing_text_edit.h"
 #include "widgets/pill.h"
 
@@ -26,24 +26,12 @@
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
+using namespace test::social;
+
 namespace {
 
-const QString kConversations = u"/api/v1/social-accounts/messages/conversations"_s;
-const QString kAccounts = u"/api/v1/social-accounts"_s;
-const QString kComments = u"/api/v1/social-accounts/comments"_s;
-const QString kCommentStats = u"/api/v1/social-accounts/comments/stats"_s;
-const QString kSearch = u"/api/v1/social-accounts/messages/contacts-search"_s;
-const QString kLink = u"/api/v1/social-accounts/messages/link-contact"_s;
-const QString kUnlink = u"/api/v1/social-accounts/messages/unlink-contact"_s;
 // The pause of the contact search, as the tests set it.
 constexpr std::chrono::milliseconds kContactPause{300};
-
-const QByteArray kCommentRows = R"([
-    {"id": 1, "author_name": "Ani", "content": "Price?", "post_id": "p1", "created_at": "2026-12-15T09:00:00Z"},
-    {"id": 2, "status": "replied", "author_name": "", "content": "Thanks", "our_reply": "You are welcome"},
-    {"id": 3, "status": "read", "content": "Nice", "platform_timestamp": "2026-12-14T08:00:00Z",
-     "contact_first_name": "Gor", "contact_last_name": ""},
-    {"id": 4, "status": "hidden", "author_name": "spam", "content": "Buy"}])";
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
@@ -55,20 +43,12 @@ class TestSocialInboxComments : public QObject, test::ScreenFixture
 
     SocialMessagesScreen *screen_ = nullptr;
 
-    void routes(const QByteArray &accounts = R"([{"id": 1, "account_name": "Ararat", "platform": "facebook"},
-                                                  {"id": 3, "name": "Bot", "platform": "telegram"}])")
+    SocialInboxArea *area() const { return screen_->area(); }
+
+    void routes(const QByteArray &accounts = kAccountRows)
     {
-        server->onJson(GET, kConversations, test::envelope(test::j(R"([
-            {"conversation_id": "fb-1", "platform": "facebook", "sender_name": "Ani Petrosyan", "contact_id": 0}])")));
-        server->onJson(GET, u"/api/v1/social-accounts/messages/stats"_s, test::envelope(Json::object()));
-        server->onJson(GET, u"/api/v1/social-accounts/messages/conversation/fb-1"_s, test::envelope(Json::array()));
-        server->onJson(GET, kAccounts, test::envelope(test::j(accounts)));
-        server->onJson(GET, kCommentStats, test::envelope(test::j(R"({"total_comments": 4, "new_comments": 0})")));
-        server->onJson(GET, kComments, test::envelope(test::j(kCommentRows)));
-        server->onJson(GET, kSearch, test::envelope(test::j(R"([
-            {"id": 55, "first_name": "Gor", "last_name": "Sargsyan", "email": "gor@mail.am", "mobile": "+37491000000"},
-            {"id": 56, "email": "only@mail.am"}])")));
-        server->onStream(GET, u"/api/v1/social-accounts/messages/stream"_s);
+        inboxRoutes(*server, test::j(kConversationRows), accounts);
+        server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
     }
 
     void open(bool commentsTab = true)
@@ -76,11 +56,11 @@ class TestSocialInboxComments : public QObject, test::ScreenFixture
         screen_ = place(new SocialMessagesScreen(window.get(), {.poll = std::chrono::hours(1),
                                                                 .live = std::chrono::milliseconds(500),
                                                                 .contactSearch = kContactPause}));
-        QTRY_COMPARE(screen_->conversations().size(), 1);
-        QTRY_VERIFY(!screen_->accounts().isEmpty());
+        QTRY_COMPARE(area()->conversations().size(), 2);
+        QTRY_VERIFY(!area()->accounts().isEmpty());
         if (commentsTab) {
             screen_->setTab(1);
-            QTRY_COMPARE(screen_->comments().size(), 4);
+            QTRY_COMPARE(area()->comments()->comments().size(), 4);
         }
     }
 
@@ -152,21 +132,12 @@ private Q_SLOTS:
         endClient();
     }
 
-    void firstVisitLoadsOnceWithFilters()
+    // What the comments' search, status and account send (the search only on Return).
+    void commentFiltersSendWhatIsChosen()
     {
         routes();
-        open(false);
-        QCOMPARE(count(kComments), 0);
-        screen_->setTab(1);
-        QTRY_COMPARE(count(kComments), 1);
-        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kComments)), QStringList{u"limit=50"_s});
-        QTRY_COMPARE(screen_->comments().size(), 4);
-        screen_->setTab(0);
-        screen_->setTab(1);
-        // A load would go out as the tab shows.
-        QCOMPARE(taken->sent(GET, kComments), 1);
+        open();
         QCOMPARE(count(kComments), 1);
-
         auto *search = shown<QLineEdit>(u"socialCommentSearch"_s);
         QTest::keyClicks(search, u" oak "_s);
         QCOMPARE(taken->sent(GET, kComments), 1);   // typing alone loads nothing
@@ -288,40 +259,11 @@ private Q_SLOTS:
         server->onJson(POST, u"/api/v1/social-accounts/comments/1/status"_s, test::envelope(Json::object()));
         open();
         QTRY_VERIFY(inCard(1, u"socialCommentMarkRead"_s));
-        const int stats = count(kCommentStats), loads = count(kComments);
         inCard<QPushButton>(1, u"socialCommentMarkRead"_s)->click();
         QTRY_VERIFY(card(1) && !inCard(1, u"socialCommentMarkRead"_s));
-        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/comments/1/status"_s), test::j(R"({"status": "read"})"));
         QVERIFY(!inCard(1, u"socialCommentNew"_s));
         QCOMPARE(inCard(1, u"socialCommentStripe"_s)->property("color").toString(), u"#f59e0b"_s);
-        QTRY_COMPARE(count(kCommentStats), stats + 1);
-        QCOMPARE(count(kComments), loads);
-    }
-
-    void syncTargets_data()
-    {
-        QTest::addColumn<QByteArray>("accounts");
-        QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("target");
-        const QByteArray two = R"([{"id": 1, "platform": "facebook"}, {"id": 2, "platform": "facebook"},
-                                   {"id": 3, "platform": "telegram"}])";
-        QTest::newRow("no Facebook") << QByteArray(R"([{"id": 3, "platform": "telegram"}])") << QString() << QString();
-        QTest::newRow("one Facebook") << QByteArray(R"([{"id": 1, "platform": "facebook"}, {"id": 3, "platform": "telegram"}])") << QString() << u"1"_s;
-        QTest::newRow("two, none chosen") << two << QString() << QString();
-        QTest::newRow("two, one chosen") << two << u"2"_s << u"2"_s;
-        QTest::newRow("chosen not Facebook") << two << u"3"_s << QString();
-    }
-
-    void syncTargets()
-    {
-        QFETCH(QByteArray, accounts);
-        QFETCH(QString, chosen);
-        QFETCH(QString, target);
-        QList<Json> rows;
-        for (const Json &row : test::j(accounts))
-            rows.append(row);
-        const auto found = social_inbox::syncTarget(rows, chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
-        QCOMPARE(found ? QString::number(found->at("id").get<qint64>()) : QString(), target);
+        QCOMPARE(card(1)->property("status").toString(), u"read"_s);
     }
 
     void syncPostsAndReportsTheResult_data()
@@ -337,16 +279,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, posts);
         routes();
-        server->onJson(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s, test::j(reply));
+        server->on(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s, test::ScriptedReply::json(test::j(reply)).held());
         open();
-        const int loads = count(kComments);
         QTRY_VERIFY(shown(u"socialSync"_s));
         shown<QPushButton>(u"socialSync"_s)->click();
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!shown<QPushButton>(u"socialSync"_s)->isEnabled());
+        QVERIFY(server->release(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s));
         const QString message = answerDialog(u"appDialogConfirm"_s);
-        QCOMPARE(lastBody(POST, u"/api/v1/social-accounts/1/facebook/sync-comments"_s),
-                 test::j(R"({"posts_limit": 25, "comments_limit": 50})"));
         QVERIFY2(message.contains(posts), qPrintable(message));
-        QCOMPARE(count(kComments), loads + 1);
+        QVERIFY(shown<QPushButton>(u"socialSync"_s)->isEnabled());
     }
 
     void syncWithoutTargetOnlyAsks()
@@ -364,7 +306,7 @@ private Q_SLOTS:
     {
         routes();
         open(false);
-        screen_->openConversation(screen_->conversations().first());
+        screen_->openConversation(area()->conversations().first());
         QTRY_VERIFY(shown(u"socialLinkContact"_s));
         shown<QPushButton>(u"socialLinkContact"_s)->click();
         QTRY_COMPARE(count(kSearch), 1);
@@ -398,7 +340,7 @@ private Q_SLOTS:
             return slow ? reply.held() : reply;
         });
         open(false);
-        screen_->openConversation(screen_->conversations().first());
+        screen_->openConversation(area()->conversations().first());
         QTRY_VERIFY(shown(u"socialLinkContact"_s));
         shown<QPushButton>(u"socialLinkContact"_s)->click();
         QTRY_VERIFY(inRoute<ContactSearchSheet>(u"socialContactSheet"_s));
@@ -429,7 +371,7 @@ private Q_SLOTS:
         server->onJson(GET, kSearch, test::j(R"({"success": false, "error": "boom"})"), 422);   // the first reply
         routes();
         open(false);
-        screen_->openConversation(screen_->conversations().first());
+        screen_->openConversation(area()->conversations().first());
         QTRY_VERIFY(shown(u"socialLinkContact"_s));
         shown<QPushButton>(u"socialLinkContact"_s)->click();
         QTRY_VERIFY(inRoute(u"socialContactNone"_s));
@@ -444,7 +386,7 @@ private Q_SLOTS:
         server->on(POST, kLink, test::ScriptedReply::json(test::envelope(Json::object())));
         server->onJson(POST, kUnlink, test::envelope(Json::object()));
         open(false);
-        screen_->openConversation(screen_->conversations().first());
+        screen_->openConversation(area()->conversations().first());
         QTRY_VERIFY(shown(u"socialLinkContact"_s));
         // The list reload after linking is held back: the strip changes without it.
         server->on(GET, kConversations, test::ScriptedReply::json(test::envelope(Json::array())).held());

@@ -85,6 +85,7 @@ class TestTaskForm : public QObject, test::ScreenFixture
     void choose(const QString &name, const QString &itemText)
     {
         auto *box = find<QComboBox>(name);
+        QVERIFY2(box, qPrintable(name));
         const int index = box->findText(itemText);
         QVERIFY2(index >= 0, qPrintable(itemText));
         box->setCurrentIndex(index);
@@ -94,11 +95,17 @@ class TestTaskForm : public QObject, test::ScreenFixture
     void typeTitle(const QString &text)
     {
         auto *edit = find<QLineEdit>(u"taskTitle"_s);
+        QVERIFY(edit);
         edit->clear();
         QTest::keyClicks(edit, text);
     }
 
-    void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void click(const QString &name)
+    {
+        auto *button = find<QPushButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     // Opens the picker of a date field and answers it: a day or a cancel, then
     // a time or a cancel.
@@ -144,7 +151,7 @@ private Q_SLOTS:
     void init()
     {
         server->clearRoutes();
-        server->clearRequests();
+        forgetRequests();
         server->onJson(POST, kTasks, test::envelope(test::j(R"({"id": 50})")));
         server->onJson(PUT, kTask42, test::envelope(test::j(R"({"id": 42})")));
         QVERIFY(showWindow(QSize(1000, 900), test::Shown::active));
@@ -153,7 +160,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     void createSendsTheBody_data()
@@ -327,7 +334,7 @@ private Q_SLOTS:
         QTest::keyClicks(find<QPlainTextEdit>(u"taskDescription"_s), u"kept"_s);
         click(u"taskSave"_s);
         QTRY_COMPARE(faultShown(find(u"taskTitle"_s)), i18n::tr(u"tasks.titleRequired"_s));
-        test::spin(50);
+        QVERIFY(idle());   // refused at the field: nothing asked for
         QVERIFY(server->requests().isEmpty());
         QVERIFY(form()->isVisible());
         QCOMPARE(find<QPlainTextEdit>(u"taskDescription"_s)->toPlainText(), u"kept"_s);

@@ -64,7 +64,7 @@ Json task(qint64 id, const QString &title, const QString &status, const QString 
 // The tasks the fake server holds: GET "/tasks" answers with their filters and paging.
 struct TaskStore {
     QList<Json> rows;
-    int listDelayMs = 0;   // for list pages, not for counters
+    bool holdLists = false;   // list pages wait for the test's release; counters do not
 
     test::ScriptedReply reply(const test::RecordedRequest &r) const
     {
@@ -92,7 +92,7 @@ struct TaskStore {
         Json reply = test::envelope(data);
         reply["pagination"] = pagination;
         const auto scripted = test::ScriptedReply::json(reply);
-        return limit == 1 ? scripted : scripted.delayed(listDelayMs);
+        return limit == 1 || !holdLists ? scripted : scripted.held();
     }
 };
 
@@ -143,7 +143,7 @@ class TestTasksScreen : public QObject, test::ScreenFixture
     // The board of a view, `width` px wide, after its first load and counters.
     [[nodiscard]] bool open(TaskView view, int width = 1200)
     {
-        server->clearRequests();
+        forgetRequests();
         if (!showWindow(QSize(width, 1000)))
             return false;
         window->layout()->setContentsMargins(0, 0, 0, 0);
@@ -151,11 +151,22 @@ class TestTasksScreen : public QObject, test::ScreenFixture
         return settled();
     }
 
+    // The board once its loads are over: the list and the counters in, none of
+    // their requests on its way, and what the rows queued for the next turn
+    // (their showing, the scroll put back, the loader row's check) has run.
+    // Hundreds of rows are built on a loaded machine, so the bound is wide.
     [[nodiscard]] bool settled()
     {
-        const bool done = QTest::qWaitFor([this] { return !screen->isLoading() && !screen->stats().isEmpty(); });
-        test::spin(60);
-        return done && !screen->isLoading();
+        return QTest::qWaitFor([this] { return quiet() && !screen->isLoading() && !screen->stats().isEmpty(); },
+                               20000);
+    }
+
+    // No request of the board is on its way once what the handlers queued has
+    // run: read right after an action, the loads it did not start never will.
+    bool quiet() const
+    {
+        test::drainEvents();
+        return taken->sent(GET, kTasks) == taken->count(GET, kTasks);
     }
 
     QList<test::RecordedRequest> listRequests() const
@@ -288,6 +299,8 @@ class TestTasksScreen : public QObject, test::ScreenFixture
 
     QString text(QWidget *row, const QString &name) const
     {
+        if (!row)
+            return u"(no row)"_s;
         auto *label = row->findChild<ElidedLabel *>(name);
         return label ? label->text() : QString();
     }
@@ -317,9 +330,10 @@ class TestTasksScreen : public QObject, test::ScreenFixture
         QWidget *tile = rowOf(title);
         QVERIFY(tile);
         auto *button = tile->findChild<QToolButton *>(u"taskMenu"_s);
+        QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        auto *menu = button->findChild<QMenu *>(u"taskMenuPopup"_s);
-        QTRY_VERIFY(menu->isVisible());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = button->findChild<QMenu *>(u"taskMenuPopup"_s)) && menu->isVisible());
         QAction *action = menu->findChild<QAction *>(entry);
         QVERIFY2(action, qPrintable(entry));
         menu->hide();
@@ -328,8 +342,12 @@ class TestTasksScreen : public QObject, test::ScreenFixture
 
     QStringList menuEntries(const QString &title) const
     {
+        QWidget *row = rowOf(title);
+        const QMenu *menu = row ? row->findChild<QMenu *>(u"taskMenuPopup"_s) : nullptr;
+        if (!menu)
+            return {u"(no menu for "_s + title + u')'};
         QStringList names;
-        for (QAction *a : rowOf(title)->findChild<QMenu *>(u"taskMenuPopup"_s)->actions())
+        for (QAction *a : menu->actions())
             names.append(a->objectName());
         return names;
     }
@@ -356,7 +374,7 @@ private Q_SLOTS:
         window.reset();
         screen = nullptr;
         state.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     // ---- Views, counters and filters ----------------------------------------------------
@@ -418,7 +436,7 @@ private Q_SLOTS:
         store->rows = {task(1, u"A"_s, u"pending"_s), task(2, u"B"_s, u"pending"_s),
                        task(3, u"C"_s, u"in_progress"_s), task(4, u"D"_s, u"cancelled"_s)};
         QVERIFY(open(TaskView::all));
-        QCOMPARE(counters(), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"0"_s}));
+        QTRY_COMPARE(counters(), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"0"_s}));
 
         // A reply without pagination counts 0; so does a failure.
         server->clearRoutes();
@@ -478,6 +496,7 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all));
         QStringList priorities;
         auto *priority = find<QComboBox>(u"tasksPriorityFilter"_s);
+        QVERIFY(priority);
         for (int i = 0; i < priority->count(); ++i)
             priorities.append(priority->itemText(i));
         QCOMPARE(priorities, (QStringList{i18n::tr(u"tasks.allPriorities"_s), i18n::tr(u"priority.urgent"_s),
@@ -485,6 +504,7 @@ private Q_SLOTS:
                                           i18n::tr(u"priority.low"_s)}));
         QStringList users;
         auto *assignee = find<QComboBox>(u"tasksAssigneeFilter"_s);
+        QVERIFY(assignee);
         for (int i = 0; i < assignee->count(); ++i)
             users.append(assignee->itemText(i));
         QCOMPARE(users, (QStringList{i18n::tr(u"tasks.allAssignees"_s), u"Ann Bee"_s, u"Bob Cho"_s, u"cid@shop.am"_s}));
@@ -512,19 +532,37 @@ private Q_SLOTS:
     {
         for (int i = 1; i <= 6; ++i)
             store->rows.append(task(i, u"Task "_s + QString::number(i), u"pending"_s, i % 2 ? u"high"_s : u"low"_s));
-        store->listDelayMs = 300;
+        store->holdLists = true;
         QVERIFY(showWindow(QSize(1200, 1000)));
         screen = place(new TasksScreen(TaskView::all, window.get(), [] { return kNow(); }));
         QVERIFY(screen->isLoading());
+        QVERIFY(server->waitForHeld(1));
+        // Every title the table shows from here on; the next load empties it
+        // at its start, so a stale page would show only in between.
+        QVERIFY(find<TaskList>(u"taskList"_s) && find<TaskList>(u"taskList"_s)->isTable());
+        QStringList everShown;
+        const QAbstractItemModel *model = tableView()->model();
+        QObject watch;
+        connect(model, &QAbstractItemModel::modelReset, &watch, [&] {
+            for (int row = 0; row < model->rowCount(); ++row)
+                everShown.append(model->data(model->index(row, kTitleColumn)).toString());
+        });
         choose(u"tasksPriorityFilter"_s, i18n::tr(u"priority.high"_s));
+        // The unfiltered page lands after the filter was chosen; the filtered one
+        // is asked for only once it has been taken in.
+        QVERIFY(server->release(GET, kTasks));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(screen->tasks().isEmpty());
+        QVERIFY(server->release(GET, kTasks));
         QVERIFY(settled());
-        test::spin(400);
         QCOMPARE(listRequests().size(), 2);
         QCOMPARE(listRequests().last().queryValue(u"priority"_s), u"high"_s);
         QCOMPARE(screen->tasks().size(), 3);
         for (const TaskItem &t : screen->tasks())
             QCOMPARE(t.priority, u"high"_s);
-        QCOMPARE(counters().first(), u"3"_s);
+        QTRY_COMPARE(counters().value(0), u"3"_s);
+        everShown.removeDuplicates();   // a page is shown again as the counters come in
+        QCOMPARE(everShown, (QStringList{u"Task 1"_s, u"Task 3"_s, u"Task 5"_s}));
     }
 
     // ---- Paging, overdue, errors, times -----------------------------------------------------
@@ -538,6 +576,7 @@ private Q_SLOTS:
         QCOMPARE(shownAll(u"taskLoader"_s).size(), 1);
         // Scrolled to the end, the loader row asks for the next page, page by page.
         auto *list = find<TaskList>(u"taskList"_s);
+        QVERIFY(list);
         for (int round = 0; round < 5 && screen->tasks().size() < 120; ++round) {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             QVERIFY(settled());
@@ -580,7 +619,7 @@ private Q_SLOTS:
         }
         QCOMPARE(pages, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(screen->page(), screen->pages());
-        test::spin(100);
+        QVERIFY(quiet());   // the last page asks for no more
         QCOMPARE(listRequests().size(), 3);
         QVERIFY(shownAll(u"taskLoader"_s).isEmpty());
     }
@@ -611,6 +650,7 @@ private Q_SLOTS:
         t["created_at"] = "2025-03-01T21:30:00Z";
         store->rows = {t};
         QVERIFY(open(TaskView::all));
+        QCOMPARE(screen->tasks().size(), 1);
         const TaskItem &shownTask = screen->tasks().first();
         QCOMPARE(local(*shownTask.dueDate), u"2025-03-06 12:30:00"_s);
         QCOMPARE(local(*shownTask.reminderAt), u"2025-03-06 12:00:00"_s);
@@ -728,8 +768,10 @@ private Q_SLOTS:
         t["reminder_at"] = reminder.isEmpty() ? Json() : Json(reminder);
         store->rows = {t};
         QVERIFY(open(TaskView::all, 700));
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
         QStringList found;
-        for (QLabel *l : rowOf(u"Fix the sofa"_s)->findChildren<QLabel *>()) {
+        for (QLabel *l : row->findChildren<QLabel *>()) {
             if (l->objectName().startsWith(u"channelIcon_"))
                 found.append(l->objectName().mid(12));
         }
@@ -805,10 +847,12 @@ private Q_SLOTS:
         store->rows = {task(42, u"Fix the sofa"_s, u"pending"_s)};
         server->onJson(PUT, kTask42, test::failure("Not your task"), 403);
         QVERIFY(open(TaskView::all, 700));
-        QTest::mouseClick(rowOf(u"Fix the sofa"_s)->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
+        QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QCheckBox *>(u"taskDone"_s), Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current(window.get()));
         QCOMPARE(SnackBar::current(window.get())->message(), u"Not your task"_s);
-        test::spin(100);
+        QVERIFY(quiet());   // the refusal was taken in with the snack: no reload started
         QCOMPARE(listRequests().size(), 1);
     }
 
@@ -832,7 +876,12 @@ private Q_SLOTS:
         QTest::mouseClick(route()->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(100);
+        if (confirm) {
+            QTRY_COMPARE(server->requestsTo(DEL, kTask42).size(), 1);
+        } else {
+            QCOMPARE(asked(DEL, kTask42), 0);   // cancelled: nothing asked for
+            QVERIFY(quiet());
+        }
         QCOMPARE(server->requestsTo(DEL, kTask42).size(), confirm ? 1 : 0);
         QTRY_COMPARE(listRequests().size(), confirm ? 2 : 1);
     }
@@ -855,6 +904,7 @@ private Q_SLOTS:
         server->onJson(GET, kTask42, test::envelope(task(42, u"Fix the sofa"_s, status)));
         QVERIFY(open(TaskView::all, 700));
         QWidget *row = rowOf(u"Fix the sofa"_s);
+        QVERIFY(row);
         QTest::mouseClick(row->findChild<ElidedLabel *>(u"taskSubtitle"_s), Qt::LeftButton);
         QTRY_VERIFY(route());
         QCOMPARE(route()->findChild<QWidget *>(u"taskViewSheet"_s) != nullptr, view);
@@ -873,13 +923,14 @@ private Q_SLOTS:
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskSave"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
         QTRY_COMPARE(listRequests().size(), 2);
+        QVERIFY(settled());
         QCOMPARE(models::asString(server->requestsTo(PUT, kTask42).first().json->at("title")), u"Fix the sofa"_s);
 
         QTest::mouseClick(find<QPushButton>(u"tasksNew"_s), Qt::LeftButton);
         QTRY_VERIFY(route() && route()->findChild<QWidget *>(u"taskForm"_s));
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(100);
+        QVERIFY(quiet());   // closed with the click, no reload started
         QCOMPARE(listRequests().size(), 2);
     }
 
@@ -912,7 +963,9 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all, 700));
         QVERIFY(!find<QWidget>(u"tasksNew"_s));
         QCOMPARE(menuEntries(u"Fix the sofa"_s), menu);
-        QCOMPARE(rowOf(u"Fix the sofa"_s)->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
+        QWidget *tile = rowOf(u"Fix the sofa"_s);
+        QVERIFY(tile);
+        QCOMPARE(tile->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
         window.reset();
         QVERIFY(open(TaskView::all, 1200));
         QCOMPARE(tableButtons(u"Fix the sofa"_s), buttons);
@@ -966,7 +1019,7 @@ private Q_SLOTS:
         QCOMPARE(shownValues, values);
         QTest::mouseClick(route()->findChild<QPushButton *>(u"taskViewClose"_s), Qt::LeftButton);
         QTRY_VERIFY(!route());
-        test::spin(50);
+        QVERIFY(quiet());
         QCOMPARE(listRequests().size(), 1);   // the view changes nothing
     }
 };

@@ -1,13 +1,15 @@
-// The team chat against the fake server and the socket.io peer (reached
-// through the fake server's origin): loading and paging, read marks, live
-// events and the poll, typing, sending and its variants, files and pasted
-// pictures, the message menu, new groups, the two layouts, the info sheet and
-// the share-contacts picker.
+// The team chat screen against the fake server and the socket.io peer (reached
+// through the fake server's origin): what shows once loaded, paging as the
+// reader scrolls, read marks, the poll, typing, sending and its variants, files
+// and pasted pictures, the message menu, new groups, the two layouts, the info
+// sheet and the share-contacts picker. The data rules without widgets are the
+// area's tests.
 #include "await.h"
 #include "chat_peer.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
+#include "team_chat_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
@@ -41,105 +43,9 @@ using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
 using test::dumped;
 using test::j;
+using namespace test::team_chat;
 
 namespace {
-
-const QString kRoot = u"/api/company/team-chat"_s;
-const QString kConversations = kRoot + u"/conversations"_s;
-const QString kMessages3 = kConversations + u"/3/messages"_s;
-const QString kUpload = kRoot + u"/upload"_s;
-const QString kToken = u"tok-123456"_s;
-
-// The company's chat as the fake server holds it. User 7 (Ann Bee) is signed in.
-struct ChatStore {
-    QList<Json> conversations;
-    QList<Json> users;
-    QHash<qint64, QList<Json>> messages;
-    QList<Json> contacts;
-    QStringList refused;          // "METHOD path" answered with an error
-    int failUpload = 0;           // the upload (from 1) that fails
-    int uploads = 0;
-    bool contactsHeld = false;    // a contact search without a search text waits for its release
-
-    ChatStore()
-    {
-        conversations = {
-            j(R"({"id": 3, "type": "dm", "display_name": "Bob Cho", "peer_presence": "online", "unread_count": 2,
-                  "last_message_preview": "See you", "my_role": "member"})"),
-            j(R"({"id": 4, "type": "group", "name": "Sales", "unread_count": 0, "my_role": "member",
-                  "last_message_preview": "Price list", "members": [
-                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "member"},
-                    {"user_id": 8, "first_name": "Bob", "last_name": "Cho", "role": "admin"}]})"),
-            j(R"({"id": 5, "type": "group", "name": "Ops", "unread_count": 0, "my_role": "admin", "members": [
-                    {"user_id": 7, "first_name": "Ann", "last_name": "Bee", "role": "admin"},
-                    {"user_id": 9, "first_name": "Cid", "last_name": "Dao"}]})")};
-        users = {j(R"({"id": 7, "first_name": "Ann", "last_name": "Bee", "presence_status": "online"})"),
-                 j(R"({"id": 8, "first_name": "Bob", "last_name": "Cho", "email": "bob@shop.am",
-                       "presence_status": "online", "user_role": "Sales"})"),
-                 j(R"({"id": 9, "first_name": "Cid", "last_name": "Dao", "presence_status": "offline"})")};
-        // Conversation 3 holds 120 messages, one a minute, Bob and Ann in turn.
-        for (int id = 1; id <= 120; ++id)
-            messages[3].append(message(id, id % 2 ? 8 : 7, u"Message %1"_s.arg(id)));
-        messages[4] = {message(1001, 8, u"Price list"_s)};
-        contacts = {j(R"({"id": 31, "first_name": "Lia", "last_name": "Ohan", "contact_type": "customer"})"),
-                    j(R"({"id": 32, "first_name": "Mher", "contact_type": "lead", "phone": "+374 55"})")};
-    }
-
-    static Json message(qint64 id, qint64 sender, const QString &body)
-    {
-        Json m = Json::object();
-        m["id"] = id;
-        m["sender_id"] = sender;
-        m["first_name"] = sender == 7 ? "Ann" : "Bob";
-        m["last_name"] = sender == 7 ? "Bee" : "Cho";
-        m["body"] = body;
-        m["created_at"] = QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC).addSecs(60 * id).toString(Qt::ISODate);
-        return m;
-    }
-
-    test::ScriptedReply answer(const test::RecordedRequest &r)
-    {
-        static const QRegularExpression messagesPath(u"^/api/company/team-chat/conversations/(\\d+)/messages$"_s);
-        const auto ok = [](Json data = nullptr) { return test::ScriptedReply::json(test::envelope(std::move(data))); };
-        if (refused.contains(r.method + u' ' + r.path))
-            return test::ScriptedReply::json(test::failure("Refused"), 422);
-        if (r.path == kConversations && r.method == GET)
-            return ok(test::arrayOf(conversations));
-        if (r.path == kRoot + u"/users"_s)
-            return ok(test::arrayOf(users));
-        if (r.path == kUpload) {
-            ++uploads;
-            if (uploads == failUpload)
-                return test::ScriptedReply::json(test::failure("Too big"), 413);
-            const auto part = r.part(u"files"_s);
-            Json file = Json::object();
-            file["name"] = part && part->fileName ? *part->fileName : QString();
-            file["kind"] = "file";
-            return ok(test::arrayOf({file}));
-        }
-        if (r.path == kRoot + u"/contacts"_s) {
-            const auto reply = ok(test::arrayOf(r.hasQuery(u"search"_s) ? contacts.mid(1) : contacts));
-            return r.hasQuery(u"search"_s) || !contactsHeld ? reply : reply.held();
-        }
-        if (r.path == kConversations && r.method == POST) {
-            Json created = j(R"({"id": 12, "type": "dm", "display_name": "New"})");
-            conversations.append(created);
-            return ok(created);
-        }
-        const QRegularExpressionMatch match = messagesPath.match(r.path);
-        if (match.hasMatch() && r.method == GET) {
-            const QList<Json> &all = messages.value(match.captured(1).toLongLong());
-            const qint64 before = r.hasQuery(u"before_id"_s) ? r.queryValue(u"before_id"_s).toLongLong() : 1 << 30;
-            QList<Json> older;
-            for (const Json &m : all) {
-                if (models::asInt(models::member(m, "id")) < before)
-                    older.append(m);
-            }
-            return ok(test::arrayOf(older.mid(std::max<qsizetype>(0, older.size() - TeamChatScreen::kPageSize))));
-        }
-        return ok();
-    }
-};
 
 TeamChatTimings quickTimings()
 {
@@ -169,7 +75,7 @@ class TestTeamChat : public QObject, test::ScreenFixture
             return false;
         window->layout()->setContentsMargins(0, 0, 0, 0);
         screen = place(new TeamChatScreen(window.get(), quickTimings()));
-        if (!QTest::qWaitFor([this] { return shown(u"teamChatConversation_3"_s) && screen->users().size() == 3; }))
+        if (!QTest::qWaitFor([this] { return shown(u"teamChatConversation_3"_s) && screen->area()->users().size() == 3; }))
             return false;
         return !live || QTest::qWaitFor([this] { return socket().isConnected(); });
     }
@@ -193,15 +99,15 @@ class TestTeamChat : public QObject, test::ScreenFixture
             return false;
         HoverFeedback::of(row)->click();
         return QTest::qWaitFor([&] {
-            return screen->selected() && models::asInt(models::member(*screen->selected(), "id")) == id
-                   && screen->messages().size() == messages;
+            return screen->area()->selected() && screen->area()->selectedId() == id
+                   && screen->area()->messages().size() == messages;
         });
     }
 
     MessageBubble *bubble(qint64 id) const
     {
         for (MessageBubble *b : shownAll<MessageBubble>(u"teamChatBubble"_s)) {
-            if (models::asInt(models::member(b->message(), "id")) == id)
+            if (b->message().id == id)
                 return b;
         }
         return nullptr;
@@ -289,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(openConversation(3, 50));
         QCOMPARE(gets(kMessages3).size(), 1);
         QVERIFY(!gets(kMessages3).constFirst().hasQuery(u"before_id"_s));
-        QVERIFY(screen->hasMore());
+        QVERIFY(screen->area()->hasMore());
         QTRY_COMPARE(scroller()->value(), scroller()->maximum());
         laidOut();
 
@@ -301,15 +207,15 @@ private Q_SLOTS:
         QTRY_VERIFY(bubble(71));   // rows are shown a moment after they are made
         scroller()->setValue(59);
         const int topAt = bubble(71)->mapTo(viewport, QPoint()).y();
-        QTRY_COMPARE(screen->messages().size(), 100);
+        QTRY_COMPARE(screen->area()->messages().size(), 100);
         QCOMPARE(gets(kMessages3).size(), 2);
         QCOMPARE(gets(kMessages3).at(1).queryValue(u"before_id"_s), u"71"_s);
         // Its day line now stands above the older page: it moves by that line at most.
         QTRY_VERIFY(bubble(71) && std::abs(bubble(71)->mapTo(viewport, QPoint()).y() - topAt) < 40);
 
         scroller()->setValue(0);
-        QTRY_COMPARE(screen->messages().size(), 120);
-        QVERIFY(!screen->hasMore());
+        QTRY_COMPARE(screen->area()->messages().size(), 120);
+        QVERIFY(!screen->area()->hasMore());
         scroller()->setValue(1);
         scroller()->setValue(0);
         QCOMPARE(taken->sent(GET, kMessages3), 3);
@@ -348,22 +254,6 @@ private Q_SLOTS:
                     && !shown(u"teamChatConversation_3"_s)->findChild<QLabel *>(u"teamChatUnreadBadge"_s));
     }
 
-    void aSilentReloadKeepsOlderPages()
-    {
-        QVERIFY(open());
-        QVERIFY(openConversation(3, 50));
-        QTRY_COMPARE(scroller()->value(), scroller()->maximum());
-        laidOut();
-        scroller()->setValue(10);
-        QTRY_COMPARE(screen->messages().size(), 100);
-        store->messages[3].append(ChatStore::message(121, 8, u"Fresh"_s));
-        peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 3})"));
-        QTRY_COMPARE(screen->messages().size(), 101);
-        QCOMPARE(models::asInt(models::member(screen->messages().constFirst(), "id")), 21);
-        QCOMPARE(models::asInt(models::member(screen->messages().constLast(), "id")), 121);
-        QVERIFY(screen->hasMore());
-    }
-
     void pollsOnlyWithoutTheSocket_data()
     {
         QTest::addColumn<bool>("live");
@@ -383,28 +273,6 @@ private Q_SLOTS:
             QTRY_VERIFY(gets(kConversations).size() > lists && gets(kConversations + u"/4/messages"_s).size() > 1);
         QCOMPARE(gets(kConversations).size() > lists, !live);
         QCOMPARE(gets(kConversations + u"/4/messages"_s).size() > 1, !live);
-    }
-
-    void burstsOfEventsReloadTheListOnce()
-    {
-        QVERIFY(open());
-        QVERIFY(openConversation(3, 50));
-        listLoadsBack();
-        const qsizetype messages = gets(kMessages3).size();
-        const qsizetype lists = gets(kConversations).size();
-        const int listsSent = taken->sent(GET, kConversations);
-        const std::chrono::milliseconds pause = quickTimings().listReload;
-        QSignalSpy received(&socket(), &TeamChatSocket::eventReceived);
-        for (int i = 0; i < 3; ++i)
-            peer.emitEvent(u"message:new"_s, j(R"({"conversation_id": 4})"));
-        QTRY_COMPARE(received.size(), 3);
-        QCOMPARE(taken->sent(GET, kConversations), listsSent);   // not at once: after a pause
-        QCOMPARE(gets(kConversations).size(), lists);
-        QTRY_COMPARE(gets(kConversations).size(), lists + 1);
-        // Once: another pause brings no second reload.
-        test::waitPast(pause);
-        QCOMPARE(gets(kConversations).size(), lists + 1);
-        QCOMPARE(gets(kMessages3).size(), messages);
     }
 
     void followsNewConversationsAndPresence()
@@ -682,7 +550,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kConversations).size(), 1);
         QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json),
                  uR"({"type":"group","name":"Buyers","user_ids":[9,8]})"_s);
-        QTRY_COMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+        QTRY_COMPARE(screen->area()->selectedId(), 12);
     }
 
     void startsDirectConversationsFromPeople()
@@ -694,7 +562,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(POST, kConversations).size(), 1);
         QCOMPARE(dumped(*requests(POST, kConversations).constFirst().json), uR"({"type":"dm","user_ids":[9]})"_s);
         QTRY_VERIFY(shown(u"teamChatConversation_12"_s));   // back on the chats tab
-        QCOMPARE(models::asInt(models::member(screen->selected().value_or(Json()), "id")), 12);
+        QCOMPARE(screen->area()->selectedId(), 12);
     }
 
     void showsOnePanelBelow920_data()
@@ -721,7 +589,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"teamChatNarrowTitle"_s)->text(), u"Sales"_s);
         shown<QToolButton>(u"teamChatBack"_s)->click();
         QTRY_VERIFY(shown(u"teamChatSide"_s));
-        QVERIFY(!screen->selected());
+        QVERIFY(!screen->area()->selected());
     }
 
     void infoSheetSettingsAndMembers_data()
@@ -799,7 +667,7 @@ private Q_SLOTS:
         inTop<QPushButton>(u"appDialogConfirm"_s)->click();
         QTRY_COMPARE(requests(DELETE, kConversations + u"/4"_s).size(), 1);
         QTRY_VERIFY(!topRoute());
-        QVERIFY(!screen->selected());
+        QVERIFY(!screen->area()->selected());
         QVERIFY(shown(u"teamChatNone"_s));
     }
 

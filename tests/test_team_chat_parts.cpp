@@ -5,8 +5,8 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/team_chat.h"
 #include "screens/comms/chat_bubbles.h"
-#include "screens/comms/comms_screens.h"
 #include "screens/comms/emoji_palette.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, message);
         QFETCH(qint64, viewer);
         QFETCH(QString, expected);
-        QCOMPARE(chips(chat_bubbles::aggregateReactions(j(message), viewer)), expected);
+        QCOMPARE(chips(chat_bubbles::aggregateReactions(ChatMessage::fromJson(j(message)), viewer)), expected);
     }
 
     void namesContacts_data()
@@ -80,7 +80,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contact);
         QFETCH(QString, expected);
-        QCOMPARE(comms_screens::contactName(j(contact)), expected);
+        QCOMPARE(ChatContact::fromJson(j(contact)).shownName(), expected);
     }
 
     void insertsEmojiInUtf16Units_data()
@@ -162,10 +162,11 @@ private Q_SLOTS:
         QFETCH(QString, reactions);
         QFETCH(int, parts);
         QFETCH(bool, edited);
-        const QList<Json> messages = {j(R"({"id": 1, "sender_id": 7, "first_name": "Ann", "last_name": "Bee",
-                                            "body": "First"})"),
-                                      j(message)};
-        const chat_bubbles::BubbleView view = chat_bubbles::viewOf(messages, 1, 7);
+        const ChatMessage first = ChatMessage::fromJson(j(R"({"id": 1, "sender_id": 7, "first_name": "Ann",
+                                                              "last_name": "Bee", "body": "First"})"));
+        const ChatMessage second = ChatMessage::fromJson(j(message));
+        const ChatMessage *quoted = second.replyToId == first.id ? &first : nullptr;
+        const chat_bubbles::BubbleView view = chat_bubbles::viewOf(second, quoted, 7);
         QCOMPARE(view.senderName, sender);
         QCOMPARE(view.quote ? view.quote->name + u": "_s + view.quote->body : QString(), quote);
         QCOMPARE(view.body, body);
@@ -184,12 +185,20 @@ private Q_SLOTS:
             j(R"({"id": 4})"),
             j(R"({"id": 5, "created_at": "2025-03-02T09:00:00Z"})"),
         };
+        QList<ChatMessage> typed;
+        for (const Json &m : messages)
+            typed << ChatMessage::fromJson(m);
+        // The team chat's typed messages and the social inbox's JSON ones part days alike.
         QList<QVariant> days;
-        for (int i = 0; i < messages.size(); ++i)
-            days << test::orNull(chat_bubbles::dayAbove(messages, i));
+        QList<QVariant> jsonDays;
+        for (int i = 0; i < messages.size(); ++i) {
+            days << test::orNull(chat_bubbles::dayAbove(typed, i));
+            jsonDays << test::orNull(chat_bubbles::dayAbove(messages, i));
+        }
         const QList<QVariant> expected = {QDate(2025, 3, 1), QVariant(), QDate(2025, 3, 2), QVariant(),
                                           QDate(2025, 3, 2)};
         QCOMPARE(days, expected);
+        QCOMPARE(jsonDays, expected);
     }
 };
 

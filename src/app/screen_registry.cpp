@@ -19,6 +19,8 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/social_inbox/social_inbox_screen.h"
+#include "screens/suppliers/suppliers_screens.h"
 #include "screens/tasks/tasks_screen.h"
 #include "screens/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
@@ -42,6 +44,7 @@ void registerScreens()
     registerProductsScreens();
     registerEmailScreens();
     registerCommsScreens();
+    registerSocialInboxScreens();
     registerMarketingScreens();
     registerMessageTemplatesScreens();
     registerAgentScreens();
@@ -50,6 +53,7 @@ void registerScreens()
     registerCatalogListScreens();
     registerCallsScreens();
     registerSendJobsScreens();
+    registerSuppliersScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
 }

@@ -330,6 +330,8 @@ QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
 }
 
 QString fmtDate(const QDateTime &dt) { return formatDate(dt, true, false); }
+QLocale localeOf(const QString &lang) { return localeFor(lang); }
+QString fmtDateIn(const QDateTime &dt, const QString &lang) { return localeFor(lang).toString(dt.toLocalTime(), patternsFor(lang).yMMMd); }
 QString fmtShortDate(const QDateTime &dt) { return formatDate(dt, false, false); }
 QString fmtDateTime(const QDateTime &dt) { return formatDate(dt, true, true); }
 QString fmtShortDateTime(const QDateTime &dt) { return formatDate(dt, false, true); }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -87,6 +88,10 @@ QString fmtShortDateTime(const QDateTime &dt);
 QString fmtTime(const QDateTime &dt);          // hours and minutes of the local time
 QString fmtMonthYear(QDate month);             // the month's name and its year
 QString fmtWeekdayShort(int dayOfWeek);        // Monday 1 to Sunday 7, abbreviated
+// The locale of a UI language's dates and numbers ("hy" for a code outside the five).
+QLocale localeOf(const QString &lang);
+// Year, abbreviated month and day ("yMMMd") of the local time, in a given language.
+QString fmtDateIn(const QDateTime &dt, const QString &lang);
 
 QString dbLabel(const QString &key, const QString &englishName, const QString &armenianName);
 

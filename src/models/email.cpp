@@ -8,8 +8,8 @@ using namespace models;
 
 namespace {
 
-// The objects of a list sent as JSON or as a text holding JSON.
-QList<Json> asMapList(const Json &value)
+// The attachments of a list sent as JSON or as a text holding JSON; only objects count.
+QList<EmailAttachment> attachmentsOf(const Json &value)
 {
     Json list = value;
     if (value.is_string()) {
@@ -18,7 +18,7 @@ QList<Json> asMapList(const Json &value)
     }
     if (!list.is_array())
         return {};
-    return parseObjects(list, [](const Json &o) { return o; }, NonObjects::Skip);
+    return parseObjects(list, &EmailAttachment::fromJson, NonObjects::Skip);
 }
 
 // The first place of a text at or after `from`, for a run of calls whose
@@ -127,6 +127,8 @@ QString EmailThread::senderLabel() const
     return lastFromAddress.value_or(QStringLiteral("?"));
 }
 
+EmailAttachment EmailAttachment::fromJson(const Json &o) { return {textOrNone(member(o, "filename"))}; }
+
 EmailMessage EmailMessage::fromJson(const Json &o)
 {
     const auto sent = asDate(member(o, "sent_at"));
@@ -141,7 +143,7 @@ EmailMessage EmailMessage::fromJson(const Json &o)
         .bodyText = asStringOrNull(member(o, "body_text")),
         .bodyHtml = asStringOrNull(member(o, "body_html")),
         .aiSummary = asStringOrNull(member(o, "ai_summary")),
-        .attachments = asMapList(member(o, "attachments")),
+        .attachments = attachmentsOf(member(o, "attachments")),
         .date = sent ? sent : asDate(member(o, "created_at")),
     };
 }
@@ -173,4 +175,70 @@ EmailAccount EmailAccount::fromJson(const Json &o)
 bool EmailAccount::canSend() const
 {
     return isActive && isSet(smtpHost);
+}
+
+EmailStats EmailStats::fromJson(const Json &o)
+{
+    return EmailStats{
+        .total = asInt(member(o, "total")),
+        .unread = asInt(member(o, "unread")),
+        .inbound = asInt(member(o, "inbound")),
+        .outbound = asInt(member(o, "outbound")),
+    };
+}
+
+EmailAccountRecord EmailAccountRecord::fromJson(const Json &o)
+{
+    return EmailAccountRecord{
+        .id = asInt(member(o, "id")),
+        .accountLabel = textOrNone(member(o, "account_label")),
+        .emailAddress = textAt(o, "email_address"),
+        .fromName = textAt(o, "from_name"),
+        .ownerType = textAt(o, "owner_type"),
+        .ownerUserName = textAt(o, "owner_user_name"),
+        .imapHost = textAt(o, "imap_host"),
+        .imapPort = asInt(member(o, "imap_port"), kImapPort),
+        .imapUser = textAt(o, "imap_user"),
+        .imapMailbox = textOrNone(member(o, "imap_mailbox")),
+        .imapSecure = asBool(member(o, "imap_secure")),
+        .smtpHost = textAt(o, "smtp_host"),
+        .smtpPort = asInt(member(o, "smtp_port"), kSmtpPort),
+        .smtpUser = textAt(o, "smtp_user"),
+        .smtpSecure = asBool(member(o, "smtp_secure")),
+        .aiEnabled = asBool(member(o, "ai_enabled")),
+        .aiSystemPrompt = textAt(o, "ai_system_prompt"),
+        .autoCreateLead = asBool(member(o, "auto_create_lead")),
+        .isActive = asBool(member(o, "is_active")),
+        .connectionStatus = textAt(o, "connection_status"),
+        .lastErrorMessage = textAt(o, "last_error_message"),
+    };
+}
+
+EmailTestLeg EmailTestLeg::fromJson(const Json &leg)
+{
+    if (!leg.is_object())
+        return {};
+    return {true, asBool(member(leg, "success")), textAt(leg, "message")};
+}
+
+EmailConnectionTest EmailConnectionTest::fromJson(const Json &o)
+{
+    return EmailConnectionTest{
+        .imap = EmailTestLeg::fromJson(member(o, "imap")),
+        .smtp = EmailTestLeg::fromJson(member(o, "smtp")),
+        .sender = EmailTestLeg::fromJson(member(o, "sender")),
+    };
+}
+
+EmailRule EmailRule::fromJson(const Json &o)
+{
+    const Json &description = member(o, "description");
+    return EmailRule{
+        .id = asInt(member(o, "id")),
+        .name = textAt(o, "name"),
+        .description = asString(description),
+        .storedDescription = description.is_string() ? std::optional<QString>(asString(description)) : std::nullopt,
+        .instructions = textAt(o, "instructions"),
+        .isActive = asBool(member(o, "is_active")),
+    };
 }

@@ -11,9 +11,13 @@ ListLoader::ListLoader(QString path, QueryOf queryOf, QString dataKey, Paging pa
 {
 }
 
-QCoro::Task<> ListLoader::load(int page) { return loads_.run(loadOf(page)); }
+QCoro::Task<> ListLoader::load(int page) { return loads_.run(loadOf(page, false)); }
 
-void ListLoader::start(int page) { loads_.start(loadOf(page), "list load"); }
+void ListLoader::start(int page) { loads_.start(loadOf(page, false), "list load"); }
+
+QCoro::Task<> ListLoader::loadQuietly(int page) { return loads_.run(loadOf(page, true)); }
+
+void ListLoader::startQuietly(int page) { loads_.start(loadOf(page, true), "list reload"); }
 
 void ListLoader::startNext()
 {
@@ -21,16 +25,21 @@ void ListLoader::startNext()
         start(page_ + 1);
 }
 
-utils::LatestLoad::Load ListLoader::loadOf(int page)
+utils::LatestLoad::Load ListLoader::loadOf(int page, bool quiet)
 {
+    // A quiet load asked for while another runs or waits takes on what that one is.
+    quiet_ = quiet && (quiet_ || !isLoading());
     return [this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); };
 }
 
 QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
 {
-    error_.reset();
-    if (paging_ == Paging::every || (paging_ == Paging::append && page == 1))
-        startOver();
+    const bool quiet = quiet_;
+    if (!quiet) {
+        error_.reset();
+        if (paging_ == Paging::every || (paging_ == Paging::append && page == 1))
+            startOver();
+    }
     notify();
     Json reply;
     QList<Json> every;
@@ -42,7 +51,7 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
             reply = co_await ApiClient::instance().get(path_, queryOf_(page));
         }
     } catch (const ApiException &e) {
-        if (ticket.current()) {
+        if (ticket.current() && !quiet) {
             error_ = e.error;
             notify();
         }
@@ -56,9 +65,13 @@ QCoro::Task<> ListLoader::fetch(int page, utils::LatestLoad::Ticket ticket)
         total_ = rows_.size();
         page_ = 1;
         taken(0);
+    } else if (pageShape) {
+        const Json shaped = pageShape(reply);
+        takeIn(shaped, page);
     } else {
         takeIn(reply, page);
     }
+    error_.reset();
     notify();
     if (afterLoad)
         co_await afterLoad();
@@ -83,7 +96,8 @@ void ListLoader::takeIn(const Json &reply, int page)
     if (!pagination.is_null() && !pagination.is_object())
         throw models::FormatError("pagination is not an object");
 
-    if (paging_ == Paging::replace)
+    // A quiet first page of a growing list has kept the rows until now.
+    if (paging_ == Paging::replace || page == 1)
         rows_.clear();
     const qsizetype first = rows_.size();
     for (const Json &row : list) {

@@ -40,6 +40,10 @@ public:
     std::function<void(qsizetype first)> rowsTaken;
     // Awaited after a page was taken in, as the end of its load.
     std::function<QCoro::Task<>()> afterLoad;
+    // For a server that answers a list in a shape of its own: gives each reply
+    // in the shape read here (the rows a list under the data key, the
+    // pagination an object or none) before it is taken in.
+    std::function<Json(const Json &reply)> pageShape;
 
     // Loads that page in place of the rows; completes when it and every load
     // asked for meanwhile have ended. A refused request keeps the rows and sets
@@ -50,6 +54,13 @@ public:
     // Starts the page after the last one loaded, once: nothing while a load
     // runs (it brings rows anyway) or when no page remains.
     void startNext();
+    // As load() and start(), for a reload the user did not ask for (a live
+    // event, a poll, the list read again after a change): the rows stay as
+    // they are until its reply takes their place, and a refusal keeps them
+    // and the error they had. Asked for while a load the user asked for runs
+    // or waits, it is that load (the newest query), seen as such.
+    QCoro::Task<> loadQuietly(int page);
+    void startQuietly(int page);
 
     // The rows of every page of `query`, `limit` to a page, at most `maxPages`
     // pages; a row that is not an object fails the read. Stops early once `owner` is gone.
@@ -67,10 +78,12 @@ public:
     // A page after the last one loaded remains (as for a list started over, waiting for its first page).
     bool hasMore() const { return page_ < pages_; }
     bool isLoading() const { return loads_.isRunning(); }
+    // A load runs that the user asked for (or a quiet one took its place): not only quiet ones.
+    bool isLoadingShown() const { return isLoading() && !quiet_; }
     std::optional<QString> error() const { return error_; }
 
 private:
-    utils::LatestLoad::Load loadOf(int page);
+    utils::LatestLoad::Load loadOf(int page, bool quiet);
     QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
     void startOver();
     void takeIn(const Json &reply, int page);
@@ -89,5 +102,6 @@ private:
     int pages_ = 1;
     qint64 total_ = 0;
     std::optional<QString> error_;
+    bool quiet_ = false;   // only quiet loads were asked for since the last load ended
     utils::LatestLoad loads_;
 };

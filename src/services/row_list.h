@@ -41,10 +41,24 @@ public:
 
     // Awaited after a page was taken in, as the end of its load (ListLoader::afterLoad).
     void setAfterLoad(std::function<QCoro::Task<>()> afterLoad) { loader_.afterLoad = std::move(afterLoad); }
+    // See ListLoader::pageShape.
+    void setPageShape(std::function<Json(const Json &reply)> shape) { loader_.pageShape = std::move(shape); }
 
     QCoro::Task<> load(int page) { return loader_.load(page); }
     void start(int page) { loader_.start(page); }
     void startNext() { loader_.startNext(); }
+    QCoro::Task<> loadQuietly(int page) { return loader_.loadQuietly(page); }
+    void startQuietly(int page) { loader_.startQuietly(page); }
+
+    // Changes the rows read so far in place (what a change the server took
+    // means for them, shown before the list is read again), then runs `changed`.
+    void editRows(const std::function<void(Row &)> &edit)
+    {
+        for (Row &row : rows_)
+            edit(row);
+        if (changed)
+            changed();
+    }
 
 private:
     ListLoader loader_;

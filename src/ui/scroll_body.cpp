@@ -1,6 +1,7 @@
 #include "ui/scroll_body.h"
 
 #include <QEvent>
+#include <QLayout>
 
 ScrollBody::ScrollBody(QWidget *content, QWidget *parent) : QScrollArea(parent)
 {
@@ -53,3 +54,20 @@ int ScrollBody::heightForWidth(int width) const
     const int frame = 2 * frameWidth();
     return widget()->heightForWidth(width - frame) + frame;
 }
+
+namespace ui {
+
+void fitToRows(QWidget *content)
+{
+    QLayout *layout = content->layout();
+    layout->activate();
+    const int width = content->width();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalMinimumSize().height();
+    if (content->height() < needed) {
+        content->resize(width, needed);
+        layout->activate();
+    }
+}
+
+} // namespace ui

@@ -20,3 +20,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+namespace ui {
+
+// Grows a scroll area's content to the height its rows ask for now. The area
+// fits its content only on a later event: rows measured before that are
+// squeezed into the old height, and all of them would look visible.
+void fitToRows(QWidget *content);
+
+} // namespace ui

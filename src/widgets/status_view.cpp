@@ -51,5 +51,5 @@ void StatusView::present(bool loading, const std::optional<QString> &error, bool
 void StatusView::follow(const ListLoader &list)
 {
     const bool none = list.rows().isEmpty();
-    present(list.isLoading(), none ? list.error() : std::nullopt, none && !list.hasMore());
+    present(list.isLoadingShown(), none ? list.error() : std::nullopt, none && !list.hasMore());
 }

@@ -30,7 +30,8 @@ public:
 
     void present(bool loading, const std::optional<QString> &error, bool empty = false);
     // present() for a list: its failure counts while it has no rows, and it
-    // is empty once no rows came and no page remains.
+    // is empty once no rows came and no page remains. A quiet reload keeps
+    // what is shown.
     void follow(const ListLoader &list);
 
 private:

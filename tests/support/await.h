@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QEvent>
 #include <QEventLoop>
 #include <QList>
 #include <QMetaObject>

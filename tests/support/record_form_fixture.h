@@ -143,14 +143,14 @@ protected:
     {
         scripted_.clear();
         serve();
-        server->clearRequests();
+        forgetRequests();
         return showWindow(QSize(1100, 900), test::Shown::active);
     }
 
     void endCase()
     {
         window.reset();
-        test::spin(20);
+        test::drainEvents();
     }
 
     // Replaces the reply of one route for the rest of the case.
@@ -304,10 +304,10 @@ protected:
     // The company's statuses have been asked for and their reply applied.
     [[nodiscard]] bool statusesLoaded()
     {
-        if (!QTest::qWaitFor([this] { return sent(GET, kStatuses) > 0; }))
-            return false;
-        test::spin(60);
-        return true;
+        const bool answered = QTest::qWaitFor(
+            [this] { return sent(GET, kStatuses) > 0 && taken->pending(GET, kStatuses) == 0; });
+        test::drainEvents();
+        return answered;
     }
 
 private:

@@ -68,6 +68,15 @@ int RepliesTaken::pending(const QString &method, const QString &path) const
 
 int RepliesTaken::pending() const { return int(open().size()); }
 
+void RepliesTaken::forget()
+{
+    byRoute_.clear();
+    total_ = 0;
+    earlier_.clear();
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly))
+        earlier_.append(reply);
+}
+
 int RepliesTaken::count(const QString &method, const QString &path) const
 {
     return byRoute_.value(routeOf(method, path));

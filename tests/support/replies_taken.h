@@ -25,6 +25,10 @@ public:
     // Watches the network manager of ApiClient::instance().
     explicit RepliesTaken(QObject *parent = nullptr);
 
+    // The counts start again from none, and the requests out now are left out
+    // as those before the count began: what follows counts what the client does next.
+    void forget();
+
     int count() const { return total_; }
     int count(const QString &method, const QString &path) const;
     // Requests (to that route) the client has sent and not had the reply to yet.

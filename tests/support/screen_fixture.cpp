@@ -1,10 +1,13 @@
 #include "screen_fixture.h"
 
+#include "await.h"
+
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/snack_bar.h"
 #include "widgets/form/field_problems.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -90,7 +93,7 @@ bool ScreenFixture::signIn(const QString &role, const QStringList &permissions, 
     state.reset();
     state = std::make_unique<AppState>(&services);
     const bool signedIn = test::signIn(*server, *state, role, permissions, extra);
-    server->clearRequests();
+    forgetRequests();
     return signedIn;
 }
 
@@ -104,6 +107,24 @@ bool ScreenFixture::showWindow(QSize size, Shown wait)
 void ScreenFixture::addStretch()
 {
     static_cast<QBoxLayout *>(window->layout())->addStretch(1);
+}
+
+int ScreenFixture::asked(const QString &method, const QString &path) const
+{
+    drainEvents();
+    return taken->sent(method, path);
+}
+
+void ScreenFixture::forgetRequests()
+{
+    server->clearRequests();
+    taken->forget();
+}
+
+bool ScreenFixture::idle() const
+{
+    drainEvents();
+    return taken->pending() == 0;
 }
 
 QList<RecordedRequest> ScreenFixture::requests(const QString &method, const QString &path) const
@@ -224,6 +245,21 @@ void ScreenFixture::confirmDialog() const
     const QPointer<QWidget> frame = shownChildren<QWidget>(window.get(), QStringLiteral("appDialog")).last();
     answerDialog(true);
     QTRY_VERIFY(!frame || !frame->isVisible());
+}
+
+QString ScreenFixture::shownLabelText(const QString &name) const
+{
+    const auto *label = shown<QLabel>(name);
+    return label ? label->text() : QStringLiteral("(not shown)");
+}
+
+bool ScreenFixture::press(const QString &name) const
+{
+    QAbstractButton *button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = shown<QAbstractButton>(name)) != nullptr; }))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 QString ScreenFixture::snack() const

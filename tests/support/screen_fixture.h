@@ -99,7 +99,8 @@ protected:
 
     // Signs a fresh application state in as user 7 with that role and those
     // rights; `extra` joins the bootstrap data (users, statuses, ...). The
-    // requests of the sign-in are forgotten: a test reads what its screen sent.
+    // requests of the sign-in are forgotten (forgetRequests): a test reads what
+    // its screen sent.
     [[nodiscard]] bool signIn(const QString &role, const QStringList &permissions = {},
                               const Json &extra = Json::object());
 
@@ -117,6 +118,15 @@ protected:
     }
     // Empty room below what is placed, so it keeps its own height.
     void addStretch();
+
+    // The requests recorded by the server and the replies taken count from none again.
+    void forgetRequests();
+    // The requests to that route the client has made so far, taken in or on
+    // their way, once what the last handlers queued for the next turn has run.
+    // Read right after an action, it tells what the action did not ask for.
+    int asked(const QString &method, const QString &path) const;
+    // No request of the client is on its way, once the queued turns have run.
+    bool idle() const;
 
     // The requests to that route, oldest first, and the last of them.
     QList<RecordedRequest> requests(const QString &method, const QString &path) const;
@@ -143,6 +153,10 @@ protected:
     {
         return shownChildren<W>(window.get(), name);
     }
+    // The text of the shown label of that name; "(not shown)" when none is.
+    QString shownLabelText(const QString &name) const;
+    // Clicks the shown button of that name once it shows; false when none does.
+    [[nodiscard]] bool press(const QString &name) const;
     // The message of the snack bar over the window; empty when none is shown.
     QString snack() const;
     // The newest confirm or alert dialog shown over the window: its title,

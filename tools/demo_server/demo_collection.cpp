@@ -243,7 +243,7 @@ bool DemoCollection::removeRow(qint64 id, const DemoRequest &request)
     return true;
 }
 
-void DemoCollection::serve(DemoServer &server, const Verbs &verbs)
+void DemoCollection::serve(DemoServer &server, const Verbs &verbs, bool apiRoot)
 {
     const QString one = path_ + QStringLiteral("/(\\d+)");
     const std::pair<DemoVerb, std::pair<const char *, QString>> routes[] = {
@@ -259,7 +259,7 @@ void DemoCollection::serve(DemoServer &server, const Verbs &verbs)
             if (!right.isEmpty() && !request.allows(right))
                 return denied(verb);
             return answer(verb, request);
-        });
+        }, false, apiRoot);
     }
 }
 

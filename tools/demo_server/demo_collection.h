@@ -91,8 +91,8 @@ public:
     // Deletes a live row without the checks (the delete hook still runs); false when there is none.
     bool removeRow(qint64 id, const DemoRequest &request);
 
-    // Adds the routes of `verbs`: list, get, create, update and delete.
-    void serve(DemoServer &server, const Verbs &verbs);
+    // Adds the routes of `verbs`: list, get, create, update and delete (below "/api" with `apiRoot`).
+    void serve(DemoServer &server, const Verbs &verbs, bool apiRoot = false);
 
 private:
     bool isLive(const Json &row) const;

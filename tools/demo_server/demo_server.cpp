@@ -249,11 +249,11 @@ void DemoServer::publish(const QString &name, const DemoEvent &event)
 }
 
 DemoCollection &DemoServer::collection(const QString &path, const QString &rightPrefix, const QString &noun,
-                                       const QList<DemoVerb> &verbs)
+                                       const QList<DemoVerb> &verbs, bool apiRoot)
 {
     collections_.push_back(std::make_unique<DemoCollection>(path, rightPrefix, noun));
     DemoCollection &c = *collections_.back();
-    c.serve(*this, verbs.isEmpty() ? DemoCollection::allVerbs() : verbs);
+    c.serve(*this, verbs.isEmpty() ? DemoCollection::allVerbs() : verbs, apiRoot);
     return c;
 }
 

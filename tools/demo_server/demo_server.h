@@ -90,10 +90,10 @@ public:
     // the greeting's events, then gets every event published to `name`.
     void eventStream(const QString &name, const QString &pathPattern, Greeting greeting);
     void publish(const QString &name, const DemoEvent &event);
-    // The collection served under `path` (below "/api/v1"), with the routes of its verbs
-    // added (every verb when none are named).
+    // The collection served under `path` (below "/api/v1", or below "/api" with `apiRoot`),
+    // with the routes of its verbs added (every verb when none are named).
     DemoCollection &collection(const QString &path, const QString &rightPrefix, const QString &noun,
-                               const QList<DemoVerb> &verbs = {});
+                               const QList<DemoVerb> &verbs = {}, bool apiRoot = false);
 
     // The collection served under `path`, once its area has made it; null before.
     DemoCollection *findCollection(const QString &path) const;

@@ -1,8 +1,9 @@
 #include "screens/comms/chat_bubbles.h"
 
-#include "api/api_client.h"
+#include "areas/team_chat/team_chat_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "models/team_chat.h"
 #include "screens/comms/comms_screens.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -32,25 +33,13 @@ constexpr int kImageHeight = 160;
 constexpr int kShareWidth = 300;
 constexpr int kLongPressMs = 500;
 
-QString senderOf(const Json &message) { return comms_screens::userName(message); }
-
-QList<Json> objectsAt(const Json &message, const char *key)
+// The day of `at` when it differs from the day of `before` (or there is nothing before).
+std::optional<QDate> newDay(const std::optional<QDateTime> &at, const std::optional<QDateTime> *before)
 {
-    QList<Json> out;
-    const Json &list = member(message, key);
-    if (!list.is_array())
-        return out;
-    for (const Json &item : list) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
-}
-
-std::optional<QDate> localDay(const Json &message)
-{
-    const std::optional<QDateTime> at = localTime(asDate(member(message, "created_at")));
-    return at ? std::optional<QDate>(at->date()) : std::nullopt;
+    const std::optional<QDate> day = chat_bubbles::localDay(at);
+    if (!day || !before)
+        return day;
+    return chat_bubbles::localDay(*before) == day ? std::nullopt : day;
 }
 
 QLabel *styled(QLabel *label, const QString &objectName, const QColor &color)
@@ -73,7 +62,7 @@ QWidget *shareLine(const QString &icon, const QString &text)
     return row;
 }
 
-QWidget *shareCard(const Json &share)
+QWidget *shareCard(const ChatContact &share)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("teamChatShareCard"));
@@ -83,7 +72,7 @@ QWidget *shareCard(const Json &share)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    const QString name = comms_screens::contactName(share);
+    const QString name = share.shownName();
     const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
     QLabel *circle = plainLabel(letter, 16, QFont::Bold);
     circle->setObjectName(QStringLiteral("teamChatShareLetter"));
@@ -100,14 +89,13 @@ QWidget *shareCard(const Json &share)
     title->setObjectName(QStringLiteral("teamChatShareName"));
     title->setFont(theme::font(13, QFont::DemiBold));
     head->addWidget(title, 1);
-    const QString type = textAt(share, "snapshot_contact_type");
+    const QString type = share.snapshotType;
     if (!type.isEmpty())
         head->addWidget(comms_screens::contactTypePill(type));
     column->addLayout(head);
-    const std::pair<const char *, const char *> lines[] = {
-        {"snapshot_company", "business"}, {"snapshot_phone", "phone"}, {"snapshot_email", "mail"}};
-    for (const auto &[key, icon] : lines) {
-        const QString text = textAt(share, key);
+    const std::pair<const QString &, const char *> lines[] = {
+        {share.snapshotCompany, "business"}, {share.snapshotPhone, "phone"}, {share.snapshotEmail, "mail"}};
+    for (const auto &[text, icon] : lines) {
         if (!text.isEmpty())
             column->addWidget(shareLine(QString::fromLatin1(icon), text));
     }
@@ -115,15 +103,13 @@ QWidget *shareCard(const Json &share)
     return card;
 }
 
-QString attachmentName(const Json &attachment) { return asString(member(attachment, "name"), QStringLiteral("file")); }
-
-QWidget *fileChip(const Json &attachment, const BubbleActions &actions)
+QWidget *fileChip(const ChatAttachment &attachment, const BubbleActions &actions)
 {
-    const QString kind = textAt(attachment, "kind");
+    const QString &kind = attachment.kind;
     const QString icon = kind == u"video"   ? QStringLiteral("videocam")
                          : kind == u"audio" ? QStringLiteral("audiotrack")
                                             : QStringLiteral("insert_drive_file");
-    const QString name = attachmentName(attachment);
+    const QString name = attachment.shownName();
     auto *chip = new QPushButton(name);
     chip->setObjectName(QStringLiteral("teamChatAttachment"));
     chip->setAccessibleName(name);
@@ -137,15 +123,14 @@ QWidget *fileChip(const Json &attachment, const BubbleActions &actions)
     return chip;
 }
 
-QWidget *attachmentView(const Json &attachment, const BubbleActions &actions)
+QWidget *attachmentView(const ChatAttachment &attachment, const BubbleActions &actions)
 {
-    const QString url = textAt(attachment, "url");
-    if (textAt(attachment, "kind") != u"image" || url.isEmpty())
+    if (!attachment.isPicture())
         return fileChip(attachment, actions);
     NetworkImageOptions options;
     options.radius = 8;
-    options.description = attachmentName(attachment);
-    auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(url)), QSize(kImageWidth, kImageHeight),
+    options.description = attachment.shownName();
+    auto *image = new NetworkImage(TeamChatArea::publicUrl(attachment.url), QSize(kImageWidth, kImageHeight),
                                    options);
     image->setObjectName(QStringLiteral("teamChatImage"));
     image->setFixedSize(kImageWidth, kImageHeight);
@@ -154,12 +139,12 @@ QWidget *attachmentView(const Json &attachment, const BubbleActions &actions)
     auto *row = new QHBoxLayout(fallback);
     row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(new Glyph(QStringLiteral("broken_image"), 20, &T::muted));
-    row->addWidget(mutedLabel(attachmentName(attachment), 12), 1);
+    row->addWidget(mutedLabel(attachment.shownName(), 12), 1);
     image->setFallback(fallback);
     return image;
 }
 
-QWidget *reactionChips(const Json &message, const QList<chat_bubbles::ReactionChip> &chips,
+QWidget *reactionChips(const ChatMessage &message, const QList<chat_bubbles::ReactionChip> &chips,
                        const BubbleActions &actions)
 {
     auto *box = new QWidget;
@@ -189,67 +174,58 @@ QWidget *reactionChips(const Json &message, const QList<chat_bubbles::ReactionCh
 
 namespace chat_bubbles {
 
-QList<ReactionChip> aggregateReactions(const Json &message, qint64 myUserId)
+std::optional<QDate> localDay(const std::optional<QDateTime> &time)
+{
+    const std::optional<QDateTime> at = models::localTime(time);
+    return at ? std::optional<QDate>(at->date()) : std::nullopt;
+}
+
+QList<ReactionChip> aggregateReactions(const ChatMessage &message, qint64 myUserId)
 {
     QList<ReactionChip> chips;
-    const Json &list = member(message, "reactions");
-    if (!list.is_array())
-        return chips;
-    for (const Json &reaction : list) {
-        if (!reaction.is_object())
+    for (const ChatReaction &reaction : message.reactions) {
+        if (reaction.emoji.isEmpty())
             continue;
-        const QString emoji = textAt(reaction, "emoji");
-        if (emoji.isEmpty())
-            continue;
-        auto it = std::find_if(chips.begin(), chips.end(), [&emoji](const ReactionChip &c) { return c.emoji == emoji; });
+        auto it = std::find_if(chips.begin(), chips.end(),
+                               [&reaction](const ReactionChip &c) { return c.emoji == reaction.emoji; });
         if (it == chips.end())
-            it = chips.insert(chips.end(), ReactionChip{emoji, 0, false});
+            it = chips.insert(chips.end(), ReactionChip{reaction.emoji, 0, false});
         ++it->count;
-        it->mine = it->mine || asInt(member(reaction, "user_id")) == myUserId;
+        it->mine = it->mine || reaction.userId == myUserId;
     }
     return chips;
 }
 
-const Json *findMessage(const QList<Json> &messages, qint64 id)
+std::optional<QDate> dayAbove(const QList<ChatMessage> &messages, qsizetype index)
 {
-    for (const Json &message : messages) {
-        if (asInt(member(message, "id")) == id)
-            return &message;
-    }
-    return nullptr;
+    return newDay(messages.at(index).createdAt, index > 0 ? &messages.at(index - 1).createdAt : nullptr);
 }
 
 std::optional<QDate> dayAbove(const QList<Json> &messages, int index)
 {
-    const std::optional<QDate> day = localDay(messages.at(index));
-    if (!day || index == 0)
-        return day;
-    const std::optional<QDate> before = localDay(messages.at(index - 1));
-    return before == day ? std::nullopt : day;
+    const auto at = [&messages](int i) { return asDate(member(messages.at(i), "created_at")); };
+    const std::optional<QDateTime> before = index > 0 ? at(index - 1) : std::nullopt;
+    return newDay(at(index), index > 0 ? &before : nullptr);
 }
 
-BubbleView viewOf(const QList<Json> &messages, int index, qint64 myUserId)
+BubbleView viewOf(const ChatMessage &message, const ChatMessage *quoted, qint64 myUserId)
 {
-    const Json &message = messages.at(index);
     BubbleView view;
-    view.own = asInt(member(message, "sender_id")) == myUserId;
-    view.deleted = asBool(member(message, "is_deleted"));
+    view.own = message.senderId == myUserId;
+    view.deleted = message.isDeleted;
     if (!view.own && !view.deleted)
-        view.senderName = senderOf(message);
-    const qint64 replyTo = asInt(member(message, "reply_to_id"));
-    if (replyTo >= 1 && !view.deleted) {
-        if (const Json *quoted = findMessage(messages, replyTo))
-            view.quote = Quote{senderOf(*quoted), asString(member(*quoted, "body"), QStringLiteral("…"))};
-    }
-    view.body = view.deleted ? i18n::tr("chat.deletedMessage") : textAt(message, "body");
+        view.senderName = message.senderName();
+    if (message.replyToId >= 1 && !view.deleted && quoted)
+        view.quote = Quote{quoted->senderName(), quoted->body.value_or(QStringLiteral("…"))};
+    view.body = view.deleted ? i18n::tr("chat.deletedMessage") : message.text();
     QStringList meta;
-    if (const std::optional<QDateTime> at = asDate(member(message, "created_at")))
-        meta << i18n::fmtShortDateTime(*at);
+    if (message.createdAt)
+        meta << i18n::fmtShortDateTime(*message.createdAt);
     if (!view.deleted) {
-        view.attachments = objectsAt(message, "attachments");
-        view.shares = objectsAt(message, "shares");
+        view.attachments = message.attachments;
+        view.shares = message.shares;
         view.reactions = aggregateReactions(message, myUserId);
-        if (asBool(member(message, "is_edited")))
+        if (message.isEdited)
             meta << i18n::tr("chat.edited");
     }
     view.meta = meta.join(QStringLiteral(" · "));
@@ -258,7 +234,7 @@ BubbleView viewOf(const QList<Json> &messages, int index, qint64 myUserId)
 
 } // namespace chat_bubbles
 
-MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view, const BubbleActions &actions,
+MessageBubble::MessageBubble(ChatMessage message, const chat_bubbles::BubbleView &view, const BubbleActions &actions,
                              QWidget *parent)
     : QFrame(parent), message_(std::move(message)), deleted_(view.deleted), menu_(actions.menu)
 {
@@ -309,9 +285,9 @@ MessageBubble::MessageBubble(Json message, const chat_bubbles::BubbleView &view,
         }
         column->addWidget(body);
     }
-    for (const Json &attachment : view.attachments)
+    for (const ChatAttachment &attachment : view.attachments)
         column->addWidget(attachmentView(attachment, actions), 0, Qt::AlignLeft);
-    for (const Json &share : view.shares)
+    for (const ChatContact &share : view.shares)
         column->addWidget(shareCard(share));
     if (!view.meta.isEmpty()) {
         QLabel *meta = mutedLabel(view.meta, 10.5);

@@ -3,7 +3,7 @@
 // (read from the message alone, its predecessor and the loaded list), and the
 // bubble widget built from that.
 
-#include "utils/json.h"
+#include "models/team_chat.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -22,13 +22,15 @@ struct ReactionChip {
     int count = 0;
     bool mine = false;   // one of them is the signed-in user's
 };
-QList<ReactionChip> aggregateReactions(const Json &message, qint64 myUserId);
+QList<ReactionChip> aggregateReactions(const ChatMessage &message, qint64 myUserId);
 
-// The first loaded message with that id, or none.
-const Json *findMessage(const QList<Json> &messages, qint64 id);
+// The local calendar day of a time, or none.
+std::optional<QDate> localDay(const std::optional<QDateTime> &time);
 
 // The day separator above message `index`: its date when the message has a
 // time and starts a new local calendar day, else none.
+std::optional<QDate> dayAbove(const QList<ChatMessage> &messages, qsizetype index);
+// The same over JSON messages and their "created_at", for the social inbox.
 std::optional<QDate> dayAbove(const QList<Json> &messages, int index);
 
 struct Quote {
@@ -42,19 +44,20 @@ struct BubbleView {
     QString senderName;              // empty: not shown (own or deleted messages)
     std::optional<Quote> quote;      // only for a loaded answered message
     QString body;                    // the deleted mark for a deleted message
-    QList<Json> attachments;         // none for a deleted message
-    QList<Json> shares;
+    QList<ChatAttachment> attachments;   // none for a deleted message
+    QList<ChatContact> shares;
     QString meta;                    // the time, and "edited"
     QList<ReactionChip> reactions;   // none for a deleted message
 };
-BubbleView viewOf(const QList<Json> &messages, int index, qint64 myUserId);
+// The view of a message; `quoted` is the loaded message it answers, if any.
+BubbleView viewOf(const ChatMessage &message, const ChatMessage *quoted, qint64 myUserId);
 
 } // namespace chat_bubbles
 
 struct BubbleActions {
-    std::function<void(const Json &message)> menu;
-    std::function<void(const Json &message, const QString &emoji)> toggleReaction;
-    std::function<void(const Json &attachment)> download;
+    std::function<void(const ChatMessage &message)> menu;
+    std::function<void(const ChatMessage &message, const QString &emoji)> toggleReaction;
+    std::function<void(const ChatAttachment &attachment)> download;
 };
 
 // A message's bubble, aligned to its side. A long press or a secondary click
@@ -63,10 +66,10 @@ class MessageBubble final : public QFrame
 {
     Q_OBJECT
 public:
-    MessageBubble(Json message, const chat_bubbles::BubbleView &view, const BubbleActions &actions,
+    MessageBubble(ChatMessage message, const chat_bubbles::BubbleView &view, const BubbleActions &actions,
                   QWidget *parent = nullptr);
 
-    const Json &message() const { return message_; }
+    const ChatMessage &message() const { return message_; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -77,8 +80,8 @@ protected:
 private:
     void openMenu();
 
-    Json message_;
+    ChatMessage message_;
     bool deleted_;
-    std::function<void(const Json &)> menu_;
+    std::function<void(const ChatMessage &)> menu_;
     QTimer *longPress_ = nullptr;
 };

@@ -1,9 +1,7 @@
 #include "screens/comms/chat_dialogs.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/comms/chat_lists.h"
-#include "screens/comms/comms_screens.h"
 #include "screens/comms/emoji_palette.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
@@ -66,22 +64,22 @@ QWidget *dialogBox(QWidget *parent, const QString &objectName, const QString &ti
 
 namespace chat_dialogs {
 
-QCoro::Task<std::optional<qint64>> pickUser(QWidget *context, QString title, QList<Json> users, bool withPresence)
+QCoro::Task<std::optional<qint64>> pickUser(QWidget *context, QString title, QList<ChatUser> users, bool withPresence)
 {
     const auto build = [title, users, withPresence](QWidget *parent) -> QWidget * {
         QWidget *box = dialogBox(parent, QStringLiteral("teamChatPickUser"), title);
-        for (const Json &user : users) {
-            const qint64 id = comms_screens::idOf(user);
-            QWidget *avatar = withPresence ? new PresenceAvatar(user, std::nullopt, 32) : nullptr;
+        for (const ChatUser &user : users) {
+            const qint64 id = user.id;
+            QWidget *avatar = withPresence ? new PresenceAvatar(user.fullName(), user.presence, 32) : nullptr;
             box->layout()->addWidget(option(box, QStringLiteral("teamChatPickUser_") + QString::number(id), avatar,
-                                            comms_screens::userName(user), QVariant::fromValue(id)));
+                                            user.fullName(), QVariant::fromValue(id)));
         }
         return box;
     };
     co_return co_await responsive::showAppModal<qint64>(context, build);
 }
 
-QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<Json> users)
+QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<ChatUser> users)
 {
     const auto build = [users](QWidget *parent) -> QWidget * {
         auto *box = new QWidget(parent);
@@ -114,9 +112,9 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<Json> u
         create->setObjectName(QStringLiteral("teamChatGroupCreate"));
         create->setAccessibleName(create->text());
         create->setEnabled(false);
-        for (const Json &user : users) {
-            const qint64 id = comms_screens::idOf(user);
-            auto *check = new QCheckBox(comms_screens::userName(user));
+        for (const ChatUser &user : users) {
+            const qint64 id = user.id;
+            auto *check = new QCheckBox(user.fullName());
             check->setObjectName(QStringLiteral("teamChatGroupUser_") + QString::number(id));
             check->setAccessibleName(check->text());
             QObject::connect(check, &QCheckBox::toggled, create, [ticked, create, id](bool on) {
@@ -139,13 +137,7 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<Json> u
         QObject::connect(cancel, &QPushButton::clicked, box, [box] { responsive::maybePop(box); });
         foot->addWidget(cancel);
         QObject::connect(create, &QPushButton::clicked, box, [box, name, ticked] {
-            Json chosen = Json::object();
-            chosen["name"] = name->text().trimmed();
-            Json ids = Json::array();
-            for (const qint64 id : std::as_const(*ticked))
-                ids.push_back(id);
-            chosen["user_ids"] = ids;
-            responsive::closeRoute(box, QVariant::fromValue(chosen));
+            responsive::closeRoute(box, QVariant::fromValue(NewGroup{name->text().trimmed(), *ticked}));
         });
         foot->addWidget(create);
         setRoutePrimary(create);
@@ -154,16 +146,10 @@ QCoro::Task<std::optional<NewGroup>> askNewGroup(QWidget *context, QList<Json> u
     };
     responsive::AppModalOptions options;
     options.maxWidth = kGroupWidth;
-    const std::optional<Json> chosen = co_await responsive::showAppModal<Json>(context, build, options);
-    if (!chosen)
+    const std::optional<NewGroup> chosen = co_await responsive::showAppModal<NewGroup>(context, build, options);
+    if (!chosen || chosen->userIds.isEmpty())
         co_return std::nullopt;
-    NewGroup group;
-    group.name = models::textAt(*chosen, "name");
-    for (const Json &id : models::member(*chosen, "user_ids"))
-        group.userIds.append(models::asInt(id));
-    if (group.userIds.isEmpty())
-        co_return std::nullopt;
-    co_return group;
+    co_return chosen;
 }
 
 QCoro::Task<std::optional<QString>> messageMenu(QWidget *context, bool own)

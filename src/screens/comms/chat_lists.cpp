@@ -1,8 +1,6 @@
 #include "screens/comms/chat_lists.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/comms/comms_screens.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
@@ -16,14 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 
-using namespace models;
-
 namespace {
 
 const QColor kOnline = QColor::fromRgb(0x22C55E);
 const QColor kAway = QColor::fromRgb(0xF59E0B);
-
-using comms_screens::userName;
 
 } // namespace
 
@@ -88,14 +82,13 @@ QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName)
 
 using namespace chat_rows;
 
-PresenceAvatar::PresenceAvatar(const Json &user, std::optional<QString> status, int size, QWidget *parent)
-    : QWidget(parent), status_(status.value_or(asString(member(user, "presence_status"), QStringLiteral("offline")))),
-      size_(size)
+PresenceAvatar::PresenceAvatar(const QString &name, const QString &status, int size, QWidget *parent)
+    : QWidget(parent), status_(status), size_(size)
 {
     setObjectName(QStringLiteral("teamChatPresence"));
     setProperty("presence", status_);
     setFixedSize(size, size);
-    auto *avatar = new InitialsAvatar(userName(user), size, std::nullopt, this);
+    auto *avatar = new InitialsAvatar(name, size, std::nullopt, this);
     avatar->move(0, 0);
 }
 
@@ -157,44 +150,37 @@ void ChatRowList::setRows(const QList<QWidget *> &rows)
     column_->addStretch(1);
 }
 
-ConversationList::ConversationList(std::function<void(const Json &)> onSelect, QWidget *parent)
+ConversationList::ConversationList(std::function<void(const ChatConversation &)> onSelect, QWidget *parent)
     : ChatRowList(QStringLiteral("teamChatConversations"), parent), onSelect_(std::move(onSelect))
 {
 }
 
-QString ConversationList::shownName(const Json &conversation)
-{
-    const Json &display = member(conversation, "display_name");
-    return asString(display.is_null() ? member(conversation, "name") : display, entity_list::kDash);
-}
-
-void ConversationList::present(const QList<Json> &conversations, std::optional<qint64> selectedId)
+void ConversationList::present(const QList<ChatConversation> &conversations, std::optional<qint64> selectedId)
 {
     QList<QWidget *> rows;
-    for (const Json &conversation : conversations) {
-        const QString name = shownName(conversation);
-        QWidget *avatar = textAt(conversation, "type") == u"dm"
-                              ? static_cast<QWidget *>(new PresenceAvatar(
-                                    Json::object(), asString(member(conversation, "peer_presence"), QStringLiteral("offline"))))
+    for (const ChatConversation &conversation : conversations) {
+        const QString name = conversation.shownName();
+        QWidget *avatar = conversation.isDirect()
+                              ? static_cast<QWidget *>(new PresenceAvatar(entity_list::kDash, conversation.peerPresence))
                               : new InitialsAvatar(name, 36);
         auto *titleBox = new QWidget;
         auto *titleRow = new QHBoxLayout(titleBox);
         titleRow->setContentsMargins(0, 0, 0, 0);
         titleRow->setSpacing(4);
         titleRow->addWidget(rowLine(QStringLiteral("teamChatConversationName"), name, 13.5, QFont::DemiBold, false), 1);
-        if (asBool(member(conversation, "is_pinned")))
+        if (conversation.isPinned)
             titleRow->addWidget(new Glyph(QStringLiteral("push_pin"), 12, &T::muted));
-        if (asBool(member(conversation, "is_muted")))
+        if (conversation.isMuted)
             titleRow->addWidget(new Glyph(QStringLiteral("notifications_off"), 12, &T::muted));
-        QWidget *preview = rowLine(QStringLiteral("teamChatPreview"), textAt(conversation, "last_message_preview"), 12,
+        QWidget *preview = rowLine(QStringLiteral("teamChatPreview"), conversation.lastMessagePreview, 12,
                                    QFont::Normal, true);
         QLabel *when = nullptr;
-        if (const std::optional<QDateTime> at = asDate(member(conversation, "last_message_at")))
-            when = mutedLabel(i18n::fmtShortDate(*at), 11);
-        const qint64 id = comms_screens::idOf(conversation);
+        if (conversation.lastMessageAt)
+            when = mutedLabel(i18n::fmtShortDate(*conversation.lastMessageAt), 11);
+        const qint64 id = conversation.id;
         QWidget *row = listRow(QStringLiteral("teamChatConversation_") + QString::number(id),
-                               withBadge(avatar, asInt(member(conversation, "unread_count")), QStringLiteral("teamChatUnreadBadge")), titleBox, preview, when,
-                               name, [this, conversation] { onSelect_(conversation); });
+                               withBadge(avatar, conversation.unreadCount, QStringLiteral("teamChatUnreadBadge")),
+                               titleBox, preview, when, name, [this, conversation] { onSelect_(conversation); });
         const bool selected = selectedId == id;
         row->setProperty("selected", selected);
         if (selected)
@@ -210,21 +196,20 @@ PeopleList::PeopleList(std::function<void(qint64)> onStartDm, QWidget *parent)
 {
 }
 
-void PeopleList::present(const QList<Json> &users)
+void PeopleList::present(const QList<ChatUser> &users)
 {
     QList<QWidget *> rows;
-    for (const Json &user : users) {
-        const QString name = userName(user);
-        QString subtitle = i18n::tr(QStringLiteral("chat.presence.")
-                                    + asString(member(user, "presence_status"), QStringLiteral("offline")));
-        const QString role = textAt(user, "user_role");
-        if (!role.isEmpty())
-            subtitle += QStringLiteral(" · ") + role;
+    for (const ChatUser &user : users) {
+        const QString name = user.fullName();
+        QString subtitle = i18n::tr(QStringLiteral("chat.presence.") + user.presence);
+        if (!user.userRole.isEmpty())
+            subtitle += QStringLiteral(" · ") + user.userRole;
         QWidget *title = rowLine(QStringLiteral("teamChatPersonName"), name, 13.5, QFont::DemiBold, false);
         QWidget *sub = rowLine(QStringLiteral("teamChatPersonPresence"), subtitle, 12, QFont::Normal, true);
-        const qint64 id = comms_screens::idOf(user);
-        rows.append(listRow(QStringLiteral("teamChatPerson_") + QString::number(id), new PresenceAvatar(user), title,
-                            sub, nullptr, name, [this, id] { onStartDm_(id); }));
+        const qint64 id = user.id;
+        rows.append(listRow(QStringLiteral("teamChatPerson_") + QString::number(id),
+                            new PresenceAvatar(name, user.presence), title, sub, nullptr, name,
+                            [this, id] { onStartDm_(id); }));
     }
     setRows(rows);
 }

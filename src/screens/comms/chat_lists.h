@@ -2,7 +2,7 @@
 // The two lists of the team chat's side panel (conversations, people) and the
 // avatar with a presence dot that both use.
 
-#include "utils/json.h"
+#include "models/team_chat.h"
 
 #include <QFont>
 #include <QList>
@@ -29,13 +29,12 @@ QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName);
 } // namespace chat_rows
 
 // An initials avatar with a 9 px dot at its lower right: green online, amber
-// away, muted otherwise. The status defaults to the user's "presence_status".
+// away, muted otherwise.
 class PresenceAvatar final : public QWidget
 {
     Q_OBJECT
 public:
-    PresenceAvatar(const Json &user, std::optional<QString> status = std::nullopt, int size = 36,
-                   QWidget *parent = nullptr);
+    PresenceAvatar(const QString &name, const QString &status, int size = 36, QWidget *parent = nullptr);
 
     QString status() const { return status_; }
     static QColor dotColor(const QString &status);
@@ -67,14 +66,11 @@ class ConversationList final : public ChatRowList
 {
     Q_OBJECT
 public:
-    explicit ConversationList(std::function<void(const Json &)> onSelect, QWidget *parent = nullptr);
-    void present(const QList<Json> &conversations, std::optional<qint64> selectedId);
-
-    // The name a conversation is shown by: "display_name", else "name", else "—".
-    static QString shownName(const Json &conversation);
+    explicit ConversationList(std::function<void(const ChatConversation &)> onSelect, QWidget *parent = nullptr);
+    void present(const QList<ChatConversation> &conversations, std::optional<qint64> selectedId);
 
 private:
-    std::function<void(const Json &)> onSelect_;
+    std::function<void(const ChatConversation &)> onSelect_;
 };
 
 class PeopleList final : public ChatRowList
@@ -82,7 +78,7 @@ class PeopleList final : public ChatRowList
     Q_OBJECT
 public:
     explicit PeopleList(std::function<void(qint64)> onStartDm, QWidget *parent = nullptr);
-    void present(const QList<Json> &users);
+    void present(const QList<ChatUser> &users);
 
 private:
     std::function<void(qint64)> onStartDm_;

@@ -1,8 +1,6 @@
 #include "screens/comms/chat_pane.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/comms/comms_screens.h"
 #include "screens/comms/emoji_palette.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
@@ -12,6 +10,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
 #include "widgets/dialog_shell.h"
 
 #include <QBoxLayout>
@@ -19,16 +18,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 
-using namespace models;
-
 namespace {
 
 constexpr int kNearBottom = 80;
+// Below the height of any built row, so that building rows above the view only
+// ever moves it down, never into the place where older messages load.
+constexpr int kPlaceholderHeight = 40;
+constexpr int kBuildMargin = 400;   // rows this close to the visible part are built too
+constexpr int kSettleRounds = 8;
+constexpr int kKeepMargin = 1600;   // built rows this far beyond the build margin are given back
 
 // A waiting file or contact: its label and a delete mark.
 QWidget *pendingChip(const QString &objectName, const QString &label, const QString &icon, const QColor &fill,
@@ -96,10 +100,21 @@ ChatPane::ChatPane(ChatPaneActions actions, QWidget *parent) : QWidget(parent), 
     rows_->addStretch(1);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatPane::scrolled);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (building_)
+            return;   // the rows built above the view moved it: the reader did not scroll
+        QScrollBar *bar = scroll_->verticalScrollBar();
+        if (!pendingStep_)
+            atEnd_ = bar->value() == bar->maximum();
+        buildVisible();
+        Q_EMIT scrolled(bar->value());
+    });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (pendingStep_)
             pendingStep_();
+        else if (atEnd_ && !building_)
+            scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
+        buildVisible();
     });
 
     column->addWidget(makeDivider());
@@ -205,61 +220,194 @@ bool ChatPane::eventFilter(QObject *watched, QEvent *event)
 
 QScrollBar *ChatPane::scrollBar() const { return scroll_->verticalScrollBar(); }
 
-QWidget *ChatPane::buildRow(const QList<Json> &messages, int index, qint64 myUserId)
+void ChatPane::clearRow(Row &row)
 {
-    const chat_bubbles::BubbleView view = chat_bubbles::viewOf(messages, index, myUserId);
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("teamChatRow"));
-    auto *column = new QVBoxLayout(row);
+    if (QLayout *old = row.holder->layout()) {
+        for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            child->hide();
+            child->deleteLater();
+        }
+        delete old;
+    }
+}
+
+void ChatPane::releaseRow(Row &row)
+{
+    const int height = row.holder->height();
+    clearRow(row);
+    row.built = false;
+    row.holder->setFixedHeight(height);
+}
+
+void ChatPane::buildRow(Row &row)
+{
+    clearRow(row);
+    row.built = true;
+    row.holder->setMinimumHeight(0);
+    row.holder->setMaximumHeight(QWIDGETSIZE_MAX);
+    const chat_bubbles::BubbleView view = chat_bubbles::viewOf(row.message, row.quoted ? &*row.quoted : nullptr, myUserId_);
+    auto *column = new QVBoxLayout(row.holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    if (const std::optional<QDate> day = chat_bubbles::dayAbove(messages, index))
-        column->addWidget(daySeparator(*day));
+    if (row.dayAbove)
+        column->addWidget(daySeparator(*row.day));
     // A stretch on the far side: the bubble keeps the width its words need
     // (up to its maximum) and the height that width asks for.
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     if (view.own)
         line->addStretch(1);
-    line->addWidget(new MessageBubble(messages.at(index), view, actions_.bubble));
+    line->addWidget(new MessageBubble(row.message, view, actions_.bubble));
     if (!view.own)
         line->addStretch(1);
     column->addLayout(line);
-    return row;
+    // Shown now, not on a later turn, so that the row measures its height at once.
+    for (QWidget *child : row.holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->show();
 }
 
-void ChatPane::setMessages(const QList<Json> &messages, qint64 myUserId)
+void ChatPane::setMessages(const QList<ChatMessage> &messages,
+                           const std::function<const ChatMessage *(qint64)> &quoted, qint64 myUserId)
 {
+    const bool sameUser = myUserId == myUserId_;
+    myUserId_ = myUserId;
     QHash<qint64, Row> kept;
-    QList<QWidget *> order;
-    for (int i = 0; i < messages.size(); ++i) {
-        const Json &message = messages.at(i);
-        const qint64 id = comms_screens::idOf(message);
+    kept.reserve(messages.size());
+    QList<qint64> order;
+    order.reserve(messages.size());
+    std::optional<QDate> dayBefore;
+    for (const ChatMessage &message : messages) {
+        if (kept.contains(message.id))
+            continue;   // a message the server sent twice shows once
+        Row row = rowsById_.take(message.id);
+        // A message read again as it was keeps its day; only a new or changed one is read.
+        const bool sameMessage = row.holder && row.message == message;
+        const std::optional<QDate> day = sameMessage ? row.day : chat_bubbles::localDay(message.createdAt);
+        const bool dayAbove = day && day != dayBefore;
+        dayBefore = day;
+        const ChatMessage *answered = message.replyToId ? quoted(message.replyToId) : nullptr;
+        const std::optional<ChatMessage> quote = answered ? std::optional<ChatMessage>(*answered) : std::nullopt;
         // A bubble depends on its message, on whether a day starts above it and on its quote.
-        QByteArray signature = json::dump(message);
-        signature += chat_bubbles::dayAbove(messages, i) ? "|day" : "|";
-        if (const Json *quoted = chat_bubbles::findMessage(messages, models::asInt(models::member(message, "reply_to_id"))))
-            signature += json::dump(*quoted);
-        const QString key = QString::fromUtf8(signature);
-        Row row = built_.take(id);
-        if (!row.widget || row.signature != key || kept.contains(id)) {
-            if (row.widget)
-                row.widget->deleteLater();
-            row = Row{key, buildRow(messages, i, myUserId)};
+        const bool same = sameMessage && sameUser && row.dayAbove == dayAbove && row.quoted == quote;
+        if (!row.holder) {
+            row.holder = new QWidget;
+            row.holder->setObjectName(QStringLiteral("teamChatRow"));
+            row.holder->setFixedHeight(kPlaceholderHeight);
         }
-        kept.insert(id, row);
-        order.append(row.widget);
+        if (!same) {
+            row.message = message;
+            row.day = day;
+            row.dayAbove = dayAbove;
+            row.quoted = quote;
+            if (row.built)
+                buildRow(row);
+        }
+        order.append(message.id);
+        kept.insert(message.id, std::move(row));
     }
-    for (const Row &gone : std::as_const(built_))
-        gone.widget->deleteLater();
-    built_ = kept;
-    if (order == order_)
-        return;   // nothing new: the layout stays as it is
-    for (QWidget *widget : order)
-        rows_->removeWidget(widget);
-    for (int i = 0; i < order.size(); ++i)
-        rows_->insertWidget(i, order.at(i));
-    order_ = order;
+    for (const Row &gone : std::as_const(rowsById_)) {
+        gone.holder->hide();
+        gone.holder->deleteLater();
+    }
+    rowsById_ = std::move(kept);
+    if (order != order_)
+        layOut(std::move(order));
+    QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+void ChatPane::layOut(QList<qint64> order)
+{
+    const auto place = [this](int at, qint64 id) {
+        QWidget *holder = rowsById_.value(id).holder;
+        rows_->insertWidget(at, holder);
+        holder->show();   // now, so that the layout counts it at once
+    };
+    const qsizetype had = order_.size();
+    const qsizetype more = order.size() - had;
+    if (more > 0 && order.mid(more) == order_) {
+        // Older messages above the loaded ones.
+        for (qsizetype i = 0; i < more; ++i)
+            place(int(i), order.at(i));
+    } else if (more > 0 && order.first(had) == order_) {
+        // Newer ones below them, before the stretch.
+        for (qsizetype i = had; i < order.size(); ++i)
+            place(int(i), order.at(i));
+    } else {
+        // Anew, taken from the end where taking is cheap; the stretch goes last.
+        while (rows_->count() > 0)
+            delete rows_->takeAt(rows_->count() - 1);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            place(int(i), order.at(i));
+        rows_->addStretch(1);
+    }
+    order_ = std::move(order);
+}
+
+void ChatPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    buildVisible();
+}
+
+void ChatPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildVisible();
+}
+
+void ChatPane::buildVisible()
+{
+    if (!isVisible() || order_.isEmpty() || building_)
+        return;   // built when shown again
+    const QScopedValueRollback busy(building_, true);
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    // A view at the end stays there: the rows built at the end grow past their
+    // placeholders and move it, so it follows until it stands still.
+    bool waiting = false;
+    for (int round = 0; round < kSettleRounds; ++round) {
+        waiting = buildPass();
+        if (!atEnd_ || bar->value() == bar->maximum())
+            break;
+        bar->setValue(bar->maximum());
+    }
+    if (waiting)
+        QTimer::singleShot(0, this, [this] { buildVisible(); });
+}
+
+bool ChatPane::buildPass()
+{
+    ui::fitToRows(list_);
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    const int value = bar->value();
+    const int top = value - kBuildMargin;
+    const int bottom = value + scroll_->viewport()->height() + kBuildMargin;
+    bool waiting = false;
+    // From the end: what is built below the visible part pushes nothing up.
+    for (qsizetype i = order_.size() - 1; i >= 0; --i) {
+        Row &row = rowsById_[order_.at(i)];
+        if (!row.holder->isVisible()) {
+            waiting = true;   // not laid out yet
+            continue;
+        }
+        const QRect place = row.holder->geometry();
+        if (row.built) {
+            // Far from the view a row gives its bubble back and keeps its height.
+            if (place.bottom() < top - kKeepMargin || place.top() > bottom + kKeepMargin)
+                releaseRow(row);
+            continue;
+        }
+        if (place.bottom() < top || place.top() > bottom)
+            continue;
+        const bool above = place.bottom() < value;
+        const int before = row.holder->height();
+        buildRow(row);
+        if (above) {
+            list_->layout()->activate();
+            bar->setValue(bar->value() + row.holder->height() - before);
+        }
+    }
+    list_->layout()->activate();
+    return waiting;
 }
 
 void ChatPane::present(const ChatPaneState &state)
@@ -284,11 +432,10 @@ void ChatPane::presentBanner(const ChatPaneState &state)
     if (state.editing) {
         bannerIcon_->setProperty("icon", QStringLiteral("edit"));
         bannerIcon_->setPixmap(icons::icon(QStringLiteral("edit"), T::accent).pixmap(16, 16));
-        bannerText_->setText(textAt(*state.editing, "body"));
+        bannerText_->setText(state.editing->text());
     } else if (state.replyTo) {
         bannerIcon_->setPixmap(icons::icon(QStringLiteral("reply"), T::accent).pixmap(16, 16));
-        bannerText_->setText(comms_screens::userName(*state.replyTo) + QStringLiteral(": ")
-                             + textAt(*state.replyTo, "body"));
+        bannerText_->setText(state.replyTo->senderName() + QStringLiteral(": ") + state.replyTo->text());
     }
     banner_->setVisible(state.editing || state.replyTo);
 }
@@ -301,17 +448,13 @@ void ChatPane::presentPending(const ChatPaneState &state)
             w->deleteLater();
         delete item;
     }
-    for (const Json &attachment : state.attachments) {
-        QString name = textAt(attachment, "name");
-        if (name.isEmpty())
-            name = asString(member(attachment, "original_name"), QStringLiteral("file"));
-        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingFile"), name, QStringLiteral("attach_file"),
-                                    T::field, [this, attachment] { actions_.removeAttachment(attachment); }));
-    }
-    for (const Json &contact : state.sharedContacts)
-        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingContact"), comms_screens::contactName(contact),
+    for (qsizetype i = 0; i < state.attachments.size(); ++i)
+        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingFile"), state.attachments.at(i).shownName(),
+                                    QStringLiteral("attach_file"), T::field, [this, i] { actions_.removeAttachment(i); }));
+    for (qsizetype i = 0; i < state.sharedContacts.size(); ++i)
+        flow->addWidget(pendingChip(QStringLiteral("teamChatPendingContact"), state.sharedContacts.at(i).shownName(),
                                     QStringLiteral("person"), theme::withOpacity(palette::green, 0.25),
-                                    [this, contact] { actions_.removeContact(contact); }));
+                                    [this, i] { actions_.removeContact(i); }));
     pending_->setVisible(!state.attachments.isEmpty() || !state.sharedContacts.isEmpty());
 }
 
@@ -336,14 +479,17 @@ void ChatPane::afterLayout(std::function<void()> step)
 
 void ChatPane::jumpToEndAfterLayout()
 {
+    atEnd_ = true;
     afterLayout([this] {
         QScrollBar *bar = scroll_->verticalScrollBar();
         bar->setValue(bar->maximum());
+        buildVisible();
     });
 }
 
 void ChatPane::keepInViewAfterLayout(int oldExtent)
 {
+    atEnd_ = false;
     const int offset = scroll_->verticalScrollBar()->value();
     afterLayout([this, oldExtent, offset] {
         QScrollBar *bar = scroll_->verticalScrollBar();

@@ -3,9 +3,10 @@
 // each new calendar day, oldest on top), the typing line, the reply or edit
 // banner, the files and contacts waiting to go, and the composer row. The pane
 // keeps no state of its own: the screen gives it every value and every action.
+// A message's row is a placeholder until it comes near the visible part; only
+// then is its bubble built.
 
 #include "screens/comms/chat_bubbles.h"
-#include "utils/json.h"
 
 #include <QHash>
 #include <QList>
@@ -29,8 +30,8 @@ struct ChatPaneActions {
     std::function<void()> shareContacts;
     std::function<void()> paste;
     std::function<void()> cancelReplyEdit;
-    std::function<void(const Json &)> removeAttachment;
-    std::function<void(const Json &)> removeContact;
+    std::function<void(qsizetype index)> removeAttachment;
+    std::function<void(qsizetype index)> removeContact;
     BubbleActions bubble;   // the message menu, the reaction toggle, a file's download
 };
 
@@ -39,10 +40,10 @@ struct ChatPaneState {
     bool sending = false;
     bool uploading = false;
     bool loadingOlder = false;
-    std::optional<Json> replyTo;
-    std::optional<Json> editing;
-    QList<Json> attachments;
-    QList<Json> sharedContacts;
+    std::optional<ChatMessage> replyTo;
+    std::optional<ChatMessage> editing;
+    QList<UploadedFile> attachments;
+    QList<ChatContact> sharedContacts;
     std::optional<QString> typingText;
 };
 
@@ -58,9 +59,10 @@ public:
     // (to the end, or to keep the rows in place) until the layout is done.
     bool isLayingOut() const { return bool(pendingStep_); }
 
-    // The messages, oldest first; bubbles whose message and neighbours did not
-    // change are kept.
-    void setMessages(const QList<Json> &messages, qint64 myUserId);
+    // The messages, oldest first; `quoted` finds a loaded message by id. Rows
+    // whose message, day line and quote did not change are kept.
+    void setMessages(const QList<ChatMessage> &messages, const std::function<const ChatMessage *(qint64)> &quoted,
+                     qint64 myUserId);
     void present(const ChatPaneState &state);
 
     // Within 80 px of the end (also when nothing scrolls yet).
@@ -76,13 +78,28 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // What a row shows; its bubble once it has come near the visible part.
     struct Row {
-        QString signature;
-        QWidget *widget = nullptr;
+        ChatMessage message;
+        std::optional<QDate> day;   // the message's local day
+        bool dayAbove = false;
+        std::optional<ChatMessage> quoted;
+        QWidget *holder = nullptr;
+        bool built = false;
     };
-    QWidget *buildRow(const QList<Json> &messages, int index, qint64 myUserId);
+    void buildRow(Row &row);
+    void clearRow(Row &row);
+    // Back to a placeholder of the row's height.
+    void releaseRow(Row &row);
+    // Puts the rows in this order: new ones above or below those laid out, else all anew.
+    void layOut(QList<qint64> order);
+    void buildVisible();
+    // Builds the rows near the visible part once; true when some are not laid out yet.
+    bool buildPass();
     QWidget *buildComposerRow();
     void presentBanner(const ChatPaneState &state);
     void presentPending(const ChatPaneState &state);
@@ -93,8 +110,11 @@ private:
     QScrollArea *scroll_;
     QWidget *list_;
     QVBoxLayout *rows_;
-    QHash<qint64, Row> built_;
-    QList<QWidget *> order_;   // the rows in the layout, top to bottom
+    QHash<qint64, Row> rowsById_;
+    QList<qint64> order_;   // the rows in the layout, top to bottom
+    qint64 myUserId_ = 0;
+    bool building_ = false;
+    bool atEnd_ = false;   // the view follows the end as it moves
     QLabel *typing_;
     QWidget *typingLine_;
     QWidget *banner_;

@@ -6,6 +6,7 @@
 #include "screens/comms/chat_lists.h"
 #include "screens/comms/comms_screens.h"
 #include "ui/clear_layout.h"
+#include "ui/elided_label.h"
 #include "ui/field_icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/plain_label.h"

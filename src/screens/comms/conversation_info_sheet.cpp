@@ -1,13 +1,8 @@
 #include "screens/comms/conversation_info_sheet.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/bootstrap.h"
-#include "models/readers.h"
 #include "screens/comms/chat_dialogs.h"
 #include "screens/comms/chat_lists.h"
-#include "screens/comms/comms_screens.h"
-#include "state/app_state.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
@@ -28,16 +23,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-using namespace models;
-
 namespace {
 
 constexpr int kMembersHeight = 260;
-
-QString conversationPath(const Json &conversation)
-{
-    return QStringLiteral("/conversations/") + QString::number(comms_screens::idOf(conversation));
-}
 
 QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QString &label, bool on)
 {
@@ -56,19 +44,15 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &objectName, const QStri
 
 } // namespace
 
-ConversationInfoSheet::ConversationInfoSheet(Json conversation, QList<Json> users, Callbacks callbacks,
-                                             QWidget *parent)
-    : QWidget(parent), conversation_(std::move(conversation)), users_(std::move(users)),
-      callbacks_(std::move(callbacks))
+ConversationInfoSheet::ConversationInfoSheet(TeamChatArea *area, QWidget *parent)
+    : QWidget(parent), area_(area), conversation_(area->selected().value_or(ChatConversation()))
 {
     setObjectName(QStringLiteral("conversationInfoSheet"));
-    const AppState *state = AppState::instance();
-    myId_ = state && state->bootstrap() ? state->bootstrap()->user.id : -1;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    const QString name = ConversationList::shownName(conversation_);
+    const QString name = conversation_.shownName();
     setRouteTitle(this, name);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
@@ -86,13 +70,15 @@ ConversationInfoSheet::ConversationInfoSheet(Json conversation, QList<Json> user
     column->addSpacing(10);
 
     QCheckBox *mute = switchRow(column, QStringLiteral("conversationInfoMute"), i18n::tr("chat.mute"),
-                                asBool(member(conversation_, "is_muted")));
-    connect(mute, &QCheckBox::toggled, this,
-            [this, mute](bool on) { utils::detached(update("is_muted", on, mute), "conversation mute"); });
+                                conversation_.isMuted);
+    connect(mute, &QCheckBox::toggled, this, [this, mute](bool on) {
+        utils::detached(update(TeamChatArea::Switch::muted, on, mute), "conversation mute");
+    });
     QCheckBox *pin = switchRow(column, QStringLiteral("conversationInfoPin"), i18n::tr("chat.pin"),
-                               asBool(member(conversation_, "is_pinned")));
-    connect(pin, &QCheckBox::toggled, this,
-            [this, pin](bool on) { utils::detached(update("is_pinned", on, pin), "conversation pin"); });
+                               conversation_.isPinned);
+    connect(pin, &QCheckBox::toggled, this, [this, pin](bool on) {
+        utils::detached(update(TeamChatArea::Switch::pinned, on, pin), "conversation pin");
+    });
 
     if (isGroup()) {
         column->addWidget(makeDivider());
@@ -131,39 +117,15 @@ ConversationInfoSheet::ConversationInfoSheet(Json conversation, QList<Json> user
     presentMembers();
 }
 
-QCoro::Task<> ConversationInfoSheet::open(QWidget *context, Json conversation, QList<Json> users,
-                                          Callbacks callbacks)
+QCoro::Task<> ConversationInfoSheet::open(QWidget *context, TeamChatArea *area)
 {
-    const auto build = [conversation, users, callbacks](QWidget *parent) -> QWidget * {
-        return new ConversationInfoSheet(conversation, users, callbacks, parent);
-    };
+    const auto build = [area](QWidget *parent) -> QWidget * { return new ConversationInfoSheet(area, parent); };
     co_await responsive::showAppModal<bool>(context, build);
-}
-
-bool ConversationInfoSheet::isGroup() const { return textAt(conversation_, "type") != u"dm"; }
-
-bool ConversationInfoSheet::isManager() const
-{
-    const QString role = textAt(conversation_, "my_role");
-    return role == u"admin" || role == u"owner";
-}
-
-QList<Json> ConversationInfoSheet::members() const
-{
-    QList<Json> out;
-    const Json &list = member(conversation_, "members");
-    if (!list.is_array())
-        return out;
-    for (const Json &m : list) {
-        if (m.is_object())
-            out.append(m);
-    }
-    return out;
 }
 
 void ConversationInfoSheet::presentMembers()
 {
-    const QList<Json> all = members();
+    const QList<ChatMember> &all = conversation_.members;
     count_->setText(QString::number(all.size()) + u' ' + i18n::tr("chat.members"));
     if (!memberRows_)
         return;
@@ -174,9 +136,10 @@ void ConversationInfoSheet::presentMembers()
         }
         delete item;
     }
-    for (const Json &m : all) {
-        const qint64 userId = comms_screens::idOf(m, "user_id");
-        const QString name = comms_screens::userName(m);
+    const qint64 myId = TeamChatArea::myId();
+    for (const ChatMember &m : all) {
+        const qint64 userId = m.userId;
+        const QString name = m.fullName();
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("conversationInfoMember_") + QString::number(userId));
         auto *line = new QHBoxLayout(row);
@@ -186,11 +149,10 @@ void ConversationInfoSheet::presentMembers()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(plainLabel(name, 13.5));
-        const QString role = textAt(m, "role");
-        if (!role.isEmpty())
-            texts->addWidget(mutedLabel(role, 11.5));
+        if (!m.role.isEmpty())
+            texts->addWidget(mutedLabel(m.role, 11.5));
         line->addLayout(texts, 1);
-        if (isManager() && userId != myId_) {
+        if (isManager() && userId != myId) {
             auto *remove = new QToolButton;
             remove->setObjectName(QStringLiteral("conversationInfoRemove"));
             remove->setIcon(icons::icon(QStringLiteral("person_remove"), palette::red));
@@ -207,67 +169,56 @@ void ConversationInfoSheet::presentMembers()
     memberRows_->addStretch(1);
 }
 
-QCoro::Task<> ConversationInfoSheet::update(const char *key, bool value, QCheckBox *toggle)
+QCoro::Task<> ConversationInfoSheet::update(TeamChatArea::Switch which, bool value, QCheckBox *toggle)
 {
+    if (!area_)
+        co_return;
     QPointer self(this);
     QPointer<QCheckBox> sw(toggle);
-    Json body = Json::object();
-    body[key] = value;
-    try {
-        co_await comms_screens::tcPut(conversationPath(conversation_), body);
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        SnackBar::enqueue(this, e.error);
-        // The switch says what the server keeps.
-        if (sw) {
-            const QSignalBlocker quiet(sw.data());
-            sw->setChecked(!value);
-        }
+    const std::optional<QString> refusal = co_await area_->setSwitch(which, value);
+    if (!self || !refusal)
         co_return;
+    SnackBar::enqueue(this, *refusal);
+    // The switch says what the server keeps.
+    if (sw) {
+        const QSignalBlocker quiet(sw.data());
+        sw->setChecked(!value);
     }
-    if (self && callbacks_.changed)
-        callbacks_.changed();
 }
 
 QCoro::Task<> ConversationInfoSheet::addMember()
 {
+    if (!area_)
+        co_return;
     QPointer self(this);
     QList<qint64> present;
-    for (const Json &m : members())
-        present.append(comms_screens::idOf(m, "user_id"));
-    QList<Json> candidates;
-    for (const Json &user : std::as_const(users_)) {
-        if (!present.contains(comms_screens::idOf(user)))
+    for (const ChatMember &m : std::as_const(conversation_.members))
+        present.append(m.userId);
+    QList<ChatUser> candidates;
+    for (const ChatUser &user : area_->users()) {
+        if (!present.contains(user.id))
             candidates.append(user);
     }
     if (candidates.isEmpty())
         co_return;
-    const std::optional<qint64> picked = co_await chat_dialogs::pickUser(this, i18n::tr("chat.addMember"),
-                                                                         candidates, false);
-    if (!self || !picked)
+    const QString title = i18n::tr("chat.addMember");
+    const std::optional<qint64> picked = co_await chat_dialogs::pickUser(this, title, candidates, false);
+    if (!self || !picked || !area_)
         co_return;
-    Json ids = Json::array();
-    ids.push_back(*picked);
-    Json body = Json::object();
-    body["user_ids"] = ids;
-    auto call = comms_screens::tcPost(conversationPath(conversation_) + QStringLiteral("/members"), body);
-    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
-    if (!self || !done)
+    const std::optional<QString> refusal = co_await area_->addMember(*picked);
+    if (!self)
         co_return;
-    Json &list = conversation_["members"];
-    const auto user = std::find_if(users_.cbegin(), users_.cend(),
-                                   [&picked](const Json &u) { return comms_screens::idOf(u) == *picked; });
-    if (list.is_array() && user != users_.cend()) {
-        Json added = Json::object();
-        added["user_id"] = *picked;
-        added["first_name"] = member(*user, "first_name");
-        added["last_name"] = member(*user, "last_name");
-        list.push_back(added);
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
+        co_return;
+    }
+    // Shown at once when the row carried its members.
+    const auto user = std::find_if(candidates.cbegin(), candidates.cend(),
+                                   [&picked](const ChatUser &u) { return u.id == *picked; });
+    if (conversation_.hasMembers && user != candidates.cend()) {
+        conversation_.members.append(ChatMember{user->id, user->firstName, user->lastName, QString()});
         presentMembers();
     }
-    if (callbacks_.changed)
-        callbacks_.changed();
 }
 
 QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
@@ -278,25 +229,17 @@ QCoro::Task<> ConversationInfoSheet::removeMember(qint64 userId, QString name)
     options.type = ConfirmType::danger;
     const QString question = i18n::trv(QStringLiteral("chat.removeMemberConfirm"), {{QStringLiteral("name"), name}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("chat.removeMember"), options);
-    if (!self || !confirmed)
+    if (!self || !confirmed || !area_)
         co_return;
-    auto call = comms_screens::tcDelete(conversationPath(conversation_) + QStringLiteral("/members/")
-                                        + QString::number(userId));
-    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
-    if (!self || !done)
+    const std::optional<QString> refusal = co_await area_->removeMember(userId);
+    if (!self)
         co_return;
-    Json &list = conversation_["members"];
-    if (list.is_array()) {
-        Json kept = Json::array();
-        for (const Json &m : list) {
-            if (!m.is_object() || comms_screens::idOf(m, "user_id") != userId)
-                kept.push_back(m);
-        }
-        list = kept;
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
+        co_return;
     }
+    conversation_.members.removeIf([userId](const ChatMember &m) { return m.userId == userId; });
     presentMembers();
-    if (callbacks_.changed)
-        callbacks_.changed();
 }
 
 QCoro::Task<> ConversationInfoSheet::leave()
@@ -307,14 +250,13 @@ QCoro::Task<> ConversationInfoSheet::leave()
     options.type = ConfirmType::danger;
     const bool confirmed =
         co_await app_dialog::showAppConfirm(this, i18n::tr("chat.leaveConfirm"), i18n::tr("common.confirm"), options);
-    if (!self || !confirmed)
+    if (!self || !confirmed || !area_)
         co_return;
-    auto call = comms_screens::tcDelete(conversationPath(conversation_));
-    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
-    if (!self || !done)
+    const std::optional<QString> refusal = co_await area_->leave();
+    if (!self)
         co_return;
-    const Callbacks callbacks = callbacks_;
-    responsive::maybePop(this);
-    if (callbacks.left)
-        callbacks.left();
+    if (refusal)
+        SnackBar::enqueue(this, *refusal);
+    else
+        responsive::maybePop(this);
 }

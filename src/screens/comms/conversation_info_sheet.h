@@ -3,12 +3,11 @@
 // and member count, the mute and pin switches and, for a group, its members
 // with adding, removing (both for an admin or owner) and leaving.
 
-#include "utils/json.h"
+#include "areas/team_chat/team_chat_area.h"
 
 #include <QCoroTask>
-#include <QList>
+#include <QPointer>
 #include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -18,32 +17,24 @@ class ConversationInfoSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void()> changed;   // after every successful change
-        std::function<void()> left;      // after leaving the group
-    };
-
-    ConversationInfoSheet(Json conversation, QList<Json> users, Callbacks callbacks, QWidget *parent = nullptr);
+    // Over the area's open conversation, as it is when the sheet opens.
+    explicit ConversationInfoSheet(TeamChatArea *area, QWidget *parent = nullptr);
 
     // Opens the sheet over `context`; completes when it closes, in whatever way.
-    static QCoro::Task<> open(QWidget *context, Json conversation, QList<Json> users, Callbacks callbacks);
+    static QCoro::Task<> open(QWidget *context, TeamChatArea *area);
 
-    const Json &conversation() const { return conversation_; }
-    bool isGroup() const;
-    bool isManager() const;
+    bool isGroup() const { return conversation_.type != u"dm"; }
+    bool isManager() const { return conversation_.isManaged(); }
 
 private:
-    QList<Json> members() const;
-    QCoro::Task<> update(const char *key, bool value, QCheckBox *toggle);
+    QCoro::Task<> update(TeamChatArea::Switch which, bool value, QCheckBox *toggle);
     QCoro::Task<> addMember();
     QCoro::Task<> removeMember(qint64 userId, QString name);
     QCoro::Task<> leave();
     void presentMembers();
 
-    Json conversation_;
-    QList<Json> users_;
-    Callbacks callbacks_;
-    qint64 myId_;
+    QPointer<TeamChatArea> area_;
+    ChatConversation conversation_;   // as it was when the sheet opened, with the members changed here
     QLabel *count_ = nullptr;
     QVBoxLayout *memberRows_ = nullptr;
 };

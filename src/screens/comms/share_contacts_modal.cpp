@@ -1,7 +1,7 @@
 #include "screens/comms/share_contacts_modal.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "areas/team_chat/team_chat_area.h"
 #include "screens/comms/comms_screens.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -23,29 +23,19 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
-using namespace models;
-
 namespace {
 
 constexpr int kSearchDelayMs = 350;
 constexpr int kListHeight = 380;
-const QString kLimit = QStringLiteral("200");
 
 const QColor kBlue = QColor::fromRgb(0x2196F3);
 
-QString phoneOf(const Json &contact)
-{
-    const Json &phone = member(contact, "phone");
-    return asString(phone.is_null() ? member(contact, "mobile") : phone);
-}
-
 } // namespace
 
-ShareContactsModal::ShareContactsModal(const QList<Json> &initial, QWidget *parent) : QWidget(parent)
+ShareContactsModal::ShareContactsModal(const QList<ChatContact> &initial, QWidget *parent)
+    : QWidget(parent), selected_(initial)
 {
     setObjectName(QStringLiteral("shareContactsModal"));
-    for (const Json &contact : initial)
-        selected_.append(std::make_pair(comms_screens::idOf(contact), contact));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 14);
@@ -121,7 +111,7 @@ ShareContactsModal::ShareContactsModal(const QList<Json> &initial, QWidget *pare
     add->setObjectName(QStringLiteral("shareContactsAdd"));
     add->setAccessibleName(add->text());
     connect(add, &QPushButton::clicked, this,
-            [this] { responsive::closeRoute(this, QVariant::fromValue(comms_screens::arrayOf(chosen()))); });
+            [this] { responsive::closeRoute(this, QVariant::fromValue(chosen())); });
     foot->addWidget(add);
     column->addLayout(foot);
 
@@ -129,27 +119,13 @@ ShareContactsModal::ShareContactsModal(const QList<Json> &initial, QWidget *pare
     startLoad();
 }
 
-QCoro::Task<std::optional<QList<Json>>> ShareContactsModal::open(QWidget *context, QList<Json> initial)
+QCoro::Task<std::optional<QList<ChatContact>>> ShareContactsModal::open(QWidget *context, QList<ChatContact> initial)
 {
     responsive::AppModalOptions options;
     options.maxWidth = 560;
     options.showCloseButton = false;   // its header has one
     const auto build = [initial](QWidget *parent) -> QWidget * { return new ShareContactsModal(initial, parent); };
-    const std::optional<Json> picked = co_await responsive::showAppModal<Json>(context, build, options);
-    if (!picked || !picked->is_array())
-        co_return std::nullopt;
-    QList<Json> rows;
-    for (const Json &row : *picked)
-        rows.append(row);
-    co_return rows;
-}
-
-QList<Json> ShareContactsModal::chosen() const
-{
-    QList<Json> out;
-    for (const auto &entry : selected_)
-        out.append(entry.second);
-    return out;
+    co_return co_await responsive::showAppModal<QList<ChatContact>>(context, build, options);
 }
 
 void ShareContactsModal::startLoad()
@@ -163,22 +139,8 @@ void ShareContactsModal::startLoad()
 QCoro::Task<> ShareContactsModal::fetch(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Query query;
-    if (filter_ == 1)
-        query.append({QStringLiteral("contact_type"), QStringLiteral("customer")});
-    else if (filter_ == 2)
-        query.append({QStringLiteral("contact_type"), QStringLiteral("lead")});
-    const QString search = search_->text().trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    query.append({QStringLiteral("limit"), kLimit});
-    QList<Json> rows;
-    try {
-        const Json reply = co_await comms_screens::tcGet(QStringLiteral("/contacts"), query);
-        rows = comms_screens::dataRows(reply);
-    } catch (...) {
-        // A failed search shows no contacts; the choice stays.
-    }
+    const QString type = filter_ == 1 ? QStringLiteral("customer") : filter_ == 2 ? QStringLiteral("lead") : QString();
+    const QList<ChatContact> rows = co_await TeamChatArea::findContacts(type, search_->text().trimmed());
     if (!self || !ticket.current())
         co_return;
     results_ = rows;
@@ -186,14 +148,14 @@ QCoro::Task<> ShareContactsModal::fetch(utils::LatestLoad::Ticket ticket)
     present();
 }
 
-void ShareContactsModal::toggle(const Json &contact)
+void ShareContactsModal::toggle(const ChatContact &contact)
 {
-    const qint64 id = comms_screens::idOf(contact);
-    const auto it = std::find_if(selected_.begin(), selected_.end(), [id](const auto &e) { return e.first == id; });
+    const qint64 id = contact.id;
+    const auto it = std::find_if(selected_.begin(), selected_.end(), [id](const ChatContact &c) { return c.id == id; });
     if (it != selected_.end())
         selected_.erase(it);
     else
-        selected_.append(std::make_pair(id, contact));
+        selected_.append(contact);
     present();
 }
 
@@ -209,9 +171,9 @@ void ShareContactsModal::present()
         delete item;
     }
     for (int i = 0; i < results_.size(); ++i) {
-        const Json contact = results_.at(i);
-        const qint64 id = comms_screens::idOf(contact);
-        const bool picked = std::any_of(selected_.cbegin(), selected_.cend(), [id](const auto &e) { return e.first == id; });
+        const ChatContact contact = results_.at(i);
+        const qint64 id = contact.id;
+        const bool picked = std::any_of(selected_.cbegin(), selected_.cend(), [id](const ChatContact &c) { return c.id == id; });
         if (i > 0)
             rows_->addWidget(makeDivider());
         auto *row = new QFrame;
@@ -223,7 +185,7 @@ void ShareContactsModal::present()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         line->setSpacing(10);
-        const QString name = comms_screens::contactName(contact);
+        const QString name = contact.shownName();
         QLabel *letter = plainLabel(name.left(1).toUpper(), 14, QFont::Bold);
         letter->setObjectName(QStringLiteral("shareContactsLetter"));
         letter->setFixedSize(34, 34);
@@ -238,13 +200,13 @@ void ShareContactsModal::present()
         QLabel *title = plainLabel(name, 13.5, QFont::Bold);
         title->setObjectName(QStringLiteral("shareContactsName"));
         top->addWidget(title);
-        const QString type = textAt(contact, "contact_type");
+        const QString &type = contact.contactType;
         if (!type.isEmpty())
             top->addWidget(comms_screens::contactTypePill(type));
         top->addStretch(1);
         texts->addLayout(top);
         QStringList details;
-        for (const QString &part : {phoneOf(contact), textAt(contact, "contact_company_name")}) {
+        for (const QString &part : {contact.reach(), contact.companyName}) {
             if (!part.isEmpty())
                 details << part;
         }

@@ -1,9 +1,6 @@
 #include "screens/comms/team_chat_screen.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/bootstrap.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/comms/chat_dialogs.h"
 #include "screens/comms/chat_lists.h"
@@ -11,21 +8,18 @@
 #include "screens/comms/comms_screens.h"
 #include "screens/comms/conversation_info_sheet.h"
 #include "screens/comms/share_contacts_modal.h"
-#include "screens/comms/social_inbox_screen.h"
-#include "services/realtime.h"
-#include "state/app_state.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -41,39 +35,10 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-using namespace models;
-using comms_screens::idOf;
-
 namespace {
 
 constexpr int kSideWidth = 300;
 constexpr int kOlderTrigger = 60;
-
-// The events after which the open conversation's messages are read again.
-const QStringList kMessageEvents = {QStringLiteral("message:new"), QStringLiteral("message:edited"),
-                                    QStringLiteral("message:deleted"), QStringLiteral("message:reaction"),
-                                    QStringLiteral("message:read")};
-const QStringList kListEvents = {QStringLiteral("conversation:updated"), QStringLiteral("conversation:bump"),
-                                 QStringLiteral("conversation:left"), QStringLiteral("member:left")};
-
-QString conversationPath(qint64 id) { return QStringLiteral("/conversations/") + QString::number(id); }
-QString messagePath(const Json &message) { return QStringLiteral("/messages/") + QString::number(idOf(message)); }
-
-// The newest page laid over what is loaded: the loaded messages older than the
-// page stay, the page replaces the rest.
-QList<Json> mergeNewest(const QList<Json> &loaded, const QList<Json> &page)
-{
-    if (page.isEmpty())
-        return page;
-    const qint64 oldestOfPage = idOf(page.constFirst());
-    QList<Json> merged;
-    for (const Json &message : loaded) {
-        if (idOf(message) < oldestOfPage)
-            merged.append(message);
-    }
-    merged.append(page);
-    return merged;
-}
 
 QFrame *card(const QString &objectName)
 {
@@ -85,7 +50,22 @@ QFrame *card(const QString &objectName)
 
 } // namespace
 
-TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings) : QWidget(parent), timings_(timings)
+// Sets the flag and shows it; off again however the work ends: a reply, a
+// failure or a closed screen.
+auto TeamChatScreen::busyWhile(bool &flag)
+{
+    flag = true;
+    presentPane();
+    return qScopeGuard([this, self = QPointer(this), &flag] {
+        if (self) {
+            flag = false;
+            presentPane();
+        }
+    });
+}
+
+TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings)
+    : QWidget(parent), area_(new TeamChatArea(this, timings))
 {
     setObjectName(QStringLiteral("teamChatScreen"));
     auto *column = new QVBoxLayout(this);
@@ -93,18 +73,6 @@ TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings) : QWidg
     column->setSpacing(12);
     buildHeader(column);
 
-    body_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    auto *spinner = new ProgressSpinner;
-    spinner->setObjectName(QStringLiteral("teamChatLoading"));
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(spinnerBox);
-    errorText_ = mutedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("teamChatError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    body_->addWidget(errorText_);
     panels_ = new QWidget;
     auto *row = new QHBoxLayout(panels_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -113,372 +81,91 @@ TeamChatScreen::TeamChatScreen(QWidget *parent, TeamChatTimings timings) : QWidg
     row->addWidget(side_);
     chatCard_ = buildChatCard();
     row->addWidget(chatCard_, 1);
-    body_->addWidget(panels_);
+    body_ = new StatusView(QStringLiteral("teamChat"), panels_,
+                           [this] { utils::detached(area_->loadConversations(false), "team chat list"); });
     column->addWidget(body_, 1);
 
-    pollTimer_.setInterval(timings_.poll);
-    connect(&pollTimer_, &QTimer::timeout, this, &TeamChatScreen::onPoll);
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(timings_.listReload);
-    connect(&refreshTimer_, &QTimer::timeout, this,
-            [this] { utils::detached(loadConversations(true), "team chat list"); });
-    typingTimer_.setSingleShot(true);
-    typingTimer_.setInterval(timings_.typingExpiry);
-    connect(&typingTimer_, &QTimer::timeout, this, [this] {
-        if (typing_.isEmpty())
-            return;
-        typing_.clear();
-        presentPane();
-    });
-    ownTypingTimer_.setSingleShot(true);
-    ownTypingTimer_.setInterval(timings_.ownTypingOff);
-    connect(&ownTypingTimer_, &QTimer::timeout, this, [this] {
-        ownTyping_ = false;
-        TeamChatSocket::instance().emitTyping(ownTypingConversation_, false);
-    });
-
-    present();
-    utils::detached(loadConversations(false), "team chat list");
-    utils::detached(loadUsers(), "team chat users");
-    pollTimer_.start();
-    TeamChatSocket &socket = TeamChatSocket::instance();
-    socket.connectToServer();
-    connect(&socket, &TeamChatSocket::eventReceived, this, &TeamChatScreen::onSocketEvent);
-    connect(pane_->composer(), &QLineEdit::textChanged, this, &TeamChatScreen::onComposerChanged);
+    connect(area_, &TeamChatArea::changed, this, &TeamChatScreen::present);
+    connect(area_, &TeamChatArea::messagesChanged, this, &TeamChatScreen::onMessagesChanged);
+    connect(pane_->composer(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { area_->composerChanged(!text.isEmpty()); });
     connect(pane_, &ChatPane::scrolled, this, &TeamChatScreen::onScroll);
+    present();
+    area_->start();
 }
 
-// Leaving the page leaves the socket to the shell and sends no typing end:
-// the others' entries lapse by themselves.
 TeamChatScreen::~TeamChatScreen() = default;
-
-// ---- Reading the state ---------------------------------------------------------------------
-
-qint64 TeamChatScreen::myId() const
-{
-    const AppState *state = AppState::instance();
-    return state && state->bootstrap() ? state->bootstrap()->user.id : -1;
-}
-
-qint64 TeamChatScreen::selectedId() const { return selected_ ? idOf(*selected_) : 0; }
-
-QString TeamChatScreen::messagesPath() const { return conversationPath(selectedId()) + QStringLiteral("/messages"); }
 
 bool TeamChatScreen::isTwoPanes() const { return window()->width() >= kTwoPanes; }
 
-std::optional<QString> TeamChatScreen::typingText() const
-{
-    if (!selected_)
-        return std::nullopt;
-    const auto entry = typing_.constFind(selectedId());
-    if (entry == typing_.constEnd() || entry->isEmpty())
-        return std::nullopt;
-    QStringList names;
-    for (const auto &who : *entry)
-        names << who.second;
-    return names.join(QStringLiteral(", ")) + u' ' + i18n::tr("chat.isTyping");
-}
+// ---- Following the area ----------------------------------------------------------------------
 
-// ---- Loading -------------------------------------------------------------------------------
-
-QCoro::Task<> TeamChatScreen::loadConversations(bool silent)
+void TeamChatScreen::select(const ChatConversation &conversation)
 {
-    QPointer self(this);
-    if (!silent) {
-        loadingConversations_ = true;
-        present();
-    }
-    // Loads overlap (a poll, an event, an action); the newest request's reply is the one kept.
-    const quint64 load = ++conversationLoads_;
-    try {
-        const Json reply = co_await comms_screens::tcGet(QStringLiteral("/conversations"));
-        if (!self)
-            co_return;
-        if (load == conversationLoads_) {
-            conversations_ = comms_screens::dataRows(reply);
-            error_.reset();
-            if (selected_) {
-                const qint64 id = selectedId();
-                for (const Json &row : std::as_const(conversations_)) {
-                    if (idOf(row) == id)
-                        selected_ = row;
-                }
-                // What came in while the conversation was open is read already.
-                if (!messages_.isEmpty() && asInt(member(*selected_, "unread_count")) != 0)
-                    utils::detached(markRead(), "team chat read mark");
-            }
-        }
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        if (!silent)
-            error_ = e.error;
-    } catch (...) {
-        if (self && !silent) {
-            loadingConversations_ = false;
-            present();
-        }
-        throw;
-    }
-    if (!silent)
-        loadingConversations_ = false;
-    present();
-}
-
-QCoro::Task<> TeamChatScreen::loadUsers()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await comms_screens::tcGet(QStringLiteral("/users"));
-        if (!self)
-            co_return;
-        users_ = comms_screens::dataRows(reply);
-        presentLists();
-    } catch (...) {
-        // The people list keeps what it had.
-    }
-}
-
-QCoro::Task<> TeamChatScreen::loadMessages(bool silent)
-{
-    if (!selected_)
-        co_return;
-    QPointer self(this);
-    const qint64 id = selectedId();
-    QList<Json> page;
-    try {
-        page = comms_screens::dataRows(co_await comms_screens::tcGet(messagesPath()));
-    } catch (...) {
-        co_return;
-    }
-    if (!self || !selected_ || selectedId() != id)
-        co_return;
-    const bool nearBottom = pane_->nearBottom();
-    const qsizetype before = messages_.size();
-    const QList<Json> merged = silent ? mergeNewest(messages_, page) : page;
-    // Older pages the reader went back to still decide whether more exist.
-    if (merged.size() == page.size())
-        hasMore_ = page.size() >= kPageSize;
-    messages_ = merged;
-    presentPane();
-    if (!silent || (messages_.size() != before && nearBottom))
-        pane_->jumpToEndAfterLayout();
-    utils::detached(markRead(), "team chat read mark");
-}
-
-QCoro::Task<> TeamChatScreen::loadOlder()
-{
-    if (!selected_ || messages_.isEmpty())
-        co_return;
-    QPointer self(this);
-    const qint64 id = selectedId();
-    const qint64 oldest = idOf(messages_.constFirst());
-    loadingOlder_ = true;
-    presentPane();
-    try {
-        const Query query = {{QStringLiteral("before_id"), QString::number(oldest)}};
-        const QList<Json> page = comms_screens::dataRows(co_await comms_screens::tcGet(messagesPath(), query));
-        if (self && selected_ && selectedId() == id) {
-            const int extent = pane_->scrollExtent();
-            const qint64 first = messages_.isEmpty() ? oldest : idOf(messages_.constFirst());
-            QList<Json> older;
-            for (const Json &message : page) {
-                if (idOf(message) < first)
-                    older.append(message);
-            }
-            messages_ = older + messages_;
-            hasMore_ = page.size() >= kPageSize;
-            presentPane();
-            pane_->keepInViewAfterLayout(extent);
-        }
-    } catch (...) {
-        // Scrolling up again tries once more.
-    }
-    if (!self)
-        co_return;
-    loadingOlder_ = false;
-    presentPane();
-}
-
-QCoro::Task<> TeamChatScreen::markRead()
-{
-    if (!selected_ || messages_.isEmpty() || asInt(member(*selected_, "unread_count")) == 0)
-        co_return;
-    QPointer self(this);
-    const qint64 id = selectedId();
-    Json body = Json::object();
-    body["up_to_message_id"] = idOf(messages_.constLast());
-    try {
-        co_await comms_screens::tcPost(conversationPath(id) + QStringLiteral("/read"), body);
-    } catch (...) {
-        co_return;
-    }
-    if (!self)
-        co_return;
-    // The badge goes at once, before the list is read again.
-    if (selected_ && selectedId() == id)
-        (*selected_)["unread_count"] = 0;
-    for (Json &row : conversations_) {
-        if (idOf(row) == id)
-            row["unread_count"] = 0;
-    }
-    presentLists();
-}
-
-void TeamChatScreen::select(const Json &conversation)
-{
-    selected_ = conversation;
-    messages_.clear();
-    hasMore_ = true;
     replyTo_.reset();
     editing_.reset();
     attachments_.clear();
-    present();
-    utils::detached(loadMessages(false), "team chat messages");
+    area_->select(conversation);
 }
 
-// ---- Live events and timers ------------------------------------------------------------------
-
-void TeamChatScreen::onSocketEvent(const QString &name, const Json &data)
+void TeamChatScreen::onMessagesChanged(TeamChatArea::MessagesChange how)
 {
-    const qint64 conversationId = asInt(member(data, "conversation_id"));
-    if (kMessageEvents.contains(name)) {
-        if (selected_ && selectedId() == conversationId)
-            utils::detached(loadMessages(true), "team chat messages");
-        refreshConversationsSoon();
-    } else if (name == u"conversation:created") {
-        refreshConversationsSoon();
-        TeamChatSocket::instance().subscribe(conversationId);
-    } else if (kListEvents.contains(name)) {
-        refreshConversationsSoon();
-    } else if (name == u"presence") {
-        const qint64 userId = asInt(member(data, "user_id"));
-        const QString status = textAt(data, "status");
-        for (Json &user : users_) {
-            if (idOf(user) == userId)
-                user["presence_status"] = status;
-        }
-        presentLists();
-    } else if (name == u"typing") {
-        onTyping(conversationId, data);
-    }
-}
-
-void TeamChatScreen::onTyping(qint64 conversationId, const Json &data)
-{
-    const qint64 userId = asInt(member(data, "user_id"));
-    if (userId == myId())
-        return;
-    QList<std::pair<qint64, QString>> &who = typing_[conversationId];
-    const auto it = std::find_if(who.begin(), who.end(), [userId](const auto &e) { return e.first == userId; });
-    const Json &flag = member(data, "is_typing");
-    if (flag.is_boolean() && flag.get<bool>()) {
-        const QString firstName = textAt(data, "first_name");
-        if (it != who.end())
-            it->second = firstName;
-        else
-            who.append({userId, firstName});
-    } else if (it != who.end()) {
-        who.erase(it);
-    }
-    typingTimer_.start();
+    // Where the reader was is measured before the rows change.
+    const bool nearBottom = pane_->nearBottom();
+    const int extent = pane_->scrollExtent();
+    pane_->setMessages(area_->messages(), [this](qint64 id) { return area_->findMessage(id); }, TeamChatArea::myId());
     presentPane();
-}
-
-void TeamChatScreen::onComposerChanged()
-{
-    if (!selected_)
-        return;
-    const qint64 id = selectedId();
-    if (!pane_->composer()->text().isEmpty() && !ownTyping_) {
-        ownTyping_ = true;
-        TeamChatSocket::instance().emitTyping(id, true);
+    switch (how) {
+    case TeamChatArea::MessagesChange::replaced:
+        pane_->jumpToEndAfterLayout();
+        break;
+    case TeamChatArea::MessagesChange::newer:
+        if (nearBottom)
+            pane_->jumpToEndAfterLayout();
+        break;
+    case TeamChatArea::MessagesChange::older:
+        pane_->keepInViewAfterLayout(extent);
+        break;
+    case TeamChatArea::MessagesChange::same:
+        break;
     }
-    ownTypingConversation_ = id;
-    ownTypingTimer_.start();
 }
 
 void TeamChatScreen::onScroll(int offset)
 {
-    if (offset < kOlderTrigger && !loadingOlder_ && hasMore_ && !messages_.isEmpty())
-        utils::detached(loadOlder(), "older messages");
+    if (offset < kOlderTrigger && !area_->isLoadingOlder() && area_->hasMore() && !area_->messages().isEmpty())
+        utils::detached(area_->loadOlder(), "older messages");
 }
-
-void TeamChatScreen::onPoll()
-{
-    if (TeamChatSocket::instance().isConnected())
-        return;
-    silentReload();
-}
-
-void TeamChatScreen::silentReload()
-{
-    utils::detached(loadConversations(true), "team chat list");
-    if (selected_)
-        utils::detached(loadMessages(true), "team chat messages");
-}
-
-void TeamChatScreen::refreshConversationsSoon() { refreshTimer_.start(); }
 
 // ---- Writing ---------------------------------------------------------------------------------
 
 QCoro::Task<> TeamChatScreen::send()
 {
-    const QString text = pane_->composer()->text().trimmed();
-    if (!selected_ || sending_)
+    ChatDraft draft;
+    draft.text = pane_->composer()->text().trimmed();
+    draft.editing = editing_ ? editing_->id : 0;
+    draft.replyToId = replyTo_ ? replyTo_->id : 0;
+    draft.files = attachments_;
+    draft.contacts = sharedContacts_;
+    if (!area_->selected() || sending_ || !draft.isSendable())
         co_return;
-    if (editing_ ? text.isEmpty() : text.isEmpty() && attachments_.isEmpty() && sharedContacts_.isEmpty())
-        co_return;   // an edit never empties a message; a new one needs something to carry
     QPointer self(this);
-    const qint64 id = selectedId();
-    ownTypingTimer_.stop();
-    if (ownTyping_) {
-        ownTyping_ = false;
-        TeamChatSocket::instance().emitTyping(id, false);
-    }
-    sending_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            sending_ = false;
-            presentPane();
-        }
-    });
-    try {
-        Json body = Json::object();
-        body["body"] = text;
-        if (editing_) {
-            co_await comms_screens::tcPut(messagePath(*editing_), body);
-        } else {
-            if (replyTo_)
-                body["reply_to_id"] = idOf(*replyTo_);
-            if (!attachments_.isEmpty())
-                body["attachments"] = comms_screens::arrayOf(attachments_);
-            if (!sharedContacts_.isEmpty()) {
-                Json ids = Json::array();
-                for (const Json &contact : std::as_const(sharedContacts_))
-                    ids.push_back(idOf(contact));
-                body["contact_ids"] = ids;
-            }
-            co_await comms_screens::tcPost(conversationPath(id) + QStringLiteral("/messages"), body);
-        }
+    area_->stopOwnTyping();
+    const auto idle = busyWhile(sending_);
+    // The draft clears once the server took it, before the conversation is read again.
+    const auto taken = [this, self] {
         if (!self)
-            co_return;
+            return;
         pane_->composer()->clear();
         replyTo_.reset();
         editing_.reset();
         attachments_.clear();
         sharedContacts_.clear();
         presentPane();
-        co_await loadMessages(true);
-        if (!self)
-            co_return;
-        utils::detached(loadConversations(true), "team chat list");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    };
+    const std::optional<QString> refusal = co_await area_->send(std::move(draft), taken);
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> TeamChatScreen::attachFiles()
@@ -487,21 +174,14 @@ QCoro::Task<> TeamChatScreen::attachFiles()
     const QStringList paths = co_await file_dialogs::askOpenPaths(this, i18n::tr("chat.attach"));
     if (!self || paths.isEmpty())
         co_return;
-    uploading_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            uploading_ = false;
-            presentPane();
-        }
-    });
+    const auto idle = busyWhile(uploading_);
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
-        auto call = ApiClient::instance().uploadFile(comms_screens::tcPath(QStringLiteral("/upload")), path, {},
-                                                     QStringLiteral("files"), true);
-        const bool added = co_await addUpload(std::move(call));
+        const Fetched<QList<UploadedFile>> upload = co_await area_->uploadFile(path);
+        if (!self)
+            co_return;
+        const bool added = co_await addUpload(upload);
         if (!self)
             co_return;
         if (!added)
@@ -509,20 +189,20 @@ QCoro::Task<> TeamChatScreen::attachFiles()
     }
 }
 
-QCoro::Task<bool> TeamChatScreen::addUpload(QCoro::Task<Json> call)
+QCoro::Task<bool> TeamChatScreen::addUpload(Fetched<QList<UploadedFile>> upload)
 {
-    QPointer self(this);
-    const std::optional<Json> reply = co_await comms_screens::orNotice(this, std::move(call));
-    if (!self || !reply)
+    if (upload.failure) {
+        SnackBar::enqueue(this, *upload.failure);
         co_return false;
-    attachments_ += comms_screens::dataRows(*reply);
+    }
+    attachments_ += upload.value;
     presentPane();
     co_return true;
 }
 
 QCoro::Task<> TeamChatScreen::pasteImage()
 {
-    if (!selected_)
+    if (!area_->selected())
         co_return;
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard->image();
@@ -537,43 +217,35 @@ QCoro::Task<> TeamChatScreen::pasteImage()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     QPointer self(this);
-    uploading_ = true;
-    presentPane();
-    // Off again however the work ends: a reply, a failure or a closed screen.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            uploading_ = false;
-            presentPane();
-        }
-    });
+    const auto idle = busyWhile(uploading_);
     const QString name = QStringLiteral("screenshot-") + QString::number(QDateTime::currentMSecsSinceEpoch())
                          + QStringLiteral(".png");
-    auto call = ApiClient::instance().uploadBytes(comms_screens::tcPath(QStringLiteral("/upload")), png, name,
-                                                  QStringLiteral("image/png"), {}, QStringLiteral("files"), true);
-    co_await addUpload(std::move(call));
+    const Fetched<QList<UploadedFile>> upload = co_await area_->uploadPicture(png, name);
+    if (self)
+        co_await addUpload(upload);
 }
 
 QCoro::Task<> TeamChatScreen::shareContacts()
 {
     QPointer self(this);
-    const std::optional<QList<Json>> chosen = co_await ShareContactsModal::open(this, sharedContacts_);
+    const std::optional<QList<ChatContact>> chosen = co_await ShareContactsModal::open(this, sharedContacts_);
     if (!self || !chosen)
         co_return;
     sharedContacts_ = *chosen;
     presentPane();
 }
 
-QCoro::Task<> TeamChatScreen::messageMenu(Json message)
+QCoro::Task<> TeamChatScreen::messageMenu(ChatMessage message)
 {
-    if (asBool(member(message, "is_deleted")))
+    if (message.isDeleted)
         co_return;
     QPointer self(this);
-    const bool own = asInt(member(message, "sender_id")) == myId();
+    const bool own = message.senderId == TeamChatArea::myId();
     const std::optional<QString> choice = co_await chat_dialogs::messageMenu(this, own);
     if (!self || !choice)
         co_return;
     if (choice->startsWith(u"react:")) {
-        utils::detached(toggleReaction(message, choice->mid(6)), "reaction");
+        utils::detached(toggleReaction(message.id, choice->mid(6)), "reaction");
     } else if (*choice == u"reply") {
         replyTo_ = message;
         editing_.reset();
@@ -581,54 +253,44 @@ QCoro::Task<> TeamChatScreen::messageMenu(Json message)
     } else if (*choice == u"edit" && own) {
         editing_ = message;
         replyTo_.reset();
-        pane_->composer()->setText(textAt(message, "body"));
+        pane_->composer()->setText(message.text());
         presentPane();
     } else if (*choice == u"delete" && own) {
-        co_await deleteMessage(message);
+        co_await deleteMessage(message.id);
     }
 }
 
-QCoro::Task<> TeamChatScreen::deleteMessage(Json message)
+QCoro::Task<> TeamChatScreen::deleteMessage(qint64 messageId)
 {
-    QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("chat.deleteMessageConfirm"),
-                                                               i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    auto call = comms_screens::tcDelete(messagePath(message));
-    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
-    if (self && done)
-        utils::detached(loadMessages(true), "team chat messages");
+    QPointer area(area_);
+    const app_dialog::Delete remove = [area, messageId]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->removeMessage(messageId);
+    };
+    co_await app_dialog::confirmedDelete(this, i18n::tr("chat.deleteMessageConfirm"), remove);
 }
 
-QCoro::Task<> TeamChatScreen::toggleReaction(Json message, QString emoji)
+QCoro::Task<> TeamChatScreen::toggleReaction(qint64 messageId, QString emoji)
 {
     QPointer self(this);
-    Json body = Json::object();
-    body["emoji"] = emoji;
-    auto call = comms_screens::tcPost(messagePath(message) + QStringLiteral("/react"), body);
-    const std::optional<Json> done = co_await comms_screens::orNotice(this, std::move(call));
-    if (self && done)
-        utils::detached(loadMessages(true), "team chat messages");
+    const std::optional<QString> refusal = co_await area_->react(messageId, emoji);
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
-QCoro::Task<> TeamChatScreen::download(Json attachment)
+QCoro::Task<> TeamChatScreen::download(ChatAttachment attachment)
 {
     QPointer self(this);
-    const QString name = asString(member(attachment, "name"), QStringLiteral("file"));
-    RawDownload file;
-    try {
-        file = co_await ApiClient::instance().getPublicBytes(textAt(attachment, "url"));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
+    const QString name = attachment.shownName();
+    const Fetched<RawDownload> file = co_await area_->download(attachment);
     if (!self)
         co_return;
-    co_await file_dialogs::saveBytes(this, name, name, file.bytes);
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+        co_return;
+    }
+    co_await file_dialogs::saveBytes(this, name, name, file.value.bytes);
 }
 
 // ---- New conversations and the info sheet -----------------------------------------------------
@@ -636,86 +298,55 @@ QCoro::Task<> TeamChatScreen::download(Json attachment)
 QCoro::Task<> TeamChatScreen::newDm()
 {
     QPointer self(this);
-    if (users_.isEmpty())
-        co_await loadUsers();
-    if (!self || users_.isEmpty())
+    if (area_->users().isEmpty())
+        co_await area_->loadUsers();
+    if (!self || area_->users().isEmpty())
         co_return;
-    const std::optional<qint64> userId = co_await chat_dialogs::pickUser(this, i18n::tr("act.newDm"), users_, true);
+    const QString title = i18n::tr("act.newDm");
+    const std::optional<qint64> userId = co_await chat_dialogs::pickUser(this, title, area_->users(), true);
     if (self && userId)
         co_await startDm(*userId);
 }
 
-QCoro::Task<> TeamChatScreen::startDm(qint64 userId)
-{
-    Json ids = Json::array();
-    ids.push_back(userId);
-    Json body = Json::object();
-    body["type"] = "dm";
-    body["user_ids"] = ids;
-    co_await create(body);
-}
+QCoro::Task<> TeamChatScreen::startDm(qint64 userId) { co_await created(area_->createDm(userId)); }
 
 QCoro::Task<> TeamChatScreen::newGroup()
 {
     QPointer self(this);
-    if (users_.isEmpty())
-        co_await loadUsers();
-    if (!self || users_.isEmpty())
+    if (area_->users().isEmpty())
+        co_await area_->loadUsers();
+    if (!self || area_->users().isEmpty())
         co_return;
-    const std::optional<chat_dialogs::NewGroup> group = co_await chat_dialogs::askNewGroup(this, users_);
-    if (!self || !group)
-        co_return;
-    Json ids = Json::array();
-    for (const qint64 id : group->userIds)
-        ids.push_back(id);
-    Json body = Json::object();
-    body["type"] = "group";
-    body["name"] = group->name;
-    body["user_ids"] = ids;
-    co_await create(body);
+    const std::optional<chat_dialogs::NewGroup> group = co_await chat_dialogs::askNewGroup(this, area_->users());
+    if (self && group)
+        co_await created(area_->createGroup(group->name, group->userIds));
 }
 
-QCoro::Task<> TeamChatScreen::create(Json body)
+QCoro::Task<> TeamChatScreen::created(QCoro::Task<std::optional<QString>> create)
 {
     QPointer self(this);
-    auto call = comms_screens::tcPost(QStringLiteral("/conversations"), body);
-    const std::optional<Json> reply = co_await comms_screens::orNotice(this, std::move(call));
-    if (!self || !reply)
-        co_return;
-    co_await loadConversations(true);
+    const std::optional<QString> refusal = co_await std::move(create);
     if (!self)
         co_return;
-    const Json &data = member(*reply, "data");
-    if (data.is_object()) {
-        const qint64 id = idOf(data);
-        const auto row = std::find_if(conversations_.cbegin(), conversations_.cend(),
-                                      [id](const Json &c) { return idOf(c) == id; });
-        select(row != conversations_.cend() ? *row : data);
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
+        co_return;
     }
+    replyTo_.reset();
+    editing_.reset();
+    attachments_.clear();
     tab_ = 0;
     present();
 }
 
 QCoro::Task<> TeamChatScreen::showInfo()
 {
-    if (!selected_)
+    if (!area_->selected())
         co_return;
     QPointer self(this);
-    ConversationInfoSheet::Callbacks callbacks;
-    callbacks.changed = [self] {
-        if (self)
-            utils::detached(self->loadConversations(true), "team chat list");
-    };
-    callbacks.left = [self] {
-        if (!self)
-            return;
-        self->selected_.reset();
-        self->present();
-        utils::detached(self->loadConversations(true), "team chat list");
-    };
-    co_await ConversationInfoSheet::open(this, *selected_, users_, callbacks);
+    co_await ConversationInfoSheet::open(this, area_);
     if (self)
-        utils::detached(loadConversations(true), "team chat list");
+        utils::detached(area_->loadConversations(true), "team chat list");
 }
 
 // ---- Building ------------------------------------------------------------------------------
@@ -769,7 +400,7 @@ QWidget *TeamChatScreen::buildSidePanel()
     });
     column->addWidget(tabs_);
     lists_ = new QStackedWidget;
-    conversationList_ = new ConversationList([this](const Json &conversation) { select(conversation); });
+    conversationList_ = new ConversationList([this](const ChatConversation &conversation) { select(conversation); });
     lists_->addWidget(conversationList_);
     peopleList_ = new PeopleList([this](qint64 userId) { utils::detached(startDm(userId), "direct message"); });
     lists_->addWidget(peopleList_);
@@ -789,10 +420,7 @@ QWidget *TeamChatScreen::buildChatCard()
     head->setContentsMargins(6, 4, 6, 4);
     QToolButton *back = ui::iconButton(QStringLiteral("teamChatBack"), QStringLiteral("arrow_back"),
                                        i18n::tr("common.back"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        selected_.reset();
-        present();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { area_->clearSelection(); });
     head->addWidget(back);
     narrowTitle_ = plainLabel(QString(), 14.5, QFont::DemiBold);
     narrowTitle_->setObjectName(QStringLiteral("teamChatNarrowTitle"));
@@ -826,19 +454,23 @@ QWidget *TeamChatScreen::buildChatCard()
         pane_->composer()->clear();
         presentPane();
     };
-    actions.removeAttachment = [this](const Json &attachment) {
-        attachments_.removeOne(attachment);
+    actions.removeAttachment = [this](qsizetype index) {
+        if (index < attachments_.size())
+            attachments_.removeAt(index);
         presentPane();
     };
-    actions.removeContact = [this](const Json &contact) {
-        sharedContacts_.removeOne(contact);
+    actions.removeContact = [this](qsizetype index) {
+        if (index < sharedContacts_.size())
+            sharedContacts_.removeAt(index);
         presentPane();
     };
-    actions.bubble.menu = [this](const Json &message) { utils::detached(messageMenu(message), "message menu"); };
-    actions.bubble.toggleReaction = [this](const Json &message, const QString &emoji) {
-        utils::detached(toggleReaction(message, emoji), "reaction");
+    actions.bubble.menu = [this](const ChatMessage &message) { utils::detached(messageMenu(message), "message menu"); };
+    actions.bubble.toggleReaction = [this](const ChatMessage &message, const QString &emoji) {
+        utils::detached(toggleReaction(message.id, emoji), "reaction");
     };
-    actions.bubble.download = [this](const Json &attachment) { utils::detached(download(attachment), "download"); };
+    actions.bubble.download = [this](const ChatAttachment &attachment) {
+        utils::detached(download(attachment), "download");
+    };
     pane_ = new ChatPane(std::move(actions));
     chatBody_->addWidget(pane_);
     column->addWidget(chatBody_, 1);
@@ -855,8 +487,7 @@ void TeamChatScreen::resizeEvent(QResizeEvent *event)
 
 void TeamChatScreen::present()
 {
-    body_->setCurrentIndex(loadingConversations_ ? 0 : error_ ? 1 : 2);
-    errorText_->setText(error_.value_or(QString()));
+    body_->present(area_->isLoadingConversations(), area_->error());
     presentLayout();
     presentLists();
     presentPane();
@@ -865,32 +496,32 @@ void TeamChatScreen::present()
 void TeamChatScreen::presentLayout()
 {
     const bool two = isTwoPanes();
-    info_->setVisible(selected_.has_value());
+    const std::optional<ChatConversation> &selected = area_->selected();
+    info_->setVisible(selected.has_value());
     side_->setFixedWidth(two ? kSideWidth : QWIDGETSIZE_MAX);
     side_->setMinimumWidth(two ? kSideWidth : 0);
-    side_->setVisible(two || !selected_);
-    chatCard_->setVisible(two || selected_);
-    narrowHeader_->setVisible(!two && selected_);
-    narrowTitle_->setText(selected_ ? ConversationList::shownName(*selected_) : QString());
+    side_->setVisible(two || !selected);
+    chatCard_->setVisible(two || selected);
+    narrowHeader_->setVisible(!two && selected);
+    narrowTitle_->setText(selected ? selected->shownName() : QString());
 }
 
 void TeamChatScreen::presentLists()
 {
     const QString query = search_->text().trimmed().toLower();
     const auto holds = [&query](const QString &text) { return text.toLower().contains(query); };
-    QList<Json> conversations;
-    for (const Json &c : std::as_const(conversations_)) {
-        const Json &display = member(c, "display_name");
-        const QString name = asString(display.is_null() ? member(c, "name") : display);
-        if (query.isEmpty() || holds(name) || holds(textAt(c, "last_message_preview")))
+    QList<ChatConversation> conversations;
+    for (const ChatConversation &c : area_->conversations()) {
+        if (query.isEmpty() || holds(c.searchName()) || holds(c.lastMessagePreview))
             conversations.append(c);
     }
-    QList<Json> users;
-    for (const Json &u : std::as_const(users_)) {
-        if (query.isEmpty() || holds(comms_screens::userName(u)) || holds(textAt(u, "email")))
+    QList<ChatUser> users;
+    for (const ChatUser &u : area_->users()) {
+        if (query.isEmpty() || holds(u.fullName()) || holds(u.email))
             users.append(u);
     }
-    conversationList_->present(conversations, selected_ ? std::optional<qint64>(selectedId()) : std::nullopt);
+    const std::optional<qint64> selected = area_->selected() ? std::optional<qint64>(area_->selectedId()) : std::nullopt;
+    conversationList_->present(conversations, selected);
     peopleList_->present(users);
     tabs_->setCurrent(QString::number(tab_));
     lists_->setCurrentIndex(tab_);
@@ -898,17 +529,16 @@ void TeamChatScreen::presentLists()
 
 void TeamChatScreen::presentPane()
 {
-    chatBody_->setCurrentIndex(selected_ ? 1 : 0);
-    pane_->setMessages(messages_, myId());
+    chatBody_->setCurrentIndex(area_->selected() ? 1 : 0);
     ChatPaneState state;
     state.sending = sending_;
     state.uploading = uploading_;
-    state.loadingOlder = loadingOlder_;
+    state.loadingOlder = area_->isLoadingOlder();
     state.replyTo = replyTo_;
     state.editing = editing_;
     state.attachments = attachments_;
     state.sharedContacts = sharedContacts_;
-    state.typingText = typingText();
+    state.typingText = area_->typingText();
     pane_->present(state);
 }
 
@@ -917,8 +547,4 @@ void registerCommsScreens()
     app_nav::registerPage(QStringLiteral("team-chat"), [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
         return new TeamChatScreen(parent);
     });
-    app_nav::registerPage(QStringLiteral("social-messages"),
-                          [](const std::optional<QString> &, QWidget *parent) -> QWidget * {
-                              return new SocialMessagesScreen(parent);
-                          });
 }

@@ -3,19 +3,14 @@
 // people in a side panel, the open conversation's messages page by page with
 // replies, edits, reactions, files and shared contacts, and who is typing.
 //
-// Kept current by the process-wide TeamChatSocket: message events reload the
-// open conversation, list events reload the list 400 ms after the last of a
-// burst; while the socket is down a 10 s poll does both. A silent reload merges
-// the newest page into what is loaded, so older pages read back stay.
+// The data and its live updates are the TeamChatArea's; the screen keeps the
+// draft (its answer, edit, files and contacts) and what only widgets need.
 
-#include "utils/json.h"
+#include "areas/team_chat/team_chat_area.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QMap>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <optional>
 
 class ChatPane;
@@ -27,14 +22,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class SegmentedControl;
-
-// The screen's timers; tests shorten them.
-struct TeamChatTimings {
-    std::chrono::milliseconds poll{10000};
-    std::chrono::milliseconds listReload{400};
-    std::chrono::milliseconds typingExpiry{4000};
-    std::chrono::milliseconds ownTypingOff{2500};
-};
+class StatusView;
 
 class TeamChatScreen final : public QWidget
 {
@@ -48,54 +36,34 @@ public:
     explicit TeamChatScreen(QWidget *parent = nullptr, TeamChatTimings timings = {});
     ~TeamChatScreen() override;
 
-    const QList<Json> &conversations() const { return conversations_; }
-    const QList<Json> &users() const { return users_; }
-    const QList<Json> &messages() const { return messages_; }
-    const std::optional<Json> &selected() const { return selected_; }
-    bool hasMore() const { return hasMore_; }
+    TeamChatArea *area() const { return area_; }
     bool isTwoPanes() const;
-    // Who is typing in the open conversation, or none.
-    std::optional<QString> typingText() const;
-
-    void select(const Json &conversation);
-    QCoro::Task<> loadConversations(bool silent = false);
-    QCoro::Task<> loadMessages(bool silent = false);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    qint64 myId() const;
-    qint64 selectedId() const;
-    QString messagesPath() const;
-
-    QCoro::Task<> loadUsers();
-    QCoro::Task<> loadOlder();
-    QCoro::Task<> markRead();
     QCoro::Task<> send();
     QCoro::Task<> attachFiles();
     QCoro::Task<> pasteImage();
-    // One upload: its files join the waiting ones; false when the server refused it.
-    QCoro::Task<bool> addUpload(QCoro::Task<Json> call);
+    // One upload's files join the waiting ones; false when the server refused it.
+    QCoro::Task<bool> addUpload(Fetched<QList<UploadedFile>> upload);
     QCoro::Task<> shareContacts();
-    QCoro::Task<> messageMenu(Json message);
-    QCoro::Task<> toggleReaction(Json message, QString emoji);
-    QCoro::Task<> deleteMessage(Json message);
+    QCoro::Task<> messageMenu(ChatMessage message);
+    QCoro::Task<> toggleReaction(qint64 messageId, QString emoji);
+    QCoro::Task<> deleteMessage(qint64 messageId);
     QCoro::Task<> newDm();
     QCoro::Task<> newGroup();
     QCoro::Task<> startDm(qint64 userId);
-    // Creates a conversation and opens it on the chats tab.
-    QCoro::Task<> create(Json body);
+    // The area's refusal as a snack bar; opens the chats tab once made.
+    QCoro::Task<> created(QCoro::Task<std::optional<QString>> create);
     QCoro::Task<> showInfo();
-    QCoro::Task<> download(Json attachment);
+    QCoro::Task<> download(ChatAttachment attachment);
 
-    void onSocketEvent(const QString &name, const Json &data);
-    void onTyping(qint64 conversationId, const Json &data);
-    void onComposerChanged();
+    auto busyWhile(bool &flag);
+    void select(const ChatConversation &conversation);
+    void onMessagesChanged(TeamChatArea::MessagesChange how);
     void onScroll(int offset);
-    void onPoll();
-    void refreshConversationsSoon();
-    void silentReload();
 
     void buildHeader(QVBoxLayout *column);
     QWidget *buildSidePanel();
@@ -105,36 +73,17 @@ private:
     void presentLists();
     void presentPane();
 
-    TeamChatTimings timings_;
-    QList<Json> conversations_;
-    QList<Json> users_;
+    TeamChatArea *area_;
     int tab_ = 0;
-    std::optional<Json> selected_;
-    QList<Json> messages_;
-    bool loadingConversations_ = true;
-    bool loadingOlder_ = false;
-    bool hasMore_ = true;
-    std::optional<QString> error_;
     bool sending_ = false;
     bool uploading_ = false;
-    std::optional<Json> replyTo_;
-    std::optional<Json> editing_;
-    QList<Json> attachments_;
-    QList<Json> sharedContacts_;
-    // Conversation id to (user id, first name), in the order they started typing.
-    QMap<qint64, QList<std::pair<qint64, QString>>> typing_;
-    bool ownTyping_ = false;
-    qint64 ownTypingConversation_ = 0;
-    quint64 conversationLoads_ = 0;
-
-    QTimer pollTimer_;
-    QTimer refreshTimer_;
-    QTimer typingTimer_;
-    QTimer ownTypingTimer_;
+    std::optional<ChatMessage> replyTo_;
+    std::optional<ChatMessage> editing_;
+    QList<UploadedFile> attachments_;
+    QList<ChatContact> sharedContacts_;
 
     QToolButton *info_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *body_ = nullptr;
     QWidget *panels_ = nullptr;
     QWidget *side_ = nullptr;
     QWidget *chatCard_ = nullptr;

@@ -28,7 +28,6 @@
 namespace {
 
 const QString kCompaniesPath = QStringLiteral("/cdb-companies");
-constexpr int kSearchDebounceMs = 300;
 constexpr int kStackedFiltersBelow = 640;
 constexpr double kTableFrom = 720;
 

@@ -37,6 +37,9 @@ public:
                      QWidget *parent = nullptr);
     ~CdbCompaniesView() override;
 
+    // The pause after the last keystroke in the search before the list is read again.
+    static constexpr int kSearchDebounceMs = 300;
+
     // Shows the companies of `category` from page 1, with no search and no
     // city; the ticked companies stay ticked.
     void open(const CdbCategory &category);

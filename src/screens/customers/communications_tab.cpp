@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int kSearchDelayMs = 350;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 
@@ -279,7 +278,7 @@ CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("communicationsTab"));
     searchTimer_.setSingleShot(true);
-    searchTimer_.setInterval(kSearchDelayMs);
+    searchTimer_.setInterval(communications::kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, [this] { utils::detached(load(), "communications search"); });
 
     auto *column = new QVBoxLayout(this);

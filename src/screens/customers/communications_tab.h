@@ -28,6 +28,9 @@ class QVBoxLayout;
 
 namespace communications {
 
+// The pause after the last keystroke in the search before the history is read again.
+inline constexpr int kSearchDelayMs = 350;
+
 struct Filters {
     QString search{};
     std::optional<QString> channel{};

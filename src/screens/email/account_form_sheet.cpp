@@ -1,8 +1,7 @@
 #include "screens/email/account_form_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/email/email_accounts_screen.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -11,6 +10,7 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/form/form_save.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kImapPort = 993;
-constexpr int kSmtpPort = 465;
+constexpr int kImapPort = EmailAccountRecord::kImapPort;
+constexpr int kSmtpPort = EmailAccountRecord::kSmtpPort;
 const QString kInbox = QStringLiteral("INBOX");
 
 struct ProviderRow {
@@ -55,19 +55,22 @@ const ProviderRow kProviders[] = {
     {"gmx.com", "imap.gmx.com", "mail.gmx.com", 587},
 };
 
-QString text(const std::optional<Json> &account, const char *key)
+using Record = std::optional<EmailAccountRecord>;
+
+QString text(const Record &account, QString EmailAccountRecord::*field)
 {
-    return account ? models::textAt(*account, key) : QString();
+    return account ? (*account).*field : QString();
 }
 
-bool flag(const std::optional<Json> &account, const char *key, bool whenNew)
+// A stored account's flag, or the one a new account starts with.
+bool flag(const Record &account, bool EmailAccountRecord::*field, bool whenNew)
 {
-    return account ? models::asBool(models::member(*account, key)) : whenNew;
+    return account ? (*account).*field : whenNew;
 }
 
-QString portText(const std::optional<Json> &account, const char *key, int fallback)
+QString portText(const Record &account, qint64 EmailAccountRecord::*field, int fallback)
 {
-    return QString::number(account ? models::asInt(models::member(*account, key), fallback) : fallback);
+    return QString::number(account ? (*account).*field : fallback);
 }
 
 int parsePort(const QLineEdit *edit, int fallback)
@@ -75,11 +78,6 @@ int parsePort(const QLineEdit *edit, int fallback)
     bool ok = false;
     const int port = edit->text().trimmed().toInt(&ok);
     return ok ? port : fallback;
-}
-
-Json textOrNull(const QString &text)
-{
-    return text.isEmpty() ? Json() : Json(text);
 }
 
 // Two fields side by side in equal columns, top-aligned.
@@ -119,18 +117,21 @@ QString domainOf(const QString &address)
     return at < 0 ? QString() : address.mid(at + 1).toLower();
 }
 
-QCoro::Task<std::optional<QString>> open(QWidget *context, std::optional<Json> account)
+QCoro::Task<std::optional<QString>> open(QWidget *context, EmailAccountsArea *area,
+                                         std::optional<EmailAccountRecord> account)
 {
-    const responsive::ContentBuilder build = [account](QWidget *parent) -> QWidget * {
-        return new AccountFormSheet(account, parent);
+    const QPointer<EmailAccountsArea> lent(area);
+    const responsive::ContentBuilder build = [lent, account](QWidget *parent) -> QWidget * {
+        return new AccountFormSheet(lent, account, parent);
     };
     co_return co_await responsive::showAppModal<QString>(context, build);
 }
 
 } // namespace account_form
 
-AccountFormSheet::AccountFormSheet(std::optional<Json> account, QWidget *parent)
-    : QWidget(parent), account_(std::move(account))
+AccountFormSheet::AccountFormSheet(EmailAccountsArea *area, std::optional<EmailAccountRecord> account, QWidget *parent)
+    : QWidget(parent), area_(area), account_(std::move(account)),
+      saveStep_(new FormSave([this] { return storeThenTest(); }, account_.has_value(), this))
 {
     setObjectName(QStringLiteral("emailAccForm"));
     auto *column = new QVBoxLayout(this);
@@ -168,6 +169,13 @@ AccountFormSheet::AccountFormSheet(std::optional<Json> account, QWidget *parent)
     buttons->addWidget(save_);
     column->addLayout(buttons);
     updateWarning();
+
+    // The sheet closing says it is stored; what a test found comes with the close.
+    saveStep_->setQuietWhenSaved();
+    connect(saveStep_, &FormSave::busyChanged, this, [this](bool busy) { setSaving(busy, busyLabel_); });
+    connect(saveStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, result_); });
+    connect(saveStep_, &FormSave::failed, this,
+            [this](const QString &text) { utils::detached(showError(text), "e-mail account refusal"); });
 }
 
 AccountFormSheet::~AccountFormSheet()
@@ -207,9 +215,11 @@ QWidget *AccountFormSheet::section(const QString &icon, const QString &title)
 void AccountFormSheet::buildFields(QWidget *content)
 {
     auto *column = static_cast<QVBoxLayout *>(content->layout());
-    const std::optional<Json> &a = account_;
-    label_ = field(QStringLiteral("emailAccLabel"), text(a, "account_label"), QStringLiteral("Support Inbox"));
-    email_ = field(QStringLiteral("emailAccEmail"), text(a, "email_address"), QStringLiteral("support@company.am"));
+    const Record &a = account_;
+    using R = EmailAccountRecord;
+    label_ = field(QStringLiteral("emailAccLabel"), a ? a->accountLabel.value_or(QString()) : QString(),
+                   QStringLiteral("Support Inbox"));
+    email_ = field(QStringLiteral("emailAccEmail"), text(a, &R::emailAddress), QStringLiteral("support@company.am"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     email_->installEventFilter(this);
     QAction *autofill = ui::addFieldIcon(email_, QStringLiteral("auto_fix_high"), i18n::tr("emailAcc.autofill"),
@@ -218,54 +228,53 @@ void AccountFormSheet::buildFields(QWidget *content)
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.fieldName"), label_),
                            ui::labeled(i18n::tr("emailAcc.fieldEmail"), email_)));
 
-    fromName_ = field(QStringLiteral("emailAccFromName"), text(a, "from_name"));
+    fromName_ = field(QStringLiteral("emailAccFromName"), text(a, &R::fromName));
     ownerType_ = new QComboBox;
     ownerType_->setObjectName(QStringLiteral("emailAccOwnerType"));
     ownerType_->addItem(i18n::tr("emailAcc.ownerCompany"), QStringLiteral("company"));
     ownerType_->addItem(i18n::tr("emailAcc.ownerUser"), QStringLiteral("user"));
-    ownerType_->setCurrentIndex(text(a, "owner_type") == u"user" ? 1 : 0);
+    ownerType_->setCurrentIndex(a && a->isUserOwned() ? 1 : 0);
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.fromName"), fromName_),
                            ui::labeled(i18n::tr("emailAcc.fieldType"), ownerType_)));
 
     const QString keep = isEdit() ? i18n::tr("emailAcc.passwordKeep") : QString();
     column->addWidget(section(QStringLiteral("move_to_inbox"), i18n::tr("emailAcc.imapSection")));
-    imapHost_ = field(QStringLiteral("emailAccImapHost"), text(a, "imap_host"), QStringLiteral("imap.gmail.com"));
-    imapPort_ = field(QStringLiteral("emailAccImapPort"), portText(a, "imap_port", kImapPort));
+    imapHost_ = field(QStringLiteral("emailAccImapHost"), text(a, &R::imapHost), QStringLiteral("imap.gmail.com"));
+    imapPort_ = field(QStringLiteral("emailAccImapPort"), portText(a, &R::imapPort, kImapPort));
     imapPort_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.imapHost"), imapHost_),
                            ui::labeled(i18n::tr("emailAcc.port"), imapPort_)));
-    imapUser_ = field(QStringLiteral("emailAccImapUser"), text(a, "imap_user"));
+    imapUser_ = field(QStringLiteral("emailAccImapUser"), text(a, &R::imapUser));
     imapPass_ = field(QStringLiteral("emailAccImapPass"), QString(), keep);
     makePassword(imapPass_);
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.user"), imapUser_),
                            ui::labeled(i18n::tr("emailAcc.password"), imapPass_)));
-    const bool storedMailbox = a && !models::member(*a, "imap_mailbox").is_null();
-    imapMailbox_ = field(QStringLiteral("emailAccMailbox"), storedMailbox ? text(a, "imap_mailbox") : kInbox);
+    imapMailbox_ = field(QStringLiteral("emailAccMailbox"), a && a->imapMailbox ? *a->imapMailbox : kInbox);
     column->addWidget(ui::labeled(i18n::tr("emailAcc.mailbox"), imapMailbox_));
-    imapSecure_ = check(QStringLiteral("emailAccImapSsl"), i18n::tr("emailAcc.ssl"), flag(a, "imap_secure", true));
+    imapSecure_ = check(QStringLiteral("emailAccImapSsl"), i18n::tr("emailAcc.ssl"), flag(a, &R::imapSecure, true));
     column->addWidget(imapSecure_);
 
     column->addWidget(section(QStringLiteral("outbox"), i18n::tr("emailAcc.smtpSection")));
-    smtpHost_ = field(QStringLiteral("emailAccSmtpHost"), text(a, "smtp_host"), QStringLiteral("smtp.gmail.com"));
-    smtpPort_ = field(QStringLiteral("emailAccSmtpPort"), portText(a, "smtp_port", kSmtpPort));
+    smtpHost_ = field(QStringLiteral("emailAccSmtpHost"), text(a, &R::smtpHost), QStringLiteral("smtp.gmail.com"));
+    smtpPort_ = field(QStringLiteral("emailAccSmtpPort"), portText(a, &R::smtpPort, kSmtpPort));
     smtpPort_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.smtpHost"), smtpHost_),
                            ui::labeled(i18n::tr("emailAcc.port"), smtpPort_)));
-    smtpUser_ = field(QStringLiteral("emailAccSmtpUser"), text(a, "smtp_user"));
+    smtpUser_ = field(QStringLiteral("emailAccSmtpUser"), text(a, &R::smtpUser));
     smtpPass_ = field(QStringLiteral("emailAccSmtpPass"), QString(), keep);
     makePassword(smtpPass_);
     column->addLayout(row2(ui::labeled(i18n::tr("emailAcc.user"), smtpUser_),
                            ui::labeled(i18n::tr("emailAcc.password"), smtpPass_)));
-    smtpSecure_ = check(QStringLiteral("emailAccSmtpSsl"), i18n::tr("emailAcc.ssl"), flag(a, "smtp_secure", true));
+    smtpSecure_ = check(QStringLiteral("emailAccSmtpSsl"), i18n::tr("emailAcc.ssl"), flag(a, &R::smtpSecure, true));
     column->addWidget(smtpSecure_);
     column->addWidget(buildWarning());
     connect(email_, &QLineEdit::textChanged, this, &AccountFormSheet::updateWarning);
     connect(smtpUser_, &QLineEdit::textChanged, this, &AccountFormSheet::updateWarning);
 
     column->addWidget(section(QStringLiteral("smart_toy"), i18n::tr("emailAcc.aiBadge")));
-    aiEnabled_ = check(QStringLiteral("emailAccAi"), i18n::tr("emailAcc.aiEnable"), flag(a, "ai_enabled", false));
+    aiEnabled_ = check(QStringLiteral("emailAccAi"), i18n::tr("emailAcc.aiEnable"), flag(a, &R::aiEnabled, false));
     column->addWidget(aiEnabled_);
-    aiPrompt_ = new QPlainTextEdit(text(a, "ai_system_prompt"));
+    aiPrompt_ = new QPlainTextEdit(text(a, &R::aiSystemPrompt));
     aiPrompt_->setObjectName(QStringLiteral("emailAccAiPrompt"));
     aiPrompt_->setPlaceholderText(i18n::tr("emailAcc.aiPromptHint"));
     aiPrompt_->setTabChangesFocus(true);
@@ -277,9 +286,9 @@ void AccountFormSheet::buildFields(QWidget *content)
 
     column->addWidget(section(QStringLiteral("people_outline"), i18n::tr("emailAcc.contactsSection")));
     autoLead_ = check(QStringLiteral("emailAccAutoLead"), i18n::tr("emailAcc.autoCreateLead"),
-                      flag(a, "auto_create_lead", false));
+                      flag(a, &R::autoCreateLead, false));
     column->addWidget(autoLead_);
-    isActive_ = check(QStringLiteral("emailAccActive"), i18n::tr("emailAcc.active"), flag(a, "is_active", true));
+    isActive_ = check(QStringLiteral("emailAccActive"), i18n::tr("emailAcc.active"), flag(a, &R::isActive, true));
     column->addWidget(isActive_);
 }
 
@@ -353,32 +362,29 @@ void AccountFormSheet::autofillHosts()
     }
 }
 
-Json AccountFormSheet::body() const
+EmailAccountInput AccountFormSheet::input() const
 {
-    Json body = Json::object();
-    body["account_label"] = label_->text().trimmed();
-    body["email_address"] = email_->text().trimmed();
-    body["from_name"] = textOrNull(fromName_->text().trimmed());
-    body["owner_type"] = ownerType_->currentData().toString();
-    body["imap_host"] = imapHost_->text().trimmed();
-    body["imap_port"] = parsePort(imapPort_, kImapPort);
-    body["imap_user"] = imapUser_->text().trimmed();
-    if (!imapPass_->text().isEmpty())
-        body["imap_password"] = imapPass_->text();
-    const QString mailbox = imapMailbox_->text().trimmed();
-    body["imap_mailbox"] = mailbox.isEmpty() ? kInbox : mailbox;
-    body["imap_secure"] = imapSecure_->isChecked();
-    body["smtp_host"] = smtpHost_->text().trimmed();
-    body["smtp_port"] = parsePort(smtpPort_, kSmtpPort);
-    body["smtp_user"] = smtpUser_->text().trimmed();
-    if (!smtpPass_->text().isEmpty())
-        body["smtp_password"] = smtpPass_->text();
-    body["smtp_secure"] = smtpSecure_->isChecked();
-    body["ai_enabled"] = aiEnabled_->isChecked();
-    body["ai_system_prompt"] = textOrNull(aiPrompt_->toPlainText().trimmed());
-    body["auto_create_lead"] = autoLead_->isChecked();
-    body["is_active"] = isActive_->isChecked();
-    return body;
+    return EmailAccountInput{
+        .accountLabel = label_->text(),
+        .emailAddress = email_->text(),
+        .fromName = fromName_->text(),
+        .ownerType = ownerType_->currentData().toString(),
+        .imapHost = imapHost_->text(),
+        .imapPort = parsePort(imapPort_, kImapPort),
+        .imapUser = imapUser_->text(),
+        .imapPassword = imapPass_->text(),
+        .imapMailbox = imapMailbox_->text(),
+        .imapSecure = imapSecure_->isChecked(),
+        .smtpHost = smtpHost_->text(),
+        .smtpPort = parsePort(smtpPort_, kSmtpPort),
+        .smtpUser = smtpUser_->text(),
+        .smtpPassword = smtpPass_->text(),
+        .smtpSecure = smtpSecure_->isChecked(),
+        .aiEnabled = aiEnabled_->isChecked(),
+        .aiSystemPrompt = aiPrompt_->toPlainText(),
+        .autoCreateLead = autoLead_->isChecked(),
+        .isActive = isActive_->isChecked(),
+    };
 }
 
 void AccountFormSheet::setSaving(bool saving, const QString &label)
@@ -390,11 +396,6 @@ void AccountFormSheet::setSaving(bool saving, const QString &label)
         test_->setEnabled(!saving);
     save_->setLabel(saving ? label : i18n::tr("common.save"));
     save_->setBusy(saving);
-}
-
-qint64 AccountFormSheet::accountId() const
-{
-    return account_ ? models::asInt(models::member(*account_, "id")) : 0;
 }
 
 QCoro::Task<> AccountFormSheet::save()
@@ -427,59 +428,36 @@ QCoro::Task<> AccountFormSheet::save()
         if (!self || !go)
             co_return;
     }
-    const bool bothHosts = !imapHost_->text().trimmed().isEmpty() && !smtpHost_->text().trimmed().isEmpty();
-    setSaving(true, i18n::tr("emailAcc.saving"));
-    qint64 id = 0;
-    std::optional<QString> refusal;
-    Json payload = body();
-    try {
-        id = co_await store(std::move(payload));
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
-    if (!self)
-        co_return;
-    if (refusal) {
-        setSaving(false);
-        co_await showError(*refusal);
-        co_return;
-    }
-    QString result;
-    if (id != 0 && bothHosts) {
-        busyLabel_ = i18n::tr("emailAcc.testingConn");
-        save_->setLabel(busyLabel_);
-        result = co_await testAfterSave(id);
-        if (!self)
-            co_return;
-    }
-    responsive::closeRoute(this, result);
+    busyLabel_ = i18n::tr("emailAcc.saving");
+    saveStep_->submit({});
 }
 
-QCoro::Task<qint64> AccountFormSheet::store(Json body)
+QCoro::Task<std::optional<QString>> AccountFormSheet::storeThenTest()
 {
-    if (isEdit()) {
-        const QString path = QStringLiteral("/email-accounts/") + QString::number(accountId());
-        co_await ApiClient::instance().put(path, std::move(body));
-        co_return accountId();
+    QPointer self(this);
+    const bool bothHosts = !imapHost_->text().trimmed().isEmpty() && !smtpHost_->text().trimmed().isEmpty();
+    const std::optional<qint64> id = isEdit() ? std::optional<qint64>(accountId()) : std::nullopt;
+    const Fetched<qint64> stored = co_await area_->saveAccount(input(), id);
+    if (!self || stored.failure)
+        co_return stored.failure;
+    result_.clear();
+    if (stored.value != 0 && bothHosts) {
+        busyLabel_ = i18n::tr("emailAcc.testingConn");
+        save_->setLabel(busyLabel_);
+        const QString report = co_await testAfterSave(stored.value);
+        if (self)
+            result_ = report;
     }
-    const QString path = QStringLiteral("/email-accounts");
-    const Json reply = co_await ApiClient::instance().post(path, std::move(body));
-    const Json &data = models::member(reply, "data");
-    co_return data.is_object() ? models::asInt(models::member(data, "id")) : 0;
+    co_return std::nullopt;
 }
 
 QCoro::Task<QString> AccountFormSheet::testAfterSave(qint64 id)
 {
-    try {
-        const QString path = QStringLiteral("/email-accounts/") + QString::number(id) + QStringLiteral("/test");
-        const Json reply = co_await ApiClient::instance().post(path);
-        const Json &data = models::member(reply, "data");
-        co_return email_accounts_screen::emailTestFailureText(data.is_object() ? data : Json::object())
-            .value_or(QString());
-    } catch (const ApiException &e) {
-        // The account is saved, but whether it connects is unknown: say so.
-        co_return i18n::tr("emailAcc.testFailed") + QStringLiteral(": ") + e.error;
-    }
+    const Fetched<EmailConnectionTest> tested = co_await area_->testAccount(id);
+    // The account is saved, but whether it connects is unknown: say so.
+    if (tested.failure)
+        co_return i18n::tr("emailAcc.testFailed") + QStringLiteral(": ") + *tested.failure;
+    co_return email_accounts_screen::emailTestFailureText(tested.value).value_or(QString());
 }
 
 QCoro::Task<> AccountFormSheet::testConnection()
@@ -489,22 +467,14 @@ QCoro::Task<> AccountFormSheet::testConnection()
         co_return;
     QPointer self(this);
     setSaving(true, i18n::tr("emailAcc.testing"));
-    Json data;
-    std::optional<QString> refusal;
-    try {
-        const QString path = QStringLiteral("/email-accounts/") + QString::number(id) + QStringLiteral("/test");
-        const Json reply = co_await ApiClient::instance().post(path);
-        data = models::member(reply, "data");
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const Fetched<EmailConnectionTest> tested = co_await area_->testAccount(id);
     if (!self)
         co_return;
     setSaving(false);
-    if (refusal)
-        co_await showError(*refusal);
+    if (tested.failure)
+        co_await showError(*tested.failure);
     else
-        co_await email_accounts_screen::showTestReport(this, std::move(data));
+        co_await email_accounts_screen::showTestReport(this, tested.value);
 }
 
 QCoro::Task<> AccountFormSheet::showError(QString message)

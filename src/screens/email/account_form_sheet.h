@@ -7,16 +7,20 @@
 // both hosts runs the server's connection test.
 //
 // Passwords are typed only: a stored one is never loaded, an empty field
-// keeps it, and the typed text goes nowhere but the save's body.
+// keeps it, and the typed text goes nowhere but the save's body. The sheet
+// saves and tests through the EmailAccountsArea it is lent.
 
-#include "utils/json.h"
+#include "models/email.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class BusyButton;
+class EmailAccountsArea;
+class FormSave;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -41,7 +45,8 @@ QString domainOf(const QString &address);
 
 // Opens the sheet over the window of `context`. None when it was cancelled;
 // "" after a save whose test passed or was not run; else the test's report.
-QCoro::Task<std::optional<QString>> open(QWidget *context, std::optional<Json> account);
+QCoro::Task<std::optional<QString>> open(QWidget *context, EmailAccountsArea *area,
+                                         std::optional<EmailAccountRecord> account);
 
 } // namespace account_form
 
@@ -49,18 +54,19 @@ class AccountFormSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AccountFormSheet(std::optional<Json> account, QWidget *parent = nullptr);
+    AccountFormSheet(EmailAccountsArea *area, std::optional<EmailAccountRecord> account, QWidget *parent = nullptr);
     ~AccountFormSheet() override;
 
     bool isEdit() const { return account_.has_value(); }
     bool isSaving() const { return saving_; }
     QString busyLabel() const { return busyLabel_; }
 
+    // Asks what is missing first, then saves.
     QCoro::Task<> save();
     QCoro::Task<> testConnection();
     void autofillHosts();
-    // The body a save sends, from what the sheet holds now.
-    Json body() const;
+    // What a save sends, from what the sheet holds now.
+    EmailAccountInput input() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,15 +79,19 @@ private:
     QWidget *buildWarning();
     void updateWarning();
     void setSaving(bool saving, const QString &label = QString());
-    qint64 accountId() const;
-    // The id the save stored the account under (0: none), or the error's text.
-    QCoro::Task<qint64> store(Json body);
+    qint64 accountId() const { return account_ ? account_->id : 0; }
+    // The area's save, then the connection test of an account with both hosts.
+    QCoro::Task<std::optional<QString>> storeThenTest();
     QCoro::Task<QString> testAfterSave(qint64 id);
     QCoro::Task<> showError(QString message);
 
-    std::optional<Json> account_;
+    QPointer<EmailAccountsArea> area_;
+    std::optional<EmailAccountRecord> account_;
+    FormSave *saveStep_;
     bool saving_ = false;
     QString busyLabel_;
+    // What the sheet closes with once saved: "" or the test's report.
+    QString result_;
 
     QLineEdit *label_ = nullptr;
     QLineEdit *email_ = nullptr;

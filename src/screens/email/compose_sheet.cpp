@@ -1,5 +1,6 @@
 #include "screens/email/compose_sheet.h"
 
+#include "areas/email/email_requests.h"
 #include "i18n/i18n.h"
 #include "ui/busy_button.h"
 #include "ui/growing_text_edit.h"
@@ -15,18 +16,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-
-namespace {
-
-Json textList(const QStringList &texts)
-{
-    Json list = Json::array();
-    for (const QString &text : texts)
-        list.push_back(text);
-    return list;
-}
-
-} // namespace
 
 namespace compose_sheet {
 
@@ -72,7 +61,7 @@ QCoro::Task<bool> open(QWidget *context, Draft draft)
 
 ComposeSheet::ComposeSheet(compose_sheet::Draft draft, QWidget *parent)
     : QWidget(parent), draft_(std::move(draft)), accountId_(compose_sheet::startAccount(draft_)),
-      sendStep_(new FormSave({QStringLiteral("/email/send"), std::nullopt}, this))
+      sendStep_(new FormSave([this] { return email_requests::sendMail(email_requests::mailBody(outgoing())); }, false, this))
 {
     setObjectName(QStringLiteral("emailCompose"));
     auto *column = new QVBoxLayout(this);
@@ -95,7 +84,7 @@ ComposeSheet::ComposeSheet(compose_sheet::Draft draft, QWidget *parent)
     form::focusOnFirstShow(this, draft_.to ? body_ : static_cast<QWidget *>(to_));
     sendStep_->setSavedText(i18n::tr("email.sent"));
     sendStep_->setCheck([this] { return readyToSend(); });
-    connect(send, &QPushButton::clicked, this, [this] { sendStep_->submit([this] { return body(); }); });
+    connect(send, &QPushButton::clicked, this, [this] { sendStep_->submit({}); });
     connect(sendStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
     connect(sendStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
 }
@@ -162,19 +151,15 @@ bool ComposeSheet::readyToSend()
     return true;
 }
 
-Json ComposeSheet::body() const
+EmailOutgoing ComposeSheet::outgoing() const
 {
-    Json body = Json::object();
-    body["email_account_id"] = accountId_;
-    body["to"] = textList(compose_sheet::splitAddresses(to_->text()).valid);
-    const QStringList cc = compose_sheet::splitAddresses(cc_->text()).valid;
-    if (!cc.isEmpty())
-        body["cc"] = textList(cc);
-    body["subject"] = subject_->text().trimmed();
-    body["body_text"] = body_->toPlainText();
-    if (draft_.inReplyTo)
-        body["in_reply_to"] = *draft_.inReplyTo;
-    if (draft_.threadId)
-        body["thread_id"] = *draft_.threadId;
-    return body;
+    return EmailOutgoing{
+        .accountId = accountId_,
+        .to = compose_sheet::splitAddresses(to_->text()).valid,
+        .cc = compose_sheet::splitAddresses(cc_->text()).valid,
+        .subject = subject_->text(),
+        .bodyText = body_->toPlainText(),
+        .inReplyTo = draft_.inReplyTo,
+        .threadId = draft_.threadId,
+    };
 }

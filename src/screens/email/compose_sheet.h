@@ -15,6 +15,7 @@
 #include <optional>
 
 class FormSave;
+struct EmailOutgoing;
 class GrowingTextEdit;
 class QComboBox;
 class QLineEdit;
@@ -63,7 +64,8 @@ public:
 private:
     QWidget *buildFields();
     bool readyToSend();
-    Json body() const;
+    // What the send carries, from what the sheet holds now.
+    EmailOutgoing outgoing() const;
 
     compose_sheet::Draft draft_;
     qint64 accountId_;

@@ -1,14 +1,13 @@
 #include "screens/email/email_accounts_screen.h"
 
-#include "api/api_client.h"
+#include "areas/email/email_accounts_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/email/account_form_sheet.h"
 #include "screens/email/email_screen.h"
-#include "screens/email/email_ui.h"
 #include "screens/email/rules_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -34,49 +33,27 @@
 
 namespace {
 
-const QString kAccounts = QStringLiteral("/email-accounts");
 const QString kAllPassed = QStringLiteral("✓ IMAP OK\n✓ SMTP OK");
 
-QString accountPath(const Json &row)
+QString ownerName(const EmailAccountRecord &row) { return row.isUserOwned() ? row.ownerUserName : QString(); }
+
+QString typeText(const EmailAccountRecord &row) { return i18n::tr(row.isUserOwned() ? "emailAcc.typeUser" : "emailAcc.typeCompany"); }
+
+PillInfo aiPill(const EmailAccountRecord &row)
 {
-    return kAccounts + u'/' + QString::number(models::asInt(models::member(row, "id")));
-}
-
-bool isUserOwned(const Json &row) { return models::textAt(row, "owner_type") == u"user"; }
-
-QString ownerName(const Json &row) { return isUserOwned(row) ? models::textAt(row, "owner_user_name") : QString(); }
-
-QString typeText(const Json &row) { return i18n::tr(isUserOwned(row) ? "emailAcc.typeUser" : "emailAcc.typeCompany"); }
-
-PillInfo aiPill(const Json &row)
-{
-    if (models::asBool(models::member(row, "ai_enabled")))
+    if (row.aiEnabled)
         return {i18n::tr("emailAcc.aiBadge"), palette::violet, false};
     return {i18n::tr("emailAcc.aiOff"), T::muted, false};
 }
 
-// One leg of a test reply: passed, and its message; an absent leg fails.
-struct Leg {
-    bool present = false;
-    bool passed = false;
-    QString message;
-};
-
-Leg legOf(const Json &data, const char *key)
-{
-    const Json &leg = models::member(data, key);
-    if (!leg.is_object())
-        return {};
-    return {true, models::asBool(models::member(leg, "success")), models::textAt(leg, "message")};
-}
-
-QString failedLine(const QString &name, const Leg &leg)
+// An absent leg fails.
+QString failedLine(const QString &name, const EmailTestLeg &leg)
 {
     return QStringLiteral("✗ ") + name + QStringLiteral(": ")
            + (leg.message.isEmpty() ? i18n::tr("emailAcc.testFailed") : leg.message);
 }
 
-QString legLine(const QString &name, const Leg &leg)
+QString legLine(const QString &name, const EmailTestLeg &leg)
 {
     return leg.passed ? QStringLiteral("✓ ") + name + QStringLiteral(" OK") : failedLine(name, leg);
 }
@@ -100,11 +77,11 @@ const ActionDef kActions[] = {
 
 namespace email_accounts_screen {
 
-std::optional<QString> emailTestFailureText(const Json &data)
+std::optional<QString> emailTestFailureText(const EmailConnectionTest &test)
 {
-    const Leg imap = legOf(data, "imap");
-    const Leg smtp = legOf(data, "smtp");
-    const Leg sender = legOf(data, "sender");
+    const EmailTestLeg &imap = test.imap;
+    const EmailTestLeg &smtp = test.smtp;
+    const EmailTestLeg &sender = test.sender;
     const bool senderPassed = !sender.present || sender.passed;
     if (imap.passed && smtp.passed && senderPassed)
         return std::nullopt;
@@ -114,11 +91,11 @@ std::optional<QString> emailTestFailureText(const Json &data)
     return lines.join(u'\n');
 }
 
-PillInfo statusPill(const Json &row)
+PillInfo statusPill(const EmailAccountRecord &row)
 {
-    if (!models::asBool(models::member(row, "is_active")))
+    if (!row.isActive)
         return {i18n::tr("emailAcc.stInactive"), palette::red, true};
-    const QString status = models::textAt(row, "connection_status");
+    const QString &status = row.connectionStatus;
     if (status == u"connected")
         return {i18n::tr("emailAcc.stConnected"), palette::green, true};
     if (status == u"error")
@@ -126,16 +103,16 @@ PillInfo statusPill(const Json &row)
     return {i18n::tr("emailAcc.stPending"), palette::amber, true};
 }
 
-std::optional<QString> statusTip(const Json &row)
+std::optional<QString> statusTip(const EmailAccountRecord &row)
 {
-    if (!models::asBool(models::member(row, "is_active")) || models::textAt(row, "connection_status") != u"error")
+    if (!row.isActive || row.connectionStatus != u"error")
         return std::nullopt;
-    return models::textAt(row, "last_error_message");
+    return row.lastErrorMessage;
 }
 
-QCoro::Task<> showTestReport(QWidget *context, Json data)
+QCoro::Task<> showTestReport(QWidget *context, EmailConnectionTest test)
 {
-    const std::optional<QString> report = emailTestFailureText(data.is_object() ? data : Json::object());
+    const std::optional<QString> report = emailTestFailureText(test);
     const ConfirmType type = report ? ConfirmType::warning : ConfirmType::success;
     const QString message = report.value_or(kAllPassed);
     app_dialog::AlertOptions options{std::nullopt, i18n::tr("emailAcc.testTitle"), type};
@@ -152,7 +129,7 @@ QCoro::Task<> open(QWidget *context)
 
 } // namespace email_accounts_screen
 
-EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent)
+EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent), area_(new EmailAccountsArea(this))
 {
     setObjectName(QStringLiteral("emailAccountsScreen"));
     setProperty("kind", QStringLiteral("page"));
@@ -163,13 +140,20 @@ EmailAccountsScreen::EmailAccountsScreen(QWidget *parent) : QWidget(parent)
     auto *header = new PageHeader(i18n::tr("emailAcc.title"));
     QToolButton *refresh = header->addIconButton(QStringLiteral("refresh"), i18n::tr("common.refresh"));
     refresh->setObjectName(QStringLiteral("emailAccRefresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "e-mail accounts"); });
+    connect(refresh, &QToolButton::clicked, area_, &EmailAccountsArea::reload);
     column->addWidget(header);
-    stack_ = new StatusView(QStringLiteral("emailAcc"), buildContent(), [this] { utils::detached(load(), "e-mail accounts"); });
+    stack_ = new StatusView(QStringLiteral("emailAcc"), buildContent(), [this] { area_->reload(); });
     column->addWidget(stack_, 1);
+    connect(area_, &EmailAccountsArea::changed, this, [this] {
+        if (!area_->isLoading())
+            presentTable();
+        present();
+    });
+    area_->reload();
     present();
-    utils::detached(load(), "e-mail accounts");
 }
+
+bool EmailAccountsScreen::isLoading() const { return area_->isLoading(); }
 
 bool EmailAccountsScreen::canManage() const
 {
@@ -224,69 +208,44 @@ QWidget *EmailAccountsScreen::buildContent()
 
 void EmailAccountsScreen::present()
 {
+    const bool none = area_->rows().isEmpty();
     add_->setVisible(canManage());
-    stack_->present(loading_, error_);
-    empty_->setVisible(rows_.isEmpty());
-    table_->setVisible(!rows_.isEmpty());
-}
-
-QCoro::Task<> EmailAccountsScreen::load()
-{
-    QPointer self(this);
-    const quint64 generation = ++loadGeneration_;
-    loading_ = true;
-    error_.reset();
-    present();
-    const email_ui::Loaded loaded = co_await email_ui::load(kAccounts);
-    if (!self || generation != loadGeneration_)
-        co_return;
-    if (loaded.error) {
-        error_ = loaded.error;
-    } else {
-        rows_.clear();
-        for (const Json &row : loaded.data) {
-            if (row.is_object())
-                rows_.append(row);
-        }
-    }
-    loading_ = false;
-    presentTable();
-    present();
+    stack_->present(area_->isLoading(), area_->error());
+    empty_->setVisible(none);
+    table_->setVisible(!none);
 }
 
 void EmailAccountsScreen::presentTable()
 {
     const bool manage = canManage();
     const bool view = canView();
-    TableSetup<Json> setup;
+    TableSetup<EmailAccountRecord> setup;
     setup.breakpoint = kCardsBelow;
-    setup.rows = rows_;
+    setup.rows = area_->rows();
     setup.columns = {
         {i18n::tr("common.name"),
-         [](const Json &row) {
-             TableCell cell = TableCell::of(models::member(row, "account_label").is_null()
-                                                ? entity_list::kDash
-                                                : models::textAt(row, "account_label"));
+         [](const EmailAccountRecord &row) {
+             TableCell cell = TableCell::of(row.accountLabel.value_or(entity_list::kDash));
              cell.bold = true;
              return cell;
          }},
-        {QStringLiteral("Email"), [](const Json &row) { return TableCell::of(models::textAt(row, "email_address")); },
-         false, 220.0},
-        {i18n::tr("contacts.type"), [](const Json &row) { return TableCell::of(typeText(row)); }},
+        {QStringLiteral("Email"), [](const EmailAccountRecord &row) { return TableCell::of(row.emailAddress); }, false,
+         220.0},
+        {i18n::tr("contacts.type"), [](const EmailAccountRecord &row) { return TableCell::of(typeText(row)); }},
         {i18n::tr("emailAcc.owner"),
-         [](const Json &row) {
+         [](const EmailAccountRecord &row) {
              const QString owner = ownerName(row);
              return TableCell::of(owner.isEmpty() ? entity_list::kDash : owner);
          }},
         {i18n::tr("contacts.status"),
-         [](const Json &row) {
+         [](const EmailAccountRecord &row) {
              TableCell cell = TableCell::ofPill(email_accounts_screen::statusPill(row));
              cell.tooltip = email_accounts_screen::statusTip(row).value_or(QString());
              return cell;
          }},
-        {QStringLiteral("AI"), [](const Json &row) { return TableCell::ofPill(aiPill(row)); }},
+        {QStringLiteral("AI"), [](const EmailAccountRecord &row) { return TableCell::ofPill(aiPill(row)); }},
         {i18n::tr("common.actions"),
-         [this, manage, view](const Json &row) {
+         [this, manage, view](const EmailAccountRecord &row) {
              QList<CellAction> actions;
              for (const ActionDef &a : kActions) {
                  if (!(a.needsManage ? manage : view))
@@ -300,13 +259,13 @@ void EmailAccountsScreen::presentTable()
          },
          false, 172.0},
     };
-    setup.cardBuilder = [this](const Json &row) { return accountCard(row); };
+    setup.cardBuilder = [this](const EmailAccountRecord &row) { return accountCard(row); };
     table_->configure(std::move(setup));
 }
 
-QWidget *EmailAccountsScreen::accountCard(const Json &row)
+QWidget *EmailAccountsScreen::accountCard(const EmailAccountRecord &row)
 {
-    const bool active = models::asBool(models::member(row, "is_active"));
+    const bool active = row.isActive;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("emailAccCard"));
     card->setProperty("kind", QStringLiteral("card"));
@@ -316,17 +275,17 @@ QWidget *EmailAccountsScreen::accountCard(const Json &row)
     line->addWidget(iconLabel(QStringLiteral("alternate_email"), active ? T::accent : T::muted, 22));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = plainLabel(models::textAt(row, "account_label"), 14, QFont::DemiBold);
+    QLabel *title = plainLabel(row.accountLabel.value_or(QString()), 14, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailAccCardTitle"));
     texts->addWidget(title);
-    QStringList parts{models::textAt(row, "email_address"), typeText(row)};
+    QStringList parts{row.emailAddress, typeText(row)};
     if (const QString owner = ownerName(row); !owner.isEmpty())
         parts.append(owner);
     QLabel *subtitle = mutedLabel(parts.join(QStringLiteral(" · ")), 12.5);
     subtitle->setObjectName(QStringLiteral("emailAccCardSubtitle"));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    if (models::asBool(models::member(row, "ai_enabled")))
+    if (row.aiEnabled)
         line->addWidget(entity_list::makePill(aiPill(row)));
     Pill *status = entity_list::makePill(email_accounts_screen::statusPill(row));
     status->setObjectName(QStringLiteral("emailAccCardStatus"));
@@ -345,11 +304,8 @@ QWidget *EmailAccountsScreen::accountCard(const Json &row)
                 [this, value = QString::fromLatin1(a.value), row] { runAction(value, row); });
     }
     if (!menu->isEmpty()) {
-        auto *more = new QToolButton;
-        more->setObjectName(QStringLiteral("emailAccCardMore"));
-        more->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-        more->setAccessibleName(i18n::tr("common.actions"));
-        more->setToolTip(i18n::tr("common.actions"));
+        QToolButton *more = ui::iconButton(QStringLiteral("emailAccCardMore"), QStringLiteral("more_vert"),
+                                           i18n::tr("common.actions"), ui::IconTone::muted);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setMenu(menu);
         line->addWidget(more);
@@ -362,7 +318,7 @@ QWidget *EmailAccountsScreen::accountCard(const Json &row)
     return card;
 }
 
-void EmailAccountsScreen::runAction(const QString &action, const Json &row)
+void EmailAccountsScreen::runAction(const QString &action, const EmailAccountRecord &row)
 {
     if (action == u"edit")
         utils::detached(openForm(row), "e-mail account form");
@@ -374,28 +330,23 @@ void EmailAccountsScreen::runAction(const QString &action, const Json &row)
         utils::detached(remove(row), "e-mail account delete");
 }
 
-QCoro::Task<> EmailAccountsScreen::openForm(std::optional<Json> row)
+QCoro::Task<> EmailAccountsScreen::openForm(std::optional<EmailAccountRecord> row)
 {
     QPointer self(this);
-    std::optional<Json> record;
     if (row) {
-        try {
-            const QString path = accountPath(*row);
-            const Json reply = co_await ApiClient::instance().get(path);
-            if (!self)
-                co_return;
-            const Json &data = models::member(reply, "data");
-            record = data.is_object() ? data : *row;
-        } catch (const ApiException &e) {
-            if (self)
-                SnackBar::enqueue(this, e.error);
+        const Fetched<EmailAccountRecord> record = co_await area_->loadAccount(*row);
+        if (!self)
+            co_return;
+        if (record.failure) {
+            SnackBar::enqueue(this, *record.failure);
             co_return;
         }
+        row = record.value;
     }
-    const std::optional<QString> result = co_await account_form::open(this, std::move(record));
+    const std::optional<QString> result = co_await account_form::open(this, area_, std::move(row));
     if (!self || !result)
         co_return;
-    co_await load();
+    co_await area_->load();
     if (!self || result->isEmpty())
         co_return;
     app_dialog::AlertOptions options{std::nullopt, i18n::tr("emailAcc.testTitle"), ConfirmType::warning};
@@ -403,42 +354,32 @@ QCoro::Task<> EmailAccountsScreen::openForm(std::optional<Json> row)
     co_await app_dialog::showAppAlert(this, report, options);
 }
 
-QCoro::Task<> EmailAccountsScreen::test(Json row)
+QCoro::Task<> EmailAccountsScreen::test(EmailAccountRecord row)
 {
     QPointer self(this);
     SnackBar::enqueue(this, i18n::tr("emailAcc.testing"));
-    Json data;
-    try {
-        const QString path = accountPath(row) + QStringLiteral("/test");
-        const Json reply = co_await ApiClient::instance().post(path);
-        data = models::member(reply, "data");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
+    const Fetched<EmailConnectionTest> tested = co_await area_->testAccount(row.id);
     if (!self)
         co_return;
-    co_await email_accounts_screen::showTestReport(this, std::move(data));
+    if (tested.failure) {
+        SnackBar::enqueue(this, *tested.failure);
+        co_return;
+    }
+    co_await email_accounts_screen::showTestReport(this, tested.value);
     if (self)
-        utils::detached(load(), "e-mail accounts");
+        area_->reload();
 }
 
-QCoro::Task<> EmailAccountsScreen::remove(Json row)
+QCoro::Task<> EmailAccountsScreen::remove(EmailAccountRecord row)
 {
-    QPointer self(this);
-    const QString message = i18n::tr("emailAcc.deleteConfirm");
-    const QString path = accountPath(row);
+    const app_dialog::Delete remove = [area = area_, id = row.id] { return area->deleteAccount(id); };
     const std::optional<QString> title = i18n::tr("common.delete");
-    const bool deleted = co_await app_dialog::confirmedDelete(this, message, path, title);
-    if (self && deleted)
-        utils::detached(load(), "e-mail accounts");
+    co_await app_dialog::confirmedDelete(this, i18n::tr("emailAcc.deleteConfirm"), remove, title);
 }
 
-QCoro::Task<> EmailAccountsScreen::openRules(Json row)
+QCoro::Task<> EmailAccountsScreen::openRules(EmailAccountRecord row)
 {
-    rules_sheet::Account account{models::asInt(models::member(row, "id")), models::textAt(row, "account_label"),
-                                 canManage()};
+    rules_sheet::Account account{row.id, row.accountLabel.value_or(QString()), canManage()};
     co_await rules_sheet::open(this, std::move(account));
 }
 

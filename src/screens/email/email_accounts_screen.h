@@ -2,16 +2,17 @@
 // The company's mailboxes that the server reads and sends through: the list
 // with each one's kind, owner, connection status and AI flag, and, with
 // "integrations.manage", adding, editing, testing and deleting them; with
-// "email.view" too, each mailbox's AI reply rules. A page of its own.
+// "email.view" too, each mailbox's AI reply rules. A page of its own, over
+// the EmailAccountsArea it owns and lends to the mailbox form.
 
-#include "utils/json.h"
+#include "models/email.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+class EmailAccountsArea;
 class StatusView;
 class QLabel;
 class QPushButton;
@@ -21,14 +22,14 @@ struct PillInfo;
 
 namespace email_accounts_screen {
 
-// The report of a connection test's reply data: none when IMAP, SMTP and the
-// sender check (when the server made it) all passed; else one line per leg.
-std::optional<QString> emailTestFailureText(const Json &data);
-// The report of a test's reply data in an alert: a warning, or a success when all passed.
-QCoro::Task<> showTestReport(QWidget *context, Json data);
+// The report of a connection test: none when IMAP, SMTP and the sender check
+// (when the server made it) all passed; else one line per leg.
+std::optional<QString> emailTestFailureText(const EmailConnectionTest &test);
+// The report of a test in an alert: a warning, or a success when all passed.
+QCoro::Task<> showTestReport(QWidget *context, EmailConnectionTest test);
 // The status of an account row, and the server's reason when it failed.
-PillInfo statusPill(const Json &row);
-std::optional<QString> statusTip(const Json &row);
+PillInfo statusPill(const EmailAccountRecord &row);
+std::optional<QString> statusTip(const EmailAccountRecord &row);
 
 // Pushes the page; completes when it is closed.
 QCoro::Task<> open(QWidget *context);
@@ -43,17 +44,15 @@ public:
 
     explicit EmailAccountsScreen(QWidget *parent = nullptr);
 
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
-    const QList<Json> &rows() const { return rows_; }
+    EmailAccountsArea *area() const { return area_; }
+    bool isLoading() const;
     ResponsiveTable *table() const { return table_; }
 
-    QCoro::Task<> load();
     // Add (no row) or edit: the full record first, then the form.
-    QCoro::Task<> openForm(std::optional<Json> row);
-    QCoro::Task<> test(Json row);
-    QCoro::Task<> remove(Json row);
-    QCoro::Task<> openRules(Json row);
+    QCoro::Task<> openForm(std::optional<EmailAccountRecord> row);
+    QCoro::Task<> test(EmailAccountRecord row);
+    QCoro::Task<> remove(EmailAccountRecord row);
+    QCoro::Task<> openRules(EmailAccountRecord row);
     QCoro::Task<> openInbox();
 
 private:
@@ -62,14 +61,10 @@ private:
     void present();
     void presentTable();
     QWidget *buildContent();
-    QWidget *accountCard(const Json &row);
-    void runAction(const QString &action, const Json &row);
+    QWidget *accountCard(const EmailAccountRecord &row);
+    void runAction(const QString &action, const EmailAccountRecord &row);
 
-    QList<Json> rows_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    quint64 loadGeneration_ = 0;
-
+    EmailAccountsArea *area_;
     StatusView *stack_ = nullptr;
     QPushButton *add_ = nullptr;
     QLabel *empty_ = nullptr;

@@ -1,16 +1,13 @@
 #include "screens/email/email_screen.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/email/compose_sheet.h"
 #include "screens/email/email_accounts_screen.h"
-#include "screens/email/email_ui.h"
 #include "screens/email/thread_tile.h"
 #include "screens/email/thread_view.h"
-#include "services/realtime.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -37,29 +34,27 @@ namespace {
 constexpr int kListWidth = 400;
 constexpr int kMenuTextWidth = 320;
 constexpr qint64 kAllAccounts = -1;
-constexpr int kTileBatch = 30;
 
 enum ListPage { tilesPage, emptyPage };
 
 struct Counter {
     const char *label;
-    const char *key;
+    qint64 EmailStats::*value;
     const char *icon;
     QColor color;
 };
 
-QList<StatCard> statCards(const Json &stats)
+QList<StatCard> statCards(const EmailStats &stats)
 {
     const Counter counters[] = {
-        {"calls.total", "total", "mail_outline", T::accent},
-        {"email.unread", "unread", "mark_email_unread", palette::amber},
-        {"contacts.inbound", "inbound", "arrow_downward", palette::green},
-        {"contacts.outbound", "outbound", "arrow_upward", palette::violet},
+        {"calls.total", &EmailStats::total, "mail_outline", T::accent},
+        {"email.unread", &EmailStats::unread, "mark_email_unread", palette::amber},
+        {"contacts.inbound", &EmailStats::inbound, "arrow_downward", palette::green},
+        {"contacts.outbound", &EmailStats::outbound, "arrow_upward", palette::violet},
     };
     QList<StatCard> cards;
     for (const Counter &c : counters)
-        cards.append({i18n::tr(c.label), QString::number(models::asInt(models::member(stats, c.key))),
-                      QString::fromLatin1(c.icon), c.color});
+        cards.append({i18n::tr(c.label), QString::number(stats.*c.value), QString::fromLatin1(c.icon), c.color});
     return cards;
 }
 
@@ -69,22 +64,9 @@ QString menuText(const QString &text, const QFontMetrics &metrics)
     return metrics.elidedText(text, Qt::ElideRight, kMenuTextWidth).replace(u'&', QStringLiteral("&&"));
 }
 
-void clearLayout(QVBoxLayout *layout, int keep)
-{
-    while (layout->count() > keep) {
-        QLayoutItem *item = layout->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
-EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
-    : QWidget(parent), timings_(timings), sse_(new SseConnection(QStringLiteral("/email/stream"), this))
+EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings) : QWidget(parent), area_(new EmailArea(this, timings))
 {
     setObjectName(QStringLiteral("emailScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -94,150 +76,55 @@ EmailScreen::EmailScreen(QWidget *parent, EmailTimings timings)
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    stack_ = new StatusView(QStringLiteral("email"), buildContent(), [this] { loadThreads(); });
+    stack_ = new StatusView(QStringLiteral("email"), buildContent(), [this] { area_->loadThreads(); });
     column->addWidget(stack_, 1);
 
     searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(timings_.search);
-    connect(&searchDebounce_, &QTimer::timeout, this, &EmailScreen::loadThreads);
-    liveDebounce_.setSingleShot(true);
-    liveDebounce_.setInterval(timings_.live);
-    connect(&liveDebounce_, &QTimer::timeout, this, &EmailScreen::refreshAll);
+    searchDebounce_.setInterval(timings.search);
+    connect(&searchDebounce_, &QTimer::timeout, this, &EmailScreen::searchNow);
 
+    connect(area_, &EmailArea::changed, this, [this] {
+        present();
+        // The rows are the newest once the last load has ended.
+        if (!area_->isLoading() && !area_->error()) {
+            presentThreads();
+            presentDetail();
+        }
+    });
+    connect(area_, &EmailArea::statsChanged, this, &EmailScreen::presentStats);
+    connect(area_, &EmailArea::accountsChanged, this, [this] {
+        presentFilter();
+        presentDetail();
+    });
+    area_->start();
     present();
     presentFilter();
     presentThreads();
-    loadThreads();
-    loadAccounts();
-    loadStats();
-    connect(sse_, &SseConnection::eventReceived, this, &EmailScreen::onLiveEvent);
-    sse_->connectToServer();
 }
 
-EmailScreen::~EmailScreen()
-{
-    sse_->dispose();
-    liveDebounce_.stop();
-    searchDebounce_.stop();
-}
-
-QList<EmailAccount> EmailScreen::senders() const
-{
-    QList<EmailAccount> out;
-    for (const EmailAccount &account : accounts_) {
-        if (account.canSend())
-            out.append(account);
-    }
-    return out;
-}
+EmailScreen::~EmailScreen() { searchDebounce_.stop(); }
 
 bool EmailScreen::isWide() const { return window()->width() >= kWideWindow; }
 
 std::optional<EmailThread> EmailScreen::selectedThread() const
 {
-    if (!selectedId_)
-        return std::nullopt;
-    for (const EmailThread &thread : threads_) {
-        if (thread.threadId == *selectedId_)
-            return thread;
-    }
-    return std::nullopt;
-}
-
-// ---- Loading ----------------------------------------------------------------------------
-
-void EmailScreen::refreshAll()
-{
-    loadThreads();
-    loadStats();
-}
-
-void EmailScreen::loadThreads()
-{
-    threadLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchThreads(std::move(ticket)); },
-                       "e-mail threads");
-}
-
-void EmailScreen::loadStats()
-{
-    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); },
-                      "e-mail counters");
-}
-
-void EmailScreen::loadAccounts() { utils::detached(fetchAccounts(), "e-mail accounts"); }
-
-QCoro::Task<> EmailScreen::fetchThreads(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    // A reload of a shown list keeps it on screen.
-    loading_ = threads_.isEmpty();
-    error_.reset();
-    present();
-    Query query;
-    const QString search = search_->text().trimmed();
-    if (!search.isEmpty())
-        query.append({QStringLiteral("search"), search});
-    if (accountFilter_)
-        query.append({QStringLiteral("account_id"), QString::number(*accountFilter_)});
-    const email_ui::Loaded loaded = co_await email_ui::load(QStringLiteral("/email/threads"), query);
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    error_ = loaded.error;
-    if (!error_) {
-        threads_ = models::parseObjects(loaded.data, &EmailThread::fromJson, models::NonObjects::Skip);
-        presentThreads();
-        presentDetail();
-    }
-    present();
-}
-
-QCoro::Task<> EmailScreen::fetchStats(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/email/stats"));
-    } catch (const std::exception &) {
-        co_return;   // the counters shown stay
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = models::member(reply, "data");
-    stats_ = data.is_object() ? data : Json::object();
-    presentStats();
-}
-
-QCoro::Task<> EmailScreen::fetchAccounts()
-{
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/email-accounts"));
-    } catch (const std::exception &) {
-        co_return;   // the accounts known stay
-    }
-    if (!self)
-        co_return;
-    accounts_ = models::parseObjects(models::member(reply, "data"), &EmailAccount::fromJson, models::NonObjects::Skip);
-    presentFilter();
-    presentDetail();
-}
-
-void EmailScreen::onLiveEvent(const SseEvent &event)
-{
-    if (event.event == u"new_message" || event.event == u"email_processed")
-        liveDebounce_.start();
+    return selectedId_ ? area_->thread(*selectedId_) : std::nullopt;
 }
 
 // ---- Actions ------------------------------------------------------------------------------
 
-void EmailScreen::setAccountFilter(std::optional<qint64> accountId)
+void EmailScreen::searchNow()
 {
-    accountFilter_ = accountId;
+    tilesWanted_ = kTileBatch;
+    area_->setSearch(search_->text());
+}
+
+void EmailScreen::chooseAccount(std::optional<qint64> accountId)
+{
+    tilesWanted_ = kTileBatch;
+    area_->setAccountFilter(accountId);
     presentFilter();
     presentThreads();
-    loadThreads();
 }
 
 void EmailScreen::openThread(const EmailThread &thread)
@@ -256,15 +143,15 @@ void EmailScreen::openThread(const EmailThread &thread)
 QCoro::Task<> EmailScreen::openThreadPage(EmailThread thread)
 {
     QPointer self(this);
-    QList<EmailAccount> accounts = senders();
+    QList<EmailAccount> accounts = area_->senders();
     co_await thread_screen::open(this, std::move(thread), std::move(accounts));
     if (self)
-        refreshAll();
+        area_->refreshAll();
 }
 
 QCoro::Task<> EmailScreen::compose()
 {
-    const QList<EmailAccount> accounts = senders();
+    const QList<EmailAccount> accounts = area_->senders();
     if (accounts.isEmpty()) {
         SnackBar::enqueue(this, i18n::tr("email.noAccounts"));
         co_return;
@@ -274,7 +161,7 @@ QCoro::Task<> EmailScreen::compose()
     compose_sheet::Draft draft{.accounts = accounts};
     const bool sent = co_await compose_sheet::open(this, std::move(draft));
     if (self && sent)
-        refreshAll();
+        area_->refreshAll();
 }
 
 QCoro::Task<> EmailScreen::manageAccounts()
@@ -283,8 +170,8 @@ QCoro::Task<> EmailScreen::manageAccounts()
     co_await email_accounts_screen::open(this);
     if (!self)
         co_return;
-    loadAccounts();
-    loadThreads();
+    area_->loadAccounts();
+    area_->loadThreads();
 }
 
 // ---- Building -------------------------------------------------------------------------------
@@ -311,7 +198,7 @@ QWidget *EmailScreen::buildAppBar()
     QToolButton *refresh = ui::iconButton(QStringLiteral("emailRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
     refresh->setToolTip(QString());
-    connect(refresh, &QToolButton::clicked, this, &EmailScreen::refreshAll);
+    connect(refresh, &QToolButton::clicked, area_, &EmailArea::refreshAll);
     row->addWidget(refresh);
     return bar;
 }
@@ -377,14 +264,14 @@ QWidget *EmailScreen::buildListPane()
         const auto add = [&](const QString &text, qint64 value) {
             QAction *action = menu->addAction(menuText(text, menu->fontMetrics()));
             action->setCheckable(true);
-            action->setChecked(accountFilter_ && *accountFilter_ == value);
+            action->setChecked(area_->accountFilter() == value);
             group->addAction(action);
             connect(action, &QAction::triggered, this, [this, value] {
-                setAccountFilter(value == kAllAccounts ? std::nullopt : std::optional<qint64>(value));
+                chooseAccount(value == kAllAccounts ? std::nullopt : std::optional<qint64>(value));
             });
         };
         add(i18n::tr("email.allAccounts"), kAllAccounts);
-        for (const EmailAccount &account : accounts_)
+        for (const EmailAccount &account : area_->accounts())
             add(compose_sheet::accountTitle(account), account.id);
     });
     filter_->setMenu(menu);
@@ -393,10 +280,12 @@ QWidget *EmailScreen::buildListPane()
 
     listStack_ = new QStackedWidget;
     auto *tilesBox = new QWidget;
-    tiles_ = new QVBoxLayout(tilesBox);
-    tiles_->setContentsMargins(0, 0, 0, 0);
+    auto *tilesColumn = new QVBoxLayout(tilesBox);
+    tilesColumn->setContentsMargins(0, 0, 0, 0);
+    tiles_ = new QVBoxLayout;
     tiles_->setSpacing(0);
-    tiles_->addStretch(1);
+    tilesColumn->addLayout(tiles_);
+    tilesColumn->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("emailThreadList"));
     scroll->setWidget(tilesBox);
@@ -450,11 +339,13 @@ void EmailScreen::resizeEvent(QResizeEvent *event)
 
 void EmailScreen::present()
 {
-    const bool showsList = !loading_ && !error_;
+    const bool loading = isLoading();
+    const std::optional<QString> error = area_->error();
+    const bool showsList = !loading && !error;
     // The body may replace the search box while a search runs; the typing goes on afterwards.
     if (!showsList && search_->hasFocus())
         searchHadFocus_ = true;
-    stack_->present(loading_, error_);
+    stack_->present(loading, error);
     if (showsList && searchHadFocus_) {
         searchHadFocus_ = false;
         search_->setFocus();
@@ -468,45 +359,51 @@ void EmailScreen::presentStats()
         statsRow_->deleteLater();
         statsRow_ = nullptr;
     }
-    if (stats_.empty())
+    const std::optional<EmailStats> &stats = area_->stats();
+    if (!stats)
         return;
-    statsRow_ = new StatCardsRow(statCards(stats_));
+    statsRow_ = new StatCardsRow(statCards(*stats));
     statsRow_->setObjectName(QStringLiteral("emailStats"));
     statsSlot_->addWidget(statsRow_);
 }
 
 void EmailScreen::presentThreads()
 {
-    clearLayout(tiles_, 1);
-    listStack_->setCurrentIndex(threads_.isEmpty() ? emptyPage : tilesPage);
-    addTiles(kTileBatch);
+    ui::clearLayout(tiles_);
+    listStack_->setCurrentIndex(area_->threads().isEmpty() ? emptyPage : tilesPage);
+    addTiles(tilesWanted_);
 }
 
 // Tiles are made a batch at a time, so a long list costs only what is seen.
 void EmailScreen::addTiles(int count)
 {
+    const QList<EmailThread> &threads = area_->threads();
     const bool wide = isWide();
-    const int from = tiles_->count() - 1;
-    const int to = int(qMin<qsizetype>(threads_.size(), from + count));
+    const bool showAccount = !area_->accountFilter();
+    const int from = tiles_->count();
+    const int to = int(qMin<qsizetype>(threads.size(), from + count));
     for (int i = from; i < to; ++i) {
-        const EmailThread &thread = threads_.at(i);
-        auto *tile = new ThreadTile(thread, wide && selectedId_ == thread.threadId, !accountFilter_);
+        const EmailThread &thread = threads.at(i);
+        auto *tile = new ThreadTile(thread, wide && selectedId_ == thread.threadId, showAccount);
         connect(tile, &ThreadTile::clicked, this, [this, thread] { openThread(thread); });
-        tiles_->insertWidget(tiles_->count() - 1, tile);
+        tiles_->addWidget(tile);
     }
 }
 
 void EmailScreen::addTilesIfNeeded()
 {
     const QScrollBar *bar = threadList_->verticalScrollBar();
-    if (tiles_->count() - 1 < threads_.size() && bar->value() >= bar->maximum() - threadList_->height() / 2)
+    if (tiles_->count() < area_->threads().size() && bar->value() >= bar->maximum() - threadList_->height() / 2) {
         addTiles(kTileBatch);
+        tilesWanted_ = qMax(tilesWanted_, tiles_->count());
+    }
 }
 
 void EmailScreen::presentFilter()
 {
-    filter_->setVisible(!accounts_.isEmpty());
-    filter_->setIcon(icons::filterIcon(accountFilter_ ? 1 : 0, accountFilter_ ? T::accent : T::muted, T::accent));
+    const std::optional<qint64> filter = area_->accountFilter();
+    filter_->setVisible(!area_->accounts().isEmpty());
+    filter_->setIcon(icons::filterIcon(filter ? 1 : 0, filter ? T::accent : T::muted, T::accent));
 }
 
 void EmailScreen::presentDetail()
@@ -521,10 +418,10 @@ void EmailScreen::presentDetail()
     if (!thread)
         return;
     if (view_) {
-        view_->setThread(*thread, senders());
+        view_->setThread(*thread, area_->senders());
         return;
     }
-    view_ = new ThreadView(*thread, senders(), [this] { refreshAll(); }, detail_);
+    view_ = new ThreadView(*thread, area_->senders(), [this] { area_->refreshAll(); }, detail_);
     detail_->layout()->addWidget(view_);
 }
 

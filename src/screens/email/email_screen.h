@@ -1,27 +1,21 @@
 #pragma once
-// The company's shared e-mail inbox: the threads of every connected mailbox
-// with four counters, a search, a filter by mailbox, and the selected thread
-// beside the list on windows 920 px wide or more (on narrower ones a thread
-// opens as a page of its own). From here the user writes a new e-mail.
+// The company's shared e-mail inbox over its EmailArea: the threads of every
+// connected mailbox with four counters, a search, a filter by mailbox, and the
+// selected thread beside the list on windows 920 px wide or more (on narrower
+// ones a thread opens as a page of its own). From here the user writes a new
+// e-mail.
 //
-// Live: the page's own stream "/email/stream". "new_message" and
-// "email_processed" reload the list and the counters once the events pause
-// for a moment; an open thread is not reloaded by them.
-//
-// Loads: of overlapping thread loads (search, filter, live event, refresh)
-// only the newest one's reply is applied, so the list always belongs to the
-// search text and filter shown.
+// Tiles are made a batch at a time as the list scrolls; a reload of the same
+// list keeps as many as the user had scrolled to, a new search or mailbox
+// starts again with one batch.
 
-#include "models/email.h"
-#include "utils/json.h"
-#include "utils/latest_load.h"
+#include "areas/email/email_area.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <optional>
 
 class StatusView;
@@ -30,60 +24,38 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class SseConnection;
 class ThreadView;
-struct SseEvent;
-
-// The pauses after the last key of a search and after the last live event.
-struct EmailTimings {
-    std::chrono::milliseconds search{400};
-    std::chrono::milliseconds live{600};
-};
 
 class EmailScreen final : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kWideWindow = 920;
+    static constexpr int kTileBatch = 30;
 
     explicit EmailScreen(QWidget *parent = nullptr, EmailTimings timings = EmailTimings());
     ~EmailScreen() override;
 
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
-    const QList<EmailThread> &threads() const { return threads_; }
-    const QList<EmailAccount> &accounts() const { return accounts_; }
-    const Json &stats() const { return stats_; }
-    std::optional<qint64> accountFilter() const { return accountFilter_; }
+    EmailArea *area() const { return area_; }
+    // The spinner stands for the list: a load runs while no threads are shown.
+    bool isLoading() const { return area_->isLoading() && area_->threads().isEmpty(); }
     std::optional<QString> selectedId() const { return selectedId_; }
-    // The accounts that can send, in list order.
-    QList<EmailAccount> senders() const;
     bool isWide() const;
     ThreadView *threadView() const { return view_; }
     // Whether the pause after a search key still runs (the load not asked for yet).
     bool searchPending() const { return searchDebounce_.isActive(); }
 
-    // The thread list and the counters, both started.
-    void refreshAll();
-    // Chooses a mailbox (none: all), as the filter menu does.
-    void setAccountFilter(std::optional<qint64> accountId);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void loadThreads();
-    void loadStats();
-    void loadAccounts();
-    QCoro::Task<> fetchThreads(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> fetchStats(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> fetchAccounts();
     QCoro::Task<> openThreadPage(EmailThread thread);
     QCoro::Task<> compose();
     // The mailboxes page; on its close the mailboxes and threads reload.
     QCoro::Task<> manageAccounts();
     void openThread(const EmailThread &thread);
-    void onLiveEvent(const SseEvent &event);
+    void chooseAccount(std::optional<qint64> accountId);
+    void searchNow();
     std::optional<EmailThread> selectedThread() const;
 
     QWidget *buildAppBar();
@@ -99,20 +71,12 @@ private:
     void presentDetail();
     void presentLayout();
 
-    EmailTimings timings_;
-    QList<EmailThread> threads_;
-    QList<EmailAccount> accounts_;
-    Json stats_ = Json::object();
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<qint64> accountFilter_;
+    EmailArea *area_;
     std::optional<QString> selectedId_;
     std::optional<bool> wide_;
+    // How many tiles the user has scrolled to in this list.
+    int tilesWanted_ = kTileBatch;
     QTimer searchDebounce_;
-    QTimer liveDebounce_;
-    SseConnection *sse_;
-    utils::LatestLoad threadLoads_;
-    utils::LatestLoad statsLoads_;
 
     StatusView *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;

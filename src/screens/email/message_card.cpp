@@ -1,7 +1,6 @@
 #include "screens/email/message_card.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -57,9 +56,9 @@ MessageCard::MessageCard(const EmailMessage &message, std::function<void(int)> d
         column->addWidget(buildAttachments(message));
 }
 
-QString MessageCard::attachmentName(const Json &attachment)
+QString MessageCard::attachmentName(const EmailAttachment &attachment)
 {
-    return models::asString(models::member(attachment, "filename"), QStringLiteral("attachment"));
+    return attachment.filename.value_or(QStringLiteral("attachment"));
 }
 
 QWidget *MessageCard::buildTopRow(const EmailMessage &message)

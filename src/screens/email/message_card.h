@@ -16,7 +16,7 @@ public:
     MessageCard(const EmailMessage &message, std::function<void(int)> download, QWidget *parent = nullptr);
 
     // The shown name of an attachment: its file name, "attachment" without one.
-    static QString attachmentName(const Json &attachment);
+    static QString attachmentName(const EmailAttachment &attachment);
 
 private:
     QWidget *buildTopRow(const EmailMessage &message);

@@ -1,10 +1,10 @@
 #include "screens/email/rules_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/email/email_rules_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/email/email_ui.h"
 #include "theme.h"
+#include "ui/clear_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -12,6 +12,8 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/form/form_frame.h"
+#include "widgets/form/form_save.h"
 #include "widgets/rule_template_catalog.h"
 #include "widgets/status_view.h"
 
@@ -29,19 +31,12 @@
 
 namespace {
 
-const QString kRules = QStringLiteral("/email/rules");
-
 struct GroupDef {
     const char *key;
     const char *icon;
     QColor color;   // none: the accent of the theme in force
     QStringList variations;
 };
-
-QString rulePath(const Json &rule)
-{
-    return kRules + u'/' + QString::number(models::asInt(models::member(rule, "id")));
-}
 
 // A wrapped muted text of at most `lines` lines.
 QLabel *clampedLines(const QString &text, double pixels, int lines)
@@ -50,17 +45,6 @@ QLabel *clampedLines(const QString &text, double pixels, int lines)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
     return label;
-}
-
-QToolButton *cardButton(const QString &objectName, const QString &icon, const QColor &color, const QString &tip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
 }
 
 } // namespace
@@ -117,7 +101,7 @@ QCoro::Task<> open(QWidget *context, Account account)
 // ---- The rules of a mailbox -----------------------------------------------------------------
 
 EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
-    : QWidget(parent), account_(std::move(account))
+    : QWidget(parent), account_(std::move(account)), area_(new EmailRulesArea(account_.id, this))
 {
     setObjectName(QStringLiteral("emailRules"));
     auto *column = new QVBoxLayout(this);
@@ -142,53 +126,29 @@ EmailRulesSheet::EmailRulesSheet(rules_sheet::Account account, QWidget *parent)
     cards_->setSpacing(8);
     StatusViewOptions options;
     options.spinnerSize = 28;
-    stack_ = new StatusView(QStringLiteral("emailRules"), content, [this] { utils::detached(load(), "e-mail rules"); }, options);
+    stack_ = new StatusView(QStringLiteral("emailRules"), content, [this] { area_->reload(); }, options);
     column->addWidget(stack_);
     auto *close = new QPushButton(i18n::tr("common.close"));
     close->setObjectName(QStringLiteral("emailRulesClose"));
     close->setProperty("variant", QStringLiteral("text"));
     connect(close, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     column->addWidget(close, 0, Qt::AlignRight);
+    connect(area_, &EmailRulesArea::changed, this, &EmailRulesSheet::present);
+    area_->reload();
     present();
-    utils::detached(load(), "e-mail rules");
 }
 
-QCoro::Task<> EmailRulesSheet::load()
-{
-    QPointer self(this);
-    const quint64 generation = ++loadGeneration_;
-    loading_ = true;
-    error_.reset();
-    present();
-    const Query query{{QStringLiteral("account_id"), QString::number(account_.id)}};
-    const email_ui::Loaded loaded = co_await email_ui::load(kRules, query);
-    if (!self || generation != loadGeneration_)
-        co_return;
-    error_ = loaded.error;
-    if (!loaded.error) {
-        rows_.clear();
-        for (const Json &row : loaded.data) {
-            if (row.is_object())
-                rows_.append(row);
-        }
-    }
-    loading_ = false;
-    present();
-}
+bool EmailRulesSheet::isLoading() const { return area_->isLoading(); }
 
 void EmailRulesSheet::present()
 {
-    stack_->present(loading_, error_);
-    while (QLayoutItem *item = cards_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    if (loading_ || error_)
+    const bool loading = area_->isLoading();
+    const std::optional<QString> error = area_->error();
+    stack_->present(loading, error);
+    ui::clearLayout(cards_);
+    if (loading || error)
         return;
-    if (rows_.isEmpty()) {
+    if (area_->rows().isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("emailAcc.noRules"), 13);
         none->setObjectName(QStringLiteral("emailRulesEmpty"));
         none->setAlignment(Qt::AlignCenter);
@@ -196,11 +156,11 @@ void EmailRulesSheet::present()
         cards_->addWidget(none);
         return;
     }
-    for (const Json &rule : rows_)
+    for (const EmailRule &rule : area_->rows())
         cards_->addWidget(ruleCard(rule));
 }
 
-QWidget *EmailRulesSheet::ruleCard(const Json &rule)
+QWidget *EmailRulesSheet::ruleCard(const EmailRule &rule)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("emailRuleCard"));
@@ -211,102 +171,66 @@ QWidget *EmailRulesSheet::ruleCard(const Json &rule)
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    QLabel *name = plainLabel(models::textAt(rule, "name"), 13.5, QFont::Bold);
+    QLabel *name = plainLabel(rule.name, 13.5, QFont::Bold);
     name->setObjectName(QStringLiteral("emailRuleName"));
     top->addWidget(name);
-    if (!models::asBool(models::member(rule, "is_active")))
+    if (!rule.isActive)
         top->addWidget(entity_list::makePill({i18n::tr("emailAcc.disabled"), T::muted, false}));
     top->addStretch(1);
     if (account_.canManage) {
-        QToolButton *edit = cardButton(QStringLiteral("emailRuleEdit"), QStringLiteral("edit"), T::accent,
-                                       i18n::tr("common.edit"));
+        QToolButton *edit = ui::iconButton(QStringLiteral("emailRuleEdit"), QStringLiteral("edit"),
+                                           i18n::tr("common.edit"), &T::accent);
         connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openForm(rule), "e-mail rule form"); });
         top->addWidget(edit);
-        QToolButton *del = cardButton(QStringLiteral("emailRuleDelete"), QStringLiteral("delete_outline"),
-                                      palette::red, i18n::tr("common.delete"));
-        connect(del, &QToolButton::clicked, this, [this, rule] { utils::detached(remove(rule), "e-mail rule delete"); });
+        QToolButton *del = ui::iconButton(QStringLiteral("emailRuleDelete"), QStringLiteral("delete_outline"),
+                                          i18n::tr("common.delete"), palette::red);
+        connect(del, &QToolButton::clicked, this, [this, id = rule.id] { utils::detached(remove(id), "e-mail rule delete"); });
         top->addWidget(del);
     }
     column->addLayout(top);
-    if (const QString description = models::textAt(rule, "description"); !description.isEmpty()) {
-        QLabel *label = clampedLines(description, 12, 2);
+    if (!rule.description.isEmpty()) {
+        QLabel *label = clampedLines(rule.description, 12, 2);
         label->setObjectName(QStringLiteral("emailRuleDescription"));
         column->addWidget(label);
     }
-    QLabel *instructions = clampedLines(models::textAt(rule, "instructions"), 12.5, 3);
+    QLabel *instructions = clampedLines(rule.instructions, 12.5, 3);
     instructions->setObjectName(QStringLiteral("emailRuleInstructions"));
     column->addWidget(instructions);
     return card;
 }
 
-QCoro::Task<> EmailRulesSheet::openForm(std::optional<Json> rule)
+QCoro::Task<> EmailRulesSheet::openForm(std::optional<EmailRule> rule)
 {
-    QPointer self(this);
-    const RuleFormSheet::Save onSave = [self, rule](Json values) -> QCoro::Task<bool> {
-        if (!self)
-            return []() -> QCoro::Task<bool> { co_return false; }();
-        return self->saveRule(rule, std::move(values));
-    };
-    const responsive::ContentBuilder build = [rule, onSave](QWidget *parent) -> QWidget * {
-        return new RuleFormSheet(rule, onSave, parent);
+    const QPointer<EmailRulesArea> lent(area_);
+    const responsive::ContentBuilder build = [lent, rule](QWidget *parent) -> QWidget * {
+        return new RuleFormSheet(lent, rule, parent);
     };
     co_await responsive::showAppModal<bool>(this, build);
 }
 
-QCoro::Task<bool> EmailRulesSheet::saveRule(std::optional<Json> rule, Json values)
+QCoro::Task<> EmailRulesSheet::remove(qint64 ruleId)
 {
-    QPointer self(this);
-    Json body = Json::object();
-    body["email_account_id"] = account_.id;
-    // An edit keeps the description the form does not show.
-    body["description"] = nullptr;
-    if (rule && models::member(*rule, "description").is_string())
-        body["description"] = models::member(*rule, "description");
-    body["name"] = values["name"];
-    body["instructions"] = values["instructions"];
-    body["is_active"] = values["is_active"];
-    const QString path = rule ? rulePath(*rule) : kRules;
-    const bool editing = rule.has_value();
-    std::optional<QString> refusal;
-    try {
-        if (editing)
-            co_await ApiClient::instance().put(path, std::move(body));
-        else
-            co_await ApiClient::instance().post(path, std::move(body));
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
-    if (!self)
-        co_return false;
-    if (refusal) {
-        SnackBar::enqueue(this, *refusal);
-        co_return false;
-    }
-    utils::detached(load(), "e-mail rules");
-    co_return true;
-}
-
-QCoro::Task<> EmailRulesSheet::remove(Json rule)
-{
-    QPointer self(this);
-    const QString message = i18n::tr("emailAcc.deleteRuleConfirm");
-    const QString path = rulePath(rule);
+    const app_dialog::Delete remove = [area = area_, ruleId] { return area->deleteRule(ruleId); };
     const std::optional<QString> title = i18n::tr("common.delete");
-    const bool deleted = co_await app_dialog::confirmedDelete(this, message, path, title);
-    if (self && deleted)
-        utils::detached(load(), "e-mail rules");
+    co_await app_dialog::confirmedDelete(this, i18n::tr("emailAcc.deleteRuleConfirm"), remove, title);
 }
 
 // ---- One rule -------------------------------------------------------------------------------
 
-RuleFormSheet::RuleFormSheet(std::optional<Json> rule, Save onSave, QWidget *parent)
-    : QWidget(parent), onSave_(std::move(onSave))
+RuleFormSheet::RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule, QWidget *parent)
+    : QWidget(parent), area_(area), rule_(std::move(rule)),
+      saveStep_(new FormSave(
+          [this] {
+              const std::optional<qint64> id = rule_ ? std::optional<qint64>(rule_->id) : std::nullopt;
+              return area_->saveRule(input(), id);
+          },
+          rule_.has_value(), this))
 {
     setObjectName(QStringLiteral("emailRuleForm"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    const QString heading = i18n::tr(rule ? "emailAcc.editRule" : "emailAcc.newRule");
+    const QString heading = i18n::tr(rule_ ? "emailAcc.editRule" : "emailAcc.newRule");
     QLabel *title = plainLabel(heading, 17, QFont::DemiBold);
     title->setObjectName(QStringLiteral("emailRuleFormTitle"));
     setRouteTitle(this, heading);
@@ -314,11 +238,11 @@ RuleFormSheet::RuleFormSheet(std::optional<Json> rule, Save onSave, QWidget *par
     column->addWidget(new RuleTemplateCatalog(rules_sheet::emailRuleActionGroups(),
                                               [this](const RuleTemplateVariation &v) { applyTemplate(v); }));
 
-    name_ = new QLineEdit(rule ? models::textAt(*rule, "name") : QString());
+    name_ = new QLineEdit(rule_ ? rule_->name : QString());
     name_->setObjectName(QStringLiteral("emailRuleNameField"));
     name_->setPlaceholderText(i18n::tr("emailAcc.ruleNameHint"));
     column->addWidget(ui::labeled(i18n::tr("emailAcc.fieldName"), name_));
-    instructions_ = new QPlainTextEdit(rule ? models::textAt(*rule, "instructions") : QString());
+    instructions_ = new QPlainTextEdit(rule_ ? rule_->instructions : QString());
     instructions_->setObjectName(QStringLiteral("emailRuleInstructionsField"));
     instructions_->setPlaceholderText(i18n::tr("emailAcc.instructionsHint"));
     instructions_->setTabChangesFocus(true);
@@ -328,7 +252,7 @@ RuleFormSheet::RuleFormSheet(std::optional<Json> rule, Save onSave, QWidget *par
     column->addWidget(ui::labeled(i18n::tr("emailAcc.instructions"), instructions_));
     active_ = new QCheckBox(i18n::tr("emailAcc.active"));
     active_->setObjectName(QStringLiteral("emailRuleActive"));
-    active_->setChecked(rule ? models::asBool(models::member(*rule, "is_active")) : true);
+    active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
 
     auto *buttons = new QHBoxLayout;
@@ -341,10 +265,29 @@ RuleFormSheet::RuleFormSheet(std::optional<Json> rule, Save onSave, QWidget *par
     buttons->addWidget(cancel_);
     save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("emailRuleSave"));
-    connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "e-mail rule save"); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit({}); });
     setRoutePrimary(save_);
     buttons->addWidget(save_);
     column->addLayout(buttons);
+
+    // Closing says the rule is stored.
+    saveStep_->setQuietWhenSaved();
+    saveStep_->setCheck([this] { return readyToSave(); });
+    form::lockWhileBusy(saveStep_, {save_});
+    connect(saveStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+    connect(saveStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
+}
+
+bool RuleFormSheet::isSaving() const { return saveStep_->isBusy(); }
+
+EmailRuleInput RuleFormSheet::input() const
+{
+    return EmailRuleInput{
+        .name = name_->text(),
+        .instructions = instructions_->toPlainText(),
+        .isActive = active_->isChecked(),
+        .description = rule_ ? rule_->storedDescription : std::nullopt,
+    };
 }
 
 void RuleFormSheet::applyTemplate(const RuleTemplateVariation &variation)
@@ -359,30 +302,11 @@ void RuleFormSheet::applyTemplate(const RuleTemplateVariation &variation)
     instructions_->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> RuleFormSheet::save()
+bool RuleFormSheet::readyToSave()
 {
-    if (saving_)
-        co_return;
-    QPointer self(this);
-    const QString name = name_->text().trimmed();
-    const QString instructions = instructions_->toPlainText().trimmed();
-    if (name.isEmpty() || instructions.isEmpty()) {
-        app_dialog::AlertOptions options{std::nullopt, i18n::tr("common.error"), ConfirmType::error};
-        const QString message = i18n::tr("emailAcc.ruleRequired");
-        co_await app_dialog::showAppAlert(this, message, options);
-        co_return;
-    }
-    Json values = Json::object();
-    values["name"] = name;
-    values["instructions"] = instructions;
-    values["is_active"] = active_->isChecked();
-    saving_ = true;
-    save_->setEnabled(false);
-    const bool stored = co_await onSave_(std::move(values));
-    if (!self)
-        co_return;
-    saving_ = false;
-    save_->setEnabled(true);
-    if (stored)
-        responsive::closeRoute(this, true);
+    if (!name_->text().trimmed().isEmpty() && !instructions_->toPlainText().trimmed().isEmpty())
+        return true;
+    app_dialog::AlertOptions options{std::nullopt, i18n::tr("common.error"), ConfirmType::error};
+    utils::detached(app_dialog::showAppAlert(this, i18n::tr("emailAcc.ruleRequired"), options), "e-mail rule check");
+    return false;
 }

@@ -4,18 +4,21 @@
 // rule, which starts from the ready-made templates. The server applies a
 // mailbox's active rules to each incoming e-mail.
 //
-// The form stays open with what was typed until the server stored the rule.
+// The sheet owns the mailbox's EmailRulesArea and lends it to the form, which
+// stays open with what was typed until the server stored the rule.
 
+#include "models/email.h"
 #include "models/rule_templates.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
+class EmailRulesArea;
+class FormSave;
 class StatusView;
 class QCheckBox;
 class QLineEdit;
@@ -54,25 +57,19 @@ class EmailRulesSheet final : public QWidget
 public:
     explicit EmailRulesSheet(rules_sheet::Account account, QWidget *parent = nullptr);
 
-    bool isLoading() const { return loading_; }
-    const QList<Json> &rows() const { return rows_; }
+    EmailRulesArea *area() const { return area_; }
+    bool isLoading() const;
 
-    QCoro::Task<> load();
     // A new rule (none) or an edit.
-    QCoro::Task<> openForm(std::optional<Json> rule);
-    QCoro::Task<> remove(Json rule);
+    QCoro::Task<> openForm(std::optional<EmailRule> rule);
+    QCoro::Task<> remove(qint64 ruleId);
 
 private:
     void present();
-    QWidget *ruleCard(const Json &rule);
-    // Stores the form's values; true once the server took them.
-    QCoro::Task<bool> saveRule(std::optional<Json> rule, Json values);
+    QWidget *ruleCard(const EmailRule &rule);
 
     rules_sheet::Account account_;
-    QList<Json> rows_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    quint64 loadGeneration_ = 0;
+    EmailRulesArea *area_;
 
     StatusView *stack_ = nullptr;
     QVBoxLayout *cards_ = nullptr;
@@ -82,19 +79,22 @@ class RuleFormSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    // Stores {name, instructions, is_active}; true once stored.
-    using Save = std::function<QCoro::Task<bool>(Json values)>;
+    // Saves through `area`, the rules of the mailbox the rule belongs to.
+    RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule, QWidget *parent = nullptr);
 
-    RuleFormSheet(std::optional<Json> rule, Save onSave, QWidget *parent = nullptr);
-
-    bool isSaving() const { return saving_; }
+    bool isSaving() const;
+    // What a save sends, from what the form holds now.
+    EmailRuleInput input() const;
 
     void applyTemplate(const RuleTemplateVariation &variation);
-    QCoro::Task<> save();
 
 private:
-    Save onSave_;
-    bool saving_ = false;
+    // A name and instructions, or the alert that says so.
+    bool readyToSave();
+
+    QPointer<EmailRulesArea> area_;
+    std::optional<EmailRule> rule_;
+    FormSave *saveStep_;
 
     QLineEdit *name_ = nullptr;
     QPlainTextEdit *instructions_ = nullptr;

@@ -1,9 +1,9 @@
 #include "screens/email/thread_view.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/email/email_thread_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/email/email_ui.h"
 #include "screens/email/message_card.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -26,7 +26,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -34,56 +33,16 @@ namespace {
 
 constexpr int kWideWindow = 920;
 
-bool isInbound(const EmailMessage &message) { return message.direction == u"inbound"; }
-
-std::optional<EmailMessage> lastInboundOf(const QList<EmailMessage> &messages)
-{
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (isInbound(*it))
-            return *it;
-    }
-    return std::nullopt;
-}
-
-QString messagePath(qint64 id) { return QStringLiteral("/email/message/") + QString::number(id); }
-
-
 } // namespace
 
 namespace thread_view {
-
-std::optional<InlineReply> inlineReply(const QList<EmailMessage> &messages)
-{
-    if (messages.isEmpty())
-        return std::nullopt;
-    const std::optional<EmailMessage> inbound = lastInboundOf(messages);
-    const EmailMessage &target = inbound ? *inbound : messages.last();
-    QString to = target.fromAddress;
-    if (!inbound && !target.toAddresses.isEmpty())
-        to = target.toAddresses.first();
-    to = to.trimmed();
-    if (to.isEmpty())
-        return std::nullopt;
-    std::optional<QString> inReplyTo;
-    if (models::isSet(target.messageId))
-        inReplyTo = target.messageId;
-    return InlineReply{to, inlineSubject(target.subject), inReplyTo};
-}
-
-QString inlineSubject(const QString &subject)
-{
-    const QString trimmed = subject.trimmed();
-    if (trimmed.toLower().startsWith(u"re:"))
-        return trimmed;
-    return QString(QStringLiteral("Re: ") + trimmed).trimmed();
-}
 
 compose_sheet::Draft fullReply(const EmailThread &thread, const QList<EmailMessage> &messages,
                                const QList<EmailAccount> &senders)
 {
     compose_sheet::Draft draft{.accounts = senders};
     draft.accountId = thread.emailAccountId;
-    if (const std::optional<EmailMessage> inbound = lastInboundOf(messages))
+    if (const std::optional<EmailMessage> inbound = email_thread::lastInbound(messages))
         draft.to = inbound->fromAddress;
     else
         draft.to = thread.lastFromAddress;
@@ -104,18 +63,14 @@ QString headerLine(const EmailThread &thread, const QList<EmailMessage> &message
     return QString(from + u' ' + i18n::tr("email.via") + u' ' + account).trimmed();
 }
 
-QString threadPath(const QString &threadId)
-{
-    return QStringLiteral("/email/thread/") + QString::fromLatin1(QUrl::toPercentEncoding(threadId));
-}
-
 } // namespace thread_view
 
 // ---- ThreadView ----------------------------------------------------------------------
 
 ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::function<void()> onChanged,
                        QWidget *parent)
-    : QWidget(parent), thread_(std::move(thread)), senders_(std::move(senders)), onChanged_(std::move(onChanged))
+    : QWidget(parent), area_(new EmailThreadArea(std::move(thread), this)), senders_(std::move(senders)),
+      onChanged_(std::move(onChanged))
 {
     setObjectName(QStringLiteral("emailThreadView"));
     auto *column = new QVBoxLayout(this);
@@ -142,50 +97,34 @@ ThreadView::ThreadView(EmailThread thread, QList<EmailAccount> senders, std::fun
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { stickToBottom_ = false; });
     StatusViewOptions options;
     options.spinnerSize = 32;
-    body_ = new StatusView(QStringLiteral("emailThread"), scroll_, [this] { load(); }, options);
+    body_ = new StatusView(QStringLiteral("emailThread"), scroll_, [this] { area_->reload(); }, options);
     column->addWidget(body_, 1);
     column->addWidget(buildReplyBar());
+    connect(area_, &EmailThreadArea::changed, this, &ThreadView::present);
+    connect(area_, &EmailThreadArea::messagesLoaded, this, &ThreadView::messagesLoaded);
+    area_->reload();
     present();
-    load();
 }
+
+const EmailThread &ThreadView::thread() const { return area_->thread(); }
+
+bool ThreadView::isLoading() const { return area_->isLoading(); }
+
+std::optional<QString> ThreadView::error() const { return area_->error(); }
 
 void ThreadView::setThread(EmailThread thread, QList<EmailAccount> senders)
 {
-    thread_ = std::move(thread);
     senders_ = std::move(senders);
-    presentHeader();
+    area_->setThread(std::move(thread));
 }
 
-void ThreadView::load()
+void ThreadView::messagesLoaded()
 {
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "e-mail thread");
-}
-
-QCoro::Task<> ThreadView::fetch(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    present();
-    const QString path = thread_view::threadPath(thread_.threadId);
-    const email_ui::Loaded loaded = co_await email_ui::load(path);
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    error_ = loaded.error;
-    if (error_) {
-        present();
-        co_return;
-    }
-    messages_ = models::parseObjects(loaded.data, &EmailMessage::fromJson, models::NonObjects::Skip);
     presentMessages();
-    present();
     scrollToBottom();
     if (onChanged_)
         onChanged_();
 }
-
-std::optional<EmailMessage> ThreadView::lastInbound() const { return lastInboundOf(messages_); }
 
 // ---- Actions -----------------------------------------------------------------------------
 
@@ -194,39 +133,24 @@ QCoro::Task<> ThreadView::sendInlineReply()
     const QString text = replyField_->toPlainText().trimmed();
     if (text.isEmpty() || sending_)
         co_return;
-    const std::optional<thread_view::InlineReply> target = thread_view::inlineReply(messages_);
-    if (!target) {
+    if (!email_thread::inlineReply(area_->messages())) {
         SnackBar::enqueue(this, i18n::tr("email.emptyThread"));
         co_return;
     }
     QPointer self(this);
     sending_ = true;
     sendButton_->setBusy(true);
-    Json body = Json::object();
-    body["email_account_id"] = thread_.emailAccountId;
-    body["to"] = target->to;
-    body["subject"] = target->subject;
-    body["body_text"] = text;
-    if (target->inReplyTo)
-        body["in_reply_to"] = *target->inReplyTo;
-    body["thread_id"] = thread_.threadId;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/email/send"), body);
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        sending_ = false;
-        sendButton_->setBusy(false);
-        SnackBar::enqueue(this, e.error);
-        co_return;
-    }
+    const std::optional<QString> refusal = co_await area_->sendReply(text);
     if (!self)
         co_return;
-    replyField_->clear();
     sending_ = false;
     sendButton_->setBusy(false);
-    const utils::LatestLoad::Load reload = [this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); };
-    co_await loads_.run(reload);
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
+        co_return;
+    }
+    replyField_->clear();
+    co_await area_->load();
     if (self && onChanged_)
         onChanged_();
 }
@@ -238,11 +162,11 @@ QCoro::Task<> ThreadView::reply()
         co_return;
     }
     QPointer self(this);
-    compose_sheet::Draft draft = thread_view::fullReply(thread_, messages_, senders_);
+    compose_sheet::Draft draft = thread_view::fullReply(area_->thread(), area_->messages(), senders_);
     const bool sent = co_await compose_sheet::open(this, std::move(draft));
     if (!self || !sent)
         co_return;
-    load();
+    area_->reload();
     if (onChanged_)
         onChanged_();
 }
@@ -251,21 +175,21 @@ QCoro::Task<> ThreadView::downloadAttachment(EmailMessage message, int position)
 {
     QPointer self(this);
     const QString name = MessageCard::attachmentName(message.attachments.value(position));
-    const QString path = messagePath(message.id) + QStringLiteral("/attachment/") + QString::number(position);
+    const Fetched<RawDownload> file = co_await area_->attachment(message.id, position);
+    if (!self)
+        co_return;
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+        co_return;
+    }
     try {
-        const RawDownload file = co_await ApiClient::instance().getBytes(path);
-        if (!self)
-            co_return;
-        const bool saved = co_await file_dialogs::saveBytes(this, name, name, file.bytes);
+        const bool saved = co_await file_dialogs::saveBytes(this, name, name, file.value.bytes);
         if (self && saved)
             SnackBar::enqueue(this, i18n::tr("act.done"));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
     } catch (const std::runtime_error &e) {
         // The chosen file could not be written.
         if (self)
-            SnackBar::enqueue(this, QString::fromUtf8(e.what()));
+            SnackBar::enqueue(this, api::failureText(e));
     }
 }
 
@@ -275,39 +199,19 @@ QCoro::Task<> ThreadView::linkContact()
     const std::optional<PickedContact> picked = co_await pickers::pickContact(this);
     if (!self || !picked)
         co_return;
-    Json body = Json::object();
-    body["contact_id"] = picked->contactId;
-    try {
-        const QString path = thread_view::threadPath(thread_.threadId) + QStringLiteral("/link-contact");
-        co_await ApiClient::instance().post(path, body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
+    const std::optional<QString> refusal = co_await area_->linkContact(picked->contactId);
     if (self)
-        SnackBar::enqueue(this, i18n::tr("act.linked") + QStringLiteral(": ") + picked->name);
+        SnackBar::enqueue(this, refusal.value_or(i18n::tr("act.linked") + QStringLiteral(": ") + picked->name));
 }
 
 QCoro::Task<> ThreadView::reprocessAi()
 {
-    const std::optional<EmailMessage> target = lastInbound();
-    if (!target)
+    if (!area_->lastInbound())
         co_return;
     QPointer self(this);
-    const Json empty = Json::object();
-    try {
-        const QString path = messagePath(target->id) + QStringLiteral("/reprocess-ai");
-        co_await ApiClient::instance().post(path, empty);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("act.done"));
-    load();
+    const std::optional<QString> refusal = co_await area_->reprocessAi();
+    if (self)
+        SnackBar::enqueue(this, refusal.value_or(i18n::tr("act.done")));
 }
 
 // ---- Building ------------------------------------------------------------------------------
@@ -339,7 +243,7 @@ QWidget *ThreadView::buildHeader()
     row->addWidget(link);
     QToolButton *refresh = ui::iconButton(QStringLiteral("emailThreadRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
-    connect(refresh, &QToolButton::clicked, this, &ThreadView::load);
+    connect(refresh, &QToolButton::clicked, area_, &EmailThreadArea::reload);
     row->addWidget(refresh);
     auto *replyButton = new QPushButton(i18n::tr("email.reply"));
     replyButton->setObjectName(QStringLiteral("emailThreadReply"));
@@ -394,8 +298,10 @@ void ThreadView::fitReplyBar()
 
 void ThreadView::present()
 {
-    body_->present(loading_, error_);
-    const bool replying = !loading_ && !error_;
+    const bool loading = area_->isLoading();
+    const std::optional<QString> &error = area_->error();
+    body_->present(loading, error);
+    const bool replying = !loading && !error;
     // A reload hides the bar for a moment; whoever was typing goes on afterwards.
     if (!replying && replyField_->hasFocus())
         replyHadFocus_ = true;
@@ -409,11 +315,12 @@ void ThreadView::present()
 
 void ThreadView::presentHeader()
 {
-    subject_->setText(thread_.subject.isEmpty() ? QStringLiteral("—") : thread_.subject);
-    const QString line = thread_view::headerLine(thread_, messages_);
+    const EmailThread &thread = area_->thread();
+    subject_->setText(thread.subject.isEmpty() ? QStringLiteral("—") : thread.subject);
+    const QString line = thread_view::headerLine(thread, area_->messages());
     headerLine_->setText(line);
     headerLine_->setVisible(!line.isEmpty());
-    aiButton_->setVisible(lastInbound().has_value());
+    aiButton_->setVisible(area_->lastInbound().has_value());
 }
 
 void ThreadView::presentMessages()
@@ -423,7 +330,7 @@ void ThreadView::presentMessages()
         delete item->widget();
         delete item;
     }
-    for (const EmailMessage &message : messages_) {
+    for (const EmailMessage &message : area_->messages()) {
         auto *card = new MessageCard(message, [this, message](int position) {
             utils::detached(downloadAttachment(message, position), "e-mail attachment");
         });

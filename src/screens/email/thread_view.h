@@ -5,11 +5,10 @@
 // the inbox on wide windows; alone on a page of its own (ThreadScreen) on
 // narrow ones.
 //
-// Loads: the latest one wins; a reload asked for while one runs follows it.
+// The view owns the thread's EmailThreadArea.
 
 #include "models/email.h"
 #include "screens/email/compose_sheet.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,6 +19,7 @@
 
 class BusyButton;
 class ElidedLabel;
+class EmailThreadArea;
 class GrowingTextEdit;
 class StatusView;
 class QFrame;
@@ -29,26 +29,11 @@ class QVBoxLayout;
 
 namespace thread_view {
 
-// What the reply bar sends besides its text: to whom, the subject, and the
-// Message-ID it answers.
-struct InlineReply {
-    QString to;
-    QString subject;
-    std::optional<QString> inReplyTo;
-};
-
-// The answer to the last inbound message (or, with none, to the last message:
-// its first recipient, else its sender); none when there is nobody to answer.
-std::optional<InlineReply> inlineReply(const QList<EmailMessage> &messages);
-// "Re: " before a subject that does not begin with "re:" in any case, trimmed.
-QString inlineSubject(const QString &subject);
 // What the compose sheet of a full reply starts with.
 compose_sheet::Draft fullReply(const EmailThread &thread, const QList<EmailMessage> &messages,
                                const QList<EmailAccount> &senders);
 // The line under the subject: "from via account", or the sender alone.
 QString headerLine(const EmailThread &thread, const QList<EmailMessage> &messages);
-// "/email/thread/" and the thread id as one encoded segment.
-QString threadPath(const QString &threadId);
 
 } // namespace thread_view
 
@@ -60,28 +45,25 @@ public:
     ThreadView(EmailThread thread, QList<EmailAccount> senders, std::function<void()> onChanged = {},
                QWidget *parent = nullptr);
 
-    const EmailThread &thread() const { return thread_; }
+    EmailThreadArea *area() const { return area_; }
+    const EmailThread &thread() const;
     // A fresher row of the same thread, and the senders of the moment: the
     // header follows, the messages are not reloaded.
     void setThread(EmailThread thread, QList<EmailAccount> senders);
 
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
-    const QList<EmailMessage> &messages() const { return messages_; }
-
-    void load();
+    bool isLoading() const;
+    std::optional<QString> error() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> sendInlineReply();
     QCoro::Task<> reply();
     QCoro::Task<> downloadAttachment(EmailMessage message, int position);
     QCoro::Task<> linkContact();
     QCoro::Task<> reprocessAi();
-    std::optional<EmailMessage> lastInbound() const;
+    void messagesLoaded();
 
     QWidget *buildHeader();
     QWidget *buildReplyBar();
@@ -91,16 +73,12 @@ private:
     void scrollToBottom();
     void fitReplyBar();
 
-    EmailThread thread_;
+    EmailThreadArea *area_;
     QList<EmailAccount> senders_;
     std::function<void()> onChanged_;
-    QList<EmailMessage> messages_;
-    bool loading_ = true;
-    std::optional<QString> error_;
     bool sending_ = false;
     bool stickToBottom_ = false;
     bool replyHadFocus_ = false;
-    utils::LatestLoad loads_;
 
     ElidedLabel *subject_ = nullptr;
     ElidedLabel *headerLine_ = nullptr;

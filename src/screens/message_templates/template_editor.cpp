@@ -1,7 +1,7 @@
 #include "screens/message_templates/template_editor.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "screens/message_templates/template_rules.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
@@ -39,11 +39,6 @@ const QString kVisual = QStringLiteral("visual");
 const QString kSource = QStringLiteral("source");
 const QString kPreview = QStringLiteral("preview");
 
-std::optional<qint64> idOf(const std::optional<Json> &record)
-{
-    return record ? std::optional<qint64>(models::asInt(models::member(*record, "id"))) : std::nullopt;
-}
-
 const char *titleKey(const TemplateKind &kind, bool existing)
 {
     if (existing)
@@ -78,10 +73,11 @@ void useMonospace(QWidget *widget) { widget->setFont(QFontDatabase::systemFont(Q
 class TemplateEditor final : public FormFrame
 {
 public:
-    TemplateEditor(const TemplateKind &kind, const std::optional<Json> &record, QWidget *parent)
-        : FormFrame("tplEditor", {kind.endpoint, idOf(record)}, parent, HeaderSave::none), kind_(kind)
+    TemplateEditor(MessageTemplatesArea *area, const std::optional<MessageTemplate> &record, QWidget *parent)
+        : FormFrame("tplEditor", [this] { return area_->save(fields(), id_); }, record.has_value(), parent, HeaderSave::none),
+          area_(area), kind_(area->kind()), id_(record ? std::optional<qint64>(record->id) : std::nullopt)
     {
-        const Json r = record.value_or(Json::object());
+        const MessageTemplate r = record.value_or(MessageTemplate());
         auto *content = new QWidget;
         content->setMinimumWidth(kEditorWidth - 40);
         auto *column = new QVBoxLayout(content);
@@ -89,16 +85,16 @@ public:
         column->setSpacing(12);
 
         const QString nameLabel = i18n::tr("common.name");
-        name_ = lineInput("tplName", nameLabel, models::textAt(r, "template_name"));
-        category_ = lineInput("tplCategory", i18n::tr("tpl.category"), models::textAt(r, "category"));
+        name_ = lineInput("tplName", nameLabel, r.name);
+        category_ = lineInput("tplCategory", i18n::tr("tpl.category"), r.category);
         column->addWidget(form::sideBySide({ui::labeled(nameLabel, name_), ui::labeled(i18n::tr("tpl.category"), category_)}));
         if (kind_.isEmail()) {
-            subject_ = lineInput("tplSubject", i18n::tr("tpl.subject"), models::textAt(r, "subject"));
+            subject_ = lineInput("tplSubject", i18n::tr("tpl.subject"), r.subject);
             column->addWidget(ui::labeled(i18n::tr("tpl.subject"), subject_));
         }
         column->addWidget(buildChips());
 
-        body_ = textInput("tplBody", i18n::tr("tpl.content"), plainBody(r, kind_.isEmail()), 3, 6);
+        body_ = textInput("tplBody", i18n::tr("tpl.content"), r.plainBody(kind_.isEmail()), 3, 6);
         column->addWidget(ui::labeled(i18n::tr("tpl.content"), body_));
         if (!kind_.isEmail()) {
             counter_ = mutedLabel(QString(), 12);
@@ -108,18 +104,18 @@ public:
             connect(body_, &QPlainTextEdit::textChanged, this, &TemplateEditor::showCount);
             showCount();
         } else {
-            column->addWidget(buildHtmlEditor(models::textAt(r, "body_html")));
+            column->addWidget(buildHtmlEditor(r.bodyHtml));
         }
 
         const QString varsLabel = i18n::tr("tpl.variables") + QStringLiteral(" (JSON)");
-        vars_ = textInput("tplVars", varsLabel, variablesEditText(models::member(r, "variables")), 2, 3);
+        vars_ = textInput("tplVars", varsLabel, r.variablesEdit, 2, 3);
         vars_->setPlaceholderText(QStringLiteral("{\"first_name\": \"…\"}"));
         useMonospace(vars_);
         column->addWidget(ui::labeled(varsLabel, vars_));
 
         active_ = new QCheckBox(i18n::tr("prod.active"));
         active_->setObjectName(QStringLiteral("tplActive"));
-        active_->setChecked(record ? models::asBool(models::member(r, "is_active")) : true);
+        active_->setChecked(record ? r.isActive() : true);
         column->addWidget(active_);
 
         // The chips insert where the subject or the body had the focus last.
@@ -326,7 +322,7 @@ private:
         return true;
     }
 
-    Json body() const override
+    TemplateFields fields() const
     {
         TemplateFields fields;
         fields.name = name_->text();
@@ -334,12 +330,14 @@ private:
         fields.subject = subject_ ? subject_->text() : QString();
         fields.body = body_->toPlainText();
         fields.html = source_ ? source_->toPlainText() : QString();
-        fields.variables = parseVariables(vars_->toPlainText()).value_or(Json());
+        fields.variables = vars_->toPlainText();
         fields.active = active_->isChecked();
-        return requestBody(kind_, fields);
+        return fields;
     }
 
+    MessageTemplatesArea *area_;
     TemplateKind kind_;
+    std::optional<qint64> id_;
     QLineEdit *name_ = nullptr;
     QLineEdit *category_ = nullptr;
     QLineEdit *subject_ = nullptr;
@@ -362,14 +360,14 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> openEditor(QWidget *context, TemplateKind kind, std::optional<Json> record)
+QCoro::Task<bool> openEditor(QWidget *context, MessageTemplatesArea *area, std::optional<MessageTemplate> record)
 {
     responsive::AppModalOptions options;
     options.maxWidth = kEditorWidth + 40;
     options.scrollsItself = true;
     options.showCloseButton = false;
-    const responsive::ContentBuilder build = [kind, record](QWidget *parent) -> QWidget * {
-        return new TemplateEditor(kind, record, parent);
+    const responsive::ContentBuilder build = [area, record](QWidget *parent) -> QWidget * {
+        return new TemplateEditor(area, record, parent);
     };
     const std::optional<bool> saved = co_await responsive::showAppModal<bool>(context, build, options);
     co_return saved.value_or(false);

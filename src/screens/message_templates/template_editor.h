@@ -3,21 +3,20 @@
 // name, category, active flag, the SMS or Viber text (with its part counter)
 // or the e-mail subject with a plain and an HTML body (visual, source and
 // preview), the placeholder chips, and the variables as JSON. It stays open,
-// with its input, until the server saved the template.
+// with its input, until the server saved the template through the channel's area.
 
-#include "utils/json.h"
+#include "models/message_template.h"
 
 #include <QCoroTask>
 #include <optional>
 
+class MessageTemplatesArea;
 class QWidget;
 
 namespace message_templates {
 
-struct TemplateKind;
-
-// Opens the editor over `context` (no record: a new template); true once the
-// server saved it.
-QCoro::Task<bool> openEditor(QWidget *context, TemplateKind kind, std::optional<Json> record);
+// Opens the editor over `context` (no record: a new template), saving through
+// `area`; true once the server saved it.
+QCoro::Task<bool> openEditor(QWidget *context, MessageTemplatesArea *area, std::optional<MessageTemplate> record);
 
 } // namespace message_templates

@@ -1,7 +1,6 @@
 #include "screens/message_templates/template_sheet.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -27,7 +26,7 @@ QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash
 
 } // namespace
 
-TemplateSheet::TemplateSheet(const Json &record, const TemplateKind &kind, bool canEdit, QWidget *parent)
+TemplateSheet::TemplateSheet(const MessageTemplate &record, const TemplateKind &kind, bool canEdit, QWidget *parent)
     : QWidget(parent), column_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("tplSheet"));
@@ -36,23 +35,22 @@ TemplateSheet::TemplateSheet(const Json &record, const TemplateKind &kind, bool 
     const bool email = kind.isEmail();
 
     auto *head = new QHBoxLayout;
-    QLabel *name = wrappedLabel(orDash(models::textAt(record, "template_name")), 19, QFont::Bold);
+    QLabel *name = wrappedLabel(orDash(record.name), 19, QFont::Bold);
     name->setObjectName(QStringLiteral("tplSheetName"));
     head->addWidget(name, 1);
-    const bool active = models::asBool(models::member(record, "is_active"));
+    const bool active = record.isActive();
     head->addWidget(new Pill(i18n::tr(active ? "prod.active" : "mkt2.inactive"), active ? palette::green : palette::grey),
                     0, Qt::AlignTop);
     // Room for the modal's corner close button.
     head->addSpacing(24);
     column_->addLayout(head);
 
-    const QString body = plainBody(record, email);
+    const QString &body = record.plainBody(email);
     if (email) {
         column_->addSpacing(12);
-        kv(i18n::tr("tpl.subject"), orDash(models::textAt(record, "subject")));
-        const QString html = models::textAt(record, "body_html");
-        if (!html.isEmpty())
-            addHtmlBox(html);
+        kv(i18n::tr("tpl.subject"), orDash(record.subject));
+        if (!record.bodyHtml.isEmpty())
+            addHtmlBox(record.bodyHtml);
         if (!body.isEmpty()) {
             section(i18n::tr("tpl.content"));
             column_->addWidget(textBox(body, "tplSheetBody", false));
@@ -63,20 +61,18 @@ TemplateSheet::TemplateSheet(const Json &record, const TemplateKind &kind, bool 
     }
 
     section(i18n::tr("mkt2.details"));
-    kv(i18n::tr("tpl.category"), orDash(models::textAt(record, "category")));
+    kv(i18n::tr("tpl.category"), orDash(record.category));
     kv(i18n::tr("common.status"), i18n::tr(active ? "prod.active" : "mkt2.inactive"));
     if (!email) {
         const auto [characters, parts] = segments(body);
         kv(i18n::tr("mkt2.charCount"), QString::number(characters));
         kv(i18n::tr("mkt2.smsSegments"), QString::number(parts));
     }
-    const std::optional<QDateTime> created = models::asDate(models::member(record, "created_at"));
-    kv(i18n::tr("mkt2.created"), created ? i18n::fmtDate(*created) : entity_list::kDash);
+    kv(i18n::tr("mkt2.created"), record.createdAt ? i18n::fmtDate(*record.createdAt) : entity_list::kDash);
 
-    const QString variables = variablesViewText(models::member(record, "variables"));
-    if (!variables.isEmpty()) {
+    if (!record.variablesView.isEmpty()) {
         section(i18n::tr("tpl.variables"));
-        column_->addWidget(textBox(variables, "tplSheetVariables", true));
+        column_->addWidget(textBox(record.variablesView, "tplSheetVariables", true));
     }
 
     if (canEdit) {

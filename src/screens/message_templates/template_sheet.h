@@ -5,7 +5,6 @@
 // that closes the sheet with "edit".
 
 #include "screens/message_templates/template_rules.h"
-#include "utils/json.h"
 
 #include <QWidget>
 
@@ -17,7 +16,8 @@ class TemplateSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    TemplateSheet(const Json &record, const message_templates::TemplateKind &kind, bool canEdit, QWidget *parent = nullptr);
+    TemplateSheet(const MessageTemplate &record, const message_templates::TemplateKind &kind, bool canEdit,
+                  QWidget *parent = nullptr);
 
 private:
     void addHtmlBox(const QString &html);

@@ -1,20 +1,19 @@
 #include "screens/message_templates/templates_screen.h"
 
-#include "api/api_client.h"
+#include "areas/message_templates/message_templates_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
 #include "screens/marketing/ai_generate_modal.h"
 #include "screens/message_templates/template_editor.h"
+#include "screens/message_templates/template_rules.h"
 #include "screens/message_templates/template_sheet.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/field_icons.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -23,6 +22,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,14 +104,9 @@ const QList<AiTileDef> &textTiles()
     return tiles;
 }
 
-enum BodyPage { kLoadingPage, kErrorPage, kGridPage, kEmptyPage };
-
-qint64 templateId(const Json &row) { return models::asInt(models::member(row, "id")); }
-
-QString createdText(const Json &row)
+QString createdText(const MessageTemplate &row)
 {
-    const std::optional<QDateTime> created = models::asDate(models::member(row, "created_at"));
-    return created ? i18n::fmtDate(*created) : entity_list::kDash;
+    return row.createdAt ? i18n::fmtDate(*row.createdAt) : entity_list::kDash;
 }
 
 // Plain text over at most `lines` lines, the last cut with an ellipsis.
@@ -152,10 +146,10 @@ QPushButton *headerButton(const char *name, const QString &icon, const QColor &i
 } // namespace
 
 TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
-    : QWidget(parent), kind_(kindOf(kind)), loads_([this] { showBody(); })
+    : QWidget(parent), area_(new MessageTemplatesArea(kind, this))
 {
     // The page's key: each channel's page is a state of its own.
-    setObjectName(QStringLiteral("tpl-") + kind_.kind);
+    setObjectName(QStringLiteral("tpl-") + area_->kind().kind);
     setProperty("kind", QStringLiteral("page"));
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 16, 0, 0);
@@ -170,17 +164,17 @@ TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
     top->addWidget(buildFilters());
     page->addLayout(top);
     page->addWidget(buildBody(), 1);
-    showStats();
-    showBody();
 
     searchDelay_.setSingleShot(true);
     searchDelay_.setInterval(kSearchDelayMs);
-    connect(&searchDelay_, &QTimer::timeout, this, [this] {
-        filter_.search = search_->text().trimmed();
-        applyFilters();
-    });
-    startLoad();
+    connect(&searchDelay_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &MessageTemplatesArea::changed, this, &TemplatesScreen::present);
+    connect(area_, &MessageTemplatesArea::statsChanged, this, &TemplatesScreen::presentStats);
+    presentStats();
+    area_->reload();
 }
+
+TemplatesScreen::~TemplatesScreen() { searchDelay_.stop(); }
 
 QWidget *TemplatesScreen::buildHeader()
 {
@@ -188,11 +182,12 @@ QWidget *TemplatesScreen::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QLabel *title = plainLabel(i18n::tr("nav.marketing.templates") + QStringLiteral(" · ") + i18n::tr(kind_.modeLabel),
+    const TemplateKind &kind = area_->kind();
+    QLabel *title = plainLabel(i18n::tr("nav.marketing.templates") + QStringLiteral(" · ") + i18n::tr(modeLabelKey(kind)),
                                21, QFont::Bold);
     title->setObjectName(QStringLiteral("tplTitle"));
     row->addWidget(title, 1);
-    if (AppState::userCan(kind_.permission("create"))) {
+    if (AppState::userCan(kind.permission("create"))) {
         QPushButton *ai = headerButton("tplAi", QStringLiteral("auto_awesome"), palette::violet, i18n::tr("mkt2.ai"), true);
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "generate a template"); });
         row->addWidget(ai);
@@ -200,14 +195,8 @@ QWidget *TemplatesScreen::buildHeader()
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(edit(std::nullopt), "new template"); });
         row->addWidget(add);
     }
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("tplRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setAutoRaise(true);
-    refresh->setToolTip(ui::plainToolTip(i18n::tr("common.refresh")));
-    refresh->setAccessibleName(i18n::tr("common.refresh"));
-    connect(refresh, &QToolButton::clicked, this, &TemplatesScreen::startLoad);
+    QToolButton *refresh = ui::iconButton(QStringLiteral("tplRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    connect(refresh, &QToolButton::clicked, area_, &MessageTemplatesArea::reload);
     row->addWidget(refresh);
     return header;
 }
@@ -230,11 +219,9 @@ QWidget *TemplatesScreen::buildFilters()
     categoryBox_->setObjectName(QStringLiteral("tplCategoryFilter"));
     categoryBox_->setFixedWidth(180);
     connect(categoryBox_, &QComboBox::activated, this, [this](int index) {
-        filter_.category = index <= 0 ? std::nullopt : std::optional<QString>(categoryBox_->itemText(index));
-        applyFilters();
+        area_->setCategory(index <= 0 ? std::nullopt : std::optional<QString>(categoryBox_->itemText(index)));
     });
     row->addWidget(ui::labeled(i18n::tr("tpl.category"), categoryBox_, nullptr, ui::Density::compact));
-    fillCategories();
 
     statusBox_ = new QComboBox;
     statusBox_->setObjectName(QStringLiteral("tplStatusFilter"));
@@ -243,8 +230,7 @@ QWidget *TemplatesScreen::buildFilters()
     statusBox_->addItem(i18n::tr("prod.active"), true);
     statusBox_->addItem(i18n::tr("mkt2.inactive"), false);
     connect(statusBox_, &QComboBox::activated, this, [this](int index) {
-        filter_.active = index <= 0 ? std::nullopt : std::optional<bool>(statusBox_->itemData(index).toBool());
-        applyFilters();
+        area_->setActive(index <= 0 ? std::nullopt : std::optional<bool>(statusBox_->itemData(index).toBool()));
     });
     row->addWidget(ui::labeled(i18n::tr("common.status"), statusBox_, nullptr, ui::Density::compact));
     return filters;
@@ -252,96 +238,28 @@ QWidget *TemplatesScreen::buildFilters()
 
 QWidget *TemplatesScreen::buildBody()
 {
-    body_ = new QStackedWidget;
-    body_->setObjectName(QStringLiteral("tplBody"));
-
-    auto *loading = new QWidget;
-    auto *spin = new QVBoxLayout(loading);
-    spin->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
-
-    auto *failed = new QWidget;
-    auto *failure = new QVBoxLayout(failed);
-    failure->addStretch(1);
-    errorLabel_ = mutedLabel(QString(), 14);
-    errorLabel_->setObjectName(QStringLiteral("tplError"));
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setAlignment(Qt::AlignCenter);
-    failure->addWidget(errorLabel_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("tplRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &TemplatesScreen::startLoad);
-    failure->addWidget(retry, 0, Qt::AlignCenter);
-    failure->addStretch(1);
-    body_->addWidget(failed);
-
     const LazyGrid::Columns columns = [](int inner) { return qBound(1, inner / kCardMinWidth, 4); };
-    grid_ = new LazyGrid([this](int index, QWidget *parent) { return card(visible_.at(index), parent); }, columns,
-                         kind_.isEmail() ? kEmailCardHeight : kTextCardHeight, kGridGap, kGridMargin);
+    grid_ = new LazyGrid([this](int index, QWidget *parent) { return card(area_->visible().at(index), parent); }, columns,
+                         area_->kind().isEmail() ? kEmailCardHeight : kTextCardHeight, kGridGap, kGridMargin);
     grid_->setObjectName(QStringLiteral("tplGrid"));
-    body_->addWidget(grid_);
-
-    auto *empty = new QWidget;
-    auto *none = new QVBoxLayout(empty);
-    QLabel *noData = mutedLabel(i18n::tr("common.noData"), 14);
-    noData->setObjectName(QStringLiteral("tplNoData"));
-    none->addWidget(noData, 0, Qt::AlignCenter);
-    body_->addWidget(empty);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    body_ = new StatusView(QStringLiteral("tpl"), grid_, [this] { area_->reload(); }, options);
+    body_->setObjectName(QStringLiteral("tplBody"));
     return body_;
 }
 
-void TemplatesScreen::startLoad() { utils::detached(load(), "templates"); }
-
-QCoro::Task<> TemplatesScreen::load()
+void TemplatesScreen::presentStats()
 {
-    co_await loads_.run([this](utils::LatestLoad::Ticket ticket) { return loadOnce(ticket); });
-}
-
-QCoro::Task<> TemplatesScreen::loadOnce(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    showBody();
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(kind_.endpoint);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;
-    } else {
-        rows_.clear();
-        const Json &data = models::member(reply, "data");
-        if (data.is_array())
-            for (const Json &item : data)
-                if (item.is_object())
-                    rows_.append(item);
-        stats_ = computeStats(rows_, kind_.isEmail(), QDateTime::currentDateTimeUtc());
-        showStats();
-        fillCategories();
-    }
-    applyFilters();
-}
-
-void TemplatesScreen::showStats()
-{
+    const TemplateStats &stats = area_->stats();
     QList<StatCard> cards = {
-        {i18n::tr("tpl.total"), QString::number(stats_.total), QStringLiteral("description"), T::accent},
-        {i18n::tr("rec.active"), QString::number(stats_.active), QStringLiteral("check_circle"), palette::green},
-        {i18n::tr("tpl.categories"), QString::number(stats_.categories), QStringLiteral("category"), palette::violet}};
-    if (kind_.isEmail())
-        cards.append({i18n::tr("tpl.recent"), QString::number(stats_.recent), QStringLiteral("fiber_new"), palette::amber});
+        {i18n::tr("tpl.total"), QString::number(stats.total), QStringLiteral("description"), T::accent},
+        {i18n::tr("rec.active"), QString::number(stats.active), QStringLiteral("check_circle"), palette::green},
+        {i18n::tr("tpl.categories"), QString::number(stats.categories), QStringLiteral("category"), palette::violet}};
+    if (area_->kind().isEmail())
+        cards.append({i18n::tr("tpl.recent"), QString::number(stats.recent), QStringLiteral("fiber_new"), palette::amber});
     else
-        cards.append({i18n::tr("tpl.avgLength"), QString::number(stats_.averageLength), QStringLiteral("straighten"),
+        cards.append({i18n::tr("tpl.avgLength"), QString::number(stats.averageLength), QStringLiteral("straighten"),
                       palette::amber});
     if (statsRow_) {
         statsRow_->hide();
@@ -350,46 +268,31 @@ void TemplatesScreen::showStats()
     statsRow_ = new StatCardsRow(cards);
     statsRow_->setObjectName(QStringLiteral("tplStats"));
     statsSlot_->addWidget(statsRow_);
-}
 
-void TemplatesScreen::fillCategories()
-{
-    const QStringList entries = categories(rows_);
-    // A chosen category that no row holds any more lets every category through.
-    if (filter_.category && !entries.contains(*filter_.category))
-        filter_.category.reset();
+    const QStringList &entries = area_->categories();
+    const std::optional<QString> &chosen = area_->filter().category;
     categoryBox_->clear();
     categoryBox_->addItem(i18n::tr("mkt2.allCategories"));
     categoryBox_->addItems(entries);
-    categoryBox_->setCurrentIndex(filter_.category ? int(entries.indexOf(*filter_.category)) + 1 : 0);
+    categoryBox_->setCurrentIndex(chosen ? int(entries.indexOf(*chosen)) + 1 : 0);
 }
 
-void TemplatesScreen::applyFilters()
+void TemplatesScreen::present()
 {
-    visible_ = visibleRows(rows_, filter_, kind_.isEmail());
-    grid_->reset(int(visible_.size()));
-    showBody();
+    // While a load runs the cards stay as they are; they are made anew once it has ended.
+    if (!area_->isLoading())
+        grid_->reset(int(area_->visible().size()));
+    body_->present(area_->isLoading() && area_->rows().isEmpty(), area_->error(), area_->visible().isEmpty());
 }
 
-void TemplatesScreen::showBody()
+QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
 {
-    if (loading_ && rows_.isEmpty()) {
-        body_->setCurrentIndex(kLoadingPage);
-    } else if (error_) {
-        errorLabel_->setText(*error_);
-        body_->setCurrentIndex(kErrorPage);
-    } else {
-        body_->setCurrentIndex(visible_.isEmpty() ? kEmptyPage : kGridPage);
-    }
-}
-
-QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
-{
-    const bool email = kind_.isEmail();
+    const TemplateKind &kind = area_->kind();
+    const bool email = kind.isEmail();
     auto *tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("tplCard"));
     tile->setProperty("kind", QStringLiteral("card"));
-    const QString name = models::textAt(row, "template_name");
+    const QString &name = row.name;
     tile->setAccessibleName(name.isEmpty() ? entity_list::kDash : name);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 12, 10);
@@ -399,20 +302,20 @@ QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
     names->addWidget(clampedText("tplCardName", name.isEmpty() ? entity_list::kDash : name, 14.5, 2, QFont::Bold));
-    const QString category = models::textAt(row, "category");
+    const QString &category = row.category;
     if (!category.isEmpty()) {
         auto *tag = new Pill(category, T::muted);
         tag->setObjectName(QStringLiteral("tplCardCategory"));
         names->addWidget(tag, 0, Qt::AlignLeft);
     }
     head->addLayout(names, 1);
-    const bool active = models::asBool(models::member(row, "is_active"));
+    const bool active = row.isActive();
     auto *status = new Pill(i18n::tr(active ? "prod.active" : "mkt2.inactive"), active ? palette::green : palette::grey);
     status->setObjectName(QStringLiteral("tplCardStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
     column->addLayout(head);
 
-    const QString subject = email ? models::textAt(row, "subject") : QString();
+    const QString subject = email ? row.subject : QString();
     if (!subject.isEmpty()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
@@ -432,7 +335,7 @@ QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
     boxLine->addWidget(previewText);
     column->addWidget(box);
 
-    const QString content = email ? QString() : models::textAt(row, "content");
+    const QString content = email ? QString() : row.content;
     if (!content.isEmpty()) {
         const auto [characters, parts] = segments(content);
         auto *counts = new QHBoxLayout;
@@ -458,37 +361,24 @@ QWidget *TemplatesScreen::card(const Json &row, QWidget *parent)
     };
     action("tplView", QStringLiteral("visibility"), kViewTeal, "common.view",
            [this, row] { utils::detached(view(row), "template view"); });
-    if (AppState::userCan(kind_.permission("edit")))
+    if (AppState::userCan(kind.permission("edit")))
         action("tplEdit", QStringLiteral("edit"), T::accent, "common.edit",
                [this, row] { utils::detached(edit(row), "edit template"); });
-    if (AppState::userCan(kind_.permission("delete")))
+    if (AppState::userCan(kind.permission("delete")))
         action("tplDelete", QStringLiteral("delete_outline"), palette::red, "common.delete",
                [this, row] { utils::detached(remove(row), "delete template"); });
     column->addLayout(footer);
     return tile;
 }
 
-QCoro::Task<Json> TemplatesScreen::fetchRecord(Json row)
-{
-    try {
-        const Json reply = co_await ApiClient::instance().get(kind_.endpoint + u'/' + QString::number(templateId(row)));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            co_return data;
-    } catch (const std::exception &) {
-        // The listed row is shown instead, without a message.
-    }
-    co_return row;
-}
-
-QCoro::Task<> TemplatesScreen::view(Json row)
+QCoro::Task<> TemplatesScreen::view(MessageTemplate row)
 {
     QPointer self(this);
-    const Json shown = co_await fetchRecord(row);
+    const MessageTemplate shown = co_await area_->fetchRecord(std::move(row));
     if (!self)
         co_return;
-    const bool canEdit = AppState::userCan(kind_.permission("edit"));
-    const TemplateKind kind = kind_;
+    const bool canEdit = AppState::userCan(area_->kind().permission("edit"));
+    const TemplateKind kind = area_->kind();
     const responsive::ContentBuilder build = [shown, kind, canEdit](QWidget *parent) -> QWidget * {
         return new TemplateSheet(shown, kind, canEdit, parent);
     };
@@ -499,43 +389,41 @@ QCoro::Task<> TemplatesScreen::view(Json row)
         co_await edit(shown);
 }
 
-QCoro::Task<> TemplatesScreen::edit(std::optional<Json> existing)
+QCoro::Task<> TemplatesScreen::edit(std::optional<MessageTemplate> existing)
 {
     QPointer self(this);
-    std::optional<Json> record;
+    std::optional<MessageTemplate> record;
     if (existing) {
-        record = co_await fetchRecord(*existing);
+        record = co_await area_->fetchRecord(*existing);
         if (!self)
             co_return;
     }
-    const bool saved = co_await openEditor(this, kind_, record);
-    if (self && saved)
-        startLoad();
+    // A save that went through reloads the list.
+    co_await openEditor(this, area_, record);
 }
 
-QCoro::Task<> TemplatesScreen::remove(Json row)
+QCoro::Task<> TemplatesScreen::remove(MessageTemplate row)
 {
-    QPointer self(this);
-    const QString path = kind_.endpoint + u'/' + QString::number(templateId(row));
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "template_name"), path);
-    if (self && deleted)
-        startLoad();
+    MessageTemplatesArea *area = area_;
+    const qint64 id = row.id;
+    const app_dialog::Delete removeTemplate = [area, id] { return area->remove(id); };
+    co_await app_dialog::confirmedDelete(this, row.name, removeTemplate);
 }
 
 QCoro::Task<> TemplatesScreen::aiGenerate()
 {
     marketing_screens::AiGenerateOptions options;
-    options.endpoint = kind_.endpoint + QStringLiteral("/generate-ai");
+    options.endpoint = area_->generatePath();
     options.infoHint = i18n::tr("mkt2.aiInfoHintTpl");
     options.labelPrefix = QStringLiteral("mkt2.ttype.");
     options.bodyKey = QStringLiteral("templateType");
     options.subtitle = i18n::tr("mkt2.selectType");
-    options.tiles = kind_.isEmail() ? emailTiles() : textTiles();
-    options.title = i18n::tr(kind_.aiTitle);
+    options.tiles = area_->kind().isEmail() ? emailTiles() : textTiles();
+    options.title = i18n::tr(aiTitleKey(area_->kind()));
     QPointer self(this);
     const std::optional<Json> reply = co_await marketing_screens::showAiGenerateModal(this, std::move(options));
     if (!reply || !self)
         co_return;
     SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
-    startLoad();
+    area_->reload();
 }

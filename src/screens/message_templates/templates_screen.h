@@ -4,65 +4,45 @@
 // status; a read-only sheet of one template, the editor, delete, and AI
 // generation of a new template.
 
-#include "screens/message_templates/template_rules.h"
-#include "utils/json.h"
-#include "utils/latest_load.h"
+#include "models/message_template.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
 class LazyGrid;
+class MessageTemplatesArea;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
+class StatusView;
 
 class TemplatesScreen final : public QWidget
 {
     Q_OBJECT
 public:
     explicit TemplatesScreen(QString kind, QWidget *parent = nullptr);
+    ~TemplatesScreen() override;
 
-    const QList<Json> &rows() const { return rows_; }
-    // The rows the search and the filters let through, in the loaded order.
-    const QList<Json> &visible() const { return visible_; }
-    bool isLoading() const { return loading_; }
+    MessageTemplatesArea *area() const { return area_; }
 
-    // Loads every template of the channel; the reply to the newest load wins.
-    QCoro::Task<> load();
-    QCoro::Task<> view(Json row);
+    QCoro::Task<> view(MessageTemplate row);
     // The editor; without a row it makes a new template.
-    QCoro::Task<> edit(std::optional<Json> existing);
-    QCoro::Task<> remove(Json row);
+    QCoro::Task<> edit(std::optional<MessageTemplate> existing);
+    QCoro::Task<> remove(MessageTemplate row);
     QCoro::Task<> aiGenerate();
 
 private:
-    QCoro::Task<> loadOnce(utils::LatestLoad::Ticket ticket);
-    // The stored record, or `row` itself when it cannot be had.
-    QCoro::Task<Json> fetchRecord(Json row);
     QWidget *buildHeader();
     QWidget *buildFilters();
     QWidget *buildBody();
-    QWidget *card(const Json &row, QWidget *parent);
-    void startLoad();
-    void showStats();
-    void fillCategories();
-    void applyFilters();
-    void showBody();
+    QWidget *card(const MessageTemplate &row, QWidget *parent);
+    void present();
+    void presentStats();
 
-    message_templates::TemplateKind kind_;
-    QList<Json> rows_;
-    QList<Json> visible_;
-    message_templates::TemplateStats stats_;
-    message_templates::TemplateFilter filter_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
+    MessageTemplatesArea *area_;
     QTimer searchDelay_;
 
     QVBoxLayout *statsSlot_ = nullptr;
@@ -70,7 +50,6 @@ private:
     QLineEdit *search_ = nullptr;
     QComboBox *categoryBox_ = nullptr;
     QComboBox *statusBox_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorLabel_ = nullptr;
+    StatusView *body_ = nullptr;
     LazyGrid *grid_ = nullptr;
 };

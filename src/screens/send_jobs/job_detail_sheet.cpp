@@ -1,9 +1,10 @@
 #include "screens/send_jobs/job_detail_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/send_jobs/send_job_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "screens/send_jobs/job_actions.h"
 #include "screens/send_jobs/job_table.h"
+#include "screens/send_jobs/resend_dialog.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -16,6 +17,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -25,16 +27,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using send_jobs::SheetAction;
 
 namespace {
-
-enum SheetPage { waitPage, contentPage };
-
-QString sheetText(const Json &object, const char *key) { return models::asString(models::member(object, key)); }
 
 QPushButton *sheetButton(const char *name, const QString &label, const char *icon, std::optional<QColor> outline)
 {
@@ -68,7 +65,7 @@ QWidget *factRow(const QString &label, const QString &value)
     return row;
 }
 
-QWidget *queuePills(const Json &breakdown)
+QWidget *queuePills(const SendJobBreakdown &breakdown)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("jobQueue"));
@@ -97,7 +94,7 @@ QWidget *errorBox(const QString &message)
     return box;
 }
 
-QWidget *recipientRow(JobKind kind, const Json &recipient)
+QWidget *recipientRow(JobKind kind, const SendJobRecipient &recipient)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("jobRecipient"));
@@ -108,15 +105,13 @@ QWidget *recipientRow(JobKind kind, const Json &recipient)
     column->setSpacing(3);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    QString name = models::personName(recipient, "recipient_first_name", "recipient_last_name");
-    if (name.isEmpty())
-        name = entity_list::kDash;
+    const QString name = recipient.name.isEmpty() ? entity_list::kDash : recipient.name;
     ElidedLabel *nameLine = elidedLine(name, 12.5, T::text, QFont::DemiBold);
     nameLine->setObjectName(QStringLiteral("jobRecipientName"));
     // Its whole width when there is room; the company takes what is left.
     nameLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     top->addWidget(nameLine);
-    const QString company = sheetText(recipient, "recipient_company_name");
+    const QString &company = recipient.companyName;
     if (!company.isEmpty()) {
         top->addSpacing(4);   // with the row's spacing, two blanks' room
         ElidedLabel *companyLine = elidedLine(company, 12.5, T::muted);
@@ -125,16 +120,15 @@ QWidget *recipientRow(JobKind kind, const Json &recipient)
     } else {
         top->addStretch(1);
     }
-    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(recipient)));
+    Pill *status = entity_list::makePill(entity_list::statusPill(recipient.shownStatus()));
     status->setObjectName(QStringLiteral("jobRecipientStatus"));
     top->addWidget(status);
     column->addLayout(top);
     ElidedLabel *details = elidedLine(send_jobs::recipientDetails(kind, recipient), 11.5, T::muted);
     details->setObjectName(QStringLiteral("jobRecipientDetails"));
     column->addWidget(details);
-    const QString lastError = sheetText(recipient, "last_error");
-    if (!lastError.isEmpty()) {
-        ElidedLabel *error = elidedLine(lastError, 11.5, palette::red);
+    if (!recipient.lastError.isEmpty()) {
+        ElidedLabel *error = elidedLine(recipient.lastError, 11.5, palette::red);
         error->setObjectName(QStringLiteral("jobRecipientError"));
         error->setMaxLines(2);
         column->addWidget(error);
@@ -153,28 +147,12 @@ QWidget *swapIn(QVBoxLayout *layout, QWidget *old, QWidget *fresh)
 
 } // namespace
 
-JobDetailSheet::JobDetailSheet(JobSheetSetup setup, JobSheetActions actions, QWidget *parent)
-    : QWidget(parent), setup_(setup), actions_(std::move(actions))
+JobDetailSheet::JobDetailSheet(SendJobArea *job, bool canManage, QWidget *parent)
+    : QWidget(parent), job_(job), canManage_(canManage)
 {
     setObjectName(QStringLiteral("jobSheet"));
-    timer_.setSingleShot(true);
-    timer_.setInterval(setup_.refresh);
-    connect(&timer_, &QTimer::timeout, this, [this] { utils::detached(tick(), "job sheet refresh"); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget;
-    auto *wait = new QWidget;
-    wait->setFixedHeight(300);
-    auto *waitColumn = new QVBoxLayout(wait);
-    waitSpinner_ = new ProgressSpinner(36);
-    waitColumn->addWidget(waitSpinner_, 0, Qt::AlignCenter);
-    waitText_ = mutedLabel(QString(), 14);
-    waitText_->setObjectName(QStringLiteral("jobSheetError"));
-    waitText_->setWordWrap(true);
-    waitText_->setAlignment(Qt::AlignCenter);
-    waitText_->hide();
-    waitColumn->addWidget(waitText_);
-    stack_->insertWidget(waitPage, wait);
     // A full-height modal leaves the scrolling to its content.
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jobSheetScroll"));
@@ -182,151 +160,32 @@ JobDetailSheet::JobDetailSheet(JobSheetSetup setup, JobSheetActions actions, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildContent());
-    stack_->insertWidget(contentPage, scroll);
-    outer->addWidget(stack_);
-    utils::detached(loadAll(), "job sheet");
-}
-
-void JobDetailSheet::chooseStatus(const std::optional<QString> &status)
-{
-    statusFilter_ = status;
-    page_ = 1;
-    utils::detached(runRecipients(false), "job recipients");
-}
-
-void JobDetailSheet::goToPage(int page)
-{
-    page_ = std::clamp(page, 1, pages_);
-    utils::detached(runRecipients(false), "job recipients");
-}
-
-// ---- Loading ----------------------------------------------------------------------------------
-
-QCoro::Task<> JobDetailSheet::loadAll()
-{
-    QPointer self(this);
-    co_await runDetail();
-    if (!self)
-        co_return;
-    co_await runRecipients(false);
-    if (!self)
-        co_return;
-    schedule();
-}
-
-QCoro::Task<> JobDetailSheet::runDetail()
-{
-    const utils::LatestLoad::Load load = [this](utils::LatestLoad::Ticket ticket) { return loadDetail(std::move(ticket)); };
-    co_await detailLoads_.run(load);
-}
-
-QCoro::Task<> JobDetailSheet::runRecipients(bool silent)
-{
-    const utils::LatestLoad::Load load = [this, silent](utils::LatestLoad::Ticket ticket) {
-        return loadRecipients(std::move(ticket), silent);
-    };
-    co_await recipientLoads_.run(load);
-}
-
-QCoro::Task<> JobDetailSheet::loadDetail(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    const QString path = send_jobs::jobPath(setup_.kind, setup_.jobId);
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        // A reload that failed leaves a shown job as it is.
-        if (!job_) {
-            error_ = failure;
-            present();
-        }
-        co_return;
-    }
-    if (std::optional<send_jobs::JobDetail> detail = send_jobs::parseDetail(reply)) {
-        job_ = std::move(detail->job);
-        breakdown_ = std::move(detail->breakdown);
-        present();
-    }
-}
-
-QCoro::Task<> JobDetailSheet::loadRecipients(utils::LatestLoad::Ticket ticket, bool silent)
-{
-    QPointer self(this);
-    if (!silent) {
-        recLoading_ = true;
-        presentRecipients();
-    }
-    Query query{{QStringLiteral("page"), QString::number(page_)}, {QStringLiteral("limit"), QStringLiteral("50")}};
-    if (statusFilter_)
-        query.append({QStringLiteral("status"), *statusFilter_});
-    const QString path = send_jobs::jobPath(setup_.kind, setup_.jobId) + QStringLiteral("/recipients");
-    std::optional<send_jobs::ListPage> page;
-    try {
-        page = send_jobs::parseList(co_await ApiClient::instance().get(path, query), "recipients");
-    } catch (const std::exception &) {
-        // The rows stay as they are.
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (page) {
-        recipients_ = page->rows;
-        const send_jobs::PageCount count = send_jobs::pageCountOf(*page, 0);
-        total_ = count.total;
-        pages_ = count.pages;
-    }
-    recLoading_ = false;
+    // The detail's failure offers its load again: the sheet has nothing else to show.
+    status_ = new StatusView(QStringLiteral("jobSheet"), scroll, [job = job_] { job->reload(); });
+    status_->setMinimumHeight(300);
+    outer->addWidget(status_);
+    connect(job_, &SendJobArea::changed, this, &JobDetailSheet::present);
+    connect(job_, &SendJobArea::recipientsChanged, this, &JobDetailSheet::presentRecipients);
+    present();
     presentRecipients();
-}
-
-void JobDetailSheet::schedule()
-{
-    timer_.stop();
-    if (setup_.autoRefresh && job_ && send_jobs::isRunning(*job_))
-        timer_.start();
-}
-
-QCoro::Task<> JobDetailSheet::tick()
-{
-    QPointer self(this);
-    co_await runDetail();
-    if (!self)
-        co_return;
-    co_await runRecipients(true);
-    if (!self)
-        co_return;
-    schedule();
 }
 
 QCoro::Task<> JobDetailSheet::act(SheetAction action)
 {
     QPointer self(this);
-    const qint64 id = setup_.jobId;
     switch (action) {
     case SheetAction::cancel:
-        co_await actions_.cancel(id);
+        co_await send_jobs::cancel(this, job_);
         break;
     case SheetAction::retry:
-        co_await actions_.retry(id);
+        co_await send_jobs::retry(this, job_);
         break;
     case SheetAction::resend:
-    case SheetAction::resendFailed: {
-        // The task made before the await: GCC 12 destroys temporaries of its arguments there twice.
-        QCoro::Task<> resend = actions_.resend(job_.value_or(Json::object()), action == SheetAction::resendFailed,
-                                               std::optional<Json>(breakdown_));
-        co_await std::move(resend);
+    case SheetAction::resendFailed:
+        co_await send_jobs::openResend(this, job_, action == SheetAction::resendFailed);
         break;
-    }
     case SheetAction::remove: {
-        const bool removed = co_await actions_.remove(id);
+        const bool removed = co_await send_jobs::remove(this, job_);
         if (!self)
             co_return;
         if (removed)
@@ -337,7 +196,7 @@ QCoro::Task<> JobDetailSheet::act(SheetAction action)
     }
     }
     if (self)
-        co_await loadAll();
+        co_await job_->loadAll();
 }
 
 // ---- Building ---------------------------------------------------------------------------------
@@ -362,11 +221,11 @@ QWidget *JobDetailSheet::buildContent()
     filter_->setObjectName(QStringLiteral("jobRecipientFilter"));
     filter_->setAccessibleName(i18n::tr("common.status"));
     filter_->addItem(i18n::tr("common.all"), QString());
-    for (const QString &status : send_jobs::recipientStatuses())
+    for (const QString &status : SendJobBreakdown::statuses())
         filter_->addItem(entity_list::statusPill(status).label, status);
     connect(filter_, &QComboBox::activated, this, [this](int index) {
         const QString status = filter_->itemData(index).toString();
-        chooseStatus(status.isEmpty() ? std::nullopt : std::optional<QString>(status));
+        job_->chooseStatus(status.isEmpty() ? std::nullopt : std::optional<QString>(status));
     });
     head->addWidget(filter_);
     column_->addLayout(head);
@@ -374,7 +233,7 @@ QWidget *JobDetailSheet::buildContent()
     recipientsPart_ = new QWidget;
     column_->addWidget(recipientsPart_);
     pager_ = new PagingBar(QStringLiteral("jobRecipientsPager"));
-    connect(pager_, &PagingBar::pageWanted, this, &JobDetailSheet::goToPage);
+    connect(pager_, &PagingBar::pageWanted, job_, &SendJobArea::goToPage);
     column_->addWidget(pager_);
     column_->addStretch(1);
     return content;
@@ -382,20 +241,18 @@ QWidget *JobDetailSheet::buildContent()
 
 void JobDetailSheet::present()
 {
-    if (!job_) {
-        waitSpinner_->setVisible(!error_);
-        waitText_->setVisible(error_.has_value());
-        waitText_->setText(error_.value_or(QString()));
-        stack_->setCurrentIndex(waitPage);
+    if (!job_->job()) {
+        status_->present(!job_->error(), job_->error());
         return;
     }
     jobPart_ = swapIn(column_, jobPart_, jobPart());
-    stack_->setCurrentIndex(contentPage);
+    status_->present(false, std::nullopt);
 }
 
 QWidget *JobDetailSheet::jobPart()
 {
-    const Json &job = *job_;
+    const SendJob &job = *job_->job();
+    const JobKind kind = job_->kind();
     auto *part = new QWidget;
     part->setObjectName(QStringLiteral("jobSummary"));
     auto *column = new QVBoxLayout(part);
@@ -405,42 +262,39 @@ QWidget *JobDetailSheet::jobPart()
     auto *title = new QHBoxLayout;
     title->setSpacing(0);
     title->setContentsMargins(0, 0, 36, 0);   // clear of the modal's close button
-    QLabel *text = wrappedLabel(send_jobs::titleOf(setup_.kind, job), 16, QFont::Bold);
+    QLabel *text = wrappedLabel(send_jobs::titleOf(kind, job), 16, QFont::Bold);
     text->setObjectName(QStringLiteral("jobSheetTitle"));
     title->addWidget(text, 1);
-    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(job)));
+    Pill *status = entity_list::makePill(entity_list::statusPill(job.shownStatus()));
     status->setObjectName(QStringLiteral("jobSheetStatus"));
     title->addWidget(status, 0, Qt::AlignTop);
     title->addSpacing(8);
-    title->addWidget(mutedLabel(QStringLiteral("ID #") + QString::number(setup_.jobId), 12), 0, Qt::AlignTop);
+    title->addWidget(mutedLabel(QStringLiteral("ID #") + QString::number(job_->id()), 12), 0, Qt::AlignTop);
     column->addLayout(title);
     column->addSpacing(10);
     column->addWidget(makeDivider());
     column->addSpacing(6);
-    for (const auto &[label, value] : send_jobs::factsOf(setup_.kind, job))
+    for (const auto &[label, value] : send_jobs::factsOf(kind, job))
         column->addWidget(factRow(label, value));
 
     column->addSpacing(12);
     auto *counts = new QHBoxLayout;
-    QLabel *sent = plainLabel(QString::number(models::asInt(models::member(job, "sent_count"))) + QStringLiteral(" / ")
-                                  + QString::number(models::asInt(models::member(job, "total_recipients"))),
-                              14, QFont::Bold);
+    QLabel *sent = plainLabel(QString::number(job.sentCount) + QStringLiteral(" / ") + QString::number(job.total()), 14, QFont::Bold);
     sent->setObjectName(QStringLiteral("jobSheetCounts"));
     counts->addWidget(sent, 1);
-    QLabel *percent = mutedLabel(QString::number(send_jobs::percentOf(job)) + u'%', 12);
+    QLabel *percent = mutedLabel(QString::number(job.percent()) + u'%', 12);
     percent->setObjectName(QStringLiteral("jobSheetPercent"));
     counts->addWidget(percent);
     column->addLayout(counts);
     column->addSpacing(6);
     column->addWidget(send_jobs::progressBar(job, 8));
     column->addSpacing(12);
-    column->addWidget(queuePills(breakdown_));
-    const QString error = sheetText(job, "error_message");
-    if (!error.isEmpty()) {
+    column->addWidget(queuePills(job_->breakdown()));
+    if (!job.errorMessage.isEmpty()) {
         column->addSpacing(12);
-        column->addWidget(errorBox(error));
+        column->addWidget(errorBox(job.errorMessage));
     }
-    if (setup_.canManage) {
+    if (canManage_) {
         column->addSpacing(16);
         column->addWidget(actionButtons());
     }
@@ -453,8 +307,9 @@ QWidget *JobDetailSheet::actionButtons()
     box->setObjectName(QStringLiteral("jobSheetActions"));
     auto *flow = new FlowLayout(box, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    const Json &job = *job_;
-    for (const SheetAction action : send_jobs::sheetActions(setup_.kind, job, breakdown_, setup_.canManage)) {
+    const SendJob &job = *job_->job();
+    const SendJobBreakdown &breakdown = job_->breakdown();
+    for (const SheetAction action : send_jobs::sheetActions(job_->kind(), job, breakdown, canManage_)) {
         QPushButton *button = nullptr;
         switch (action) {
         case SheetAction::cancel:
@@ -463,7 +318,7 @@ QWidget *JobDetailSheet::actionButtons()
         case SheetAction::retry:
             button = sheetButton("jobRetry",
                                  i18n::tr("mkt2.retryFailed") + QStringLiteral(" (")
-                                     + QString::number(models::asInt(models::member(job, "failed_count"))) + u')',
+                                     + QString::number(job.failedCount) + u')',
                                  "refresh", T::accent);
             break;
         case SheetAction::resend:
@@ -472,7 +327,7 @@ QWidget *JobDetailSheet::actionButtons()
         case SheetAction::resendFailed:
             button = sheetButton("jobResendFailed",
                                  i18n::trv(QStringLiteral("mkt2.resendFailedN"),
-                                           {{QStringLiteral("n"), models::asInt(models::member(breakdown_, "failed"))}}),
+                                           {{QStringLiteral("n"), breakdown.count(QStringLiteral("failed")).value_or(0)}}),
                                  "replay", palette::amber);
             break;
         case SheetAction::remove:
@@ -490,11 +345,12 @@ QWidget *JobDetailSheet::actionButtons()
 
 void JobDetailSheet::presentRecipients()
 {
-    recipientsTitle_->setText(i18n::tr("mkt2.recipients") + QStringLiteral(" (") + QString::number(total_) + u')');
-    const int index = filter_->findData(statusFilter_.value_or(QString()));
+    const ListLoader &list = job_->recipientList();
+    recipientsTitle_->setText(i18n::tr("mkt2.recipients") + QStringLiteral(" (") + QString::number(list.total()) + u')');
+    const int index = filter_->findData(job_->statusFilter().value_or(QString()));
     filter_->setCurrentIndex(std::max(index, 0));
     recipientsPart_ = swapIn(column_, recipientsPart_, recipientsPart());
-    pager_->showPage(page_, pages_);
+    pager_->follow(list);
 }
 
 QWidget *JobDetailSheet::recipientsPart() const
@@ -504,28 +360,30 @@ QWidget *JobDetailSheet::recipientsPart() const
     auto *column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (recLoading_ && recipients_.isEmpty()) {
+    const QList<SendJobRecipient> &recipients = job_->recipients();
+    if (job_->recipientsLoading() && recipients.isEmpty()) {
         column->addWidget(new ProgressSpinner(28), 0, Qt::AlignCenter);
-    } else if (recipients_.isEmpty()) {
+    } else if (recipients.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("mkt2.noRecipients"), 13);
         none->setObjectName(QStringLiteral("jobNoRecipients"));
         column->addWidget(none, 0, Qt::AlignCenter);
     } else {
-        for (const Json &recipient : recipients_)
-            column->addWidget(recipientRow(setup_.kind, recipient));
+        for (const SendJobRecipient &recipient : recipients)
+            column->addWidget(recipientRow(job_->kind(), recipient));
     }
     return part;
 }
 
 namespace send_jobs {
 
-QCoro::Task<> openJobSheet(QWidget *context, JobSheetSetup setup, JobSheetActions actions)
+QCoro::Task<> openJobSheet(QWidget *context, SendJobArea *job, bool canManage)
 {
     responsive::AppModalOptions options;
     options.fillHeight = true;
     options.maxWidth = 860;
-    const responsive::ContentBuilder build = [setup, actions](QWidget *parent) -> QWidget * {
-        return new JobDetailSheet(setup, actions, parent);
+    const QPointer<SendJobArea> shown(job);
+    const responsive::ContentBuilder build = [shown, canManage](QWidget *parent) -> QWidget * {
+        return new JobDetailSheet(shown, canManage, parent);
     };
     co_await responsive::showAppModal<bool>(context, build, options);
 }

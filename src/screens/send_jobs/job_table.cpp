@@ -1,7 +1,6 @@
 #include "screens/send_jobs/job_table.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
@@ -21,8 +20,6 @@
 namespace {
 
 const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
-
-QString tableText(const Json &job, const char *key) { return models::asString(models::member(job, key)); }
 
 // A cell that takes its column's share of the row, whatever its content asks.
 QWidget *shareCell(QWidget *content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -87,19 +84,19 @@ QList<JobColumn> columnsOf(JobKind kind)
     return columns;
 }
 
-QProgressBar *progressBar(const Json &job, int height)
+QProgressBar *progressBar(const SendJob &job, int height)
 {
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("jobProgressBar"));
     bar->setRange(0, 1000);
-    bar->setValue(int(progressOf(job) * 1000));
+    bar->setValue(int(job.progress() * 1000));
     bar->setTextVisible(false);
     bar->setFixedHeight(height);
-    bar->setAccessibleName(i18n::tr("mkt2.progress") + QStringLiteral(" ") + QString::number(percentOf(job)) + u'%');
+    bar->setAccessibleName(i18n::tr("mkt2.progress") + QStringLiteral(" ") + QString::number(job.percent()) + u'%');
     const int radius = height == 8 ? 5 : height / 2;
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; }"
                                       "QProgressBar::chunk { background: %2; border-radius: %3px; }")
-                           .arg(theme::css(T::field), theme::css(fillColor(shownStatus(job))), QString::number(radius)));
+                           .arg(theme::css(T::field), theme::css(fillColor(job.shownStatus())), QString::number(radius)));
     return bar;
 }
 
@@ -121,7 +118,7 @@ JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
     outer->addStretch(1);
 }
 
-void JobTable::setJobs(const QList<Json> &jobs, bool canManage)
+void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
 {
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -154,7 +151,7 @@ QWidget *JobTable::headerRow() const
     return row;
 }
 
-QWidget *JobTable::dataRow(const Json &job, int index, bool canManage) const
+QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage) const
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("jobRow"));
@@ -174,20 +171,18 @@ QWidget *JobTable::dataRow(const Json &job, int index, bool canManage) const
     return row;
 }
 
-QList<QWidget *> JobTable::cells(const Json &job, bool canManage) const
+QList<QWidget *> JobTable::cells(const SendJob &job, bool canManage) const
 {
     QList<QWidget *> out;
     ElidedLabel *title = twoLines(send_jobs::titleOf(kind_, job), 13, false);
     title->setObjectName(QStringLiteral("jobTitle"));
     out.append(shareCell(title));
-    out.append(shareCell(campaignChip(tableText(job, "campaign_name"))));
+    out.append(shareCell(campaignChip(job.campaignName)));
     if (kind_ == JobKind::email)
-        out.append(shareCell(senderCell(tableText(job, "sender_name"), tableText(job, "sender_email"))));
+        out.append(shareCell(senderCell(job.senderName, job.senderEmail)));
     else if (kind_ == JobKind::viber)
-        out.append(shareCell(senderCell(tableText(job, "account_label"), tableText(job, "sender"))));
-    QLabel *counts = plainLabel(QString::number(models::asInt(models::member(job, "sent_count"))) + QStringLiteral(" / ")
-                                    + QString::number(models::asInt(models::member(job, "total_recipients"))),
-                                13);
+        out.append(shareCell(senderCell(job.accountLabel, job.sender)));
+    QLabel *counts = plainLabel(QString::number(job.sentCount) + QStringLiteral(" / ") + QString::number(job.total()), 13);
     counts->setObjectName(QStringLiteral("jobCounts"));
     out.append(shareCell(counts));
 
@@ -196,22 +191,21 @@ QList<QWidget *> JobTable::cells(const Json &job, bool canManage) const
     progressLine->setContentsMargins(0, 0, 0, 0);
     progressLine->setSpacing(6);
     progressLine->addWidget(send_jobs::progressBar(job, 6), 1);
-    QLabel *percent = mutedLabel(QString::number(send_jobs::percentOf(job)) + u'%', 12);
+    QLabel *percent = mutedLabel(QString::number(job.percent()) + u'%', 12);
     percent->setObjectName(QStringLiteral("jobPercent"));
     progressLine->addWidget(percent);
     progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     out.append(shareCell(progress, Qt::Alignment()));
 
-    Pill *status = entity_list::makePill(entity_list::statusPill(send_jobs::shownStatus(job)));
+    Pill *status = entity_list::makePill(entity_list::statusPill(job.shownStatus()));
     status->setObjectName(QStringLiteral("jobStatus"));
     out.append(shareCell(status));
-    const std::optional<QDateTime> created = models::asDate(models::member(job, "created_at"));
-    out.append(shareCell(twoLines(created ? i18n::fmtShortDateTime(*created) : entity_list::kDash, 12, true)));
+    out.append(shareCell(twoLines(job.createdAt ? i18n::fmtShortDateTime(*job.createdAt) : entity_list::kDash, 12, true)));
     out.append(actionCell(job, canManage));
     return out;
 }
 
-QWidget *JobTable::actionCell(const Json &job, bool canManage) const
+QWidget *JobTable::actionCell(const SendJob &job, bool canManage) const
 {
     auto *box = new QWidget;
     auto *line = new QHBoxLayout(box);
@@ -228,9 +222,8 @@ QWidget *JobTable::actionCell(const Json &job, bool canManage) const
         resend->setObjectName(QStringLiteral("jobResendIcon"));
         line->addWidget(resend);
     }
-    if (canManage && send_jobs::hasEnded(send_jobs::shownStatus(job))) {
-        const qint64 id = models::asInt(models::member(job, "id"));
-        auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), palette::red, [remove = actions_.remove, id] { remove(id); },
+    if (canManage && job.hasEnded()) {
+        auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), palette::red, [remove = actions_.remove, job] { remove(job); },
                                          i18n::tr("common.delete"));
         remove->setObjectName(QStringLiteral("jobDeleteIcon"));
         line->addWidget(remove);

@@ -23,7 +23,7 @@ struct JobColumn {
 QList<JobColumn> columnsOf(JobKind kind);
 
 // A bar of the job's progress in the colour of its status, `height` px high.
-QProgressBar *progressBar(const Json &job, int height);
+QProgressBar *progressBar(const SendJob &job, int height);
 
 } // namespace send_jobs
 
@@ -32,21 +32,21 @@ class JobTable final : public QWidget
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void(const Json &job)> open;
-        std::function<void(const Json &job)> resend;
-        std::function<void(qint64 id)> remove;
+        std::function<void(const SendJob &job)> open;
+        std::function<void(const SendJob &job)> resend;
+        std::function<void(const SendJob &job)> remove;
     };
 
     JobTable(JobKind kind, Actions actions, QWidget *parent = nullptr);
 
     // Shows these jobs; the resend and delete icons need `canManage`.
-    void setJobs(const QList<Json> &jobs, bool canManage);
+    void setJobs(const QList<SendJob> &jobs, bool canManage);
 
 private:
     QWidget *headerRow() const;
-    QWidget *dataRow(const Json &job, int index, bool canManage) const;
-    QList<QWidget *> cells(const Json &job, bool canManage) const;
-    QWidget *actionCell(const Json &job, bool canManage) const;
+    QWidget *dataRow(const SendJob &job, int index, bool canManage) const;
+    QList<QWidget *> cells(const SendJob &job, bool canManage) const;
+    QWidget *actionCell(const SendJob &job, bool canManage) const;
 
     JobKind kind_;
     Actions actions_;

@@ -1,5 +1,8 @@
 #include "screens/send_jobs/resend_dialog.h"
 
+#include "areas/send_jobs/send_job_area.h"
+#include "screens/send_jobs/job_kind.h"
+
 #include "i18n/i18n.h"
 #include "ui/growing_text_edit.h"
 #include "ui/modal_route.h"
@@ -12,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,21 +27,23 @@ constexpr int kResendWidth = 460;
 class ResendDialog final : public FormFrame
 {
 public:
-    ResendDialog(JobKind kind, qint64 id, bool onlyFailed, const ResendDraft &draft, QWidget *parent)
-        : FormFrame("jobResend", {resendPath(kind, id, onlyFailed), std::nullopt}, parent, HeaderSave::none),
-          kind_(kind)
+    ResendDialog(SendJobArea *job, bool onlyFailed, const ResendDraft &draft, QWidget *parent)
+        : FormFrame("jobResend", [this] { return job_->resend(input(), onlyFailed_); }, false, parent, HeaderSave::none),
+          job_(job), onlyFailed_(onlyFailed)
     {
-        saveStep()->setSavedText([](const Json &reply) { return resendDoneText(reply); });
+        const QPointer<SendJobArea> sent(job);
+        saveStep()->setSavedText([sent](const Json &) { return sent ? sent->resendNote() : QString(); });
+        const bool email = job->kind() == JobKind::email;
         auto *content = new QWidget;
         content->setFixedWidth(kResendWidth - 40);
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        QLabel *info = mutedLabel(draft.info, 13);
+        QLabel *info = mutedLabel(resendInfo(draft.recipients, onlyFailed), 13);
         info->setObjectName(QStringLiteral("jobResendInfo"));
         info->setWordWrap(true);
         column->addWidget(info);
-        if (kind == JobKind::email) {
+        if (email) {
             subject_ = new QLineEdit(draft.subject);
             subject_->setObjectName(QStringLiteral("jobResendSubject"));
             column->addWidget(ui::labeled(i18n::tr("tpl.subject"), subject_));
@@ -46,12 +52,12 @@ public:
         text_->setObjectName(QStringLiteral("jobResendText"));
         text_->setPlainText(draft.text);
         text_->setTabChangesFocus(true);
-        if (kind == JobKind::email) {
+        if (email) {
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             mono.setPixelSize(13);   // the nearest whole size to 12.5 px
             text_->setFont(mono);
         }
-        column->addWidget(ui::labeled(i18n::tr(kind == JobKind::email ? "tpl.htmlBody" : "tpl.content"), text_));
+        column->addWidget(ui::labeled(i18n::tr(email ? "tpl.htmlBody" : "tpl.content"), text_));
         QWidget *first = subject_ ? static_cast<QWidget *>(subject_) : text_;
         setFrame(i18n::tr(onlyFailed ? "mkt2.retryFailed" : "mkt2.resendCampaign"), content, first, buildFooter(),
                  QMargins(20, 16, 20, 16));
@@ -90,26 +96,31 @@ private:
         return true;
     }
 
-    Json body() const override
-    {
-        return resendBody(kind_, subject_ ? subject_->text() : QString(), text_->toPlainText());
-    }
+    ResendInput input() const { return {subject_ ? subject_->text() : QString(), text_->toPlainText()}; }
 
-    JobKind kind_;
+    QPointer<SendJobArea> job_;
+    bool onlyFailed_;
     QLineEdit *subject_ = nullptr;
     GrowingTextEdit *text_ = nullptr;
 };
 
 } // namespace
 
-QCoro::Task<bool> openResend(QWidget *context, JobKind kind, qint64 id, bool onlyFailed, ResendDraft draft)
+QCoro::Task<bool> openResend(QWidget *context, SendJobArea *job, bool onlyFailed)
 {
+    QPointer<QWidget> guard(context);
+    QPointer<SendJobArea> shown(job);
+    if (job->kind() == JobKind::email)
+        co_await job->loadDetail();
+    if (!guard || !shown)
+        co_return false;
     responsive::AppModalOptions options;
     options.maxWidth = kResendWidth;
     options.scrollsItself = true;
     options.showCloseButton = false;
-    const responsive::ContentBuilder build = [kind, id, onlyFailed, draft](QWidget *parent) -> QWidget * {
-        return new ResendDialog(kind, id, onlyFailed, draft, parent);
+    const ResendDraft draft = job->resendDraft(onlyFailed);
+    const responsive::ContentBuilder build = [shown, onlyFailed, draft](QWidget *parent) -> QWidget * {
+        return new ResendDialog(shown, onlyFailed, draft, parent);
     };
     const std::optional<bool> sent = co_await responsive::showAppModal<bool>(context, build, options);
     co_return sent.value_or(false);

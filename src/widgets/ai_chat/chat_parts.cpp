@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
 #include "widgets/ai_chat/conversation.h"
 #include "widgets/ai_chat/reply_view.h"
 #include "widgets/ai_chat/title_row.h"
@@ -239,7 +240,7 @@ void MessageList::buildVisible()
 {
     if (!isVisible())
         return;   // made when shown again
-    fitColumn();
+    ui::fitToRows(column_);
     const int value = verticalScrollBar()->value();
     const int top = value - kBuildMargin;
     const int bottom = value + viewport()->height() + kBuildMargin;
@@ -265,22 +266,6 @@ void MessageList::buildVisible()
     }
     if (waiting)
         QTimer::singleShot(0, this, [this] { buildVisible(); });
-}
-
-void MessageList::fitColumn()
-{
-    // The area fits the column to its rows only on a later event: rows
-    // measured before that are squeezed into the old height, and all of them
-    // would look visible.
-    QLayout *layout = column_->layout();
-    layout->activate();
-    const int width = column_->width();
-    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalMinimumSize().height();
-    if (column_->height() < needed) {
-        column_->resize(width, needed);
-        layout->activate();
-    }
 }
 
 void MessageList::build(QWidget *holder, int message)

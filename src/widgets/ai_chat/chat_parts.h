@@ -78,7 +78,6 @@ protected:
 
 private:
     void buildVisible();
-    void fitColumn();
     void build(QWidget *holder, int message);
     void followEnd(int maximum);
     void settleAtEnd();

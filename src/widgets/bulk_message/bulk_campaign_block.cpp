@@ -1,7 +1,6 @@
 #include "widgets/bulk_message/bulk_campaign_block.h"
 
 #include "i18n/area_texts.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/plain_label.h"
@@ -76,7 +75,7 @@ BulkCampaignBlock::BulkCampaignBlock(QWidget *parent) : QFrame(parent)
     updateVisibility();
 }
 
-void BulkCampaignBlock::setCampaigns(const QList<Json> &campaigns)
+void BulkCampaignBlock::setCampaigns(const QStringList &campaigns)
 {
     campaigns_ = campaigns;
     fillChoices();
@@ -87,10 +86,8 @@ void BulkCampaignBlock::fillChoices()
     const QSignalBlocker quiet(campaign_);
     campaign_->clear();
     campaign_->addItem(i18n::contactsText("c2.campaignNone"), QString());
-    for (const Json &c : campaigns_) {
-        const QString name = models::textAt(c, "campaign_name");
+    for (const QString &name : std::as_const(campaigns_))
         campaign_->addItem(name, name);
-    }
     campaign_->addItem(i18n::contactsText("c2.campaignNew"), kNewCampaign);
     campaign_->setCurrentIndex(std::max(0, campaign_->findData(choice_)));
 }
@@ -108,13 +105,12 @@ void BulkCampaignBlock::updateVisibility()
     scope_->setVisible(exclude_->isChecked());
 }
 
-Json BulkCampaignBlock::sendFields() const
+bulk_message::BulkCampaign BulkCampaignBlock::campaign() const
 {
-    const QString name = name_->text().trimmed();
-    Json fields = Json::object();
-    fields["campaign_name"] = name;
-    fields["exclude_received"] = exclude_->isChecked() && !name.isEmpty();
-    fields["exclude_scope"] = scope_->currentData().toString();
-    fields["freq_cap_days"] = freqCap_->text().trimmed();
-    return fields;
+    bulk_message::BulkCampaign chosen;
+    chosen.name = name_->text().trimmed();
+    chosen.excludeReceived = exclude_->isChecked() && !chosen.name.isEmpty();
+    chosen.excludeScope = scope_->currentData().toString();
+    chosen.freqCapDays = freqCap_->text().trimmed();
+    return chosen;
 }

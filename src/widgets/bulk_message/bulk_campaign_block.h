@@ -3,11 +3,11 @@
 // one, none or a new name), whether recipients who already received it are
 // left out and on which channels, and a frequency cap in days.
 
-#include "utils/json.h"
+#include "areas/bulk_message/bulk_send.h"
 
 #include <QFrame>
-#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -20,18 +20,18 @@ public:
     explicit BulkCampaignBlock(QWidget *parent = nullptr);
 
     // The known campaigns, offered between "none" and "new".
-    void setCampaigns(const QList<Json> &campaigns);
+    void setCampaigns(const QStringList &campaigns);
     QString choice() const { return choice_; }
 
-    // What the send carries: campaign_name, exclude_received, exclude_scope, freq_cap_days.
-    Json sendFields() const;
+    // What the send carries; receivers are left out only of a named campaign.
+    bulk_message::BulkCampaign campaign() const;
 
 private:
     void fillChoices();
     void choose(const QString &value);
     void updateVisibility();
 
-    QList<Json> campaigns_;
+    QStringList campaigns_;
     QString choice_;
     QComboBox *campaign_ = nullptr;
     QWidget *nameBox_ = nullptr;

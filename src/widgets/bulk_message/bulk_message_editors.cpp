@@ -5,9 +5,8 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
-#include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/segmented_control.h"
 #include "widgets/bulk_message/sms_counter.h"
 
@@ -144,14 +143,8 @@ QWidget *BulkMessageEditors::buildEmailTools()
     row->addWidget(mode_);
     row->addSpacing(8);
     for (const HtmlTool &tool : kHtmlTools) {
-        auto *button = new QToolButton;
-        const QString tip = QLatin1String(tool.tooltip);
-        button->setObjectName(QStringLiteral("htmlTool"));
-        button->setIcon(icons::icon(QLatin1String(tool.icon), &T::text));
-        button->setIconSize(QSize(18, 18));
-        button->setToolTip(ui::plainToolTip(tip));
-        button->setAccessibleName(tip);
-        button->setAutoRaise(true);
+        QToolButton *button = ui::iconButton(QStringLiteral("htmlTool"), QLatin1String(tool.icon), QLatin1String(tool.tooltip),
+                                             ui::IconTone::text, 18);
         const QString open = QString::fromUtf8(tool.open);
         const QString close = QString::fromUtf8(tool.close);
         connect(button, &QToolButton::clicked, this, [this, open, close] { wrapHtml(open, close); });

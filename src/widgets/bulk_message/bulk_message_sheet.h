@@ -1,13 +1,13 @@
 #pragma once
 // The sheet that sends one message by SMS, Viber or e-mail to many records at
 // once: those selected in a list, or all that its filters match. It composes
-// the message (channel, sender, subject, template, text, campaign), counts
-// the recipients, sends, and shows the outcome; an e-mail send becomes a job
-// on the server whose progress it follows until the job ends.
+// the message (channel, sender, subject, template, text, campaign) over its
+// BulkMessageArea, which counts the recipients, sends, and follows the e-mail
+// job a send may become; the sheet shows the counts and the outcome.
 
+#include "areas/bulk_message/bulk_message_area.h"
 #include "models/contact.h"
 #include "utils/json.h"
-#include "widgets/bulk_message/bulk_message_rules.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,7 +23,6 @@ class BulkRecipientsBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 class SegmentedControl;
 
@@ -44,9 +43,9 @@ public:
     enum class Phase { compose, sending, result };
 
     explicit BulkMessageSheet(BulkMessageArgs args, QWidget *parent = nullptr);
-    ~BulkMessageSheet() override;
 
-    QString channel() const { return channel_; }
+    BulkMessageArea *area() const { return area_; }
+    QString channel() const;
     Phase phase() const { return phase_; }
 
 private:
@@ -58,56 +57,23 @@ private:
     void setChannel(const QString &channel);
     void setPhase(Phase phase);
     void showChannel();
-    QString &senderId();
     void chooseSender(const QString &value);
     void chooseTemplate(const QString &value);
 
+    void present();
     void updateSender();
     void updateTemplates();
     void updateRecipients();
     void showResult();
 
-    QCoro::Task<> loadForChannel(QString channel, quint64 generation);
-    QCoro::Task<> loadPreview(QString channel, quint64 generation);
-    QCoro::Task<> loadCampaigns();
-    bulk_message::SendInput sendInput() const;
+    BulkComposition composition() const;
     QCoro::Task<> send();
     QCoro::Task<> warn(QString text);
-    void startEmailPolling();
-    void pollTick();
-    QCoro::Task<> pollJob();
-    QCoro::Task<> loadJobFailures();
 
     BulkMessageArgs args_;
     bool selectionMode_;
-    bool usesSelection_;
-    QString channel_;
+    BulkMessageArea *area_;
     Phase phase_ = Phase::compose;
-    quint64 generation_ = 0;   // a channel change makes the replies of the one before stale
-
-    QList<Json> emailSenders_;
-    QList<Json> viberSenders_;
-    QList<Json> templates_;
-    QString emailSenderId_;
-    QString viberSenderId_;
-
-    bool previewLoading_ = true;
-    std::optional<QString> previewError_;
-    bulk_message::RecipientCounts counts_;
-    qint64 maxRecipients_ = 500;
-
-    Json result_ = Json::object();
-    std::optional<QString> sendError_;
-    QList<Json> failures_;
-    QTimer *poll_;
-    int pollCount_ = 0;
-    bool pollInFlight_ = false;
-    std::optional<qint64> jobId_;
-    QString jobStatus_;
-    qint64 jobSent_ = 0;
-    qint64 jobFailed_ = 0;
-    qint64 jobTotal_ = 0;
-    QString jobError_;
 
     QWidget *composer_ = nullptr;
     QWidget *sendingView_ = nullptr;

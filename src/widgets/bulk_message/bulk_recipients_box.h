@@ -3,7 +3,7 @@
 // and how many messages go out once repeated addresses are dropped; under it
 // at most one warning (too many messages, nobody reachable).
 
-#include "widgets/bulk_message/bulk_message_rules.h"
+#include "areas/bulk_message/bulk_send.h"
 
 #include <QString>
 #include <QWidget>

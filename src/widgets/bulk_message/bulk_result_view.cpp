@@ -2,7 +2,6 @@
 
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -33,11 +32,7 @@ QColor colourOf(bulk_message::Tone tone)
     return T::accent;
 }
 
-QString textOr(const Json &row, const char *key, const QString &fallback)
-{
-    const QString text = models::textAt(row, key);
-    return text.isEmpty() ? fallback : text;
-}
+QString textOr(const QString &text, const QString &fallback) { return text.isEmpty() ? fallback : text; }
 
 QLabel *coloured(QLabel *label, const QColor &colour)
 {
@@ -47,16 +42,16 @@ QLabel *coloured(QLabel *label, const QColor &colour)
 
 } // namespace
 
-BulkResultView::BulkResultView(const State &state, QWidget *parent) : QWidget(parent)
+BulkResultView::BulkResultView(const QString &channel, const BulkOutcome &outcome, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bulkResult"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(12);
-    if (state.sendError)
-        buildError(*state.sendError);
+    if (outcome.sendError)
+        buildError(*outcome.sendError);
     else
-        buildOutcome(state);
+        buildOutcome(channel, outcome);
     column->addWidget(closeButton());
 }
 
@@ -70,10 +65,10 @@ void BulkResultView::buildError(const QString &error)
     column->addWidget(text);
 }
 
-void BulkResultView::buildOutcome(const State &state)
+void BulkResultView::buildOutcome(const QString &channel, const BulkOutcome &outcome)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    const bulk_message::ResultLook look = bulk_message::resultLook(state.outcome);
+    const bulk_message::ResultLook look = bulk_message::resultLook(channel, outcome);
     const QColor colour = colourOf(look.tone);
     QLabel *icon = iconLabel(look.icon, colour, 44);
     icon->setObjectName(QStringLiteral("resultIcon"));
@@ -84,12 +79,12 @@ void BulkResultView::buildOutcome(const State &state)
     column->addWidget(status);
     column->addWidget(figures(look));
     if (look.jobMode && look.running)
-        column->addWidget(progress(state, look));
-    if (!state.jobError.isEmpty())
-        column->addWidget(jobErrorBox(state.jobError));
-    if (!state.failures.isEmpty()) {
+        column->addWidget(progress(outcome, look));
+    if (!outcome.jobError.isEmpty())
+        column->addWidget(jobErrorBox(outcome.jobError));
+    if (!outcome.failures.isEmpty()) {
         column->addWidget(plainLabel(i18n::contactsText("c2.failures"), 13, QFont::DemiBold));
-        column->addWidget(failureList(state.failures));
+        column->addWidget(failureList(outcome.failures));
     }
 }
 
@@ -121,7 +116,7 @@ QWidget *BulkResultView::figures(const bulk_message::ResultLook &look)
     return row;
 }
 
-QWidget *BulkResultView::progress(const State &state, const bulk_message::ResultLook &look)
+QWidget *BulkResultView::progress(const BulkOutcome &outcome, const bulk_message::ResultLook &look)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -129,7 +124,7 @@ QWidget *BulkResultView::progress(const State &state, const bulk_message::Result
     column->setSpacing(6);
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("jobProgress"));
-    bar->setAccessibleName(i18n::contactsText(state.outcome.jobStatus == u"pending" ? "c2.jobPending" : "c2.jobProcessing"));
+    bar->setAccessibleName(i18n::contactsText(outcome.jobStatus == u"pending" ? "c2.jobPending" : "c2.jobProcessing"));
     bar->setTextVisible(false);
     bar->setFixedHeight(4);
     const qint64 done = look.failed + look.sent;
@@ -140,7 +135,7 @@ QWidget *BulkResultView::progress(const State &state, const bulk_message::Result
         bar->setValue(int(std::min(done, look.total)));
     }
     column->addWidget(bar);
-    QLabel *line = mutedLabel(QStringLiteral("Job #") + QString::number(state.outcome.jobId.value_or(0))
+    QLabel *line = mutedLabel(QStringLiteral("Job #") + QString::number(outcome.jobId.value_or(0))
                                   + QStringLiteral(" · ") + QString::number(done) + QStringLiteral(" / ")
                                   + QString::number(look.total),
                               12);
@@ -166,23 +161,23 @@ QWidget *BulkResultView::jobErrorBox(const QString &error)
     return box;
 }
 
-QWidget *BulkResultView::failureList(const QList<Json> &failures)
+QWidget *BulkResultView::failureList(const QList<BulkFailure> &failures)
 {
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(4);
-    for (const Json &failure : failures) {
+    for (const BulkFailure &failure : failures) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("failureRow"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLabel *who = plainLabel(textOr(failure, "mobile", QStringLiteral("-")) + QStringLiteral(" — ")
-                                     + textOr(failure, "name", QStringLiteral("-")),
+        QLabel *who = plainLabel(textOr(failure.address, QStringLiteral("-")) + QStringLiteral(" — ")
+                                     + textOr(failure.name, QStringLiteral("-")),
                                  12.5);
         who->setObjectName(QStringLiteral("failureWho"));
         line->addWidget(who, 1);
-        QLabel *why = coloured(plainLabel(textOr(failure, "error", QStringLiteral("Unknown")), 12), palette::red);
+        QLabel *why = coloured(plainLabel(textOr(failure.error, QStringLiteral("Unknown")), 12), palette::red);
         why->setObjectName(QStringLiteral("failureError"));
         line->addWidget(why);
         column->addWidget(row);

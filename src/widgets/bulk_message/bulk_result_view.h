@@ -8,27 +8,19 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <optional>
 
 class BulkResultView final : public QWidget
 {
     Q_OBJECT
 public:
-    struct State {
-        std::optional<QString> sendError;
-        bulk_message::SendOutcome outcome;
-        QString jobError;
-        QList<Json> failures;   // rows of mobile, name and error
-    };
-
-    explicit BulkResultView(const State &state, QWidget *parent = nullptr);
+    BulkResultView(const QString &channel, const BulkOutcome &outcome, QWidget *parent = nullptr);
 
 private:
     void buildError(const QString &error);
-    void buildOutcome(const State &state);
+    void buildOutcome(const QString &channel, const BulkOutcome &outcome);
     QWidget *figures(const bulk_message::ResultLook &look);
-    QWidget *progress(const State &state, const bulk_message::ResultLook &look);
+    QWidget *progress(const BulkOutcome &outcome, const bulk_message::ResultLook &look);
     QWidget *jobErrorBox(const QString &error);
-    QWidget *failureList(const QList<Json> &failures);
+    QWidget *failureList(const QList<BulkFailure> &failures);
     QWidget *closeButton();
 };

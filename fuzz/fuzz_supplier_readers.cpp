@@ -1,0 +1,62 @@
+// The supplier module's readers on any bytes: the kit's readers and
+// formatters, the price-list import's preview and job, and the mapping
+// suggested from a preview; what a screen shows stays within its caps.
+#include "models/supplier_import.h"
+#include "models/suppliers.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace supplier_common;
+    using namespace supplier_import;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(bytes);
+    (void)supShareError(text);
+    (void)supStatusLabel(text);
+    (void)normalize(text);
+    (void)errorCodeText(text);
+    const Json asText = text.toStdString();
+    (void)supNum(asText, 0);
+    (void)supMoney2(asText, QStringLiteral("AMD"));
+    (void)supDate(asText);
+
+    const Json parsed = json::parse(bytes);
+    if (parsed.is_discarded())
+        return 0;
+    (void)supBool(parsed);
+    (void)supNum(parsed);
+    (void)supMoney(parsed, QStringLiteral("EUR"));
+    (void)supIso(parsed);
+    (void)supDate(parsed);
+    (void)recordId(parsed);
+    (void)recordName(parsed);
+    for (const Json &object : supList(parsed)) {
+        (void)SupplierChoice::fromJson(object);
+        (void)SupplierPriceList::fromJson(object).choiceText();
+        (void)RowError::fromJson(object).text();
+    }
+    (void)ImportJob::fromJson(supData(parsed)).failed();
+    const std::optional<ImportPreview> preview = ImportPreview::fromReply(parsed);
+    if (!preview)
+        return 0;
+    if (preview->shownRows.size() > kShownRows || preview->shownErrors.size() > kShownErrors
+        || preview->headers.size() > kMaxHeaders || preview->sheetNames.size() > kMaxSheets
+        || preview->suggestions.size() > kMaxSuggestions)
+        __builtin_trap();
+    for (const QStringList &cells : preview->shownRows) {
+        if (cells.size() != preview->headers.size())
+            __builtin_trap();
+    }
+    const ImportMapping mapping = buildMapping(*preview);
+    for (const auto &[key, column] : mapping.entries()) {
+        if (!fieldKeys().contains(key) || !preview->headers.contains(column))
+            __builtin_trap();
+    }
+    (void)validateMapping(mapping);
+    (void)ignoredColumns(preview->headers, mapping);
+    (void)mapping.toJson();
+    (void)preview->totalRows();
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "areas/message_templates/message_templates_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+#include <QPointer>
+
+using namespace message_templates;
+
+MessageTemplatesArea::MessageTemplatesArea(const QString &kind, QObject *parent)
+    : QObject(parent), kind_(kindOf(kind)), loads_([this] { Q_EMIT changed(); })
+{
+}
+
+void MessageTemplatesArea::reload()
+{
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "message templates");
+}
+
+QCoro::Task<> MessageTemplatesArea::load()
+{
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+}
+
+QCoro::Task<> MessageTemplatesArea::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    error_.reset();
+    Q_EMIT changed();
+    const QString path = kind_.endpoint;
+    std::optional<QString> failure;
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const std::exception &e) {
+        failure = api::failureText(e);
+    }
+    if (!self || !ticket.current())
+        co_return;
+    if (failure) {
+        error_ = failure;
+        co_return;
+    }
+    const Json &data = models::member(reply, "data");
+    rows_ = data.is_array() ? models::parseObjects(data, &MessageTemplate::fromJson, models::NonObjects::Skip)
+                            : QList<MessageTemplate>();
+    stats_ = computeStats(rows_, kind_.isEmail(), QDateTime::currentDateTimeUtc());
+    categories_ = message_templates::categories(rows_);
+    // A chosen category that no row holds any more lets every category through.
+    if (filter_.category && !categories_.contains(*filter_.category))
+        filter_.category.reset();
+    applyFilter();
+    Q_EMIT statsChanged();
+}
+
+void MessageTemplatesArea::applyFilter() { visible_ = visibleRows(rows_, filter_, kind_.isEmail()); }
+
+void MessageTemplatesArea::setSearch(const QString &text)
+{
+    filter_.search = text.trimmed();
+    applyFilter();
+    Q_EMIT changed();
+}
+
+void MessageTemplatesArea::setCategory(std::optional<QString> category)
+{
+    filter_.category = category && categories_.contains(*category) ? category : std::nullopt;
+    applyFilter();
+    Q_EMIT changed();
+}
+
+void MessageTemplatesArea::setActive(std::optional<bool> active)
+{
+    filter_.active = active;
+    applyFilter();
+    Q_EMIT changed();
+}
+
+QCoro::Task<MessageTemplate> MessageTemplatesArea::fetchRecord(MessageTemplate row)
+{
+    const QString path = recordPath(row.id);
+    try {
+        const Json reply = co_await ApiClient::instance().get(path);
+        if (const Json &data = models::member(reply, "data"); data.is_object())
+            co_return MessageTemplate::fromJson(data);
+    } catch (const std::exception &) {
+        // The listed row serves, without a message.
+    }
+    co_return row;
+}
+
+QCoro::Task<std::optional<QString>> MessageTemplatesArea::save(TemplateFields fields, std::optional<qint64> id)
+{
+    QPointer self(this);
+    std::optional<Json> body = requestBody(kind_, fields);
+    const QString path = id ? recordPath(*id) : kind_.endpoint;
+    try {
+        if (id)
+            co_await ApiClient::instance().put(path, std::move(body));
+        else
+            co_await ApiClient::instance().post(path, std::move(body));
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> MessageTemplatesArea::remove(qint64 id)
+{
+    QPointer self(this);
+    const QString path = recordPath(id);
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}

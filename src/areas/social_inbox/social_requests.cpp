@@ -1,0 +1,41 @@
+#include "areas/social_inbox/social_requests.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+namespace social_inbox {
+
+QCoro::Task<std::optional<QString>> post(QString path, Json body)
+{
+    const std::optional<Json> payload = std::move(body);
+    try {
+        co_await ApiClient::instance().post(path, payload);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> dataObject(QString path)
+{
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    const Json &data = models::member(reply, "data");
+    co_return data.is_object() ? data : Json::object();
+}
+
+std::optional<QUrl> pictureUrl(const QString &address, bool viaServer)
+{
+    if (address.trimmed().isEmpty())
+        return std::nullopt;
+    const QUrl url(viaServer ? ApiClient::instance().publicUrl(address) : address);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return std::nullopt;
+    return url;
+}
+
+} // namespace social_inbox

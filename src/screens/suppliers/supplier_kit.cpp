@@ -1,0 +1,350 @@
+#include "screens/suppliers/supplier_kit.h"
+
+#include "i18n/i18n.h"
+#include "models/suppliers.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar.h"
+#include "ui/width_grid.h"
+#include "widgets/dialog_shell.h"
+#include "widgets/pill.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kKitGap = 12;
+
+QVBoxLayout *bareColumn(QWidget *owner, int spacing = 0)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+} // namespace
+
+namespace supplier_common {
+
+QColor supStatusColor(const QString &status)
+{
+    switch (supStatus(status).tone) {
+    case StatusTone::green: return palette::green;
+    case StatusTone::red: return palette::red;
+    case StatusTone::amber: return palette::amber;
+    case StatusTone::muted: break;
+    }
+    return T::muted;
+}
+
+Pill *supBadge(const QString &text, const QColor &color) { return new Pill(text, color); }
+
+Pill *supPill(const QString &status)
+{
+    const QString shown = status.isEmpty() ? QStringLiteral("inactive") : status;
+    return supBadge(supStatusLabel(shown), supStatusColor(shown));
+}
+
+void supSnack(QWidget *context, const QString &message)
+{
+    if (context)
+        SnackBar::enqueue(context, message);
+}
+
+} // namespace supplier_common
+
+SupPageHeader::SupPageHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions,
+                             QToolButton *leading, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("supPageHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *titleLabel = wrappedLabel(title, 20, QFont::Bold);
+    titleLabel->setObjectName(QStringLiteral("supPageTitle"));
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = mutedLabel(subtitle, 13);
+        sub->setWordWrap(true);
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    if (!actions.isEmpty()) {
+        auto *group = new QWidget;
+        auto *flow = new FlowLayout(group, 8, 8);
+        for (QWidget *action : actions)
+            flow->addWidget(action);
+        row->addWidget(group, 0, Qt::AlignTop);
+    }
+}
+
+SupStatCard::SupStatCard(const QString &icon, const QColor &color, const QString &value, const QString &label,
+                         QWidget *parent)
+    : QWidget(parent)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("kind", QStringLiteral("card"));
+    bareColumn(this)->addWidget(frame);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto *tile = new QFrame;
+    tile->setObjectName(QStringLiteral("supStatTile"));
+    tile->setFixedSize(40, 40);
+    tile->setStyleSheet(QStringLiteral("#supStatTile { background: %1; border-radius: 10px; border: none; }")
+                            .arg(theme::css(theme::withOpacity(color, 0.13))));
+    auto *tileRow = new QHBoxLayout(tile);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->addWidget(iconLabel(icon, color, 22), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    ElidedLabel *valueLine = elidedLine(value, 20, T::text, QFont::Bold);
+    valueLine->setObjectName(QStringLiteral("supStatValue"));
+    texts->addWidget(valueLine);
+    ElidedLabel *labelLine = elidedLine(label, 12.5, T::muted);
+    labelLine->setMaxLines(2);
+    texts->addWidget(labelLine);
+    row->addLayout(texts, 1);
+}
+
+int SupStatGrid::columnsFor(int width, int cards)
+{
+    const int columns = width >= 900 ? 4 : width >= 560 ? 2 : 1;
+    return std::max(1, std::min(columns, cards));
+}
+
+SupStatGrid::SupStatGrid(const QList<QWidget *> &cards, QWidget *parent) : QWidget(parent)
+{
+    const int count = int(cards.size());
+    grid_ = new WidthGridLayout([count](int width) { return columnsFor(width, count); }, kKitGap, this);
+    for (QWidget *card : cards)
+        grid_->addWidget(card);
+}
+
+SupCard::SupCard(QWidget *child, QMargins padding, QWidget *parent) : QWidget(parent)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("kind", QStringLiteral("card"));
+    bareColumn(this)->addWidget(frame);
+    auto *inside = bareColumn(frame);
+    inside->setContentsMargins(padding);
+    inside->addWidget(child);
+}
+
+SupEmpty::SupEmpty(const QString &icon, const QString &title, const QString &hint, QWidget *parent) : QWidget(parent)
+{
+    auto *column = bareColumn(this, 8);
+    column->setContentsMargins(16, 24, 16, 24);
+    column->addWidget(iconLabel(icon, T::accent, 40), 0, Qt::AlignHCenter);
+    QLabel *titleLabel = wrappedLabel(title, 15, QFont::DemiBold);
+    titleLabel->setObjectName(QStringLiteral("supEmptyTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(titleLabel);
+    if (!hint.isEmpty()) {
+        QLabel *hintLabel = mutedLabel(hint, 12.5);
+        hintLabel->setWordWrap(true);
+        hintLabel->setAlignment(Qt::AlignCenter);
+        column->addWidget(hintLabel);
+    }
+}
+
+SupLabel::SupLabel(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *column = bareColumn(this);
+    column->setContentsMargins(0, 0, 0, 6);
+    label_ = mutedLabel(text, 12, QFont::DemiBold);
+    column->addWidget(label_);
+}
+
+SupTextField::SupTextField(const QString &label, const QString &text, const QString &hint, Keys keys, int maxLines,
+                           QWidget *parent)
+    : QWidget(parent)
+{
+    QWidget *input = nullptr;
+    if (maxLines <= 1) {
+        line_ = new QLineEdit(text);
+        line_->setPlaceholderText(hint);
+        if (keys == Keys::number)
+            line_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        connect(line_, &QLineEdit::textEdited, this, &SupTextField::textEdited);
+        input = line_;
+    } else {
+        block_ = new QPlainTextEdit(text);
+        block_->setPlaceholderText(hint);
+        block_->setTabChangesFocus(true);
+        block_->setFixedHeight(block_->fontMetrics().lineSpacing() * maxLines + 18);
+        connect(block_, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textEdited(block_->toPlainText()); });
+        input = block_;
+    }
+    bareColumn(this)->addWidget(ui::labeled(label, input));
+}
+
+QString SupTextField::text() const { return line_ ? line_->text() : block_->toPlainText(); }
+
+SupDropdown::SupDropdown(const QString &label, const std::optional<QString> &value, const QList<SupDropdownItem> &items,
+                         OnChange onChange, QWidget *parent)
+    : QWidget(parent), combo_(new QComboBox), onChange_(std::move(onChange))
+{
+    // Long entries are cut, never widen the form.
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo_->setMinimumContentsLength(6);
+    combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Without a caption the caller names the box.
+    bareColumn(this)->addWidget(label.isEmpty() ? static_cast<QWidget *>(combo_) : ui::labeled(label, combo_));
+    present(value, items);
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+        if (!onChange_)
+            return;
+        onChange_(index >= 0 && index < items_.size() ? std::optional<QString>(items_.at(index).value) : std::nullopt);
+    });
+}
+
+void SupDropdown::present(const std::optional<QString> &value, const QList<SupDropdownItem> &items)
+{
+    const bool same = items.size() == items_.size()
+                      && std::equal(items.begin(), items.end(), items_.begin(), [](const auto &a, const auto &b) {
+                             return a.value == b.value && a.text == b.text;
+                         });
+    if (!same) {
+        const QSignalBlocker quiet(combo_);
+        combo_->clear();
+        items_ = items;
+        for (const SupDropdownItem &item : items_)
+            combo_->addItem(item.text, item.value);
+    }
+    setValue(value);
+}
+
+void SupDropdown::setValue(const std::optional<QString> &value)
+{
+    int index = -1;
+    if (value) {
+        for (int i = 0; i < items_.size(); ++i) {
+            if (items_.at(i).value == *value) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (combo_->currentIndex() != index) {
+        const QSignalBlocker quiet(combo_);
+        combo_->setCurrentIndex(index);
+    }
+}
+
+std::optional<QString> SupDropdown::value() const
+{
+    const int index = combo_->currentIndex();
+    return index >= 0 && index < items_.size() ? std::optional<QString>(items_.at(index).value) : std::nullopt;
+}
+
+SupCheckLine::SupCheckLine(bool value, std::function<void(bool)> onChange, const QString &title, const QString &hint,
+                           QWidget *parent)
+    : QWidget(parent), box_(new QCheckBox(title)), onChange_(std::move(onChange))
+{
+    auto *column = bareColumn(this, 2);
+    box_->setChecked(value);
+    box_->setFont(theme::font(13.5, QFont::DemiBold));
+    column->addWidget(box_);
+    if (!hint.isEmpty()) {
+        QLabel *hintLabel = mutedLabel(hint, 12);
+        hintLabel->setWordWrap(true);
+        hintLabel->setContentsMargins(box_->iconSize().width() + 8, 0, 0, 0);
+        column->addWidget(hintLabel);
+    }
+    connect(box_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (onChange_)
+            onChange_(checked);
+    });
+}
+
+void SupCheckLine::setValue(bool value)
+{
+    const QSignalBlocker quiet(box_);
+    box_->setChecked(value);
+}
+
+void SupCheckLine::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so the release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void SupCheckLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click beside the box, on the hint, toggles as the box would.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onChange_)
+        onChange_(!box_->isChecked());
+    QWidget::mouseReleaseEvent(event);
+}
+
+SupFormGrid::SupFormGrid(const QList<QWidget *> &children, int columns, const QSet<int> &fullWidth, QWidget *parent)
+    : QWidget(parent)
+{
+    grid_ = new WidthGridLayout([columns](int width) { return width >= 560 ? columns : 1; }, kKitGap, this);
+    grid_->setFullWidth(fullWidth);
+    for (QWidget *child : children)
+        grid_->addWidget(child);
+}
+
+SupSectionTitle::SupSectionTitle(const QString &icon, const QString &title, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(icon, T::accent, 20));
+    QLabel *titleLabel = wrappedLabel(title, 15, QFont::Bold);
+    titleLabel->setObjectName(QStringLiteral("supSectionTitle"));
+    row->addWidget(titleLabel, 1);
+}
+
+SupModalScaffold::SupModalScaffold(const QString &title, QWidget *body, std::function<void()> onSave,
+                                   const QString &saveLabel, QWidget *footer, QWidget *parent)
+    : QWidget(parent)
+{
+    if (!footer) {
+        footer = new QWidget;
+        auto *row = new QHBoxLayout(footer);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addStretch();
+        cancel_ = new QPushButton(i18n::tr("sup.c_cancel"));
+        cancel_->setObjectName(QStringLiteral("supModalCancel"));
+        cancel_->setProperty("variant", QStringLiteral("outlined"));
+        connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
+        row->addWidget(cancel_);
+        save_ = new QPushButton(icons::icon(QStringLiteral("save"), QColor(Qt::white)),
+                                saveLabel.isEmpty() ? i18n::tr("sup.c_save") : saveLabel);
+        save_->setObjectName(QStringLiteral("supModalSave"));
+        save_->setEnabled(bool(onSave));
+        if (onSave)
+            connect(save_, &QPushButton::clicked, this, [onSave] { onSave(); });
+        row->addWidget(save_);
+    }
+    auto *shell = new DialogShell(title, body, {}, footer, QMargins(18, 18, 18, 18));
+    bareColumn(this)->addWidget(shell);
+    if (save_ && save_->isEnabled())
+        setRoutePrimary(save_);
+}

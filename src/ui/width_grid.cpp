@@ -1,0 +1,121 @@
+#include "ui/width_grid.h"
+
+#include <QWidget>
+#include <algorithm>
+
+WidthGridLayout::WidthGridLayout(ColumnRule columns, int gap, QWidget *parent)
+    : QLayout(parent), columns_(std::move(columns)), gap_(gap)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+WidthGridLayout::~WidthGridLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void WidthGridLayout::setFullWidth(QSet<int> indexes)
+{
+    fullWidth_ = std::move(indexes);
+    invalidate();
+}
+
+int WidthGridLayout::columnsAt(int width) const { return std::max(1, columns_ ? columns_(width) : 1); }
+
+void WidthGridLayout::addItem(QLayoutItem *item) { items_.append(item); }
+
+QLayoutItem *WidthGridLayout::itemAt(int index) const
+{
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem *WidthGridLayout::takeAt(int index)
+{
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+int WidthGridLayout::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return arrange(QRect(0, 0, width, 0), false) + m.top() + m.bottom();
+}
+
+// The height at the narrowest width would be the minimum of every width: a
+// scroll area takes a layout's minimum as a floor, and the grid would leave
+// the space of its one-column form below it when wide. Its height comes from
+// heightForWidth; the minimum is only the largest item's.
+QSize WidthGridLayout::minimumSize() const
+{
+    QSize size;
+    for (const QLayoutItem *item : items_) {
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    }
+    const QMargins m = contentsMargins();
+    return size.grownBy(m);
+}
+
+QSize WidthGridLayout::sizeHint() const
+{
+    int widest = 0;
+    for (const QLayoutItem *item : items_) {
+        if (!item->isEmpty())
+            widest = std::max(widest, item->sizeHint().width());
+    }
+    const int columns = columnsAt(widest);
+    const int width = widest * columns + gap_ * (columns - 1);
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
+}
+
+void WidthGridLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(contentsRect(), true);
+}
+
+QList<QRect> WidthGridLayout::placed() const
+{
+    QList<QRect> rects;
+    for (const QLayoutItem *item : items_)
+        rects.append(item->isEmpty() ? QRect() : item->geometry());
+    return rects;
+}
+
+int WidthGridLayout::arrange(const QRect &rect, bool place) const
+{
+    const int width = rect.width();
+    const int columns = columnsAt(width);
+    const int cell = columns == 1 ? width : (width - (columns - 1) * gap_) / columns;
+    int y = rect.y();
+    int column = 0;
+    int rowHeight = 0;
+    bool anyRow = false;
+    const auto endRow = [&] {
+        if (column == 0)
+            return;
+        y += rowHeight + gap_;
+        column = 0;
+        rowHeight = 0;
+    };
+    for (int i = 0; i < items_.size(); ++i) {
+        QLayoutItem *item = items_.at(i);
+        if (item->isEmpty())
+            continue;
+        const bool whole = columns == 1 || fullWidth_.contains(i);
+        if (whole)
+            endRow();
+        const int w = whole ? width : cell;
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+        if (place)
+            item->setGeometry(QRect(rect.x() + column * (cell + gap_), y, w, h));
+        anyRow = true;
+        rowHeight = std::max(rowHeight, h);
+        column = whole ? columns : column + 1;
+        if (column >= columns)
+            endRow();
+    }
+    endRow();
+    return anyRow ? y - rect.y() - gap_ : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A grid whose number of columns follows the width it is given: a rule turns
+// the width into a column count, the items fill the rows left to right, each
+// (W - (n - 1) x gap) / n wide, and wrap onto new rows `gap` apart. An item
+// marked full-width takes a row of its own. Hidden items take no cell.
+
+#include <QLayout>
+#include <QList>
+#include <QSet>
+#include <functional>
+
+class WidthGridLayout final : public QLayout
+{
+public:
+    using ColumnRule = std::function<int(int width)>;
+
+    explicit WidthGridLayout(ColumnRule columns, int gap, QWidget *parent = nullptr);
+    ~WidthGridLayout() override;
+
+    // Items (by their index among the layout's items) that take the whole width.
+    void setFullWidth(QSet<int> indexes);
+    // The columns at a width: the rule's count, at least 1.
+    int columnsAt(int width) const;
+    // Where each item was placed by the last layout (an empty rect for a hidden one).
+    QList<QRect> placed() const;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    // Places (or only measures) the items in `rect`; returns the height used.
+    int arrange(const QRect &rect, bool place) const;
+
+    QList<QLayoutItem *> items_;
+    ColumnRule columns_;
+    int gap_;
+    QSet<int> fullWidth_;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The routes and replies the supplier tests share: the module's paths below
+// the API's root, the active suppliers with their price lists, and preview
+// replies of a chosen shape.
+
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace test::suppliers {
+
+inline const QString kSuppliers = QStringLiteral("/api/company/suppliers");
+inline const QString kPreview = QStringLiteral("/api/company/suppliers/imports/preview");
+inline QString priceListsOf(int supplierId)
+{
+    return kSuppliers + u'/' + QString::number(supplierId) + QStringLiteral("/price-lists");
+}
+inline QString jobOf(const QString &batch) { return QStringLiteral("/api/company/suppliers/imports/") + batch; }
+inline QString commitOf(const QString &batch) { return jobOf(batch) + QStringLiteral("/commit"); }
+
+// Two active suppliers: 3 (AMD) with a list of its own currency in lower case
+// and one without a currency, and 8 whose default currency is "usd".
+inline constexpr char kSupplierRows[] = R"([
+    {"id": 3, "display_name": "Ararat Build", "default_currency": "AMD"},
+    {"id": 8, "display_name": "", "legal_name": "Caucasus Electric CJSC", "default_currency": "usd"},
+    "not a supplier"])";
+inline constexpr char kPriceListRows[] = R"([
+    {"id": 11, "name": "Retail", "currency": "eur"},
+    {"id": 12, "price_list_name": "Seasonal", "currency": ""}])";
+
+inline void serveSuppliers(FakeServer &server)
+{
+    server.onJson(QStringLiteral("GET"), kSuppliers, envelope(j(kSupplierRows)));
+    server.onJson(QStringLiteral("GET"), priceListsOf(3), envelope(j(kPriceListRows)));
+    server.onJson(QStringLiteral("GET"), priceListsOf(8), envelope(j(R"([{"id": 81, "name": "Cables", "currency": "USD"}])")));
+}
+
+// The data of a preview: batch "B-1", `headers`, `rows` sample rows of cells
+// "r<row>c<column>", `errors` row errors (the first a currency mismatch),
+// and the server's `suggested` mapping.
+inline Json previewData(const QStringList &headers, int rows, int errors, const Json &suggested = Json::object(),
+                        const QString &batch = QStringLiteral("B-1"))
+{
+    Json data = Json::object();
+    data["batch_id"] = batch;
+    Json h = Json::array();
+    for (const QString &header : headers)
+        h.push_back(header);
+    data["headers"] = h;
+    Json sample = Json::array();
+    for (int r = 0; r < rows; ++r) {
+        Json row = Json::array();
+        for (int c = 0; c < headers.size(); ++c)
+            row.push_back("r" + std::to_string(r + 1) + "c" + std::to_string(c + 1));
+        sample.push_back(row);
+    }
+    data["rows"] = sample;
+    data["suggested_mapping"] = suggested;
+    Json list = Json::array();
+    for (int e = 0; e < errors; ++e) {
+        Json error = Json::object();
+        error["error_code"] = e == 0 ? "CURRENCY_MISMATCH" : "INVALID_PRICE";
+        error["error_message"] = "problem " + std::to_string(e + 1);
+        error["row_number"] = e + 2;
+        list.push_back(error);
+    }
+    data["errors"] = list;
+    return data;
+}
+
+// A CSV file to pick, in a folder that lives as long as the returned object.
+struct PickedCsv {
+    QTemporaryDir dir;
+    QString path;
+
+    PickedCsv() : path(dir.filePath(QStringLiteral("prices.csv")))
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("SKU,Product_Name,Price\nA-1,Cement,3900\n");
+    }
+};
+
+} // namespace test::suppliers

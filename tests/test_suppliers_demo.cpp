@@ -1,0 +1,159 @@
+// The demo server's supplier module, for trying the price-list import by
+// hand: suppliers of every status with their price lists, the preview of the
+// sample CSV the README names (suggestions, a row in another currency, a row
+// without a price), a spreadsheet's two sheets, and a committed batch whose
+// job is done after two queries.
+#include "demo_fixture.h"
+#include "test_main.h"
+
+#include "models/readers.h"
+#include "models/supplier_import.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace models;
+
+namespace {
+
+QList<qint64> ids(const DemoReply &reply)
+{
+    QList<qint64> list;
+    for (const Json &row : optionalList(reply.body, "data"))
+        list.append(asInt(member(row, "id")));
+    return list;
+}
+
+QByteArray sample()
+{
+    QFile file(QStringLiteral(KELO_SAMPLES_DIR "/ararat-price-list.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSuppliersDemo : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::DemoFixture> demo;
+
+    DemoReply root(const QString &method, const QString &target, Json body = nullptr)
+    {
+        return demo->call(method, u"/api"_s + target, std::move(body));
+    }
+
+    // The preview upload, as the client sends it: text fields and the file part.
+    DemoReply preview(const QString &fileName, const QByteArray &bytes, Json fields)
+    {
+        DemoRequest request;
+        request.method = u"POST"_s;
+        request.path = u"/api/company/suppliers/imports/preview"_s;
+        request.body = std::move(fields);
+        request.files.append({u"file"_s, fileName, "text/csv", bytes});
+        request.token = demo->token();
+        return demo->server().answer(request);
+    }
+
+    static Json fields(const char *priceList = "11", const char *sheet = nullptr)
+    {
+        Json f = Json::object({{"supplier_id", "1"}, {"header_row", "1"}, {"currency", "AMD"},
+                               {"duplicate_policy", "update"}, {"import_mode", "merge"}});
+        if (priceList)
+            f["price_list_id"] = priceList;
+        else
+            f["price_list_name"] = "Spring 2027";
+        if (sheet)
+            f["sheet_name"] = sheet;
+        return f;
+    }
+
+private Q_SLOTS:
+    void init() { demo = std::make_unique<test::DemoFixture>(); }
+
+    void suppliersAndTheirPriceLists()
+    {
+        QCOMPARE(ids(root(u"GET"_s, u"/company/suppliers?status=active&page=1&limit=1000"_s)), (QList<qint64>{1, 2, 3, 4}));
+        const DemoReply all = root(u"GET"_s, u"/company/suppliers?page=1&limit=20"_s);
+        QCOMPARE(asInt(member(member(all.body, "pagination"), "total")), 6);
+        QStringList statuses;
+        for (const Json &row : optionalList(all.body, "data"))
+            statuses << textAt(row, "status");
+        QVERIFY(statuses.contains(u"inactive"_s) && statuses.contains(u"blocked"_s));
+        // The first supplier prices in drams, and has a list of its own in euros.
+        QStringList currencies;
+        const DemoReply lists = root(u"GET"_s, u"/company/suppliers/1/price-lists"_s);
+        for (const Json &list : optionalList(lists.body, "data"))
+            currencies << textAt(list, "currency");
+        QCOMPARE(currencies, (QStringList{u"AMD"_s, u"EUR"_s, QString()}));
+        QCOMPARE(root(u"GET"_s, u"/company/suppliers/9/price-lists"_s).status, 404);
+        // Nothing of the module lies below "/api/v1".
+        QCOMPARE(demo->api(u"GET"_s, u"/company/suppliers"_s).status, 404);
+    }
+
+    void theSampleCsvPreviews()
+    {
+        const QByteArray csv = sample();
+        QVERIFY(!csv.isEmpty());
+        const DemoReply reply = preview(u"ararat-price-list.csv"_s, csv, fields());
+        QCOMPARE(reply.status, 200);
+        const std::optional<supplier_import::ImportPreview> read = supplier_import::ImportPreview::fromReply(reply.body);
+        QVERIFY(read);
+        QVERIFY(read->batchId.startsWith(u"PLI-"));
+        QCOMPARE(read->headers.size(), 9);
+        QCOMPARE(read->sampleRows, 25);
+        QCOMPARE(read->totalRows(), 25);
+        QVERIFY(read->currencyMismatch);
+        QStringList codes;
+        for (const Json &error : optionalList(member(reply.body, "data"), "errors"))
+            codes << textAt(error, "error_code") + u'@' + textAt(error, "row_number");
+        QCOMPARE(codes, (QStringList{u"CURRENCY_MISMATCH@22"_s, u"INVALID_PRICE@25"_s}));
+        // The server proposes four columns; the client's synonyms find four more.
+        QCOMPARE(read->suggestions.size(), 4);
+        const supplier_import::ImportMapping mapping = supplier_import::buildMapping(*read);
+        QCOMPARE(mapping.entries().size(), 8);
+        QCOMPARE(mapping.value(u"availability"_s), u"Stock"_s);
+        QCOMPARE(supplier_import::validateMapping(mapping), QStringList());
+        QCOMPARE(supplier_import::ignoredColumns(read->headers, mapping), QStringList{u"Notes"_s});
+    }
+
+    void aSpreadsheetHasTwoSheets()
+    {
+        const DemoReply first = preview(u"prices.xlsx"_s, "PK", fields());
+        QCOMPARE(textAt(member(first.body, "data"), "sheet_name"), u"Prices"_s);
+        const std::optional<supplier_import::ImportPreview> read = supplier_import::ImportPreview::fromReply(first.body);
+        QCOMPARE(read->sheetNames, (QStringList{u"Prices"_s, u"Discontinued"_s}));
+        const DemoReply second = preview(u"prices.xls"_s, "D0CF", fields("11", "Discontinued"));
+        QCOMPARE(supplier_import::ImportPreview::fromReply(second.body)->sampleRows, 2);
+        QCOMPARE(preview(u"prices.pdf"_s, "%PDF", fields()).status, 415);
+    }
+
+    void aBatchIsImportedOnce()
+    {
+        const DemoReply previewed = preview(u"ararat-price-list.csv"_s, sample(), fields(nullptr));
+        const QString batch = textAt(member(previewed.body, "data"), "batch_id");
+        const QString commit = u"/company/suppliers/imports/"_s + batch + u"/commit"_s;
+        const Json body = Json::object({{"price_list_id", nullptr}, {"price_list_name", "Spring 2027"}, {"currency", "AMD"},
+                                        {"duplicate_policy", "update"}, {"import_mode", "merge"}});
+        QCOMPARE(textAt(member(root(u"POST"_s, commit, body).body, "data"), "status"), u"queued"_s);
+        QStringList statuses;
+        for (int query = 0; query < 3; ++query)
+            statuses << textAt(member(root(u"GET"_s, u"/company/suppliers/imports/"_s + batch).body, "data"), "status");
+        QCOMPARE(statuses, (QStringList{u"processing"_s, u"processing"_s, u"completed"_s}));
+        const Json done = member(root(u"GET"_s, u"/company/suppliers/imports/"_s + batch).body, "data");
+        const supplier_import::ImportJob job = supplier_import::ImportJob::fromJson(done);
+        QCOMPARE(job.totalRows, 25);
+        QCOMPARE(job.created + job.updated + job.skipped, 25);
+        QCOMPARE(job.skipped, 2);
+        // The new list is the supplier's now.
+        const DemoReply lists = root(u"GET"_s, u"/company/suppliers/1/price-lists"_s);
+        const Json &made = optionalList(lists.body, "data").back();
+        QCOMPARE(textAt(made, "name"), u"Spring 2027"_s);
+        QCOMPARE(asInt(member(done, "price_list_id")), asInt(member(made, "id")));
+        const DemoReply again = root(u"POST"_s, commit, body);
+        QCOMPARE(again.status, 409);
+        QCOMPARE(textAt(again.body, "code"), u"BATCH_ALREADY_USED"_s);
+    }
+};
+
+KELO_TEST_MAIN(TestSuppliersDemo)
+#include "test_suppliers_demo.moc"
