@@ -86,10 +86,10 @@ class TestProductsScreen : public QObject, test::ScreenFixture
         if (!showWindow(size))
             return false;
         screen = place(new ProductsScreen(window.get()));
-        // The page, the three counts, the settings and the category chips.
+        // The page, the three counts, the settings and the category chips, and no load still on its way.
         return QTest::qWaitFor([this] {
             return !screen->isLoading() && requests(GET, kProducts).size() >= 4 && requests(GET, kSettings).size() == 1
-                   && chip(u"chipCategory_3"_s);
+                   && chip(u"chipCategory_3"_s) && idle();
         });
     }
 
