@@ -55,6 +55,10 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    // The custom field values may be text holding JSON; the media are walked for pictures.
+    const Product product = Product::fromJson(value);
+    (void)product.imagePaths();
+    (void)product.customValue(QStringLiteral("color"));
     (void)ChatConversation::fromJson(value).shownName();
     (void)ChatContact::fromJson(value).shownName();
     (void)ChatMessage::fromJson(value).senderName();

@@ -12,6 +12,7 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/email/email_screen.h"
+#include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"
 #include "screens/message_templates/message_templates_pages.h"
 #include "screens/notifications/notifications_screen.h"
@@ -51,6 +52,7 @@ void registerScreens()
     registerCatalogListScreens();
     registerCallsScreens();
     registerSendJobsScreens();
+    registerFinanceScreens();
     registerSuppliersScreens();
     registerNotificationsScreens();
     registerSettingsScreens();

@@ -1,47 +1,30 @@
 #pragma once
-// What the reference-list pages (product categories and tags, contact statuses
-// and lead sources) share, and the two colour pieces the media library uses too.
-
-#include "utils/json.h"
+// The colours of the reference lists (product tags, contact statuses): the
+// strict reading of a stored colour, the normal form of a typed one, and the
+// picker of their forms.
 
 #include <QColor>
-#include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QLineEdit;
-class QLayout;
 
-namespace catalog_screens {
+namespace catalog_lists {
 
 // "#RRGGBB" (exactly: the "#", six hexadecimal digits, nothing around them) as
 // an opaque colour; any other value gives the fallback (the accent when none).
 QColor hexColor(const QString &value, std::optional<QColor> fallback = std::nullopt);
-QColor hexColor(const Json &value, std::optional<QColor> fallback = std::nullopt);
+// A colour that may be missing: none gives the fallback.
+QColor hexColor(const std::optional<QString> &value, std::optional<QColor> fallback = std::nullopt);
 
 // "#" and six hexadecimal digits in upper case, when the trimmed text is six
 // digits with or without a leading "#"; else none.
 std::optional<QString> normalHex(const QString &text);
 
-// A transient snack bar with the text, unless the page has gone.
-void apiError(QWidget *context, const QString &message);
-
-// The danger question "common.delete?" with the message; the action runs only
-// when it is confirmed.
-QCoro::Task<> confirmDelete(QWidget *context, QString message, std::function<QCoro::Task<>()> action);
-
-// Asks the delete question, then DELETE `path`; a failure shows its text and
-// gives false, a deletion gives true.
-QCoro::Task<bool> confirmAndDelete(QWidget *context, QString message, QString path);
-
-// Every product category (the parent choices of the category form); any
-// failure gives an empty list.
-QCoro::Task<QList<Json>> loadRows();
-
-} // namespace catalog_screens
+} // namespace catalog_lists
 
 // Preset swatches and a hexadecimal field. The caller owns the colour: it
 // receives every accepted text through `changed` and calls setColor with the

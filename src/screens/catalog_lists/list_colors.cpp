@@ -1,20 +1,15 @@
-#include "screens/catalog_lists/catalog_screens.h"
+#include "screens/catalog_lists/list_colors.h"
 
-#include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/snack_bar.h"
-#include "widgets/app_dialog.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -57,7 +52,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         p.setPen(Qt::NoPen);
-        p.setBrush(catalog_screens::hexColor(color_));
+        p.setBrush(catalog_lists::hexColor(color_));
         p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
 
@@ -94,7 +89,7 @@ private:
 
 } // namespace
 
-namespace catalog_screens {
+namespace catalog_lists {
 
 QColor hexColor(const QString &value, std::optional<QColor> fallback)
 {
@@ -107,9 +102,9 @@ QColor hexColor(const QString &value, std::optional<QColor> fallback)
     return fallback.value_or(T::accent);
 }
 
-QColor hexColor(const Json &value, std::optional<QColor> fallback)
+QColor hexColor(const std::optional<QString> &value, std::optional<QColor> fallback)
 {
-    return hexColor(value.is_string() ? models::asString(value) : QString(), fallback);
+    return hexColor(value.value_or(QString()), fallback);
 }
 
 std::optional<QString> normalHex(const QString &text)
@@ -120,67 +115,7 @@ std::optional<QString> normalHex(const QString &text)
     return trimmed.startsWith(u'#') ? trimmed.toUpper() : u'#' + trimmed.toUpper();
 }
 
-void apiError(QWidget *context, const QString &message)
-{
-    if (context)
-        SnackBar::enqueue(context, message);
-}
-
-QCoro::Task<> confirmDelete(QWidget *context, QString message, std::function<QCoro::Task<>()> action)
-{
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(context, message, i18n::tr("common.delete"), options);
-    if (confirmed)
-        co_await action();
-}
-
-namespace {
-
-// The delete itself; the snack bar goes to the window the page was in.
-QCoro::Task<> deleteAt(QPointer<QWidget> page, QString path, bool *deleted)
-{
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(path);
-        *deleted = true;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (failure)
-        apiError(page, *failure);
-}
-
-} // namespace
-
-QCoro::Task<bool> confirmAndDelete(QWidget *context, QString message, QString path)
-{
-    const QPointer<QWidget> page(context);
-    bool deleted = false;
-    bool *flag = &deleted;
-    const std::function<QCoro::Task<>()> action = [page, path, flag] { return deleteAt(page, path, flag); };
-    co_await confirmDelete(context, message, action);
-    co_return deleted && page;
-}
-
-QCoro::Task<QList<Json>> loadRows()
-{
-    QList<Json> rows;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/products/categories"));
-        for (const Json &row : models::optionalList(reply, "data")) {
-            if (row.is_object())
-                rows.append(row);
-        }
-    } catch (const std::exception &) {
-        rows.clear();
-    }
-    co_return rows;
-}
-
-} // namespace catalog_screens
+} // namespace catalog_lists
 
 ColorPickerField::ColorPickerField(QString color, QStringList presets, QWidget *parent)
     : QWidget(parent), color_(std::move(color)), presets_(std::move(presets))
@@ -232,7 +167,7 @@ void ColorPickerField::pick(const QString &preset)
 
 void ColorPickerField::typed(const QString &text)
 {
-    if (const std::optional<QString> hex = catalog_screens::normalHex(text))
+    if (const std::optional<QString> hex = catalog_lists::normalHex(text))
         Q_EMIT changed(*hex);
 }
 
@@ -242,5 +177,5 @@ void ColorPickerField::showColor()
         auto *swatch = static_cast<Swatch *>(w);
         swatch->setRinged(swatch->color().compare(color_, Qt::CaseInsensitive) == 0);
     }
-    static_cast<Preview *>(preview_)->setColor(catalog_screens::hexColor(color_, T::muted));
+    static_cast<Preview *>(preview_)->setColor(catalog_lists::hexColor(color_, T::muted));
 }

@@ -3,11 +3,12 @@
 // or comment: it searches for the name it opens with at once and again after
 // each pause in typing, and closes with the contact tapped.
 
-#include "utils/json.h"
+#include "models/social_inbox.h"
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -25,11 +26,11 @@ public:
     ~ContactSearchSheet() override;
 
     // Opens the sheet over `context`: the contact picked, or none when it was closed without one.
-    static QCoro::Task<std::optional<Json>> pick(QWidget *context, QString initialQuery,
+    static QCoro::Task<std::optional<SocialContact>> pick(QWidget *context, QString initialQuery,
                                                  std::chrono::milliseconds pause);
 
     bool isLoading() const { return loading_; }
-    const QList<Json> &results() const { return results_; }
+    const QList<SocialContact> &results() const { return results_; }
     // Whether the pause after a key still runs (the search not asked for yet).
     bool searchPending() const { return debounce_.isActive(); }
 
@@ -40,8 +41,10 @@ private:
 
     bool loading_ = false;
     utils::LatestLoad searches_;   // only the newest search's reply is shown
-    QList<Json> results_;
+    QList<SocialContact> results_;
     QTimer debounce_;
     QLineEdit *box_;
     QVBoxLayout *body_;
 };
+
+Q_DECLARE_METATYPE(SocialContact)

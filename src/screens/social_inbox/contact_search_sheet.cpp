@@ -1,10 +1,8 @@
-#include "screens/comms/contact_search_sheet.h"
+#include "screens/social_inbox/contact_search_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/comms/chat_lists.h"
-#include "screens/comms/comms_screens.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
@@ -24,14 +22,10 @@ namespace {
 
 constexpr int kResultsHeight = 340;
 
-QString contactLine(const Json &contact)
+QString contactLine(const SocialContact &contact)
 {
-    QStringList parts;
-    for (const char *key : {"contact_type", "email", "mobile"}) {
-        const QString value = models::textAt(contact, key);
-        if (!value.isEmpty())
-            parts << value;
-    }
+    QStringList parts{contact.contactType.trimmed(), contact.email.trimmed(), contact.mobile.trimmed()};
+    parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -65,16 +59,13 @@ ContactSearchSheet::ContactSearchSheet(const QString &initialQuery, std::chrono:
 
 ContactSearchSheet::~ContactSearchSheet() { debounce_.stop(); }
 
-QCoro::Task<std::optional<Json>> ContactSearchSheet::pick(QWidget *context, QString initialQuery,
+QCoro::Task<std::optional<SocialContact>> ContactSearchSheet::pick(QWidget *context, QString initialQuery,
                                                            std::chrono::milliseconds pause)
 {
     const responsive::ContentBuilder build = [initialQuery, pause](QWidget *parent) -> QWidget * {
         return new ContactSearchSheet(initialQuery, pause, parent);
     };
-    const std::optional<Json> picked = co_await responsive::showAppModal<Json>(context, build);
-    if (!picked || !picked->is_object())
-        co_return std::nullopt;
-    co_return picked;
+    co_return co_await responsive::showAppModal<SocialContact>(context, build);
 }
 
 void ContactSearchSheet::search()
@@ -87,16 +78,7 @@ void ContactSearchSheet::search()
 QCoro::Task<> ContactSearchSheet::fetch(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Query query;
-    query.append({QStringLiteral("q"), box_->text().trimmed()});
-    QList<Json> rows;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/contacts-search"),
-                                                              query);
-        rows = comms_screens::dataRows(reply);
-    } catch (const std::exception &) {
-        rows.clear();   // a failed search reads as no results
-    }
+    const QList<SocialContact> rows = co_await social_inbox::searchContacts(box_->text().trimmed());
     if (!self || !ticket.current())
         co_return;
     results_ = rows;
@@ -124,8 +106,8 @@ void ContactSearchSheet::present()
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    for (const Json &contact : results_) {
-        const QString name = entity_list::fullName(contact, "first_name", "last_name");
+    for (const SocialContact &contact : results_) {
+        const QString name = contact.name().isEmpty() ? entity_list::kDash : contact.name();
         rows->addWidget(chat_rows::listRow(
             QStringLiteral("socialContactResult"), new InitialsAvatar(name, 32),
             chat_rows::rowLine(QStringLiteral("socialContactName"), name, 13.5, QFont::DemiBold, false),
