@@ -3,6 +3,7 @@
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
@@ -69,6 +70,8 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)NotificationRow::fromNotification(value).isDone();
+    (void)NotificationRow::fromScheduledAction(value).isDone();
 }
 
 void readAll(const Json &value)
@@ -89,6 +92,7 @@ void readAll(const Json &value)
     read<PbxAccount>(value);
     read<PbxRule>(value);
     read<AppNotification>(value);
+    read<CompanyProfile>(value);
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);

@@ -1,10 +1,11 @@
-#include "screens/settings_screen.h"
+#include "screens/settings/settings_screen.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/settings/settings_area.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
+#include "nav/app_nav.h"
 #include "models/bootstrap.h"
-#include "models/readers.h"
 #include "screens/sign_out.h"
 #include "screens/signed_out_page.h"
 #include "services/desktop_events.h"
@@ -12,9 +13,11 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -43,7 +46,6 @@ namespace {
 const QColor kConnected(0x22C55E);
 // The service's web domain, shown under the server origin.
 const QString kVersionLine = QStringLiteral("KELO App 1.1.0");
-const QString kProfilePath = QStringLiteral("/company/profile");
 
 
 void setGlyph(QLabel *label, const QString &name, int size, const QColor &color)
@@ -156,8 +158,9 @@ void setRowTitle(const Row &row, const QString &title)
 class CompanyFormSheet final : public QWidget
 {
 public:
-    CompanyFormSheet(const Json &profile, QWidget *parent)
-        : QWidget(parent), save_(new FormSave({kProfilePath, std::nullopt, FormSave::Method::put}, this))
+    CompanyFormSheet(SettingsArea *area, const CompanyProfile &profile, QWidget *parent)
+        : QWidget(parent),
+          save_(new FormSave([this, area] { return area->saveProfile(input()); }, true, this))
     {
         setObjectName(QStringLiteral("companyFormSheet"));
         auto *column = new QVBoxLayout(this);
@@ -167,13 +170,13 @@ public:
         title->setText(i18n::tr("settings.editCompany"));
         setRouteTitle(this, title->text());
         column->addWidget(title);
-        name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile, "company_name");
-        website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile, "website");
+        name_ = addField(column, QStringLiteral("companyName"), "settings.companyName", profile.companyName);
+        website_ = addField(column, QStringLiteral("companyWebsite"), "settings.website", profile.website);
         website_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-        industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile, "industry");
+        industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile.industry);
         auto *saveButton = new BusyButton(QStringLiteral("companySave"), 18, this);
         saveButton->setLabel(i18n::tr("common.saveChanges"));
-        connect(saveButton, &QPushButton::clicked, this, &CompanyFormSheet::submit);
+        connect(saveButton, &QPushButton::clicked, this, [this] { save_->submit({}); });
         setRoutePrimary(saveButton);
         column->addWidget(saveButton);
         form::lockWhileBusy(save_, {saveButton});
@@ -184,10 +187,9 @@ public:
     }
 
 private:
-    QLineEdit *addField(QVBoxLayout *column, const QString &objectName, const char *labelKey, const Json &profile,
-                        const char *member)
+    QLineEdit *addField(QVBoxLayout *column, const QString &objectName, const char *labelKey, const QString &value)
     {
-        auto *edit = new QLineEdit(models::asString(models::member(profile, member)), this);
+        auto *edit = new QLineEdit(value, this);
         edit->setObjectName(objectName);
         edit->setAccessibleName(i18n::tr(labelKey));
         column->addWidget(ui::labeled(i18n::tr(labelKey), edit));
@@ -205,16 +207,7 @@ private:
         return checks.run();
     }
 
-    void submit()
-    {
-        save_->submit([this] {
-            Json body = Json::object();
-            body["company_name"] = name_->text().trimmed();
-            body["website"] = website_->text().trimmed();
-            body["industry"] = industry_->text().trimmed();
-            return body;
-        });
-    }
+    CompanyProfile input() const { return {name_->text(), website_->text(), industry_->text()}; }
 
     FormSave *save_;
     QLineEdit *name_;
@@ -224,7 +217,7 @@ private:
 
 } // namespace
 
-SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
+SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent), area_(new SettingsArea(this))
 {
     setObjectName(QStringLiteral("settingsScreen"));
     const DesktopSwitches switches = DesktopEvents::instance().switches();
@@ -234,8 +227,13 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &SettingsScreen::refresh);
     connect(L10n::instance(), &L10n::changed, this, &SettingsScreen::refresh);
+    connect(area_, &SettingsArea::changed, this, &SettingsScreen::refreshTestRow);
     refresh();
 }
+
+std::optional<QString> SettingsScreen::testMessage() const { return area_->testMessage(); }
+
+bool SettingsScreen::isTesting() const { return area_->isTesting(); }
 
 // ---- Building -----------------------------------------------------------------
 
@@ -447,13 +445,12 @@ QWidget *SettingsScreen::buildServerCard(QWidget *parent)
     QFrame *frame = card(parent);
     const Row row = makeRow(QStringLiteral("settingsServerRow"), glyph(QStringLiteral("dns"), 24, T::muted, nullptr),
                             true, frame);
-    setRowTitle(row, ApiClient::instance().baseUrl());
+    setRowTitle(row, area_->serverOrigin());
     row.subtitle->setText(FlavorConfig::webDomain);
-    testButton_ = new QToolButton(row.widget);
-    testButton_->setObjectName(QStringLiteral("settingsTestButton"));
-    testButton_->setIcon(icons::icon(QStringLiteral("network_check"), &T::accent));
-    testButton_->setIconSize(QSize(22, 22));
-    connect(testButton_, &QToolButton::clicked, this, [this] { testConnection(); });
+    // Its name and tooltip follow the language (refresh()).
+    testButton_ = ui::iconButton(QStringLiteral("settingsTestButton"), QStringLiteral("network_check"),
+                                 i18n::tr("settings.saveTest"), &T::accent, 22);
+    connect(testButton_, &QToolButton::clicked, area_, [this] { area_->testConnection(); });
     row.line->addWidget(testButton_);
     testSpinner_ = new ProgressSpinner(16, row.widget);
     testSpinner_->setObjectName(QStringLiteral("settingsTestSpinner"));
@@ -504,7 +501,7 @@ void SettingsScreen::refresh()
     }
 
     const QString saveTest = i18n::tr("settings.saveTest");
-    testButton_->setToolTip(saveTest);
+    testButton_->setToolTip(ui::plainToolTip(saveTest));
     testButton_->setAccessibleName(saveTest);
     signOut_->setText(i18n::tr("settings.signOut"));
     signOut_->setAccessibleName(signOut_->text());
@@ -535,43 +532,21 @@ void SettingsScreen::refreshUserCard()
 
 void SettingsScreen::refreshTestRow()
 {
-    testButton_->setVisible(!testing_);
-    testButton_->setEnabled(!testing_);
-    testSpinner_->setVisible(testing_);
-    testMessageLabel_->setVisible(testMessage_.has_value());
-    if (!testMessage_)
+    const bool testing = area_->isTesting();
+    const std::optional<QString> &message = area_->testMessage();
+    testButton_->setVisible(!testing);
+    testButton_->setEnabled(!testing);
+    testSpinner_->setVisible(testing);
+    testMessageLabel_->setVisible(message.has_value());
+    if (!message)
         return;
-    testMessageLabel_->setText(*testMessage_);
-    const bool connected = testMessage_->startsWith(i18n::tr("settings.connected"));
+    testMessageLabel_->setText(*message);
+    const bool connected = message->startsWith(i18n::tr("settings.connected"));
     testMessageLabel_->setProperty("connected", connected);
     testMessageLabel_->setStyleSheet(QStringLiteral("color: %1;").arg((connected ? kConnected : palette::red).name()));
 }
 
 // ---- Actions --------------------------------------------------------------------
-
-QCoro::Task<> SettingsScreen::testConnection()
-{
-    if (testing_)
-        co_return;
-    QPointer self(this);
-    testing_ = true;
-    testMessage_.reset();
-    refreshTestRow();
-    QString message;
-    try {
-        const QString version = co_await ApiClient::instance().ping();
-        message = QString(i18n::tr("settings.connected") + u"  (API v" + version + u')');
-    } catch (const std::exception &e) {
-        message = QString(i18n::tr("settings.failed") + u": " + api::failureText(e));
-    } catch (...) {
-        message = i18n::tr("settings.failed");
-    }
-    if (!self)
-        co_return;
-    testMessage_ = message;
-    testing_ = false;
-    refreshTestRow();
-}
 
 QCoro::Task<> SettingsScreen::resetAccessKey()
 {
@@ -593,7 +568,7 @@ QCoro::Task<> SettingsScreen::resetAccessKey()
         if (state)
             co_await state->clearPartner();
     } catch (const std::exception &e) {
-        qWarning("access key reset failed: %s", e.what());
+        qWarning("access key reset failed: %s", qUtf8Printable(api::failureText(e)));
     }
 }
 
@@ -604,23 +579,18 @@ QCoro::Task<> SettingsScreen::editCompany()
     QPointer self(this);
     editing_ = true;
     try {
-        Json reply;
-        try {
-            reply = co_await ApiClient::instance().get(kProfilePath);
-        } catch (const ApiException &e) {
-            // An empty sheet would wipe the website and industry on save.
-            if (self) {
-                editing_ = false;
-                SnackBar::enqueue(this, e.error);
-            }
-            co_return;
-        }
+        const Fetched<CompanyProfile> profile = co_await area_->loadProfile();
         if (!self)
             co_return;
-        const Json &data = models::member(reply, "data");
-        const Json profile = data.is_object() ? data : Json::object();
-        const responsive::ContentBuilder sheet = [profile](QWidget *parent) -> QWidget * {
-            return new CompanyFormSheet(profile, parent);
+        if (!profile.ok()) {
+            // An empty sheet would wipe the website and industry on save.
+            editing_ = false;
+            SnackBar::enqueue(this, *profile.failure);
+            co_return;
+        }
+        SettingsArea *area = area_;
+        const responsive::ContentBuilder sheet = [area, value = profile.value](QWidget *parent) -> QWidget * {
+            return new CompanyFormSheet(area, value, parent);
         };
         const std::optional<bool> saved = co_await responsive::showAppModal<bool>(this, sheet);
         if (!self)
@@ -633,6 +603,11 @@ QCoro::Task<> SettingsScreen::editCompany()
     } catch (const std::exception &e) {
         if (self)
             editing_ = false;
-        qWarning("company profile: %s", e.what());
+        qWarning("company profile: %s", qUtf8Printable(api::failureText(e)));
     }
+}
+
+void registerSettingsScreens()
+{
+    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
 }

@@ -1,8 +1,9 @@
-#include "screens/notifications_screen.h"
+#include "screens/notifications/notifications_screen.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/notifications/notifications_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "nav/app_nav.h"
 #include "services/desktop_events.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -11,12 +12,13 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/snack_bar.h"
 #include "ui/responsive.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -32,7 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 #include <memory>
 #include <QToolButton>
@@ -45,8 +47,6 @@ Q_LOGGING_CATEGORY(lcNotifications, "kelo.notifications", QtWarningMsg)
 
 namespace {
 
-const QString kActionsPath = QStringLiteral("/customer-interactions/communications");
-const QString kNotificationsPath = QStringLiteral("/notifications");
 const QString kStatusPrefix = QStringLiteral("status:");
 const QString kViewChoice = QStringLiteral("view");
 
@@ -59,7 +59,6 @@ const QColor kDoneGreen = QColor::fromRgba(0xFF22C55E);
 
 constexpr int kListMaxWidth = 860;
 constexpr int kDetailMaxWidth = 460;
-constexpr qint64 kBadgeWindowSecs = 172800;   // 48 hours from today's midnight
 constexpr int kDragStart = 8;                 // px of leftward drag before a row follows the pointer
 constexpr double kDismissFraction = 0.4;      // of the row's width, to delete on release
 constexpr int kSlideOutMs = 160;
@@ -125,32 +124,9 @@ QString channelName(const QString &channel)
 
 // ---- Days ----------------------------------------------------------------------
 
-QDateTime startOfToday() { return QDate::currentDate().startOfDay(); }
-
 QString dateKey(const QDateTime &local) { return local.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-Query actionsQuery() { return {{QStringLiteral("type"), QStringLiteral("scheduled_action")}}; }
-Query notificationsQuery() { return {{QStringLiteral("limit"), QStringLiteral("100")}}; }
-
-// The reply of one load call, or none when it failed in any way: one missing
-// reply must not stop the other.
-QCoro::Task<std::optional<Json>> fetchData(QString path, Query query)
-{
-    try {
-        co_return co_await ApiClient::instance().get(path, query);
-    } catch (const std::exception &e) {
-        qCInfo(lcNotifications) << "load of" << path << "failed:" << e.what();
-    }
-    co_return std::nullopt;
-}
-
 // ---- The desktop integration -----------------------------------------------------
-
-// One pass of the desktop poll, so the title bar's badge follows at once.
-void refreshDesktopBadge()
-{
-    DesktopEvents::instance().askRefresh();
-}
 
 // Asks the shell for a page; the shell checks the user may open it.
 void requestPage(const QString &pageId)
@@ -359,66 +335,14 @@ private:
     double offset_ = 0;
 };
 
-} // namespace
+// ---- Rows ----------------------------------------------------------------------------
 
-// ---- Rows --------------------------------------------------------------------------
-
-struct NotificationsScreen::NotifRow {
-    QString kind;              // "system" or "sched"
-    qint64 notificationId = 0;
-    qint64 actionId = 0;
-    QString title;
-    QString message;
-    QString channel;
-    std::optional<QDateTime> time;
-    bool isRead = false;
-    std::optional<QString> status;
-    QString contactName;
-    QString actionUrl;
-
-    static NotifRow system(const Json &o)
-    {
-        NotifRow row;
-        row.kind = QStringLiteral("system");
-        row.notificationId = models::asInt(models::member(o, "id"));
-        row.title = models::asString(models::member(o, "title"));
-        row.message = models::asString(models::member(o, "message"));
-        row.channel = QStringLiteral("system");
-        row.time = models::asDate(models::member(o, "created_at"));
-        row.isRead = models::asBool(models::member(o, "is_read"));
-        row.actionUrl = models::asString(models::member(o, "action_url"));
-        return row;
-    }
-
-    static NotifRow scheduled(const Json &o)
-    {
-        NotifRow row;
-        row.kind = QStringLiteral("sched");
-        row.actionId = models::asInt(models::member(o, "id"));
-        row.title = models::asString(models::member(o, "message_title"));
-        row.message = models::asString(models::memberElse(o, "message_body", "message_content"));
-        row.channel = models::asString(models::member(o, "channel"), QStringLiteral("other"));
-        row.time = models::asDate(models::member(o, "scheduled_at"));
-        row.isRead = models::asBool(models::member(o, "is_read"));
-        const QString status = models::asString(models::member(o, "status"));
-        if (!status.isEmpty())
-            row.status = status;
-        row.contactName = models::personName(o, "contact_first_name", "contact_last_name").trimmed();
-        return row;
-    }
-
-    bool isSystem() const { return kind == u"system"; }
-    bool isDone() const
-    {
-        return status && (*status == u"completed" || *status == u"cancelled" || *status == u"rejected");
-    }
-    RowKey key() const { return {isSystem(), isSystem() ? notificationId : actionId}; }
-    QString shownTitle() const { return title.isEmpty() ? i18n::tr("notifp.action") : title; }
-    bool isPast() const { return time && *time < QDateTime::currentDateTime(); }
-    QString objectName() const { return QStringLiteral("notifRow-%1-%2").arg(kind).arg(key().id); }
-};
-
-namespace {
+QString shownTitle(const NotificationRow &row) { return row.title.isEmpty() ? i18n::tr("notifp.action") : row.title; }
+bool isPast(const NotificationRow &row) { return row.time && *row.time < QDateTime::currentDateTime(); }
+QString rowObjectName(const NotificationRow &row)
+{
+    return QStringLiteral("notifRow-%1-%2").arg(row.isSystem() ? QStringLiteral("system") : QStringLiteral("sched")).arg(row.id);
+}
 
 // ---- The detail ----------------------------------------------------------------------
 
@@ -456,9 +380,7 @@ QPushButton *statusButton(const QString &status, const QString &icon)
 class NotificationDetail final : public QWidget
 {
 public:
-    using NotifRow = NotificationsScreen::NotifRow;
-
-    NotificationDetail(const NotifRow &row, QWidget *parent) : QWidget(parent)
+    NotificationDetail(const NotificationRow &row, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("notifDetail"));
         auto *column = new QVBoxLayout(this);
@@ -485,12 +407,12 @@ public:
     }
 
 private:
-    QHBoxLayout *head(const NotifRow &row)
+    QHBoxLayout *head(const NotificationRow &row)
     {
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
         line->addWidget(new IconChip(channelIcon(row.channel), channelColor(row.channel), 38, 18));
-        QLabel *title = plainLabel(row.shownTitle(), 16, QFont::Bold);
+        QLabel *title = plainLabel(shownTitle(row), 16, QFont::Bold);
         title->setObjectName(QStringLiteral("notifDetailTitle"));
         title->setWordWrap(true);
         line->addWidget(title, 1);
@@ -498,7 +420,7 @@ private:
         return line;
     }
 
-    QWidget *fields(const NotifRow &row)
+    QWidget *fields(const NotificationRow &row)
     {
         auto *box = new QWidget;
         auto *flow = new FlowLayout(box, 22, 12);
@@ -514,7 +436,7 @@ private:
         return box;
     }
 
-    static QWidget *timeValue(const NotifRow &row)
+    static QWidget *timeValue(const NotificationRow &row)
     {
         auto *box = new QWidget;
         auto *line = new QHBoxLayout(box);
@@ -522,7 +444,7 @@ private:
         line->setSpacing(4);
         QLabel *text = plainLabel(i18n::fmtDateTime(row.time->toLocalTime()), 13.5);
         text->setObjectName(QStringLiteral("notifTimeText"));
-        if (row.isPast()) {
+        if (isPast(row)) {
             line->addWidget(new Glyph(QStringLiteral("warning_amber"), 15, palette::amber));
             text->setStyleSheet(QStringLiteral("color: %1;").arg(palette::amber.name()));
             box->setProperty("past", true);
@@ -548,7 +470,7 @@ private:
         return box;
     }
 
-    void addStatusButtons(QVBoxLayout *column, const NotifRow &row)
+    void addStatusButtons(QVBoxLayout *column, const NotificationRow &row)
     {
         static const std::pair<const char *, const char *> choices[] = {
             {"in_progress", "play_arrow"}, {"completed", "check"}, {"cancelled", "block"}, {"rejected", "close"}};
@@ -571,7 +493,7 @@ private:
 
 // Opens the detail from a plain function: GCC 12 mishandles a lambda temporary
 // inside a co_await expression.
-QCoro::Task<std::optional<QString>> presentDetail(QWidget *context, NotificationsScreen::NotifRow row)
+QCoro::Task<std::optional<QString>> presentDetail(QWidget *context, NotificationRow row)
 {
     responsive::AppModalOptions options;
     options.maxWidth = kDetailMaxWidth;
@@ -597,7 +519,7 @@ std::optional<QString> actionPage(const QString &actionUrl)
 
 // ---- The page ------------------------------------------------------------------------
 
-NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), loads_([this] { loadsSettled(); })
+NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), area_(new NotificationsArea(this))
 {
     setObjectName(QStringLiteral("notificationsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -618,41 +540,13 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), loa
     markAll_->setProperty("variant", QStringLiteral("text"));
     connect(markAll_, &QPushButton::clicked, this, [this] { markAllRead(); });
     bar->addWidget(markAll_);
-    refresh_ = new QToolButton;
-    refresh_->setObjectName(QStringLiteral("notificationsRefresh"));
-    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), &T::muted));
-    refresh_->setIconSize(QSize(20, 20));
-    refresh_->setAccessibleName(i18n::tr("common.refresh"));
-    refresh_->setToolTip(i18n::tr("common.refresh"));
-    connect(refresh_, &QToolButton::clicked, this, &NotificationsScreen::requestLoad);
+    refresh_ = ui::iconButton(QStringLiteral("notificationsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"),
+                              ui::IconTone::muted);
+    connect(refresh_, &QToolButton::clicked, area_, &NotificationsArea::reload);
     bar->addWidget(refresh_);
     column->addLayout(bar);
 
-    body_ = new QStackedLayout;
-    column->addLayout(body_, 1);
-
-    spinnerView_ = new QWidget;
-    auto *spinnerBox = new QVBoxLayout(spinnerView_);
-    auto *spinner = new ProgressSpinner;
-    spinner->setObjectName(QStringLiteral("notificationsSpinner"));
-    spinnerBox->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(spinnerView_);
-
-    errorView_ = new QWidget;
-    auto *errorBox = new QVBoxLayout(errorView_);
-    errorBox->addStretch(1);
-    errorText_ = mutedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("notificationsError"));
-    errorText_->setAlignment(Qt::AlignHCenter);
-    errorText_->setWordWrap(true);
-    errorBox->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("notificationsRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &NotificationsScreen::requestLoad);
-    errorBox->addWidget(retry, 0, Qt::AlignHCenter);
-    errorBox->addStretch(1);
-    body_->addWidget(errorView_);
+    content_ = new QStackedWidget;
 
     auto *empty = new QWidget;
     auto *emptyBox = new QVBoxLayout(empty);
@@ -666,7 +560,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), loa
     emptyView_ = new QScrollArea;
     emptyView_->setWidgetResizable(true);
     emptyView_->setWidget(empty);
-    body_->addWidget(emptyView_);
+    content_->addWidget(emptyView_);
 
     listView_ = new QScrollArea;
     listView_->setObjectName(QStringLiteral("notificationsList"));
@@ -686,92 +580,34 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent), loa
     centre->addWidget(listColumn, 1);
     centre->addStretch();
     listView_->setWidget(listHolder);
-    body_->addWidget(listView_);
+    content_->addWidget(listView_);
 
+    status_ = new StatusView(QStringLiteral("notifications"), content_, [this] { area_->reload(); });
+    column->addWidget(status_, 1);
+
+    connect(area_, &NotificationsArea::changed, this, &NotificationsScreen::rebuild);
     rebuild();
-    requestLoad();
+    area_->reload();
 }
 
 NotificationsScreen::~NotificationsScreen() = default;
 
-// ---- Loading -------------------------------------------------------------------------
-
-void NotificationsScreen::requestLoad()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchRows(std::move(ticket)); },
-                 "notifications load");
-}
-
-QCoro::Task<> NotificationsScreen::fetchRows(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    rebuild();
-    // Both calls are in flight together; each failure only drops its own rows.
-    QCoro::Task<std::optional<Json>> actions = fetchData(kActionsPath, actionsQuery());
-    QCoro::Task<std::optional<Json>> notifications = fetchData(kNotificationsPath, notificationsQuery());
-    const std::optional<Json> actionsReply = co_await actions;
-    const std::optional<Json> notificationsReply = co_await notifications;
-    if (!self || !ticket.current())
-        co_return;
-    applyReplies(actionsReply, notificationsReply);
-}
-
-void NotificationsScreen::loadsSettled()
-{
-    loading_ = false;
-    rebuild();
-    if (pollAfterLoad_) {
-        pollAfterLoad_ = false;
-        refreshDesktopBadge();
-    }
-}
-
-void NotificationsScreen::applyReplies(const std::optional<Json> &actions, const std::optional<Json> &notifications)
-{
-    if (!actions && !notifications) {
-        error_ = i18n::tr("common.loadFailed");
-        return;
-    }
-    std::vector<NotifRow> rows;
-    const auto append = [&rows](const std::optional<Json> &reply, NotifRow (*make)(const Json &)) {
-        if (!reply)
-            return;
-        const Json &data = models::member(*reply, "data");
-        if (!data.is_array())
-            return;
-        for (const Json &element : data) {
-            if (element.is_object())
-                rows.push_back(make(element));
-        }
-    };
-    append(actions, &NotifRow::scheduled);
-    append(notifications, &NotifRow::system);
-    rows_ = std::move(rows);
-    ++rowsGeneration_;
-}
-
 // ---- Actions -------------------------------------------------------------------------
 
-NotificationsScreen::NotifRow *NotificationsScreen::find(const RowKey &key)
+void NotificationsScreen::showFailure(const std::optional<QString> &failure)
 {
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [&key](const NotifRow &row) {
-        return row.key().system == key.system && row.key().id == key.id;
-    });
-    return it == rows_.end() ? nullptr : &*it;
+    if (failure)
+        SnackBar::enqueue(this, *failure);
 }
-
-void NotificationsScreen::showFailure(const QString &message) { SnackBar::enqueue(this, message); }
 
 QCoro::Task<> NotificationsScreen::openDetail(RowKey key)
 {
     QPointer self(this);
     try {
-        const NotifRow *row = find(key);
+        const NotificationRow *row = area_->find(key);
         if (!row)
             co_return;
-        const NotifRow shown = *row;
+        const NotificationRow shown = *row;
         markRead(key);
         const std::optional<QString> choice = co_await presentDetail(this, shown);
         if (!self)
@@ -782,130 +618,40 @@ QCoro::Task<> NotificationsScreen::openDetail(RowKey key)
         else if (choice == kViewChoice)
             openActionUrl(shown.actionUrl);
     } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "detail failed:" << e.what();
+        qCWarning(lcNotifications) << "detail failed:" << api::failureText(e);
     }
 }
 
-// Shown read at once. A failed call puts the row back to unread and says why,
-// unless a reload has replaced the rows meanwhile (they then show the server's state).
 QCoro::Task<> NotificationsScreen::markRead(RowKey key)
 {
     QPointer self(this);
-    try {
-        NotifRow *row = find(key);
-        if (!row || row->isRead)
-            co_return;
-        row->isRead = true;
-        const int generation = rowsGeneration_;
-        rebuild();
-        const QString id = QString::number(key.id);
-        std::optional<QString> failure;
-        try {
-            if (key.system)
-                co_await ApiClient::instance().post(kNotificationsPath + u'/' + id + QStringLiteral("/read"));
-            else
-                co_await ApiClient::instance().put(kActionsPath + u'/' + id + QStringLiteral("/read"));
-        } catch (const ApiException &e) {
-            failure = e.error;
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            refreshDesktopBadge();
-            co_return;
-        }
-        if (NotifRow *again = find(key); again && generation == rowsGeneration_) {
-            again->isRead = false;
-            rebuild();
-        }
-        showFailure(*failure);
-    } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "mark read failed:" << e.what();
-    }
+    const std::optional<QString> failure = co_await area_->markRead(key);
+    if (self)
+        showFailure(failure);
 }
 
-// Shown at once; a failed call restores the former status and says why.
 QCoro::Task<> NotificationsScreen::setStatus(RowKey key, QString status)
 {
     QPointer self(this);
-    try {
-        NotifRow *row = find(key);
-        if (!row)
-            co_return;
-        const std::optional<QString> before = row->status;
-        row->status = status;
-        const int generation = rowsGeneration_;
-        rebuild();
-        Json body = Json::object();
-        body["status"] = status;
-        std::optional<QString> failure;
-        try {
-            co_await ApiClient::instance().put(kActionsPath + u'/' + QString::number(key.id) + QStringLiteral("/status"),
-                                               body);
-        } catch (const ApiException &e) {
-            failure = e.error;
-        }
-        if (!self || !failure)
-            co_return;
-        if (NotifRow *again = find(key); again && generation == rowsGeneration_ && again->status == status) {
-            again->status = before;
-            rebuild();
-        }
-        showFailure(*failure);
-    } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "status change failed:" << e.what();
-    }
+    const std::optional<QString> failure = co_await area_->setStatus(key, std::move(status));
+    if (self)
+        showFailure(failure);
 }
 
-// The row leaves the view at once; a failed delete says why and loads the
-// page again, which brings it back.
 QCoro::Task<> NotificationsScreen::dismissSystem(qint64 id)
 {
     QPointer self(this);
-    try {
-        std::erase_if(rows_, [id](const NotifRow &row) { return row.isSystem() && row.notificationId == id; });
-        rebuild();
-        std::optional<QString> failure;
-        try {
-            co_await ApiClient::instance().del(kNotificationsPath + u'/' + QString::number(id));
-        } catch (const ApiException &e) {
-            failure = e.error;
-        }
-        if (!self || !failure)
-            co_return;
-        showFailure(*failure);
-        requestLoad();
-    } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "delete failed:" << e.what();
-    }
+    const std::optional<QString> failure = co_await area_->dismiss(id);
+    if (self)
+        showFailure(failure);
 }
 
-// Then the page loads again, and the desktop poll runs once that load is done.
 QCoro::Task<> NotificationsScreen::markAllRead()
 {
-    if (markingAll_)
-        co_return;
     QPointer self(this);
-    try {
-        markingAll_ = true;
-        markAll_->setEnabled(false);
-        std::optional<QString> failure;
-        try {
-            co_await ApiClient::instance().post(kNotificationsPath + QStringLiteral("/read-all"));
-        } catch (const ApiException &e) {
-            failure = e.error;
-        }
-        if (!self)
-            co_return;
-        markingAll_ = false;
-        markAll_->setEnabled(true);
-        if (failure)
-            showFailure(*failure);
-        pollAfterLoad_ = true;
-        requestLoad();
-    } catch (const std::exception &e) {
-        qCWarning(lcNotifications) << "mark all read failed:" << e.what();
-    }
+    const std::optional<QString> failure = co_await area_->markAllRead();
+    if (self)
+        showFailure(failure);
 }
 
 void NotificationsScreen::openActionUrl(const QString &actionUrl)
@@ -914,51 +660,29 @@ void NotificationsScreen::openActionUrl(const QString &actionUrl)
         requestPage(*page);
 }
 
-// ---- Counts --------------------------------------------------------------------------
-
-int NotificationsScreen::unreadCount() const
-{
-    return int(std::count_if(rows_.begin(), rows_.end(), [](const NotifRow &row) { return !row.isRead; }));
-}
-
-int NotificationsScreen::badgeCount() const
-{
-    const QDateTime from = startOfToday();
-    const QDateTime until = from.addSecs(kBadgeWindowSecs);
-    return int(std::count_if(rows_.begin(), rows_.end(), [&](const NotifRow &row) {
-        if (row.isRead)
-            return false;
-        if (row.isSystem())
-            return true;
-        return row.time && *row.time >= from && *row.time < until;
-    }));
-}
-
 // ---- View ----------------------------------------------------------------------------
 
 void NotificationsScreen::rebuild()
 {
     rebuildTitle();
-    if (loading_) {
-        body_->setCurrentWidget(spinnerView_);
-    } else if (error_) {
-        errorText_->setText(*error_);
-        body_->setCurrentWidget(errorView_);
-    } else if (rows_.empty()) {
-        body_->setCurrentWidget(emptyView_);
+    status_->present(area_->isLoading(), area_->error());
+    if (area_->isLoading() || area_->error()) {
+        return;
+    } else if (area_->rows().empty()) {
+        content_->setCurrentWidget(emptyView_);
     } else {
         buildList();
-        body_->setCurrentWidget(listView_);
+        content_->setCurrentWidget(listView_);
     }
 }
 
 void NotificationsScreen::rebuildTitle()
 {
-    const int badge = badgeCount();
+    const int badge = area_->badgeCount();
     title_->setText(badge >= 1 ? QString(i18n::tr("nav.notifications") + QStringLiteral(" (%1)").arg(badge))
                                : i18n::tr("nav.notifications"));
-    markAll_->setVisible(unreadCount() > 0);
-    markAll_->setEnabled(!markingAll_);
+    markAll_->setVisible(area_->unreadCount() > 0);
+    markAll_->setEnabled(!area_->isMarkingAll());
 }
 
 namespace {
@@ -1018,13 +742,14 @@ void NotificationsScreen::buildList()
     ui::clearLayout(column);
 
     // Rows without a time are not listed; they still count above.
+    const std::vector<NotificationRow> &rows = area_->rows();
     const QString todayKey = dateKey(QDateTime::currentDateTime());
     QStringList keys;
     QHash<QString, QList<int>> groups;
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (!rows_[size_t(i)].time)
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (!rows[size_t(i)].time)
             continue;
-        const QString key = dateKey(rows_[size_t(i)].time->toLocalTime());
+        const QString key = dateKey(rows[size_t(i)].time->toLocalTime());
         if (!groups.contains(key))
             keys.append(key);
         groups[key].append(i);
@@ -1036,14 +761,14 @@ void NotificationsScreen::buildList()
         return a > b;
     });
 
-    if (const int unread = unreadCount(); unread > 0)
+    if (const int unread = area_->unreadCount(); unread > 0)
         column->addWidget(banner(unread));
     for (const QString &key : std::as_const(keys)) {
         const QList<int> &members = groups[key];
         const bool today = key == todayKey;
-        column->addWidget(groupHeader(key, today, *rows_[size_t(members.first())].time));
+        column->addWidget(groupHeader(key, today, *rows[size_t(members.first())].time));
         for (int index : members)
-            column->addWidget(card(rows_[size_t(index)], today));
+            column->addWidget(card(rows[size_t(index)], today));
     }
     column->addStretch(1);
     column->activate();
@@ -1063,7 +788,7 @@ void NotificationsScreen::buildList()
     }
 }
 
-QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)
+QWidget *NotificationsScreen::card(const NotificationRow &row, bool todayGroup)
 {
     auto *content = new QWidget;
     auto *line = new QHBoxLayout(content);
@@ -1074,7 +799,7 @@ QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
-    auto *title = new ElidedLabel(row.shownTitle());
+    auto *title = new ElidedLabel(shownTitle(row));
     title->setObjectName(QStringLiteral("notifRowTitle"));
     title->setFont(theme::font(14, row.isRead ? QFont::Medium : QFont::Bold));
     texts->addWidget(title);
@@ -1107,7 +832,7 @@ QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)
     texts->addLayout(meta);
     line->addLayout(texts, 1);
 
-    if (todayGroup || row.isPast()) {
+    if (todayGroup || isPast(row)) {
         auto *when = new Pill(i18n::tr(todayGroup ? "notifp.today" : "notifp.past"), todayGroup ? T::accent : T::muted);
         when->setObjectName(QStringLiteral("notifRowWhen"));
         line->addWidget(when, 0, Qt::AlignVCenter);
@@ -1118,7 +843,12 @@ QWidget *NotificationsScreen::card(const NotifRow &row, bool todayGroup)
     auto *card = new NotifCard(
         content, !row.isRead, row.isSystem(), [this, key] { openDetail(key); },
         [this, key] { dismissSystem(key.id); });
-    card->setObjectName(row.objectName());
-    card->setAccessibleName(row.shownTitle());
+    card->setObjectName(rowObjectName(row));
+    card->setAccessibleName(shownTitle(row));
     return card;
+}
+
+void registerNotificationsScreens()
+{
+    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
 }

@@ -16,6 +16,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class ProgressSpinner;
+class SettingsArea;
 
 class SettingsScreen final : public QWidget
 {
@@ -24,8 +25,8 @@ public:
     explicit SettingsScreen(QWidget *parent = nullptr);
 
     // The outcome of the last connection test, or none before the first.
-    std::optional<QString> testMessage() const { return testMessage_; }
-    bool isTesting() const { return testing_; }
+    std::optional<QString> testMessage() const;
+    bool isTesting() const;
 
 private:
     struct ThemeRow {
@@ -52,12 +53,10 @@ private:
     void refreshUserCard();
     void refreshTestRow();
 
-    QCoro::Task<> testConnection();
     QCoro::Task<> resetAccessKey();
     QCoro::Task<> editCompany();
 
-    std::optional<QString> testMessage_;
-    bool testing_ = false;
+    SettingsArea *area_;
     bool editing_ = false;   // the profile is loading or its sheet is open
     bool notifications_ = true;
     bool launchAtStartup_ = false;
@@ -82,3 +81,6 @@ private:
     QPushButton *signOut_;
     QLabel *version_;
 };
+
+// Registers "settings" with the page map.
+void registerSettingsScreens();
