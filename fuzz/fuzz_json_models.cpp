@@ -4,6 +4,7 @@
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
@@ -55,6 +56,10 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    // The custom field values may be text holding JSON; the media are walked for pictures.
+    const Product product = Product::fromJson(value);
+    (void)product.imagePaths();
+    (void)product.customValue(QStringLiteral("color"));
     (void)ChatConversation::fromJson(value).shownName();
     (void)ChatContact::fromJson(value).shownName();
     (void)ChatMessage::fromJson(value).senderName();
@@ -68,6 +73,8 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)NotificationRow::fromNotification(value).isDone();
+    (void)NotificationRow::fromScheduledAction(value).isDone();
 }
 
 void readAll(const Json &value)
@@ -91,6 +98,7 @@ void readAll(const Json &value)
     read<PbxAccount>(value);
     read<PbxRule>(value);
     read<AppNotification>(value);
+    read<CompanyProfile>(value);
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);
