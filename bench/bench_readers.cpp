@@ -13,7 +13,7 @@
 #include "models/finance.h"
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"
 #include "utils/csv_writer.h"

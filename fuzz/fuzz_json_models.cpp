@@ -1,5 +1,6 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/automation.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
@@ -63,6 +64,8 @@ void readDerived(const Json &value)
     (void)ChatContact::fromJson(value).shownName();
     (void)ChatMessage::fromJson(value).senderName();
     (void)UploadedFile::fromJson(value).shownName();
+    (void)AutomationRuns::fromReply(value);
+    (void)automationChoices(value);
     (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
     const SocialConversation conversation = SocialConversation::fromJson(value);
     (void)conversation.displayName();
@@ -88,6 +91,9 @@ void readAll(const Json &value)
     read<Product>(value);
     read<ProductCategory>(value);
     read<CallItem>(value);
+    read<AutomationItem>(value);
+    read<AutomationRunResult>(value);
+    read<AutomationRunStats>(value);
     read<CallStats>(value);
     read<PbxAccount>(value);
     read<PbxRule>(value);

@@ -2,7 +2,7 @@
 
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agents_screen.h"
-#include "screens/automation_screens/automations_screen.h"
+#include "screens/automations/automations_screen.h"
 #include "screens/catalog_lists/catalog_lists.h"
 #include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"

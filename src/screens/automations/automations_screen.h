@@ -3,6 +3,7 @@
 // run, paused, activated or deleted, and the detail sheet with its trigger,
 // condition, actions and recent runs and the editors that tune them.
 
+#include "models/automation.h"
 #include "screens/reports/ai_sheets.h"
 #include "utils/json.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class AutActionCard;
+class AutomationArea;
 class AutFieldMapper;
 class AutScheduleEditor;
 class ElidedLabel;
@@ -65,8 +67,9 @@ class AutomationDetailSheet final : public QWidget
 public:
     explicit AutomationDetailSheet(qint64 automationId, QWidget *parent = nullptr);
 
-    bool isRunning() const { return running_; }
-    std::optional<Json> automation() const { return automation_; }
+    // True while the run goes and its summary shows.
+    bool isRunning() const;
+    const std::optional<AutomationItem> &automation() const;
 
     QCoro::Task<> load();
     QCoro::Task<> runNow();
@@ -75,8 +78,6 @@ public:
     QCoro::Task<> openAiEdit();
 
 private:
-    QCoro::Task<> loadRuns();
-    QCoro::Task<> loadFields();
     void refresh();
     void showHeader();
     void showTrigger();
@@ -88,12 +89,8 @@ private:
     qint64 automationId_;
     bool canEdit_;
     bool canDelete_;
-    std::optional<Json> automation_;
-    QList<Json> runs_;
-    Json contacts_ = Json::object();
-    std::optional<Json> fields_;
-    std::optional<QString> error_;
-    bool running_ = false;
+    AutomationArea *area_;
+    bool summaryShown_ = false;
 
     QStackedWidget *body_ = nullptr;
     QLabel *errorText_ = nullptr;

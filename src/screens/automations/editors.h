@@ -66,9 +66,9 @@ protected:
     // The save button, right-aligned at the end of the column so far.
     void addSaveButton(const QString &objectName, const QString &label, const char *what);
     void updateSave();
-    // PATCH `path` with the save button off until it ends; a refusal is shown in a
-    // snack bar. The reply, or none after a refusal.
-    QCoro::Task<std::optional<Json>> patchSaving(QString path, Json body);
+    // PATCH of `aspect` below the automation with the save button off until it
+    // ends; a refusal is shown in a snack bar. The reply, or none after a refusal.
+    QCoro::Task<std::optional<Json>> patchSaving(qint64 automationId, QString aspect, Json body);
 
 private:
     QVBoxLayout *column_;

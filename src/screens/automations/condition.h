@@ -1,8 +1,8 @@
 #pragma once
 // The view of an automation's SQL condition told in plain words (see
-// aut_condition_info.h for how it is read).
+// condition_info.h for how it is read).
 
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "screens/automation_screens/aut_editors.h"
+#include "screens/automations/editors.h"
 
-#include "api/api_client.h"
+#include "areas/automations/automation_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/automation_screens/aut_common.h"
+#include "screens/automations/common.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/date_time_pickers.h"
@@ -33,7 +33,6 @@
 
 namespace {
 
-using automation_screens::automationPath;
 using automation_screens::twoDigits;
 
 const QStringList kSkippedColumns = {QStringLiteral("id"), QStringLiteral("company_id"), QStringLiteral("is_active"),
@@ -181,7 +180,7 @@ void AutEditor::updateSave()
         save_->setEnabled(changed() && !saving_);
 }
 
-QCoro::Task<std::optional<Json>> AutEditor::patchSaving(QString path, Json body)
+QCoro::Task<std::optional<Json>> AutEditor::patchSaving(qint64 automationId, QString aspect, Json body)
 {
     QPointer self(this);
     saving_ = true;
@@ -193,13 +192,11 @@ QCoro::Task<std::optional<Json>> AutEditor::patchSaving(QString path, Json body)
             updateSave();
         }
     });
-    try {
-        const Json reply = co_await ApiClient::instance().patch(path, body);
-        co_return reply;
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    }
+    Fetched<Json> saved = co_await AutomationArea::saveAspect(automationId, aspect, body);
+    if (saved.ok())
+        co_return std::move(saved.value);
+    if (self)
+        SnackBar::enqueue(this, *saved.failure);
     co_return std::nullopt;
 }
 
@@ -385,7 +382,7 @@ QCoro::Task<> AutFieldMapper::save()
         co_return;
     Json body = Json::object();
     body["condition_sql"] = *sql;
-    const std::optional<Json> reply = co_await patchSaving(automationPath(automationId_) + QStringLiteral("/condition"), body);
+    const std::optional<Json> reply = co_await patchSaving(automationId_, QStringLiteral("condition"), body);
     if (!self || !reply)
         co_return;
     SnackBar::enqueue(this, i18n::tr("a2.fmSaved"));
@@ -529,7 +526,7 @@ QCoro::Task<> AutActionCard::save()
         body["message"] = message_->toPlainText();
     }
     const std::optional<Json> reply =
-        co_await patchSaving(automationPath(automationId_) + QStringLiteral("/action-message"), body);
+        co_await patchSaving(automationId_, QStringLiteral("action-message"), body);
     if (!self || !reply)
         co_return;
     origSubject_ = subject_ ? subject_->text() : QString();
@@ -668,8 +665,8 @@ QCoro::Task<> AutScheduleEditor::save()
         body["schedule_day_of_week"] = dow_;
     if (freq_ == u"monthly")
         body["schedule_day_of_month"] = dom_;
-    const QString path = automationPath(models::asInt(models::member(automation_, "id"))) + QStringLiteral("/schedule");
-    const std::optional<Json> reply = co_await patchSaving(path, body);
+    const qint64 id = models::asInt(models::member(automation_, "id"));
+    const std::optional<Json> reply = co_await patchSaving(id, QStringLiteral("schedule"), body);
     if (!self || !reply)
         co_return;
     SnackBar::enqueue(this, i18n::tr("a2.schedSaved"));

@@ -1,19 +1,20 @@
-#include "screens/automation_screens/automations_screen.h"
+#include "screens/automations/automations_screen.h"
 
-#include "api/api_client.h"
+#include "areas/automations/automation_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/automation_screens/aut_common.h"
+#include "screens/automations/common.h"
 #include "nav/app_nav.h"
-#include "screens/automation_screens/aut_condition.h"
-#include "screens/automation_screens/aut_editors.h"
-#include "screens/automation_screens/aut_runs.h"
+#include "screens/automations/condition.h"
+#include "screens/automations/editors.h"
+#include "screens/automations/runs.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-using automation_screens::automationPath;
 using automation_screens::twoDigits;
 
 const QColor kRunTeal = QColor::fromRgb(0x14B8A6);
@@ -118,30 +118,16 @@ QCoro::Task<bool> confirmRun(QWidget *context, QString status)
     co_return confirmed;
 }
 
-QCoro::Task<> showRunSummary(QWidget *context, Json result)
+QCoro::Task<> showRunSummary(QWidget *context, AutomationRunResult result)
 {
-    const auto count = [&result](const char *key) { return QString::number(models::asInt(models::member(result, key))); };
-    const QString message = i18n::trv(QStringLiteral("a2.runSummary"), {{QStringLiteral("m"), count("contacts_matched")},
-                                                                        {QStringLiteral("e"), count("actions_executed")},
-                                                                        {QStringLiteral("f"), count("actions_failed")}});
+    const QString message = i18n::trv(QStringLiteral("a2.runSummary"),
+                                      {{QStringLiteral("m"), QString::number(result.contactsMatched)},
+                                       {QStringLiteral("e"), QString::number(result.actionsExecuted)},
+                                       {QStringLiteral("f"), QString::number(result.actionsFailed)}});
     app_dialog::AlertOptions options;
     options.title = i18n::tr("a2.runDone");
     options.type = ConfirmType::success;
     co_await app_dialog::showAppAlert(context, message, options);
-}
-
-QCoro::Task<Json> postRun(qint64 id)
-{
-    const Json reply = co_await ApiClient::instance().post(automationPath(id) + QStringLiteral("/run"));
-    const Json &data = models::member(reply, "data");
-    co_return data.is_object() ? data : Json::object();
-}
-
-QCoro::Task<> patchStatus(qint64 id, QString status)
-{
-    Json body = Json::object();
-    body["status"] = status;
-    co_await ApiClient::instance().patch(automationPath(id) + QStringLiteral("/status"), body);
 }
 
 responsive::AppModalOptions sheetOptions()
@@ -155,25 +141,13 @@ responsive::AppModalOptions sheetOptions()
 
 QCoro::Task<std::unique_ptr<QWidget>> previewOf(qint64 id)
 {
-    const Json reply = co_await ApiClient::instance().get(automationPath(id));
-    const Json &data = models::member(reply, "data");
-    co_return std::unique_ptr<QWidget>(automation_screens::automationPreview(data.is_object() ? data : Json::object()));
-}
-
-QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color));
-    button->setIconSize(QSize(18, 18));
-    button->setAccessibleName(label);
-    button->setToolTip(ui::plainToolTip(label));
-    return button;
+    const Json automation = co_await AutomationArea::fetchRaw(id);
+    co_return std::unique_ptr<QWidget>(automation_screens::automationPreview(automation));
 }
 
 QToolButton *squareButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color)
 {
-    QToolButton *button = iconButton(objectName, icon, label, color);
+    QToolButton *button = ui::iconButton(objectName, icon, label, color, 18);
     button->setFixedSize(32, 32);
     button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(color)));
     return button;
@@ -454,17 +428,14 @@ QCoro::Task<> AutomationsScreen::run(Json row)
     const bool go = co_await confirmRun(this, models::textAt(row, "status"));
     if (!self || !go)
         co_return;
-    std::optional<Json> result;
-    try {
-        result = co_await postRun(idOf(row));
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
+    const Fetched<AutomationRunResult> result = co_await AutomationArea::runOne(idOf(row));
     if (!self)
         co_return;
-    co_await showRunSummary(this, *result);
+    if (!result.ok()) {
+        SnackBar::enqueue(this, *result.failure);
+        co_return;
+    }
+    co_await showRunSummary(this, result.value);
     if (self)
         co_await list_->refresh();
 }
@@ -472,21 +443,22 @@ QCoro::Task<> AutomationsScreen::run(Json row)
 QCoro::Task<> AutomationsScreen::setStatus(Json row, QString status)
 {
     QPointer self(this);
-    try {
-        co_await patchStatus(idOf(row), status);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const std::optional<QString> refusal = co_await AutomationArea::setStatusOf(idOf(row), status);
+    if (!self)
+        co_return;
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
         co_return;
     }
-    if (self)
-        co_await list_->refresh();
+    co_await list_->refresh();
 }
 
 QCoro::Task<> AutomationsScreen::remove(Json row)
 {
     QPointer self(this);
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), automationPath(idOf(row)));
+    const qint64 id = idOf(row);
+    const app_dialog::Delete removeIt = [id] { return AutomationArea::removeOne(id); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), removeIt);
     if (deleted && self)
         co_await list_->refresh();
 }
@@ -508,9 +480,15 @@ QCoro::Task<> AutomationsScreen::aiCreate()
 
 AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *parent)
     : QWidget(parent), automationId_(automationId), canEdit_(userCan("automations.edit")),
-      canDelete_(userCan("automations.delete"))
+      canDelete_(userCan("automations.delete")), area_(new AutomationArea(automationId, this))
 {
     setObjectName(QStringLiteral("automationDetail"));
+    connect(area_, &AutomationArea::changed, this, &AutomationDetailSheet::refresh);
+    connect(area_, &AutomationArea::runsChanged, this, &AutomationDetailSheet::showRuns);
+    connect(area_, &AutomationArea::fieldsChanged, this, [this] {
+        if (area_->automation())
+            showCondition();
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 16, 16);
     body_ = new QStackedWidget;
@@ -550,19 +528,19 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     texts->addWidget(description_);
     head->addLayout(texts, 1);
     if (canEdit_) {
-        toggle_ = iconButton(QStringLiteral("automationToggle"), QStringLiteral("play_arrow"), i18n::tr("auto.active"), T::muted);
+        toggle_ = ui::iconButton(QStringLiteral("automationToggle"), QStringLiteral("play_arrow"), i18n::tr("auto.active"), &T::muted, 18);
         connect(toggle_, &QToolButton::clicked, this, [this] { utils::detached(toggleStatus(), "automation status"); });
-        runNow_ = iconButton(QStringLiteral("automationRunNow"), QStringLiteral("bolt"), i18n::tr("a2.runNow"), T::muted);
+        runNow_ = ui::iconButton(QStringLiteral("automationRunNow"), QStringLiteral("bolt"), i18n::tr("a2.runNow"), &T::muted, 18);
         connect(runNow_, &QToolButton::clicked, this, [this] { utils::detached(runNow(), "run automation"); });
-        QToolButton *aiEdit = iconButton(QStringLiteral("automationAiEdit"), QStringLiteral("auto_awesome"), i18n::tr("a2.aiEdit"), T::muted);
+        QToolButton *aiEdit = ui::iconButton(QStringLiteral("automationAiEdit"), QStringLiteral("auto_awesome"), i18n::tr("a2.aiEdit"), &T::muted, 18);
         connect(aiEdit, &QToolButton::clicked, this, [this] { utils::detached(openAiEdit(), "AI edit automation"); });
         head->addWidget(toggle_);
         head->addWidget(runNow_);
         head->addWidget(aiEdit);
     }
     if (canDelete_) {
-        QToolButton *del = iconButton(QStringLiteral("automationDelete"), QStringLiteral("delete_outline"), i18n::tr("common.delete"),
-                                      palette::red);
+        QToolButton *del = ui::iconButton(QStringLiteral("automationDelete"), QStringLiteral("delete_outline"),
+                                          i18n::tr("common.delete"), palette::red, 18);
         connect(del, &QToolButton::clicked, this, [this] { utils::detached(remove(), "delete automation"); });
         head->addWidget(del);
     }
@@ -594,6 +572,10 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     utils::detached(load(), "automation load");
 }
 
+bool AutomationDetailSheet::isRunning() const { return area_->isRunning() || summaryShown_; }
+
+const std::optional<AutomationItem> &AutomationDetailSheet::automation() const { return area_->automation(); }
+
 QWidget *AutomationDetailSheet::card(const QString &objectName, const QString &title, QVBoxLayout **body, QLabel **titleLabel)
 {
     auto *frame = new QFrame;
@@ -616,9 +598,9 @@ QWidget *AutomationDetailSheet::card(const QString &objectName, const QString &t
 
 void AutomationDetailSheet::refresh()
 {
-    body_->setCurrentIndex(error_ ? 0 : automation_ ? 2 : 1);
-    errorText_->setText(error_.value_or(QString()));
-    if (!automation_)
+    body_->setCurrentIndex(area_->error() ? 0 : area_->automation() ? 2 : 1);
+    errorText_->setText(area_->error().value_or(QString()));
+    if (!area_->automation())
         return;
     showHeader();
     showTrigger();
@@ -628,7 +610,7 @@ void AutomationDetailSheet::refresh()
 
 void AutomationDetailSheet::showHeader()
 {
-    const Json &a = *automation_;
+    const Json &a = area_->automation()->raw;
     name_->setText(shownName(a));
     ui::clearLayout(pillSlot_->layout());
     pillSlot_->layout()->addWidget(entity_list::makePill(statusPill(models::textAt(a, "status"))));
@@ -641,13 +623,13 @@ void AutomationDetailSheet::showHeader()
         toggle_->setIcon(icons::icon(active ? QStringLiteral("pause") : QStringLiteral("play_arrow"), &T::muted));
         toggle_->setAccessibleName(label);
         toggle_->setToolTip(ui::plainToolTip(label));
-        runNow_->setEnabled(!running_);
+        runNow_->setEnabled(!isRunning());
     }
 }
 
 void AutomationDetailSheet::showTrigger()
 {
-    const Json &a = *automation_;
+    const Json &a = area_->automation()->raw;
     ui::clearLayout(triggerInfo_);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
@@ -678,12 +660,13 @@ void AutomationDetailSheet::showTrigger()
 
 void AutomationDetailSheet::showCondition()
 {
-    const QString sql = models::textAt(*automation_, "condition_sql");
+    const QString sql = area_->automation()->conditionSql;
     ui::clearLayout(conditionInfo_);
     conditionInfo_->addWidget(new AutConditionView(sql, false));
-    const bool mapped = fields_ && !sql.trimmed().isEmpty();
+    const std::optional<Json> &fields = area_->fields();
+    const bool mapped = fields && !sql.trimmed().isEmpty();
     if (mapped && !mapper_) {
-        mapper_ = new AutFieldMapper(automationId_, sql, *fields_, canEdit_, [this] { utils::detached(load(), "automation load"); });
+        mapper_ = new AutFieldMapper(automationId_, sql, *fields, canEdit_, [this] { utils::detached(load(), "automation load"); });
         conditionBody_->addWidget(mapper_);
     }
     if (mapper_ && !mapped)
@@ -692,8 +675,9 @@ void AutomationDetailSheet::showCondition()
 
 void AutomationDetailSheet::showActions()
 {
-    const QList<Json> actions = actionsOf(*automation_);
-    actionsTitle_->setText(actionsHeading(*automation_));
+    const Json &automation = area_->automation()->raw;
+    const QList<Json> actions = actionsOf(automation);
+    actionsTitle_->setText(actionsHeading(automation));
     // Cards are kept by position and type; the others go.
     while (QLayoutItem *item = actionsBody_->takeAt(0)) {
         if (QWidget *w = item->widget(); w && !qobject_cast<AutActionCard *>(w))
@@ -707,12 +691,7 @@ void AutomationDetailSheet::showActions()
         const QString key = QStringLiteral("act-") + QString::number(i) + u'-' + models::textAt(actions.at(i), "type");
         QPointer<AutActionCard> cardWidget = actionCards_.take(key);
         if (!cardWidget)
-            cardWidget = new AutActionCard(automationId_, i, actions.at(i), canEdit_, [this](Json list) {
-                if (!automation_)
-                    return;
-                (*automation_)["actions"] = list;
-                refresh();
-            });
+            cardWidget = new AutActionCard(automationId_, i, actions.at(i), canEdit_, [this](Json list) { area_->setActions(std::move(list)); });
         actionsBody_->addWidget(cardWidget);
         kept.insert(key, cardWidget);
     }
@@ -731,141 +710,70 @@ void AutomationDetailSheet::showActions()
 void AutomationDetailSheet::showRuns()
 {
     ui::clearLayout(runsBody_);
-    runsBody_->addWidget(new AutRunHistory(runs_, contacts_));
+    runsBody_->addWidget(new AutRunHistory(area_->runs().runs, area_->runs().contacts));
 }
 
-QCoro::Task<> AutomationDetailSheet::load()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(automationPath(automationId_));
-        if (!self)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        automation_ = data.is_object() ? data : Json::object();
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        error_ = e.error;
-        refresh();
-        co_return;
-    }
-    refresh();
-    utils::detached(loadRuns(), "automation runs");
-    if (!models::textAt(*automation_, "condition_sql").trimmed().isEmpty())
-        utils::detached(loadFields(), "automation fields");
-}
-
-QCoro::Task<> AutomationDetailSheet::loadRuns()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(automationPath(automationId_) + QStringLiteral("/runs"));
-        if (!self)
-            co_return;
-        QList<Json> runs;
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &run : data) {
-                if (run.is_object())
-                    runs.append(run);
-            }
-        }
-        const Json &contacts = models::member(reply, "contacts");
-        runs_ = runs;
-        contacts_ = contacts.is_object() ? contacts : Json::object();
-    } catch (...) {
-        co_return;
-    }
-    showRuns();
-}
-
-QCoro::Task<> AutomationDetailSheet::loadFields()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/automations/fields/available"));
-        if (!self)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        fields_ = data.is_object() ? data : Json::object();
-    } catch (...) {
-        co_return;
-    }
-    if (automation_)
-        showCondition();
-}
+QCoro::Task<> AutomationDetailSheet::load() { co_await area_->load(); }
 
 QCoro::Task<> AutomationDetailSheet::runNow()
 {
-    if (!automation_ || running_)
+    if (!area_->automation() || isRunning())
         co_return;
     QPointer self(this);
-    const bool go = co_await confirmRun(this, models::textAt(*automation_, "status"));
+    const bool go = co_await confirmRun(this, area_->automation()->status);
     if (!self || !go)
         co_return;
-    running_ = true;
-    showHeader();
-    try {
-        const Json result = co_await postRun(automationId_);
-        if (!self)
-            co_return;
-        co_await showRunSummary(this, result);
-        if (self)
-            utils::detached(loadRuns(), "automation runs");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    } catch (...) {
-        if (self) {
-            running_ = false;
-            showHeader();
-        }
-        throw;
-    }
+    // The button stays off until the summary is closed.
+    summaryShown_ = true;
+    const Fetched<AutomationRunResult> result = co_await area_->run();
     if (!self)
         co_return;
-    running_ = false;
+    if (result.ok()) {
+        co_await showRunSummary(this, result.value);
+        if (!self)
+            co_return;
+        utils::detached(area_->loadRuns(), "automation runs");
+    } else if (result.failure) {
+        SnackBar::enqueue(this, *result.failure);
+    }
+    summaryShown_ = false;
     showHeader();
 }
 
 QCoro::Task<> AutomationDetailSheet::toggleStatus()
 {
-    if (!automation_)
+    if (!area_->automation())
         co_return;
     QPointer self(this);
-    const QString status = models::textAt(*automation_, "status") == u"active" ? QStringLiteral("paused") : QStringLiteral("active");
-    try {
-        co_await patchStatus(automationId_, status);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (!self || !automation_)
-        co_return;
-    (*automation_)["status"] = status;
-    showHeader();
+    const QString status = area_->automation()->isActive() ? QStringLiteral("paused") : QStringLiteral("active");
+    const std::optional<QString> refusal = co_await area_->setStatus(status);
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> AutomationDetailSheet::remove()
 {
-    if (!automation_)
+    if (!area_->automation())
         co_return;
-    const QString name = models::textAt(*automation_, "name");
+    QPointer self(this);
+    const QString name = area_->automation()->name;
     const QString message = name.isEmpty() ? QStringLiteral("#") + QString::number(automationId_) : name;
-    co_await app_dialog::deleteThenPop(this, message, automationPath(automationId_));
+    const app_dialog::Delete removeIt = [area = area_] { return area->remove(); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, removeIt);
+    if (deleted && self)
+        responsive::maybePop(this);
 }
 
 QCoro::Task<> AutomationDetailSheet::openAiEdit()
 {
-    if (!automation_)
+    if (!area_->automation())
         co_return;
     QPointer self(this);
     const qint64 id = automationId_;
-    const QString title = i18n::tr("a2.aiEdit") + QStringLiteral(" — ") + models::textAt(*automation_, "name");
+    const QString title = i18n::tr("a2.aiEdit") + QStringLiteral(" — ") + area_->automation()->name;
     const responsive::ContentBuilder build = [id, title](QWidget *parent) -> QWidget * {
-        return new AiChatSheet(title, automationPath(id) + QStringLiteral("/ai-history"), automationPath(id) + QStringLiteral("/ai-update"),
+        return new AiChatSheet(title, AutomationArea::pathOf(id) + QStringLiteral("/ai-history"),
+                               AutomationArea::pathOf(id) + QStringLiteral("/ai-update"),
                                i18n::tr("a2.aiAutUpdated"), [id] { return previewOf(id); }, parent);
     };
     const responsive::AppModalOptions options = sheetOptions();

@@ -3,7 +3,8 @@
 // run opens into its contacts and one chip per action outcome, and the log of
 // all runs with its statistics and filters.
 
-#include "api/api_client.h"
+#include "api/request_types.h"
+#include "utils/json.h"
 #include "widgets/filter_bar.h"
 
 #include <QColor>
@@ -45,6 +46,8 @@ private:
     Json contacts_;
 };
 
+class AutomationRunsArea;
+
 class AutomationRunsScreen final : public QWidget
 {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
 
     EntityListView *list() const { return list_; }
     FilterBar *filterBar() const { return filterBar_; }
-    QList<ListFilter> automationOptions() const { return automationOptions_; }
+    QList<ListFilter> automationOptions() const;
     std::optional<QString> date() const { return date_; }
     QCoro::Task<> pickDate();
     void clearDate();
@@ -61,8 +64,6 @@ public:
     Query query() const;
 
 private:
-    QCoro::Task<> loadAutomations();
-    QCoro::Task<> loadStats();
     QWidget *header();
     QWidget *card(const Json &row);
     void showStats();
@@ -71,8 +72,7 @@ private:
 
     FilterValues filters_;
     std::optional<QString> date_;
-    Json stats_ = Json::object();
-    QList<ListFilter> automationOptions_;
+    AutomationRunsArea *area_;
 
     EntityListView *list_ = nullptr;
     FilterBar *filterBar_ = nullptr;

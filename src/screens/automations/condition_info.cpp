@@ -1,4 +1,4 @@
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 
 #include "i18n/i18n.h"
 #include "utils/json_index.h"

@@ -1,5 +1,6 @@
-#include "screens/automation_screens/aut_runs.h"
+#include "screens/automations/runs.h"
 
+#include "areas/automations/automation_runs_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -257,9 +258,10 @@ QWidget *AutRunHistory::contactRow(const Json &entry)
 
 // ---- Runs screen --------------------------------------------------------------
 
-AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent)
+AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent), area_(new AutomationRunsArea(this))
 {
     setObjectName(QStringLiteral("automationRunsScreen"));
+    connect(area_, &AutomationRunsArea::statsChanged, this, &AutomationRunsScreen::showStats);
     EntityListOptions options;
     options.title = i18n::tr("nav.automation.runs");
     options.path = QStringLiteral("/automations/runs");
@@ -268,7 +270,7 @@ AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent)
     options.paginated = true;
     options.pageSize = 25;
     options.header = header();
-    options.afterLoad = [this] { return loadStats(); };
+    options.afterLoad = [this] { return area_->loadStats(query()); };
     options.rowBuilder = [this](const Json &row) { return card(row); };
     options.columns = {
         runColumn("common.name", [](const Json &row) { return TableCell::of(automationName(row)); }),
@@ -280,7 +282,8 @@ AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent)
     page->setContentsMargins(20, 16, 20, 12);
     list_ = new EntityListView(std::move(options));
     page->addWidget(list_);
-    utils::detached(loadAutomations(), "automation filter options");
+    connect(area_, &AutomationRunsArea::automationsChanged, this, [this] { filterBar_->setFields(filterFields()); });
+    utils::detached(area_->loadAutomations(), "automation filter options");
 }
 
 Query AutomationRunsScreen::query() const
@@ -299,7 +302,7 @@ QList<FilterFieldDef> AutomationRunsScreen::filterFields() const
     automation.type = FilterType::select;
     automation.key = QStringLiteral("automation_id");
     automation.label = i18n::tr("recf.automation");
-    automation.options = automationOptions_;
+    automation.options = automationOptions();
     FilterFieldDef source;
     source.type = FilterType::select;
     source.key = QStringLiteral("triggered_by");
@@ -351,12 +354,12 @@ void AutomationRunsScreen::showStats()
         statsRow_->hide();
         statsRow_->deleteLater();
     }
-    const auto value = [this](const char *key) { return QString::number(intAt(stats_, key)); };
+    const AutomationRunStats &stats = area_->stats();
     statsRow_ = new StatCardsRow({
-        {i18n::tr("a2.totalRuns"), value("total_runs"), QStringLiteral("play_circle_outline"), T::accent},
-        {i18n::tr("a2.contactsMatched"), value("contacts_matched"), QStringLiteral("people_outline"), palette::violet},
-        {i18n::tr("a2.actionsExecuted"), value("actions_executed"), QStringLiteral("send"), palette::green},
-        {i18n::tr("a2.actionsFailed"), value("actions_failed"), QStringLiteral("error_outline"), palette::red},
+        {i18n::tr("a2.totalRuns"), QString::number(stats.totalRuns), QStringLiteral("play_circle_outline"), T::accent},
+        {i18n::tr("a2.contactsMatched"), QString::number(stats.counts.contactsMatched), QStringLiteral("people_outline"), palette::violet},
+        {i18n::tr("a2.actionsExecuted"), QString::number(stats.counts.actionsExecuted), QStringLiteral("send"), palette::green},
+        {i18n::tr("a2.actionsFailed"), QString::number(stats.counts.actionsFailed), QStringLiteral("error_outline"), palette::red},
     });
     statsRow_->setObjectName(QStringLiteral("autRunsStats"));
     statsSlot_->addWidget(statsRow_);
@@ -389,43 +392,12 @@ void AutomationRunsScreen::clearDate()
     utils::detached(list_->refresh(), "automation runs");
 }
 
-QCoro::Task<> AutomationRunsScreen::loadAutomations()
+QList<ListFilter> AutomationRunsScreen::automationOptions() const
 {
-    QPointer self(this);
-    Query limit = {{QStringLiteral("limit"), QStringLiteral("100")}};
     QList<ListFilter> options;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/automations"), limit);
-        const Json &rows = models::member(reply, "data");
-        if (!rows.is_array())
-            co_return;
-        for (const Json &row : rows) {
-            if (!row.is_object())
-                co_return;
-            options.append({models::asString(models::member(row, "name"), entity_list::kDash), models::textAt(row, "id")});
-        }
-    } catch (...) {
-        co_return;
-    }
-    if (!self)
-        co_return;
-    automationOptions_ = options;
-    filterBar_->setFields(filterFields());
-}
-
-QCoro::Task<> AutomationRunsScreen::loadStats()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query());
-        if (!self)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        stats_ = data.is_object() ? data : Json::object();
-    } catch (...) {
-        co_return;
-    }
-    showStats();
+    for (const AutomationChoice &choice : area_->automations())
+        options.append({choice.name, choice.id});
+    return options;
 }
 
 QWidget *AutomationRunsScreen::card(const Json &row)

@@ -1,4 +1,4 @@
-#include "screens/automation_screens/aut_condition.h"
+#include "screens/automations/condition.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"
