@@ -5,12 +5,15 @@
 // input, with the ratio of the two times: a linear reader stays near 2 per
 // doubling, a quadratic one near 4. Fuzzing at 64 KB cannot find a quadratic
 // reader; this can. A new reader of outside input adds its row here.
+#include "api/api_exception.h"
+#include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
 #include "models/email.h"
+#include "models/finance.h"
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"
 #include "utils/csv_writer.h"
@@ -168,6 +171,37 @@ void doublingRows()
         for (int i = 0; i < n; ++i)
             sql += QStringLiteral("json_extract(custom_fields, '$.f") + QString::number(i) + QStringLiteral("') = 'x' AND ");
         return [sql] { (void)automation_screens::describeAutCondition(sql); };
+    });
+    doubling("finance refusal text", "a reply of n error codes", 200000, [](int n) {
+        Json errors = Json::array();
+        for (int i = 0; i < n; ++i)
+            errors.push_back(i % 2 ? "INVALID_AMOUNT" : "NO_SUCH_CODE");
+        const ApiException failure(QStringLiteral("Refused"), 400, std::nullopt, Json::object({{"errors", errors}}));
+        return [failure] { (void)finance::finErrorMessage(failure); };
+    });
+    doubling("finance typed amount", "n blanks around a digit", 500000, [](int n) {
+        const QString text = QString(n, u' ') + u'1' + QString(n, u' ');
+        return [text] { (void)finance::parseAmount(text); };
+    });
+    doubling("finance overview", "n accounts and n categories", 20000, [](int n) {
+        Json data = Json::object();
+        Json accounts = Json::array();
+        Json categories = Json::array();
+        for (int i = 0; i < n; ++i) {
+            accounts.push_back(Json::object({{"id", i}, {"name", "Cash"}, {"balance", "1250.50"}}));
+            categories.push_back(Json::object({{"category", "Rent"}, {"total", 12.5}, {"color", "#EF4444"}}));
+        }
+        data["accounts"] = accounts;
+        data["expense_by_category"] = categories;
+        return [data] { (void)FinanceOverview::fromJson(data); };
+    });
+    doubling("finance import outcome", "n row errors", 100000, [](int n) {
+        Json data = Json::object({{"inserted", 1}, {"total", n}});
+        Json errors = Json::array();
+        for (int i = 0; i < n; ++i)
+            errors.push_back(Json::object({{"row", i}, {"error", "INVALID_DATE"}}));
+        data["errors"] = errors;
+        return [data] { (void)finance::importSummary(ImportResult::fromJson(data)); };
     });
     // Up to the file limit: at 2n the file is still read, not refused.
     doubling("contacts CSV import", "one line of n separators", int(csv_import::kMaxFileBytes / 2), [](int n) {

@@ -29,6 +29,13 @@ if(KELO_HAVE_LLD)
   target_link_options(kelo_policy INTERFACE -fuse-ld=lld)
 endif()
 
+# Every test executable carries the whole core's line tables: compressed, a
+# build folder takes a fraction of the disk (CI and several checkouts share one).
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib KELO_HAVE_COMPRESSED_DEBUG)
+if(KELO_HAVE_COMPRESSED_DEBUG)
+  target_link_options(kelo_policy INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
+endif()
+
 # ccache when present. The source folder is the base directory and the working
 # directory is left out of the hash, so a fresh clone in another folder hits the
 # objects a first clone compiled.

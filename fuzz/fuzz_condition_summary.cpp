@@ -1,7 +1,7 @@
 // An automation's SQL condition, any bytes: told in words; each custom field
 // named once, and no check or source blank. Bytes at or above 0xE0 stand for
 // pieces of the SQL the reader looks for, so a run reaches its patterns.
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 
 #include <QSet>
 #include <cstddef>

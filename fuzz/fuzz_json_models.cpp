@@ -1,8 +1,10 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/automation.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
 #include "models/custom_form.h"
@@ -54,10 +56,16 @@ void readDerived(const Json &value)
     (void)LiveCall::fromJson(value).elapsed(QDateTime::currentDateTime());
     (void)PbxNumber::fromJson(value).assignedName({});
     (void)CustomFieldDef::isAutoCode(value);
+    // The custom field values may be text holding JSON; the media are walked for pictures.
+    const Product product = Product::fromJson(value);
+    (void)product.imagePaths();
+    (void)product.customValue(QStringLiteral("color"));
     (void)ChatConversation::fromJson(value).shownName();
     (void)ChatContact::fromJson(value).shownName();
     (void)ChatMessage::fromJson(value).senderName();
     (void)UploadedFile::fromJson(value).shownName();
+    (void)AutomationRuns::fromReply(value);
+    (void)automationChoices(value);
     (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
     const SocialConversation conversation = SocialConversation::fromJson(value);
     (void)conversation.displayName();
@@ -65,6 +73,8 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)NotificationRow::fromNotification(value).isDone();
+    (void)NotificationRow::fromScheduledAction(value).isDone();
 }
 
 void readAll(const Json &value)
@@ -81,10 +91,14 @@ void readAll(const Json &value)
     read<Product>(value);
     read<ProductCategory>(value);
     read<CallItem>(value);
+    read<AutomationItem>(value);
+    read<AutomationRunResult>(value);
+    read<AutomationRunStats>(value);
     read<CallStats>(value);
     read<PbxAccount>(value);
     read<PbxRule>(value);
     read<AppNotification>(value);
+    read<CompanyProfile>(value);
     read<EmailThread>(value);
     read<EmailMessage>(value);
     read<EmailAccount>(value);

@@ -12,6 +12,8 @@
 
 #include "api/api_client.h"
 #include "app/screen_registry.h"
+#include "areas/finance/finance_overview_area.h"
+#include "areas/finance/transactions_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agent_form.h"
@@ -25,6 +27,9 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard.h"
+#include "screens/finance/categories_sheet.h"
+#include "screens/finance/money_account_sheet.h"
+#include "screens/finance/tx_form_sheet.h"
 #include "screens/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
@@ -389,6 +394,17 @@ private Q_SLOTS:
         add("new e-mail template", [](QWidget *c) {
             return awaitDiscarding(message_templates::openEditor(c, new MessageTemplatesArea(u"email"_s, c), std::nullopt));
         });
+        add("new money account", [](QWidget *c) {
+            return finance_ui::openAccountForm(c, new FinanceOverviewArea(c), std::nullopt);
+        });
+        add("new money transaction", [](QWidget *c) {
+            const TxFormSheet::Lookups lookups{
+                {MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))},
+                {FinanceCategory::fromJson(json::parse(R"({"id": 2, "name": "Rent", "kind": "expense"})"))},
+                {RecurringTemplate::fromJson(json::parse(R"({"id": 3, "name": "Hosting", "amount": 12000})"))}};
+            return finance_ui::openTransactionForm(c, new TransactionsArea(c), std::nullopt, lookups);
+        });
+        add("finance categories", [](QWidget *c) { return finance_ui::openCategories(c); });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
                 auto *body = new QWidget;

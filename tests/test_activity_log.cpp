@@ -325,8 +325,8 @@ private Q_SLOTS:
         ActivityLogView *log = screen->findChild<ActivityLogView *>();
         QVERIFY(log);
         log->setTimeline(true);
+        QTRY_COMPARE(log->timelineView()->findChildren<QWidget *>(u"activityRow"_s).size(), 2);
         const QList<QWidget *> tiles = log->timelineView()->findChildren<QWidget *>(u"activityRow"_s);
-        QCOMPARE(tiles.size(), 2);
         QVERIFY(tiles.at(0)->findChild<QLabel *>(u"activityChevron"_s));
         QVERIFY(!tiles.at(1)->findChild<QLabel *>(u"activityChevron"_s));
     }
@@ -481,11 +481,15 @@ private Q_SLOTS:
         const QString path = u"/api/v1/contacts/5/restore"_s;
         server->onJson(POST, path, status == 200 ? test::envelope(nullptr) : test::failure("Email already in use"), status);
         ContactsArchiveScreen *screen = openArchive({u"contacts.edit"_s}, 600);
-        QTRY_VERIFY(screen->findChild<QToolButton *>(u"archiveRestore"_s));
-        QTest::mouseClick(screen->findChild<QToolButton *>(u"archiveRestore"_s), Qt::LeftButton);
-        QTRY_VERIFY(route());
-        QCOMPARE(route()->findChild<QLabel *>(u"appDialogTitle"_s)->text(), text("common.restore"));
-        QTest::mouseClick(route()->findChild<QPushButton *>(answer), Qt::LeftButton);
+        QToolButton *restore = nullptr;
+        QTRY_VERIFY(restore = screen->findChild<QToolButton *>(u"archiveRestore"_s));
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QLabel *title = nullptr;
+        QPushButton *button = nullptr;
+        QTRY_VERIFY(title = inRoute<QLabel>(u"appDialogTitle"_s));
+        QVERIFY(button = inRoute<QPushButton>(answer));
+        QCOMPARE(title->text(), text("common.restore"));
+        QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(!route());
         QTRY_COMPARE(server->requestsTo(POST, path).size(), restores);
         if (!message.isEmpty())

@@ -6,7 +6,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/automation_screens/aut_condition.h"
+#include "screens/automations/condition.h"
 #include "theme.h"
 #include "ui/expansion_tile.h"
 

@@ -8,7 +8,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/automation_screens/aut_editors.h"
+#include "screens/automations/editors.h"
 #include "theme.h"
 
 #include <QComboBox>

@@ -8,9 +8,9 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/automation_screens/aut_editors.h"
-#include "screens/automation_screens/aut_runs.h"
-#include "screens/automation_screens/automations_screen.h"
+#include "screens/automations/editors.h"
+#include "screens/automations/runs.h"
+#include "screens/automations/automations_screen.h"
 #include "screens/reports/ai_sheets.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -294,7 +294,7 @@ private Q_SLOTS:
         detail()->findChild<QToolButton *>(u"automationToggle"_s)->click();
         QTRY_COMPARE(requests(PATCH, u"/api/v1/automations/3/status"_s).size(), 1);
         QCOMPARE(test::dumped(lastBody(PATCH, u"/api/v1/automations/3/status"_s)), uR"({"status":"active"})"_s);
-        QTRY_COMPARE(models::textAt(*detail()->automation(), "status"), u"active"_s);
+        QTRY_COMPARE(detail()->automation()->status, u"active"_s);
         QCOMPARE(detail()->findChild<QToolButton *>(u"automationToggle"_s)->accessibleName(), i18n::tr("auto.paused"));
     }
 

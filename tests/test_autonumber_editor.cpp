@@ -62,6 +62,14 @@ class TestAutonumberEditor : public QObject, test::ScreenFixture
 
     // The visible widgets of that name (rows being replaced linger until deleted).
 
+    // Every series row is shown whole: `rows` of each of its inputs and buttons.
+    bool rowsShown(qsizetype rows) const
+    {
+        return shownAll<QLineEdit>(u"anPrefix"_s).size() == rows && shownAll<QLineEdit>(u"anLabel"_s).size() == rows
+               && shownAll<QLineEdit>(u"anPad"_s).size() == rows && shownAll<QLineEdit>(u"anStart"_s).size() == rows
+               && shownAll<QToolButton>(u"anRemove"_s).size() == rows;
+    }
+
     // A click on the box itself (a stretched checkbox reacts only there).
     static void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
 
@@ -161,6 +169,7 @@ private Q_SLOTS:
     void rowsEditTheSeriesInPlace()
     {
         open(R"({"series": [{"prefix": "Au", "label": "Aura", "pad": 5, "start": 3}]})");
+        QTRY_VERIFY(rowsShown(1));
         QList<QLineEdit *> prefixes = shownAll<QLineEdit>(u"anPrefix"_s);
         QCOMPARE(prefixes.size(), 1);
         QCOMPARE(prefixes.first()->text(), u"Au"_s);
@@ -185,6 +194,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(window->findChild<QPushButton *>(u"anAddSeries"_s), Qt::LeftButton);
         QTRY_COMPARE(shownAll<QLineEdit>(u"anPrefix"_s).size(), 2);
+        QTRY_VERIFY(rowsShown(2));
         QList<QToolButton *> removes = shownAll<QToolButton>(u"anRemove"_s);
         QVERIFY(removes.at(0)->isEnabled() && removes.at(1)->isEnabled());
         QTest::keyClicks(shownAll<QLineEdit>(u"anPrefix"_s).at(1), u"Ra"_s);
@@ -193,6 +203,7 @@ private Q_SLOTS:
         // After removing the first row, the remaining row shows its own series.
         QTest::mouseClick(removes.at(0), Qt::LeftButton);
         QTRY_COMPARE(shownAll<QLineEdit>(u"anPrefix"_s).size(), 1);
+        QTRY_VERIFY(rowsShown(1));
         QCOMPARE(shownAll<QLineEdit>(u"anPrefix"_s).first()->text(), u"Ra"_s);
         QCOMPARE(seriesText(controller->series), u"Ra||4|1"_s);
         QVERIFY(!shownAll<QToolButton>(u"anRemove"_s).first()->isEnabled());

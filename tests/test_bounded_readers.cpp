@@ -11,7 +11,7 @@
 #include "imports/contacts_csv_reader.h"
 #include "areas/calls/call_area.h"
 #include "models/call.h"
-#include "screens/automation_screens/aut_condition_info.h"
+#include "screens/automations/condition_info.h"
 #include "screens/calls/call_detail_sheet.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"

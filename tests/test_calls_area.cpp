@@ -260,7 +260,7 @@ private Q_SLOTS:
         test::EventStream *stream = server->streams().first();
         stream->sendEvent(u"call_new"_s, R"({"id": 9})");
         // Within the pause nothing reloads, and a later event starts it again.
-        QTest::qWait(int(pause.count() / 2));
+        test::waitOut(pause / 2);
         QCOMPARE(count(kCalls), 1);
         QElapsedTimer clock;
         stream->sendEvent(u"ping"_s, "{}");
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY2(waited >= pause.count() - 50, qPrintable(QString::number(waited)));
         QTRY_COMPARE(count(kStats), 2);
         QVERIFY(taken->waitFor(GET, kCalls, 2));
-        QTest::qWait(int(pause.count()));
+        test::waitPast(pause);
         QCOMPARE(count(kCalls), 2);
     }
 

@@ -408,7 +408,12 @@ private Q_SLOTS:
         attach({a, b});
         QCOMPARE(cardNames(), QStringList({u"a.txt"_s, u"a.txt"_s, u"b.txt"_s}));
         // The second card of the same file.
-        sheet()->findChildren<QWidget *>(u"commFileCard"_s).at(1)->findChild<QToolButton *>(u"commFileRemove"_s)->click();
+        QToolButton *remove = nullptr;
+        QTRY_VERIFY(remove = [this]() -> QToolButton * {
+            const QList<QWidget *> cards = sheet()->findChildren<QWidget *>(u"commFileCard"_s);
+            return cards.size() > 1 ? cards.at(1)->findChild<QToolButton *>(u"commFileRemove"_s) : nullptr;
+        }());
+        remove->click();
         QTRY_COMPARE(cardNames(), QStringList({u"a.txt"_s, u"b.txt"_s}));
         fill(u"Files"_s, u"Two of them"_s);
         click(u"commSave"_s);

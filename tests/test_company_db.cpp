@@ -189,6 +189,7 @@ private Q_SLOTS:
             QCOMPARE(c->property("access").toString(), QLatin1String(access));
             QCOMPARE(c->property("iconName").toString(), QLatin1String(icon));
         }
+        QVERIFY(card(5) && card(5)->findChild<QLabel *>(u"categoryCount"_s));
         QCOMPARE(card(5)->findChild<QLabel *>(u"categoryCount"_s)->text(), u"0 "_s + i18n::contactsText("cdb2.companiesSuffix"));
     }
 
@@ -363,9 +364,11 @@ private Q_SLOTS:
         QTRY_VERIFY(inRoute<QPushButton>(u"buySend"_s));
         QPointer dialog = route()->findChild<CategoryBuyDialog *>();
         QTest::mouseClick(inRoute<QPushButton>(u"buySend"_s), Qt::LeftButton);
-        QTRY_VERIFY(window->findChild<QLabel *>(u"appDialogMessage"_s));
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), shown);
+        QLabel *message = nullptr;
+        QTRY_VERIFY(message = window->findChild<QLabel *>(u"appDialogMessage"_s));
+        QCOMPARE(message->text(), shown);
         QVERIFY(dialog && !dialog->isSent() && !dialog->isSending());
+        QVERIFY(dialog->findChild<QPushButton *>(u"buySend"_s));
         QVERIFY(dialog->findChild<QPushButton *>(u"buySend"_s)->isEnabled());   // may be sent again
         QCOMPARE(requests(GET, kCategories).size(), 1);
     }
@@ -479,10 +482,13 @@ private Q_SLOTS:
             clickCell(0, 0);
         }
         QVERIFY(press(u"sendMessage"_s));
-        QTRY_VERIFY(window->findChild<QMenu *>(u"sendMenu"_s));
-        window->findChild<QMenu *>(u"sendMenu"_s)->actions().at(item)->trigger();
-        QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
-        QCOMPARE(route()->findChild<BulkMessageSheet *>()->channel(), channel);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY(menu = window->findChild<QMenu *>(u"sendMenu"_s));
+        QVERIFY(menu->actions().size() > item);
+        menu->actions().at(item)->trigger();
+        BulkMessageSheet *sheet = nullptr;
+        QTRY_VERIFY(sheet = inRoute<BulkMessageSheet>(QString()));
+        QCOMPARE(sheet->channel(), channel);
         const QString preview = u"/api/v1/cdb-companies/bulk-"_s + channel + u"-preview"_s;
         QTRY_VERIFY(lastRequest(GET, preview));
         QCOMPARE(test::queryItemsOf(*lastRequest(GET, preview)), query);
@@ -562,19 +568,21 @@ private Q_SLOTS:
         const qsizetype before = server->requests().size();
         clickCell(0, 1);
         QTRY_VERIFY(route() && route()->findChild<CompanyDetailsDialog *>());
-        QWidget *phones = inRoute<QWidget>(u"phones"_s);
-        QVERIFY(phones);
+        QWidget *phones = nullptr;
+        QTRY_VERIFY(phones = inRoute<QWidget>(u"phones"_s));
         QStringList items;
         for (QWidget *item : phones->findChildren<QWidget *>(u"detailItem"_s))
-            items.append(item->property("label").toString() + u": "_s
-                         + item->findChild<QLabel *>(u"detailValue"_s)->text());
+        {
+            const auto *value = item->findChild<QLabel *>(u"detailValue"_s);
+            items.append(item->property("label").toString() + u": "_s + (value ? value->text() : u"(no value)"_s));
+        }
         QCOMPARE(items, (QStringList{i18n::tr(u"cdb.landline"_s) + u": 010 545454"_s,
                                      i18n::tr(u"cdb.landline"_s) + u": 0312 54433"_s,
                                      i18n::tr(u"cdb.mobile"_s) + u": +374 93 123456"_s,
                                      i18n::tr(u"cdb.mobile"_s) + u": +7 495 1234567"_s}));
         QWidget *links = inRoute<QWidget>(u"socialLinks"_s);
         QVERIFY(links);
-        QCOMPARE(links->findChildren<QWidget *>(u"detailItem"_s).size(), 1);
+        QTRY_COMPARE(links->findChildren<QWidget *>(u"detailItem"_s).size(), 1);
         QCOMPARE(links->findChild<QWidget *>(u"detailItem"_s)->property("label").toString().toUpper(), u"LINK"_s);
         QVERIFY(inRoute<QWidget>(u"description"_s));
         QVERIFY(!inRoute<QWidget>(u"images"_s));

@@ -125,12 +125,18 @@ class TestContactForm : public QObject, test::ScreenFixture
 
     void openWindow(QSize size) { QVERIFY(showWindow(size, test::Shown::active)); }
 
-    // The form, once its lead sources and custom field definitions are in.
+    // The form's lead sources and custom field definitions are in: every input it builds is there.
+    [[nodiscard]] bool formLoaded() const
+    {
+        return QTest::qWaitFor([this] { return find(u"contactLeadSource"_s) && !find(u"contactCfLoading"_s)
+                                             && find<QComboBox>(u"contactLeadSource"_s)->count() == 2; });
+    }
+
+    // The form, once loaded; a test checks formLoaded() before it reads the form.
     QCoro::Task<bool> openLoaded(std::optional<Contact> contact = std::nullopt)
     {
         auto task = contact_form::open(window.get(), std::move(contact));
-        if (!QTest::qWaitFor([this] { return find(u"contactLeadSource"_s) && !find(u"contactCfLoading"_s)
-                                             && find<QComboBox>(u"contactLeadSource"_s)->count() == 2; }))
+        if (!formLoaded())
             qWarning("the form did not finish loading");
         return task;
     }
@@ -223,6 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         scriptSave(kSizeDef);
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), i18n::tr(u"contacts.new"_s));
         QCOMPARE(find<QPushButton>(u"contactSave"_s)->text(), i18n::tr(u"contacts.create"_s));
         QCOMPARE(find<QComboBox>(u"contactType"_s)->currentText(), i18n::tr(u"contacts.lead"_s));
@@ -280,6 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         scriptSave(kSizeDef);
         auto task = openLoaded(storedLead());
+        QVERIFY(formLoaded());
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), i18n::tr(u"contacts.editTitle"_s));
         QCOMPARE(find<QPushButton>(u"contactSave"_s)->text(), i18n::tr(u"common.saveChanges"_s));
         QCOMPARE(find<QLineEdit>(u"contactFirstName"_s)->text(), u"Ann"_s);
@@ -343,6 +351,7 @@ private Q_SLOTS:
         QFETCH(QString, bodyKey);
         scriptSave();
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         type(field, typed);
         QCOMPARE(find<QLineEdit>(field)->text(), shown);
         auto *errorLine = find<QLabel>(field + u"Error"_s);
@@ -372,6 +381,7 @@ private Q_SLOTS:
     {
         scriptSave(kRequiredSizeDef);
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         type(u"contactFirstName"_s, u"Ann"_s);
         click(u"contactSave"_s);
         QTRY_COMPARE(faultShown(find(u"cfInput_size"_s)), i18n::tr(u"validate.required"_s) + u": Size"_s);
@@ -561,6 +571,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         scriptSave();
         auto task = openLoaded(storedLead());
+        QVERIFY(formLoaded());
         auto *first = find<QLineEdit>(u"contactFirstName"_s);
         QTRY_COMPARE(QApplication::focusWidget(), first);
         type(u"contactFirstName"_s, u"Changed"_s);
@@ -582,6 +593,7 @@ private Q_SLOTS:
         Contact contact = storedLead();
         contact.assigneeIds = {8, 99, 7};
         auto task = openLoaded(contact);
+        QVERIFY(formLoaded());
         auto *label = find<ElidedLabel>(u"contactAssigneesLabel"_s);
         QCOMPARE(label->text(), u"Bob Cho, #99 +1"_s);
         QVERIFY(!find(u"assigneeRow_7"_s));   // closed
@@ -594,8 +606,14 @@ private Q_SLOTS:
             order.append(row->objectName());
         QCOMPARE(order, (QStringList{u"assigneeRow_7"_s, u"assigneeRow_8"_s, u"assigneeRow_9"_s, u"assigneeRow_99"_s}));
         const auto initials = [this](const QString &row) {
-            return find(row)->findChild<QLabel *>(u"assigneeInitials"_s)->text();
+            const QWidget *shownRow = find(row);
+            const auto *label = shownRow ? shownRow->findChild<QLabel *>(u"assigneeInitials"_s) : nullptr;
+            return label ? label->text() : u"(no initials)"_s;
         };
+        for (const QString &row : order)
+            QVERIFY2(find(row)->findChild<QLabel *>(u"assigneeInitials"_s)
+                         && find(row)->findChild<QLabel *>(u"assigneePrimary"_s),
+                     qPrintable(row));
         QCOMPARE(initials(u"assigneeRow_8"_s), u"BC"_s);
         QCOMPARE(initials(u"assigneeRow_9"_s), u"C"_s);
         QCOMPARE(initials(u"assigneeRow_99"_s), u"#"_s);
@@ -624,6 +642,7 @@ private Q_SLOTS:
     {
         scriptSave();
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         auto *label = find<ElidedLabel>(u"contactAssigneesLabel"_s);
         QCOMPARE(label->text(), u"Ann Bee"_s);   // the signed-in user by default
         click(u"contactAssignees"_s);
@@ -641,6 +660,7 @@ private Q_SLOTS:
     {
         scriptSave();
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         auto *status = find<QComboBox>(u"contactStatus"_s);
         QCOMPARE(status->count(), 2);   // New, Hot
         server->clearRoutes();
@@ -670,6 +690,7 @@ private Q_SLOTS:
         openWindow(window);
         scriptSave();
         auto task = openLoaded();
+        QVERIFY(formLoaded());
         const auto pos = [this](const QString &name) { return find(name)->mapTo(form(), QPoint(0, 0)); };
         QTRY_COMPARE(pos(u"contactFirstName"_s).y() == pos(u"contactLastName"_s).y(), sideBySide);
         QCOMPARE(pos(u"contactFirstName"_s).x() == pos(u"contactLastName"_s).x(), !sideBySide);

@@ -333,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(press(u"contactsFilters"_s));
         QTRY_VERIFY(shown<QWidget>(u"contactsFilterPanel"_s));
         // The statuses follow the type: lead-only statuses are left out.
-        QVERIFY(shown<QComboBox>(u"filterStatus"_s));
+        QTRY_VERIFY(shown<QComboBox>(u"filterStatus"_s));
         QCOMPARE(shown<QComboBox>(u"filterStatus"_s)->count(), 2);
 
         QVERIFY(reloadsAfter([&] {
@@ -351,7 +351,7 @@ private Q_SLOTS:
         choose(shown<QComboBox>(u"filterCampaignChannel"_s), 2);
         // Choices reload at once, one request each at most (loads in a row queue up).
         QTRY_VERIFY(listRequests().size() > typed && !screen->isLoading());
-        QVERIFY(shown<QComboBox>(u"filterAssignee"_s));
+        QTRY_VERIFY(shown<QComboBox>(u"filterAssignee"_s));
         QCOMPARE(shown<QComboBox>(u"filterAssignee"_s)->itemText(2), u"gor@shop.am"_s);
         pickDate(u"filterCreatedFrom"_s, QDate(2024, 3, 7));
         pickDate(u"filterCreatedTo"_s, QDate(2024, 12, 31));
@@ -465,8 +465,10 @@ private Q_SLOTS:
         open(view);
         QStringList shown;
         if (auto *stats = this->shown<StatCardsRow>(u"contactsStats"_s)) {
-            for (QFrame *card : stats->cards())
-                shown.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
+            for (QFrame *card : stats->cards()) {
+                const QWidget *value = card->findChild<QWidget *>(u"statValue"_s);
+                shown.append(value ? value->accessibleName() : u"<no value>"_s);
+            }
         }
         QCOMPARE(shown, values);
         QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
@@ -818,14 +820,17 @@ private Q_SLOTS:
         window->resize(700, 900);
         open(ContactsView::all);
         QTRY_VERIFY(table()->isNarrow());
-        QList<QWidget *> tiles;
-        for (QWidget *w : table()->cardList()->findChildren<QWidget *>(u"contactTile"_s))
-            tiles.append(w);
-        QCOMPARE(tiles.size(), 2);
-        QCOMPARE(tiles.at(0)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(),
-                 u"+37499110001 · ★ 55"_s);
-        QCOMPARE(tiles.at(1)->findChild<ElidedLabel *>(u"tileSubtitle"_s)->text(), QString());
-        QTest::mouseClick(tiles.at(1)->findChild<QCheckBox *>(u"tileCheck"_s), Qt::LeftButton);
+        QTRY_COMPARE(table()->cardList()->findChildren<QWidget *>(u"contactTile"_s).size(), 2);
+        const QList<QWidget *> tiles = table()->cardList()->findChildren<QWidget *>(u"contactTile"_s);
+        ElidedLabel *firstSubtitle = nullptr;
+        ElidedLabel *secondSubtitle = nullptr;
+        QCheckBox *secondCheck = nullptr;
+        QVERIFY(firstSubtitle = tiles.at(0)->findChild<ElidedLabel *>(u"tileSubtitle"_s));
+        QVERIFY(secondSubtitle = tiles.at(1)->findChild<ElidedLabel *>(u"tileSubtitle"_s));
+        QVERIFY(secondCheck = tiles.at(1)->findChild<QCheckBox *>(u"tileCheck"_s));
+        QCOMPARE(firstSubtitle->text(), u"+37499110001 · ★ 55"_s);
+        QCOMPARE(secondSubtitle->text(), QString());
+        QTest::mouseClick(secondCheck, Qt::LeftButton);
         QTRY_COMPARE(selected(), (QList<qint64>{2}));
         QTRY_VERIFY(shown<QWidget>(u"selectionBar"_s));
 
@@ -1155,8 +1160,9 @@ private Q_SLOTS:
         // Nothing ticked: the sheet counts what the filters match.
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(shown<QLineEdit>(u"contactsSearch"_s), u"An"_s); }));
         QVERIFY(press(u"contactsBulkMessage"_s));
-        QTRY_VERIFY(route() && route()->findChild<BulkMessageSheet *>());
-        QCOMPARE(route()->findChild<BulkMessageSheet *>()->channel(), u"sms"_s);
+        BulkMessageSheet *bulk = nullptr;
+        QTRY_VERIFY(bulk = inRoute<BulkMessageSheet>(QString()));
+        QCOMPARE(bulk->channel(), u"sms"_s);
         QTRY_VERIFY(lastRequest(GET, u"/api/v1/contacts/bulk-sms-preview"_s));
         QVERIFY(itemsOf(*lastRequest(GET, u"/api/v1/contacts/bulk-sms-preview"_s)).contains(u"search=An"_s));
         route()->reject();

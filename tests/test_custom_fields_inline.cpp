@@ -132,6 +132,10 @@ private Q_SLOTS:
         QCOMPARE(shownLabelText(u"cfxRowLabel_11"_s), u"Birth date"_s);
         QCOMPARE(shownLabelText(u"cfxBadge_11"_s), i18n::tr(u"cf.typeShort.date"_s));
         QCOMPARE(shownLabelText(u"cfxBadge_12"_s), u"color"_s);   // a type made elsewhere
+        for (const QString &name : {u"cfxInList_11"_s, u"cfxInList_12"_s, u"cfxReadonly_12"_s, u"cfxActive_11"_s,
+                                    u"cfxActive_12"_s, u"cfxUp_11"_s, u"cfxDown_11"_s, u"cfxUp_12"_s, u"cfxDown_12"_s,
+                                    u"cfxDown_13"_s})
+            QVERIFY2(shown(name), qPrintable(name));
         QCOMPARE(shown<QLabel>(u"cfxInList_11"_s)->property("icon").toString(), u"check"_s);
         QCOMPARE(shown<QLabel>(u"cfxInList_12"_s)->property("icon").toString(), u"remove"_s);
         QCOMPARE(shown<QLabel>(u"cfxReadonly_12"_s)->property("icon").toString(), u"lock"_s);

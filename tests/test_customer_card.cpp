@@ -231,7 +231,10 @@ private Q_SLOTS:
         QTest::mouseClick(card->findChild<QToolButton *>(u"cardRefresh"_s), Qt::LeftButton);
         QTRY_COMPARE(card->error().value_or(QString()), u"Contact is locked"_s);
         QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->findChild<QLabel *>(u"cardError"_s)->text(), u"Contact is locked"_s);
+        QLabel *error = nullptr;
+        QTRY_VERIFY(error = card->findChild<QLabel *>(u"cardError"_s));
+        QCOMPARE(error->text(), u"Contact is locked"_s);
+        QVERIFY(card->findChild<QPushButton *>(u"cardRetry"_s) && card->findChild<QToolButton *>(u"cardEdit"_s));
         QCOMPARE(card->findChild<PageHeader *>()->title(), u"Gayane Sargsyan"_s);
         QVERIFY(card->findChild<QPushButton *>(u"cardRetry"_s)->isVisibleTo(card));
         QVERIFY(!card->findChild<QToolButton *>(u"cardEdit"_s)->isVisibleTo(card));   // no "customers.edit"

@@ -148,6 +148,23 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    // The refund dialog's controls, as its route shows them.
+    struct RefundDialog {
+        QLineEdit *amount = nullptr;
+        QLabel *amountLabel = nullptr;
+        QLineEdit *reason = nullptr;
+        QLineEdit *notes = nullptr;
+        QPushButton *submit = nullptr;
+        QLabel *error = nullptr;
+        bool whole() const { return amount && amountLabel && reason && notes && submit && error; }
+    };
+    RefundDialog refundDialog() const
+    {
+        return {inRoute<QLineEdit>(u"refundAmount"_s),   inRoute<QLabel>(u"refundAmountLabel"_s),
+                inRoute<QLineEdit>(u"refundReason"_s),   inRoute<QLineEdit>(u"refundNotes"_s),
+                inRoute<QPushButton>(u"refundSubmit"_s), inRoute<QLabel>(u"refundError"_s)};
+    }
+
 private Q_SLOTS:
     void initTestCase() { theme::applyToApp(theme::buildAppThemeNamed(u"light"_s)); }
 
@@ -592,8 +609,9 @@ private Q_SLOTS:
         open(RecordKind::transactions);
         choose(u"view"_s, test::j(row));
         QTRY_VERIFY(route());
-        QTRY_VERIFY(route()->findChild<DialogShell *>());
-        QCOMPARE(route()->findChild<DialogShell *>()->title(), title);
+        DialogShell *shell = nullptr;
+        QTRY_VERIFY(shell = inRoute<DialogShell>(QString()));
+        QCOMPARE(shell->title(), title);
         QTRY_COMPARE(server->requestsTo(GET, recordPath).size(), 1);
         route()->reject();
         QTRY_VERIFY(!route());
@@ -663,6 +681,7 @@ private Q_SLOTS:
         const Json row = test::j(R"({"id": 3})");
         choose(u"convert"_s, row);
         std::unique_ptr<QMenu> menu(screen->rowMenu(row));
+        QVERIFY(menu->findChild<QAction *>(u"convert"_s) && menu->findChild<QAction *>(u"view"_s));
         QVERIFY(!menu->findChild<QAction *>(u"convert"_s)->isEnabled());
         QVERIFY(menu->findChild<QAction *>(u"view"_s)->isEnabled());
         screen->actions()->run(u"convert"_s, row);
@@ -700,8 +719,9 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo(GET, u"/api/v1/customer-interactions/statuses"_s).size(), 1);
         QCOMPARE(server->requestsTo(GET, u"/api/v1/customer-interactions/statuses"_s).first().queryValue(u"entity_type"_s),
                  u"delivery"_s);
+        // The options are built once the statuses' reply is in.
+        QTRY_COMPARE(route()->findChildren<QWidget *>(u"statusOption"_s).size(), configured ? 2 : 3);
         const QList<QWidget *> options = route()->findChildren<QWidget *>(u"statusOption"_s);
-        QCOMPARE(options.size(), configured ? 2 : 3);
         QTest::mouseClick(options.at(1), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo(PUT, recordPath).size(), 1);
         const Json body = server->requestsTo(PUT, recordPath).first().json.value_or(Json());
@@ -798,19 +818,18 @@ private Q_SLOTS:
         server->onJson(POST, path, test::envelope(nullptr));
         open(RecordKind::transactions);
         choose(u"refund"_s, test::j(R"({"id": 6, "transaction_type": "payment", "status": "completed", "amount": 100.1})"));
-        QTRY_VERIFY(route());
-        auto *amount = route()->findChild<QLineEdit *>(u"refundAmount"_s);
-        QCOMPARE(amount->text(), u"100.1"_s);
-        QCOMPARE(route()->findChild<QLabel *>(u"refundAmountLabel"_s)->text(),
-                 text("rec.amount") + u" (max 100.1)"_s);
-        amount->setText(typed);
-        QTest::keyClicks(route()->findChild<QLineEdit *>(u"refundReason"_s), u"  Damaged  "_s);
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"refundSubmit"_s), Qt::LeftButton);
+        RefundDialog refund;
+        QTRY_VERIFY((refund = refundDialog()).whole());
+        QCOMPARE(refund.amount->text(), u"100.1"_s);
+        QCOMPARE(refund.amountLabel->text(), text("rec.amount") + u" (max 100.1)"_s);
+        refund.amount->setText(typed);
+        QTest::keyClicks(refund.reason, u"  Damaged  "_s);
+        QTest::mouseClick(refund.submit, Qt::LeftButton);
         if (!accepted) {
             // Refused at the field: the dialog stays with the input in place.
-            QTRY_VERIFY(route()->findChild<QLabel *>(u"refundError"_s)->isVisible());
-            QCOMPARE(route()->findChild<QLabel *>(u"refundError"_s)->text(), text("rec.invalidAmount"));
-            QCOMPARE(route()->findChild<QLineEdit *>(u"refundReason"_s)->text(), u"  Damaged  "_s);
+            QTRY_VERIFY(refund.error->isVisible());
+            QCOMPARE(refund.error->text(), text("rec.invalidAmount"));
+            QCOMPARE(refund.reason->text(), u"  Damaged  "_s);
             QVERIFY(server->requestsTo(POST, path).isEmpty());
             route()->reject();
             QTRY_VERIFY(!route());
@@ -833,12 +852,13 @@ private Q_SLOTS:
         server->onJson(POST, path, test::failure("Refund window closed"), 400);
         open(RecordKind::transactions);
         choose(u"refund"_s, test::j(R"({"id": 6, "transaction_type": "payment", "status": "completed", "amount": 50})"));
-        QTRY_VERIFY(route());
-        QTest::keyClicks(route()->findChild<QLineEdit *>(u"refundNotes"_s), u"call back"_s);
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"refundSubmit"_s), Qt::LeftButton);
-        QTRY_COMPARE(route()->findChild<QLabel *>(u"refundError"_s)->text(), u"Refund window closed"_s);
-        QVERIFY(route()->findChild<QPushButton *>(u"refundSubmit"_s)->isEnabled());
-        QCOMPARE(route()->findChild<QLineEdit *>(u"refundNotes"_s)->text(), u"call back"_s);
+        RefundDialog refund;
+        QTRY_VERIFY((refund = refundDialog()).whole());
+        QTest::keyClicks(refund.notes, u"call back"_s);
+        QTest::mouseClick(refund.submit, Qt::LeftButton);
+        QTRY_COMPARE(refund.error->text(), u"Refund window closed"_s);
+        QVERIFY(refund.submit->isEnabled());
+        QCOMPARE(refund.notes->text(), u"call back"_s);
         route()->reject();
         QTRY_VERIFY(!route());
         QCOMPARE(listRequests().size(), 1);

@@ -106,7 +106,10 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
         if (rows.size() != 1)
             return {u"<%1 rows>"_s.arg(rows.size())};
         for (QFrame *card : rows.front()->cards())
-            values.append(card->findChild<QWidget *>(u"statValue"_s)->accessibleName());
+        {
+            const QWidget *value = card->findChild<QWidget *>(u"statValue"_s);
+            values.append(value ? value->accessibleName() : u"<no value>"_s);
+        }
         return values;
     }
 
@@ -130,6 +133,13 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
                 titles.append(w->accessibleName());
         }
         return titles;
+    }
+
+    // The calendar's events; none while there is no calendar.
+    QList<CalEvent> calendarEvents() const
+    {
+        const auto *calendar = page->findChild<ScheduleCalendar *>();
+        return calendar ? calendar->events() : QList<CalEvent>{};
     }
 
     QWidget *rowOf(const QString &title) const
@@ -217,8 +227,8 @@ private Q_SLOTS:
         QCOMPARE(gets.front().rawQuery, u"type=scheduled_action"_s);
         QCOMPARE(counters(), (QStringList{u"6"_s, u"1"_s, u"1"_s, u"1"_s}));   // total, today, overdue, upcoming
 
-        const QList<CalEvent> events = page->findChild<ScheduleCalendar *>()->events();
-        QCOMPARE(events.size(), 5);   // the undated one has none
+        QTRY_COMPARE(calendarEvents().size(), 5);   // the undated one has none
+        const QList<CalEvent> events = calendarEvents();
         QCOMPARE(events.at(0).title, u"Late call"_s);
         QVERIFY(events.at(0).overdue && events.at(0).unread && !events.at(0).done);
         QVERIFY(events.at(1).done && !events.at(1).overdue);
@@ -233,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kAll));
         QVERIFY(open(test::j(R"({"success": true})")));
         QCOMPARE(counters(), (QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
-        QCOMPARE(shown<QLabel>(u"ctNone"_s).size(), 1);
+        QTRY_COMPARE(shown<QLabel>(u"ctNone"_s).size(), 1);
         QCOMPARE(shown<QLabel>(u"ctNone"_s).front()->text(), u"No customer actions"_s);
     }
 
@@ -270,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(u"ctNone"_s).size(), expected.isEmpty() ? 1 : 0);
         // Counters and calendar keep counting everything; nothing is fetched.
         QCOMPARE(counters().front(), u"6"_s);
-        QCOMPARE(page->findChild<ScheduleCalendar *>()->events().size(), 5);
+        QCOMPARE(calendarEvents().size(), 5);
         QVERIFY(server->requests().isEmpty());
         const QString last = channels.isEmpty() ? QString() : channels.last();
         QCOMPARE(page->findChild<QToolButton *>(u"ctChannelFilter"_s)->text(),
@@ -304,10 +314,14 @@ private Q_SLOTS:
         for (const QString &title : {u"Late call"_s, u"Done yesterday"_s, u"Today visit"_s, u"Next week"_s, u"Action"_s})
             QVERIFY2(rowOf(title), qPrintable(title));
         const auto scheduled = [this](const QString &title) {
-            return rowOf(title)->findChild<QWidget *>(u"ctRowScheduled"_s)->styleSheet();
+            const QWidget *row = rowOf(title);
+            const QWidget *cell = row ? row->findChild<QWidget *>(u"ctRowScheduled"_s) : nullptr;
+            return cell ? cell->styleSheet() : u"<no cell>"_s;
         };
         const auto badge = [this](const QString &title) {
-            return rowOf(title)->findChild<QWidget *>(u"dateBadge"_s)->accessibleName();
+            const QWidget *row = rowOf(title);
+            const QWidget *cell = row ? row->findChild<QWidget *>(u"dateBadge"_s) : nullptr;
+            return cell ? cell->accessibleName() : u"<no badge>"_s;
         };
         QVERIFY(scheduled(u"Late call"_s).contains(palette::red.name(QColor::HexArgb)));
         QVERIFY(!scheduled(u"Done yesterday"_s).contains(palette::red.name(QColor::HexArgb)));
@@ -315,7 +329,9 @@ private Q_SLOTS:
         QCOMPARE(badge(u"Today visit"_s), u"Today"_s);
         QCOMPARE(badge(u"Next week"_s), u"Upcoming"_s);
         QCOMPARE(badge(u"Action"_s), u"Upcoming"_s);   // undated
-        QCOMPARE(rowOf(u"Action"_s)->findChild<ElidedLabel *>(u"ctRowScheduled"_s)->text(), u"—"_s);
+        ElidedLabel *undated = nullptr;
+        QVERIFY(undated = rowOf(u"Action"_s)->findChild<ElidedLabel *>(u"ctRowScheduled"_s));
+        QCOMPARE(undated->text(), u"—"_s);
         for (const QString &name : {u"ctRowView"_s, u"ctRowEdit"_s, u"ctRowDelete"_s})
             QVERIFY2(rowOf(u"Late call"_s)->findChild<ActionIconBtn *>(name), qPrintable(name));
     }
@@ -362,10 +378,12 @@ private Q_SLOTS:
             entries.append(a->text());
         QCOMPARE(entries, editDelete ? (QStringList{u"Mark as completed"_s, u"Edit"_s, u"Delete"_s})
                                      : QStringList{u"Mark as completed"_s});
-        const QString subtitle = rowOf(u"Late call"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s)->styleSheet();
-        QVERIFY(subtitle.contains(palette::red.name(QColor::HexArgb)));
-        QVERIFY(!rowOf(u"Done yesterday"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s)->styleSheet().contains(
-            palette::red.name(QColor::HexArgb)));
+        QWidget *lateSubtitle = nullptr;
+        QWidget *doneSubtitle = nullptr;
+        QVERIFY(lateSubtitle = rowOf(u"Late call"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s));
+        QVERIFY(doneSubtitle = rowOf(u"Done yesterday"_s)->findChild<QWidget *>(u"ctTileSubtitle"_s));
+        QVERIFY(lateSubtitle->styleSheet().contains(palette::red.name(QColor::HexArgb)));
+        QVERIFY(!doneSubtitle->styleSheet().contains(palette::red.name(QColor::HexArgb)));
         QCOMPARE(shown(u"unreadDot"_s, rowOf(u"Late call"_s)).size(), 1);
         QCOMPARE(shown(u"unreadDot"_s, rowOf(u"Today visit"_s)).size(), 0);
     }
@@ -379,7 +397,8 @@ private Q_SLOTS:
         route()->reject();
         QTRY_VERIFY(!route());
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/1/read"_s).size(), 1);
-        QVERIFY(!page->findChild<ScheduleCalendar *>()->events().at(0).unread);
+        QTRY_COMPARE(calendarEvents().size(), 5);
+        QVERIFY(!calendarEvents().at(0).unread);
         QVERIFY(openDetail(u"Late call"_s));
         route()->reject();
         QTRY_VERIFY(!route());
@@ -399,7 +418,8 @@ private Q_SLOTS:
         QVERIFY(open(mixed()));
         QVERIFY(openDetail(u"Late call"_s));
         QTRY_COMPARE(snack(), u"Action is locked"_s);
-        QVERIFY(page->findChild<ScheduleCalendar *>()->events().at(0).unread);
+        QTRY_COMPARE(calendarEvents().size(), 5);
+        QVERIFY(calendarEvents().at(0).unread);
     }
 
     void completeFromTheSheet_data()
@@ -418,14 +438,17 @@ private Q_SLOTS:
         QVERIFY(open(mixed()));
         QVERIFY(openDetail(u"Today visit"_s));
         QVERIFY(route()->findChild<QPushButton *>(u"ctDetailEdit"_s));
-        route()->findChild<QPushButton *>(u"ctDetailComplete"_s)->click();
+        QPushButton *complete = nullptr;
+        QTRY_VERIFY(complete = route()->findChild<QPushButton *>(u"ctDetailComplete"_s));
+        complete->click();
         QTRY_COMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).size(), 1);
         QCOMPARE(server->requestsTo(PUT, kActions + u"/3/status"_s).front().json->dump(), std::string(R"({"status":"completed"})"));
         QVERIFY(taken->waitFor(PUT, kActions + u"/3/status"_s, 1));
         test::drainEvents();   // what the reply left for the next turns has run
         if (!accepted)
             QTRY_COMPARE(snack(), u"Not allowed"_s);
-        QCOMPARE(page->findChild<ScheduleCalendar *>()->events().at(2).done, accepted);
+        QTRY_COMPARE(calendarEvents().size(), 5);
+        QCOMPARE(calendarEvents().at(2).done, accepted);
         QCOMPARE(listed().size(), 6);   // the row stays
         QCOMPARE(asked(GET, kActions), 1);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 1);
@@ -453,14 +476,19 @@ private Q_SLOTS:
         QWidget *row = rowOf(u"Today visit"_s);
         QVERIFY(row && row->findChild<ActionIconBtn *>(u"ctRowDelete"_s));
         row->findChild<ActionIconBtn *>(u"ctRowDelete"_s)->click();
-        QTRY_VERIFY(window->findChild<QPushButton *>(u"appDialogConfirm"_s));
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogMessage"_s)->text(), u"Today visit"_s);
-        QCOMPARE(window->findChild<QLabel *>(u"appDialogTitle"_s)->text(), u"Delete action"_s);
-        window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s)->click();
+        QPushButton *answer = nullptr;
+        QTRY_VERIFY(answer = window->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
+        QLabel *message = nullptr;
+        QLabel *title = nullptr;
+        QTRY_VERIFY(message = window->findChild<QLabel *>(u"appDialogMessage"_s));
+        QTRY_VERIFY(title = window->findChild<QLabel *>(u"appDialogTitle"_s));
+        QCOMPARE(message->text(), u"Today visit"_s);
+        QCOMPARE(title->text(), u"Delete action"_s);
+        answer->click();
         if (confirm) {
             QTRY_COMPARE(listed().size(), 5);
             QCOMPARE(counters(), (QStringList{u"5"_s, u"0"_s, u"1"_s, u"1"_s}));
-            QCOMPARE(page->findChild<ScheduleCalendar *>()->events().size(), 4);
+            QTRY_COMPARE(calendarEvents().size(), 4);
         } else {
             QCOMPARE(asked(DEL, kActions + u"/3"_s), 0);
             QCOMPARE(listed().size(), 6);
@@ -480,8 +508,12 @@ private Q_SLOTS:
         row->findChild<ActionIconBtn *>(u"ctRowEdit"_s)->click();
         ScheduledActionFormSheet *form = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (form = window->findChild<ScheduledActionFormSheet *>()) != nullptr; }));
-        QCOMPARE(form->findChild<QLineEdit *>(u"actionTitle"_s)->text(), u"Next week"_s);
-        form->findChild<QPushButton *>(u"actionSave"_s)->click();
+        QLineEdit *title = nullptr;
+        QPushButton *save = nullptr;
+        QTRY_VERIFY(title = form->findChild<QLineEdit *>(u"actionTitle"_s));
+        QTRY_VERIFY(save = form->findChild<QPushButton *>(u"actionSave"_s));
+        QTRY_COMPARE(title->text(), u"Next week"_s);
+        save->click();
         QTRY_COMPARE(server->requestsTo(GET, kActions).size(), 2);
 
         // A form closed without saving reloads nothing.

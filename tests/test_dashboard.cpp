@@ -186,11 +186,21 @@ class TestDashboard : public QObject, test::ScreenFixture
 
     const CalEvent *calendarEvent(const QString &title) const
     {
-        for (const CalEvent &e : dash->findChild<ScheduleCalendar *>()->events()) {
+        const auto *calendar = dash->findChild<ScheduleCalendar *>();
+        if (!calendar)
+            return nullptr;
+        for (const CalEvent &e : calendar->events()) {
             if (e.title == title)
                 return &e;
         }
         return nullptr;
+    }
+
+    // How many events the calendar holds; -1 while there is no calendar.
+    qsizetype calendarSize() const
+    {
+        const auto *calendar = dash->findChild<ScheduleCalendar *>();
+        return calendar ? calendar->events().size() : -1;
     }
 
 private Q_SLOTS:
@@ -257,11 +267,12 @@ private Q_SLOTS:
 
         QCOMPARE(counters(), (QStringList{tasks ? u"1"_s : u"0"_s, actions ? u"1"_s : u"0"_s, u"0"_s, u"0"_s}));
         const bool planner = tasks || actions;
+        QVERIFY(dash->findChild<ScheduleCalendar *>());
         QCOMPARE(bool(dash->findChild<ScheduleCalendar *>()->isVisibleTo(window.get())), planner);
         QCOMPARE(bool(one(u"dashUpcomingInternal"_s)), planner);
         if (!planner)
             return;
-        QCOMPARE(dash->findChild<ScheduleCalendar *>()->events().size(), qsizetype(tasks) + qsizetype(actions));
+        QTRY_COMPARE(calendarSize(), qsizetype(tasks) + qsizetype(actions));
         QCOMPARE(taskTiles(), tasks ? QStringList{u"Order fabric"_s} : QStringList{});
         QCOMPARE(actionTiles(), actions ? QStringList{u"Call Narek"_s} : QStringList{});
         QCOMPARE(shown(u"upcomingNone"_s, one(u"dashUpcomingInternal"_s)).size(), tasks ? 0 : 1);
@@ -329,11 +340,13 @@ private Q_SLOTS:
         if (listed) {
             QWidget *t = tileNamed(isTask ? u"taskTile"_s : u"actionTile"_s, isTask ? u"T"_s : u"A"_s);
             QVERIFY(t);
-            const QString detailStyle = t->findChild<QWidget *>(u"tileDetail"_s)->styleSheet();
+            QWidget *detail = nullptr;
+            QVERIFY(detail = t->findChild<QWidget *>(u"tileDetail"_s));
+            const QString detailStyle = detail->styleSheet();
             QCOMPARE(detailStyle.contains(QColor(0xFFEF4444).name(QColor::HexArgb)), late);
         }
         const bool dated = !test::j(item)[isTask ? "due_date" : "scheduled_at"].is_null();
-        QCOMPARE(dash->findChild<ScheduleCalendar *>()->events().size(), dated ? 1 : 0);
+        QTRY_COMPARE(calendarSize(), qsizetype(dated ? 1 : 0));
     }
 
     // Late items first, then those due within the week, in date order whatever the
@@ -386,12 +399,18 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(openSheet(u"taskTile"_s, u"Deliver the oak table"_s));
 
-        QCOMPARE(route()->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Deliver the oak table"_s);
-        QCOMPARE(route()->findChild<PriorityChip *>()->text(), u"Urgent"_s);
+        QLabel *title = nullptr;
+        PriorityChip *priority = nullptr;
+        QLabel *text = nullptr;
+        QTRY_VERIFY(title = inRoute<QLabel>(u"sheetTitle"_s));
+        QVERIFY(priority = inRoute<PriorityChip>(QString()));
+        QVERIFY(text = inRoute<QLabel>(u"sheetText"_s));
+        QCOMPARE(title->text(), u"Deliver the oak table"_s);
+        QCOMPARE(priority->text(), u"Urgent"_s);
         QCOMPARE(sheetValues(), (QStringList{u"In progress"_s, u"Mar 4, 2025 17:00"_s, u"Aram Petrosyan"_s}));
         QVERIFY(route()->findChildren<QLabel *>(u"sheetValue"_s).at(1)->styleSheet().contains(
             QColor(0xFFEF4444).name(QColor::HexArgb)));   // overdue
-        QCOMPARE(route()->findChild<QLabel *>(u"sheetText"_s)->text(), u"Second floor, no lift"_s);
+        QCOMPARE(text->text(), u"Second floor, no lift"_s);
         QCOMPARE(sheetButtons(), (QStringList{u"completed"_s, u"cancelled"_s, u"rejected"_s}));
 
         server->clearRequests();
@@ -464,15 +483,19 @@ private Q_SLOTS:
         QVERIFY(signIn(kBoth));
         QVERIFY(open());
         QCOMPARE(shown(u"unreadDot"_s, tileNamed(u"actionTile"_s, u"Call Narek"_s)).size(), 1);
+        QTRY_VERIFY(calendarEvent(u"Call Narek"_s));
         QVERIFY(calendarEvent(u"Call Narek"_s)->unread);
 
         QVERIFY(openSheet(u"actionTile"_s, u"Call Narek"_s));
         QVERIFY(shown(u"unreadDot"_s).isEmpty());
+        QVERIFY(calendarEvent(u"Call Narek"_s));
         QVERIFY(!calendarEvent(u"Call Narek"_s)->unread);
         QTRY_COMPARE(server->requestsTo(PUT, readPath).size(), 1);
         QVERIFY(server->requestsTo(PUT, readPath).front().body.isEmpty());
         QCOMPARE(sheetValues(), (QStringList{u"Narek Avagyan"_s, u"WhatsApp"_s, u"Mar 5, 2025 15:00"_s}));
-        QCOMPARE(route()->findChild<QLabel *>(u"sheetText"_s)->text(), u"Ask about the sofa delivery"_s);
+        QLabel *text = nullptr;
+        QTRY_VERIFY(text = inRoute<QLabel>(u"sheetText"_s));
+        QCOMPARE(text->text(), u"Ask about the sofa delivery"_s);
         route()->reject();
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitFor(PUT, readPath, 1));   // its answer, whatever it was, changes nothing
@@ -524,6 +547,7 @@ private Q_SLOTS:
         test::drainEvents();   // what the reply left for the next turns has run
         QCOMPARE(dash->actions().front()->status, fails ? u"in_progress"_s : u"completed"_s);
         QCOMPARE(actionTiles(), fails ? QStringList{u"Call Narek"_s} : QStringList{});
+        QVERIFY(calendarEvent(u"Call Narek"_s));
         QCOMPARE(calendarEvent(u"Call Narek"_s)->done, !fails);
         QCOMPARE(asked(GET, kActions), 0);
         QCOMPARE(server->requestsTo(GET, kActions).size(), 0);   // no reload

@@ -30,6 +30,7 @@ private Q_SLOTS:
                 {"id": 11, "item_name": "Chair", "quantity": 4, "quantity_fulfilled": 1},
                 {"id": 12, "item_name": "Desk", "quantity": 1, "quantity_fulfilled": 0}]})")));
         auto task = open(u"delivery"_s, Json());
+        QVERIFY(formShown(u"delivery"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("deliv.new"));
         QTRY_COMPARE(find<QComboBox>(u"deliveryOrder"_s)->count(), 2);
         QCOMPARE(find<QComboBox>(u"deliveryOrder"_s)->itemText(1), u"ORD-6 · Lilit Sargsyan"_s);
@@ -95,6 +96,7 @@ private Q_SLOTS:
             {"id": 11, "item_name": "Chair", "quantity": 4, "quantity_fulfilled": 1},
             {"id": 12, "quantity": 2, "quantity_fulfilled": 3}]})")));
         auto task = open(u"delivery"_s, Json());
+        QVERIFY(formShown(u"delivery"_s));
         QTRY_COMPARE(find<QComboBox>(u"deliveryOrder"_s)->count(), 1);
         QCOMPARE(find<QComboBox>(u"deliveryOrder"_s)->itemText(0), u"ORD-5 · —"_s);
         QVERIFY(choose(u"deliveryOrder"_s, 5));
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void editSendsNoOrderOrLines()
     {
         auto task = open(u"delivery"_s, storedDelivery());
+        QVERIFY(formShown(u"delivery"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("common.edit") + u" · DLV-50"_s);
         QCOMPARE(find<ElidedLabel>(u"deliveryOrderNumber"_s)->text(), u"ORD-30"_s);
         QVERIFY(!find<QComboBox>(u"deliveryOrder"_s));
@@ -153,6 +156,7 @@ private Q_SLOTS:
         script(GET, kOrders + u"/6"_s, test::ScriptedReply::json(test::envelope(test::j(
             R"({"id": 6, "items": [{"id": 61, "item_name": "New", "quantity": 1}]})"))).held());
         auto task = open(u"delivery"_s, Json());
+        QVERIFY(formShown(u"delivery"_s));
         QTRY_COMPARE(find<QComboBox>(u"deliveryOrder"_s)->count(), 2);
         QVERIFY(choose(u"deliveryOrder"_s, 5));
         QVERIFY(server->waitForHeld(1));

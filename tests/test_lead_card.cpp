@@ -116,6 +116,12 @@ class TestLeadCard : public QObject, test::ScreenFixture
         }
         QFAIL(qPrintable(item));
     }
+    // The text of a detail row's value; a marker when the row has none.
+    static QString valueOf(const QWidget *row)
+    {
+        const auto *value = row->findChild<QLabel *>(u"value"_s);
+        return value ? value->text() : u"(no value)"_s;
+    }
     QStringList texts(const QString &name) const
     {
         QStringList out;
@@ -170,17 +176,30 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(GET, kContact).size(), 1);
         QVERIFY(server->requestsTo(GET, kContact).first().rawQuery.isEmpty());
 
-        QCOMPARE(card()->findChild<DialogShell *>()->title(), u"Ani Martirosyan"_s);
-        QCOMPARE(find<QLabel>(u"leadCardName"_s)->text(), u"Ani Martirosyan"_s);
-        QCOMPARE(find<Pill>(u"leadCardType"_s)->label(), i18n::tr(u"contacts.lead"_s));
-        QCOMPARE(find<Pill>(u"leadCardStatus"_s)->label(), u"Hot"_s);
-        QCOMPARE(find<InitialsAvatar>(u"leadCardInitials"_s)->shownInitials(), u"AM"_s);
+        // The load builds the card's body in one go: once the name shows, the rest is there.
+        QLabel *name = nullptr;
+        QTRY_VERIFY(name = find<QLabel>(u"leadCardName"_s));
+        DialogShell *shell = nullptr;
+        Pill *type = nullptr;
+        Pill *status = nullptr;
+        InitialsAvatar *initials = nullptr;
+        QVERIFY(shell = find<DialogShell>(QString()));
+        QVERIFY(type = find<Pill>(u"leadCardType"_s));
+        QVERIFY(status = find<Pill>(u"leadCardStatus"_s));
+        QVERIFY(initials = find<InitialsAvatar>(u"leadCardInitials"_s));
+        QCOMPARE(shell->title(), u"Ani Martirosyan"_s);
+        QCOMPARE(name->text(), u"Ani Martirosyan"_s);
+        QCOMPARE(type->label(), i18n::tr(u"contacts.lead"_s));
+        QCOMPARE(status->label(), u"Hot"_s);
+        QCOMPARE(initials->shownInitials(), u"AM"_s);
         QVERIFY(!find(u"leadCardAvatar"_s));
         // Only the details that have a value, in their order; the empty phone and null job title are left out.
         QStringList rows;
-        for (QWidget *row : find(u"leadCardInfo"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QWidget *info = nullptr;
+        QVERIFY(info = find(u"leadCardInfo"_s));
+        for (QWidget *row : info->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (row->objectName().startsWith(u"info_"))
-                rows.append(row->objectName().mid(5) + u'=' + row->findChild<QLabel *>(u"value"_s)->text());
+                rows.append(row->objectName().mid(5) + u'=' + valueOf(row));
         QCOMPARE(rows, QStringList({u"contacts.mobile=+37494889900"_s, u"contacts.email=ani@mail.am"_s,
                                     u"contacts.company=Ani Flowers"_s, u"contacts.city=Yerevan"_s,
                                     u"contacts.country=Armenia"_s, u"contacts.leadSource=Instagram"_s,
@@ -245,7 +264,7 @@ private Q_SLOTS:
         if (QWidget *box = find(u"leadCardCustomFields"_s)) {
             for (QWidget *row : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 if (row->objectName().startsWith(u"cf_"))
-                    shownFields.append(row->objectName().mid(3) + u'=' + row->findChild<QLabel *>(u"value"_s)->text());
+                    shownFields.append(row->objectName().mid(3) + u'=' + valueOf(row));
         }
         QCOMPARE(shownFields, customFields);
         QCOMPARE(find(u"leadCardNoDetails"_s) != nullptr, noDetails);
@@ -264,6 +283,7 @@ private Q_SLOTS:
         QVERIFY(picture);
         QTRY_COMPARE(picture->state(), NetworkImage::State::failed);
         QTRY_VERIFY(find(u"leadCardInitials"_s) && find(u"leadCardInitials"_s)->isVisible());
+        QVERIFY(find<Pill>(u"leadCardType"_s));
         QCOMPARE(find<Pill>(u"leadCardType"_s)->label(), i18n::tr(u"contacts.customer"_s));
         closeCard(std::move(task));
     }
@@ -358,7 +378,9 @@ private Q_SLOTS:
             QCOMPARE(snack(), i18n::tr(u"contacts.converted"_s));
             QTRY_COMPARE(loads(), 2);
             QTRY_VERIFY(!card()->isLoading());
-            QCOMPARE(find<Pill>(u"leadCardType"_s)->label(), i18n::tr(u"contacts.customer"_s));
+            // The reload rebuilds the body on a later turn.
+            QTRY_VERIFY(find<Pill>(u"leadCardType"_s));
+            QTRY_COMPARE(find<Pill>(u"leadCardType"_s)->label(), i18n::tr(u"contacts.customer"_s));
             QCOMPARE(menuItems(), QStringList({u"leadCardDelete"_s}));
         }
         closeCard(std::move(task));
@@ -428,7 +450,9 @@ private Q_SLOTS:
         server->onJson(GET, u"/api/v1/contacts/lead-sources"_s, test::envelope(Json::array()));
         server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
         auto task = open();
-        find<QToolButton>(u"leadCardEdit"_s)->click();
+        QToolButton *edit = nullptr;
+        QTRY_VERIFY(edit = find<QToolButton>(u"leadCardEdit"_s));
+        edit->click();
         QTRY_VERIFY(over<QLineEdit>(u"contactFirstName"_s));
         QCOMPARE(over<QLineEdit>(u"contactFirstName"_s)->text(), u"Ani"_s);
         QCOMPARE(over<QLineEdit>(u"contactMobile"_s)->text(), u"+37494889900"_s);
@@ -444,9 +468,12 @@ private Q_SLOTS:
         server->onJson(GET, kContact, withType("lead"));
         server->onJson(POST, kComms, test::envelope(test::j(R"({"id": 9})")));
         auto task = open();
-        QCOMPARE(find<QPushButton>(u"leadCardLog"_s)->text(), i18n::tr(u"contacts.logInteraction"_s));
+        QPushButton *log = nullptr;
+        QTRY_VERIFY(log = find<QPushButton>(u"leadCardLog"_s));
+        QCOMPARE(log->text(), i18n::tr(u"contacts.logInteraction"_s));
         for (const bool save : {false, true}) {
-            find<QPushButton>(u"leadCardLog"_s)->click();
+            QTRY_VERIFY(log = find<QPushButton>(u"leadCardLog"_s));   // a reload rebuilds it
+            log->click();
             CommLogSheet *sheet = nullptr;
             QTRY_VERIFY((sheet = over<CommLogSheet>(u"commLogSheet"_s)));
             QCOMPARE(sheet->contactId(), 42);
@@ -485,14 +512,22 @@ private Q_SLOTS:
         server->on(GET, kContact, test::ScriptedReply::json(test::j(reply), status));
         server->onJson(GET, kContact, withType("lead"));
         auto task = open();
-        QCOMPARE(find<QLabel>(u"leadCardErrorText"_s)->text(), message);
-        QCOMPARE(card()->findChild<DialogShell *>()->title(), QString());
+        QLabel *error = nullptr;
+        QPushButton *retry = nullptr;
+        DialogShell *shell = nullptr;
+        QTRY_VERIFY(error = find<QLabel>(u"leadCardErrorText"_s));
+        QVERIFY(retry = find<QPushButton>(u"leadCardRetry"_s));
+        QVERIFY(shell = find<DialogShell>(QString()));
+        QVERIFY(find(u"leadCardLog"_s) && find(u"leadCardEdit"_s));
+        QCOMPARE(error->text(), message);
+        QCOMPARE(shell->title(), QString());
         QVERIFY(!find(u"leadCardLog"_s)->isVisible());
         QVERIFY(!find(u"leadCardEdit"_s)->isVisible());
-        find<QPushButton>(u"leadCardRetry"_s)->click();
+        retry->click();
         QTRY_VERIFY(find<QLabel>(u"leadCardName"_s));
         QTRY_VERIFY(!find(u"leadCardError"_s) || !find(u"leadCardError"_s)->isVisible());
-        QCOMPARE(card()->findChild<DialogShell *>()->title(), u"Ani Martirosyan"_s);
+        QVERIFY(shell = find<DialogShell>(QString()));
+        QCOMPARE(shell->title(), u"Ani Martirosyan"_s);
         QCOMPARE(loads(), 2);
         closeCard(std::move(task));
     }

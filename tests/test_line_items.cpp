@@ -77,20 +77,33 @@ class TestLineItems : public QObject, test::ScreenFixture
     }
 
     QList<QFrame *> boxes() const { return editor->findChildren<QFrame *>(u"lineBox"_s); }
-    QLineEdit *input(int line, const QString &name) const { return boxes().at(line)->findChild<QLineEdit *>(name); }
-    QString amount(int line) const { return boxes().at(line)->findChild<QLabel *>(u"lineAmount"_s)->text(); }
+    // A line's input or amount; none (a marker) while the line is not built.
+    QLineEdit *input(int line, const QString &name) const
+    {
+        const QList<QFrame *> lines = boxes();
+        return line < lines.size() ? lines.at(line)->findChild<QLineEdit *>(name) : nullptr;
+    }
+    QString amount(int line) const
+    {
+        const QList<QFrame *> lines = boxes();
+        const QLabel *label = line < lines.size() ? lines.at(line)->findChild<QLabel *>(u"lineAmount"_s) : nullptr;
+        return label ? label->text() : u"(no line %1)"_s.arg(line);
+    }
     QString subtotal() const { return editor->findChild<QLabel *>(u"subtotal"_s)->text(); }
     bool subtotalShown() const { return editor->findChild<QLabel *>(u"subtotal"_s)->isVisibleTo(window.get()); }
     QStringList names() const
     {
         QStringList list;
-        for (QFrame *box : boxes())
-            list.append(box->findChild<ElidedLabel *>(u"lineName"_s)->text());
+        for (QFrame *box : boxes()) {
+            const auto *name = box->findChild<ElidedLabel *>(u"lineName"_s);
+            list.append(name ? name->text() : u"(no name)"_s);
+        }
         return list;
     }
 
     void retype(QLineEdit *edit, const QString &text)
     {
+        QVERIFY(edit);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QPlainTextEdit *description = nullptr;
         QVERIFY(description = test::shownChild<QPlainTextEdit>(dialog(), u"oimpDescription"_s));
         QCOMPARE(description->toPlainText(), u"Sunny"_s);
-        test::spin(3 * kPollMs);   // no poll any more
+        test::waitPast(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, 3);
         QVERIFY(!dialog()->pageShown());
     }
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(faultShown(part<QLineEdit>(u"oimpUrl"_s)), i18n::tr("oimp.timeout"));
         QCOMPARE(page->alive, 0);
         before = page->readings;
-        test::spin(3 * kPollMs);   // no poll any more
+        test::waitPast(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, before);
         // A new load starts afresh with a new page.
         press(u"oimpLoad"_s);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(!closing->result);
         QTRY_COMPARE(page->alive, 0);
         const int readings = page->readings;
-        test::spin(3 * kPollMs);   // no poll any more
+        test::waitPast(3 * kPollMs);   // no poll any more
         QCOMPARE(page->readings, readings);
     }
 

@@ -34,6 +34,7 @@ private Q_SLOTS:
         scriptJson(GET, kRequests, listOf(R"([{"id": 54, "request_number": "REQ-54",
             "customer_first_name": "Lilit", "customer_last_name": "Sargsyan"}, {"id": "56"}])"));
         auto task = open(u"order"_s, Json());
+        QVERIFY(formShown(u"order"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("rec.newOrder"));
         QTRY_COMPARE(find<QComboBox>(u"orderRequestLink"_s)->count(), 3);
         auto *link = find<QComboBox>(u"orderRequestLink"_s);
@@ -90,6 +91,7 @@ private Q_SLOTS:
         record["order_type"] = "standard";
         record["total_amount"] = 100;
         auto task = open(u"order"_s, record);
+        QVERIFY(formShown(u"order"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("common.edit") + u" · ORD-30"_s);
         QTRY_COMPARE(find<QComboBox>(u"orderRequestLink"_s)->count(), 3);
         auto *link = find<QComboBox>(u"orderRequestLink"_s);
@@ -151,6 +153,7 @@ private Q_SLOTS:
         record["amount_paid"] = paid;
         record["total_amount"] = total;
         auto task = open(u"order"_s, record);
+        QVERIFY(formShown(u"order"_s));
         auto *payment = find<SegmentedControl>(u"orderPayment"_s);
         QVERIFY(payment);
         QCOMPARE(payment->current(), mode);
@@ -216,6 +219,7 @@ private Q_SLOTS:
         Json record = storedOrder();
         record["status_id"] = 9;
         auto task = open(u"order"_s, edit ? record : Json());
+        QVERIFY(formShown(u"order"_s));
         QVERIFY(statusesLoaded());
         QCOMPARE(server->requestsTo(GET, kStatuses).first().queryValue(u"entity_type"_s), u"order"_s);
         QTRY_VERIFY(find<QComboBox>(control));
@@ -238,6 +242,7 @@ private Q_SLOTS:
         Json record = storedOrder();
         record["items"] = Json::array();
         auto task = open(u"order"_s, record);
+        QVERIFY(formShown(u"order"_s));
         QVERIFY(click(u"recordSave"_s));
         QTRY_COMPARE(snack(), trk("rec.noItems"));
         QCOMPARE(asked(PUT, kOrders + u"/30"_s), 0);

@@ -1,20 +1,24 @@
-// The four reference lists: product categories and tags, contact statuses and
-// lead sources; their requests and bodies, the forms that stay open until the
-// server took them, the delete question, the permissions of each button, and
-// the colour pieces.
+// The four reference-list pages: product categories and tags, contact statuses
+// and lead sources; what they show, the bodies their forms send, the forms that
+// stay open until the server took them, the delete question and where its
+// refusal shows, the permissions of each button, and the colour pieces. What
+// the lists load and reload is their areas' (test_reference_lists_area).
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "reference_list_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/catalog_screens.h"
+#include "screens/catalog_lists/list_colors.h"
 #include "screens/catalog_lists/contact_lists.h"
 #include "screens/catalog_lists/product_lists.h"
 #include "theme.h"
 #include "ui/elided_label.h"
-#include "widgets/entity_list_view.h"
+#include "areas/reference_lists/reference_list.h"
+#include "models/contact_lists.h"
+#include "models/product.h"
 #include "widgets/responsive_table.h"
 
 #include <QAbstractButton>
@@ -31,30 +35,11 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kCategories = u"/api/v1/products/categories"_s;
-const QString kTags = u"/api/v1/tags"_s;
-const QString kStatuses = u"/api/v1/contacts/statuses"_s;
-const QString kSources = u"/api/v1/contacts/lead-sources"_s;
+using namespace test::reference_lists;
 
-Json categories()
-{
-    return test::j(R"([{"id": 1, "category_name": "Bakery", "products_count": 3, "sort_order": 2, "is_active": true},
-        {"id": 2, "category_name": "Deli", "products_count": 0, "parent_id": 1, "description": "Cheese", "is_active": false},
-        {"id": 5, "category_name": "Hidden child", "parent_id": 99}])");
-}
-
-Json tags()
-{
-    return test::j(R"([{"id": 4, "tag_name": "Sale", "tag_slug": "sale", "color": "#ef4444", "usage_count": 3, "is_active": true},
-        {"id": 6, "tag_name": "Plain", "color": "", "is_active": false}])");
-}
-
-Json statuses()
-{
-    return test::j(R"([{"id": 8, "status_name": "Regular", "status_type": "customer", "color": "#22C55E", "sort_order": 2, "is_default": true},
-        {"id": 9, "status_name": "Odd", "status_type": "partner", "color": "teal"},
-        {"id": 10, "status_name": "Untyped"}])");
-}
+Json categories() { return categoryRows(); }
+Json tags() { return tagRows(); }
+Json statuses() { return statusRows(); }
 
 } // namespace
 
@@ -70,7 +55,7 @@ class TestProductLists : public QObject, test::ScreenFixture
             return nullptr;
         auto *screen = place(new Screen(window.get()));
         page = screen;
-        if (!QTest::qWaitFor([screen] { return !screen->list()->isLoading() && !screen->list()->rows().isEmpty(); }))
+        if (!QTest::qWaitFor([screen] { return !screen->area()->isLoading() && !screen->area()->list().rows().isEmpty(); }))
             return nullptr;
         return screen;
     }
@@ -131,9 +116,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QColor, colour);
-        QCOMPARE(catalog_screens::hexColor(value, QColor::fromRgb(0x123456)), colour);
-        QCOMPARE(catalog_screens::hexColor(Json(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
-        QCOMPARE(catalog_screens::hexColor(u"#nothex"_s), T::accent);
+        QCOMPARE(catalog_lists::hexColor(value, QColor::fromRgb(0x123456)), colour);
+        QCOMPARE(catalog_lists::hexColor(std::optional<QString>(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
+        QCOMPARE(catalog_lists::hexColor(u"#nothex"_s), T::accent);
     }
 
     void colorFieldEmitsUpperCaseHex_data()
@@ -180,15 +165,12 @@ private Q_SLOTS:
         server->onJson(GET, kCategories, test::envelope(categories()));
         auto *screen = open<ProductCategoriesScreen>({u"products.categories.manage"_s});
         QVERIFY(screen);
-        QVERIFY(test::queryItemsOf(*lastRequest(GET, kCategories)).isEmpty());
-        // The after-load action fetches the parent choices: a second request.
-        QTRY_COMPARE(screen->parents().size(), 3);
-        const QStringList first = test::rowTexts(screen->list()->table()->middlePart()->model(), 1);
+        const QStringList first = test::rowTexts(screen->table()->middlePart()->model(), 1);
         QVERIFY2(first.contains(u"Deli"_s) && first.contains(u"Cheese"_s) && first.contains(i18n::tr("products.inactive")),
                  qPrintable(first.join(u'|')));
-        QCOMPARE(ProductCategoriesScreen::deleteMessage(categories().at(0)),
+        QCOMPARE(ProductCategoriesScreen::deleteMessage(ProductCategory::fromJson(categories().at(0))),
                  i18n::tr("m2.catHasProducts").replace(u"{n}"_s, u"3"_s));
-        QCOMPARE(ProductCategoriesScreen::deleteMessage(categories().at(1)), u"Deli"_s);
+        QCOMPARE(ProductCategoriesScreen::deleteMessage(ProductCategory::fromJson(categories().at(1))), u"Deli"_s);
     }
 
     void categoryBodies_data()
@@ -298,10 +280,7 @@ private Q_SLOTS:
         server->onJson(PUT, kTags + u"/6"_s, test::envelope(test::j(R"({"id": 6})")));
         auto *screen = open<ProductTagsScreen>({u"products.tags.manage"_s}, 600);
         QVERIFY(screen);
-        QCOMPARE(screen->total(), 2);
-        QCOMPARE(screen->activeCount(), 1);
-        QVERIFY(!lastRequest(GET, kTags)->hasQuery(u"search"_s));
-        QVERIFY(!lastRequest(GET, kTags)->hasQuery(u"page"_s));
+        QTRY_VERIFY(shown(u"tagStats"_s));
 
         // An empty colour stays empty, and no is_active for a new tag.
         QPushButton *add = nullptr;
@@ -334,7 +313,6 @@ private Q_SLOTS:
         QTest::keyClicks(search, u" red "_s);
         QTRY_COMPARE(lastRequest(GET, kTags)->queryValue(u"search"_s), u"red"_s);
         QTRY_COMPARE(screen->total(), 1);
-        QCOMPARE(screen->activeCount(), 1);
     }
 
     void statusLabelsAndSubtitle()
@@ -342,14 +320,13 @@ private Q_SLOTS:
         server->onJson(GET, kStatuses + u"/all"_s, test::envelope(statuses()));
         auto *screen = open<ContactStatusesScreen>({u"contact_statuses.edit"_s});
         QVERIFY(screen);
-        QVERIFY(test::queryItemsOf(*lastRequest(GET, kStatuses + u"/all"_s)).isEmpty());
         QCOMPARE(ContactStatusesScreen::typeLabel(u"lead"_s), i18n::tr("status.typeLead"));
         QCOMPARE(ContactStatusesScreen::typeLabel(u"customer"_s), i18n::tr("status.typeCustomer"));
         QCOMPARE(ContactStatusesScreen::typeLabel(u"partner"_s), i18n::tr("status.typeBoth"));
         QCOMPARE(ContactStatusesScreen::typeLabel(QString()), i18n::tr("status.typeBoth"));
-        QCOMPARE(ContactStatusesScreen::cardSubtitle(statuses().at(0)),
+        QCOMPARE(ContactStatusesScreen::cardSubtitle(ContactStatusEntry::fromJson(statuses().at(0))),
                  i18n::tr("status.typeCustomer") + u" · #2 · ★ "_s + i18n::tr("status.default"));
-        const QStringList rowTexts = test::rowTexts(screen->list()->table()->middlePart()->model(), 2);
+        const QStringList rowTexts = test::rowTexts(screen->table()->middlePart()->model(), 2);
         QVERIFY2(rowTexts.contains(i18n::tr("status.typeBoth")), qPrintable(rowTexts.join(u'|')));
     }
 
@@ -439,20 +416,35 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(PUT, kSources + u"/3"_s).size(), 1);
         QCOMPARE(test::dumped(lastBody(PUT, kSources + u"/3"_s)), uR"({"source_name":"Expo","description":"Spring fair"})"_s);
         QTRY_VERIFY(!route());
-        // The save reloads the list, which makes its cards again; the refusal of
-        // a delete goes to the card it was asked from, so the delete is asked
-        // from a card of the reloaded list.
-        QVERIFY(taken->waitForIdle());
+        QVERIFY(taken->waitForIdle());   // the reload after the save has made the cards again
 
-        const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
         QAbstractButton *remove = nullptr;
         QTRY_VERIFY(remove = card<QAbstractButton>(0, u"refCardDelete"_s));
         remove->click();
         QVERIFY(confirm());
         QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
         QTRY_COMPARE(snack(), u"Source in use"_s);
-        QVERIFY(taken->waitForIdle());   // a reload would have started with the refusal
-        QCOMPARE(requests(GET, kSources + u"/all"_s).size(), loads);
+    }
+
+    // The list may make its cards again while the question is open: the
+    // refusal still shows, on the page the delete was asked from.
+    void aRefusalOutlivesTheCardItWasAskedFrom()
+    {
+        server->onJson(GET, kSources + u"/all"_s, test::envelope(test::j(R"([{"id": 3, "source_name": "Expo"}])")));
+        server->onJson(DELETE, kSources + u"/3"_s, test::failure("Source in use"), 409);
+        QVERIFY(open<LeadSourcesScreen>({u"lead_sources.delete"_s}, 600));
+        QPointer<QAbstractButton> remove;
+        QTRY_VERIFY(remove = card<QAbstractButton>(0, u"refCardDelete"_s));
+        remove->click();
+        QTRY_VERIFY(test::shownChild<QPushButton>(QApplication::activeWindow(), u"appDialogConfirm"_s));
+        const qsizetype loads = requests(GET, kSources + u"/all"_s).size();
+        QAbstractButton *refresh = nullptr;
+        QVERIFY(refresh = page->findChild<QAbstractButton *>(u"listRefresh"_s));
+        refresh->click();
+        QTRY_VERIFY(requests(GET, kSources + u"/all"_s).size() == loads + 1 && !remove);
+        QVERIFY(confirm());
+        QTRY_COMPARE(requests(DELETE, kSources + u"/3"_s).size(), 1);
+        QTRY_COMPARE(snack(), u"Source in use"_s);
     }
 };
 

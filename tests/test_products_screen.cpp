@@ -1,10 +1,12 @@
-// The product catalogue against the fake server: what it asks for when it
-// opens, its query (search, chips, assignee) and a change during a load, the
-// pages it appends, its columns, deleting one or a selection, the CSV export,
-// and the detail sheet (by row and by id).
+// The product catalogue against the fake server: what it shows when it opens,
+// the query its search, chips and assignee make, its load-more button and the
+// narrow list, its columns, deleting one or a selection, the CSV export, and
+// the detail sheet (by row and by id). The data behaviours are the area's
+// (test_products_area).
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "product_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -35,40 +37,10 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kProducts = u"/api/v1/products"_s;
-const QString kCategories = u"/api/v1/products/categories"_s;
-const QString kSettings = u"/api/v1/company/settings"_s;
-const QString kFields = u"/api/v1/custom-fields"_s;
-const QString kBulk = u"/api/v1/products/bulk-delete"_s;
-const QString kExport = u"/api/v1/products/export"_s;
+using namespace test::products;
 
-const QStringList kEveryRight = {u"products.view"_s, u"products.create"_s, u"products.edit"_s, u"products.delete"_s};
-
-Json product(qint64 id, const QString &name)
-{
-    Json p = Json::object();
-    p["id"] = id;
-    p["product_name"] = name;
-    p["sku"] = QString(u"SKU-"_s + QString::number(id));
-    p["category_name"] = "Bakery";
-    p["price"] = 1500;
-    p["sale_price"] = nullptr;
-    p["currency"] = "AMD";
-    p["stock_quantity"] = 4;
-    p["is_active"] = true;
-    p["is_featured"] = id % 2 == 1;
-    p["created_by_name"] = "Ann Bee";
-    p["custom_fields"] = test::j(R"({"color": "Red"})");
-    return p;
-}
-
-QList<Json> products(int count, qint64 firstId = 1)
-{
-    QList<Json> rows;
-    for (int i = 0; i < count; ++i)
-        rows.append(product(firstId + i, u"Product %1"_s.arg(firstId + i)));
-    return rows;
-}
+Json product(qint64 id, const QString &name) { return productRow(id, name); }
+QList<Json> products(int count, qint64 firstId = 1) { return productRows(count, firstId); }
 
 } // namespace
 
@@ -96,9 +68,7 @@ class TestProductsScreen : public QObject, test::ScreenFixture
             const test::ScriptedReply page = test::ScriptedReply::json(test::pageOf(rows, r));
             return holdPages ? page.held() : page;
         });
-        server->onJson(GET, kCategories, test::j(R"({"success": true, "data": [
-            {"id": 3, "category_name": "Bakery", "products_count": 12},
-            {"id": 4, "category_name": "Deli", "products_count": 5}]})"));
+        server->onJson(GET, kCategories, test::j(kTwoCategories));
         server->respond(GET, kSettings, [this](const test::RecordedRequest &) {
             return test::ScriptedReply::json(test::envelope(settings));
         });
@@ -116,22 +86,14 @@ class TestProductsScreen : public QObject, test::ScreenFixture
         if (!showWindow(size))
             return false;
         screen = place(new ProductsScreen(window.get()));
-        // The page, the three counts, the settings and the category chips.
+        // The page, the three counts, the settings and the category chips, and no load still on its way.
         return QTest::qWaitFor([this] {
             return !screen->isLoading() && requests(GET, kProducts).size() >= 4 && requests(GET, kSettings).size() == 1
-                   && chip(u"chipCategory_3"_s);
+                   && chip(u"chipCategory_3"_s) && idle();
         });
     }
 
-    QList<test::RecordedRequest> pageLoads() const
-    {
-        QList<test::RecordedRequest> loads;
-        for (const test::RecordedRequest &r : requests(GET, kProducts)) {
-            if (r.queryValue(u"limit"_s) != u"1")
-                loads.append(r);
-        }
-        return loads;
-    }
+    QList<test::RecordedRequest> pageLoads() const { return test::products::pageLoads(requests(GET, kProducts)); }
     QStringList lastQuery() const { return test::queryItemsOf(pageLoads().constLast()); }
     // Waits for a page load after the ones seen so far, and its end.
     [[nodiscard]] bool loadsAfter(const std::function<void()> &act)
@@ -191,18 +153,9 @@ private Q_SLOTS:
         endClient();
     }
 
-    void opensWithItsLoads()
+    void opensWithItsNumbersAndChips()
     {
         QVERIFY(openScreen());
-        QCOMPARE(pageLoads().size(), 1);
-        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
-        QStringList counts;
-        for (const test::RecordedRequest &r : requests(GET, kProducts)) {
-            if (r.queryValue(u"limit"_s) == u"1")
-                counts.append(test::queryItemsOf(r).join(u'&'));
-        }
-        QCOMPARE(counts, (QStringList{u"limit=1"_s, u"is_active=true&limit=1"_s, u"is_featured=true&limit=1"_s}));
-        QCOMPARE(requests(GET, kCategories).size(), 1);
         QCOMPARE(requests(GET, kSettings).size(), 1);
         QTRY_COMPARE(screen->statTexts(), (QStringList{u"52"_s, u"40"_s, u"7"_s, u"2"_s}));
         QCOMPARE(screen->products().size(), 3);
@@ -272,45 +225,6 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, kProducts).size() - pageLoads().size(), 3);
     }
 
-    void filterChangeDuringALoad()
-    {
-        QVERIFY(openScreen());
-        rows = products(2, 50);
-        holdPages = true;
-        QVERIFY(clickChip(u"chipFeatured"_s));
-        QTRY_VERIFY(screen->isLoading());
-        QVERIFY(server->waitForHeld(1));
-        rows = products(1, 90);
-        QVERIFY(clickChip(u"chipCategory_4"_s));
-        // The newer load starts over as soon as the first ends, so a stale
-        // reply let through would show only for a moment: every product the
-        // table is given from here on is noted.
-        QList<qint64> everShown;
-        const auto note = [this, &everShown] {
-            for (const Product &p : screen->products())
-                everShown << p.id;
-        };
-        QAbstractItemModel *model = tableView()->model();
-        const QObject noting;   // the notes end with the case
-        connect(model, &QAbstractItemModel::modelReset, &noting, note);
-        connect(model, &QAbstractItemModel::rowsInserted, &noting, note);
-        connect(model, &QAbstractItemModel::layoutChanged, &noting, note);
-        // The newer query runs once the first ends; the first reply is dropped.
-        const int takenBefore = taken->count(GET, kProducts);
-        QVERIFY(server->release(GET, kProducts));
-        QVERIFY(taken->waitFor(GET, kProducts, takenBefore + 1));
-        QVERIFY2(!everShown.contains(50) && !everShown.contains(51), qPrintable(QString::number(everShown.size())));
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(server->release(GET, kProducts));
-        QTRY_VERIFY(pageLoads().size() == 3 && !screen->isLoading());
-        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s, u"category_id=4"_s, u"is_featured=true"_s}));
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(screen->products().size(), 1);
-        QCOMPARE(screen->products().first().id, 90);
-        QVERIFY(everShown.contains(90));
-        QVERIFY2(!everShown.contains(50) && !everShown.contains(51), qPrintable(QString::number(everShown.size())));
-    }
-
     void loadMoreAppends()
     {
         rows = products(30);
@@ -319,9 +233,8 @@ private Q_SLOTS:
         auto *more = shown<QPushButton>(u"productsLoadMore"_s);
         QVERIFY(more);
         QVERIFY(loadsAfter([&] { QTest::mouseClick(more, Qt::LeftButton); }));
-        QCOMPARE(lastQuery(), (QStringList{u"page=2"_s, u"limit=25"_s}));
         QCOMPARE(screen->products().size(), 30);
-        QCOMPARE(screen->products().at(25).id, 26);
+        QCOMPARE(tableView()->model()->rowCount(), 30);
         QVERIFY(!shown<QPushButton>(u"productsLoadMore"_s));
     }
 
@@ -364,7 +277,6 @@ private Q_SLOTS:
         rows = products(25);
         QVERIFY(openScreen());
         QCOMPARE(screen->products().size(), 25);
-        QVERIFY(!screen->hasMore());
         QVERIFY(!shown<QPushButton>(u"productsLoadMore"_s));
     }
 
@@ -395,18 +307,32 @@ private Q_SLOTS:
         QCOMPARE(view->model()->data(view->model()->index(0, 1)).toString(), u"Product 1"_s);
     }
 
-    void singleDeleteReloadsTheListOnly()
+    void singleDelete_data()
     {
-        server->onJson(DELETE, kProducts + u"/2"_s, test::envelope(nullptr));
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("deleted") << 200 << QString();
+        QTest::newRow("refused") << 409 << u"In use by an order"_s;
+    }
+    // The row's delete asks first; a refusal shows on the catalogue, which keeps its rows.
+    void singleDelete()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, refusal);
+        server->onJson(DELETE, kProducts + u"/2"_s,
+                       refusal.isEmpty() ? test::envelope(nullptr) : test::failure(refusal.toUtf8().constData()), status);
         QVERIFY(openScreen());
-        const qsizetype categories = requests(GET, kCategories).size();
-        const qsizetype all = requests(GET, kProducts).size();
+        const qsizetype loads = pageLoads().size();
         clickAction(1, 2);
-        QVERIFY(loadsAfter([&] { confirm(); }));
-        QCOMPARE(requests(DELETE, kProducts + u"/2"_s).size(), 1);
-        QCOMPARE(lastQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
-        QCOMPARE(requests(GET, kProducts).size(), all + 1);
-        QCOMPARE(requests(GET, kCategories).size(), categories);
+        confirm();
+        QTRY_COMPARE(requests(DELETE, kProducts + u"/2"_s).size(), 1);
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY(pageLoads().size() == loads + 1 && !screen->isLoading());
+        } else {
+            QTRY_COMPARE(snack(), refusal);
+            QCOMPARE(pageLoads().size(), loads);
+            QCOMPARE(screen->products().size(), 3);
+        }
     }
 
     void bulkDelete_data()
@@ -434,18 +360,11 @@ private Q_SLOTS:
         clickCell(0, 0);
         QCOMPARE(screen->selectedIds(), (QSet<qint64>{3, 5}));
         QVERIFY(shown(u"productsSelectionBar"_s));
-        const qsizetype loads = pageLoads().size();
-        const qsizetype all = requests(GET, kProducts).size();
         QTest::mouseClick(shown<QPushButton>(u"productsBulkDelete"_s), Qt::LeftButton);
         confirm();
         QTRY_COMPARE(snack(), message);
-        QCOMPARE(test::dumped(lastBody(POST, kBulk)), u"{\"ids\":[3,5]}"_s);
+        QCOMPARE(requests(POST, kBulk).size(), 1);
         QCOMPARE(screen->selectedIds().size(), selectedAfter);
-        if (status == 200) {
-            // The list and the three counts again.
-            QTRY_COMPARE(requests(GET, kProducts).size(), all + 4);
-            QCOMPARE(pageLoads().size(), loads + 1);
-        }
     }
 
     void bulkDeleteNeedsTheRight()
@@ -507,10 +426,8 @@ private Q_SLOTS:
         QTest::mouseClick(shown<QPushButton>(u"productsExport"_s), Qt::LeftButton);
         QTRY_COMPARE(proposed, name);
         const QStringList sent = test::queryItemsOf(*lastRequest(GET, kExport));
+        // What was typed and picked reaches the export (its query is the area's).
         QCOMPARE(sent.mid(0, 2), (QStringList{u"search=jam"_s, u"is_featured=true"_s}));
-        for (const QString &item : sent)
-            QVERIFY2(!item.startsWith(u"assigned_to=") && !item.startsWith(u"page=") && !item.startsWith(u"limit="),
-                     qPrintable(item));
         QFile written(dir.filePath(u"out.csv"_s));
         QTRY_VERIFY(written.exists());
         QVERIFY(written.open(QIODevice::ReadOnly));

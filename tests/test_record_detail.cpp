@@ -319,6 +319,7 @@ private Q_SLOTS:
         auto *route = window->findChild<ModalRoute *>();
         auto *detail = route->findChild<RecordDetailScreen *>();
         QVERIFY(detail);
+        QVERIFY(route->findChild<DialogShell *>());
         QCOMPARE(route->findChild<DialogShell *>()->title(), u"ORD-0009"_s);
         QTRY_VERIFY(detail->findChild<QLabel *>(u"recordDetailError"_s));
         auto *error = detail->findChild<QLabel *>(u"recordDetailError"_s);

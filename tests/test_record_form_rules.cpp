@@ -49,6 +49,7 @@ private Q_SLOTS:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         auto task = open(kind, stored(kind));
+        QVERIFY(formShown(kind));
         QCalendarWidget *calendar = openDatePicker(field);
         QVERIFY(calendar);
         QCOMPARE(calendar->minimumDate(), first);
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         auto task = open(kind, edit ? stored(kind) : Json());
+        QVERIFY(formShown(kind));
         if (!field.isEmpty())
             QVERIFY(type(field, text));
         QVERIFY(click(u"recordSave"_s));
@@ -121,6 +123,7 @@ private Q_SLOTS:
         Json row = stored(kind);
         row.erase("items");
         auto task = open(kind, row);
+        QVERIFY(formShown(kind));
         QVERIFY(click(u"recordSave"_s));
         QTRY_COMPARE(snack(), trk("recf.linesNotLoaded"));
         QCOMPARE(asked(PUT, editPath(kind)), 0);
@@ -161,6 +164,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, key);
         QFETCH(QString, sentValue);
         auto task = open(kind, stored(kind));
+        QVERIFY(formShown(kind));
         QVERIFY(type(field, u"x"_s + text + u"-"_s));   // letters and signs do not get in
         QCOMPARE(find<QLineEdit>(field)->text(), text);
         auto *error = find<QLabel>(field + u"Error"_s);
@@ -199,6 +203,7 @@ private Q_SLOTS:
         const QString put = editPath(kind);
         script(PUT, put, test::ScriptedReply::json(test::failure("Record is locked"), 409).delayed(300));
         auto task = open(kind, stored(kind));
+        QVERIFY(formShown(kind));
         QVERIFY(type(field, u"typed before"_s));
         auto *save = find<QPushButton>(u"recordSave"_s);
         QVERIFY(click(u"recordSave"_s));

@@ -6,7 +6,7 @@
 #include "i18n/i18n.h"
 #include "screens/reports/report_block_data.h"
 #include "screens/reports/report_blocks.h"
-#include "screens/reports/report_charts.h"
+#include "widgets/charts/chart_views.h"
 #include "theme.h"
 
 #include <QLabel>

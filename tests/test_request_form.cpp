@@ -23,6 +23,7 @@ private Q_SLOTS:
     void createSendsEveryKey()
     {
         auto task = open(u"request"_s, Json());
+        QVERIFY(formShown(u"request"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("act.newRequest"));
         QCOMPARE(find<QComboBox>(u"requestAssignee"_s)->currentText(), trk("common.unassigned"));
         QTRY_COMPARE(QApplication::focusWidget(), find<QWidget>(u"requestCustomer"_s));
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void editNormalisesStoredValues()
     {
         auto task = open(u"request"_s, storedRequest());
+        QVERIFY(formShown(u"request"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("common.edit") + u" · REQ-40"_s);
         QCOMPARE(find<QComboBox>(u"requestType"_s)->currentText(), trk("recf.rt.product_inquiry"));
         QCOMPARE(find<QComboBox>(u"requestPriority"_s)->currentText(), trk("recf.prio.normal"));
@@ -80,6 +82,7 @@ private Q_SLOTS:
     {
         scriptJson(GET, kStatuses, listOf(R"([{"id": 21, "status_name": "New"}, {"id": 22, "status_name": "Completed"}])"));
         auto task = open(u"request"_s, Json());
+        QVERIFY(formShown(u"request"_s));
         QVERIFY(statusesLoaded());
         QTRY_VERIFY(find<QComboBox>(u"req-status-dyn"_s));
         QVERIFY(!find<QComboBox>(u"req-status-fallback"_s));

@@ -87,6 +87,8 @@ class TestScheduledActionForm : public QObject, test::ScreenFixture
         QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
         QCOMPARE(calendar->maximumDate(), QDate(2035, 1, 1));
         ModalRoute *dateRoute = ModalRoute::of(calendar);
+        QVERIFY(dateRoute && dateRoute->findChild<QPushButton *>(u"pickerCancel"_s)
+                && dateRoute->findChild<QPushButton *>(u"pickerOk"_s));
         if (!day) {
             dateRoute->findChild<QPushButton *>(u"pickerCancel"_s)->click();
             QTRY_VERIFY(!window->findChild<QCalendarWidget *>(u"datePickerCalendar"_s));
@@ -101,6 +103,7 @@ class TestScheduledActionForm : public QObject, test::ScreenFixture
         if (shownTime)
             *shownTime = edit->time();
         ModalRoute *timeRoute = ModalRoute::of(edit);
+        QVERIFY(timeRoute && timeRoute->findChild<QPushButton *>(time ? u"pickerOk"_s : u"pickerCancel"_s));
         if (time)
             edit->setTime(*time);
         timeRoute->findChild<QPushButton *>(time ? u"pickerOk"_s : u"pickerCancel"_s)->click();

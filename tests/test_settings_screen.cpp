@@ -8,7 +8,7 @@
 #include "app/desktop_integration.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "state/app_state.h"
 #include "ui/initials_avatar.h"
 #include "ui/snack_bar.h"

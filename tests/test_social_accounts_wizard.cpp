@@ -392,7 +392,8 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(POST, kAuthUrl)), QString(expected).replace(u"ORIGIN"_s, server->origin()));
         const QString dashboard = server->origin() + u"/dashboard#marketing-social-accounts"_s;
         QCOMPARE(opened.first().toString(), polls ? address : dashboard);
-        QCOMPARE(wizard()->isPolling() || !server->requestsTo(GET, kAccounts).isEmpty(), polls);
+        // The poll begins with a count of the accounts: on its way as the browser opens, not yet at the server.
+        QCOMPARE(wizard()->isPolling() || asked(GET, kAccounts) > 0, polls);
         QVERIFY(wizard()->findChild<QPushButton *>(u"saFbConnect"_s)->isEnabled());
     }
 

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -397,13 +398,18 @@ private Q_SLOTS:
         // The list watched comes again with one row changed.
         const bool conversations = list == u"socialConversations", messages = list == u"socialMessages";
         const QString path = conversations ? kConversations : messages ? kOpen + u"c1"_s : kComments;
-        const auto rowsOf = [conversations, messages](int changed) {
-            return conversations ? conversationRows(kRows, changed) : messages ? messageRows(kRows, changed) : commentRows(kRows, changed);
-        };
-        server->onJson(GET, kConversations, test::envelope(conversationRows(kRows)));
-        server->onJson(GET, kOpen + u"c1"_s, test::envelope(messageRows(kRows)));
-        server->onJson(GET, kComments, test::envelope(commentRows(kRows)));
-        server->onJson(GET, path, test::envelope(rowsOf(kChanged)));
+        // The watched list comes with one row changed once the trigger is pulled, not on its
+        // second load: until the stream is live, polls load it too (often, on a busy machine).
+        const auto pulled = std::make_shared<bool>(false);
+        for (const QString &route : QStringList{kConversations, kOpen + u"c1"_s, kComments}) {
+            server->respond(GET, route, [pulled, route, path](const test::RecordedRequest &) {
+                const int changed = *pulled && route == path ? kChanged : 0;
+                const Json rows = route == kConversations ? conversationRows(kRows, changed)
+                                  : route == kComments    ? commentRows(kRows, changed)
+                                                          : messageRows(kRows, changed);
+                return test::ScriptedReply::json(test::envelope(rows));
+            });
+        }
         server->onJson(GET, kStats, test::envelope(test::j(R"({"total_messages": 9})")));
         server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
         server->onJson(GET, kCommentStats, test::envelope(test::j(R"({"total_comments": 40})")));
@@ -432,6 +438,7 @@ private Q_SLOTS:
         QPointer<QWidget> page = shown(u"socialMessagesTab"_s) ? shown(u"socialMessagesTab"_s) : shown(u"socialCommentsTab"_s);
         QVERIFY(page);
 
+        *pulled = true;
         const int loads = taken->count(GET, path);
         if (trigger == u"live") {
             server->streams().first()->sendEvent(u"new_message"_s, "{}");

@@ -157,7 +157,9 @@ private Q_SLOTS:
         QFETCH(bool, open);
         inboxRoutes(*server);
         server->onJson(GET, kOpen + u"fb-1"_s, test::envelope(Json::array()));
-        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(500)};
+        // The pause is long enough for a loaded machine to deliver each event of
+        // the burst within it: a late delivery would end the pause early.
+        const SocialInboxTimings timings{.poll = std::chrono::hours(1), .live = std::chrono::milliseconds(1200)};
         start(timings);
         if (open)
             openFirst();

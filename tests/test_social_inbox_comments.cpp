@@ -11,7 +11,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/comms/contact_search_sheet.h"
+#include "screens/social_inbox/contact_search_sheet.h"
 #include "screens/social_inbox/social_inbox_screen.h"
 #include "ui/growing_text_edit.h"
 #include "widgets/pill.h"
@@ -347,7 +347,13 @@ private Q_SLOTS:
         auto *sheet = inRoute<ContactSearchSheet>(u"socialContactSheet"_s);
         QTRY_VERIFY(!sheet->isLoading());
         auto *box = inRoute<QLineEdit>(u"socialContactSearch"_s);
-        const QList<Json> shownBefore = sheet->results();
+        const auto names = [sheet] {
+            QStringList shown;
+            for (const SocialContact &contact : sheet->results())
+                shown << contact.name();
+            return shown;
+        };
+        const QStringList shownBefore = names();
         box->clear();
         QTest::keyClicks(box, u"slow"_s);
         QTRY_COMPARE(count(kSearch), 2);
@@ -357,13 +363,13 @@ private Q_SLOTS:
         // The slow reply lands after the newer search was asked for: it is dropped.
         QVERIFY(server->release(GET, kSearch));
         QVERIFY(taken->waitFor(GET, kSearch, 2));
-        QVERIFY(sheet->results() == shownBefore);
+        QCOMPARE(names(), shownBefore);
         QTRY_COMPARE(count(kSearch), 3);
         QTRY_VERIFY(!sheet->isLoading());
         QVERIFY(taken->waitFor(GET, kSearch, 3));
         QCOMPARE(taken->sent(GET, kSearch), 3);
         QCOMPARE(sheet->results().size(), 1);
-        QCOMPARE(sheet->results().first()["first_name"], Json("slower"));
+        QCOMPARE(sheet->results().first().firstName, u"slower"_s);
     }
 
     void failedSearchReadsAsNoResults()

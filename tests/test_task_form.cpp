@@ -128,7 +128,8 @@ class TestTaskForm : public QObject, test::ScreenFixture
             QTest::mouseClick(inPicker<QPushButton>(u"pickerCancel"_s), Qt::LeftButton);
         }
         QTRY_VERIFY(!inPicker<QTimeEdit>(u"timePickerEdit"_s));
-        QTRY_VERIFY(find<QPushButton>(field + u"Clear"_s)->isVisible());   // the value has arrived
+        // The value has arrived.
+        QTRY_VERIFY(find<QPushButton>(field + u"Clear"_s) && find<QPushButton>(field + u"Clear"_s)->isVisible());
     }
 
     static void expectSaved(const test::Outcome<bool> &outcome, bool saved)
@@ -182,6 +183,7 @@ private Q_SLOTS:
         QFETCH(bool, fill);
         QFETCH(QString, expected);
         auto saved = openForm();
+        QTRY_VERIFY(form() && form()->isVisible());
         QCOMPARE(find<QLabel>(u"taskFormHeading"_s)->text(), i18n::tr(u"tasks.new"_s));
         QCOMPARE(find<QPushButton>(u"taskSave"_s)->text(), i18n::tr(u"tasks.create"_s));
         QTRY_COMPARE(QApplication::focusWidget(), find<QLineEdit>(u"taskTitle"_s));
@@ -242,6 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, assigneeShown);
         QFETCH(QString, expected);
         auto saved = openForm(stored(task.toUtf8().constData()));
+        QTRY_VERIFY(form() && form()->isVisible());
         QCOMPARE(find<QLabel>(u"taskFormHeading"_s)->text(), i18n::tr(u"tasks.editTitle"_s));
         QCOMPARE(find<QPushButton>(u"taskSave"_s)->text(), i18n::tr(u"common.saveChanges"_s));
         QCOMPARE(find<QLineEdit>(u"taskTitle"_s)->text(), u"Fix the sofa"_s);
@@ -268,6 +271,7 @@ private Q_SLOTS:
         QFETCH(QTime, time);
         QFETCH(QString, sent);
         auto saved = openForm();
+        QTRY_VERIFY(form() && form()->isVisible());
         typeTitle(u"Count the chairs"_s);
         pick(u"taskDueDate"_s, day, time);
         click(u"taskSave"_s);
@@ -282,6 +286,7 @@ private Q_SLOTS:
     void pickerStartsWhereItShould()
     {
         auto saved = openForm(stored(R"({"id": 42, "title": "Fix", "reminder_at": "2025-02-01 16:20:00"})"));
+        QTRY_VERIFY(form() && form()->isVisible());
         const QDateTime before = QDateTime::currentDateTime().addDays(1);
         click(u"taskDueDateBox"_s);
         QTRY_VERIFY(inPicker<QCalendarWidget>(u"datePickerCalendar"_s));
@@ -330,6 +335,7 @@ private Q_SLOTS:
     void blankTitleIsRefused()
     {
         auto saved = openForm();
+        QTRY_VERIFY(form() && form()->isVisible());
         typeTitle(u"   "_s);
         QTest::keyClicks(find<QPlainTextEdit>(u"taskDescription"_s), u"kept"_s);
         click(u"taskSave"_s);
@@ -350,6 +356,7 @@ private Q_SLOTS:
         server->on(POST, kTasks, test::ScriptedReply::json(test::failure("Title too long"), 400).delayed(200));
         server->onJson(POST, kTasks, test::envelope(test::j(R"({"id": 50})")));
         auto saved = openForm();
+        QTRY_VERIFY(form() && form()->isVisible());
         typeTitle(u"Call Aram"_s);
         click(u"taskSave"_s);
         QVERIFY(!find<QPushButton>(u"taskSave"_s)->isEnabled());

@@ -630,7 +630,8 @@ private Q_SLOTS:
         server->onJson(GET, kTasks, test::failure("Server is resting"), 500);
         QVERIFY(open(TaskView::all));
         QCOMPARE(screen->error(), std::optional<QString>(u"Server is resting"_s));
-        QCOMPARE(shownAll(u"tasksErrorText"_s).size(), 1);
+        QTRY_COMPARE(shownAll(u"tasksErrorText"_s).size(), 1);
+        QVERIFY(find<QLabel>(u"tasksErrorText"_s));
         QCOMPARE(find<QLabel>(u"tasksErrorText"_s)->text(), u"Server is resting"_s);
         server->clearRoutes();
         store->rows = {task(1, u"Order veneer"_s, u"pending"_s)};
@@ -870,11 +871,12 @@ private Q_SLOTS:
         server->onJson(DEL, kTask42, test::envelope(Json()));
         QVERIFY(open(TaskView::all, 1200));
         clickTableControl(u"Fix the sofa"_s, u"taskActionDelete"_s);
-        QTRY_VERIFY(route() && route()->findChild<QLabel *>(u"appDialogMessage"_s));
-        QCOMPARE(route()->findChild<QLabel *>(u"appDialogMessage"_s)->text(),
-                 i18n::trv(u"tasks.deleteConfirm"_s, {{u"name"_s, u"Fix the sofa"_s}}));
-        QTest::mouseClick(route()->findChild<QPushButton *>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s),
-                          Qt::LeftButton);
+        QLabel *message = nullptr;
+        QPushButton *answer = nullptr;
+        QTRY_VERIFY(message = inRoute<QLabel>(u"appDialogMessage"_s));
+        QVERIFY(answer = inRoute<QPushButton>(confirm ? u"appDialogConfirm"_s : u"appDialogCancel"_s));
+        QCOMPARE(message->text(), i18n::trv(u"tasks.deleteConfirm"_s, {{u"name"_s, u"Fix the sofa"_s}}));
+        QTest::mouseClick(answer, Qt::LeftButton);
         QTRY_VERIFY(!route());
         if (confirm) {
             QTRY_COMPARE(server->requestsTo(DEL, kTask42).size(), 1);
@@ -965,6 +967,7 @@ private Q_SLOTS:
         QCOMPARE(menuEntries(u"Fix the sofa"_s), menu);
         QWidget *tile = rowOf(u"Fix the sofa"_s);
         QVERIFY(tile);
+        QVERIFY(tile->findChild<QCheckBox *>(u"taskDone"_s));
         QCOMPARE(tile->findChild<QCheckBox *>(u"taskDone"_s)->isEnabled(), canTick);
         window.reset();
         QVERIFY(open(TaskView::all, 1200));
@@ -1011,13 +1014,16 @@ private Q_SLOTS:
         QVERIFY(open(TaskView::all, 700));
         menuEntry(u"Order veneer"_s, u"view"_s);
         QTRY_VERIFY(route() && route()->findChild<QWidget *>(u"taskViewSheet"_s));
-        QCOMPARE(route()->findChild<QLabel *>(u"taskViewTitle"_s)->text(),
-                 served ? u"Order walnut veneer"_s : u"Order veneer"_s);
+        QLabel *title = nullptr;
+        QPushButton *close = nullptr;
+        QTRY_VERIFY(title = inRoute<QLabel>(u"taskViewTitle"_s));
+        QVERIFY(close = inRoute<QPushButton>(u"taskViewClose"_s));
+        QCOMPARE(title->text(), served ? u"Order walnut veneer"_s : u"Order veneer"_s);
         QStringList shownValues;
         for (QLabel *l : route()->findChildren<QLabel *>(u"taskViewValue"_s))
             shownValues.append(l->text());
         QCOMPARE(shownValues, values);
-        QTest::mouseClick(route()->findChild<QPushButton *>(u"taskViewClose"_s), Qt::LeftButton);
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!route());
         QVERIFY(quiet());
         QCOMPARE(listRequests().size(), 1);   // the view changes nothing

@@ -25,6 +25,7 @@ private Q_SLOTS:
         scriptJson(GET, kTransactions, listOf(R"([{"transaction_date": "2026-11-02", "amount": 1500,
             "currency": "USD", "payment_method": "crypto"}])"));
         auto task = open(u"transaction"_s, Json());
+        QVERIFY(formShown(u"transaction"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("rec.recordPayment"));
         QVERIFY(!find<QWidget>(u"transactionLastPayment"_s)->isVisibleTo(window.get()));
         QVERIFY(!find<QComboBox>(u"transactionOrder"_s)->isVisibleTo(window.get()));
@@ -63,6 +64,7 @@ private Q_SLOTS:
     {
         scriptJson(GET, kOrders, listOf(R"([{"id": 5, "order_number": "ORD-5", "total_amount": 100}])"));
         auto task = open(u"transaction"_s, storedTransaction());
+        QVERIFY(formShown(u"transaction"_s));
         QCOMPARE(find<ElidedLabel>(u"dialogShellTitle"_s)->text(), trk("common.edit") + u" · TRX-60"_s);
         QCOMPARE(find<ElidedLabel>(u"transactionCustomerName"_s)->text(), u"Narek H"_s);
         auto *type = find<QComboBox>(u"transactionType"_s);

@@ -2,7 +2,7 @@
 
 #include "nav/app_nav.h"
 #include "screens/agent_screens/agents_screen.h"
-#include "screens/automation_screens/automations_screen.h"
+#include "screens/automations/automations_screen.h"
 #include "screens/catalog_lists/catalog_lists.h"
 #include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"
@@ -12,13 +12,14 @@
 #include "screens/customers/customer_tasks.h"
 #include "screens/dashboard.h"
 #include "screens/email/email_screen.h"
+#include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"
 #include "screens/message_templates/message_templates_pages.h"
-#include "screens/notifications_screen.h"
+#include "screens/notifications/notifications_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/social_inbox/social_inbox_screen.h"
 #include "screens/suppliers/suppliers_screens.h"
 #include "screens/tasks/tasks_screen.h"
@@ -32,9 +33,7 @@ void registerScreens()
 {
     // Each screen family adds its page ids here.
     app_nav::registerPage(QStringLiteral("main"), [](const auto &, QWidget *parent) -> QWidget * { return new DashboardScreen(parent); });
-    app_nav::registerPage(QStringLiteral("settings"), [](const auto &, QWidget *parent) -> QWidget * { return new SettingsScreen(parent); });
     app_nav::registerPage(QStringLiteral("userguide"), [](const auto &, QWidget *parent) -> QWidget * { return new GuideScreen(parent); });
-    app_nav::registerPage(QStringLiteral("notifications"), [](const auto &, QWidget *parent) -> QWidget * { return new NotificationsScreen(parent); });
     registerContactsScreens();
     registerCustomerRecordsScreens();
     registerCompanyDatabaseScreens();
@@ -53,7 +52,10 @@ void registerScreens()
     registerCatalogListScreens();
     registerCallsScreens();
     registerSendJobsScreens();
+    registerFinanceScreens();
     registerSuppliersScreens();
+    registerNotificationsScreens();
+    registerSettingsScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
 }

@@ -344,6 +344,8 @@ QString fmtTime(const QDateTime &dt)
     return localeFor(lang).toString(dt.toLocalTime().time(), patternsFor(lang).Hm);
 }
 
+QString fmtMonthName(int month) { return localeFor(state().currentLang).standaloneMonthName(month, QLocale::LongFormat); }
+
 QString fmtMonthYear(QDate month)
 {
     const QString lang = state().currentLang;

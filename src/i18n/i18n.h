@@ -87,6 +87,7 @@ QString fmtDateTime(const QDateTime &dt);
 QString fmtShortDateTime(const QDateTime &dt);
 QString fmtTime(const QDateTime &dt);          // hours and minutes of the local time
 QString fmtMonthYear(QDate month);             // the month's name and its year
+QString fmtMonthName(int month);               // the name of month 1 to 12, standing alone
 QString fmtWeekdayShort(int dayOfWeek);        // Monday 1 to Sunday 7, abbreviated
 // The locale of a UI language's dates and numbers ("hy" for a code outside the five).
 QLocale localeOf(const QString &lang);

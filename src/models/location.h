@@ -43,3 +43,20 @@ struct LocationItem {
     QString address() const;
     bool hasCoords() const;
 };
+
+// What the location form sends: its fields as typed, the coordinates as parsed.
+struct LocationInput {
+    QString locationName;
+    QString locationType;
+    QString addressLine1;
+    QString addressLine2;
+    QString city;
+    QString stateProvince;
+    QString postalCode;
+    QString country;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    QString description;
+    bool isPrimary = false;
+    bool isActive = true;
+};

@@ -45,8 +45,11 @@ SocialContact SocialContact::fromJson(const Json &o)
         .lastName = asString(member(o, "last_name")),
         .email = asString(member(o, "email")),
         .mobile = asString(member(o, "mobile")),
+        .contactType = asString(member(o, "contact_type")),
     };
 }
+
+QString SocialContact::name() const { return personName(firstName, lastName); }
 
 SocialConversation SocialConversation::fromJson(const Json &o)
 {

@@ -34,7 +34,9 @@ struct SocialContact {
     QString lastName;
     QString email;
     QString mobile;
+    QString contactType;
 
+    QString name() const;
     static SocialContact fromJson(const Json &object);
 };
 

@@ -128,6 +128,16 @@ void ListLoader::taken(qsizetype first) const
         rowsTaken(first);
 }
 
+QCoro::Task<qint64> ListLoader::countOf(QString path, Query query)
+{
+    query.removeIf([](const std::pair<QString, QString> &item) { return item.first == u"limit"; });
+    query.append({QStringLiteral("limit"), QStringLiteral("1")});
+    const Json reply = co_await ApiClient::instance().get(path, query);
+    const Json &rows = models::member(reply, "data");
+    const qint64 received = rows.is_array() ? qint64(rows.size()) : 0;
+    co_return models::asInt(models::member(models::member(reply, "pagination"), "total"), received);
+}
+
 QCoro::Task<QList<Json>> ListLoader::everyPage(QString path, Query query, int limit, int maxPages,
                                               QPointer<QObject> owner)
 {

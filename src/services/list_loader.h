@@ -67,6 +67,10 @@ public:
     static QCoro::Task<QList<Json>> everyPage(QString path, Query query, int limit, int maxPages,
                                               QPointer<QObject> owner);
 
+    // How many rows `query` selects on `path`: the "pagination" total of a
+    // one-row page (the rows received when it has none). A refusal throws.
+    static QCoro::Task<qint64> countOf(QString path, Query query = {});
+
     const QList<Json> &rows() const { return rows_; }
     int page() const { return page_; }
     int pages() const { return pages_; }

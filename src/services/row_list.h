@@ -39,6 +39,8 @@ public:
     const QList<Row> &rows() const { return rows_; }
     const ListLoader &loader() const { return loader_; }
 
+    // Awaited after a page was taken in, as the end of its load (ListLoader::afterLoad).
+    void setAfterLoad(std::function<QCoro::Task<>()> afterLoad) { loader_.afterLoad = std::move(afterLoad); }
     // See ListLoader::pageShape.
     void setPageShape(std::function<Json(const Json &reply)> shape) { loader_.pageShape = std::move(shape); }
 

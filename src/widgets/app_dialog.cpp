@@ -498,7 +498,8 @@ QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString messa
     co_return !refusal;
 }
 
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove, std::optional<QString> title)
+QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove, std::optional<QString> title,
+                                  RefusalShown refusalShown)
 {
     QPointer<QWidget> guard(context);
     ConfirmOptions options;
@@ -511,8 +512,13 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
         co_return false;
     const std::optional<QString> refusal = co_await remove();
     if (refusal) {
-        if (guard)
+        if (guard && refusalShown == RefusalShown::errorAlert) {
+            AlertOptions alert;
+            alert.type = ConfirmType::error;
+            co_await showAppAlert(guard, *refusal, alert);
+        } else if (guard) {
             SnackBar::enqueue(guard, *refusal);
+        }
         co_return false;
     }
     co_return true;

@@ -57,11 +57,15 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
 // The delete an area object runs: the server's refusal text, or nothing once deleted.
 using Delete = std::function<QCoro::Task<std::optional<QString>>()>;
+// Where a refused delete shows the server's text.
+enum class RefusalShown { snackBar, errorAlert };
 // The plain danger question of showAppConfirm over `message` (titled
 // "common.delete" + "?" unless a title is given), then the delete. True once
-// the server deleted it; a refusal shows the server's text as a snack bar.
+// the server deleted it; a refusal shows the server's text as a snack bar
+// (or in an error alert).
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove,
-                                  std::optional<QString> title = std::nullopt);
+                                  std::optional<QString> title = std::nullopt,
+                                  RefusalShown refusalShown = RefusalShown::snackBar);
 // The same with DELETE `path` as the delete.
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path,
                                   std::optional<QString> title = std::nullopt);

@@ -3,11 +3,11 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "utils/money.h"
 #include "widgets/pill.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -35,19 +35,6 @@ constexpr std::array<StatusRow, 24> kStatusColors{{
 }};
 
 QColor resolve(QRgb color) { return color == kAccent ? T::accent : QColor::fromRgba(color); }
-
-// The integer digits with a comma between each group of three, from the right.
-QString groupThousands(QStringView digits)
-{
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -113,19 +100,7 @@ std::optional<QColor> parseHexColor(const std::optional<QString> &text)
 
 QString money(const Json &value, const Json &currency)
 {
-    double amount = models::asDouble(value);
-    // An amount that is no finite number is as unreadable as text.
-    if (!std::isfinite(amount))
-        amount = 0;
-    QString fixed = QString::number(amount, 'f', 2);
-    if (fixed == u"-0.00")
-        fixed = QStringLiteral("0.00");
-    const bool negative = fixed.startsWith(QLatin1Char('-'));
-    const QStringView unsignedText = QStringView(fixed).mid(negative ? 1 : 0);
-    const qsizetype point = unsignedText.indexOf(QLatin1Char('.'));
-    const QString grouped = groupThousands(unsignedText.left(point)) + unsignedText.mid(point);
-    return QString(negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char(' ')
-           + models::asString(currency, QStringLiteral("AMD"));
+    return ::money::shown(::money::fromJson(value), models::asString(currency, QStringLiteral("AMD")));
 }
 
 QString fullName(const Json &object, const char *firstKey, const char *lastKey, const QString &fallback)

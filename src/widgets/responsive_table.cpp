@@ -168,8 +168,10 @@ QRect ResponsiveTable::Data::paddedBox(const QRect &cell, int modelColumn) const
 int ResponsiveTable::Data::leadWidth(const TableCell &c)
 {
     const int picture = c.picture ? kPictureSide + (c.text.isEmpty() ? 0 : kPictureGap) : 0;
-    if (c.pill)
-        return qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
+    if (c.pill) {
+        const int first = qRound(pillPixmap(*c.pill).deviceIndependentSize().width());
+        return c.nextPill ? first + kPillGap + qRound(pillPixmap(*c.nextPill).deviceIndependentSize().width()) : first;
+    }
     const int detail = c.detail.isEmpty() ? 0 : textWidth(c.detail, detailFont());
     return picture + qMax(detail, c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold)));
 }
@@ -269,7 +271,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return c.pill ? c.pill->label : c.text;
+            return c.pill ? c.pill->label + (c.nextPill ? QStringLiteral(", ") + c.nextPill->label : QString()) : c.text;
         case Qt::TextAlignmentRole:
             return int(d_.alignmentOf(index.column()) | Qt::AlignVCenter);
         case Qt::FontRole: {
@@ -334,6 +336,13 @@ public:
             const QPixmap &pm = d_.pillPixmap(*c.pill, g.room);
             const QSizeF size = pm.deviceIndependentSize();
             p->drawPixmap(QPointF(g.lead.left(), g.lead.top() + (g.lead.height() - size.height()) / 2), pm);
+            const int rest = g.room - qRound(size.width()) - kPillGap;
+            if (c.nextPill && rest > 0) {
+                const QPixmap &next = d_.pillPixmap(*c.nextPill, rest);
+                p->drawPixmap(QPointF(g.lead.left() + size.width() + kPillGap,
+                                      g.lead.top() + (g.lead.height() - next.deviceIndependentSize().height()) / 2),
+                              next);
+            }
         } else if (!c.text.isEmpty()) {
             QFont font = cellFont(c.bold);
             font.setStrikeOut(c.struck);

@@ -56,6 +56,8 @@ struct TableCell {
     std::optional<QColor> color{};    // the text colour; `T::text` when none
     bool bold = false;
     std::optional<PillInfo> pill{};
+    // A second pill 4 px after the first (a status beside a type).
+    std::optional<PillInfo> nextPill{};
     QList<CellAction> actions{};
     // A click on the text runs this instead of the row's tap (a cut text opens in full).
     std::function<void(QWidget *table)> onTextTap{};
@@ -66,11 +68,11 @@ struct TableCell {
     QString detail{};
     bool struck = false;   // the text struck through (a finished task)
 
-    static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, {}}; }
-    static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), {}}; }
+    static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, std::nullopt, {}}; }
+    static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), std::nullopt, {}}; }
     static TableCell ofActions(QList<CellAction> actions)
     {
-        return {QString(), std::nullopt, false, std::nullopt, std::move(actions)};
+        return {QString(), std::nullopt, false, std::nullopt, std::nullopt, std::move(actions)};
     }
 };
 

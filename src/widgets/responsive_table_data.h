@@ -28,6 +28,7 @@ constexpr int kMinColumn = 40;          // the narrowest a user can drag a colum
 constexpr int kMaxNatural = 360;
 constexpr int kPictureSide = 34;
 constexpr int kPictureGap = 10;
+constexpr int kPillGap = 4;             // between the two pills of a cell
 constexpr int kBadgeSide = 16;        // a longer cell elides, its column can be widened
 
 enum class Side { left, middle, right };

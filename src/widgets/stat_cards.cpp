@@ -1,6 +1,7 @@
 #include "widgets/stat_cards.h"
 
 #include "models/readers.h"
+#include "services/list_loader.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -240,12 +241,7 @@ namespace stat_cards {
 
 QCoro::Task<qint64> countOf(QString path, Query query)
 {
-    query.removeIf([](const std::pair<QString, QString> &item) { return item.first == u"limit"; });
-    query.append({QStringLiteral("limit"), QStringLiteral("1")});
-    const Json reply = co_await ApiClient::instance().get(path, query);
-    const Json &rows = models::member(reply, "data");
-    const qint64 received = rows.is_array() ? qint64(rows.size()) : 0;
-    co_return models::asInt(models::member(models::member(reply, "pagination"), "total"), received);
+    co_return co_await ListLoader::countOf(std::move(path), std::move(query));
 }
 
 } // namespace stat_cards

@@ -252,7 +252,10 @@ protected:
         ModalRoute *picker = routeWith(u"datePickerCalendar"_s);
         if (!picker)
             return false;
-        QTest::mouseClick(picker->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        auto *press = picker->findChild<QPushButton *>(QString::fromLatin1(button));
+        if (!press)
+            return false;
+        QTest::mouseClick(press, Qt::LeftButton);
         return QTest::qWaitFor([this] { return routeWith(u"datePickerCalendar"_s) == nullptr; });
     }
 
@@ -283,6 +286,15 @@ protected:
         if (kind == u"delivery")
             return record_forms::openDeliveryForm(host, edit ? std::optional(record) : std::nullopt);
         return record_forms::openTransactionForm(host, edit ? std::optional(record) : std::nullopt);
+    }
+
+    // The form of that kind is shown: its controls can be read and used.
+    [[nodiscard]] bool formShown(const QString &kind) const
+    {
+        return QTest::qWaitFor([&] {
+            const QWidget *form = find(kind + u"Form"_s);
+            return form && form->isVisible();
+        });
     }
 
     // Escape on the form: its route closes without a result.

@@ -31,6 +31,7 @@ void registerCallsRoutes(DemoServer &server);
 void registerMarketingRoutes(DemoServer &server);
 void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
+void registerFinanceRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 
 namespace {
@@ -62,6 +63,7 @@ const AreaRoutes kAreas[] = {
     registerMarketingRoutes,
     registerSendJobsRoutes,
     registerTemplatesRoutes,
+    registerFinanceRoutes,
     registerSuppliersRoutes,
 };
 

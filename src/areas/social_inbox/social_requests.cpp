@@ -28,6 +28,19 @@ QCoro::Task<std::optional<Json>> dataObject(QString path)
     co_return data.is_object() ? data : Json::object();
 }
 
+QCoro::Task<QList<SocialContact>> searchContacts(QString query)
+{
+    Query params;
+    params.append({QStringLiteral("q"), query});
+    try {
+        const Json reply =
+            co_await ApiClient::instance().get(QStringLiteral("/social-accounts/messages/contacts-search"), params);
+        co_return dataRows(reply, &SocialContact::fromJson);
+    } catch (const std::exception &) {
+        co_return {};   // a failed search reads as no results
+    }
+}
+
 std::optional<QUrl> pictureUrl(const QString &address, bool viaServer)
 {
     if (address.trimmed().isEmpty())

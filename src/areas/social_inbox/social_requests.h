@@ -4,6 +4,7 @@
 // pictures the inbox shows.
 
 #include "models/readers.h"
+#include "models/social_inbox.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 
@@ -49,6 +50,9 @@ QCoro::Task<> fetchCounters(QString path, utils::LatestLoad::Ticket ticket, QPoi
     *counters = Counters::fromJson(*data);
     taken();
 }
+
+// The company's contacts matching `query`; none after a failure.
+QCoro::Task<QList<SocialContact>> searchContacts(QString query);
 
 // A picture address of the server (through its public address) or as it is;
 // none unless it is http(s).

@@ -1,8 +1,8 @@
 #include "screens/catalog_lists/contact_lists.h"
 
+#include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/catalog_lists/catalog_screens.h"
+#include "screens/catalog_lists/list_colors.h"
 #include "screens/catalog_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -11,7 +11,6 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
-#include "widgets/entity_list_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace models;
-
 namespace {
 
-const QString kStatuses = QStringLiteral("/contacts/statuses");
-const QString kSources = QStringLiteral("/contacts/lead-sources");
 const QString kDefaultColor = QStringLiteral("#6B7280");
 const QStringList kStatusPresets = {kDefaultColor,           QStringLiteral("#3B82F6"), QStringLiteral("#22C55E"),
                                     QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"), QStringLiteral("#8B5CF6"),
@@ -60,7 +55,7 @@ QCoro::Task<std::optional<QString>> pickColor(QWidget *context, QString color)
         save->setObjectName(QStringLiteral("colorSave"));
         save->setAccessibleName(save->text());
         setRoutePrimary(save);
-        const auto valid = [picker] { return catalog_screens::normalHex(picker->color()); };
+        const auto valid = [picker] { return catalog_lists::normalHex(picker->color()); };
         save->setEnabled(valid().has_value());
         QObject::connect(picker, &ColorPickerField::changed, save, [save, valid] { save->setEnabled(valid().has_value()); });
         QObject::connect(save, &QPushButton::clicked, content, [content, valid] {
@@ -78,19 +73,20 @@ QCoro::Task<std::optional<QString>> pickColor(QWidget *context, QString color)
     co_return co_await responsive::showAppModal<QString>(context, build, options);
 }
 
-class StatusForm final : public RefForm
+class StatusForm final : public RefFormOver<ContactStatusesArea, StatusInput>
 {
 public:
-    StatusForm(std::optional<Json> row, QWidget *parent) : RefForm("statusForm", kStatuses, row, parent)
+    StatusForm(ContactStatusesArea *area, std::optional<ContactStatusEntry> row, QWidget *parent)
+        : RefFormOver("statusForm", area, catalog_lists::idOf(row), parent)
     {
-        const Json &r = this->row();
+        const ContactStatusEntry r = row.value_or(ContactStatusEntry());
         const bool isNew = !row;
         auto *content = new QWidget;
         QVBoxLayout *column = catalog_lists::formColumn(content);
-        name_ = line("statusName", textAt(r, "status_name"), i18n::tr("status.statusName"));
+        name_ = line("statusName", r.statusName, i18n::tr("status.statusName"));
         column->addWidget(ui::labeled(i18n::tr("status.statusName"), name_));
 
-        type_ = asString(member(r, "status_type"), QStringLiteral("both"));
+        type_ = r.statusType;
         auto *type = new QComboBox;
         type->setObjectName(QStringLiteral("statusType"));
         type->setAccessibleName(i18n::tr("status.type"));
@@ -103,8 +99,7 @@ public:
         column->addWidget(ui::labeled(i18n::tr("status.type"), type));
 
         // Only a missing colour takes the default.
-        const Json &stored = member(r, "color");
-        color_ = stored.is_null() ? kDefaultColor : asString(stored);
+        color_ = r.color.value_or(kDefaultColor);
         colorBar_ = new QPushButton;
         colorBar_->setObjectName(QStringLiteral("statusColor"));
         colorBar_->setAccessibleName(i18n::tr("status.color"));
@@ -113,11 +108,11 @@ public:
         colorBar_->setMinimumHeight(36);
         connect(colorBar_, &QPushButton::clicked, this, [this] { utils::detached(chooseColor(), "status colour"); });
         showColor();
-        sort_ = line("statusSort", QString::number(asInt(member(r, "sort_order"))), i18n::tr("status.sortOrder"));
+        sort_ = line("statusSort", QString::number(r.sortOrder), i18n::tr("status.sortOrder"));
         sort_->setInputMethodHints(Qt::ImhDigitsOnly);
         column->addWidget(form::sideBySide({ui::labeled(i18n::tr("status.color"), colorBar_),
                                             ui::labeled(i18n::tr("status.sortOrder"), sort_)}));
-        default_ = check("statusDefault", i18n::tr("status.setAsDefault"), asBool(member(r, "is_default")));
+        default_ = check("statusDefault", i18n::tr("status.setAsDefault"), r.isDefault);
         column->addWidget(default_);
         frame(i18n::tr(isNew ? "status.addTitle" : "status.editTitle"), content, nullptr);
     }
@@ -127,15 +122,9 @@ public:
 private:
     bool readyToSave() override { return !name_->text().trimmed().isEmpty(); }
 
-    Json body() const override
+    StatusInput input() const override
     {
-        Json b = Json::object();
-        b["status_name"] = name_->text().trimmed();
-        b["status_type"] = type_;
-        b["color"] = color_;
-        b["sort_order"] = sortValue(sort_);
-        b["is_default"] = default_->isChecked();
-        return b;
+        return StatusInput{name_->text().trimmed(), type_, color_, sortValue(sort_), default_->isChecked()};
     }
 
     QCoro::Task<> chooseColor()
@@ -151,7 +140,7 @@ private:
     void showColor()
     {
         colorBar_->setStyleSheet(QStringLiteral("QPushButton#statusColor { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                     .arg(catalog_screens::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
+                                     .arg(catalog_lists::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
     }
 
     QString type_;
@@ -162,18 +151,19 @@ private:
     QCheckBox *default_ = nullptr;
 };
 
-class LeadSourceForm final : public RefForm
+class LeadSourceForm final : public RefFormOver<LeadSourcesArea, LeadSourceInput>
 {
 public:
-    LeadSourceForm(std::optional<Json> row, QWidget *parent) : RefForm("leadSourceForm", kSources, row, parent)
+    LeadSourceForm(LeadSourcesArea *area, std::optional<LeadSourceEntry> row, QWidget *parent)
+        : RefFormOver("leadSourceForm", area, catalog_lists::idOf(row), parent)
     {
-        const Json &r = this->row();
+        const LeadSourceEntry r = row.value_or(LeadSourceEntry());
         auto *content = new QWidget;
         QVBoxLayout *column = catalog_lists::formColumn(content);
-        name_ = line("sourceName", textAt(r, "source_name"), i18n::tr("common.name"));
+        name_ = line("sourceName", r.sourceName, i18n::tr("common.name"));
         problem_ = ui::errorLine(QStringLiteral("sourceNameProblem"));
         column->addWidget(ui::labeled(i18n::tr("common.name"), name_, problem_));
-        desc_ = lines("sourceDescription", textAt(r, "description"), i18n::tr("common.description"), 3);
+        desc_ = lines("sourceDescription", r.description, i18n::tr("common.description"), 3);
         column->addWidget(ui::labeled(i18n::tr("common.description"), desc_));
         frame(i18n::tr(row ? "common.edit" : "contacts.leadSource"), content, name_);
     }
@@ -186,13 +176,7 @@ private:
         return true;
     }
 
-    Json body() const override
-    {
-        Json b = Json::object();
-        b["source_name"] = name_->text().trimmed();
-        b["description"] = trimmed(desc_);
-        return b;
-    }
+    LeadSourceInput input() const override { return LeadSourceInput{name_->text().trimmed(), trimmed(desc_)}; }
 
     QLineEdit *name_ = nullptr;
     QLabel *problem_ = nullptr;
@@ -203,28 +187,33 @@ private:
 
 // ---- Contact statuses ------------------------------------------------------------
 
-ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent)
+ContactStatusesScreen::ContactStatusesScreen(QWidget *parent)
+    : ReferencePage("contactStatusesScreen", parent), area_(new ContactStatusesArea(this))
 {
-    setObjectName(QStringLiteral("contactStatusesScreen"));
-    catalog_lists::PageSetup setup{"nav.contacts.statuses", kStatuses + QStringLiteral("/all"), userCan("contact_statuses.create"),
-                                   userCan("contact_statuses.edit"), userCan("contact_statuses.delete"),
-                                   [this](std::optional<Json> row) { utils::detached(form(row), "status form"); },
-                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "status delete"); }};
-    EntityListOptions options = catalog_lists::listOptions(this, setup);
-    options.columns = {
-        catalog_lists::column("status.color", [](const Json &row) {
+    using Row = ContactStatusEntry;
+    catalog_lists::PageSetup<Row> setup;
+    setup.titleKey = "nav.contacts.statuses";
+    setup.canAdd = userCan("contact_statuses.create");
+    setup.canEdit = userCan("contact_statuses.edit");
+    setup.canDelete = userCan("contact_statuses.delete");
+    setup.form = [this](std::optional<Row> row) { utils::detached(form(std::move(row)), "status form"); };
+    setup.remove = [this](const Row &row) {
+        utils::detached(catalog_lists::confirmDelete(this, row.statusName, area_, row.id), "status delete");
+    };
+    QList<TableColumnDef<Row>> columns{
+        catalog_lists::column<Row>("status.color", [](const Row &row) {
             TableCell cell;
             CellPicture picture;
             picture.circle = false;
             picture.fallbackIcon = QStringLiteral("stop");
-            picture.fallbackColor = catalog_screens::hexColor(member(row, "color"));
+            picture.fallbackColor = catalog_lists::hexColor(row.color);
             cell.picture = picture;
             return cell;
         }, false, 80),
-        catalog_lists::column("status.statusName", [](const Json &row) { return TableCell::of(textAt(row, "status_name")); }),
-        catalog_lists::column("status.type", [](const Json &row) { return TableCell::of(typeLabel(textAt(row, "status_type"))); }),
-        catalog_lists::column("status.defaultCol", [](const Json &row) {
-            if (asBool(member(row, "is_default"))) {
+        catalog_lists::column<Row>("status.statusName", [](const Row &row) { return TableCell::of(row.statusName); }),
+        catalog_lists::column<Row>("status.type", [](const Row &row) { return TableCell::of(typeLabel(row.statusType)); }),
+        catalog_lists::column<Row>("status.defaultCol", [](const Row &row) {
+            if (row.isDefault) {
                 TableCell cell = TableCell::of(QStringLiteral("✓"));
                 cell.color = QColor::fromRgb(0x22C55E);
                 return cell;
@@ -233,16 +222,15 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent) : QWidget(parent)
             cell.color = T::muted;
             return cell;
         }),
-        catalog_lists::column("status.sortOrder", [](const Json &row) {
-            return TableCell::of(QString::number(asInt(member(row, "sort_order"))));
-        }, true),
+        catalog_lists::column<Row>("status.sortOrder", [](const Row &row) { return TableCell::of(QString::number(row.sortOrder)); },
+                                   true),
         catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [setup](const Json &row) {
-        return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_screens::hexColor(member(row, "color")), 22),
-                                   textAt(row, "status_name"), cardSubtitle(row), catalog_lists::rowActions(setup, row));
+    const std::function<QWidget *(const Row &)> card = [setup](const Row &row) {
+        return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_lists::hexColor(row.color), 22), row.statusName,
+                                   cardSubtitle(row), catalog_lists::rowActions(setup, row));
     };
-    list_ = catalog_lists::placeList(this, std::move(options));
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
 }
 
 QString ContactStatusesScreen::typeLabel(const QString &type)
@@ -254,66 +242,59 @@ QString ContactStatusesScreen::typeLabel(const QString &type)
     return i18n::tr("status.typeBoth");
 }
 
-QString ContactStatusesScreen::cardSubtitle(const Json &row)
+QString ContactStatusesScreen::cardSubtitle(const ContactStatusEntry &row)
 {
-    QStringList parts{typeLabel(textAt(row, "status_type")), u'#' + QString::number(asInt(member(row, "sort_order")))};
-    if (asBool(member(row, "is_default")))
+    QStringList parts{typeLabel(row.statusType), u'#' + QString::number(row.sortOrder)};
+    if (row.isDefault)
         parts.append(QStringLiteral("★ ") + i18n::tr("status.default"));
     return parts.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<> ContactStatusesScreen::form(std::optional<Json> row)
+QCoro::Task<> ContactStatusesScreen::form(std::optional<ContactStatusEntry> row)
 {
-    const std::function<QWidget *(QWidget *)> build = [row](QWidget *parent) -> QWidget * { return new StatusForm(row, parent); };
-    co_await catalog_lists::openForm(this, list_, build);
-}
-
-QCoro::Task<> ContactStatusesScreen::remove(QWidget *context, Json row)
-{
-    const QPointer<EntityListView> view(list_);
-    if (co_await catalog_screens::confirmAndDelete(context, textAt(row, "status_name"), catalog_lists::idPath(kStatuses, row))
-        && view)
-        co_await view->refresh();
+    const std::function<QWidget *(QWidget *)> build = [area = area_, row](QWidget *parent) -> QWidget * {
+        return new StatusForm(area, row, parent);
+    };
+    co_await catalog_lists::openForm(this, build);
 }
 
 // ---- Lead sources ----------------------------------------------------------------
 
-LeadSourcesScreen::LeadSourcesScreen(QWidget *parent) : QWidget(parent)
+LeadSourcesScreen::LeadSourcesScreen(QWidget *parent)
+    : ReferencePage("leadSourcesScreen", parent), area_(new LeadSourcesArea(this))
 {
-    setObjectName(QStringLiteral("leadSourcesScreen"));
-    catalog_lists::PageSetup setup{"nav.contacts.lead_sources", kSources + QStringLiteral("/all"), userCan("lead_sources.create"),
-                                   userCan("lead_sources.edit"), userCan("lead_sources.delete"),
-                                   [this](std::optional<Json> row) { utils::detached(form(row), "lead source form"); },
-                                   [this](QWidget *context, Json row) { utils::detached(remove(context, row), "lead source delete"); }};
-    EntityListOptions options = catalog_lists::listOptions(this, setup);
-    options.columns = {
-        catalog_lists::column("common.name", [](const Json &row) {
-            TableCell cell = TableCell::of(textAt(row, "source_name"));
+    using Row = LeadSourceEntry;
+    catalog_lists::PageSetup<Row> setup;
+    setup.titleKey = "nav.contacts.lead_sources";
+    setup.canAdd = userCan("lead_sources.create");
+    setup.canEdit = userCan("lead_sources.edit");
+    setup.canDelete = userCan("lead_sources.delete");
+    setup.form = [this](std::optional<Row> row) { utils::detached(form(std::move(row)), "lead source form"); };
+    setup.remove = [this](const Row &row) {
+        utils::detached(catalog_lists::confirmDelete(this, row.sourceName, area_, row.id), "lead source delete");
+    };
+    QList<TableColumnDef<Row>> columns{
+        catalog_lists::column<Row>("common.name", [](const Row &row) {
+            TableCell cell = TableCell::of(row.sourceName);
             CellPicture picture;
             picture.fallbackIcon = QStringLiteral("source");
             cell.picture = picture;
             return cell;
         }),
-        catalog_lists::column("common.description", [](const Json &row) { return catalog_lists::oneLine(textAt(row, "description")); }),
+        catalog_lists::column<Row>("common.description", [](const Row &row) { return catalog_lists::oneLine(row.description); }),
         catalog_lists::actionsColumn(this, setup),
     };
-    options.rowBuilder = [setup](const Json &row) {
-        return catalog_lists::card(iconLabel(QStringLiteral("source"), T::muted, 22), textAt(row, "source_name"),
-                                   textAt(row, "description"), catalog_lists::rowActions(setup, row));
+    const std::function<QWidget *(const Row &)> card = [setup](const Row &row) {
+        return catalog_lists::card(iconLabel(QStringLiteral("source"), T::muted, 22), row.sourceName, row.description,
+                                   catalog_lists::rowActions(setup, row));
     };
-    list_ = catalog_lists::placeList(this, std::move(options));
+    shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));
 }
 
-QCoro::Task<> LeadSourcesScreen::form(std::optional<Json> row)
+QCoro::Task<> LeadSourcesScreen::form(std::optional<LeadSourceEntry> row)
 {
-    const std::function<QWidget *(QWidget *)> build = [row](QWidget *parent) -> QWidget * { return new LeadSourceForm(row, parent); };
-    co_await catalog_lists::openForm(this, list_, build);
-}
-
-QCoro::Task<> LeadSourcesScreen::remove(QWidget *context, Json row)
-{
-    const QPointer<EntityListView> view(list_);
-    if (co_await catalog_screens::confirmAndDelete(context, textAt(row, "source_name"), catalog_lists::idPath(kSources, row))
-        && view)
-        co_await view->refresh();
+    const std::function<QWidget *(QWidget *)> build = [area = area_, row](QWidget *parent) -> QWidget * {
+        return new LeadSourceForm(area, row, parent);
+    };
+    co_await catalog_lists::openForm(this, build);
 }

@@ -1,46 +1,44 @@
 #pragma once
 // The contact statuses page and the lead sources page, with their forms.
 
-#include "utils/json.h"
+#include "models/contact_lists.h"
+
+#include "screens/catalog_lists/reference_page.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 #include <optional>
 
-class EntityListView;
+class ContactStatusesArea;
+class LeadSourcesArea;
 
-class ContactStatusesScreen final : public QWidget
+class ContactStatusesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ContactStatusesScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
 
     // "status.typeLead", "status.typeCustomer", else "status.typeBoth", translated.
     static QString typeLabel(const QString &type);
     // The narrow card's line: type, "#" + sort order, the default mark.
-    static QString cardSubtitle(const Json &row);
+    static QString cardSubtitle(const ContactStatusEntry &row);
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
+    QCoro::Task<> form(std::optional<ContactStatusEntry> row);
 
-    EntityListView *list_ = nullptr;
+    ContactStatusesArea *area_ = nullptr;
 };
 
-class LeadSourcesScreen final : public QWidget
+class LeadSourcesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit LeadSourcesScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
+    QCoro::Task<> form(std::optional<LeadSourceEntry> row);
 
-    EntityListView *list_ = nullptr;
+    LeadSourcesArea *area_ = nullptr;
 };

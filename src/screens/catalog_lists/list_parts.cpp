@@ -1,47 +1,39 @@
 #include "screens/catalog_lists/list_parts.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
+#include "ui/field_icons.h"
+#include "ui/icon_button.h"
+#include "ui/plain_label.h"
 #include "widgets/action_icon_btn.h"
+#include "widgets/app_dialog.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-std::optional<qint64> editIdOf(const std::optional<Json> &row)
-{
-    return row ? std::optional<qint64>(models::asInt(models::member(*row, "id"))) : std::nullopt;
-}
+// Typing in the search field loads once it has paused this long.
+constexpr int kSearchDebounceMs = 400;
 
 } // namespace
 
 namespace catalog_lists {
-
-TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const Json &)> cell, bool numeric,
-                            std::optional<double> width)
-{
-    TableColumnDef<Json> def;
-    def.label = i18n::tr(labelKey);
-    def.cell = std::move(cell);
-    def.numeric = numeric;
-    def.width = width;
-    return def;
-}
-
-namespace {
 
 TableCell actionsCell(QWidget *page, const RowActions &actions)
 {
@@ -50,59 +42,70 @@ TableCell actionsCell(QWidget *page, const RowActions &actions)
     if (actions.edit)
         cells.append({QStringLiteral("edit"), T::muted, i18n::tr("common.edit"), [context, edit = actions.edit] {
                           if (context)
-                              edit(context);
+                              edit();
                       }});
     if (actions.remove)
         cells.append({QStringLiteral("delete_outline"), T::muted, i18n::tr("common.delete"),
                       [context, remove = actions.remove] {
                           if (context)
-                              remove(context);
+                              remove();
                       }});
     return TableCell::ofActions(cells);
 }
 
-} // namespace
-
-EntityListOptions listOptions(QWidget *page, const PageSetup &setup)
-{
-    EntityListOptions options;
-    options.title = i18n::tr(setup.titleKey);
-    options.path = setup.path;
-    options.showSearch = false;
-    options.paginated = false;
-    if (setup.canAdd) {
-        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("common.add"));
-        add->setObjectName(QStringLiteral("refAdd"));
-        add->setAccessibleName(add->text());
-        QObject::connect(add, &QPushButton::clicked, page, [form = setup.form] { form(std::nullopt); });
-        options.actions = {add};
-    }
-    return options;
-}
-
-RowActions rowActions(const PageSetup &setup, const Json &row)
-{
-    RowActions a;
-    if (setup.canEdit)
-        a.edit = [form = setup.form, row](QWidget *) { form(row); };
-    if (setup.canDelete)
-        a.remove = [remove = setup.remove, row](QWidget *context) { remove(context, row); };
-    return a;
-}
-
-TableColumnDef<Json> actionsColumn(QWidget *page, const PageSetup &setup)
-{
-    return column("common.actions", [page, setup](const Json &row) { return actionsCell(page, rowActions(setup, row)); },
-                  false, 110);
-}
-
-EntityListView *placeList(QWidget *page, EntityListOptions options)
+ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titleKey, std::function<void()> add,
+                            bool search, QWidget *header)
 {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(20, 16, 20, 12);
-    auto *list = new EntityListView(std::move(options));
-    column->addWidget(list);
-    return list;
+    column->setSpacing(12);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QLabel *title = plainLabel(i18n::tr(titleKey), 21, QFont::Bold);
+    title->setObjectName(QStringLiteral("listTitle"));
+    heading->addWidget(title, 1);
+    if (add) {
+        auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("common.add"));
+        button->setObjectName(QStringLiteral("refAdd"));
+        button->setAccessibleName(button->text());
+        QObject::connect(button, &QPushButton::clicked, page, std::move(add));
+        heading->addWidget(button);
+    }
+    QToolButton *refresh = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), &T::text);
+    QObject::connect(refresh, &QToolButton::clicked, area, &ReferenceList::reload);
+    heading->addWidget(refresh);
+    column->addLayout(heading);
+    if (header)
+        column->addWidget(header);
+    if (search) {
+        auto *field = new QLineEdit;
+        field->setObjectName(QStringLiteral("listSearch"));
+        field->setPlaceholderText(i18n::tr("common.search"));
+        field->setAccessibleName(field->placeholderText());
+        ui::addSearchIcon(field);
+        auto *pause = new QTimer(field);
+        pause->setSingleShot(true);
+        pause->setInterval(kSearchDebounceMs);
+        QObject::connect(field, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+        QObject::connect(pause, &QTimer::timeout, area, [area, field] { area->setSearch(field->text()); });
+        column->addWidget(field);
+    }
+    auto *table = new ResponsiveTable;
+    table->setObjectName(QStringLiteral("refTable"));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    auto *status = new StatusView(QStringLiteral("ref"), table, [area] { area->reload(); }, options);
+    // A reload keeps the rows in view; only a list without rows shows its spinner or failure.
+    const auto follow = [status, area] {
+        const ListLoader &list = area->list();
+        const bool none = list.rows().isEmpty();
+        status->present(list.isLoading() && none, none ? list.error() : std::nullopt, none && !list.hasMore());
+    };
+    QObject::connect(area, &ReferenceList::changed, status, follow);
+    follow();
+    column->addWidget(status, 1);
+    return table;
 }
 
 QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, const RowActions &actions)
@@ -128,14 +131,13 @@ QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, c
     }
     line->addLayout(texts, 1);
     if (actions.edit) {
-        auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, [tile, edit = actions.edit] { edit(tile); },
-                                       i18n::tr("common.edit"));
+        auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, actions.edit, i18n::tr("common.edit"));
         edit->setObjectName(QStringLiteral("refCardEdit"));
         line->addWidget(edit);
     }
     if (actions.remove) {
-        auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), T::muted,
-                                         [tile, remove = actions.remove] { remove(tile); }, i18n::tr("common.delete"));
+        auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), T::muted, actions.remove,
+                                         i18n::tr("common.delete"));
         remove->setObjectName(QStringLiteral("refCardDelete"));
         line->addWidget(remove);
     }
@@ -151,11 +153,6 @@ TableCell oneLine(const QString &text)
 
 QString activeText(bool active) { return i18n::tr(active ? "prod.active" : "products.inactive"); }
 
-QString idPath(const QString &collection, const Json &row)
-{
-    return collection + u'/' + QString::number(models::asInt(models::member(row, "id")));
-}
-
 QVBoxLayout *formColumn(QWidget *content)
 {
     content->setMinimumWidth(440);
@@ -165,21 +162,29 @@ QVBoxLayout *formColumn(QWidget *content)
     return column;
 }
 
-QCoro::Task<> openForm(QWidget *page, EntityListView *list, std::function<QWidget *(QWidget *parent)> build)
+QCoro::Task<> openForm(QWidget *page, std::function<QWidget *(QWidget *parent)> build)
 {
-    const QPointer<EntityListView> view(list);
     responsive::FormRouteOptions options;
     options.fitHeight = true;
     options.maxWidth = 560;
-    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(page, std::move(build), options);
-    if (saved.value_or(false) && view)
-        co_await view->refresh();
+    co_await responsive::openFormRoute<bool>(page, std::move(build), options);
+}
+
+QCoro::Task<> confirmDelete(QWidget *page, QString message, ReferenceList *area, qint64 id)
+{
+    const QPointer<ReferenceList> list(area);
+    const app_dialog::Delete remove = [list, id]() -> QCoro::Task<std::optional<QString>> {
+        if (!list)
+            co_return std::nullopt;
+        co_return co_await list->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(page, std::move(message), remove);
 }
 
 } // namespace catalog_lists
 
-RefForm::RefForm(const char *objectName, const QString &path, const std::optional<Json> &row, QWidget *parent)
-    : FormFrame(objectName, {path, editIdOf(row)}, parent, HeaderSave::none), row_(row ? *row : Json::object())
+RefForm::RefForm(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent)
+    : FormFrame(objectName, std::move(save), edit, parent, HeaderSave::none)
 {
 }
 

@@ -1,58 +1,50 @@
 #pragma once
 // The product categories page and the product tags page, with their forms.
 
-#include "utils/json.h"
+#include "models/product.h"
+
+#include "screens/catalog_lists/reference_page.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
 #include <optional>
 
-class EntityListView;
+class ProductCategoriesArea;
+class ProductTagsArea;
 class QHBoxLayout;
 
-class ProductCategoriesScreen final : public QWidget
+class ProductCategoriesScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ProductCategoriesScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
     // The parent choices, replaced after every load of the list.
-    QList<Json> parents() const { return parents_; }
+    const QList<ProductCategory> &parents() const;
 
     // "m2.catHasProducts" for a category with products, else its name.
-    static QString deleteMessage(const Json &row);
+    static QString deleteMessage(const ProductCategory &row);
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
-    QCoro::Task<> loadParents();
-    QWidget *cardOf(const Json &row);
+    QCoro::Task<> form(std::optional<ProductCategory> row);
+    static QWidget *cardOf(const ProductCategory &row);
 
-    EntityListView *list_ = nullptr;
-    QList<Json> parents_;
+    ProductCategoriesArea *area_ = nullptr;
 };
 
-class ProductTagsScreen final : public QWidget
+class ProductTagsScreen final : public ReferencePage
 {
     Q_OBJECT
 public:
     explicit ProductTagsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
-    qint64 total() const { return total_; }
-    qint64 activeCount() const { return active_; }
+    qint64 total() const;
+    qint64 activeCount() const;
 
 private:
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(QWidget *context, Json row);
-    void loaded(const QList<Json> &rows, qint64 total);
+    QCoro::Task<> form(std::optional<ProductTag> row);
     void showCards();
-    QWidget *cardOf(const Json &row);
 
-    EntityListView *list_ = nullptr;
+    ProductTagsArea *area_ = nullptr;
     QHBoxLayout *cards_ = nullptr;
-    qint64 total_ = 0;
-    qint64 active_ = 0;
 };

@@ -23,17 +23,5 @@ QWidget *contactTypePill(const QString &type)
 
 qint64 idOf(const Json &object, const char *key) { return models::asInt(models::member(object, key)); }
 
-QList<Json> dataRows(const Json &reply)
-{
-    QList<Json> rows;
-    const Json &data = models::member(reply, "data");
-    if (!data.is_array())
-        return rows;
-    for (const Json &row : data) {
-        if (row.is_object())
-            rows.append(row);
-    }
-    return rows;
-}
 
 } // namespace comms_screens

@@ -4,7 +4,6 @@
 
 #include "utils/json.h"
 
-#include <QList>
 #include <QString>
 
 class QWidget;
@@ -17,8 +16,5 @@ QWidget *contactTypePill(const QString &type);
 // An id read leniently: an integer as it is, another number truncated, a
 // numeric text parsed, anything else 0.
 qint64 idOf(const Json &object, const char *key = "id");
-
-// The JSON objects of a reply's "data" list; empty when it is missing or no list.
-QList<Json> dataRows(const Json &reply);
 
 } // namespace comms_screens

@@ -4,6 +4,7 @@
 #include "models/readers.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
+#include "utils/money.h"
 #include "widgets/form/form_frame.h"
 
 #include <QHBoxLayout>
@@ -20,9 +21,6 @@ namespace {
 
 constexpr double kRefundDialogWidth = 420;
 
-
-// Money compared and sent in minor units (cents), never as raw doubles.
-qint64 minorUnits(double amount) { return std::isfinite(amount) ? qRound64(amount * 100.0) : 0; }
 
 // An input under its caption ("<name>Label"), and the error line under it when given.
 QLineEdit *field(QVBoxLayout *column, const char *name, const QString &label, QLabel *error = nullptr)
@@ -44,7 +42,7 @@ public:
     RefundForm(const Json &transaction, QWidget *parent)
         : QWidget(parent),
           id_(models::asInt(models::member(transaction, "id"))),
-          maxMinor_(minorUnits(models::asDouble(models::member(transaction, "amount")))),
+          maxMinor_(money::fromJson(models::member(transaction, "amount"))),
           save_(new FormSave({QStringLiteral("/customer-interactions/transactions/") + QString::number(id_)
                                   + QStringLiteral("/refund"),
                               std::nullopt},
@@ -109,7 +107,7 @@ private:
 
     qint64 typedMinor() const
     {
-        return minorUnits(models::parseDoubleLiteral(amount_->text().trimmed()).value_or(0.0));
+        return money::parseDecimal(amount_->text().trimmed()).value_or(0);
     }
 
     bool amountFits()
@@ -127,7 +125,7 @@ private:
     Json body() const
     {
         Json body = Json::object();
-        body["amount"] = double(typedMinor()) / 100.0;
+        body["amount"] = money::toJson(typedMinor());
         body["reason"] = reason_->text().trimmed();
         body["notes"] = notes_->text().trimmed();
         return body;

@@ -1,6 +1,6 @@
 #include "screens/products/image_edit_dialog.h"
 
-#include "api/api_client.h"
+#include "areas/products/product_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -32,15 +32,7 @@ namespace {
 constexpr int kWorkers = 3;
 constexpr int kThumb = 64;
 
-QString absolute(const QString &url) { return ApiClient::instance().publicUrl(url); }
-
-bool isNoCredits(const ApiException &e)
-{
-    if (e.statusCode != 403)
-        return false;
-    return e.code.value_or(QString()) == u"NO_CREDITS"
-           || (e.body && models::asString(models::member(*e.body, "reason")) == u"no_credits");
-}
+QString absolute(const QString &url) { return ProductArea::mediaUrl(url); }
 
 QString replaced(QString text, const QList<std::pair<const char *, QString>> &values)
 {
@@ -73,7 +65,7 @@ struct IeBatch {
     QList<IeItemPtr> queue;
     QString prompt;
     bool stopping = false;
-    std::optional<ApiException> stopError;
+    std::optional<QString> stopError;   // the text of the failure that stopped the queue
 
     void rebuild() const
     {
@@ -82,38 +74,26 @@ struct IeBatch {
     }
 
     // One picture; a lack of credits comes back to stop the queue.
-    static QCoro::Task<std::optional<ApiException>> process(std::shared_ptr<IeBatch> batch, IeItemPtr item)
+    static QCoro::Task<std::optional<QString>> process(std::shared_ptr<IeBatch> batch, IeItemPtr item)
     {
         item->status = IeStatus::running;
         item->error.reset();
         batch->rebuild();
-        std::optional<ApiException> stop;
-        try {
-            Json body = Json::object();
-            body["image_url"] = item->url();
-            body["prompt"] = batch->prompt;
-            const Json reply = co_await ApiClient::instance().post(QStringLiteral("/products/image-edit"), body);
-            const Json &data = models::member(reply, "data");
-            static const Json none = Json::object();
-            const Json &object = data.is_object() ? data : none;
-            const QString url = models::asString(models::member(object, "url"));
-            if (url.isEmpty())
-                throw ApiException(i18n::tr("pai.error"));
+        const ProductImageEdit edit = co_await ProductArea::editImage(item->url(), batch->prompt);
+        std::optional<QString> stop;
+        if (edit.failure) {
+            item->status = IeStatus::error;
+            item->error = edit.failure;
+            if (edit.noCredits)
+                stop = edit.failure;
+        } else {
             if (!item->preEdit)
                 item->preEdit = item->url();
-            (*item->entry)["media_url"] = url;
-            item->credits += models::asDouble(models::member(object, "credits"));
+            (*item->entry)["media_url"] = edit.url;
+            item->credits += edit.credits;
             item->status = IeStatus::done;
             if (batch->changed)
                 batch->changed();
-        } catch (const ApiException &e) {
-            item->status = IeStatus::error;
-            item->error = e.error.isEmpty() ? i18n::tr("pai.error") : e.error;
-            if (isNoCredits(e))
-                stop = e;
-        } catch (const std::exception &) {
-            item->status = IeStatus::error;
-            item->error = i18n::tr("pai.error");
         }
         batch->rebuild();
         co_return stop;
@@ -123,7 +103,7 @@ struct IeBatch {
     {
         while (!batch->queue.isEmpty() && !batch->stopping && batch->dialog) {
             const IeItemPtr item = batch->queue.takeFirst();
-            const std::optional<ApiException> stop = co_await process(batch, item);
+            const std::optional<QString> stop = co_await process(batch, item);
             if (stop) {
                 batch->stopError = stop;
                 batch->stopping = true;
@@ -336,7 +316,7 @@ void ImageEditDialog::finish(const IeBatch &batch)
     }
     running_ = false;
     if (batch.stopError) {
-        QString text = batch.stopError->error.isEmpty() ? i18n::tr("pai.error") : batch.stopError->error;
+        QString text = *batch.stopError;
         if (ok > 0)
             text += QStringLiteral(" · ") + replaced(i18n::tr("pai.batchPartial"), {{"ok", QString::number(ok)}});
         setStatus(text, true);

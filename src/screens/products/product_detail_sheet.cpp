@@ -1,9 +1,8 @@
 #include "screens/products/product_detail_sheet.h"
 
-#include "api/api_client.h"
+#include "areas/products/product_area.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "services/product_field_visibility.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -49,28 +48,13 @@ QString thumbSheet(bool shown)
 
 namespace product_detail {
 
-QStringList imageUrls(const Json &media)
-{
-    QStringList urls;
-    if (!media.is_array())
-        return urls;
-    for (const Json &entry : media) {
-        if (!entry.is_object())
-            continue;
-        const QString type = models::asString(models::member(entry, "media_type"), QStringLiteral("image"));
-        const QString url = models::textAt(entry, "media_url");
-        if (type == u"image" && !url.isEmpty())
-            urls.append(ApiClient::instance().publicUrl(url));
-    }
-    return urls;
-}
-
-QCoro::Task<DetailData> dataFrom(Product product, Json source)
+QCoro::Task<DetailData> dataFrom(Product product)
 {
     DetailData data;
     data.defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
-    data.values = custom_field::readCustomFields(models::member(source, "custom_fields"));
-    data.images = imageUrls(models::member(source, "media"));
+    data.values = product.customFields;
+    for (const QString &path : product.imagePaths())
+        data.images.append(ProductArea::mediaUrl(path));
     data.product = std::move(product);
     co_return data;
 }

@@ -18,10 +18,6 @@ class QGridLayout;
 
 namespace product_detail {
 
-// The pictures of a product's "media": entries that are objects, of type
-// "image" (the default) and with an address, in list order, made absolute.
-QStringList imageUrls(const Json &media);
-
 struct DetailData {
     Product product;
     QStringList images;             // absolute addresses, in display order
@@ -29,8 +25,8 @@ struct DetailData {
     Json values = Json::object();   // custom field values by field name
 };
 
-// The sheet's data from a product object (a detail reply or a list row).
-QCoro::Task<DetailData> dataFrom(Product product, Json source);
+// The sheet's data from a product (its stored detail or a list row).
+QCoro::Task<DetailData> dataFrom(Product product);
 // Opens the sheet; completes when it is closed.
 QCoro::Task<> show(QWidget *context, DetailData data);
 

@@ -1,12 +1,10 @@
 #include "screens/products/product_form_screen.h"
 
-#include "api/api_client.h"
 #include "custom_fields/cache.h"
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/products/image_edit_dialog.h"
-#include "screens/products/product_api.h"
 #include "screens/products/product_gallery.h"
 #include "services/product_field_visibility.h"
 #include "state/app_state.h"
@@ -32,7 +30,6 @@
 
 namespace {
 
-const QString kProducts = QStringLiteral("/products");
 const QStringList kStockStatuses = {QStringLiteral("in_stock"), QStringLiteral("out_of_stock"),
                                     QStringLiteral("pre_order"), QStringLiteral("discontinued")};
 
@@ -87,16 +84,17 @@ QString ProductFormScreen::fmtNum(const std::optional<double> &value)
 
 ProductFormScreen::ProductFormScreen(std::optional<Product> product, std::optional<ProductPrefill> prefill,
                                      QWidget *parent)
-    : FormFrame("productForm", {kProducts, product ? std::optional<qint64>(product->id) : std::nullopt}, parent),
-      product_(std::move(product)), prefill_(product_ ? std::nullopt : std::move(prefill))
+    : FormFrame("productForm", [this] { return area_->save(input()); }, product.has_value(), parent),
+      area_(new ProductArea(product, this)), edit_(product.has_value()),
+      prefill_(edit_ ? std::nullopt : std::move(prefill))
 {
     QWidget *body = buildBody();
-    setFrame(i18n::tr(product_ ? "common.edit" : "act.newProduct"), body, name_, buildFooter());
+    setFrame(i18n::tr(edit_ ? "common.edit" : "act.newProduct"), body, name_, buildFooter());
     if (QPushButton *headerSave = findChild<QPushButton *>(QStringLiteral("recordSave")))
         saveButtons_.prepend(headerSave);
     // An edit saves only once its stored pictures and custom fields are in.
     for (QPushButton *button : std::as_const(saveButtons_))
-        button->setEnabled(!product_);
+        button->setEnabled(!edit_);
     applyVisibility();
     utils::detached(loadCategories(), "product categories");
     utils::detached(loadDetail(), "product detail");
@@ -107,7 +105,7 @@ ProductFormScreen::~ProductFormScreen() { releaseFrame(); }
 
 QWidget *ProductFormScreen::buildBody()
 {
-    const Product *p = product_ ? &*product_ : nullptr;
+    const Product *p = area_->product() ? &*area_->product() : nullptr;
     const ProductPrefill *pre = prefill_ ? &*prefill_ : nullptr;
     const auto cell = [this](const char *key, const QString &label, QWidget *input) {
         QWidget *labelled = ui::labeled(label, input);
@@ -213,7 +211,7 @@ QWidget *ProductFormScreen::buildFooter()
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     lockWhileBusy(cancel);
     auto *save = new BusyButton(QStringLiteral("productSave"), 18);
-    save->setLabel(i18n::tr(product_ ? "common.saveChanges" : "act.newProduct"));
+    save->setLabel(i18n::tr(edit_ ? "common.saveChanges" : "act.newProduct"));
     connect(save, &QPushButton::clicked, this, &ProductFormScreen::submit);
     lockWhileBusy(save);
     saveButtons_.append(save);
@@ -225,7 +223,7 @@ QWidget *ProductFormScreen::buildFooter()
 void ProductFormScreen::fillCategories()
 {
     category_->clear();
-    for (const ProductCategory &c : std::as_const(categories_))
+    for (const ProductCategory &c : area_->categories())
         category_->addItem(c.categoryName, QVariant::fromValue<qint64>(c.id));
     category_->setCurrentIndex(categoryId_ ? category_->findData(QVariant::fromValue<qint64>(*categoryId_)) : -1);
 }
@@ -271,38 +269,26 @@ QCoro::Task<> ProductFormScreen::ensureVisibility()
 QCoro::Task<> ProductFormScreen::loadCategories()
 {
     QPointer self(this);
-    try {
-        QList<ProductCategory> categories = co_await product_api::categories();
-        if (!self)
-            co_return;
-        categories_ = std::move(categories);
+    co_await area_->loadCategories();
+    if (self)
         fillCategories();
-    } catch (const std::exception &) {
-        // No choices; a stored category is still sent.
-    }
 }
 
 QCoro::Task<> ProductFormScreen::loadDetail()
 {
     QPointer self(this);
-    // The catalogue row stands in for a detail that cannot be had.
-    Json detail = product_ ? product_->raw : Json::object();
-    if (product_) {
-        const std::optional<Json> data = co_await product_api::detail(product_->id);
-        if (!self)
-            co_return;
-        if (data)
-            detail = *data;
-    }
+    co_await area_->loadDetail();
+    if (!self)
+        co_return;
     QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("product"));
     if (!self)
         co_return;
-    detailTaken(detail, std::move(defs));
+    detailTaken(area_->product().value_or(Product()), std::move(defs));
 }
 
-void ProductFormScreen::detailTaken(const Json &detail, QList<CustomFieldDef> defs)
+void ProductFormScreen::detailTaken(const Product &detail, QList<CustomFieldDef> defs)
 {
-    Json values = custom_field::readCustomFields(models::member(detail, "custom_fields"));
+    Json values = detail.customFields;
     if (prefill_) {
         for (const auto &[key, value] : prefill_->customFields.items())
             values[key] = value;
@@ -313,12 +299,11 @@ void ProductFormScreen::detailTaken(const Json &detail, QList<CustomFieldDef> de
     connect(fields, &CustomFieldsForm::valuesChanged, this, &ProductFormScreen::applyVisibility);
     customSlot_->addWidget(fields);
 
-    const Json &category = models::member(detail, "category_id");
-    if (!category.is_null())
-        categoryId_ = models::asInt(category);
-    if (detail.is_object() && detail.contains("assigned_to"))
-        assignedTo_ = models::asIntOrNull(detail["assigned_to"]);
-    QList<GalleryEntry> entries = product_gallery::fromMedia(models::member(detail, "media"));
+    if (detail.categoryId)
+        categoryId_ = detail.categoryId;
+    if (edit_)
+        assignedTo_ = detail.assignedTo;
+    QList<GalleryEntry> entries = product_gallery::fromMedia(detail.media);
     if (prefill_ && entries.isEmpty()) {
         for (const Json &m : prefill_->media)
             entries.append(std::make_shared<Json>(m));
@@ -341,32 +326,20 @@ QCoro::Task<> ProductFormScreen::addImages()
         co_return;
     gallery_->setUploading(true);
     for (const QString &path : paths) {
-        try {
-            const Json reply = co_await ApiClient::instance().uploadFile(kProducts + QStringLiteral("/upload-media"),
-                                                                         path, {}, QStringLiteral("files"));
-            if (!self)
-                co_return;
-            for (const Json &stored : models::optionalList(reply, "data")) {
-                const QString url = models::textAt(stored, "url");
-                if (!url.isEmpty())
-                    gallery_->append(url);
-            }
-        } catch (const ApiException &e) {
-            if (!self)
-                co_return;
-            SnackBar::enqueue(this, e.error);
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return;
-            SnackBar::enqueue(this, api::failureText(e));
-        }
+        const Fetched<QStringList> stored = co_await ProductArea::uploadMedia(path);
+        if (!self)
+            co_return;
+        if (stored.failure)
+            SnackBar::enqueue(this, *stored.failure);
+        for (const QString &url : stored.value)
+            gallery_->append(url);
     }
     gallery_->setUploading(false);
 }
 
 bool ProductFormScreen::readyToSave()
 {
-    if (product_ && !detailLoaded_)
+    if (edit_ && !detailLoaded_)
         return false;
     form::FieldChecks checks;
     checks.add(name_, [this]() -> std::optional<QString> {
@@ -390,35 +363,32 @@ bool ProductFormScreen::readyToSave()
     return checks.run();
 }
 
-Json ProductFormScreen::body() const
+ProductInput ProductFormScreen::input() const
 {
     const QString sale = salePrice_->text().trimmed();
-    const QString currency = currency_->text().trimmed();
-    Json b = Json::object();
-    b["product_name"] = name_->text().trimmed();
-    b["sku"] = sku_->text().trimmed();
-    b["price"] = decimalOf(price_->text().trimmed()).value_or(0.0);
-    b["sale_price"] = sale.isEmpty() ? Json() : models::orNull(decimalOf(sale));
-    b["currency"] = currency.isEmpty() ? QStringLiteral("AMD") : currency;
-    b["stock_quantity"] = models::parseIntLiteral(stockQty_->text().trimmed()).value_or(0);
-    b["stock_status"] = stockStatus_->currentData().toString();
-    b["short_description"] = shortDesc_->toPlainText().trimmed();
-    b["full_description"] = fullDesc_->toPlainText().trimmed();
-    b["is_featured"] = featured_->isChecked();
-    b["is_active"] = active_->isChecked();
+    ProductInput in;
+    in.name = name_->text().trimmed();
+    in.sku = sku_->text().trimmed();
+    in.price = decimalOf(price_->text().trimmed()).value_or(0.0);
+    in.salePrice = sale.isEmpty() ? std::nullopt : decimalOf(sale);
+    in.currency = currency_->text().trimmed();
+    in.stockQuantity = models::parseIntLiteral(stockQty_->text().trimmed()).value_or(0);
+    in.stockStatus = stockStatus_->currentData().toString();
+    in.shortDescription = shortDesc_->toPlainText().trimmed();
+    in.fullDescription = fullDesc_->toPlainText().trimmed();
+    in.featured = featured_->isChecked();
+    in.active = active_->isChecked();
     // The stored values with the form's over them: a field not shown (inactive) keeps its value.
-    Json custom = storedFields_;
+    in.customFields = storedFields_;
     if (controller_) {
         const Json edited = controller_->collect();
         for (const auto &[key, value] : edited.items())
-            custom[key] = value;
+            in.customFields[key] = value;
     }
-    b["custom_fields"] = custom;
-    if (categoryId_)
-        b["category_id"] = *categoryId_;
-    b["assigned_to"] = models::orNull(assignedTo_);
-    b["media"] = product_gallery::toMedia(gallery_->entries());
-    return b;
+    in.categoryId = categoryId_;
+    in.assignedTo = assignedTo_;
+    in.media = product_gallery::toMedia(gallery_->entries());
+    return in;
 }
 
 QCoro::Task<> ProductFormScreen::openBatchEdit(QList<GalleryEntry> entries)

@@ -5,6 +5,7 @@
 // prefill. Fields the company hides are left out but sent as they stand.
 
 #include "models/custom_field.h"
+#include "areas/products/product_area.h"
 #include "models/product.h"
 #include "screens/products/product_gallery.h"
 #include "services/olzar_import.h"
@@ -47,7 +48,6 @@ public:
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
 
 private:
     QWidget *buildBody();
@@ -61,11 +61,13 @@ private:
     QCoro::Task<> addImages();
     // The AI edit of these entries themselves; a batch ends select mode.
     QCoro::Task<> openBatchEdit(QList<GalleryEntry> entries);
-    void detailTaken(const Json &detail, QList<CustomFieldDef> defs);
+    void detailTaken(const Product &detail, QList<CustomFieldDef> defs);
+    // What a save sends, as the fields stand.
+    ProductInput input() const;
 
-    std::optional<Product> product_;
+    ProductArea *area_ = nullptr;
+    bool edit_ = false;
     std::optional<ProductPrefill> prefill_;
-    QList<ProductCategory> categories_;
     std::optional<qint64> categoryId_;
     std::optional<qint64> assignedTo_;
     std::shared_ptr<CustomFieldsController> controller_;

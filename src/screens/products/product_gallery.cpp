@@ -1,14 +1,14 @@
 #include "screens/products/product_gallery.h"
 
-#include "api/api_client.h"
+#include "areas/products/product_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 
 #include <QFrame>
@@ -29,17 +29,15 @@ constexpr int kCornerButton = 24;
 
 bool isPrimary(const GalleryEntry &entry) { return models::asBool(models::member(*entry, "is_primary")); }
 
-QToolButton *cornerButton(QWidget *tile, const QString &name, const QString &icon, const QColor &color,
-                          const QString &label)
+constexpr int kCornerIcon = 15;
+
+// An icon button over a corner of the tile's picture, on a dark disc.
+QToolButton *onCorner(QWidget *tile, QToolButton *button, QPoint at)
 {
-    auto *button = new QToolButton(tile);
-    button->setObjectName(name);
-    button->setIcon(icons::icon(icon, color));
-    button->setIconSize(QSize(15, 15));
+    button->setParent(tile);
     button->setFixedSize(kCornerButton, kCornerButton);
-    button->setAccessibleName(label);
-    button->setToolTip(ui::plainToolTip(label));
     button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.55); border-radius: 12px; }"));
+    button->move(at);
     return button;
 }
 
@@ -285,7 +283,7 @@ QWidget *ProductGallery::tile(int index)
     NetworkImageOptions options;
     options.radius = 8;
     options.description = tile->accessibleName();
-    const QString url = ApiClient::instance().publicUrl(models::textAt(*entry, "media_url"));
+    const QString url = ProductArea::mediaUrl(models::textAt(*entry, "media_url"));
     fill->addWidget(new NetworkImage(QUrl(url), QSize(kTileSide - 4, kTileSide - 4), options));
 
     if (selectMode_) {
@@ -303,17 +301,22 @@ QWidget *ProductGallery::tile(int index)
                 [this, entry] { toggleSelected(entry); });
         return tile;
     }
-    QToolButton *remove = cornerButton(tile, QStringLiteral("galleryRemove"), QStringLiteral("close"), Qt::white,
-                                       i18n::tr("common.delete"));
-    remove->move(kTileSide - kCornerButton - 4, 4);
+    const QColor white(Qt::white);
+    QToolButton *remove = onCorner(tile,
+                                   ui::iconButton(QStringLiteral("galleryRemove"), QStringLiteral("close"),
+                                                  i18n::tr("common.delete"), white, kCornerIcon),
+                                   QPoint(kTileSide - kCornerButton - 4, 4));
     connect(remove, &QToolButton::clicked, this, [this, index] { removeImage(index); });
-    QToolButton *star = cornerButton(tile, QStringLiteral("galleryPrimary"), primary ? QStringLiteral("star")
-                                                                                     : QStringLiteral("star_border"),
-                                     primary ? T::accent : QColor(Qt::white), i18n::tr("locations.primary"));
-    star->move(4, kTileSide - kCornerButton - 4);
-    QToolButton *wand = cornerButton(tile, QStringLiteral("galleryAiEdit"), QStringLiteral("auto_fix_high"), Qt::white,
-                                     i18n::tr("pai.btn"));
-    wand->move(4, 4);
+    const QString primaryLabel = i18n::tr("locations.primary");
+    QToolButton *star = primary ? ui::iconButton(QStringLiteral("galleryPrimary"), QStringLiteral("star"),
+                                                 primaryLabel, &T::accent, kCornerIcon)
+                                : ui::iconButton(QStringLiteral("galleryPrimary"), QStringLiteral("star_border"),
+                                                 primaryLabel, white, kCornerIcon);
+    onCorner(tile, star, QPoint(4, kTileSide - kCornerButton - 4));
+    QToolButton *wand = onCorner(tile,
+                                 ui::iconButton(QStringLiteral("galleryAiEdit"), QStringLiteral("auto_fix_high"),
+                                                i18n::tr("pai.btn"), white, kCornerIcon),
+                                 QPoint(4, 4));
     connect(wand, &QToolButton::clicked, this, [this, index] { Q_EMIT editRequested(index); });
     connect(star, &QToolButton::clicked, this, [this, index] { setPrimary(index); });
     if (primary) {

@@ -1,12 +1,11 @@
 #include "screens/products/products_screen.h"
 
 #include "api/api_exception.h"
+#include "areas/products/product_area.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/products/online_import_dialog.h"
-#include "screens/products/product_api.h"
 #include "screens/products/product_detail_sheet.h"
 #include "screens/products/product_form_screen.h"
 #include "services/olzar_import.h"
@@ -19,6 +18,7 @@
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -30,6 +30,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,18 +45,15 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 namespace {
 
-const QString kProductsPath = QStringLiteral("/products");
 constexpr int kSearchDebounceMs = 400;
 constexpr int kTableBreakpoint = 760;
 constexpr int kFabSide = 56;
-enum Page { errorPage, listPage, emptyPage };
 
 // The amount as the list shows it: grouped, no fraction digits.
 QString listMoney(const Product &p)
@@ -95,32 +93,6 @@ Chip *filterChip(const QString &name, const QString &label)
 
 } // namespace
 
-// ---- The query --------------------------------------------------------------------
-
-Query ProductFilters::pageQuery(int page) const
-{
-    Query q{{QStringLiteral("page"), QString::number(page)},
-            {QStringLiteral("limit"), QString::number(products_screen::kPageSize)}};
-    q.append(exportQuery());
-    if (assignedTo)
-        q.append({QStringLiteral("assigned_to"), QString::number(*assignedTo)});
-    return q;
-}
-
-Query ProductFilters::exportQuery() const
-{
-    Query q;
-    if (!search.trimmed().isEmpty())
-        q.append({QStringLiteral("search"), search.trimmed()});
-    if (categoryId)
-        q.append({QStringLiteral("category_id"), QString::number(*categoryId)});
-    if (active)
-        q.append({QStringLiteral("is_active"), *active});
-    if (featured)
-        q.append({QStringLiteral("is_featured"), QStringLiteral("true")});
-    return q;
-}
-
 namespace products_screen {
 
 QString exportFileName(const std::optional<QString> &serverName)
@@ -134,10 +106,10 @@ QString exportFileName(const std::optional<QString> &serverName)
 QCoro::Task<> showProductDetailById(QWidget *context, qint64 id)
 {
     QPointer<QWidget> guard(context);
-    const std::optional<Json> data = co_await product_api::detail(id);
-    if (!data || !guard)
+    std::optional<Product> product = co_await ProductArea::fetchDetail(id);
+    if (!product || !guard)
         co_return;
-    product_detail::DetailData detail = co_await product_detail::dataFrom(Product::fromJson(*data), *data);
+    product_detail::DetailData detail = co_await product_detail::dataFrom(std::move(*product));
     if (guard)
         co_await product_detail::show(guard, std::move(detail));
 }
@@ -149,10 +121,13 @@ QCoro::Task<> showProductDetailById(QWidget *context, qint64 id)
 ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productsScreen"));
-    loader_ = std::make_unique<ListLoader>(
-        kProductsPath, [this](int page) { return filters_.pageQuery(page); }, QStringLiteral("data"),
-        ListLoader::Paging::append);
-    loader_->changed = [this] { listChanged(); };
+    area_ = new ProductsArea(this);
+    connect(area_, &ProductsArea::changed, this, &ProductsScreen::present);
+    connect(area_, &ProductsArea::countsChanged, this, &ProductsScreen::updateStats);
+    connect(area_, &ProductsArea::categoriesChanged, this, [this] {
+        rebuildChips();
+        updateStats();
+    });
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDebounceMs);
@@ -194,9 +169,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent)
     newButton_->setVisible(can("products.create"));
     fab_->setVisible(can("products.create"));
 
-    reload();
-    utils::detached(loadCategories(), "product categories");
-    utils::detached(loadStats(), "product counts");
+    area_->start();
     utils::detached(loadListFields(), "product list fields");
     updateStats();
     present();
@@ -206,7 +179,7 @@ ProductsScreen::~ProductsScreen()
 {
     debounce_.stop();
     // A reply still on its way finds no screen to change.
-    loader_->changed = nullptr;
+    area_->disconnect(this);
 }
 
 bool ProductsScreen::can(const char *permission) const { return AppState::userCan(QLatin1String(permission)); }
@@ -238,15 +211,11 @@ void ProductsScreen::buildTitleBar(QVBoxLayout *column)
     connect(newButton_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "new product"); });
     row->addWidget(newButton_);
 
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("productsRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refresh->setIconSize(QSize(20, 20));
-    refresh->setAccessibleName(i18n::tr("common.refresh"));
-    refresh->setToolTip(ui::plainToolTip(i18n::tr("common.refresh")));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("productsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), &T::text);
     connect(refresh, &QToolButton::clicked, this, [this] {
         reload();
-        utils::detached(loadStats(), "product counts");
+        area_->loadCounts();
     });
     row->addWidget(refresh);
     column->addLayout(row);
@@ -259,10 +228,7 @@ void ProductsScreen::buildFilters(QVBoxLayout *column)
     search_->setPlaceholderText(i18n::tr("products.searchHint"));
     search_->setAccessibleName(search_->placeholderText());
     ui::addSearchIcon(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        filters_.search = text;
-        debounce_.start();
-    });
+    connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     column->addWidget(search_);
 
     auto *strip = new QScrollArea;
@@ -283,11 +249,12 @@ void ProductsScreen::buildFilters(QVBoxLayout *column)
     assignee_->setAccessibleName(i18n::tr("prod.assignedTo"));
     connect(assignee_, &QComboBox::activated, this, [this](int index) {
         const QVariant value = assignee_->itemData(index);
-        filters_.assignedTo = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
-        assignee_->setStyleSheet(filters_.assignedTo ? QStringLiteral("QComboBox { color: %1; border-color: %1; }")
-                                                           .arg(theme::css(T::accent))
-                                                     : QString());
-        reload();
+        const std::optional<qint64> assignedTo =
+            value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+        assignee_->setStyleSheet(assignedTo ? QStringLiteral("QComboBox { color: %1; border-color: %1; }")
+                                                  .arg(theme::css(T::accent))
+                                            : QString());
+        filter([assignedTo](ProductFilters &f) { f.assignedTo = assignedTo; });
     });
     fillAssignees();
     rebuildChips();
@@ -314,44 +281,41 @@ void ProductsScreen::rebuildChips()
             item->widget()->deleteLater();
         delete item;
     }
+    const ProductFilters &filters = area_->filters();
     Chip *all = filterChip(QStringLiteral("chipAll"), i18n::tr("common.all"));
-    all->setChecked(!filters_.categoryId);
+    all->setChecked(!filters.categoryId);
     connect(all, &Chip::clicked, this, [this] {
-        filters_.categoryId.reset();
+        filter([](ProductFilters &f) { f.categoryId.reset(); });
         rebuildChips();
-        reload();
     });
     chipRow_->addWidget(all);
-    for (const ProductCategory &c : std::as_const(categories_)) {
+    for (const ProductCategory &c : area_->categories()) {
         Chip *chip = filterChip(QStringLiteral("chipCategory_%1").arg(c.id),
                                 c.categoryName + QStringLiteral(" (") + QString::number(c.productsCount) + u')');
-        chip->setChecked(filters_.categoryId == c.id);
+        chip->setChecked(filters.categoryId == c.id);
         connect(chip, &Chip::clicked, this, [this, id = c.id] {
-            filters_.categoryId = id;
+            filter([id](ProductFilters &f) { f.categoryId = id; });
             rebuildChips();
-            reload();
         });
         chipRow_->addWidget(chip);
     }
     // "Active" and "inactive" exclude each other; switching one off clears the filter.
-    const auto activeChip = [this](const char *name, const char *key, const char *value) {
+    const auto activeChip = [this, &filters](const char *name, const char *key, const char *value) {
         Chip *chip = filterChip(QLatin1String(name), i18n::tr(key));
-        chip->setChecked(filters_.active == QLatin1String(value));
+        chip->setChecked(filters.active == QLatin1String(value));
         connect(chip, &Chip::clicked, this, [this, value](bool on) {
-            filters_.active = on ? std::optional<QString>(QLatin1String(value)) : std::nullopt;
+            filter([on, value](ProductFilters &f) {
+                f.active = on ? std::optional<QString>(QLatin1String(value)) : std::nullopt;
+            });
             rebuildChips();
-            reload();
         });
         chipRow_->addWidget(chip);
     };
     activeChip("chipActive", "prod.active", "true");
     activeChip("chipInactive", "products.inactive", "false");
     Chip *featured = filterChip(QStringLiteral("chipFeatured"), i18n::tr("prod.featured"));
-    featured->setChecked(filters_.featured);
-    connect(featured, &Chip::clicked, this, [this](bool on) {
-        filters_.featured = on;
-        reload();
-    });
+    featured->setChecked(filters.featured);
+    connect(featured, &Chip::clicked, this, [this](bool on) { filter([on](ProductFilters &f) { f.featured = on; }); });
     chipRow_->addWidget(featured);
     chipRow_->addWidget(assignee_);
     chipRow_->addStretch(1);
@@ -393,22 +357,6 @@ QWidget *ProductsScreen::buildSelectionBar()
 
 QWidget *ProductsScreen::buildContent()
 {
-    content_ = new QStackedWidget;
-    content_->setObjectName(QStringLiteral("productsContent"));
-
-    auto *error = new QWidget;
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("productsError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    QPushButton *retry = textButton("productsRetry", i18n::tr("common.retry"), QStringLiteral("refresh"), Qt::white);
-    connect(retry, &QPushButton::clicked, this, &ProductsScreen::reload);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    content_->insertWidget(errorPage, error);
-
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -419,79 +367,38 @@ QWidget *ProductsScreen::buildContent()
     loadMore_ = new BusyButton(QStringLiteral("productsLoadMore"), 16);
     loadMore_->setProperty("variant", QStringLiteral("outlined"));
     loadMore_->setLabel(i18n::tr("common.loadMore"));
-    connect(loadMore_, &QPushButton::clicked, this, [this] { loader_->startNext(); });
+    connect(loadMore_, &QPushButton::clicked, area_, &ProductsArea::fetchMore);
     listColumn->addWidget(loadMore_, 0, Qt::AlignHCenter);
     moreSpinner_ = new ProgressSpinner(24);
     moreSpinner_->setObjectName(QStringLiteral("productsMoreSpinner"));
     listColumn->addWidget(moreSpinner_, 0, Qt::AlignHCenter);
-    content_->insertWidget(listPage, list);
 
-    QLabel *none = mutedLabel(i18n::tr("products.none"), 14);
-    none->setObjectName(QStringLiteral("productsNone"));
-    none->setAlignment(Qt::AlignCenter);
-    content_->insertWidget(emptyPage, none);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("products.none");
+    // The table stays while a page loads; its footer spins.
+    options.contentWhileLoading = true;
+    content_ = new StatusView(QStringLiteral("products"), list, [this] { reload(); }, options);
+    content_->setObjectName(QStringLiteral("productsContent"));
     return content_;
 }
 
 // ---- Loads -------------------------------------------------------------------------
 
-// From page 1 with the filters of now; a load still running is dropped when it ends.
-void ProductsScreen::reload()
+void ProductsScreen::filter(const std::function<void(ProductFilters &)> &edit)
 {
     debounce_.stop();
+    ProductFilters filters = area_->filters();
+    filters.search = search_->text();
+    edit(filters);
     selected_.clear();
-    loader_->start(1);
+    area_->setFilters(std::move(filters));
     updateSelectionBar();
 }
 
-void ProductsScreen::reloadAll()
+// From page 1 with the filters of now and the search as typed.
+void ProductsScreen::reload()
 {
-    reload();
-    utils::detached(loadCategories(), "product categories");
-    utils::detached(loadStats(), "product counts");
-}
-
-void ProductsScreen::listChanged()
-{
-    products_.clear();
-    for (const Json &row : loader_->rows())
-        products_.append(Product::fromJson(row));
-    present();
-}
-
-QCoro::Task<> ProductsScreen::loadStats()
-{
-    QPointer self(this);
-    const QList<Query> queries = {{},
-                                  {{QStringLiteral("is_active"), QStringLiteral("true")}},
-                                  {{QStringLiteral("is_featured"), QStringLiteral("true")}}};
-    std::array<std::optional<qint64>, 3> counts{};
-    for (int i = 0; i < 3; ++i) {
-        try {
-            counts[i] = co_await stat_cards::countOf(kProductsPath, queries.at(i));
-        } catch (const std::exception &) {
-            counts[i].reset();
-        }
-        if (!self)
-            co_return;
-    }
-    counts_ = counts;
-    updateStats();
-}
-
-QCoro::Task<> ProductsScreen::loadCategories()
-{
-    QPointer self(this);
-    try {
-        QList<ProductCategory> categories = co_await product_api::categories();
-        if (!self)
-            co_return;
-        categories_ = std::move(categories);
-        rebuildChips();
-        updateStats();
-    } catch (const std::exception &) {
-        // The chips and the fourth card keep what they had.
-    }
+    filter([](ProductFilters &) {});
 }
 
 QCoro::Task<> ProductsScreen::loadListFields()
@@ -516,15 +423,7 @@ QCoro::Task<> ProductsScreen::loadListFields()
 
 void ProductsScreen::present()
 {
-    const std::optional<QString> error = loader_->error();
-    if (error && products_.isEmpty()) {
-        errorText_->setText(*error);
-        content_->setCurrentIndex(errorPage);
-    } else if (!products_.isEmpty() || loader_->isLoading()) {
-        content_->setCurrentIndex(listPage);
-    } else {
-        content_->setCurrentIndex(emptyPage);
-    }
+    content_->follow(area_->list());
     presentTable();
     updateFooter();
     updateSelectionBar();
@@ -537,7 +436,7 @@ bool ProductsScreen::narrow() const { return width() < kTableBreakpoint; }
 void ProductsScreen::presentTable()
 {
     TableSetup<Product> setup;
-    setup.rows = products_;
+    setup.rows = area_->products();
     setup.columns = columns();
     setup.cardBuilder = [this](const Product &p) { return tile(p); };
     setup.onRowTap = [this](const Product &p) { utils::detached(showDetail(p), "product detail"); };
@@ -550,20 +449,21 @@ void ProductsScreen::presentTable()
 
 void ProductsScreen::updateFooter()
 {
-    const bool more = !products_.isEmpty() && loader_->hasMore();
+    const bool more = !area_->products().isEmpty() && area_->hasMore();
     // The list presentation loads on its own when its last row is built.
     loadMore_->setVisible(more && !narrow());
-    loadMore_->setBusy(loader_->isLoading());
+    loadMore_->setBusy(area_->isLoading());
     moreSpinner_->setVisible(more && narrow());
 }
 
 void ProductsScreen::updateStats()
 {
+    const ProductsArea::Counts &counts = area_->counts();
     QList<StatCard> cards;
-    cards.append({i18n::tr("prod.total"), countText(counts_[0]), QStringLiteral("inventory_2"), T::accent});
-    cards.append({i18n::tr("prod.activeCount"), countText(counts_[1]), QStringLiteral("check_circle"), palette::green});
-    cards.append({i18n::tr("prod.featuredCount"), countText(counts_[2]), QStringLiteral("star"), palette::amber});
-    cards.append({i18n::tr("nav.products.categories"), QString::number(categories_.size()), QStringLiteral("category"),
+    cards.append({i18n::tr("prod.total"), countText(counts[0]), QStringLiteral("inventory_2"), T::accent});
+    cards.append({i18n::tr("prod.activeCount"), countText(counts[1]), QStringLiteral("check_circle"), palette::green});
+    cards.append({i18n::tr("prod.featuredCount"), countText(counts[2]), QStringLiteral("star"), palette::amber});
+    cards.append({i18n::tr("nav.products.categories"), QString::number(area_->categories().size()), QStringLiteral("category"),
                   palette::violet});
     if (stats_)
         stats_->deleteLater();
@@ -575,9 +475,9 @@ void ProductsScreen::updateStats()
 QStringList ProductsScreen::statTexts() const
 {
     QStringList texts;
-    for (const auto &count : counts_)
+    for (const auto &count : area_->counts())
         texts.append(countText(count));
-    texts.append(QString::number(categories_.size()));
+    texts.append(QString::number(area_->categories().size()));
     return texts;
 }
 
@@ -588,11 +488,6 @@ void ProductsScreen::updateSelectionBar()
     bulkDelete_->setVisible(can("products.delete"));
 }
 
-QString ProductsScreen::imageUrl(const std::optional<QString> &path) const
-{
-    return path && !path->isEmpty() ? ApiClient::instance().publicUrl(*path) : QString();
-}
-
 QList<TableColumnDef<Product>> ProductsScreen::columns()
 {
     QList<TableColumnDef<Product>> cols;
@@ -600,7 +495,7 @@ QList<TableColumnDef<Product>> ProductsScreen::columns()
     cols.append({i18n::tr("common.name"), [this, showStar](const Product &p) {
                      TableCell cell = TableCell::of(p.productName);
                      CellPicture picture;
-                     picture.url = QUrl(imageUrl(p.primaryImage));
+                     picture.url = QUrl(ProductArea::mediaUrl(p.primaryImage));
                      picture.fallbackIcon = QStringLiteral("inventory_2");
                      if (p.isFeatured && showStar) {
                          picture.badgeIcon = QStringLiteral("star");
@@ -624,8 +519,7 @@ QList<TableColumnDef<Product>> ProductsScreen::columns()
                      }});
     for (const CustomFieldDef &def : std::as_const(listDefs_)) {
         cols.append({def.fieldLabel, [def](const Product &p) {
-                         const Json values = custom_field::readCustomFields(models::member(p.raw, "custom_fields"));
-                         const QString text = def.displayValue(models::member(values, def.fieldName.toUtf8().constData()),
+                         const QString text = def.displayValue(p.customValue(def.fieldName),
                                                                i18n::tr("common.yes"), i18n::tr("common.no"));
                          return TableCell::of(text.isEmpty() ? entity_list::kDash : text);
                      }});
@@ -685,7 +579,7 @@ QWidget *ProductsScreen::tile(const Product &p)
     avatar.placeholderIcon = QStringLiteral("inventory_2");
     avatar.fallbackIcon = QStringLiteral("inventory_2");
     avatar.description = p.productName;
-    row->addWidget(new NetworkImage(QUrl(imageUrl(p.primaryImage)), QSize(40, 40), avatar));
+    row->addWidget(new NetworkImage(QUrl(ProductArea::mediaUrl(p.primaryImage)), QSize(40, 40), avatar));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -713,8 +607,9 @@ QWidget *ProductsScreen::tile(const Product &p)
     connect(HoverFeedback::attach(tile, 8), &HoverFeedback::clicked, this,
             [this, p] { utils::detached(showDetail(p), "product detail"); });
     // The list presentation asks for the next page once its last row is built.
-    if (!products_.isEmpty() && products_.constLast().id == p.id && narrow())
-        QTimer::singleShot(0, this, [this] { loader_->startNext(); });
+    const QList<Product> &products = area_->products();
+    if (!products.isEmpty() && products.constLast().id == p.id && narrow())
+        QTimer::singleShot(0, area_, &ProductsArea::fetchMore);
     return tile;
 }
 
@@ -740,10 +635,11 @@ void ProductsScreen::toggleOne(qint64 id, bool selected)
 
 void ProductsScreen::toggleAll()
 {
-    bool all = !products_.isEmpty();
-    for (const Product &p : std::as_const(products_))
+    const QList<Product> &products = area_->products();
+    bool all = !products.isEmpty();
+    for (const Product &p : products)
         all = all && selected_.contains(p.id);
-    for (const Product &p : std::as_const(products_)) {
+    for (const Product &p : products) {
         if (all)
             selected_.remove(p.id);
         else
@@ -766,11 +662,10 @@ QCoro::Task<> ProductsScreen::showDetail(Product product)
 {
     QPointer self(this);
     // The row's own data stands in for a detail that cannot be had.
-    const std::optional<Json> data = co_await product_api::detail(product.id);
+    std::optional<Product> stored = co_await ProductArea::fetchDetail(product.id);
     if (!self)
         co_return;
-    const Json source = data.value_or(product.raw);
-    product_detail::DetailData detail = co_await product_detail::dataFrom(product, source);
+    product_detail::DetailData detail = co_await product_detail::dataFrom(stored.value_or(std::move(product)));
     if (!self)
         co_return;
     co_await product_detail::show(this, std::move(detail));
@@ -817,30 +712,23 @@ QCoro::Task<> ProductsScreen::openFormWithPrefill(ProductPrefill prefill)
 
 QCoro::Task<> ProductsScreen::afterForm(std::optional<bool> saved)
 {
-    if (saved.value_or(false))
-        reloadAll();
+    if (saved.value_or(false)) {
+        selected_.clear();
+        area_->reloadAll();
+        updateSelectionBar();
+    }
     co_return;
 }
 
 QCoro::Task<> ProductsScreen::deleteOne(Product product)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + u'?';
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, product.productName, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    try {
-        co_await ApiClient::instance().del(kProductsPath + QLatin1Char('/') + QString::number(product.id));
-        if (!self)
-            co_return;
-        selected_.remove(product.id);
-        reload();
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const app_dialog::Delete remove = [area = area_, id = product.id] { return area->deleteProduct(id); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, product.productName, remove);
+    // The list reloads from page 1, which starts the selection over.
+    if (self && deleted) {
+        selected_.clear();
+        updateSelectionBar();
     }
 }
 
@@ -862,27 +750,16 @@ QCoro::Task<> ProductsScreen::bulkDelete()
     const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("prodbulk.confirmOk"), options);
     if (!self || !confirmed)
         co_return;
-    QList<qint64> ids = selected_.values();
-    std::sort(ids.begin(), ids.end());
-    Json idList = Json::array();
-    for (const qint64 id : ids)
-        idList.push_back(id);
-    Json body = Json::object();
-    body["ids"] = idList;
-    try {
-        const Json reply = co_await ApiClient::instance().post(kProductsPath + QStringLiteral("/bulk-delete"), body);
-        if (!self)
-            co_return;
-        const Json &deleted = models::member(reply, "deleted");
-        const qint64 done = deleted.is_number() ? qint64(deleted.get<double>()) : qint64(ids.size());
-        selected_.clear();
-        SnackBar::enqueue(this, i18n::trv(QStringLiteral("prodbulk.deleted"), {{QStringLiteral("count"), QString::number(done)}}));
-        reload();
-        utils::detached(loadStats(), "product counts");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
+    const Fetched<qint64> deleted = co_await area_->bulkDelete(selected_.values());
+    if (!self)
+        co_return;
+    if (deleted.failure) {
+        SnackBar::enqueue(this, *deleted.failure);
+        co_return;
     }
+    selected_.clear();
+    updateSelectionBar();
+    SnackBar::enqueue(this, i18n::trv(QStringLiteral("prodbulk.deleted"), {{QStringLiteral("count"), QString::number(deleted.value)}}));
 }
 
 QCoro::Task<> ProductsScreen::exportCsv()
@@ -891,16 +768,13 @@ QCoro::Task<> ProductsScreen::exportCsv()
     exportButton_->setBusy(true);
     exportButton_->setLabel(i18n::tr("products.exporting"));
     try {
-        const RawDownload file = co_await ApiClient::instance().getBytes(kProductsPath + QStringLiteral("/export"),
-                                                                           filters_.exportQuery());
-        if (self) {
-            const QString name = products_screen::exportFileName(file.filename);
-            co_await file_dialogs::saveBytes(this, i18n::tr("common.export"), name, file.bytes,
+        const Fetched<RawDownload> file = co_await area_->exportCsv();
+        if (self && file.failure)
+            SnackBar::enqueue(this, i18n::tr("products.exportFailed") + QStringLiteral(": ") + *file.failure);
+        else if (self)
+            co_await file_dialogs::saveBytes(this, i18n::tr("common.export"),
+                                             products_screen::exportFileName(file.value.filename), file.value.bytes,
                                              QStringLiteral("CSV (*.csv)"));
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, i18n::tr("products.exportFailed") + QStringLiteral(": ") + e.error);
     } catch (const std::runtime_error &e) {
         // The chosen file could not be written.
         if (self)

@@ -4,10 +4,9 @@
 // deleted in one request, a CSV export of the filtered list, and the ways to
 // the detail sheet and the product form.
 
-#include "api/api_client.h"
+#include "areas/products/products_area.h"
 #include "models/custom_field.h"
 #include "models/product.h"
-#include "services/list_loader.h"
 #include "widgets/responsive_table.h"
 
 #include <QCoroTask>
@@ -15,8 +14,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
-#include <array>
-#include <memory>
+#include <functional>
 #include <optional>
 
 class BusyButton;
@@ -27,29 +25,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class ResponsiveTable;
+class StatusView;
 struct ProductPrefill;
-
-// The search and filters of the catalogue.
-struct ProductFilters {
-    QString search;                       // as typed; sent trimmed when not blank
-    std::optional<qint64> categoryId;
-    std::optional<QString> active;        // "true" or "false"
-    bool featured = false;
-    std::optional<qint64> assignedTo;     // a user id, or 0 for nobody
-
-    // The query of a page load.
-    Query pageQuery(int page) const;
-    // The query of the CSV export: the filters without the assignee and paging.
-    Query exportQuery() const;
-};
 
 namespace products_screen {
 
-constexpr int kPageSize = 25;
 // The name an export is saved under when the server gives none.
 QString exportFileName(const std::optional<QString> &serverName);
 // Opens the detail sheet of a product by id; nothing (and no message) when it cannot be read.
@@ -64,11 +47,11 @@ public:
     explicit ProductsScreen(QWidget *parent = nullptr);
     ~ProductsScreen() override;
 
-    const ProductFilters &filters() const { return filters_; }
-    const QList<Product> &products() const { return products_; }
+    const ProductsArea *area() const { return area_; }
+    const QList<Product> &products() const { return area_->products(); }
     const QSet<qint64> &selectedIds() const { return selected_; }
-    bool isLoading() const { return loader_->isLoading(); }
-    bool hasMore() const { return loader_->hasMore(); }
+    bool isLoading() const { return area_->isLoading(); }
+    bool hasMore() const { return area_->hasMore(); }
     ResponsiveTable *table() const { return table_; }
     // The value texts of the four headline cards.
     QStringList statTexts() const;
@@ -90,9 +73,9 @@ private:
     void rebuildChips();
     void fillAssignees();
 
+    // From page 1 with the filters changed by `edit` and the search as typed.
+    void filter(const std::function<void(ProductFilters &)> &edit);
     void reload();
-    void reloadAll();
-    void listChanged();
     void present();
     void presentTable();
     void updateStats();
@@ -100,8 +83,6 @@ private:
     void updateFooter();
     bool narrow() const;
 
-    QCoro::Task<> loadStats();
-    QCoro::Task<> loadCategories();
     QCoro::Task<> loadListFields();
     QCoro::Task<> openForm(std::optional<Product> product);
     QCoro::Task<> openImport();
@@ -116,15 +97,10 @@ private:
     void clearSelection();
     QList<TableColumnDef<Product>> columns();
     QWidget *tile(const Product &product);
-    QString imageUrl(const std::optional<QString> &path) const;
 
-    ProductFilters filters_;
-    std::unique_ptr<ListLoader> loader_;
-    QList<Product> products_;
-    QList<ProductCategory> categories_;
+    ProductsArea *area_ = nullptr;
     QList<CustomFieldDef> listDefs_;
     QSet<qint64> selected_;
-    std::array<std::optional<qint64>, 3> counts_{};
     QTimer debounce_;
 
     BusyButton *exportButton_ = nullptr;
@@ -140,8 +116,7 @@ private:
     QWidget *selectionBar_ = nullptr;
     QLabel *selectionCount_ = nullptr;
     QPushButton *bulkDelete_ = nullptr;
-    QStackedWidget *content_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *content_ = nullptr;
     ResponsiveTable *table_ = nullptr;
     BusyButton *loadMore_ = nullptr;
     ProgressSpinner *moreSpinner_ = nullptr;

@@ -7,6 +7,7 @@
 // column.
 
 #include "utils/json.h"
+#include "widgets/charts/chart_data.h"
 
 #include <QColor>
 #include <QList>
@@ -29,7 +30,7 @@ bool isNumericVal(const Json &value);
 // The value a chart draws for a cell: the number, else 0.
 double chartValue(const Json &value);
 // Axis numbers: one decimal and K, M or B from a thousand up.
-QString compactNum(double x);
+using charts::compactNum;
 // The label column and the value columns of a chart, in the first row's key order.
 std::pair<QString, QStringList> chartColumns(const QList<Json> &rows);
 // The six series colours of a light or dark theme.
@@ -40,46 +41,27 @@ QList<QColor> chartPalette();
 // The rows of a block, column names read from its first row.
 QStringList columnsOf(const QList<Json> &rows);
 
-struct ChartSeries {
-    QString name;        // the column name as shown
-    QColor color;
-    QList<double> values;   // one per row
-};
-
-// A bar or line chart: category labels per row and at most three series.
-struct SeriesChart {
-    QStringList labels;
-    QList<ChartSeries> series;
-    int labelInterval = 1;   // the bottom axis labels rows 0, k, 2k, ...
-};
+// A bar or line chart: category labels per row and at most three series,
+// each named after its column as shown.
+using charts::ChartSeries;
+using charts::SeriesChart;
 inline constexpr int kMaxSeries = 3;
 // None when the rows have no value column (the table is shown instead).
 std::optional<SeriesChart> seriesChart(const QList<Json> &rows, const QList<QColor> &palette);
 // In the colours of the theme in force (reads the theme).
 std::optional<SeriesChart> seriesChart(const QList<Json> &rows);
 
-// Every k-th category is labelled so that at most eight show: n / 8 rounded up, 1 to 1000.
-int labelInterval(int labels);
-// The bottom axis text at an axis position, or none where no label stands.
-std::optional<QString> axisLabel(const QStringList &labels, double position, int interval);
-// "label\nseries: value", the tooltip of one bar or one line point.
+using charts::axisLabel;
+using charts::axisTicks;
+using charts::labelInterval;
+// "label\nseries: value", the tooltip of one bar or one line point, the value as fmtNum writes it.
 QString pointTip(const SeriesChart &chart, int row, int series);
 // The tooltip of the line chart at an axis position: one entry per line.
 QString lineTip(const SeriesChart &chart, double position);
 
-// Evenly spaced axis values from at most 0 to at least the largest value.
-QList<double> axisTicks(double minValue, double maxValue);
-
-struct PieSlice {
-    QString name;
-    double value = 0;     // as the data says
-    QColor color;
-    double drawnShare() const { return value > 0 ? value : 0.001; }
-};
-struct PieChartData {
-    QList<PieSlice> slices;   // at most six
-    double total = 0;
-};
+// A pie of at most six slices.
+using charts::PieChartData;
+using charts::PieSlice;
 inline constexpr int kMaxSlices = 6;
 std::optional<PieChartData> pieChart(const QList<Json> &rows, const QList<QColor> &palette);
 // In the colours of the theme in force (reads the theme).

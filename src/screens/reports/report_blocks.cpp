@@ -3,10 +3,10 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/reports/report_block_data.h"
-#include "screens/reports/report_charts.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/plain_label.h"
+#include "widgets/charts/chart_views.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -202,7 +202,9 @@ QWidget *ReportBlockView::seriesChart(const QList<Json> &rows, const QString &ki
     const auto viewKind = kind == u"bar_chart"    ? SeriesChartView::Kind::bars
                           : kind == u"area_chart" ? SeriesChartView::Kind::areas
                                                   : SeriesChartView::Kind::lines;
-    auto *view = new SeriesChartView(*chart, viewKind);
+    charts::ChartOptions options;
+    options.valueText = [](double value) { return fmtNum(Json(value)); };
+    auto *view = new SeriesChartView(*chart, viewKind, options);
     view->setObjectName(QStringLiteral("blockSeriesChart"));
     view->setAccessibleName(models::textAt(block_, "label"));
     QWidget *legend = chart->series.size() > 1 ? chartLegend(seriesLegend(*chart), 4) : nullptr;

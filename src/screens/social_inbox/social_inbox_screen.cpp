@@ -4,8 +4,8 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/comms/chat_lists.h"
-#include "screens/comms/contact_search_sheet.h"
 #include "screens/comms/emoji_palette.h"
+#include "screens/social_inbox/contact_search_sheet.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
@@ -387,10 +387,10 @@ QCoro::Task<> SocialMessagesScreen::linkContact()
     QPointer self(this);
     const QString conversationId = open->conversationId;
     const QString sender = open->senderName.value_or(QString());
-    const std::optional<Json> picked = co_await ContactSearchSheet::pick(this, sender, timings_.contactSearch);
+    const std::optional<SocialContact> picked = co_await ContactSearchSheet::pick(this, sender, timings_.contactSearch);
     if (!picked || !self)
         co_return;
-    const std::optional<QString> failure = co_await area_->linkContact(conversationId, SocialContact::fromJson(*picked));
+    const std::optional<QString> failure = co_await area_->linkContact(conversationId, *picked);
     if (self && failure)
         SnackBar::enqueue(this, *failure);
 }
@@ -418,11 +418,10 @@ QCoro::Task<> SocialMessagesScreen::linkCommentContact(SocialComment comment)
 {
     QPointer self(this);
     const QString author = comment.authorName.value_or(QString());
-    const std::optional<Json> picked = co_await ContactSearchSheet::pick(this, author, timings_.contactSearch);
+    const std::optional<SocialContact> picked = co_await ContactSearchSheet::pick(this, author, timings_.contactSearch);
     if (!picked || !self)
         co_return;
-    const std::optional<QString> failure =
-        co_await area_->comments()->linkContact(comment.id, SocialContact::fromJson(*picked).id);
+    const std::optional<QString> failure = co_await area_->comments()->linkContact(comment.id, picked->id);
     if (self && failure)
         SnackBar::enqueue(this, *failure);
 }

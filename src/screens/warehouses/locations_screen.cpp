@@ -1,17 +1,17 @@
 #include "screens/warehouses/locations_screen.h"
 
-#include "api/api_exception.h"
+#include "areas/warehouses/locations_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -19,6 +19,7 @@
 #include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,14 +40,11 @@ using namespace warehouse_screens;
 
 namespace {
 
-const QString kLocationsPath = QStringLiteral("/locations");
 const QStringList kLocationTypes{QStringLiteral("headquarters"), QStringLiteral("branch"), QStringLiteral("warehouse"),
                                  QStringLiteral("store"),        QStringLiteral("office"), QStringLiteral("other")};
 const QStringList kPhoneTypes{QStringLiteral("main"),   QStringLiteral("sales"),    QStringLiteral("support"),
                               QStringLiteral("fax"),    QStringLiteral("mobile"),   QStringLiteral("whatsapp"),
                               QStringLiteral("other")};
-
-QString locationPath(qint64 id) { return kLocationsPath + u'/' + QString::number(id); }
 
 QLineEdit *textInput(const char *name, const std::optional<QString> &text)
 {
@@ -72,7 +69,7 @@ QWidget *infoLine(const QString &icon, const QString &text, double pixels = 13)
 
 } // namespace
 
-LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent)
+LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent), area_(new LocationsArea(this))
 {
     setObjectName(QStringLiteral("locationsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -86,33 +83,12 @@ LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent)
     add_->setIcon(icons::icon(QStringLiteral("add_business"), QColor(Qt::white)));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(openForm(std::nullopt), "location form"); });
     bar->addWidget(add_);
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("locationsRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::muted));
-    refresh->setAccessibleName(i18n::tr("common.refresh"));
-    refresh->setToolTip(ui::plainToolTip(i18n::tr("common.refresh")));
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "locations"); });
+    QToolButton *refresh = ui::iconButton(QStringLiteral("locationsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), &T::muted);
+    connect(refresh, &QToolButton::clicked, area_, &LocationsArea::reload);
     bar->addWidget(refresh);
     column->addLayout(bar);
 
-    body_ = new QStackedWidget;
-    body_->addWidget(new ProgressSpinner);
-    auto *failed = new QWidget;
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    errorText_ = mutedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("locationsError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    failedColumn->addWidget(errorText_);
-    failedColumn->addSpacing(8);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("locationsRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "locations"); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    body_->addWidget(failed);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -121,76 +97,40 @@ LocationsScreen::LocationsScreen(QWidget *parent) : QWidget(parent)
     cards_->setContentsMargins(12, 12, 12, 12);
     cards_->setSpacing(10);
     scroll->setWidget(host);
-    body_->addWidget(scroll);
-    column->addWidget(body_, 1);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("locations.none");
+    status_ = new StatusView(QStringLiteral("locations"), scroll, [this] { area_->reload(); }, options);
+    column->addWidget(status_, 1);
 
+    connect(area_, &LocationsArea::changed, this, &LocationsScreen::showState);
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &LocationsScreen::updatePermissions);
     updatePermissions();
-    utils::detached(load(), "locations");
+    area_->reload();
 }
+
+bool LocationsScreen::isLoading() const { return area_->isLoading(); }
+
+const QList<LocationItem> &LocationsScreen::items() const { return area_->items(); }
 
 void LocationsScreen::updatePermissions()
 {
     add_->setVisible(AppState::userCan(QStringLiteral("locations.create")));
-    if (!loading_)
-        showState();
-}
-
-void LocationsScreen::reloadLater() { utils::detached(load(), "locations"); }
-
-QCoro::Task<> LocationsScreen::load()
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    showState();
-    QList<LocationItem> items;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kLocationsPath);
-        for (const Json &row : member(reply, "data"))
-            items.append(LocationItem::fromJson(row));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const FormatError &e) {
-        failure = api::failureText(e);
-    }
-    if (!self)
-        co_return;
-    loading_ = false;
-    error_ = failure;
-    if (!failure)
-        items_ = items;
     showState();
 }
 
 void LocationsScreen::showState()
 {
-    if (loading_) {
-        body_->setCurrentIndex(0);
+    status_->present(area_->isLoading(), area_->error(), area_->items().isEmpty());
+    if (area_->isLoading() || area_->error())
         return;
-    }
-    if (error_) {
-        errorText_->setText(*error_);
-        body_->setCurrentIndex(1);
-        return;
-    }
     while (QLayoutItem *item = cards_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (items_.isEmpty()) {
-        cards_->addSpacing(120);
-        QLabel *none = mutedLabel(i18n::tr("locations.none"), 14);
-        none->setObjectName(QStringLiteral("locationsNone"));
-        none->setAlignment(Qt::AlignCenter);
-        cards_->addWidget(none);
-    }
-    for (const LocationItem &location : items_)
+    for (const LocationItem &location : area_->items())
         cards_->addWidget(card(location));
     cards_->addStretch(1);
-    body_->setCurrentIndex(2);
 }
 
 QMenu *LocationsScreen::cardMenu(const LocationItem &location)
@@ -265,19 +205,17 @@ QWidget *LocationsScreen::card(const LocationItem &location)
 
 QCoro::Task<> LocationsScreen::remove(LocationItem location)
 {
-    QPointer self(this);
-    const bool deleted = co_await app_dialog::confirmedDelete(this, location.locationName, locationPath(location.id));
-    if (deleted && self)
-        reloadLater();
+    const app_dialog::Delete remove = [area = area_, id = location.id] { return area->deleteLocation(id); };
+    co_await app_dialog::confirmedDelete(this, location.locationName, remove);
 }
 
 QCoro::Task<> LocationsScreen::openForm(std::optional<LocationItem> location)
 {
     QPointer self(this);
-    QPointer<LocationsScreen> screen(this);
-    const std::function<void()> partly = [screen] {
-        if (screen)
-            screen->reloadLater();
+    QPointer<LocationsArea> area(area_);
+    const std::function<void()> partly = [area] {
+        if (area)
+            area->reload();
     };
     const responsive::ContentBuilder build = [location, partly](QWidget *host) -> QWidget * {
         return new LocationForm(location, partly, host);
@@ -286,38 +224,26 @@ QCoro::Task<> LocationsScreen::openForm(std::optional<LocationItem> location)
     options.maxWidth = 600;
     const std::optional<bool> saved = co_await responsive::showAppModal<bool>(this, build, options);
     if (self && saved.value_or(false))
-        reloadLater();
+        area_->reload();
 }
 
 // ---- The form ---------------------------------------------------------------
 
 LocationForm::LocationForm(std::optional<LocationItem> location, std::function<void()> onPartlySaved, QWidget *parent)
-    : QWidget(parent), location_(std::move(location)), onPartlySaved_(std::move(onPartlySaved))
+    : FormFrame("locationForm", [this] { return send(); }, location.has_value(), parent, HeaderSave::none),
+      area_(new LocationArea(location, this)), onPartlySaved_(std::move(onPartlySaved))
 {
-    setObjectName(QStringLiteral("locationForm"));
-    if (location_) {
-        for (const LocationPhone &phone : location_->phones)
-            phones_.append({phone, false});
-    }
-    const QString title = i18n::tr(location_ ? "common.edit" : "act.newLocation");
-    setRouteTitle(this, title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(plainLabel(title, 17, QFont::DemiBold));
-    column->addWidget(buildFields());
-    save_ = new BusyButton(QStringLiteral("locationSave"), 16);
-    save_->setLabel(i18n::tr("common.save"));
-    setRoutePrimary(save_);
-    connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "location save"); });
-    column->addWidget(save_);
-    form::focusOnFirstShow(this, name_);
+    saveStep()->setQuietWhenSaved();
+    QWidget *fields = buildFields(location);
+    auto *save = new BusyButton(QStringLiteral("locationSave"), 16);
+    save->setLabel(i18n::tr("common.save"));
+    setFrame(i18n::tr(location ? "common.edit" : "act.newLocation"), fields, name_, saveFooter(save));
 }
 
-QWidget *LocationForm::buildFields()
+QWidget *LocationForm::buildFields(const std::optional<LocationItem> &location)
 {
     const LocationItem empty;
-    const LocationItem &l = location_ ? *location_ : empty;
+    const LocationItem &l = location ? *location : empty;
     auto *fields = new QWidget;
     auto *column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 0, 0);
@@ -326,7 +252,7 @@ QWidget *LocationForm::buildFields()
     name_ = textInput("locationNameField", l.locationName);
     column->addWidget(ui::labeled(i18n::tr("common.name") + QStringLiteral(" *"), name_));
     type_ = codeChoice("locationType", i18n::tr("loc.type"), kLocationTypes,
-                       location_ ? l.locationType : QStringLiteral("branch"));
+                       location ? l.locationType : QStringLiteral("branch"));
     column->addWidget(field("loc.type", type_));
     line1_ = textInput("locationLine1", l.addressLine1);
     column->addWidget(field("loc.address", line1_));
@@ -371,7 +297,7 @@ QWidget *LocationForm::buildFields()
     column->addWidget(primary_);
     active_ = new QCheckBox(i18n::tr("prod.active"));
     active_->setObjectName(QStringLiteral("locationActiveField"));
-    active_->setChecked(location_ ? l.isActive : true);
+    active_->setChecked(location ? l.isActive : true);
     column->addWidget(active_);
     return fields;
 }
@@ -382,8 +308,9 @@ void LocationForm::showPhones()
         delete item->widget();
         delete item;
     }
-    for (qsizetype i = 0; i < phones_.size(); ++i) {
-        const LocationPhone &phone = phones_.at(i).phone;
+    const QList<LocationPhone> phones = area_->phones();
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        const LocationPhone &phone = phones.at(i);
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("locationPhone"));
         auto *row = new QHBoxLayout(line);
@@ -395,16 +322,13 @@ void LocationForm::showPhones()
         const QString extension = phone.extension.value_or(QString());
         texts->addWidget(mutedLabel(phone.phoneType + (extension.isEmpty() ? QString() : QStringLiteral(" · ext ") + extension), 11));
         row->addLayout(texts, 1);
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("phoneRemove"));
-        remove->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-        remove->setAutoRaise(true);
+        QToolButton *remove = ui::iconButton(QStringLiteral("phoneRemove"), QStringLiteral("close"),
+                                             i18n::tr("common.delete"), &T::muted);
         remove->setAccessibleName(i18n::tr("common.delete") + QStringLiteral(": ") + phone.phoneNumber);
-        remove->setToolTip(ui::plainToolTip(i18n::tr("common.delete")));
         connect(remove, &QToolButton::clicked, this, [this, i] {
-            if (busy_)
+            if (isBusy())
                 return;
-            phones_.removeAt(i);
+            area_->removePhone(i);
             showPhones();
         });
         row->addWidget(remove);
@@ -429,12 +353,11 @@ QCoro::Task<> LocationForm::addPhone()
     phone.phoneType = fields.value(0).toString();
     phone.phoneNumber = number;
     phone.extension = fields.value(2).toString().trimmed();
-    phone.isPrimary = phones_.isEmpty();
-    phones_.append({phone, false});
+    area_->addPhone(phone);
     showPhones();
 }
 
-bool LocationForm::check()
+bool LocationForm::readyToSave()
 {
     form::FieldChecks checks;
     checks.add(name_, [this]() -> std::optional<QString> {
@@ -452,104 +375,33 @@ bool LocationForm::check()
     return checks.run();
 }
 
-Json LocationForm::body() const
+LocationInput LocationForm::input() const
 {
-    Json body = Json::object();
-    body["location_name"] = name_->text().trimmed();
-    body["location_type"] = type_->currentData().toString();
-    body["address_line1"] = line1_->text().trimmed();
-    body["address_line2"] = line2_->text().trimmed();
-    body["city"] = city_->text().trimmed();
-    body["state_province"] = state_->text().trimmed();
-    body["postal_code"] = postal_->text().trimmed();
-    body["country"] = country_->text().trimmed();
-    // A cleared coordinate of a stored location is sent as null, so it goes.
-    if (const std::optional<double> lat = parseDecimal(lat_->text()); lat || location_)
-        body["latitude"] = orNull(lat);
-    if (const std::optional<double> lng = parseDecimal(lng_->text()); lng || location_)
-        body["longitude"] = orNull(lng);
-    body["description"] = description_->toPlainText().trimmed();
-    body["is_primary"] = primary_->isChecked();
-    body["is_active"] = active_->isChecked();
-    return body;
+    return LocationInput{
+        .locationName = name_->text(),
+        .locationType = type_->currentData().toString(),
+        .addressLine1 = line1_->text(),
+        .addressLine2 = line2_->text(),
+        .city = city_->text(),
+        .stateProvince = state_->text(),
+        .postalCode = postal_->text(),
+        .country = country_->text(),
+        .latitude = parseDecimal(lat_->text()),
+        .longitude = parseDecimal(lng_->text()),
+        .description = description_->toPlainText(),
+        .isPrimary = primary_->isChecked(),
+        .isActive = active_->isChecked(),
+    };
 }
 
-void LocationForm::setBusy(bool busy)
+QCoro::Task<std::optional<QString>> LocationForm::send()
 {
-    busy_ = busy;
-    save_->setBusy(busy);
-}
-
-QCoro::Task<> LocationForm::save()
-{
-    if (busy_ || !check())
-        co_return;
     QPointer self(this);
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await sendSteps();
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (!failure) {
-        responsive::closeRoute(this, true);
-        co_return;
-    }
+    std::optional<QString> failure = co_await area_->save(input());
     // What went through shows on the page at once; a retry sends the rest.
-    bool someDone = putDone_.has_value() || !removedDone_.isEmpty();
-    for (const WorkingPhone &phone : phones_)
-        someDone = someDone || phone.sent;
-    if (someDone && onPartlySaved_)
+    if (self && failure && area_->partlySaved() && onPartlySaved_)
         onPartlySaved_();
-    SnackBar::enqueue(this, *failure);
-}
-
-QCoro::Task<> LocationForm::sendSteps()
-{
-    QPointer self(this);
-    const Json fields = body();
-    if (!location_) {
-        Json create = fields;
-        Json phones = Json::array();
-        for (const WorkingPhone &phone : phones_)
-            phones.push_back(phone.phone.toJson());
-        create["phones"] = phones;
-        co_await ApiClient::instance().post(kLocationsPath, create);
-        co_return;
-    }
-    const QString path = locationPath(location_->id);
-    if (putDone_ != fields) {
-        co_await ApiClient::instance().put(path, fields);
-        if (!self)
-            co_return;
-        putDone_ = fields;
-    }
-    for (const LocationPhone &old : location_->phones) {
-        if (!old.id || removedDone_.contains(*old.id))
-            continue;
-        bool kept = false;
-        for (const WorkingPhone &phone : phones_)
-            kept = kept || phone.phone.id == old.id;
-        if (kept)
-            continue;
-        co_await ApiClient::instance().del(path + QStringLiteral("/phones/") + QString::number(*old.id));
-        if (!self)
-            co_return;
-        removedDone_.insert(*old.id);
-    }
-    for (qsizetype i = 0; i < phones_.size(); ++i) {
-        if (phones_.at(i).phone.id || phones_.at(i).sent)
-            continue;
-        const Json phone = phones_.at(i).phone.toJson();
-        co_await ApiClient::instance().post(path + QStringLiteral("/phones"), phone);
-        if (!self)
-            co_return;
-        phones_[i].sent = true;
-    }
+    co_return failure;
 }
 
 // ---- The phone dialog -------------------------------------------------------

@@ -3,24 +3,24 @@
 // and their deletion.
 
 #include "models/location.h"
+#include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class BusyButton;
+class LocationArea;
+class LocationsArea;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
+class StatusView;
 
 class LocationsScreen final : public QWidget
 {
@@ -28,12 +28,12 @@ class LocationsScreen final : public QWidget
 public:
     explicit LocationsScreen(QWidget *parent = nullptr);
 
-    bool isLoading() const { return loading_; }
-    QList<LocationItem> items() const { return items_; }
+    LocationsArea *area() const { return area_; }
+    bool isLoading() const;
+    const QList<LocationItem> &items() const;
     // The menu of a card, or none when the user may neither edit nor delete.
     QMenu *cardMenu(const LocationItem &location);
 
-    QCoro::Task<> load();
     QCoro::Task<> openForm(std::optional<LocationItem> location);
     QCoro::Task<> remove(LocationItem location);
 
@@ -41,51 +41,36 @@ private:
     void showState();
     QWidget *card(const LocationItem &location);
     void updatePermissions();
-    void reloadLater();
 
-    QList<LocationItem> items_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-
+    LocationsArea *area_;
     QPushButton *add_;
-    QStackedWidget *body_;
-    QLabel *errorText_;
+    StatusView *status_;
     QVBoxLayout *cards_;
 };
 
-// The form of a new or an edited location. It saves itself and stays open
-// until every request has gone through; after a refusal a retry sends only
-// what is not yet done.
-class LocationForm final : public QWidget
+// The form of a new or an edited location over its LocationArea. It stays
+// open until every request has gone through; after a refusal a retry sends
+// only what is not yet done.
+class LocationForm final : public FormFrame
 {
     Q_OBJECT
 public:
     // `onPartlySaved` runs when a save stopped after some of its requests went through.
     LocationForm(std::optional<LocationItem> location, std::function<void()> onPartlySaved, QWidget *parent = nullptr);
 
-    bool isBusy() const { return busy_; }
     QCoro::Task<> addPhone();
 
+protected:
+    bool readyToSave() override;
+
 private:
-    struct WorkingPhone {
-        LocationPhone phone;
-        bool sent = false;   // a new phone the server has taken
-    };
-
-    QWidget *buildFields();
+    QWidget *buildFields(const std::optional<LocationItem> &location);
     void showPhones();
-    bool check();
-    Json body() const;
-    QCoro::Task<> save();
-    QCoro::Task<> sendSteps();
-    void setBusy(bool busy);
+    LocationInput input() const;
+    QCoro::Task<std::optional<QString>> send();
 
-    std::optional<LocationItem> location_;
+    LocationArea *area_;
     std::function<void()> onPartlySaved_;
-    QList<WorkingPhone> phones_;
-    QSet<qint64> removedDone_;
-    std::optional<Json> putDone_;   // the body the server has taken
-    bool busy_ = false;
 
     QLineEdit *name_;
     QComboBox *type_;
@@ -101,7 +86,6 @@ private:
     QCheckBox *primary_;
     QCheckBox *active_;
     QVBoxLayout *phonesBox_;
-    BusyButton *save_;
 };
 
 // Asks for one phone: its type, number and extension. Closes with

@@ -93,7 +93,7 @@ FormFrame::FormFrame(const char *objectName, FormSave *save, QWidget *parent, He
     layout->setContentsMargins(0, 0, 0, 0);
     save_->setCheck([this] { return readyToSave(); });
     connect(save_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
-    connect(save_, &FormSave::failed, this, &FormFrame::toast);
+    connect(save_, &FormSave::failed, this, &FormFrame::refused);
     if (headerSave == HeaderSave::none)
         return;
     headerSave_ = new BusyButton(QStringLiteral("recordSave"), 18);
@@ -165,6 +165,8 @@ QWidget *FormFrame::saveFooter(QPushButton *save)
 }
 
 void FormFrame::toast(const QString &text) { SnackBar::enqueue(this, text); }
+
+void FormFrame::refused(const QString &text) { toast(text); }
 
 bool FormFrame::faultAt(QWidget *input, const QString &message)
 {

@@ -59,6 +59,8 @@ protected:
     // submits, is the route's primary action and is off while a save runs.
     QWidget *saveFooter(QPushButton *save);
     void toast(const QString &text);
+    // Shows the refusal of a save: a snack bar over the form, unless the form shows it its own way.
+    virtual void refused(const QString &text);
     // Shows what is wrong at `input` the way every form does, focuses it and
     // gives false, for a check to return.
     bool faultAt(QWidget *input, const QString &message);

@@ -1,0 +1,67 @@
+// Finance readers, any bytes: the refusal text of a reply, a typed amount
+// and its minor units written back, a tax period and its text, the overview
+// and an import's outcome with its message.
+#include "api/api_exception.h"
+#include "areas/finance/finance_kit.h"
+#include "models/finance.h"
+#include "utils/money.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(bytes);
+
+    // A typed amount is bounded and, written back, reads as itself.
+    if (const std::optional<qint64> amount = finance::parseAmount(text)) {
+        if (*amount > money::kMaxMinor || *amount < -money::kMaxMinor)
+            __builtin_trap();
+        const QString fixed = money::fixed(*amount);
+        if (finance::parseAmount(fixed) != amount)
+            __builtin_trap();
+        // The body's number is exact while it has at most 15 digits (a double's).
+        if (qAbs(*amount) < 1'000'000'000'000'000 && money::fromJson(money::toJson(*amount)) != *amount)
+            __builtin_trap();
+    }
+
+    // A period read is one the composer writes back the same way.
+    const finance::TaxPeriod period = finance::parseTaxPeriod(text);
+    if (!period.kind.isEmpty()) {
+        if (period.month < 1 || period.month > 12 || period.quarter < 1 || period.quarter > 4)
+            __builtin_trap();
+        const QString written = finance::composeTaxPeriod(period.kind, period.year, period.month, period.quarter);
+        if (!written.isEmpty() && finance::parseTaxPeriod(written) != period)
+            __builtin_trap();
+    }
+    (void)finance::taxPeriodLabel(text);
+
+    const Json reply = json::parse(bytes);
+    if (reply.is_discarded())
+        return 0;
+    const ApiException failure(QStringLiteral("fallback"), 400, std::nullopt, reply);
+    if (finance::finErrorMessage(failure).isEmpty())
+        __builtin_trap();
+
+    const Json replyData = reply.is_object() && reply.contains("data") ? reply["data"] : reply;
+    const FinanceOverview overview = FinanceOverview::fromJson(replyData);
+    // Shares of totals none of which is negative lie within 0 to 100.
+    qint64 sum = 0;
+    bool noneNegative = true;
+    for (const CategorySpend &spend : overview.expenseByCategory) {
+        sum = money::add(sum, spend.total);
+        noneNegative = noneNegative && spend.total >= 0;
+    }
+    for (const CategorySpend &spend : overview.expenseByCategory) {
+        const qint64 share = finance::sharePercent(spend.total, sum);
+        if (noneNegative && (share < 0 || share > 100))
+            __builtin_trap();
+    }
+    (void)FinanceTotals::fromJson(replyData);
+    const ImportResult imported = ImportResult::fromJson(replyData);
+    const finance::ImportSummary summary = finance::importSummary(imported);
+    if (summary.text.count(u'\n') > finance::kShownImportErrors + 1)
+        __builtin_trap();
+    return 0;
+}

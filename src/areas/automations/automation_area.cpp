@@ -1,0 +1,193 @@
+#include "areas/automations/automation_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+#include "utils/detached.h"
+
+#include <QPointer>
+
+namespace {
+
+// PATCH goes through its own call; request() does not offer it.
+QCoro::Task<std::optional<QString>> send(QString method, QString path, std::optional<Json> body)
+{
+    try {
+        if (method == u"PATCH")
+            co_await ApiClient::instance().patch(path, body.value_or(Json::object()));
+        else
+            co_await ApiClient::instance().request(method, path, {}, body);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+AutomationArea::AutomationArea(qint64 id, QObject *parent) : QObject(parent), id_(id) {}
+
+QString AutomationArea::pathOf(qint64 id) { return QStringLiteral("/automations/") + QString::number(id); }
+
+QCoro::Task<> AutomationArea::load()
+{
+    QPointer self(this);
+    loading_ = true;
+    Q_EMIT changed();
+    const utils::LatestLoad::Load one = [this](utils::LatestLoad::Ticket ticket) { return fetchDetail(std::move(ticket)); };
+    co_await detail_.run(one);
+    if (!self)
+        co_return;
+    if (loading_) {
+        loading_ = false;
+        Q_EMIT changed();
+    }
+    if (error_ || !automation_)
+        co_return;
+    utils::detached(loadRuns(), "automation runs");
+    if (!automation_->conditionSql.trimmed().isEmpty())
+        utils::detached(loadFields(), "automation fields");
+}
+
+QCoro::Task<> AutomationArea::fetchDetail(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    const QString path = pathOf(id_);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const ApiException &e) {
+        if (!self || !ticket.current())
+            co_return;
+        error_ = e.error;
+        loading_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    error_.reset();
+    automation_ = AutomationItem::fromJson(models::member(reply, "data"));
+    loading_ = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AutomationArea::loadRuns()
+{
+    const utils::LatestLoad::Load one = [this](utils::LatestLoad::Ticket ticket) { return fetchRuns(std::move(ticket)); };
+    co_await runsLoad_.run(one);
+}
+
+QCoro::Task<> AutomationArea::fetchRuns(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    const QString path = pathOf(id_) + QStringLiteral("/runs");
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const ApiException &) {
+        co_return;   // the runs shown stay
+    }
+    if (!self || !ticket.current())
+        co_return;
+    runs_ = AutomationRuns::fromReply(reply);
+    Q_EMIT runsChanged();
+}
+
+QCoro::Task<> AutomationArea::loadFields()
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/automations/fields/available"));
+    } catch (const ApiException &) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const Json &data = models::member(reply, "data");
+    fields_ = data.is_object() ? data : Json::object();
+    Q_EMIT fieldsChanged();
+}
+
+QCoro::Task<Fetched<AutomationRunResult>> AutomationArea::runOne(qint64 id)
+{
+    const QString path = pathOf(id) + QStringLiteral("/run");
+    Fetched<AutomationRunResult> result;
+    try {
+        const Json reply = co_await ApiClient::instance().post(path);
+        result.value = AutomationRunResult::fromJson(models::member(reply, "data"));
+    } catch (const ApiException &e) {
+        result.failure = e.error;
+    }
+    co_return result;
+}
+
+QCoro::Task<Fetched<AutomationRunResult>> AutomationArea::run()
+{
+    if (running_)
+        co_return Fetched<AutomationRunResult>{};
+    QPointer self(this);
+    running_ = true;
+    Q_EMIT changed();
+    Fetched<AutomationRunResult> result = co_await runOne(id_);
+    if (!self)
+        co_return result;
+    running_ = false;
+    Q_EMIT changed();
+    if (result.ok())
+        utils::detached(loadRuns(), "automation runs");
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::setStatusOf(qint64 id, QString status)
+{
+    std::optional<Json> body = Json::object();
+    (*body)["status"] = status;
+    co_return co_await send(QStringLiteral("PATCH"), pathOf(id) + QStringLiteral("/status"), std::move(body));
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::setStatus(QString status)
+{
+    QPointer self(this);
+    const std::optional<QString> refusal = co_await setStatusOf(id_, status);
+    if (refusal || !self || !automation_)
+        co_return refusal;
+    automation_->status = status;
+    automation_->raw["status"] = status;
+    Q_EMIT changed();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::removeOne(qint64 id)
+{
+    co_return co_await send(QStringLiteral("DELETE"), pathOf(id), std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::remove() { co_return co_await removeOne(id_); }
+
+void AutomationArea::setActions(Json actions)
+{
+    if (!automation_)
+        return;
+    automation_->raw["actions"] = std::move(actions);
+    Q_EMIT changed();
+}
+
+QCoro::Task<Json> AutomationArea::fetchRaw(qint64 id)
+{
+    const Json reply = co_await ApiClient::instance().get(pathOf(id));
+    const Json &data = models::member(reply, "data");
+    co_return data.is_object() ? data : Json::object();
+}
+
+QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QString aspect, Json body)
+{
+    const QString path = pathOf(automationId) + u'/' + aspect;
+    Fetched<Json> saved;
+    try {
+        saved.value = co_await ApiClient::instance().patch(path, body);
+    } catch (const ApiException &e) {
+        saved.failure = e.error;
+    }
+    co_return saved;
+}

@@ -1,0 +1,48 @@
+#include "areas/automations/automation_runs_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+#include <QPointer>
+
+AutomationRunsArea::AutomationRunsArea(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<> AutomationRunsArea::loadAutomations()
+{
+    QPointer self(this);
+    const Query limit = {{QStringLiteral("limit"), QStringLiteral("100")}};
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/automations"), limit);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    std::optional<QList<AutomationChoice>> choices = automationChoices(models::member(reply, "data"));
+    if (!self || !choices)
+        co_return;
+    automations_ = std::move(*choices);
+    Q_EMIT automationsChanged();
+}
+
+QCoro::Task<> AutomationRunsArea::loadStats(Query query)
+{
+    const utils::LatestLoad::Load one = [this, query](utils::LatestLoad::Ticket ticket) {
+        return fetchStats(std::move(ticket), query);
+    };
+    co_await statsLoad_.run(one);
+}
+
+QCoro::Task<> AutomationRunsArea::fetchStats(utils::LatestLoad::Ticket ticket, Query query)
+{
+    QPointer self(this);
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(QStringLiteral("/automations/runs/stats"), query);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    stats_ = AutomationRunStats::fromJson(models::member(reply, "data"));
+    Q_EMIT statsChanged();
+}

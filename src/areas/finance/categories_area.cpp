@@ -1,0 +1,81 @@
+#include "areas/finance/categories_area.h"
+
+#include "api/api_client.h"
+#include "areas/finance/finance_kit.h"
+#include "areas/finance/finance_paths.h"
+#include "models/readers.h"
+
+#include <QPointer>
+
+using namespace finance;
+
+CategoriesArea::CategoriesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+
+void CategoriesArea::reload()
+{
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance categories");
+}
+
+QCoro::Task<> CategoriesArea::load()
+{
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+}
+
+QCoro::Task<> CategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    Json reply;
+    bool failed = false;
+    try {
+        reply = co_await ApiClient::instance().get(paths::categories);
+    } catch (const ApiException &) {
+        failed = true;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
+    if (failed)
+        co_return;   // the list keeps its last content
+    const Json &list = models::member(reply, "data");
+    QList<FinanceCategory> active;
+    if (list.is_array()) {
+        for (const FinanceCategory &category : models::parseObjects(list, &FinanceCategory::fromJson, models::NonObjects::Skip)) {
+            if (category.isActive)
+                active.append(category);
+        }
+    }
+    categories_ = active;
+}
+
+QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString kind)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    QPointer self(this);
+    Json body = Json::object();
+    body["name"] = trimmed;
+    body["kind"] = kind;
+    try {
+        co_await ApiClient::instance().post(paths::categories, std::move(body));
+    } catch (const ApiException &e) {
+        co_return finErrorMessage(e);
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CategoriesArea::remove(qint64 id)
+{
+    QPointer self(this);
+    const QString path = paths::of(paths::categories, id);
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        co_return finErrorMessage(e);
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}

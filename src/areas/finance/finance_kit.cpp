@@ -1,0 +1,183 @@
+#include "areas/finance/finance_kit.h"
+
+#include "api/api_exception.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "utils/money.h"
+
+#include <QDate>
+#include <QStringList>
+#include <cmath>
+
+namespace finance {
+
+namespace {
+
+// No finance code is longer: a longer text is not looked up.
+constexpr qsizetype kMaxCodeLength = 64;
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+int digitAt(const QString &text, qsizetype at) { return text.at(at).unicode() - u'0'; }
+
+} // namespace
+
+QString finErrorMessage(const ApiException &failure)
+{
+    static const Json noReply;
+    QStringList codes;
+    const Json &reply = failure.body ? *failure.body : noReply;
+    const Json &errors = models::member(reply, "errors");
+    const Json &error = models::member(reply, "error");
+    if (errors.is_array()) {
+        for (const Json &code : errors) {
+            if (codes.size() == kMaxErrorCodes)
+                break;
+            codes.append(models::textForm(code));
+        }
+    } else if (!error.is_null()) {
+        codes.append(models::textForm(error));
+    } else {
+        codes.append(failure.error);
+    }
+    QStringList texts;
+    for (const QString &code : std::as_const(codes)) {
+        if (code.size() > kMaxCodeLength)
+            continue;
+        const QString key = QStringLiteral("fin.err.") + code;
+        const QString text = i18n::tr(key);
+        if (text != key && !text.isEmpty())
+            texts.append(text);
+    }
+    return texts.isEmpty() ? failure.error : texts.join(u'\n');
+}
+
+std::optional<qint64> parseAmount(const QString &text)
+{
+    QString cleaned = text.trimmed();
+    cleaned.replace(u',', u'.');
+    cleaned.remove(u' ');
+    return money::parseDecimal(cleaned);
+}
+
+QString dateOnly(const Json &value) { return dateOnly(models::asString(value)); }
+
+QString dateOnly(const QString &text) { return text.left(10); }
+
+QString todayStr() { return QDate::currentDate().toString(Qt::ISODate); }
+
+TaxPeriod parseTaxPeriod(const QString &text)
+{
+    const QString t = text.trimmed();
+    const bool yearFirst = t.size() >= 4 && isAsciiDigit(t.at(0)) && isAsciiDigit(t.at(1)) && isAsciiDigit(t.at(2))
+                           && isAsciiDigit(t.at(3));
+    if (yearFirst) {
+        const int year = digitAt(t, 0) * 1000 + digitAt(t, 1) * 100 + digitAt(t, 2) * 10 + digitAt(t, 3);
+        if (t.size() == 4)
+            return {QStringLiteral("year"), year, 1, 1};
+        if (t.size() == 7 && t.at(4) == u'-') {
+            if (isAsciiDigit(t.at(5)) && isAsciiDigit(t.at(6))) {
+                const int month = digitAt(t, 5) * 10 + digitAt(t, 6);
+                if (month >= 1 && month <= 12)
+                    return {QStringLiteral("month"), year, month, (month - 1) / 3 + 1};
+            } else if ((t.at(5) == u'Q' || t.at(5) == u'q') && t.at(6) >= u'1' && t.at(6) <= u'4') {
+                const int quarter = digitAt(t, 6);
+                return {QStringLiteral("quarter"), year, 3 * (quarter - 1) + 1, quarter};
+            }
+        }
+    }
+    const QDate today = QDate::currentDate();
+    return {QString(), today.year(), today.month(), 1};
+}
+
+QString composeTaxPeriod(const QString &kind, int year, int month, int quarter)
+{
+    if (kind.isEmpty() || year < 2000 || year > 2100)
+        return QString();
+    if (kind == u"year")
+        return QString::number(year);
+    if (kind == u"quarter")
+        return QString::number(year) + QStringLiteral("-Q") + QString::number(quarter);
+    return QString::number(year) + u'-' + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+QString monthName(int month) { return i18n::fmtMonthName(month); }
+
+QString taxPeriodLabel(const QString &period)
+{
+    const QString trimmed = period.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("—");
+    const TaxPeriod p = parseTaxPeriod(trimmed);
+    if (p.kind == u"month")
+        return monthName(p.month) + u' ' + QString::number(p.year);
+    if (p.kind == u"quarter") {
+        static const char *const kRoman[] = {"I", "II", "III", "IV"};
+        return QString::fromLatin1(kRoman[p.quarter - 1]) + u' ' + i18n::tr("fin.taxes.quarter").toLower() + u' '
+               + QString::number(p.year);
+    }
+    if (p.kind == u"year")
+        return QString::number(p.year);
+    return trimmed;
+}
+
+QString taxName(const std::optional<QString> &taxType, const QString &period)
+{
+    QString name = i18n::tr(QStringLiteral("fin.taxes.type.") + taxType.value_or(QStringLiteral("other")));
+    if (!period.trimmed().isEmpty())
+        name += u' ' + taxPeriodLabel(period);
+    return name;
+}
+
+QString compactNum(double x)
+{
+    const double a = std::abs(x);
+    QString text;
+    if (a >= 1e6)
+        text = QString::number(x / 1e6, 'f', 1) + u'M';
+    else if (a >= 1e3)
+        text = QString::number(x / 1e3, 'f', 0) + u'K';
+    else
+        text = QString::number(x, 'f', 0);
+    // A value just below zero is no negative amount on an axis.
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+QString everyMonthDayText(qint64 day)
+{
+    if (day == 31)
+        return i18n::tr("fin.rec.everyMonthLast");
+    return i18n::trv(QStringLiteral("fin.everyMonthDay"), {{QStringLiteral("d"), day}});
+}
+
+QString typeLabel(const QString &type) { return i18n::tr(QStringLiteral("fin.tx.type.") + type); }
+
+ImportSummary importSummary(const ImportResult &result)
+{
+    QStringList lines{i18n::trv(QStringLiteral("fin.tx.importDone"),
+                                {{QStringLiteral("n"), result.inserted}, {QStringLiteral("total"), result.total}})};
+    if (result.skipped > 0)
+        lines.append(i18n::trv(QStringLiteral("fin.tx.importSkipped"), {{QStringLiteral("n"), result.skipped}}));
+    for (qsizetype i = 0; i < result.errors.size() && i < kShownImportErrors; ++i) {
+        const ImportRowError &error = result.errors.at(i);
+        lines.append(i18n::trv(QStringLiteral("fin.tx.importRow"),
+                               {{QStringLiteral("n"), error.row}, {QStringLiteral("err"), error.error}}));
+    }
+    return {lines.join(u'\n'), !result.errors.isEmpty()};
+}
+
+QString exportFileName(const std::optional<QString> &serverName)
+{
+    if (serverName && !serverName->trimmed().isEmpty())
+        return *serverName;
+    return QStringLiteral("finance-transactions-") + todayStr() + QStringLiteral(".csv");
+}
+
+qint64 sharePercent(qint64 part, qint64 sum)
+{
+    if (sum <= 0)
+        return 0;
+    return std::llround(static_cast<long double>(part) * 100 / static_cast<long double>(sum));
+}
+
+} // namespace finance

@@ -1,0 +1,81 @@
+#pragma once
+// What every finance screen reads and writes the same way, without widgets
+// or coroutines: the text of a refused call (from the codes in its reply),
+// amounts typed by the user, the dates sent, the tax periods and their
+// labels, the short numbers of a chart axis, the every-month text of a
+// recurring payment, an import's outcome and an export's file name. Each is
+// a function of its arguments, the UI language and the clock, bounded and
+// linear in its input.
+
+#include "models/finance.h"
+#include "utils/json.h"
+
+#include <QString>
+#include <optional>
+
+class ApiException;
+
+namespace finance {
+
+// The reply's codes read for a message, at most.
+inline constexpr int kMaxErrorCodes = 100;
+// The rows an import's message names, at most.
+inline constexpr int kShownImportErrors = 8;
+
+// The translations of "fin.err." + each code of the reply (its "errors" list,
+// else its "error"), one a line; the failure's own text when none has one.
+QString finErrorMessage(const ApiException &failure);
+
+// A typed amount in minor units: blanks around and inside dropped, a decimal
+// comma read as a point ("1 250,5" is 1250.5); none when that is no number
+// ("1,250.50", letters, nothing).
+std::optional<qint64> parseAmount(const QString &text);
+
+// A value's text cut to its first ten characters (a date of an ISO text).
+QString dateOnly(const Json &value);
+QString dateOnly(const QString &text);
+// Today's local date, YYYY-MM-DD.
+QString todayStr();
+
+// A tax period: "YYYY-MM", "YYYY-Qn" (either case) or "YYYY".
+struct TaxPeriod {
+    QString kind;   // "month", "quarter", "year", or empty for a text that is no period
+    int year = 0;
+    int month = 1;
+    int quarter = 1;
+
+    bool operator==(const TaxPeriod &) const = default;
+};
+// The period of a trimmed text; no period: the empty kind and the current
+// year and month, quarter 1.
+TaxPeriod parseTaxPeriod(const QString &text);
+// The text of a period; empty for the empty kind or a year outside 2000 to 2100.
+QString composeTaxPeriod(const QString &kind, int year, int month, int quarter);
+// "March 2024", "II quarter 2024", "2024"; "—" for nothing; another text unchanged.
+QString taxPeriodLabel(const QString &period);
+// The tax type's label ("other" when none), then its period's label when it has one.
+QString taxName(const std::optional<QString> &taxType, const QString &period);
+// The name of month 1 to 12 in the UI language.
+QString monthName(int month);
+
+// A chart axis number: 1.3M, 15K, 1000 (no decimals below a million).
+QString compactNum(double x);
+// "Every month on day n", or the last-day text for day 31.
+QString everyMonthDayText(qint64 day);
+// The label of a transaction type.
+QString typeLabel(const QString &type);
+
+// What an import's alert says, and whether it warns.
+struct ImportSummary {
+    QString text;
+    bool warning = false;
+};
+ImportSummary importSummary(const ImportResult &result);
+
+// The server's name of an export, else "finance-transactions-<today>.csv".
+QString exportFileName(const std::optional<QString> &serverName);
+
+// A part of a positive sum in whole percent, rounded half away from zero.
+qint64 sharePercent(qint64 part, qint64 sum);
+
+} // namespace finance

@@ -1,0 +1,84 @@
+#include "areas/finance/finance_overview_area.h"
+
+#include "api/api_client.h"
+#include "areas/finance/finance_kit.h"
+#include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
+#include "models/readers.h"
+#include "utils/money.h"
+
+#include <QPointer>
+
+using namespace finance;
+
+FinanceOverviewArea::FinanceOverviewArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+
+void FinanceOverviewArea::reload()
+{
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance overview");
+}
+
+QCoro::Task<> FinanceOverviewArea::load()
+{
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+}
+
+QCoro::Task<> FinanceOverviewArea::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    Q_EMIT changed();   // loading
+    Json reply;
+    std::optional<QString> failure;
+    try {
+        reply = co_await ApiClient::instance().get(paths::overview);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    if (failure) {
+        // What is shown stays; the text shows only while there is nothing.
+        error_ = failure;
+        co_return;
+    }
+    error_.reset();
+    overview_ = FinanceOverview::fromJson(models::member(reply, "data"));
+    ++generation_;
+}
+
+Json FinanceOverviewArea::accountBody(const AccountInput &input)
+{
+    Json body = Json::object();
+    body["name"] = input.name.trimmed();
+    body["account_type"] = input.accountType;
+    body["currency"] = input.currency;
+    body["opening_balance"] = money::toJson(input.openingBalance);
+    body["description"] = input.description.trimmed();
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> FinanceOverviewArea::saveAccount(AccountInput input, std::optional<qint64> id)
+{
+    QPointer self(this);
+    Json body = accountBody(input);
+    const std::optional<QString> refusal = co_await saveRecord(paths::accounts, id, std::move(body));
+    if (refusal)
+        co_return refusal;
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> FinanceOverviewArea::deleteAccount(qint64 id)
+{
+    QPointer self(this);
+    const QString path = paths::of(paths::accounts, id);
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}

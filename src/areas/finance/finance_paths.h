@@ -1,0 +1,19 @@
+#pragma once
+// The REST paths of the finance area.
+
+#include <QString>
+
+namespace finance::paths {
+
+inline const QString overview = QStringLiteral("/finance/overview");
+inline const QString accounts = QStringLiteral("/finance/accounts");
+inline const QString categories = QStringLiteral("/finance/categories");
+inline const QString recurring = QStringLiteral("/finance/recurring");
+inline const QString transactions = QStringLiteral("/finance/transactions");
+inline const QString transactionsExport = QStringLiteral("/finance/transactions/export");
+inline const QString transactionsImport = QStringLiteral("/finance/transactions/import");
+
+// A record of a collection: path + "/" + id.
+inline QString of(const QString &collection, qint64 id) { return collection + u'/' + QString::number(id); }
+
+} // namespace finance::paths

@@ -1,0 +1,149 @@
+#include "models/finance.h"
+
+#include "models/readers.h"
+#include "utils/money.h"
+
+using namespace models;
+
+namespace {
+
+qint64 amountAt(const Json &object, const char *key) { return money::fromJson(member(object, key)); }
+
+// The object elements of a list member; none when it is no list.
+template <typename Row>
+QList<Row> objectsAt(const Json &object, const char *key, Row (*read)(const Json &))
+{
+    const Json &list = member(object, key);
+    return list.is_array() ? parseObjects(list, read, NonObjects::Skip) : QList<Row>();
+}
+
+MonthFigures readMonth(const Json &o)
+{
+    const Json &ym = member(o, "ym");
+    return {ym.is_null() ? QStringLiteral("—") : asString(ym), amountAt(o, "income"), amountAt(o, "expense")};
+}
+
+CategorySpend readCategorySpend(const Json &o)
+{
+    return {textOrNone(member(o, "category")), amountAt(o, "total"), textOrNone(member(o, "color"))};
+}
+
+UpcomingRecurring readUpcomingRecurring(const Json &o)
+{
+    return {textAt(o, "name"), asInt(member(o, "day_of_month")), amountAt(o, "amount"), textOrNone(member(o, "currency")),
+            textAt(o, "kind")};
+}
+
+UpcomingTax readUpcomingTax(const Json &o)
+{
+    return {textOrNone(member(o, "tax_type")), textAt(o, "period"), textOrNone(member(o, "due_date")), amountAt(o, "amount"),
+            textOrNone(member(o, "currency"))};
+}
+
+UpcomingSalary readUpcomingSalary(const Json &o)
+{
+    return {textAt(o, "employee_name"), textAt(o, "period"), amountAt(o, "net_amount"), textOrNone(member(o, "currency"))};
+}
+
+ImportRowError readImportRowError(const Json &o) { return {asInt(member(o, "row")), textAt(o, "error")}; }
+
+} // namespace
+
+MoneyAccount MoneyAccount::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .name = textOrNone(member(o, "name")),
+        .accountType = textOrNone(member(o, "account_type")),
+        .currency = textOrNone(member(o, "currency")),
+        .balance = amountAt(o, "balance"),
+        .openingBalance = amountAt(o, "opening_balance"),
+        .description = textAt(o, "description"),
+        .isActive = asBool(member(o, "is_active")),
+    };
+}
+
+FinanceCategory FinanceCategory::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .name = textAt(o, "name"),
+        .kind = textOrNone(member(o, "kind")),
+        .color = textOrNone(member(o, "color")),
+        .isActive = asBool(member(o, "is_active")),
+    };
+}
+
+RecurringTemplate RecurringTemplate::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .name = textOrNone(member(o, "name")),
+        .amount = amountAt(o, "amount"),
+        .currency = textOrNone(member(o, "currency")),
+        .kind = textAt(o, "kind"),
+        .accountId = asIntOrNull(member(o, "account_id")),
+        .categoryId = asIntOrNull(member(o, "category_id")),
+        .counterparty = textOrNone(member(o, "counterparty")),
+        .isActive = asBool(member(o, "is_active")),
+    };
+}
+
+FinanceTransaction FinanceTransaction::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .type = textOrNone(member(o, "type")),
+        .status = textAt(o, "status"),
+        .transactionDate = textAt(o, "transaction_date"),
+        .amount = amountAt(o, "amount"),
+        .currency = textOrNone(member(o, "currency")),
+        .accountId = asIntOrNull(member(o, "account_id")),
+        .transferAccountId = asIntOrNull(member(o, "transfer_account_id")),
+        .categoryId = asIntOrNull(member(o, "category_id")),
+        .accountName = textOrNone(member(o, "account_name")),
+        .transferAccountName = textOrNone(member(o, "transfer_account_name")),
+        .categoryName = textOrNone(member(o, "category_name")),
+        .counterparty = textOrNone(member(o, "counterparty")),
+        .description = textOrNone(member(o, "description")),
+    };
+}
+
+FinanceTotals FinanceTotals::fromJson(const Json &totals)
+{
+    if (!totals.is_object())
+        return {};
+    return {amountAt(totals, "income"), amountAt(totals, "expense"), amountAt(totals, "net")};
+}
+
+FinanceOverview FinanceOverview::fromJson(const Json &data)
+{
+    FinanceOverview overview;
+    if (!data.is_object())
+        return overview;
+    const Json &totals = member(data, "totals");
+    overview.balanceTotal = amountAt(totals, "balance_total");
+    overview.monthIncome = amountAt(totals, "month_income");
+    overview.monthExpense = amountAt(totals, "month_expense");
+    overview.monthNet = amountAt(totals, "month_net");
+    overview.accounts = objectsAt(data, "accounts", &MoneyAccount::fromJson);
+    overview.monthly = objectsAt(data, "monthly", &readMonth);
+    overview.expenseByCategory = objectsAt(data, "expense_by_category", &readCategorySpend);
+    const Json &upcoming = member(data, "upcoming");
+    overview.upcomingRecurring = objectsAt(upcoming, "recurring", &readUpcomingRecurring);
+    overview.upcomingTaxes = objectsAt(upcoming, "taxes", &readUpcomingTax);
+    overview.upcomingSalaries = objectsAt(upcoming, "salaries", &readUpcomingSalary);
+    return overview;
+}
+
+ImportResult ImportResult::fromJson(const Json &data)
+{
+    ImportResult result;
+    if (!data.is_object())
+        return result;
+    result.inserted = asInt(member(data, "inserted"));
+    result.total = asInt(member(data, "total"));
+    result.skipped = asInt(member(data, "skipped"));
+    result.errors = objectsAt(data, "errors", &readImportRowError);
+    return result;
+}

@@ -1,0 +1,428 @@
+#include "screens/automations/runs.h"
+
+#include "areas/automations/automation_runs_area.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "theme.h"
+#include "ui/close_button.h"
+#include "ui/date_time_pickers.h"
+#include "ui/elided_label.h"
+#include "ui/expansion_tile.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
+#include "utils/detached.h"
+#include "widgets/entity_list.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/stat_cards.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2035, 1, 1);
+
+QString actionLabel(const QString &type)
+{
+    if (type == u"send_email")
+        return i18n::tr("a2.actEmail");
+    if (type == u"send_sms")
+        return i18n::tr("a2.actSms");
+    if (type == u"update_field")
+        return i18n::tr("a2.actUpdateField");
+    return type;
+}
+
+qint64 intAt(const Json &row, const char *key) { return models::asInt(models::member(row, key)); }
+
+QString runTime(const Json &run)
+{
+    const std::optional<QDateTime> at = models::localTime(models::asDate(models::member(run, "run_at")));
+    return at ? i18n::fmtShortDateTime(*at) : QString();
+}
+
+// "n matched · n executed · n failed" of the runs log.
+QString countText(const Json &run)
+{
+    QStringList parts = {QString::number(intAt(run, "contacts_matched")) + u' ' + i18n::tr("auto.matched"),
+                         QString::number(intAt(run, "actions_executed")) + u' ' + i18n::tr("auto.executed")};
+    if (intAt(run, "actions_failed") > 0)
+        parts.append(QString::number(intAt(run, "actions_failed")) + u' ' + i18n::tr("auto.failed"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString automationName(const Json &run)
+{
+    return models::asString(models::member(run, "automation_name"), entity_list::kDash);
+}
+
+TableColumnDef<Json> runColumn(const char *labelKey, std::function<TableCell(const Json &)> cell, bool numeric = false)
+{
+    TableColumnDef<Json> def;
+    def.label = i18n::tr(labelKey);
+    def.cell = std::move(cell);
+    def.numeric = numeric;
+    return def;
+}
+
+QList<Json> objectsOf(const Json &list)
+{
+    QList<Json> out;
+    if (list.is_array()) {
+        for (const Json &item : list) {
+            if (item.is_object())
+                out.append(item);
+        }
+    }
+    return out;
+}
+
+QWidget *chipWidget(const AutActionChip &chip)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("autActionChip"));
+    box->setAccessibleName(chip.text);
+    box->setStyleSheet(QStringLiteral("QFrame#autActionChip { background: %1; border-radius: 6px; }")
+                           .arg(theme::css(theme::withOpacity(chip.color, 0.13))));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 3, 8, 3);
+    row->setSpacing(4);
+    row->addWidget(iconLabel(chip.icon, chip.color, 13));
+    QLabel *text = plainLabel(chip.text, 11);
+    text->setObjectName(QStringLiteral("autActionChipText"));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(chip.color)));
+    row->addWidget(text);
+    return box;
+}
+
+} // namespace
+
+namespace automation_screens {
+
+AutActionChip actionChip(const Json &outcome)
+{
+    const Json &result = models::member(outcome, "result");
+    const char *key = "a2.chip.sent";
+    QString icon = QStringLiteral("check");
+    QColor color = palette::green;
+    QString reason;
+    if (result.is_string() && models::asString(result) == u"skipped_dedup") {
+        key = "a2.chip.dedup";
+        icon = QStringLiteral("fast_forward");
+        color = palette::grey;
+    } else if (result.is_object() && !models::asBool(models::member(result, "ok"))) {
+        const QString why = models::textAt(result, "reason");
+        if (why == u"skipped_duplicate_recipient") {
+            key = "a2.chip.dup";
+            icon = QStringLiteral("fast_forward");
+            color = palette::grey;
+        } else {
+            key = "a2.chip.fail";
+            icon = QStringLiteral("close");
+            color = palette::red;
+            reason = why;
+        }
+    }
+    QString text = actionLabel(models::textAt(outcome, "type")) + QStringLiteral(": ") + i18n::tr(key);
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + u')';
+    return {text, icon, color};
+}
+
+} // namespace automation_screens
+
+// ---- Run history --------------------------------------------------------------
+
+AutRunHistory::AutRunHistory(const QList<Json> &runs, const Json &contacts, QWidget *parent)
+    : QWidget(parent), contacts_(contacts.is_object() ? contacts : Json::object())
+{
+    setObjectName(QStringLiteral("autRunHistory"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    if (runs.isEmpty()) {
+        QLabel *none = mutedLabel(i18n::tr("a2.noRuns"), 12.5);
+        none->setObjectName(QStringLiteral("autNoRuns"));
+        column->addWidget(none);
+        return;
+    }
+    for (const Json &run : runs)
+        column->addWidget(runBlock(run));
+}
+
+QWidget *AutRunHistory::runBlock(const Json &run)
+{
+    const QString source = models::textAt(run, "triggered_by");
+    QString label = source;
+    QString icon = QStringLiteral("schedule");
+    if (source == u"manual") {
+        label = i18n::tr("a2.trig.manual");
+        icon = QStringLiteral("touch_app");
+    } else if (source == u"event") {
+        label = i18n::tr("a2.trig.event");
+        icon = QStringLiteral("bolt");
+    } else if (source == u"scheduler") {
+        label = i18n::tr("a2.trig.scheduler");
+    }
+    const qint64 failed = intAt(run, "actions_failed");
+    QStringList parts = {i18n::tr("a2.found") + QStringLiteral(": ") + QString::number(intAt(run, "contacts_matched")),
+                         i18n::tr("a2.sent") + QStringLiteral(": ") + QString::number(intAt(run, "actions_executed"))};
+    if (failed > 0)
+        parts.append(i18n::tr("a2.failedN") + QStringLiteral(": ") + QString::number(failed));
+
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("autRunLine"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(6);
+    row->addWidget(iconLabel(icon, T::muted, 16));
+    QLabel *sourceText = mutedLabel(label, 12.5);
+    sourceText->setObjectName(QStringLiteral("autRunSource"));
+    row->addWidget(sourceText);
+    auto *summary = new ElidedLabel(parts.join(QStringLiteral(" · ")));
+    summary->setObjectName(QStringLiteral("autRunSummary"));
+    summary->setFont(theme::font(12.5));
+    summary->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(failed < 1 ? T::text : palette::red)));
+    row->addWidget(summary, 1);
+    const QString time = runTime(run);
+    if (!time.isEmpty())
+        row->addWidget(mutedLabel(time, 11));
+
+    const QList<Json> log = objectsOf(models::member(run, "run_log"));
+    if (log.isEmpty())
+        return line;
+    auto *body = new QWidget;
+    auto *entries = new QVBoxLayout(body);
+    entries->setContentsMargins(24, 0, 0, 6);
+    entries->setSpacing(8);
+    for (const Json &entry : log)
+        entries->addWidget(contactRow(entry));
+    auto *tile = new ExpansionTile(line, body, label + QStringLiteral(" · ") + parts.join(QStringLiteral(" · ")));
+    tile->setObjectName(QStringLiteral("autRunTile"));
+    return tile;
+}
+
+QWidget *AutRunHistory::contactRow(const Json &entry)
+{
+    const QString id = QString::number(intAt(entry, "contact_id"));
+    const Json &found = models::member(contacts_, id.toUtf8().constData());
+    const Json contact = found.is_object() ? found : Json::object();
+    QString name = models::textAt(contact, "name");
+    if (name.isEmpty())
+        name = QStringLiteral("#") + id;
+    const Json &email = models::member(contact, "email");
+    const QString detail = !email.is_null() ? models::asString(email) : models::textAt(contact, "phone");
+
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("autRunContact"));
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(iconLabel(QStringLiteral("person_outline"), T::muted, 15));
+    QLabel *nameLabel = plainLabel(name, 12.5, QFont::DemiBold);
+    nameLabel->setObjectName(QStringLiteral("autRunContactName"));
+    head->addWidget(nameLabel);
+    if (!detail.isEmpty()) {
+        auto *detailLabel = new ElidedLabel(detail);
+        detailLabel->setObjectName(QStringLiteral("autRunContactDetail"));
+        detailLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::muted)));
+        head->addWidget(detailLabel, 1);
+    } else {
+        head->addStretch(1);
+    }
+    column->addLayout(head);
+
+    auto *chips = new QWidget;
+    auto *flow = new FlowLayout(chips, 5, 5);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const Json &actions = models::member(entry, "actions");
+    if (!actions.is_array() || actions.empty()) {
+        flow->addWidget(chipWidget({i18n::tr("a2.chip.noActions"), QStringLiteral("remove"), T::muted}));
+    } else {
+        for (const Json &outcome : objectsOf(actions))
+            flow->addWidget(chipWidget(automation_screens::actionChip(outcome)));
+    }
+    column->addWidget(chips);
+    return row;
+}
+
+// ---- Runs screen --------------------------------------------------------------
+
+AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent), area_(new AutomationRunsArea(this))
+{
+    setObjectName(QStringLiteral("automationRunsScreen"));
+    connect(area_, &AutomationRunsArea::statsChanged, this, &AutomationRunsScreen::showStats);
+    EntityListOptions options;
+    options.title = i18n::tr("nav.automation.runs");
+    options.path = QStringLiteral("/automations/runs");
+    options.queryBuilder = [this] { return query(); };
+    options.showSearch = false;
+    options.paginated = true;
+    options.pageSize = 25;
+    options.header = header();
+    options.afterLoad = [this] { return area_->loadStats(query()); };
+    options.rowBuilder = [this](const Json &row) { return card(row); };
+    options.columns = {
+        runColumn("common.name", [](const Json &row) { return TableCell::of(automationName(row)); }),
+        runColumn("common.type", [](const Json &row) { return TableCell::of(models::textAt(row, "triggered_by")); }),
+        runColumn("common.status", [](const Json &row) { return TableCell::of(countText(row)); }),
+        runColumn("common.date", [](const Json &row) { return TableCell::of(runTime(row)); }, true),
+    };
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 16, 20, 12);
+    list_ = new EntityListView(std::move(options));
+    page->addWidget(list_);
+    connect(area_, &AutomationRunsArea::automationsChanged, this, [this] { filterBar_->setFields(filterFields()); });
+    utils::detached(area_->loadAutomations(), "automation filter options");
+}
+
+Query AutomationRunsScreen::query() const
+{
+    Query query;
+    for (auto it = filters_.cbegin(); it != filters_.cend(); ++it)
+        query.append({it.key(), it.value()});
+    if (date_)
+        query.append({QStringLiteral("date"), *date_});
+    return query;
+}
+
+QList<FilterFieldDef> AutomationRunsScreen::filterFields() const
+{
+    FilterFieldDef automation;
+    automation.type = FilterType::select;
+    automation.key = QStringLiteral("automation_id");
+    automation.label = i18n::tr("recf.automation");
+    automation.options = automationOptions();
+    FilterFieldDef source;
+    source.type = FilterType::select;
+    source.key = QStringLiteral("triggered_by");
+    source.label = i18n::tr("recf.runSource");
+    for (const char *value : {"scheduler", "event", "manual"})
+        source.options.append({i18n::tr(QStringLiteral("recf.tb.") + QString::fromLatin1(value)), QString::fromLatin1(value)});
+    return {automation, source};
+}
+
+QWidget *AutomationRunsScreen::header()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("autRunsHeader"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    statsSlot_ = new QVBoxLayout;
+    statsSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(statsSlot_);
+    showStats();
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) {
+        filters_ = values;
+        utils::detached(list_->refresh(), "automation runs");
+    }, filters_);
+    row->addWidget(filterBar_);
+    dateButton_ = new QPushButton(icons::icon(QStringLiteral("event"), &T::muted), QString());
+    dateButton_->setObjectName(QStringLiteral("autRunsDate"));
+    dateButton_->setAutoDefault(false);
+    dateButton_->setProperty("variant", QStringLiteral("outlined"));
+    connect(dateButton_, &QPushButton::clicked, this, [this] { utils::detached(pickDate(), "runs day"); });
+    row->addWidget(dateButton_);
+    clearDate_ = closeButton(QStringLiteral("autRunsClearDate"), 16);
+    clearDate_->setAccessibleName(i18n::tr("common.clearDate"));
+    clearDate_->setToolTip(ui::plainToolTip(i18n::tr("common.clearDate")));
+    connect(clearDate_, &QToolButton::clicked, this, [this] { clearDate(); });
+    row->addWidget(clearDate_);
+    row->addStretch(1);
+    column->addLayout(row);
+    showDate();
+    return box;
+}
+
+void AutomationRunsScreen::showStats()
+{
+    if (statsRow_) {
+        statsRow_->hide();
+        statsRow_->deleteLater();
+    }
+    const AutomationRunStats &stats = area_->stats();
+    statsRow_ = new StatCardsRow({
+        {i18n::tr("a2.totalRuns"), QString::number(stats.totalRuns), QStringLiteral("play_circle_outline"), T::accent},
+        {i18n::tr("a2.contactsMatched"), QString::number(stats.counts.contactsMatched), QStringLiteral("people_outline"), palette::violet},
+        {i18n::tr("a2.actionsExecuted"), QString::number(stats.counts.actionsExecuted), QStringLiteral("send"), palette::green},
+        {i18n::tr("a2.actionsFailed"), QString::number(stats.counts.actionsFailed), QStringLiteral("error_outline"), palette::red},
+    });
+    statsRow_->setObjectName(QStringLiteral("autRunsStats"));
+    statsSlot_->addWidget(statsRow_);
+}
+
+void AutomationRunsScreen::showDate()
+{
+    const QString text = date_.value_or(i18n::tr("a2.dateFilter"));
+    dateButton_->setText(text);
+    dateButton_->setAccessibleName(text);
+    clearDate_->setVisible(date_.has_value());
+}
+
+QCoro::Task<> AutomationRunsScreen::pickDate()
+{
+    QPointer self(this);
+    const QDate initial = date_ ? QDate::fromString(*date_, Qt::ISODate) : QDate::currentDate();
+    const std::optional<QDate> picked = co_await pickers::showDatePicker(this, initial, kFirstDay, kLastDay);
+    if (!self || !picked)
+        co_return;
+    date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));
+    showDate();
+    co_await list_->refresh();
+}
+
+void AutomationRunsScreen::clearDate()
+{
+    date_.reset();
+    showDate();
+    utils::detached(list_->refresh(), "automation runs");
+}
+
+QList<ListFilter> AutomationRunsScreen::automationOptions() const
+{
+    QList<ListFilter> options;
+    for (const AutomationChoice &choice : area_->automations())
+        options.append({choice.name, choice.id});
+    return options;
+}
+
+QWidget *AutomationRunsScreen::card(const Json &row)
+{
+    auto *tile = new QFrame;
+    tile->setObjectName(QStringLiteral("autRunCard"));
+    tile->setAccessibleName(automationName(row));
+    auto *line = new QHBoxLayout(tile);
+    line->setContentsMargins(14, 10, 12, 10);
+    line->setSpacing(12);
+    const bool ok = intAt(row, "actions_failed") < 1;
+    line->addWidget(iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
+                              ok ? palette::green : palette::red, 22));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new ElidedLabel(automationName(row));
+    title->setFont(theme::font(14, QFont::DemiBold));
+    texts->addWidget(title);
+    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + models::textAt(row, "triggered_by"));
+    subtitle->setObjectName(QStringLiteral("autRunCardSubtitle"));
+    subtitle->setFont(theme::font(12.5));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    const QString time = runTime(row);
+    if (!time.isEmpty())
+        line->addWidget(mutedLabel(time, 11));
+    return tile;
+}

@@ -1,0 +1,343 @@
+#include "screens/finance/finance_transactions_screen.h"
+
+#include "areas/finance/finance_kit.h"
+#include "areas/finance/transactions_area.h"
+#include "i18n/i18n.h"
+#include "screens/finance/categories_sheet.h"
+#include "screens/finance/finance_ui.h"
+#include "screens/finance/tx_form_sheet.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/clear_layout.h"
+#include "ui/elided_label.h"
+#include "ui/field_icons.h"
+#include "ui/file_dialogs.h"
+#include "ui/icon_button.h"
+#include "ui/menu_position.h"
+#include "ui/plain_label.h"
+#include "ui/snack_bar.h"
+#include "utils/detached.h"
+#include "utils/money.h"
+#include "widgets/app_dialog.h"
+#include "widgets/filter_bar.h"
+#include "widgets/paging_bar.h"
+#include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace finance_ui;
+
+namespace {
+
+// A name or counterparty, a dash when there is none (an empty text included).
+QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : entity_list::kDash; }
+
+// The account of a row: both for a transfer, joined by an arrow.
+QString accountText(const FinanceTransaction &row)
+{
+    if (row.typeOrDefault() == kTransferType)
+        return orDash(row.accountName) + QStringLiteral(" → ") + orDash(row.transferAccountName);
+    return orDash(row.accountName);
+}
+
+// "+" for an income, the minus sign (U+2212) for an expense, nothing for a transfer.
+QString signedAmount(const FinanceTransaction &row)
+{
+    const QString type = row.typeOrDefault();
+    const QString sign = type == u"income" ? QStringLiteral("+") : type == u"expense" ? QStringLiteral("\u2212") : QString();
+    return sign + money::shown(row.amount, row.currencyOrDefault());
+}
+
+// The row in the narrow layout: the type, what it was, the date and account, the amount.
+QWidget *transactionCard(const FinanceTransaction &row)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("txCard"));
+    auto *line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(10);
+    const QString type = row.typeOrDefault();
+    const PillInfo pill = txTypePill(type);
+    line->addWidget(new Pill(pill.label, pill.color, true));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const QString title = row.counterparty && !row.counterparty->isEmpty()   ? *row.counterparty
+                          : row.categoryName && !row.categoryName->isEmpty() ? *row.categoryName
+                                                                             : finance::typeLabel(type);
+    ElidedLabel *heading = elidedLine(title, 13.5, T::text, QFont::DemiBold);
+    heading->setObjectName(QStringLiteral("txCardTitle"));
+    texts->addWidget(heading);
+    texts->addWidget(elidedLine(finance::dateOnly(row.transactionDate) + QStringLiteral(" · ") + orDash(row.accountName), 12,
+                                T::muted));
+    line->addLayout(texts, 1);
+    QLabel *amount = plainLabel(money::shown(row.amount, row.currencyOrDefault()), 13.5, QFont::Bold);
+    amount->setObjectName(QStringLiteral("txCardAmount"));
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(txTypeColor(type))));
+    line->addWidget(amount);
+    return card;
+}
+
+} // namespace
+
+FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(parent), area_(new TransactionsArea(this))
+{
+    setObjectName(QStringLiteral("financeTransactions"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#financeTransactions { background: %1; }").arg(theme::css(T::bg)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    column->addWidget(buildHeading());
+    totalsSlot_ = new QVBoxLayout;
+    totalsSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(totalsSlot_);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(10);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("txSearch"));
+    search_->setPlaceholderText(i18n::tr("common.search"));
+    search_->setAccessibleName(i18n::tr("common.search"));
+    ui::addSearchIcon(search_);
+    ui::enableClearButton(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+    searchRow->addWidget(search_, 1);
+    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
+    filterBar_->setObjectName(QStringLiteral("txFilter"));
+    searchRow->addWidget(filterBar_);
+    column->addLayout(searchRow);
+
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("txTable"));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    body_ = new StatusView(QStringLiteral("tx"), table_, [this] { area_->loadPage(qMax(1, area_->list().page())); }, options);
+    column->addWidget(body_, 1);
+    pager_ = new PagingBar(QStringLiteral("txPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &TransactionsArea::loadPage);
+    column->addWidget(pager_);
+
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(kSearchPauseMs);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &TransactionsArea::changed, this, &FinanceTransactionsScreen::present);
+    connect(area_, &TransactionsArea::totalsChanged, this, &FinanceTransactionsScreen::presentTotals);
+    connect(area_, &TransactionsArea::lookupsChanged, this, [this] { filterBar_->setFields(filterFields()); });
+    presentTotals();
+    present();
+    area_->start();
+}
+
+FinanceTransactionsScreen::~FinanceTransactionsScreen() { searchDebounce_.stop(); }
+
+QWidget *FinanceTransactionsScreen::buildHeading()
+{
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(i18n::tr("fin.tx.title"), 20, QFont::Bold);
+    title->setObjectName(QStringLiteral("txTitle"));
+    texts->addWidget(title);
+    QLabel *subtitle = mutedLabel(i18n::tr("fin.tx.subtitle"), 12.5);
+    subtitle->setObjectName(QStringLiteral("txSubtitle"));
+    texts->addWidget(subtitle);
+
+    QList<QWidget *> buttons;
+    QPushButton *categories = outlinedButton(QStringLiteral("txCategories"), i18n::tr("fin.tx.categories"), QStringLiteral("sell"));
+    connect(categories, &QPushButton::clicked, this, [this] { utils::detached(openCategories(), "finance categories"); });
+    buttons << categories;
+    if (AppState::userCan(QStringLiteral("finance.import"))) {
+        QPushButton *import = outlinedButton(QStringLiteral("txImport"), i18n::tr("fin.tx.import"), QStringLiteral("upload"));
+        connect(import, &QPushButton::clicked, this, [this] { utils::detached(importFile(), "finance import"); });
+        buttons << import;
+    }
+    if (AppState::userCan(QStringLiteral("finance.export"))) {
+        QPushButton *exporting = outlinedButton(QStringLiteral("txExport"), i18n::tr("fin.tx.export"), QStringLiteral("download"));
+        connect(exporting, &QPushButton::clicked, this, [this] { utils::detached(exportCsv(), "finance export"); });
+        buttons << exporting;
+    }
+    if (mayManage()) {
+        QPushButton *add = filledButton(QStringLiteral("txAdd"), i18n::tr("fin.tx.add"), QStringLiteral("add"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(txForm(std::nullopt), "transaction form"); });
+        buttons << add;
+    }
+    QToolButton *refresh = ui::iconButton(QStringLiteral("txRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        area_->loadPage(qMax(1, area_->list().page()));
+        area_->loadTotals();
+    });
+    buttons << refresh;
+    return titleRow(texts, buttons);
+}
+
+QList<FilterFieldDef> FinanceTransactionsScreen::filterFields() const
+{
+    const ListFilter all{i18n::tr("common.all"), QString()};
+    QList<ListFilter> types{all};
+    for (const char *type : {"income", "expense", "transfer"})
+        types.append({finance::typeLabel(QString::fromLatin1(type)), QString::fromLatin1(type)});
+    QList<ListFilter> accounts{all};
+    for (const MoneyAccount &account : area_->accounts())
+        accounts.append({account.name.value_or(QString()), QString::number(account.id)});
+    QList<ListFilter> categories{all};
+    for (const FinanceCategory &category : area_->categories())
+        categories.append({category.name, QString::number(category.id)});
+    return {
+        {FilterType::select, QStringLiteral("type"), std::nullopt, i18n::tr("fin.tx.type"), types},
+        {FilterType::select, QStringLiteral("account_id"), std::nullopt, i18n::tr("fin.tx.account"), accounts},
+        {FilterType::select, QStringLiteral("category_id"), std::nullopt, i18n::tr("fin.tx.category"), categories},
+        {FilterType::dateRange, QStringLiteral("date_from"), QStringLiteral("date_to"), i18n::tr("fin.tx.date"), {}},
+    };
+}
+
+void FinanceTransactionsScreen::presentTotals()
+{
+    ui::clearLayout(totalsSlot_);
+    const FinanceTotals &totals = area_->totals();
+    const QString amd = QStringLiteral("AMD");
+    auto *cards = new StatCardsRow({{i18n::tr("fin.tx.income"), money::shown(totals.income, amd), QStringLiteral("arrow_downward"), palette::green},
+                                    {i18n::tr("fin.tx.expense"), money::shown(totals.expense, amd), QStringLiteral("arrow_upward"), palette::red},
+                                    {i18n::tr("fin.tx.net"), money::shown(totals.net, amd), QStringLiteral("balance"),
+                                     totals.net >= 0 ? T::accent : palette::red}});
+    cards->setObjectName(QStringLiteral("txTotals"));
+    totalsSlot_->addWidget(cards);
+}
+
+void FinanceTransactionsScreen::present()
+{
+    const ListLoader &list = area_->list();
+    const QList<FinanceTransaction> &rows = area_->rows();
+    body_->present(list.isLoading() && rows.isEmpty(), rows.isEmpty() ? list.error() : std::nullopt, rows.isEmpty());
+    pager_->follow(list);
+
+    const bool manage = mayManage();
+    TableSetup<FinanceTransaction> setup;
+    setup.rows = rows;
+    const auto text = [](auto read) {
+        return [read](const FinanceTransaction &row) { return TableCell::of(read(row)); };
+    };
+    setup.columns = {
+        {i18n::tr("fin.tx.date"), text([](const FinanceTransaction &r) { return finance::dateOnly(r.transactionDate); }), false, 96},
+        {i18n::tr("fin.tx.type"), [](const FinanceTransaction &r) {
+             TableCell cell = TableCell::ofPill(txTypePill(r.typeOrDefault()));
+             if (r.status == u"pending")
+                 cell.nextPill = PillInfo{i18n::tr("fin.tx.status.pending"), palette::amber, true};
+             return cell;
+         }},
+        {i18n::tr("fin.tx.category"), text([](const FinanceTransaction &r) { return orDash(r.categoryName); })},
+        {i18n::tr("fin.tx.account"), text(&accountText)},
+        {i18n::tr("fin.tx.counterparty"), text([](const FinanceTransaction &r) { return orDash(r.counterparty); })},
+        {i18n::tr("fin.tx.amount"), [](const FinanceTransaction &r) {
+             TableCell cell = TableCell::of(signedAmount(r));
+             cell.bold = true;
+             cell.color = txTypeColor(r.typeOrDefault());
+             return cell;
+         }, true},
+        {QString(), [this, manage](const FinanceTransaction &r) {
+             if (!manage)
+                 return TableCell::of(QString());
+             return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"), [this, r] { rowMenu(r); }}});
+         }, false, 52},
+    };
+    setup.cardBuilder = &transactionCard;
+    if (manage)
+        setup.onRowTap = [this](const FinanceTransaction &row) { utils::detached(txForm(row), "transaction form"); };
+    table_->configure(std::move(setup));
+}
+
+void FinanceTransactionsScreen::rowMenu(const FinanceTransaction &row)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("txRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *edit = menu->addAction(i18n::tr("common.edit"));
+    edit->setObjectName(QStringLiteral("txEdit"));
+    connect(edit, &QAction::triggered, this, [this, row] { utils::detached(txForm(row), "transaction form"); });
+    QAction *remove = menu->addAction(i18n::tr("common.delete"));
+    remove->setObjectName(QStringLiteral("txDelete"));
+    connect(remove, &QAction::triggered, this, [this, id = row.id] { utils::detached(deleteTransaction(id), "transaction delete"); });
+    menu->popup(ui::menuPosition());
+}
+
+QCoro::Task<> FinanceTransactionsScreen::txForm(std::optional<FinanceTransaction> row)
+{
+    // A save the server takes reloads the list and the totals (the area's), however the sheet closes.
+    const TxFormSheet::Lookups lookups{area_->accounts(), area_->categories(), area_->templates()};
+    co_await finance_ui::openTransactionForm(this, area_, std::move(row), lookups);
+}
+
+QCoro::Task<> FinanceTransactionsScreen::deleteTransaction(qint64 id)
+{
+    // Asked only while the page (and so its area) is there.
+    const app_dialog::Delete remove = [area = area_, id] { return area->deleteTransaction(id); };
+    co_await app_dialog::confirmedDelete(this, i18n::tr("fin.tx.deleteConfirm"), remove);
+}
+
+QCoro::Task<> FinanceTransactionsScreen::openCategories()
+{
+    QPointer self(this);
+    co_await finance_ui::openCategories(this);
+    if (!self)
+        co_return;
+    // New or deleted categories reach the filter, the form and the rows.
+    area_->loadLookups();
+    area_->reloadList();
+}
+
+QCoro::Task<> FinanceTransactionsScreen::exportCsv()
+{
+    QPointer self(this);
+    const Fetched<RawDownload> file = co_await area_->exportCsv();
+    if (!self)
+        co_return;
+    if (file.failure) {
+        SnackBar::enqueue(this, *file.failure);
+        co_return;
+    }
+    const QString title = i18n::tr("fin.tx.export");
+    const QString name = file.value.filename.value_or(QString());
+    const QString filter = QStringLiteral("CSV (*.csv)");
+    bool written = true;
+    try {
+        co_await file_dialogs::saveBytes(this, title, name, file.value.bytes, filter);
+    } catch (const std::runtime_error &) {
+        written = false;
+    }
+    if (self && !written)
+        SnackBar::enqueue(this, i18n::tr("fin.tx.exportFailed"));
+}
+
+QCoro::Task<> FinanceTransactionsScreen::importFile()
+{
+    QPointer self(this);
+    const QString title = i18n::tr("fin.tx.import");
+    const QString filter = i18n::tr("fin.tx.import") + QStringLiteral(" (*.csv *.xls *.xlsx)");
+    const QString path = co_await file_dialogs::askOpenPath(this, title, filter);
+    // Nothing chosen, or a file with nothing in it: nothing happens.
+    if (!self || path.isEmpty() || QFileInfo(path).size() == 0)
+        co_return;
+    const Fetched<ImportResult> result = co_await area_->importFile(path);
+    if (!self)
+        co_return;
+    app_dialog::AlertOptions options;
+    if (result.failure) {
+        options.type = ConfirmType::error;
+        co_await app_dialog::showAppAlert(this, *result.failure, options);
+        co_return;
+    }
+    const finance::ImportSummary summary = finance::importSummary(result.value);
+    options.title = title;
+    options.type = summary.warning ? ConfirmType::warning : ConfirmType::info;
+    co_await app_dialog::showAppAlert(this, summary.text, options);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The pieces every finance screen and sheet builds the same way: the colour
+// and pill of a transaction type, drop-downs of choices that keep a stored
+// value the offer lacks, text fields, the outlined and filled buttons of
+// title rows, the rounded card of a page section, and the presenter of the
+// finance sheets (full height, no close button of the modal's own, not
+// closed by a click beside it).
+
+#include "ui/responsive.h"
+#include "widgets/entity_list.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QComboBox;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace finance_ui {
+
+// The transaction types.
+inline const QString kExpenseType = QStringLiteral("expense");
+inline const QString kIncomeType = QStringLiteral("income");
+inline const QString kTransferType = QStringLiteral("transfer");
+
+// Whether the user manages finance: adds, edits and deletes accounts, transactions and categories.
+bool mayManage();
+
+// Income green, expense red, anything else (a transfer) blue.
+QColor txTypeColor(const QString &type);
+// The type's label with a dot, in the type's colour.
+PillInfo txTypePill(const QString &type);
+
+struct Choice {
+    QString label;
+    QVariant value;   // invalid: no value
+};
+// A full-width drop-down of `choices` showing `current`; a current value the
+// choices lack gets an entry of its own (labelled `missingLabel`, else the value),
+// so what shows is what is saved.
+QComboBox *choiceBox(const QString &objectName, const QList<Choice> &choices, const QVariant &current,
+                     const QString &missingLabel = QString());
+// The four currencies, labelled by their codes.
+QList<Choice> currencyChoices();
+// The value the drop-down shows: invalid for an entry without one.
+QVariant chosenValue(const QComboBox *box);
+// Shows `value` (an entry without one for invalid); false when no entry has it.
+bool showValue(QComboBox *box, const QVariant &value);
+// An optional id as a drop-down value.
+QVariant idValue(const std::optional<qint64> &id);
+std::optional<qint64> idOf(const QVariant &value);
+
+QLineEdit *textInput(const QString &objectName, const QString &text, const QString &hint = QString());
+
+QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon);
+QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon);
+
+// A page's title row: its `texts` at the start and `buttons` at the end, the
+// buttons moving under the texts when the row is too narrow for both.
+QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons);
+
+// A rounded section of a page with its 15 px bold title over `content`.
+QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content);
+// A muted line centred in a box of `height` px (an empty card or chart).
+QWidget *emptyLine(const QString &objectName, const QString &text, int height = 0);
+
+// Opens a finance sheet at most `maxWidth` wide; the value it closed with, or none.
+QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
+
+} // namespace finance_ui

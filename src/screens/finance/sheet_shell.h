@@ -1,0 +1,75 @@
+#pragma once
+// The frame of every finance form sheet: the title with a close button, the
+// fields in a scrolling body, and Cancel and Save at the bottom right. While
+// the save runs Cancel and Save are off and Save spins; the close button
+// stays on and closes the sheet with no result (what the save does then is
+// the area's: a save the server takes reloads its page all the same). A
+// refused input shows a warning alert and sends nothing; a refused save shows
+// the translated refusal in an error alert, with everything typed in place.
+//
+// The date field of the finance forms: a "yyyy-MM-dd" text filled from the
+// date picker (1 January 2015 to 1 January 2035), never typed, with a clear
+// button when it may be emptied.
+
+#include "widgets/form/form_frame.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+class BusyButton;
+class QPushButton;
+
+class SheetShell : public FormFrame
+{
+    Q_OBJECT
+public:
+    // The buttons of the frame, named after the sheet: <name>Cancel, <name>Save.
+    QPushButton *cancelButton() const { return cancel_; }
+    BusyButton *saveButton() const { return save_; }
+
+protected:
+    // The sheet closes when `area` goes (its page went).
+    SheetShell(const char *objectName, FormSave::AreaSave save, bool edit, QObject *area, QWidget *parent);
+
+    // Builds the frame once the fields exist; `first` gets the focus.
+    void setSheet(const QString &title, QWidget *fields, QWidget *first);
+    // A warning alert with `message`; false, for a check to return.
+    bool refuseInput(const QString &message);
+    void refused(const QString &text) override;
+
+private:
+    QPushButton *cancel_ = nullptr;
+    BusyButton *save_ = nullptr;
+};
+
+class DateInput final : public QWidget
+{
+    Q_OBJECT
+public:
+    // The box is named objectName + "Box", the clear button objectName + "Clear".
+    DateInput(const QString &objectName, const QString &label, const QString &text, bool clearable,
+              QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    QPushButton *box() const { return box_; }
+
+    // The first and last days the picker offers.
+    static QDate firstDay();
+    static QDate lastDay();
+    // The day the picker opens on for a text: its date (also of a date-time), else today.
+    static QDate pickStart(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> pick();
+    void present();
+
+    QString text_;
+    bool clearable_;
+    QPushButton *box_;
+    QPushButton *clear_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Money as whole minor units (hundredths), never as binary doubles: read
+// exactly from decimal texts, summed without overflow, written back as the
+// shortest JSON number and shown with two decimals. Every reader here is
+// linear in its input and reads at most kMaxText characters.
+
+#include "utils/json.h"
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+#include <optional>
+
+namespace money {
+
+// The largest amount held, in minor units (10^15 whole units); beyond it an
+// amount is held at the bound, a typed one refused.
+inline constexpr qint64 kMaxMinor = 100'000'000'000'000'000;
+// The longest decimal text read; a longer one is no amount.
+inline constexpr qsizetype kMaxText = 64;
+
+// A number the server sent, through its shortest decimal form (1.005 is
+// 101, not the 100 of its binary value times 100); not finite: 0.
+qint64 minorUnits(double amount);
+// A decimal text in the standard number syntax (an optional sign, digits
+// with at most one point, an optional exponent), rounded half away from zero
+// to the hundredth; none for anything else, blanks included, or past the bounds.
+std::optional<qint64> parseDecimal(QStringView text);
+// A JSON value read leniently: a number, or a text holding one (blanks
+// around allowed); anything else is 0.
+qint64 fromJson(const Json &value);
+// The sum, held at the bounds.
+qint64 add(qint64 a, qint64 b);
+// The shortest JSON number: 125050 is 1250.5, 150000 the integer 1500.
+Json toJson(qint64 minor);
+// Two decimals without grouping, as a form shows a stored amount: "1250.50".
+QString fixed(qint64 minor);
+// Two decimals, commas between thousands, a blank and the currency: "1,250.50 AMD".
+QString shown(qint64 minor, const QString &currency);
+// The amount as a plain double, for what only draws it (a chart's bar).
+inline double toDouble(qint64 minor) { return double(minor) / 100.0; }
+
+} // namespace money
