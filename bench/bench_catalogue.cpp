@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     const double parse = bench::bestOfMs(9, [&] {
         keys = 0;
         for (const auto &[name, tsv] : files)
-            keys += i18n::parseDictionary(name, tsv, false)->parts.value(QStringLiteral("en")).size();
+            keys += i18n::parseDictionary(name, tsv, false)->part(QStringLiteral("en")).size();
     });
     qsizetype cells = 0;
     const double split = bench::bestOfMs(9, [&] {

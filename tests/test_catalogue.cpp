@@ -77,8 +77,8 @@ private Q_SLOTS:
         QSet<QString> present;
         for (const auto &dict : allDictionaries())
             if (dict->name != kDesktop)
-                for (const auto &part : dict->parts)
-                    for (auto it = part.cbegin(); it != part.cend(); ++it)
+                for (const QString &lang : dict->languages())
+                    for (auto it = dict->part(lang).cbegin(); it != dict->part(lang).cend(); ++it)
                         present.insert(it.key());
         QStringList missing;
         for (const QString &key : listed)
@@ -117,26 +117,26 @@ private Q_SLOTS:
             const bool onlineImport = dict->name == u"27_online_import";
             const QStringList languages = onlineImport
                 ? QStringList{QStringLiteral("hy"), QStringLiteral("ru"), QStringLiteral("en")} : kLanguages;
-            QCOMPARE(QStringList(dict->parts.keys()).size(), languages.size());
-            const TextMap english = dict->parts.value(QStringLiteral("en"));
+            QCOMPARE(dict->languages().size(), languages.size());
+            const TextMap english = dict->part(QStringLiteral("en"));
             for (auto it = english.cbegin(); it != english.cend(); ++it) {
                 const QStringList expected = placeholders(it.value());
                 for (const QString &lang : languages) {
-                    const QString text = dict->parts.value(lang).value(it.key());
+                    const QString text = dict->part(lang).value(it.key());
                     if (text.trimmed().isEmpty())
                         faults.append(dict->name + u' ' + lang + u' ' + it.key() + QStringLiteral(": empty"));
                     else if (placeholders(text) != expected)
                         faults.append(dict->name + u' ' + lang + u' ' + it.key() + QStringLiteral(": placeholders"));
                 }
-                const QString hy = dict->parts.value(QStringLiteral("hy")).value(it.key());
-                const QString ru = dict->parts.value(QStringLiteral("ru")).value(it.key());
+                const QString hy = dict->part(QStringLiteral("hy")).value(it.key());
+                const QString ru = dict->part(QStringLiteral("ru")).value(it.key());
                 if (!inScript(hy, U'\u0531', U'\u058F'))
                     faults.append(dict->name + QStringLiteral(" hy ") + it.key() + QStringLiteral(": not Armenian: ") + hy);
                 if (!inScript(ru, U'\u0400', U'\u04FF'))
                     faults.append(dict->name + QStringLiteral(" ru ") + it.key() + QStringLiteral(": not Cyrillic: ") + ru);
             }
             for (const QString &lang : languages)
-                if (dict->parts.value(lang).size() != english.size())
+                if (dict->part(lang).size() != english.size())
                     faults.append(dict->name + u' ' + lang + QStringLiteral(": key set differs from English"));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults, e.g.:\n")
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void mergedSizesAndSharedKeys()
     {
         // The desktop client's own texts come on top of the service's catalogue.
-        const qsizetype own = i18n::builtInArea("29_desktop").parts.value(QStringLiteral("en")).size();
+        const qsizetype own = i18n::builtInArea("29_desktop").part(QStringLiteral("en")).size();
         QVERIFY(own > 0);
         for (const char *lang : {"hy", "ru", "en"})
             QCOMPARE(L10n::defaultsFor(QString::fromLatin1(lang)).size(), 4365 + own);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QList<i18n::DictionaryPtr> merged{cat.main};
         merged += cat.areas;
         for (const auto &dict : merged)
-            for (const QString &key : dict->parts.value(QStringLiteral("en")).keys())
+            for (const QString &key : dict->part(QStringLiteral("en")).keys())
                 ++seen[key];
         QStringList twice;
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
@@ -197,7 +197,7 @@ private Q_SLOTS:
 
         // The online-import texts have no Spanish: English stands in, not the key.
         l10n->setLanguage(QStringLiteral("es"));
-        const QString english = i18n::builtInArea("27_online_import").parts.value(QStringLiteral("en")).value(QStringLiteral("oimp.button"));
+        const QString english = i18n::builtInArea("27_online_import").part(QStringLiteral("en")).value(QStringLiteral("oimp.button"));
         QCOMPARE(i18n::tr(QStringLiteral("oimp.button")), english);
     }
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         int found = 0;
         for (const auto &dict : allDictionaries()) {
-            const auto part = dict->parts.value(lang);
+            const auto part = dict->part(lang);
             if (part.contains(key)) {
                 ++found;
                 QCOMPARE(part.value(key), text);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         for (QDirIterator it(QStringLiteral(":/i18n")); it.hasNext();) {
             QFile file(it.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
-            rows += int(i18n::parseDictionary(file.fileName(), file.readAll(), false)->parts.value(QStringLiteral("en")).size());
+            rows += int(i18n::parseDictionary(file.fileName(), file.readAll(), false)->part(QStringLiteral("en")).size());
         }
         QVERIFY(rows > 4000);
     }

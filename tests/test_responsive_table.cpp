@@ -741,6 +741,38 @@ private Q_SLOTS:
         QVERIFY(t->builtCards() < 1000);
     }
 
+    // A table that takes the height of its cards inside a scrolling page (a
+    // list with a loader row under it) builds them as the page scrolls near,
+    // not all at once.
+    void narrowFitRowsBuildsCardsAsThePageScrolls()
+    {
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *t = new ResponsiveTable;
+        TableSetup<Item> s = setupOf(1000, 3);
+        s.fitRows = true;
+        t->configure(std::move(s));
+        column->addWidget(t);
+        auto *below = new QLabel(u"loader"_s);
+        column->addWidget(below);
+        column->addStretch(1);
+        page.setWidget(content);
+        QVERIFY(test::showAt(&page, QSize(500, 400)));
+        QTRY_VERIFY(t->builtCards() > 0);
+        const int first = t->builtCards();
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+        QScrollBar *bar = page.verticalScrollBar();
+        for (int i = 0; i < 5; ++i) {
+            const int end = bar->maximum();
+            bar->setValue(end);
+            QTRY_VERIFY(bar->maximum() > end);   // the cards built for the new view are laid out
+        }
+        QVERIFY(t->builtCards() > first);
+        QVERIFY(t->builtCards() < 1000);
+    }
+
     // A picture before a cell's text comes from the image cache once it has
     // arrived; one that cannot be had keeps the fallback on the field colour.
     void cellPicturesPaintFromTheCache()

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "utils/detached.h"
 #include "utils/log_redaction.h"
+#include "utils/startup_log.h"
 #include "widgets/web_preview.h"
 
 #include <QApplication>
@@ -21,30 +22,51 @@
 
 namespace {
 
-// Runs `then` once `window` has been shown and painted for the first time.
-class AfterFirstPaint final : public QObject
+// The longest the desktop's start waits for the first screen after the window
+// first painted (a stored token is checked with the server first).
+constexpr int kFirstScreenWaitMs = 1000;
+
+// Runs `then` once `window` has painted the screen that follows the start-up
+// spinner, or kFirstScreenWaitMs after its first paint if that screen is still
+// to come: until then the window's thread is left to the first screen (the
+// credential store's answers come through its event loop).
+class AfterFirstScreen final : public QObject
 {
 public:
-    AfterFirstPaint(QWindow *window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    AfterFirstScreen(QWidget *window, const AppState &state, std::function<void()> then)
+        : QObject(window), state_(state), then_(std::move(then))
     {
         window->installEventFilter(this);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // The window paints while it handles its first expose; what waits runs after that.
-        if (event->type() == QEvent::Expose && then_) {
-            QTimer::singleShot(0, this, [this] {
-                if (const std::function<void()> then = std::exchange(then_, nullptr))
-                    then();
-                deleteLater();
-            });
+        // The window paints while it handles an expose or an update request;
+        // what waits runs after that.
+        const bool paints = event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest;
+        if (paints && then_) {
+            if (state_.status() != AuthStatus::unknown)
+                QTimer::singleShot(0, this, [this] { runOnce(); });
+            else if (!waiting_) {
+                waiting_ = true;
+                QTimer::singleShot(kFirstScreenWaitMs, this, [this] { runOnce(); });
+            }
         }
         return false;
     }
 
 private:
+    void runOnce()
+    {
+        if (const std::function<void()> then = std::exchange(then_, nullptr))
+            then();
+    }
+
+    const AppState &state_;
     std::function<void()> then_;
+    bool waiting_ = false;
 };
 
 } // namespace
@@ -53,11 +75,13 @@ namespace app {
 
 int run(int argc, char *argv[])
 {
+    startup_log::mark("main");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelo"));
     QApplication::setApplicationDisplayName(KeloApp::windowTitleText());
     QApplication::setApplicationVersion(QStringLiteral(KELO_VERSION));
     log_redaction::install();
+    startup_log::mark("application");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(KeloApp::windowTitleText());
@@ -66,30 +90,38 @@ int run(int argc, char *argv[])
     parser.process(application);
 
     registerScreens();
-    // Preview files a previous run could not remove (it crashed or was killed).
-    web_preview::removeStalePreviewFolders();
 
     // The stored language and the company's text overrides come first: every
     // screen is built in them.
     L10n l10n;
     l10n.init();
+    startup_log::mark("language");
 
     // The state loads alongside the first screen, which shows a spinner until then.
     GuiStateServices services;
     AppState state(&services);
     utils::detached(state.init(), "start-up");
+    startup_log::mark("state started");
 
     DesktopIntegration desktop;
     KeloApp window(state, l10n);
     desktop.setWindow(&window);
-    window.setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.ico")));
     window.show();
     window.raise();
     window.activateWindow();
-    // The tray, the desktop notifications and the poll come once the window is
-    // on screen (the tray asks the desktop over D-Bus); they follow the sign-in
-    // state themselves, whether or not it has settled by then.
-    new AfterFirstPaint(window.windowHandle(), [&desktop, &state, &l10n] { desktop.init(state, l10n); });
+    startup_log::mark("window shown");
+    // What the first screen does not need comes once it is on screen: the icon
+    // (its reader loads an image plugin), the tray, the desktop notifications
+    // and the poll (the tray asks the desktop over D-Bus; they follow the
+    // sign-in state themselves), and the preview files a previous run could
+    // not remove (it crashed or was killed).
+    new AfterFirstScreen(&window, state, [&desktop, &state, &l10n, &window] {
+        startup_log::mark("first screen painted");
+        window.setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.ico")));
+        desktop.init(state, l10n);
+        web_preview::removeStalePreviewFolders();
+        startup_log::mark("desktop started");
+    });
     return application.exec();
 }
 

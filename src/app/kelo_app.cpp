@@ -9,6 +9,7 @@
 #include "ui/frameless_resize.h"
 #include "ui/progress_spinner.h"
 #include "ui/window_fit.h"
+#include "utils/startup_log.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -81,6 +82,7 @@ private:
             screen_->deleteLater();
         }
         screen_ = screenFor(view);
+        startup_log::mark(view == RootView::spinner ? "spinner built" : "screen built");
         layout_->addWidget(screen_);
         screen_->show();   // added to a window that may be on screen already
         // A screen that focused its first field when shown keeps it there.

@@ -1,8 +1,10 @@
 #include "i18n/catalogue.h"
 
 #include <QFile>
-#include <span>
 #include <QLoggingCategory>
+#include <memory>
+#include <mutex>
+#include <span>
 
 Q_LOGGING_CATEGORY(lcI18n, "kelo.i18n", QtWarningMsg)
 
@@ -59,42 +61,126 @@ QString unescape(QStringView cell)
 
 namespace i18n {
 
+// A dictionary file as compiled in; a language's column is read into texts the
+// first time it is asked for, once, whichever thread asks.
+class DictionaryFile
+{
+public:
+    explicit DictionaryFile(QByteArray tsv) : tsv_(std::move(tsv))
+    {
+        const qsizetype end = tsv_.indexOf('\n');
+        const QByteArrayView header = QByteArrayView(tsv_).first(end < 0 ? tsv_.size() : end).trimmed();
+        const QList<QByteArray> cells = header.toByteArray().split('\t');
+        for (qsizetype c = 1; c < cells.size(); ++c)
+            columns_.append(QString::fromUtf8(cells[c]));
+        read_ = std::make_unique<Column[]>(size_t(columns_.size()));
+    }
+
+    const QStringList &columns() const { return columns_; }
+
+    const TextMap &part(const QString &lang) const
+    {
+        static const TextMap none;
+        const qsizetype column = columns_.indexOf(lang);
+        if (column < 0)
+            return none;
+        Column &slot = read_[size_t(column)];
+        std::call_once(slot.once, [&] { slot.texts = readColumn(column + 1); });
+        return slot.texts;
+    }
+
+private:
+    struct Column {
+        std::once_flag once;
+        TextMap texts;
+    };
+
+    // The cells of one column (1: the first language) under their row's key.
+    TextMap readColumn(qsizetype column) const
+    {
+        TextMap texts;
+        const QByteArrayView all(tsv_);
+        qsizetype start = all.indexOf('\n');
+        while (start >= 0 && start < all.size()) {
+            ++start;
+            qsizetype end = all.indexOf('\n', start);
+            if (end < 0)
+                end = all.size();
+            QByteArrayView line = all.sliced(start, end - start);
+            start = end;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const qsizetype keyEnd = line.indexOf('\t');
+            if (keyEnd < 0)
+                continue;
+            qsizetype cellStart = keyEnd + 1;
+            for (qsizetype c = 1; c < column && cellStart > 0; ++c)
+                cellStart = line.indexOf('\t', cellStart) + 1;
+            if (cellStart <= 0)
+                continue;
+            qsizetype cellEnd = line.indexOf('\t', cellStart);
+            if (cellEnd < 0)
+                cellEnd = line.size();
+            if (cellEnd > cellStart)
+                texts.insert(QString::fromUtf8(line.first(keyEnd)),
+                             unescape(QString::fromUtf8(line.sliced(cellStart, cellEnd - cellStart))));
+        }
+        return texts;
+    }
+
+    QByteArray tsv_;
+    QStringList columns_;
+    std::unique_ptr<Column[]> read_;
+};
+
+const TextMap &Dictionary::part(const QString &lang) const
+{
+    if (const auto it = parts.constFind(lang); it != parts.constEnd())
+        return *it;
+    static const TextMap none;
+    return file ? file->part(lang) : none;
+}
+
+QStringList Dictionary::languages() const
+{
+    QStringList out;
+    if (file) {
+        for (const QString &lang : file->columns()) {
+            if (!file->part(lang).isEmpty())
+                out.append(lang);
+        }
+    }
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (!out.contains(it.key()))
+            out.append(it.key());
+    }
+    return out;
+}
+
 std::shared_ptr<Dictionary> parseDictionary(const QString &name, const QByteArray &tsv, bool englishFallback)
 {
     auto dict = std::make_shared<Dictionary>();
     dict->name = name;
     dict->englishFallback = englishFallback;
-    const QString text = QString::fromUtf8(tsv);
-    const auto lines = QStringView(text).split(u'\n');
-    if (lines.isEmpty())
-        return dict;
-    QList<QString> languages;
-    for (const auto &column : lines.first().trimmed().split(u'\t').mid(1))
-        languages.append(column.toString());
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        QStringView line = lines[n];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const auto cells = line.split(u'\t');
-        const QString key = cells.first().toString();
-        for (qsizetype c = 1; c < cells.size() && c <= languages.size(); ++c)
-            if (!cells[c].isEmpty())
-                dict->parts[languages[c - 1]].insert(key, unescape(cells[c]));
+    const DictionaryFile file(tsv);
+    for (const QString &lang : file.columns()) {
+        if (const TextMap &texts = file.part(lang); !texts.isEmpty())
+            dict->parts.insert(lang, texts);
     }
     return dict;
 }
 
 DictionaryPtr loadDictionary(const char *fileName, bool englishFallback)
 {
-    const QString name = QString::fromLatin1(fileName);
-    QFile file(QStringLiteral(":/i18n/") + name + QStringLiteral(".tsv"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcI18n) << "missing dictionary" << name;
-        return std::make_shared<Dictionary>(Dictionary{name, englishFallback, {}});
-    }
-    return parseDictionary(name, file.readAll(), englishFallback);
+    auto dict = std::make_shared<Dictionary>();
+    dict->name = QString::fromLatin1(fileName);
+    dict->englishFallback = englishFallback;
+    QFile file(QStringLiteral(":/i18n/") + dict->name + QStringLiteral(".tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        qCWarning(lcI18n) << "missing dictionary" << dict->name;
+    else
+        dict->file = std::make_shared<const DictionaryFile>(file.readAll());
+    return dict;
 }
 
 const BuiltIn &builtIn()

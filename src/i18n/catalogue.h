@@ -1,6 +1,7 @@
 #pragma once
 // The built-in translation catalogue: one TSV file per dictionary, compiled in
-// as a resource and read once, the first time a text is looked up.
+// as a resource; each language of a file is read once, the first time a text
+// of it is looked up.
 
 #include "i18n/dictionary.h"
 

@@ -46,10 +46,12 @@ void addPart(TextMap &into, const i18n::DictionaryPtr &dict, const QString &lang
 {
     if (!dict)
         return;
-    const auto part = dict->parts.constFind(lang);
-    if (part == dict->parts.constEnd())
+    const TextMap &part = dict->part(lang);
+    if (into.isEmpty()) {
+        into = part;   // shared, not copied
         return;
-    for (auto it = part->cbegin(); it != part->cend(); ++it)
+    }
+    for (auto it = part.cbegin(); it != part.cend(); ++it)
         if (replace || !into.contains(it.key()))
             into.insert(it.key(), it.value());
 }
@@ -322,7 +324,7 @@ std::optional<QString> brandOverride() { return state().brand; }
 QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
 {
     for (const QString &lang : {state().currentLang, kEnglish}) {
-        const TextMap part = dictionary.parts.value(lang);
+        const TextMap &part = dictionary.part(lang);
         if (const auto it = part.constFind(key); it != part.constEnd())
             return brand ? applyBrand(*it) : *it;
     }

@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/brand_mark.h"
 #include "ui/field_icons.h"
 #include "ui/focus_ring.h"
 #include "ui/flow_layout.h"
@@ -52,14 +53,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const QPixmap mark(QStringLiteral(":/assets/icon/kelo_icon.png"));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 5, 5);
         p.setClipPath(clip);
-        p.drawPixmap(rect(), mark);
+        p.drawPixmap(rect(), ui::brandMark());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "models/readers.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "utils/startup_log.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -127,6 +128,7 @@ QCoro::Task<> AppState::init()
     co_await ApiClient::instance().init();
     if (!self)
         co_return;
+    startup_log::mark("tokens read");
 
     bool loaded = false;
     bool unauthorised = false;

@@ -9,8 +9,9 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpression>
+#include <cctype>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -18,6 +19,34 @@ const QString kFontFile = QStringLiteral(":/icons/MaterialIcons-Regular.ttf");
 // The codepoint map of the font package: lines of `"name": hex,`.
 const QString kCodepointsFile = QStringLiteral(":/icons/codepoints.scss");
 
+// One `"name": hex` pair of a line; nothing when the line holds none.
+std::optional<std::pair<QString, char32_t>> codepointOf(QByteArrayView line)
+{
+    const qsizetype open = line.indexOf('"');
+    const qsizetype close = open < 0 ? -1 : line.indexOf('"', open + 1);
+    if (close < 0)
+        return std::nullopt;
+    const QByteArrayView name = line.sliced(open + 1, close - open - 1);
+    QByteArrayView rest = line.sliced(close + 1).trimmed();
+    if (name.isEmpty() || !rest.startsWith(':'))
+        return std::nullopt;
+    rest = rest.sliced(1).trimmed();
+    qsizetype digits = 0;
+    while (digits < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[digits])))
+        ++digits;
+    for (const char c : name) {
+        if (!(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && c != '_')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const uint value = rest.first(digits).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return std::pair{QString::fromLatin1(name), char32_t(value)};
+}
+
+// Read line by line, not by a pattern over the whole text: it is read while
+// the first window is built.
 const QHash<QString, char32_t> &codepoints()
 {
     static const QHash<QString, char32_t> map = [] {
@@ -25,11 +54,15 @@ const QHash<QString, char32_t> &codepoints()
         QFile file(kCodepointsFile);
         if (!file.open(QIODevice::ReadOnly))
             return result;
-        static const QRegularExpression line(QStringLiteral(R"re("([a-z0-9_]+)":\s*([0-9a-fA-F]+))re"));
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto it = line.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            result.insert(m.captured(1), char32_t(m.captured(2).toUInt(nullptr, 16)));
+        const QByteArray text = file.readAll();
+        result.reserve(2400);
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf('\n', start);
+            if (end < 0)
+                end = text.size();
+            if (auto pair = codepointOf(QByteArrayView(text).sliced(start, end - start)))
+                result.insert(std::move(pair->first), pair->second);
+            start = end + 1;
         }
         return result;
     }();

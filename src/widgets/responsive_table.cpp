@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -728,7 +729,7 @@ public:
         count_ = count;
         built_ = 0;
         build_ = std::move(build);
-        all_ = all;
+        fitRows_ = all;
         setVerticalScrollBarPolicy(all ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         fill();
     }
@@ -754,16 +755,29 @@ protected:
     }
 
 private:
-    // Builds cards until they reach a screen below the visible part.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == page_ && event->type() == QEvent::Resize)
+            fill();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    // Builds cards until they reach a screen below the visible part: of this
+    // list, or, when the table takes the height of its cards, of the page that
+    // scrolls it (every card when nothing scrolls it: all of them show).
     void fill()
     {
         if (!isVisible() || !build_)
             return;
+        followPage();   // the table may have moved into a page since its rows came
         const int width = viewport()->width();
-        const int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+        int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+        if (fitRows_ && page_)
+            wanted = content_->mapFrom(page_, QPoint(0, page_->height())).y() + page_->height();
+        const bool all = fitRows_ && !page_;
         const int before = built_;
-        while (built_ < count_ && (all_ || contentHeight(width) < wanted)) {
-            const int end = all_ ? count_ : qMin(count_, built_ + kCardChunk);
+        while (built_ < count_ && (all || contentHeight(width) < wanted)) {
+            const int end = qMin(count_, built_ + kCardChunk);
             for (; built_ < end; ++built_) {
                 if (built_ > 0)
                     add(makeDivider());
@@ -775,6 +789,31 @@ private:
         // that fits its rows takes the height of the cards now there.
         if (built_ != before)
             owner_->updateFitHeight();
+    }
+
+    // The nearest scrolling page around the table, followed while the table
+    // takes the height of its cards: its scrolling and resizing build more.
+    void followPage()
+    {
+        QWidget *page = nullptr;
+        if (fitRows_) {
+            for (QWidget *up = owner_->parentWidget(); up && !page; up = up->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up); area && area->viewport()->isAncestorOf(owner_))
+                    page = area->viewport();
+            }
+        }
+        if (page == page_)
+            return;
+        if (page_) {
+            page_->removeEventFilter(this);
+            disconnect(pageScroll_);
+        }
+        page_ = page;
+        if (page_) {
+            page_->installEventFilter(this);
+            auto *area = static_cast<QAbstractScrollArea *>(page_->parentWidget());
+            pageScroll_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+        }
     }
 
     // Shown at once: the layout counts a widget only once it is shown.
@@ -790,7 +829,9 @@ private:
     std::function<QWidget *(int)> build_;
     int count_ = 0;
     int built_ = 0;
-    bool all_ = false;
+    bool fitRows_ = false;
+    QPointer<QWidget> page_;
+    QMetaObject::Connection pageScroll_;
 };
 
 // ---- The table ---------------------------------------------------------------------

@@ -92,7 +92,8 @@ struct TableLayout {
     bool frozenRight = false;
     double defaultColumnWidth = 170;
     // Inside a page that scrolls by itself: take the height of every row and
-    // never scroll vertically.
+    // never scroll vertically. The narrow layout takes the height of the cards
+    // built so far, built as the page scrolls them near.
     bool fitRows = false;
 };
 

@@ -5,6 +5,7 @@
 #include "screens/shell/shell_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/brand_mark.h"
 #include "ui/hover_feedback.h"
 #include "ui/network_image.h"
 
@@ -20,12 +21,6 @@ namespace {
 // The service's web domain: the partner title while no partner name is
 // stored, and (after the product word) the ending of the wordmark.
 const QString kProductWord = QStringLiteral("kelo");
-
-// The brand mark (the partner logo's fallback).
-QPixmap brandImage()
-{
-    return QPixmap(QStringLiteral(":/assets/icon/kelo_icon.png"));
-}
 
 // The main flavor's wordmark: the product word in the accent, the domain
 // ending in green.
@@ -111,7 +106,7 @@ QWidget *Brand::logoBox(const QString &url, const QString &title)
 {
     auto *fallback = new QLabel;
     fallback->setFixedSize(24, 24);
-    if (const QPixmap brand = brandImage(); !brand.isNull())
+    if (const QPixmap brand = ui::brandMark(); !brand.isNull())
         fallback->setPixmap(brand.scaled(24, 24, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     if (url.isEmpty()) {
         fallback->setParent(this);
