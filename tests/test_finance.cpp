@@ -251,7 +251,8 @@ private Q_SLOTS:
         openOverview(test::envelope(test::j(kOverviewData)));
         QWidget *charts = shown(u"financeCharts"_s);
         QVERIFY(charts);
-        charts->resize(width, charts->height());
+        // Fixed, so the page's layout cannot give it back its own width on a later turn.
+        charts->setFixedWidth(width);
         QWidget *monthly = shown(u"financeMonthlyCard"_s);
         QWidget *categories = shown(u"financeCategoriesCard"_s);
         QTRY_COMPARE(monthly->y() == categories->y() && monthly->x() < categories->x(), sideBySide);

@@ -13,6 +13,7 @@
 #include "api/request_types.h"
 #include "models/call.h"
 #include "models/pbx.h"
+#include "services/live_list_timings.h"
 #include "services/row_list.h"
 #include "utils/latest_load.h"
 
@@ -28,10 +29,7 @@
 class SseConnection;
 struct SseEvent;
 
-struct CallsTimings {
-    std::chrono::milliseconds search{400};   // the screen's pause after typing
-    std::chrono::milliseconds live{600};     // the pause of live events before a reload
-};
+using CallsTimings = LiveListTimings;
 
 class CallsArea final : public QObject
 {

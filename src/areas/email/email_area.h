@@ -11,6 +11,7 @@
 // keep their values silently.
 
 #include "models/email.h"
+#include "services/live_list_timings.h"
 #include "services/row_list.h"
 #include "utils/latest_load.h"
 
@@ -24,10 +25,7 @@
 class SseConnection;
 struct SseEvent;
 
-struct EmailTimings {
-    std::chrono::milliseconds search{400};   // the screen's pause after typing
-    std::chrono::milliseconds live{600};     // the pause of live events before a reload
-};
+using EmailTimings = LiveListTimings;
 
 class EmailArea final : public QObject
 {

@@ -392,6 +392,11 @@ void EmailScreen::addTiles(int count)
 
 void EmailScreen::addTilesIfNeeded()
 {
+    // Tiles just added are not laid out yet, so the range is not theirs: it
+    // changes again once they are, and that asks again.
+    const QWidget *content = threadList_->widget();
+    if (content->height() < content->minimumSizeHint().height())
+        return;
     const QScrollBar *bar = threadList_->verticalScrollBar();
     if (tiles_->count() < area_->threads().size() && bar->value() >= bar->maximum() - threadList_->height() / 2) {
         addTiles(kTileBatch);
