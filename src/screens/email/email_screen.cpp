@@ -387,6 +387,9 @@ void EmailScreen::addTiles(int count)
         auto *tile = new ThreadTile(thread, wide && selectedId_ == thread.threadId, showAccount);
         connect(tile, &ThreadTile::clicked, this, [this, thread] { openThread(thread); });
         tiles_->addWidget(tile);
+        // A child added to a shown box is shown only on the next turn, and until
+        // then its layout leaves it out: the range would look short enough to add more.
+        tile->show();
     }
 }
 
