@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/marketing/ai_generate_modal.h"
+#include "widgets/ai_generate_modal.h"
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"

@@ -4,7 +4,7 @@
 // table row on wide lists and a card with a menu on narrow ones.
 
 #include "models/marketing_post.h"
-#include "screens/marketing/ai_generate_modal.h"
+#include "widgets/ai_generate_modal.h"
 #include "utils/json.h"
 
 #include <QColor>

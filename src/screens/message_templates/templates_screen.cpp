@@ -4,7 +4,7 @@
 #include "i18n/i18n.h"
 #include "screens/agent_screens/clamped_label.h"
 #include "screens/agent_screens/lazy_grid.h"
-#include "screens/marketing/ai_generate_modal.h"
+#include "widgets/ai_generate_modal.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/message_templates/template_rules.h"
 #include "screens/message_templates/template_sheet.h"

@@ -1,6 +1,6 @@
-#include "screens/marketing/ai_generate_modal.h"
+#include "widgets/ai_generate_modal.h"
 
-#include "api/api_client.h"
+#include "areas/marketing/ai_generation.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -23,14 +23,13 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
 
-constexpr double kModalWidth = 720;
-constexpr int kTileWidth = 128;
-constexpr int kTileHeight = 84;
-constexpr int kTileIcon = 20;
+constexpr double kAiModalWidth = 720;
+constexpr int kAiTileWidth = 128;
+constexpr int kAiTileHeight = 84;
+constexpr int kAiTileIcon = 20;
 
 // A tile: an icon over a label of at most two lines, filled and framed in the
 // accent colour while chosen.
@@ -46,7 +45,7 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(kTileWidth, kTileHeight);
+        setFixedSize(kAiTileWidth, kAiTileHeight);
     }
 
 protected:
@@ -63,11 +62,11 @@ protected:
         p.setPen(QPen(chosen || hasFocus() ? T::accent : T::border, border));
         p.drawPath(shape);
         const QColor ink = chosen ? T::text : T::muted;
-        icons::paint(p, QRectF((width() - kTileIcon) / 2.0, 14, kTileIcon, kTileIcon), icon_,
+        icons::paint(p, QRectF((width() - kAiTileIcon) / 2.0, 14, kAiTileIcon, kAiTileIcon), icon_,
                      chosen ? T::accent : T::muted);
         p.setPen(ink);
         p.setFont(theme::font(12, QFont::DemiBold));
-        drawLabel(p, QRectF(8, 14 + kTileIcon + 8, width() - 16, height() - kTileIcon - 30));
+        drawLabel(p, QRectF(8, 14 + kAiTileIcon + 8, width() - 16, height() - kAiTileIcon - 30));
     }
 
 private:
@@ -204,26 +203,18 @@ private:
         generating_ = true;
         errorText_.clear();
         refresh();
-        const Json body = marketing_screens::aiGenerateBody(options_.bodyKey, *selectedKey_, info_->toPlainText());
+        const Json body = ai_generation::body(options_.bodyKey, *selectedKey_, info_->toPlainText());
         QPointer self(this);
-        QString failure;
-        try {
-            Json reply = co_await ApiClient::instance().post(options_.endpoint, body);
-            if (!self)
-                co_return;
-            generating_ = false;
-            refresh();
-            responsive::closeRoute(this, QVariant::fromValue(reply));
-            co_return;
-        } catch (const ApiException &e) {
-            failure = e.error;
-        } catch (const std::exception &e) {
-            failure = api::failureText(e);
-        }
+        Fetched<Json> reply = co_await ai_generation::generate(options_.endpoint, body);
         if (!self)
             co_return;
         generating_ = false;
-        errorText_ = failure;
+        if (reply.ok()) {
+            refresh();
+            responsive::closeRoute(this, QVariant::fromValue(reply.value));
+            co_return;
+        }
+        errorText_ = *reply.failure;
         refresh();
     }
 
@@ -243,18 +234,10 @@ private:
 
 namespace marketing_screens {
 
-Json aiGenerateBody(const QString &bodyKey, const QString &selectedKey, const QString &additionalInfo)
-{
-    Json body = Json::object();
-    body[bodyKey.toStdString()] = selectedKey;
-    body["additionalInfo"] = additionalInfo.trimmed();
-    return body;
-}
-
 QCoro::Task<std::optional<Json>> showAiGenerateModal(QWidget *context, AiGenerateOptions options)
 {
     responsive::AppModalOptions modal;
-    modal.maxWidth = kModalWidth;
+    modal.maxWidth = kAiModalWidth;
     modal.showCloseButton = false;   // the header has its own
     const responsive::ContentBuilder build = [options = std::move(options)](QWidget *parent) -> QWidget * {
         return new AiGenerateModal(options, parent);

@@ -1,7 +1,8 @@
 #pragma once
 // The one modal with which the marketing screens (posts, campaigns, message
 // templates) ask the server's AI to create a record: the user picks a tile,
-// may add free text, and the choice is posted to the caller's endpoint.
+// may add free text, and the choice is posted to the caller's endpoint
+// (ai_generation::generate, whose body is ai_generation::body).
 
 #include "utils/json.h"
 
@@ -31,10 +32,6 @@ struct AiGenerateOptions {
     QList<AiTileDef> tiles;
     QString title;
 };
-
-// The body posted: exactly the chosen key under `bodyKey` and the trimmed
-// additional information (empty when blank).
-Json aiGenerateBody(const QString &bodyKey, const QString &selectedKey, const QString &additionalInfo);
 
 // The POST's reply object when a generation succeeded; none when the modal
 // closed without one.
