@@ -20,6 +20,7 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/social_accounts/social_accounts_pages.h"
 #include "screens/social_inbox/social_inbox_screen.h"
 #include "screens/suppliers/suppliers_screens.h"
 #include "screens/tasks/tasks_screen.h"
@@ -45,6 +46,7 @@ void registerScreens()
     registerCommsScreens();
     registerSocialInboxScreens();
     registerMarketingScreens();
+    registerSocialAccountsScreens();
     registerMessageTemplatesScreens();
     registerAgentScreens();
     registerAutomationScreens();

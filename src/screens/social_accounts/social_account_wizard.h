@@ -10,7 +10,7 @@
 // The dialog saves the account itself and closes only once the server took
 // it; a refusal shows in the dialog with everything entered still there.
 
-#include "screens/marketing/social_platforms.h"
+#include "screens/social_accounts/social_platforms.h"
 #include "utils/json.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "screens/marketing/social_rules.h"
+#include "screens/social_accounts/social_rules.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"

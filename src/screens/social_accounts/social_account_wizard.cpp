@@ -1,4 +1,4 @@
-#include "screens/marketing/social_account_wizard.h"
+#include "screens/social_accounts/social_account_wizard.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"

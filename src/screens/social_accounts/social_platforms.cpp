@@ -1,4 +1,4 @@
-#include "screens/marketing/social_platforms.h"
+#include "screens/social_accounts/social_platforms.h"
 
 #include "i18n/i18n.h"
 
