@@ -1,6 +1,6 @@
 #include "screens/social_accounts/social_account_wizard.h"
 
-#include "api/api_client.h"
+#include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -40,7 +40,6 @@
 
 namespace {
 
-using social_accounts_screen::kAccountsPath;
 const QString kDashboardPage = QStringLiteral("#marketing-social-accounts");
 const QString kConnectedKey = QStringLiteral("__connected");
 const QColor kDoneGreen = QColor::fromRgb(0x10B981);
@@ -69,25 +68,6 @@ Json trimmedOrNull(const QString &text)
 
 // A flag of an offer is on only for the JSON value true.
 bool isTrue(const Json &object, const char *key) { return models::member(object, key).is_boolean() && models::member(object, key).get<bool>(); }
-
-QCoro::Task<Json> configData(QString path)
-{
-    const Json reply = co_await ApiClient::instance().get(path);
-    const Json &data = models::member(reply, "data");
-    co_return data.is_object() ? data : Json::object();
-}
-
-// The ids of the accounts of one platform; failures reach the caller.
-QCoro::Task<QList<qint64>> platformAccountIds(QString platform)
-{
-    const Json reply = co_await ApiClient::instance().get(kAccountsPath);
-    QList<qint64> ids;
-    for (const Json &row : models::member(reply, "data")) {
-        if (row.is_object() && models::textAt(row, "platform") == platform)
-            ids.append(models::asInt(models::member(row, "id")));
-    }
-    co_return ids;
-}
 
 bool isWebAddress(const QString &address)
 {
@@ -199,9 +179,13 @@ QCoro::Task<Result> open(QWidget *context, std::optional<Json> account)
 
 AccountFormDialog::AccountFormDialog(std::optional<Json> account, QWidget *parent)
     : QWidget(parent), account_(std::move(account)), pollTimer_(new QTimer(this)),
-      save_(new FormSave({kAccountsPath, account_ ? std::optional<qint64>(models::asInt(models::member(*account_, "id")))
-                                                 : std::nullopt},
-                         this))
+      save_(new FormSave(
+          [this] {
+              const std::optional<qint64> id = account_ ? std::optional<qint64>(models::asInt(models::member(*account_, "id")))
+                                                        : std::nullopt;
+              return social_accounts::saveAccount(accountBody(), id);
+          },
+          account_.has_value(), this))
 {
     setObjectName(QStringLiteral("saWizard"));
     const Json &a = account_ ? *account_ : Json();
@@ -281,14 +265,10 @@ AccountFormDialog::~AccountFormDialog()
 QCoro::Task<> AccountFormDialog::checkFbCentral()
 {
     QPointer self(this);
-    Json data = Json::object();
-    try {
-        data = co_await configData(kAccountsPath + QStringLiteral("/facebook/fb-config"));
-    } catch (...) {
+    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("facebook/fb-config"));
+    if (!self || !offer)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const Json &data = *offer;
     fbCentralEnabled_ = isTrue(data, "enabled");
     fbAppId_ = models::asString(models::member(data, "app_id"));
     refresh();
@@ -297,14 +277,10 @@ QCoro::Task<> AccountFormDialog::checkFbCentral()
 QCoro::Task<> AccountFormDialog::checkWaEsConfig()
 {
     QPointer self(this);
-    Json data = Json::object();
-    try {
-        data = co_await configData(kAccountsPath + QStringLiteral("/whatsapp/es-config"));
-    } catch (...) {
+    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("whatsapp/es-config"));
+    if (!self || !offer)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const Json &data = *offer;
     waCoexistence_ = isTrue(data, "enabled") && isTrue(data, "coexistence_enabled");
     refresh();
 }
@@ -312,14 +288,10 @@ QCoro::Task<> AccountFormDialog::checkWaEsConfig()
 QCoro::Task<> AccountFormDialog::checkIgLoginConfig()
 {
     QPointer self(this);
-    Json data = Json::object();
-    try {
-        data = co_await configData(kAccountsPath + QStringLiteral("/instagram/login-config"));
-    } catch (...) {
+    const std::optional<Json> offer = co_await social_accounts::configData(QStringLiteral("instagram/login-config"));
+    if (!self || !offer)
         co_return;
-    }
-    if (!self)
-        co_return;
+    const Json &data = *offer;
     igLoginAvailable_ = isTrue(data, "available");
     refresh();
 }
@@ -329,17 +301,11 @@ QCoro::Task<> AccountFormDialog::loadCredentials()
     QPointer self(this);
     loadingCreds_ = true;
     refresh();
-    const QString path = kAccountsPath + QLatin1Char('/') + QString::number(models::asInt(models::member(*account_, "id")))
-                         + QStringLiteral("/credentials");
-    Json creds = Json::object();
-    try {
-        creds = co_await configData(path);
-    } catch (...) {
-        creds = Json::object();
-    }
+    const qint64 id = models::asInt(models::member(*account_, "id"));
+    std::optional<Json> creds = co_await social_accounts::credentials(id);
     if (!self)
         co_return;
-    creds_ = creds;
+    creds_ = creds.value_or(Json::object());
     rebuildFieldControllers();
     loadingCreds_ = false;
     refresh();
@@ -884,7 +850,7 @@ Json AccountFormDialog::accountBody() const
     body["ai_system_prompt"] = trimmedOrNull(aiPrompt_->toPlainText());
     body["auto_create_lead"] = autoLead_->isChecked();
     body["is_active"] = isActive_->isChecked();
-    body["base_url"] = ApiClient::instance().baseUrl();
+    body["base_url"] = social_accounts::baseUrl();
     for (const auto &[key, edit] : credCtrls_) {
         const QString value = edit->text().trimmed();
         if (!value.isEmpty())
@@ -919,24 +885,18 @@ QCoro::Task<> AccountFormDialog::startFacebookOAuthInBrowser(QString platform)
     settings["is_active"] = isActive_->isChecked() ? 1 : 0;
     settings["owner_type"] = ownerType_->currentData().toString() == u"user" ? "user" : "company";
     Json body = Json::object();
-    body["base_url"] = ApiClient::instance().baseUrl();
+    body["base_url"] = social_accounts::baseUrl();
     body["platform"] = platform;
     body["client"] = "app";
     body["lang"] = L10n::currentLang();
     body["settings"] = settings;
-    QString address;
-    try {
-        const Json reply = co_await ApiClient::instance().post(kAccountsPath + QStringLiteral("/facebook/auth-url"), body);
-        address = models::asString(models::member(models::member(reply, "data"), "auth_url"));
-    } catch (...) {
-        address.clear();
-    }
+    const QString address = co_await social_accounts::facebookAuthUrl(std::move(body));
     if (!self)
         co_return;
     // Only a web address goes to the browser; anything else could name a local document.
     if (isWebAddress(address)) {
         openInBrowser(address);
-        utils::detached(startConnectPolling(platform), "connect poll");
+        startConnectPolling(platform);
     } else {
         openSocialAccountsInBrowser();
     }
@@ -946,13 +906,13 @@ QCoro::Task<> AccountFormDialog::startFacebookOAuthInBrowser(QString platform)
 
 void AccountFormDialog::openWaConnect(const QString &mode)
 {
-    openInBrowser(ApiClient::instance().baseUrl() + QStringLiteral("/dashboard?wa_connect=") + mode + kDashboardPage);
-    utils::detached(startConnectPolling(QStringLiteral("whatsapp")), "connect poll");
+    openInBrowser(social_accounts::baseUrl() + QStringLiteral("/dashboard?wa_connect=") + mode + kDashboardPage);
+    startConnectPolling(QStringLiteral("whatsapp"));
 }
 
 void AccountFormDialog::openSocialAccountsInBrowser()
 {
-    openInBrowser(ApiClient::instance().baseUrl() + QStringLiteral("/dashboard") + kDashboardPage);
+    openInBrowser(social_accounts::baseUrl() + QStringLiteral("/dashboard") + kDashboardPage);
 }
 
 void AccountFormDialog::openInBrowser(const QString &address)
@@ -965,25 +925,25 @@ void AccountFormDialog::openInBrowser(const QString &address)
 
 // ---- Connect poll -----------------------------------------------------------------------------
 
-QCoro::Task<> AccountFormDialog::startConnectPolling(QString platform)
+void AccountFormDialog::startConnectPolling(QString platform)
 {
-    QPointer self(this);
     pollTimer_->stop();
-    const quint64 generation = ++pollGeneration_;
+    // A count of the poll before is dropped.
+    polls_.cancel();
     pollPlatform_ = platform;
     ticks_ = 0;
-    countRunning_ = false;
     baseline_.reset();
-    std::optional<QList<qint64>> ids;
-    try {
-        ids = co_await platformAccountIds(platform);
-    } catch (...) {
-        ids.reset();   // taken again on the next tick
-    }
-    if (!self || generation != pollGeneration_)
-        co_return;
-    baseline_ = ids;
-    pollTimer_->start(pollInterval);
+    polls_.start(
+        [this, platform](utils::LatestLoad::Ticket ticket) -> QCoro::Task<> {
+            QPointer self(this);
+            const std::optional<QList<qint64>> ids = co_await social_accounts::platformAccountIds(platform);
+            if (!self || !ticket.current())
+                co_return;
+            // None: taken again on the next tick.
+            baseline_ = ids;
+            pollTimer_->start(pollInterval);
+        },
+        "connect poll");
 }
 
 void AccountFormDialog::pollTick()
@@ -993,26 +953,17 @@ void AccountFormDialog::pollTick()
         return;
     }
     // One count at a time: a slow reply does not pile up others behind it.
-    if (countRunning_)
+    if (polls_.isRunning())
         return;
-    utils::detached(checkConnected(pollGeneration_), "connect poll");
+    polls_.start([this](utils::LatestLoad::Ticket ticket) { return checkConnected(std::move(ticket)); }, "connect poll");
 }
 
-QCoro::Task<> AccountFormDialog::checkConnected(quint64 generation)
+QCoro::Task<> AccountFormDialog::checkConnected(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    countRunning_ = true;
     const QString platform = pollPlatform_;
-    std::optional<QList<qint64>> ids;
-    try {
-        ids = co_await platformAccountIds(platform);
-    } catch (...) {
-        ids.reset();
-    }
-    if (!self || generation != pollGeneration_)
-        co_return;
-    countRunning_ = false;
-    if (!ids)
+    const std::optional<QList<qint64>> ids = co_await social_accounts::platformAccountIds(platform);
+    if (!self || !ticket.current() || !ids)
         co_return;
     if (!baseline_) {
         baseline_ = ids;

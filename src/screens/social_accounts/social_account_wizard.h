@@ -12,6 +12,7 @@
 
 #include "screens/social_accounts/social_platforms.h"
 #include "utils/json.h"
+#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -104,9 +105,9 @@ private:
     void openWaConnect(const QString &mode);
     void openSocialAccountsInBrowser();
     void openInBrowser(const QString &address);
-    QCoro::Task<> startConnectPolling(QString platform);
+    void startConnectPolling(QString platform);
     void pollTick();
-    QCoro::Task<> checkConnected(quint64 generation);
+    QCoro::Task<> checkConnected(utils::LatestLoad::Ticket ticket);
 
     std::optional<Json> account_;
     QString platform_;
@@ -130,8 +131,7 @@ private:
     QString pollPlatform_;
     std::optional<QList<qint64>> baseline_;
     int ticks_ = 0;
-    quint64 pollGeneration_ = 0;
-    bool countRunning_ = false;
+    utils::LatestLoad polls_;
 
     FormSave *save_;
 

@@ -1,8 +1,7 @@
 #include "screens/social_accounts/social_accounts_screen.h"
 
-#include "api/api_client.h"
+#include "areas/social_accounts/social_accounts_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/social_accounts/social_account_wizard.h"
 #include "screens/social_accounts/social_platforms.h"
 #include "screens/social_accounts/social_rules.h"
@@ -10,11 +9,11 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -22,6 +21,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -32,51 +32,20 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 
 namespace {
 
-using social_accounts_screen::kAccountsPath;
 const QString kManage = QStringLiteral("integrations.manage");
 const QColor kConnectedGreen = QColor::fromRgb(0x22C55E);
 
-QString accountPath(qint64 id) { return kAccountsPath + QLatin1Char('/') + QString::number(id); }
-qint64 idOf(const Json &account) { return models::asInt(models::member(account, "id")); }
-QString platformOf(const Json &account) { return models::textAt(account, "platform"); }
-
-// The name of an account where the card title falls back to the platform's label
-// and the questions to its key.
-QString nameOrKey(const Json &account)
-{
-    const QString name = models::textAt(account, "account_name");
-    return name.isEmpty() ? platformOf(account) : name;
-}
-
-QString joinedErrors(const Json &errors)
-{
-    if (!errors.is_array() || errors.empty())
-        return QString();
-    return QStringLiteral("⚠ ") + models::textForms(errors).join(QStringLiteral(", "));
-}
-
-struct PostOutcome {
-    Json reply;
-    std::optional<QString> failure;   // the server's refusal
-};
-
-// Posts with the pressed button off until the reply has come, so a press
-// cannot send the request a second time.
-QCoro::Task<PostOutcome> postWithButtonOff(QPointer<QPushButton> button, QString path, std::optional<Json> body)
+// Runs a request with the pressed button off until its reply has come, so a
+// press cannot send it a second time.
+QCoro::Task<Fetched<QString>> withButtonOff(QPointer<QPushButton> button, QCoro::Task<Fetched<QString>> request)
 {
     if (button)
         button->setEnabled(false);
-    PostOutcome outcome;
-    try {
-        outcome.reply = co_await ApiClient::instance().post(path, body);
-    } catch (const ApiException &e) {
-        outcome.failure = e.error;
-    }
+    Fetched<QString> outcome = co_await std::move(request);
     if (button)
         button->setEnabled(true);
     co_return outcome;
@@ -89,38 +58,6 @@ QCoro::Task<> alert(QWidget *context, QString message, QString title, ConfirmTyp
     options.title = title;
     options.type = type;
     co_await app_dialog::showAppAlert(context, message, options);
-}
-
-QString commentSyncText(const Json &data)
-{
-    const auto count = [&data](const char *key) { return QString::number(models::asInt(models::member(data, key))); };
-    QString text = i18n::trv(QStringLiteral("social.comments.syncResult"),
-                             {{QStringLiteral("posts"), count("posts_scanned")},
-                              {QStringLiteral("created"), count("comments_created")},
-                              {QStringLiteral("updated"), count("comments_updated")},
-                              {QStringLiteral("replied"), count("replies_matched")}});
-    const QString errors = joinedErrors(models::member(data, "errors"));
-    if (!errors.isEmpty())
-        text += QLatin1Char('\n') + errors;
-    return text;
-}
-
-QString fullSyncText(const Json &reply)
-{
-    const Json &data = models::member(reply, "data");
-    QStringList lines = {models::textAt(reply, "message")};
-    const Json &page = models::member(data, "page");
-    if (page.is_object()) {
-        lines << models::textAt(page, "name") + QStringLiteral(" — ") + i18n::tr("mkt2.sa.followers") + QStringLiteral(": ")
-                     + models::textAt(page, "followers");
-    }
-    lines << i18n::tr("mkt2.sa.posts") + QStringLiteral(": ") + models::textAt(data, "posts_count");
-    lines << i18n::tr("mkt2.sa.conversations") + QStringLiteral(": ") + models::textAt(data, "conversations_count");
-    lines << i18n::tr("mkt2.sa.webhookSubscribed") + QStringLiteral(": ")
-                 + i18n::tr(models::asBool(models::member(data, "webhook_subscribed")) ? "common.yes" : "common.no");
-    lines << joinedErrors(models::member(data, "errors"));
-    lines.removeAll(QString());
-    return lines.join(QLatin1Char('\n'));
 }
 
 // One labelled value of the webhook dialog: selectable, with a copy button
@@ -218,8 +155,7 @@ private:
     int columns_ = 0;
 };
 
-SocialAccountsScreen::SocialAccountsScreen(QWidget *parent)
-    : QWidget(parent), loader_(kAccountsPath, [](int) { return Query(); })
+SocialAccountsScreen::SocialAccountsScreen(QWidget *parent) : QWidget(parent), area_(new SocialAccountsArea(this))
 {
     setObjectName(QStringLiteral("socialAccountsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -245,38 +181,10 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent)
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "social account form"); });
         titleRow->addWidget(add);
     }
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("saRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refresh->setIconSize(QSize(20, 20));
-    const QString refreshText = i18n::tr("common.refresh");
-    refresh->setToolTip(ui::plainToolTip(refreshText));
-    refresh->setAccessibleName(refreshText);
+    QToolButton *refresh = ui::iconButton(QStringLiteral("saRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &SocialAccountsScreen::load);
     titleRow->addWidget(refresh);
     column->addLayout(titleRow);
-
-    stack_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    spinnerColumn->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-
-    auto *errorBox = new QWidget;
-    errorBox->setObjectName(QStringLiteral("saError"));
-    auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->addStretch(1);
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("saErrorText"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("saRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &SocialAccountsScreen::load);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    stack_->addWidget(errorBox);
 
     grid_ = new AccountCardGrid;
     auto *scroll = new QScrollArea;
@@ -285,69 +193,53 @@ SocialAccountsScreen::SocialAccountsScreen(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stack_->addWidget(scroll);
-
-    QLabel *empty = mutedLabel(i18n::tr("common.noData"), 14);
-    empty->setObjectName(QStringLiteral("saEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(empty);
-    column->addWidget(stack_, 1);
-    loader_.changed = [this] { takeLoad(); };
+    StatusViewOptions statusOptions;
+    statusOptions.emptyText = i18n::tr("common.noData");
+    status_ = new StatusView(QStringLiteral("sa"), scroll, [this] { load(); }, statusOptions);
+    column->addWidget(status_, 1);
+    connect(area_, &SocialAccountsArea::changed, this, &SocialAccountsScreen::takeLoad);
     load();
 }
 
 // ---- Loading --------------------------------------------------------------------------------
 
-void SocialAccountsScreen::load() { loader_.start(1); }
+bool SocialAccountsScreen::isLoading() const { return area_->isLoading(); }
+const QList<SocialAccountRow> &SocialAccountsScreen::accounts() const { return area_->accounts(); }
+std::optional<QString> SocialAccountsScreen::error() const { return area_->error(); }
+const SocialAccountTotals &SocialAccountsScreen::totals() const { return area_->totals(); }
+
+void SocialAccountsScreen::load() { area_->load(); }
 
 void SocialAccountsScreen::takeLoad()
 {
     // Cards and totals follow a load that worked, once every load asked for has ended.
-    if (!loader_.isLoading() && !loader_.error()) {
+    if (!area_->isLoading() && !area_->error()) {
         const bool canManage = AppState::userCan(kManage);
         QList<QWidget *> cards;
-        for (const Json &account : loader_.rows())
+        for (const SocialAccountRow &account : area_->accounts())
             cards.append(accountCard(account, canManage));
         grid_->setCards(cards);
-        totals_ = computeStats(loader_.rows());
         presentStats();
     }
     present();
 }
 
-SocialAccountTotals SocialAccountsScreen::computeStats(const QList<Json> &accounts)
-{
-    SocialAccountTotals totals;
-    totals.total = int(accounts.size());
-    for (const Json &account : accounts) {
-        if (models::textAt(account, "connection_status") == u"connected")
-            ++totals.connected;
-        totals.followers += models::asInt(models::member(account, "followers_count"));
-        totals.posts += models::asInt(models::member(account, "posts_count"));
-    }
-    return totals;
-}
-
 void SocialAccountsScreen::present()
 {
-    const QList<Json> &accounts = loader_.rows();
+    const QList<SocialAccountRow> &accounts = area_->accounts();
     title_->setText(i18n::tr("nav.marketing.social") + QStringLiteral(" · ") + QString::number(accounts.size()));
-    if (loader_.isLoading() && accounts.isEmpty())
-        stack_->setCurrentIndex(0);
-    else if (const std::optional<QString> error = loader_.error()) {
-        errorText_->setText(*error);
-        stack_->setCurrentIndex(1);
-    } else
-        stack_->setCurrentIndex(accounts.isEmpty() ? 3 : 2);
+    // A failed reload shows its error, not the cards of the load before.
+    status_->present(area_->isLoading() && accounts.isEmpty(), area_->error(), accounts.isEmpty());
 }
 
 void SocialAccountsScreen::presentStats()
 {
+    const SocialAccountTotals &totals = area_->totals();
     const QList<StatCard> cards = {
-        {i18n::tr("soc.total"), QString::number(totals_.total), QStringLiteral("hub"), T::accent},
-        {i18n::tr("soc.connected"), QString::number(totals_.connected), QStringLiteral("link"), palette::green},
-        {i18n::tr("soc.followers"), QString::number(totals_.followers), QStringLiteral("groups"), palette::violet},
-        {i18n::tr("soc.posts"), QString::number(totals_.posts), QStringLiteral("article"), palette::amber}};
+        {i18n::tr("soc.total"), QString::number(totals.total), QStringLiteral("hub"), T::accent},
+        {i18n::tr("soc.connected"), QString::number(totals.connected), QStringLiteral("link"), palette::green},
+        {i18n::tr("soc.followers"), QString::number(totals.followers), QStringLiteral("groups"), palette::violet},
+        {i18n::tr("soc.posts"), QString::number(totals.posts), QStringLiteral("article"), palette::amber}};
     if (statsRow_) {
         statsRow_->hide();
         statsRow_->deleteLater();
@@ -394,11 +286,11 @@ QWidget *SocialAccountsScreen::statCol(const QString &value, const QString &labe
     return box;
 }
 
-QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
+QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool canManage)
 {
-    const QString platform = platformOf(account);
+    const QString platform = account.platform;
     const QString platformLabel = social_accounts_screen::platformLabel(platform);
-    const QString name = models::textAt(account, "account_name");
+    const QString name = account.accountName;
     const QString title = name.isEmpty() ? platformLabel : name;
 
     auto *card = new QFrame;
@@ -411,7 +303,7 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    const bool active = models::asBool(models::member(account, "is_active"));
+    const bool active = account.isActive;
     QLabel *icon = iconLabel(social_accounts_screen::cardIcon(platform), active ? T::accent : T::muted, 26);
     icon->setObjectName(QStringLiteral("saCardIcon"));
     icon->setFixedSize(44, 44);
@@ -427,12 +319,12 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
     bold.setPixelSize(15);
     titleLabel->setFont(bold);
     names->addWidget(titleLabel);
-    const QString owner = i18n::tr(models::textAt(account, "owner_type") == u"user" ? "mkt2.sa.ownerUser" : "mkt2.sa.ownerCompany");
+    const QString owner = i18n::tr(account.ownerType == u"user" ? "mkt2.sa.ownerUser" : "mkt2.sa.ownerCompany");
     QLabel *subtitle = mutedLabel(platformLabel + QStringLiteral(" · ") + owner, 12);
     subtitle->setObjectName(QStringLiteral("saCardSubtitle"));
     names->addWidget(subtitle);
     head->addLayout(names, 1);
-    QString status = models::textAt(account, "connection_status");
+    QString status = account.connectionStatus;
     if (status.isEmpty())
         status = QStringLiteral("pending");
     Pill *pill = status == u"connected" ? new Pill(i18n::tr("soc.connected"), kConnectedGreen, true)
@@ -441,7 +333,7 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
     head->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(head);
 
-    const QString lastError = models::textAt(account, "last_error_message");
+    const QString &lastError = account.lastErrorMessage;
     if (!lastError.isEmpty()) {
         QLabel *line = wrappedLabel(QStringLiteral("⚠ ") + lastError, 12);
         line->setObjectName(QStringLiteral("saCardError"));
@@ -450,13 +342,12 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
     }
     column->addWidget(makeDivider());
     auto *counters = new QHBoxLayout;
-    const auto counter = [&account](const char *key) { return QString::number(models::asInt(models::member(account, key))); };
-    counters->addWidget(statCol(counter("followers_count"), i18n::tr("mkt2.sa.followers")), 1);
-    counters->addWidget(statCol(counter("following_count"), i18n::tr("mkt2.sa.following")), 1);
-    counters->addWidget(statCol(counter("posts_count"), i18n::tr("mkt2.sa.posts")), 1);
+    counters->addWidget(statCol(QString::number(account.followers), i18n::tr("mkt2.sa.followers")), 1);
+    counters->addWidget(statCol(QString::number(account.following), i18n::tr("mkt2.sa.following")), 1);
+    counters->addWidget(statCol(QString::number(account.posts), i18n::tr("mkt2.sa.posts")), 1);
     column->addLayout(counters);
 
-    if (const auto synced = models::asDate(models::memberElse(account, "last_sync_at", "last_synced_at"))) {
+    if (const std::optional<QDateTime> &synced = account.lastSyncAt) {
         QLabel *line = mutedLabel(i18n::tr("mkt2.sa.lastSync") + QStringLiteral(": ")
                                       + i18n::fmtShortDateTime(synced->toLocalTime()), 11.5);
         line->setObjectName(QStringLiteral("saCardLastSync"));
@@ -471,7 +362,7 @@ QWidget *SocialAccountsScreen::accountCard(const Json &account, bool canManage)
     buttons->setObjectName(QStringLiteral("saCardButtons"));
     auto *flow = new FlowLayout(buttons, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    const qint64 id = idOf(account);
+    const qint64 id = account.id;
     flow->addWidget(cardBtn("saCardTest", QStringLiteral("wifi_tethering"), i18n::tr("sa.test"), [this, id](QPushButton *b) {
         utils::detached(action(id, QStringLiteral("test"), b), "social account test");
     }));
@@ -512,19 +403,12 @@ void SocialAccountsScreen::toast(const QString &message, ConfirmType type)
     utils::detached(app_dialog::showAppAlert(this, message, options), "social accounts note");
 }
 
-QCoro::Task<> SocialAccountsScreen::form(std::optional<Json> account)
+QCoro::Task<> SocialAccountsScreen::form(std::optional<SocialAccountRow> account)
 {
     QPointer self(this);
-    std::optional<Json> shown = account;
+    std::optional<Json> shown;
     if (account) {
-        try {
-            const Json reply = co_await ApiClient::instance().get(accountPath(idOf(*account)));
-            const Json &data = models::member(reply, "data");
-            if (data.is_object())
-                shown = data;
-        } catch (...) {
-            // The list's values are edited instead.
-        }
+        shown = co_await SocialAccountsArea::formObject(*account);
         if (!self)
             co_return;
     }
@@ -543,53 +427,35 @@ QCoro::Task<> SocialAccountsScreen::form(std::optional<Json> account)
     }
 }
 
-QCoro::Task<> SocialAccountsScreen::remove(Json account)
+QCoro::Task<> SocialAccountsScreen::remove(SocialAccountRow account)
 {
-    QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + QLatin1Char('?');
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const QString message = nameOrKey(account);
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, message, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(accountPath(idOf(account)));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        toast(*failure, ConfirmType::error);
-    else
-        load();
+    const qint64 id = account.id;
+    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(this, account.nameOrKey(), remove, i18n::tr("common.delete") + QLatin1Char('?'),
+                                         app_dialog::RefusalShown::errorAlert);
 }
 
 QCoro::Task<> SocialAccountsScreen::action(qint64 id, QString verb, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QLatin1Char('/') + verb, std::nullopt);
+    const Fetched<QString> outcome = co_await withButtonOff(button, area_->runAction(id, verb));
     if (!self)
         co_return;
     if (outcome.failure) {
         toast(*outcome.failure, ConfirmType::error);
         co_return;
     }
-    load();
-    const QString message = models::textAt(outcome.reply, "message");
-    toast(message.isEmpty() ? i18n::tr("common.done") : message, ConfirmType::success);
+    toast(outcome.value.isEmpty() ? i18n::tr("common.done") : outcome.value, ConfirmType::success);
 }
 
 QCoro::Task<> SocialAccountsScreen::syncFacebookComments(qint64 id, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    Json body = Json::object();
-    body["posts_limit"] = 25;
-    body["comments_limit"] = 50;
-    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QStringLiteral("/facebook/sync-comments"), body);
+    const Fetched<QString> outcome = co_await withButtonOff(button, SocialAccountsArea::syncFacebookComments(id));
     if (!self)
         co_return;
     const QString title = i18n::tr("mkt2.sa.syncComments");
@@ -597,8 +463,7 @@ QCoro::Task<> SocialAccountsScreen::syncFacebookComments(qint64 id, QPointer<QPu
         co_await alert(this, *outcome.failure, title, ConfirmType::error);
         co_return;
     }
-    const QString text = commentSyncText(models::member(outcome.reply, "data"));
-    co_await alert(this, text, title, ConfirmType::success);
+    co_await alert(this, outcome.value, title, ConfirmType::success);
     if (self)
         load();
 }
@@ -606,7 +471,7 @@ QCoro::Task<> SocialAccountsScreen::syncFacebookComments(qint64 id, QPointer<QPu
 QCoro::Task<> SocialAccountsScreen::fullSyncFacebook(qint64 id, QPointer<QPushButton> button)
 {
     QPointer self(this);
-    const PostOutcome outcome = co_await postWithButtonOff(button, accountPath(id) + QStringLiteral("/facebook/sync-full"), std::nullopt);
+    const Fetched<QString> outcome = co_await withButtonOff(button, SocialAccountsArea::fullSyncFacebook(id));
     if (!self)
         co_return;
     if (outcome.failure) {
@@ -614,38 +479,20 @@ QCoro::Task<> SocialAccountsScreen::fullSyncFacebook(qint64 id, QPointer<QPushBu
         co_await alert(this, *outcome.failure, title, ConfirmType::error);
         co_return;
     }
-    const QString text = fullSyncText(outcome.reply);
     const QString title = i18n::tr("mkt2.sa.fullSyncDone");
-    co_await alert(this, text, title, ConfirmType::success);
+    co_await alert(this, outcome.value, title, ConfirmType::success);
     if (self)
         load();
 }
 
-QCoro::Task<> SocialAccountsScreen::showWebhookInfo(Json account)
+QCoro::Task<> SocialAccountsScreen::showWebhookInfo(SocialAccountRow account)
 {
     QPointer self(this);
-    const qint64 id = idOf(account);
-    QString platform = platformOf(account);
-    if (platform.isEmpty())
-        platform = QStringLiteral("facebook");
-    Json creds = Json::object();
-    try {
-        const Json reply = co_await ApiClient::instance().get(accountPath(id) + QStringLiteral("/credentials"));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            creds = data;
-    } catch (...) {
-        creds = Json::object();
-    }
+    const SocialWebhookInfo info = co_await SocialAccountsArea::webhookInfo(std::move(account));
     if (!self)
         co_return;
-    QString address = ApiClient::instance().baseUrl() + QStringLiteral("/api/webhooks/") + platform + QLatin1Char('/')
-                      + QString::number(id);
-    const Json &stored = models::member(creds, "webhook_url");
-    // WhatsApp's address is always ours; another platform's stored one wins, even empty.
-    if (platform != u"whatsapp" && !stored.is_null())
-        address = models::asString(stored);
-    const QString token = models::textAt(creds, "webhook_secret");
+    const QString address = info.address;
+    const QString token = info.token;
     const responsive::ContentBuilder build = [address, token](QWidget *parent) -> QWidget * {
         auto *dialog = new QWidget(parent);
         dialog->setObjectName(QStringLiteral("saWebhookDialog"));
@@ -672,7 +519,7 @@ QCoro::Task<> SocialAccountsScreen::showWebhookInfo(Json account)
     co_await responsive::showAppModal<bool>(this, build, options);
 }
 
-QCoro::Task<> SocialAccountsScreen::openRules(Json account)
+QCoro::Task<> SocialAccountsScreen::openRules(SocialAccountRow account)
 {
-    co_await social_accounts_screen::openRules(this, idOf(account), nameOrKey(account));
+    co_await social_accounts_screen::openRules(this, account.id, account.nameOrKey());
 }

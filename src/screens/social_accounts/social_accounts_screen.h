@@ -7,8 +7,7 @@
 // Every successful load replaces the list and then the totals; a load asked
 // for while one runs follows it, and only the newest reply counts.
 
-#include "services/list_loader.h"
-#include "utils/json.h"
+#include "models/social_account.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,17 +19,11 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 class AccountCardGrid;
+class SocialAccountsArea;
+class StatusView;
 enum class ConfirmType;
-
-struct SocialAccountTotals {
-    int total = 0;
-    int connected = 0;
-    qint64 followers = 0;
-    qint64 posts = 0;
-};
 
 class SocialAccountsScreen final : public QWidget
 {
@@ -38,41 +31,38 @@ class SocialAccountsScreen final : public QWidget
 public:
     explicit SocialAccountsScreen(QWidget *parent = nullptr);
 
-    bool isLoading() const { return loader_.isLoading(); }
-    const QList<Json> &accounts() const { return loader_.rows(); }
-    std::optional<QString> error() const { return loader_.error(); }
-    const SocialAccountTotals &totals() const { return totals_; }
+    bool isLoading() const;
+    const QList<SocialAccountRow> &accounts() const;
+    std::optional<QString> error() const;
+    const SocialAccountTotals &totals() const;
 
     // (Re)loads the list and the totals; the refresh and retry buttons call it.
     void load();
-    static SocialAccountTotals computeStats(const QList<Json> &accounts);
 
 private:
     void takeLoad();
     void present();
     void presentStats();
 
-    QWidget *accountCard(const Json &account, bool canManage);
+    QWidget *accountCard(const SocialAccountRow &account, bool canManage);
     QPushButton *cardBtn(const char *name, const QString &icon, const QString &label,
                          std::function<void(QPushButton *)> onPressed, bool danger = false);
     QWidget *statCol(const QString &value, const QString &label);
 
-    QCoro::Task<> form(std::optional<Json> account);
-    QCoro::Task<> remove(Json account);
+    QCoro::Task<> form(std::optional<SocialAccountRow> account);
+    QCoro::Task<> remove(SocialAccountRow account);
     QCoro::Task<> action(qint64 id, QString verb, QPointer<QPushButton> button);
     QCoro::Task<> syncFacebookComments(qint64 id, QPointer<QPushButton> button);
     QCoro::Task<> fullSyncFacebook(qint64 id, QPointer<QPushButton> button);
-    QCoro::Task<> showWebhookInfo(Json account);
-    QCoro::Task<> openRules(Json account);
+    QCoro::Task<> showWebhookInfo(SocialAccountRow account);
+    QCoro::Task<> openRules(SocialAccountRow account);
     void toast(const QString &message, ConfirmType type);
 
-    ListLoader loader_;
-    SocialAccountTotals totals_;
+    SocialAccountsArea *area_;
 
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;
     QLabel *title_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *status_ = nullptr;
     AccountCardGrid *grid_ = nullptr;
 };

@@ -35,9 +35,6 @@ struct PlatConfig {
 
 namespace social_accounts_screen {
 
-// Where the accounts are served.
-inline const QString kAccountsPath = QStringLiteral("/social-accounts");
-
 // The fifteen platforms in the order of the wizard's grid ("facebook" first,
 // "other" last), made anew at each call so the instructions follow the UI language.
 QList<PlatConfig> platformConfig();
