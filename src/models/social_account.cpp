@@ -78,3 +78,14 @@ QString socialFullSyncText(const Json &reply)
     lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));
 }
+
+SocialRule SocialRule::fromJson(const Json &object)
+{
+    SocialRule rule;
+    rule.id = models::asInt(models::member(object, "id"));
+    rule.name = models::textAt(object, "name");
+    rule.description = models::asStringOrNull(models::member(object, "description"));
+    rule.instructions = models::textAt(object, "instructions");
+    rule.isActive = models::asBool(models::member(object, "is_active"));
+    return rule;
+}

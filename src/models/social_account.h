@@ -48,3 +48,14 @@ struct SocialWebhookInfo {
 QString socialCommentSyncText(const Json &data);
 // The lines of a full Facebook sync: its message, the page, the counts and errors.
 QString socialFullSyncText(const Json &reply);
+
+// One AI reply rule of an account.
+struct SocialRule {
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> description;   // none when null; the editor keeps it as it is
+    QString instructions;
+    bool isActive = false;
+
+    static SocialRule fromJson(const Json &object);
+};

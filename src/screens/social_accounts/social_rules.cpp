@@ -1,11 +1,11 @@
 #include "screens/social_accounts/social_rules.h"
 
-#include "api/api_client.h"
+#include "areas/social_accounts/social_rules_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-const QString kRulesPath = QStringLiteral("/social-accounts/rules");
 
 struct VariationSeed {
     const char *name;
@@ -203,7 +202,7 @@ QCoro::Task<> openRules(QWidget *context, qint64 accountId, QString accountName)
 
 RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     : QWidget(parent), accountId_(accountId), accountName_(std::move(accountName)),
-      loader_(kRulesPath, [accountId](int) { return Query{{QStringLiteral("account_id"), QString::number(accountId)}}; })
+      area_(new SocialRulesArea(accountId, this))
 {
     setObjectName(QStringLiteral("rulesSheet"));
     auto *column = new QVBoxLayout(this);
@@ -252,20 +251,22 @@ RulesSheet::RulesSheet(qint64 accountId, QString accountName, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     stack_->addWidget(scroll);
     column->addWidget(stack_, 1);
-    loader_.changed = [this] { present(); };
+    connect(area_, &SocialRulesArea::changed, this, &RulesSheet::present);
     load();
 }
 
-void RulesSheet::load() { loader_.start(1); }
+bool RulesSheet::isLoading() const { return area_->isLoading(); }
+const QList<SocialRule> &RulesSheet::rules() const { return area_->rules(); }
+void RulesSheet::load() { area_->load(); }
 
 void RulesSheet::present()
 {
-    if (loader_.isLoading()) {
+    if (area_->isLoading()) {
         stack_->setCurrentIndex(0);
         return;
     }
-    const std::optional<QString> error = loader_.error();
-    if (error || loader_.rows().isEmpty()) {
+    const std::optional<QString> error = area_->error();
+    if (error || area_->rules().isEmpty()) {
         message_->setText(error.value_or(i18n::tr("mkt2.sa.noRules")));
         stack_->setCurrentIndex(1);
         return;
@@ -277,18 +278,18 @@ void RulesSheet::present()
         }
         delete item;
     }
-    for (const Json &rule : loader_.rows())
+    for (const SocialRule &rule : area_->rules())
         list_->addWidget(ruleCard(rule));
     list_->addStretch(1);
     stack_->setCurrentIndex(2);
 }
 
-QWidget *RulesSheet::ruleCard(const Json &rule)
+QWidget *RulesSheet::ruleCard(const SocialRule &rule)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("ruleCard"));
     card->setProperty("kind", QStringLiteral("card"));
-    const QString name = models::textAt(rule, "name");
+    const QString &name = rule.name;
     card->setAccessibleName(name);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 10, 12);
@@ -301,35 +302,28 @@ QWidget *RulesSheet::ruleCard(const Json &rule)
     bold.setBold(true);
     title->setFont(bold);
     head->addWidget(title, 1);
-    if (!models::asBool(models::member(rule, "is_active"))) {
+    if (!rule.isActive) {
         auto *off = new Pill(i18n::tr("mkt2.sa.ruleDisabled"), palette::grey);
         off->setObjectName(QStringLiteral("ruleDisabled"));
         head->addWidget(off);
     }
-    const auto toolButton = [card](const char *name, const char *icon, const QString &text) {
-        auto *button = new QToolButton(card);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(icons::icon(QString::fromLatin1(icon), &T::muted));
-        button->setIconSize(QSize(18, 18));
-        button->setToolTip(ui::plainToolTip(text));
-        button->setAccessibleName(text);
-        return button;
-    };
-    QToolButton *editButton = toolButton("ruleEdit", "edit", i18n::tr("common.edit"));
+    QToolButton *editButton = ui::iconButton(QStringLiteral("ruleEdit"), QStringLiteral("edit"), i18n::tr("common.edit"),
+                                             ui::IconTone::muted, 18);
     connect(editButton, &QToolButton::clicked, this, [this, rule] { utils::detached(edit(rule), "rule form"); });
     head->addWidget(editButton);
-    QToolButton *deleteButton = toolButton("ruleDelete", "delete", i18n::tr("common.delete"));
+    QToolButton *deleteButton = ui::iconButton(QStringLiteral("ruleDelete"), QStringLiteral("delete"), i18n::tr("common.delete"),
+                                               ui::IconTone::muted, 18);
     connect(deleteButton, &QToolButton::clicked, this, [this, rule] { utils::detached(remove(rule), "rule delete"); });
     head->addWidget(deleteButton);
     column->addLayout(head);
-    const QString description = models::textAt(rule, "description");
+    const QString description = rule.description.value_or(QString());
     if (!description.isEmpty()) {
         QLabel *line = mutedLabel(description, 12);
         line->setObjectName(QStringLiteral("ruleDescription"));
         line->setWordWrap(true);
         column->addWidget(line);
     }
-    QLabel *instructions = mutedLabel(models::textAt(rule, "instructions"), 12);
+    QLabel *instructions = mutedLabel(rule.instructions, 12);
     instructions->setObjectName(QStringLiteral("ruleInstructions"));
     instructions->setWordWrap(true);
     instructions->setMaximumHeight(QFontMetrics(instructions->font()).lineSpacing() * 4);
@@ -337,7 +331,7 @@ QWidget *RulesSheet::ruleCard(const Json &rule)
     return card;
 }
 
-QCoro::Task<> RulesSheet::edit(std::optional<Json> rule)
+QCoro::Task<> RulesSheet::edit(std::optional<SocialRule> rule)
 {
     QPointer self(this);
     const qint64 accountId = accountId_;
@@ -351,41 +345,24 @@ QCoro::Task<> RulesSheet::edit(std::optional<Json> rule)
         load();
 }
 
-QCoro::Task<> RulesSheet::remove(Json rule)
+QCoro::Task<> RulesSheet::remove(SocialRule rule)
 {
-    QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("mkt2.sa.rules");
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const QString name = models::textAt(rule, "name");
-    const bool confirmed = co_await app_dialog::showAppConfirm(this, name, i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    const QString path = kRulesPath + QLatin1Char('/') + QString::number(models::asInt(models::member(rule, "id")));
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        SnackBar::enqueue(this, *failure);
-    else
-        load();
+    const qint64 id = rule.id;
+    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(this, rule.name, remove, i18n::tr("mkt2.sa.rules"));
 }
 
 // ---- RuleEditDialog ----------------------------------------------------------------
 
-RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidget *parent)
+RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule, QWidget *parent)
     : QWidget(parent), accountId_(accountId), rule_(std::move(rule)),
-      save_(new FormSave({kRulesPath, rule_ ? std::optional<qint64>(models::asInt(models::member(*rule_, "id")))
-                                            : std::nullopt},
-                         this)),
+      save_(new FormSave(
+          [this] { return SocialRulesArea::save(input(), rule_ ? std::optional<qint64>(rule_->id) : std::nullopt); },
+          rule_.has_value(), this)),
       groups_(social_accounts_screen::ruleActionGroups())
 {
     setObjectName(QStringLiteral("ruleEditDialog"));
@@ -397,7 +374,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidg
     setRouteTitle(this, title);
 
     const QString nameLabel = i18n::tr("mkt2.sa.ruleName") + QStringLiteral(" *");
-    name_ = new QLineEdit(rule_ ? models::textAt(*rule_, "name") : QString());
+    name_ = new QLineEdit(rule_ ? rule_->name : QString());
     name_->setObjectName(QStringLiteral("ruleNameField"));
     name_->setAccessibleName(nameLabel);
     column->addWidget(ui::labeled(nameLabel, name_));
@@ -406,7 +383,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidg
     column->addWidget(buildChips());
 
     const QString instructionsLabel = i18n::tr("mkt2.sa.ruleInstructions") + QStringLiteral(" *");
-    instructions_ = new QPlainTextEdit(rule_ ? models::textAt(*rule_, "instructions") : QString());
+    instructions_ = new QPlainTextEdit(rule_ ? rule_->instructions : QString());
     instructions_->setObjectName(QStringLiteral("ruleInstructionsField"));
     instructions_->setAccessibleName(instructionsLabel);
     instructions_->setTabChangesFocus(true);
@@ -417,7 +394,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidg
 
     active_ = new QCheckBox(i18n::tr("prod.active"));
     active_->setObjectName(QStringLiteral("ruleActive"));
-    active_->setChecked(rule_ ? models::asBool(models::member(*rule_, "is_active")) : true);
+    active_->setChecked(rule_ ? rule_->isActive : true);
     column->addWidget(active_);
 
     auto *actions = new QHBoxLayout;
@@ -431,7 +408,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidg
     saveButton_->setObjectName(QStringLiteral("ruleSave"));
     saveButton_->setAccessibleName(saveButton_->text());
     setRoutePrimary(saveButton_);
-    connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit([this] { return body(); }); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit({}); });
     actions->addWidget(cancelButton_);
     actions->addWidget(saveButton_);
     column->addLayout(actions);
@@ -524,14 +501,14 @@ bool RuleEditDialog::readyToSave()
     return false;
 }
 
-Json RuleEditDialog::body() const
+SocialRuleInput RuleEditDialog::input() const
 {
-    Json body = Json::object();
-    body["social_account_id"] = accountId_;
-    body["name"] = name_->text().trimmed();
-    // An edit keeps the description the rule has; the dialog has no field for it.
-    body["description"] = rule_ ? models::member(*rule_, "description") : Json();
-    body["instructions"] = instructions_->toPlainText().trimmed();
-    body["is_active"] = active_->isChecked();
-    return body;
+    SocialRuleInput input;
+    input.accountId = accountId_;
+    input.name = name_->text();
+    input.instructions = instructions_->toPlainText();
+    input.isActive = active_->isChecked();
+    if (rule_)
+        input.description = rule_->description;
+    return input;
 }

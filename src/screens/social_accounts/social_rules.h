@@ -4,8 +4,7 @@
 // rules (action groups with their variations) fills the name and the
 // instructions in one click.
 
-#include "services/list_loader.h"
-#include "utils/json.h"
+#include "areas/social_accounts/social_rules_area.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -57,19 +56,19 @@ class RulesSheet final : public QWidget
 public:
     RulesSheet(qint64 accountId, QString accountName, QWidget *parent = nullptr);
 
-    bool isLoading() const { return loader_.isLoading(); }
-    const QList<Json> &rules() const { return loader_.rows(); }
+    bool isLoading() const;
+    const QList<SocialRule> &rules() const;
     void load();
 
 private:
-    QCoro::Task<> edit(std::optional<Json> rule);
-    QCoro::Task<> remove(Json rule);
+    QCoro::Task<> edit(std::optional<SocialRule> rule);
+    QCoro::Task<> remove(SocialRule rule);
     void present();
-    QWidget *ruleCard(const Json &rule);
+    QWidget *ruleCard(const SocialRule &rule);
 
     qint64 accountId_;
     QString accountName_;
-    ListLoader loader_;
+    SocialRulesArea *area_;
 
     QStackedWidget *stack_ = nullptr;
     QLabel *message_ = nullptr;
@@ -80,7 +79,7 @@ class RuleEditDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    RuleEditDialog(qint64 accountId, std::optional<Json> rule, QWidget *parent = nullptr);
+    RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule, QWidget *parent = nullptr);
 
     std::optional<QString> selectedGroup() const { return selectedGroup_; }
     bool isSaving() const;
@@ -92,10 +91,10 @@ private:
     QWidget *buildChips();
     void paintChips();
     bool readyToSave();
-    Json body() const;
+    SocialRuleInput input() const;
 
     qint64 accountId_;
-    std::optional<Json> rule_;
+    std::optional<SocialRule> rule_;
     std::optional<QString> selectedGroup_;
     FormSave *save_;
     QList<RuleGroup> groups_;
