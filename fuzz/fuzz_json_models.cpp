@@ -19,6 +19,7 @@
 #include "models/readers.h"
 #include "models/records.h"
 #include "models/send_job.h"
+#include "models/social_account.h"
 #include "models/social_inbox.h"
 #include "models/task.h"
 #include "models/team.h"
@@ -73,6 +74,9 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)SocialAccountTotals::of({SocialAccountRow::fromJson(value)});
+    (void)socialCommentSyncText(value);
+    (void)socialFullSyncText(value);
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
 }
@@ -147,6 +151,8 @@ void readAll(const Json &value)
     read<BulkPreview>(value);
     read<BulkFailure>(value);
     read<BulkSendResult>(value);
+    read<SocialAccountRow>(value);
+    read<SocialRule>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);
