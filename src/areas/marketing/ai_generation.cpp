@@ -1,6 +1,7 @@
 #include "areas/marketing/ai_generation.h"
 
 #include "api/api_client.h"
+#include "models/readers.h"
 
 #include <exception>
 
@@ -23,6 +24,13 @@ QCoro::Task<Fetched<Json>> generate(QString endpoint, Json body)
         reply.failure = api::failureText(e);
     }
     co_return reply;
+}
+
+std::optional<qint64> createdId(const Json &reply)
+{
+    const Json &data = models::member(reply, "data");
+    const qint64 id = data.is_object() ? models::asInt(models::member(data, "id")) : 0;
+    return id > 0 ? std::optional<qint64>(id) : std::nullopt;
 }
 
 } // namespace ai_generation

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 namespace ai_generation {
 
@@ -16,5 +17,8 @@ Json body(const QString &bodyKey, const QString &selectedKey, const QString &add
 
 // The reply object of the POST, or the refusal text.
 QCoro::Task<Fetched<Json>> generate(QString endpoint, Json body);
+
+// The new record's id in the reply; none without one.
+std::optional<qint64> createdId(const Json &reply);
 
 } // namespace ai_generation

@@ -1,5 +1,6 @@
 #include "screens/marketing/posts_screen.h"
 
+#include "areas/marketing/ai_generation.h"
 #include "areas/marketing/posts_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -330,12 +331,11 @@ QCoro::Task<> MarketingScreen::aiGenerate()
         co_return;
     SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
     refreshAll();
-    const Json &data = models::member(*reply, "data");
-    const qint64 id = data.is_object() ? models::asInt(models::member(data, "id")) : 0;
-    if (id <= 0)
+    const std::optional<qint64> id = ai_generation::createdId(*reply);
+    if (!id)
         co_return;
     // The new post opens in the form; when it cannot be read it is still in the list.
-    const Fetched<Json> detail = co_await PostsArea::detailOf(id);
+    const Fetched<Json> detail = co_await PostsArea::detailOf(*id);
     if (self && detail.ok())
         co_await openFormOn(detail.value);
 }
