@@ -1,7 +1,7 @@
 #include "areas/marketing/campaigns_area.h"
 
 #include "api/api_client.h"
-#include "i18n/i18n.h"
+#include "areas/marketing/marketing_requests.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -25,43 +25,16 @@ QCoro::Task<> CampaignsArea::loadStats()
 QCoro::Task<> CampaignsArea::fetchStats(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    QList<std::optional<qint64>> counts;
-    for (const QString &status : {QString(), QStringLiteral("active"), QStringLiteral("scheduled"), QStringLiteral("draft")}) {
-        Query query{{QStringLiteral("limit"), QStringLiteral("1")}};
-        if (!status.isEmpty())
-            query.append({QStringLiteral("status"), status});
-        std::optional<qint64> count;
-        try {
-            const Json reply = co_await ApiClient::instance().get(kListPath, query);
-            const Json &pagination = models::member(reply, "pagination");
-            if (pagination.is_object())
-                count = models::asInt(models::member(pagination, "total"));
-        } catch (const std::exception &) {
-            // A counter that cannot be had shows "…".
-        }
-        if (!self || !ticket.current())
-            co_return;
-        counts.append(count);
-    }
-    counters_ = counts;
+    const std::function<bool()> current = [self, ticket] { return self && ticket.current(); };
+    const QStringList statuses{QString(), QStringLiteral("active"), QStringLiteral("scheduled"), QStringLiteral("draft")};
+    const std::optional<marketing::StatusCounts> counts = co_await marketing::statusCounts(kListPath, statuses, current);
+    if (!counts)
+        co_return;
+    counters_ = *counts;
     Q_EMIT statsChanged();
 }
 
-QCoro::Task<Fetched<Json>> CampaignsArea::detailOf(qint64 id)
-{
-    Fetched<Json> detail;
-    try {
-        const Json reply = co_await ApiClient::instance().get(campaignPath(id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            detail.value = data;
-        else
-            detail.failure = i18n::tr("common.noData");
-    } catch (const std::exception &e) {
-        detail.failure = api::failureText(e);
-    }
-    co_return detail;
-}
+QCoro::Task<Fetched<Json>> CampaignsArea::detailOf(qint64 id) { return marketing::storedObject(campaignPath(id)); }
 
 QCoro::Task<std::optional<QString>> CampaignsArea::remove(qint64 id)
 {
@@ -71,4 +44,9 @@ QCoro::Task<std::optional<QString>> CampaignsArea::remove(qint64 id)
         co_return api::failureText(e);
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CampaignsArea::save(Json body, std::optional<qint64> id)
+{
+    return marketing::store(kListPath, id, std::move(body));
 }

@@ -32,6 +32,9 @@ public:
     static QCoro::Task<Fetched<Json>> detailOf(qint64 id);
     // The refusal text, or nothing once deleted.
     static QCoro::Task<std::optional<QString>> remove(qint64 id);
+    // Creates (no id) or changes a campaign with the form's body (which keeps
+    // the audience and goal keys the form does not show): the refusal text or nothing.
+    static QCoro::Task<std::optional<QString>> save(Json body, std::optional<qint64> id);
 
 Q_SIGNALS:
     void statsChanged();

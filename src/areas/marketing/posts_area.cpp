@@ -1,7 +1,7 @@
 #include "areas/marketing/posts_area.h"
 
 #include "api/api_client.h"
-#include "i18n/i18n.h"
+#include "areas/marketing/marketing_requests.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -62,43 +62,16 @@ void PostsArea::loadStats()
 QCoro::Task<> PostsArea::fetchStats(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    QList<std::optional<qint64>> counts;
-    for (const QString &status : {QString(), QStringLiteral("published"), QStringLiteral("scheduled"), QStringLiteral("draft")}) {
-        Query query{{QStringLiteral("limit"), QStringLiteral("1")}};
-        if (!status.isEmpty())
-            query.append({QStringLiteral("status"), status});
-        std::optional<qint64> count;
-        try {
-            const Json reply = co_await ApiClient::instance().get(kPosts, query);
-            const Json &pagination = models::member(reply, "pagination");
-            if (pagination.is_object())
-                count = models::asInt(models::member(pagination, "total"));
-        } catch (const std::exception &) {
-            // A counter that cannot be had shows "…".
-        }
-        if (!self || !ticket.current())
-            co_return;
-        counts.append(count);
-    }
-    counters_ = counts;
+    const std::function<bool()> current = [self, ticket] { return self && ticket.current(); };
+    const QStringList statuses{QString(), QStringLiteral("published"), QStringLiteral("scheduled"), QStringLiteral("draft")};
+    const std::optional<marketing::StatusCounts> counts = co_await marketing::statusCounts(kPosts, statuses, current);
+    if (!counts)
+        co_return;
+    counters_ = *counts;
     Q_EMIT statsChanged();
 }
 
-QCoro::Task<Fetched<Json>> PostsArea::detailOf(qint64 id)
-{
-    Fetched<Json> detail;
-    try {
-        const Json reply = co_await ApiClient::instance().get(postPath(id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            detail.value = data;
-        else
-            detail.failure = i18n::tr("common.noData");
-    } catch (const std::exception &e) {
-        detail.failure = api::failureText(e);
-    }
-    co_return detail;
-}
+QCoro::Task<Fetched<Json>> PostsArea::detailOf(qint64 id) { return marketing::storedObject(postPath(id)); }
 
 QCoro::Task<QList<SocialAccountRow>> PostsArea::publishTargets()
 {
@@ -143,4 +116,27 @@ QCoro::Task<std::optional<QString>> PostsArea::publish(qint64 id, QList<qint64> 
 QCoro::Task<std::optional<QString>> PostsArea::remove(qint64 id)
 {
     co_return co_await sendThenReload(ApiClient::instance().del(postPath(id)));
+}
+
+Json PostsArea::postBody(const PostInput &input)
+{
+    Json body = Json::object();
+    body["title"] = input.title.trimmed();
+    body["content"] = input.content;
+    body["post_type"] = input.postType;
+    body["status"] = input.status;
+    body["scheduled_at"] = input.scheduledAt ? Json(models::isoText(*input.scheduledAt)) : Json();
+    Json tags = Json::array();
+    for (const QString &tag : input.hashtags)
+        tags.push_back(tag);
+    body["hashtags"] = tags;
+    body["link_url"] = input.linkUrl.trimmed();
+    body["link_title"] = input.linkTitle.trimmed();
+    body["link_description"] = input.linkDescription.trimmed();
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> PostsArea::save(PostInput input, std::optional<qint64> id)
+{
+    return marketing::store(kPosts, id, postBody(input));
 }

@@ -16,10 +16,25 @@
 #include "utils/latest_load.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+// What the post form holds when the user saves.
+struct PostInput {
+    QString title;
+    QString content;
+    QString postType;
+    QString status;
+    std::optional<QDateTime> scheduledAt;
+    QStringList hashtags;
+    QString linkUrl;
+    QString linkTitle;
+    QString linkDescription;
+};
 
 class PostsArea final : public QObject
 {
@@ -56,6 +71,10 @@ public:
     // Each ends with the refusal text or nothing; one that worked reloads the list.
     QCoro::Task<std::optional<QString>> publish(qint64 id, QList<qint64> accountIds);
     QCoro::Task<std::optional<QString>> remove(qint64 id);
+
+    static Json postBody(const PostInput &input);
+    // Creates (no id) or changes a post: the refusal text or nothing.
+    static QCoro::Task<std::optional<QString>> save(PostInput input, std::optional<qint64> id);
 
 Q_SIGNALS:
     // The list (its rows, loading, failure or pages).
