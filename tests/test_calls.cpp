@@ -64,6 +64,9 @@ class TestCalls : public QObject, test::ScreenFixture
         screen_ = place(new CallsScreen(window.get(), timings));
         QTRY_VERIFY(!area()->isLoading());
         QTRY_VERIFY(area()->stats().has_value());
+        // The totals row comes in on the next turn and shortens the list: a
+        // scroll to the end waits for it.
+        test::drainEvents();
     }
 
     CallsArea *area() const { return screen_->area(); }

@@ -81,6 +81,8 @@ class TestFinance : public QObject, test::ScreenFixture
         overview_ = place(new FinanceOverviewScreen);
         QTRY_VERIFY(overview_->area()->generation() > 0);
         QTRY_VERIFY(!overview_->area()->isLoading());
+        // The cards the load built are shown on the next turn.
+        test::drainEvents();
     }
 
     void serveTransactions(const QList<Json> &rows, const Json &totals = test::j(R"({"income": 50, "expense": 20, "net": 30})"))
@@ -233,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(signIn(u"staff"_s, rights));
         openOverview(test::envelope(test::j(kOverviewData)));
         QCOMPARE(bool(shown<QPushButton>(u"financeAddAccount"_s)), manage);
-        QCOMPARE(shownAll<QToolButton>(u"accountMore"_s).size(), manage ? 2 : 0);
+        QTRY_COMPARE(shownAll<QToolButton>(u"accountMore"_s).size(), manage ? 2 : 0);
     }
 
     void theChartsStandSideBySideFromTheirWidth_data()

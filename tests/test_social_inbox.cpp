@@ -447,7 +447,10 @@ private Q_SLOTS:
             area()->stream()->setRetryWait([](std::chrono::seconds) { return std::chrono::hours(1); });
             server->dropConnections();
             QTRY_COMPARE(labelText(u"socialLiveText"_s), text("rt.offline"));
-            QVERIFY(taken->waitFor(GET, path, loads + 1));
+            // A poll asked before the pull brings the old rows: the changed
+            // row comes with a later one.
+            const QString changedKey = (conversations ? u"c%1"_s : u"%1"_s).arg(kChanged);
+            QTRY_VERIFY(rows->rowWidget(changedKey) != before.value(changedKey));
         } else {
             const QString counters = list == u"socialComments" ? kCommentStats : kStats;
             const int counted = taken->count(GET, counters);
@@ -457,7 +460,10 @@ private Q_SLOTS:
                 area()->loadStats();
             QVERIFY(taken->waitFor(GET, counters, counted + 1));
         }
-        QVERIFY(taken->waitForIdle());
+        // Offline, the polls go on every period: there is no idle to wait for,
+        // and each brings the changed rows again.
+        if (trigger != u"offline")
+            QVERIFY(taken->waitForIdle());
         test::drainEvents();
 
         QCOMPARE(shown<KeyedColumn>(list), rows);

@@ -117,10 +117,7 @@ MessageList::MessageList(RowBuilder build, QWidget *parent) : QScrollArea(parent
     outer->addLayout(rows_);
     outer->addStretch(1);
     setWidget(column_);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!glide_ || glide_->state() != QAbstractAnimation::Running)
-            buildVisible();
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MessageList::buildVisible);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) { followEnd(maximum); });
 }
 
@@ -240,6 +237,10 @@ void MessageList::buildVisible()
 {
     if (!isVisible())
         return;   // made when shown again
+    // Rows the glide passes over stay unmade, whatever asks meanwhile (a late
+    // resize, a queued retry): its end makes the rows it stops at.
+    if (glide_ && glide_->state() == QAbstractAnimation::Running)
+        return;
     ui::fitToRows(column_);
     const int value = verticalScrollBar()->value();
     const int top = value - kBuildMargin;
