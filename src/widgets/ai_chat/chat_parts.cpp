@@ -117,7 +117,10 @@ MessageList::MessageList(RowBuilder build, QWidget *parent) : QScrollArea(parent
     outer->addLayout(rows_);
     outer->addStretch(1);
     setWidget(column_);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MessageList::buildVisible);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!isGliding())
+            buildVisible();
+    });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) { followEnd(maximum); });
 }
 
@@ -206,9 +209,11 @@ void MessageList::settleAtEnd()
 void MessageList::followEnd(int maximum)
 {
     // Rows made or grown while gliding move the end: the glide follows it.
-    if (glide_ && glide_->state() == QAbstractAnimation::Running)
+    if (isGliding())
         glide_->setEndValue(maximum);
 }
+
+bool MessageList::isGliding() const { return glide_ && glide_->state() == QAbstractAnimation::Running; }
 
 void MessageList::setBubbleLimit(int pixels)
 {
@@ -237,12 +242,11 @@ void MessageList::buildVisible()
 {
     if (!isVisible())
         return;   // made when shown again
-    // Rows the glide passes over stay unmade, whatever asks meanwhile (a late
-    // resize, a queued retry): its end makes the rows it stops at.
-    if (glide_ && glide_->state() == QAbstractAnimation::Running)
-        return;
     ui::fitToRows(column_);
-    const int value = verticalScrollBar()->value();
+    // While gliding, rows are made where the glide stops, whatever asks
+    // meanwhile (a late resize, a queued retry): those it passes over stay unmade.
+    const bool gliding = isGliding();
+    const int value = gliding ? glide_->endValue().toInt() : verticalScrollBar()->value();
     const int top = value - kBuildMargin;
     const int bottom = value + viewport()->height() + kBuildMargin;
     bool waiting = false;
@@ -260,7 +264,7 @@ void MessageList::buildVisible()
             continue;
         const bool above = place.bottom() < value;
         build(holder, int(i));
-        if (above) {
+        if (above && !gliding) {
             column_->layout()->activate();
             verticalScrollBar()->setValue(verticalScrollBar()->value() + holder->height() - kPlaceholderHeight);
         }

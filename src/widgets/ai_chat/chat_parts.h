@@ -78,6 +78,7 @@ protected:
 
 private:
     void buildVisible();
+    bool isGliding() const;
     void build(QWidget *holder, int message);
     void followEnd(int maximum);
     void settleAtEnd();
