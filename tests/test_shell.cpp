@@ -9,6 +9,7 @@
 #include "nav/app_nav.h"
 #include "screens/shell/nav_row.h"
 #include "screens/shell/shell.h"
+#include "screens/sign_in/sign_out.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/frameless_resize.h"
@@ -17,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "widgets/shell_hooks.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -143,6 +145,8 @@ class TestShell : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the start-up does: the shell and settings ask through this.
+        shell_hooks::setSignOut(&sign_out::confirmSignOut);
         new L10n(this);
         for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
                                   u"notifications"_s, u"settings"_s})
