@@ -7,7 +7,7 @@
 #include <QPointer>
 
 StatsArea::StatsArea(QString path, QList<StatField> fields, QObject *parent)
-    : QObject(parent), path_(std::move(path)), fields_(std::move(fields)), loads_([this] { Q_EMIT changed(); })
+    : QObject(parent), path_(std::move(path)), fields_(std::move(fields))
 {
 }
 
@@ -42,4 +42,5 @@ QCoro::Task<> StatsArea::fetch(utils::LatestLoad::Ticket ticket)
         values.append(field.money ? money::fromJson(value) : models::asInt(value));
     }
     values_ = std::move(values);
+    Q_EMIT changed();
 }

@@ -31,6 +31,7 @@ public:
     QCoro::Task<> load();
 
 Q_SIGNALS:
+    // A reply was read into the values.
     void changed();
 
 private:
