@@ -6,6 +6,7 @@
 // the type's cached definitions, which the record forms read.
 
 #include "api/request_types.h"
+#include "models/custom_field_row.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
 
@@ -14,23 +15,6 @@
 #include <QObject>
 #include <QString>
 #include <optional>
-
-// A field as the manager lists it; the edit form sends back what it does not
-// show, so the object read stays beside the definition.
-struct CustomFieldRow {
-    qint64 id = 0;
-    QString label;
-    QString name;
-    QString type;   // as the server named it, also one the client does not know
-    qint64 sortOrder = 0;
-    bool showInList = false;
-    bool isRequired = false;
-    bool isReadonly = false;
-    bool isActive = false;
-    Json raw;
-
-    static CustomFieldRow fromJson(const Json &object);
-};
 
 class CustomFieldsArea final : public QObject
 {
