@@ -1,15 +1,18 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
 #include "models/automation.h"
+#include "models/autonumber.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
 #include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
+#include "models/custom_field_row.h"
 #include "models/custom_form.h"
 #include "models/email.h"
 #include "models/location.h"
+#include "models/lookup.h"
 #include "models/marketing_post.h"
 #include "models/message_template.h"
 #include "models/notification.h"
@@ -99,6 +102,12 @@ void readAll(const Json &value)
     read<AutomationRunResult>(value);
     read<AutomationRunStats>(value);
     read<CallStats>(value);
+    read<AutonumberCounter>(value);
+    read<CustomFieldRow>(value);
+    (void)autonumber::countersOf(value);
+    (void)autonumber::peekedCode(value);
+    if (value.is_object())
+        (void)lookup::contactRow(value);
     read<PbxAccount>(value);
     read<PbxRule>(value);
     read<AppNotification>(value);

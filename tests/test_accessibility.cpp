@@ -30,7 +30,7 @@
 #include "screens/finance/categories_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
-#include "screens/login_screen.h"
+#include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
 #include "screens/suppliers/supplier_kit.h"

@@ -1,6 +1,6 @@
 #include "widgets/form/form_save.h"
 
-#include "api/api_client.h"
+#include "areas/requests/path_requests.h"
 #include "i18n/i18n.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -55,10 +55,10 @@ QCoro::Task<> FormSave::send(Json body)
                     co_return;
                 }
             }
-            if (put)
-                reply = co_await ApiClient::instance().put(where, body);
-            else
-                reply = co_await ApiClient::instance().post(where, body);
+            const auto verb = put ? path_requests::Verb::put : path_requests::Verb::post;
+            path_requests::Saved done = co_await path_requests::save(verb, where, std::move(body));
+            reply = std::move(done.reply);
+            failure = std::move(done.failure);
         }
     } catch (const ApiException &e) {
         failure = e;

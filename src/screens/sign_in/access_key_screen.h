@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/signed_out_page.h"
+#include "screens/sign_in/signed_out_page.h"
 
 #include <QCoroTask>
 

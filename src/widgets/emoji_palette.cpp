@@ -1,4 +1,4 @@
-#include "screens/comms/emoji_palette.h"
+#include "widgets/emoji_palette.h"
 
 #include "theme.h"
 #include "ui/flow_layout.h"

@@ -1,4 +1,4 @@
-#include "screens/comms/chat_lists.h"
+#include "widgets/chat_lists.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"

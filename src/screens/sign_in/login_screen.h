@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in screen with its sign-up and password-reset dialogs.
 
-#include "screens/signed_out_page.h"
+#include "screens/sign_in/signed_out_page.h"
 
 #include <QCoroTask>
 #include <QString>

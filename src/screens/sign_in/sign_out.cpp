@@ -1,4 +1,4 @@
-#include "screens/sign_out.h"
+#include "screens/sign_in/sign_out.h"
 
 #include "i18n/i18n.h"
 #include "state/app_state.h"

@@ -1,6 +1,6 @@
-#include "screens/signed_out_page.h"
+#include "screens/sign_in/signed_out_page.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"

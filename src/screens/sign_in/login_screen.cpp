@@ -1,9 +1,8 @@
-#include "screens/login_screen.h"
+#include "screens/sign_in/login_screen.h"
 
-#include "api/api_client.h"
+#include "areas/session/sign_in_requests.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/glyph.h"
@@ -105,7 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    Json payload() const;
+    SignUpInput input() const;
     QCoro::Task<> sendOtp(QString channel);
     QCoro::Task<> verify();
     void runMain();
@@ -230,16 +229,16 @@ void SignUpForm::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-Json SignUpForm::payload() const
+SignUpInput SignUpForm::input() const
 {
-    Json body = Json::object();
-    body["first_name"] = firstName_->text().trimmed();
-    body["last_name"] = lastName_->text().trimmed();
-    body["email"] = email_->text().trimmed();
-    body["company_name"] = company_->text().trimmed();
-    body["password"] = password_->text();
-    body["phone"] = phone_->text().trimmed();
-    return body;
+    SignUpInput input;
+    input.firstName = firstName_->text().trimmed();
+    input.lastName = lastName_->text().trimmed();
+    input.email = email_->text().trimmed();
+    input.companyName = company_->text().trimmed();
+    input.password = password_->text();
+    input.phone = phone_->text().trimmed();
+    return input;
 }
 
 void SignUpForm::runMain()
@@ -259,23 +258,16 @@ QCoro::Task<> SignUpForm::sendOtp(QString channel)
     setError(QString());
     serverMessage_.clear();
     refreshHint();
-    Json body = payload();
-    body["channel"] = channel;
-    QString failure;
-    try {
-        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/register/send-otp"), body);
-        if (!self)
-            co_return;
-        verificationId_ = models::asInt(models::member(reply, "verificationId"));
-        serverMessage_ = models::asString(models::member(reply, "message"));
-        setStep(1);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
+    const Fetched<SignUpCode> sent = co_await session::sendSignUpCode(input(), channel);
     if (!self)
         co_return;
+    if (sent.ok()) {
+        verificationId_ = sent.value.verificationId;
+        serverMessage_ = sent.value.message;
+        setStep(1);
+    }
     setBusy(false);
-    setError(failure);
+    setError(sent.failure.value_or(QString()));
 }
 
 QCoro::Task<> SignUpForm::verify()
@@ -285,25 +277,18 @@ QCoro::Task<> SignUpForm::verify()
     QPointer self(this);
     setBusy(true);
     setError(QString());
-    Json body = payload();
-    body["verificationId"] = verificationId_.value_or(0);
-    body["otp"] = code_->text().trimmed();
-    QString failure;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/register/verify"), body);
-        if (!self)
-            co_return;
+    const std::optional<QString> failure =
+        co_await session::verifySignUp(input(), verificationId_.value_or(0), code_->text().trimmed());
+    if (!self)
+        co_return;
+    if (!failure) {
         QStringList account;
         account << email_->text().trimmed() << password_->text();
         responsive::closeRoute(this, account);
         co_return;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
     }
-    if (!self)
-        co_return;
     setBusy(false);
-    setError(failure);
+    setError(*failure);
 }
 
 void SignUpForm::setStep(int step)
@@ -456,25 +441,20 @@ QCoro::Task<> ResetForm::submit()
     QPointer self(this);
     setBusy(true);
     error_->setError(QString());
-    Json body = Json::object();
-    body["email"] = email_->text().trimmed();
-    body["first_name"] = firstName_->text().trimmed();
-    body["last_name"] = lastName_->text().trimmed();
-    body["phone"] = phoneNumber(dialCode_->currentData().toString(), phone_->text());
-    QString failure;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body);
-        if (!self)
-            co_return;
-        responsive::closeRoute(this, true);
-        co_return;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
+    PasswordResetInput input;
+    input.email = email_->text().trimmed();
+    input.firstName = firstName_->text().trimmed();
+    input.lastName = lastName_->text().trimmed();
+    input.phone = phoneNumber(dialCode_->currentData().toString(), phone_->text());
+    const std::optional<QString> failure = co_await session::requestPasswordReset(input);
     if (!self)
         co_return;
+    if (!failure) {
+        responsive::closeRoute(this, true);
+        co_return;
+    }
     setBusy(false);
-    error_->setError(failure);
+    error_->setError(*failure);
 }
 
 void ResetForm::setBusy(bool busy)

@@ -1,4 +1,4 @@
-#include "screens/access_key_screen.h"
+#include "screens/sign_in/access_key_screen.h"
 
 #include "i18n/i18n.h"
 #include "state/app_state.h"

@@ -1,4 +1,4 @@
-#include "screens/user_guide.h"
+#include "screens/help/user_guide.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"
