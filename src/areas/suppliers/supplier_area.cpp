@@ -49,7 +49,7 @@ Json catalogBody(const CatalogInput &input)
 
 SupplierArea::SupplierArea(qint64 id, QObject *parent)
     : QObject(parent), id_(id), recordLoads_([this] { Q_EMIT changed(); }), contactLoads_([this] { Q_EMIT changed(); }),
-      catalogLoads_([this] { Q_EMIT changed(); }), priceListLoads_([this] { Q_EMIT changed(); })
+      catalogLoads_([this] { Q_EMIT changed(); })
 {
 }
 
@@ -88,22 +88,12 @@ QCoro::Task<> SupplierArea::fetchRecord(utils::LatestLoad::Ticket ticket)
 
 utils::LatestLoad &SupplierArea::loadsOf(Tab tab)
 {
-    switch (tab) {
-    case Tab::contacts:
-        return contactLoads_;
-    case Tab::catalog:
-        return catalogLoads_;
-    case Tab::priceLists:
-        break;
-    }
-    return priceListLoads_;
+    return tab == Tab::contacts ? contactLoads_ : catalogLoads_;
 }
 
 void SupplierArea::ensure(Tab tab)
 {
-    const bool read = tab == Tab::contacts ? contacts_.has_value()
-                      : tab == Tab::catalog ? catalog_.has_value()
-                                            : priceLists_.has_value();
+    const bool read = tab == Tab::contacts ? contacts_.has_value() : catalog_.has_value();
     if (!read && !loadsOf(tab).isRunning())
         reload(tab);
 }
@@ -122,9 +112,7 @@ QCoro::Task<> SupplierArea::loadNow(Tab tab)
 QCoro::Task<> SupplierArea::fetchList(Tab tab, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    const QString tail = tab == Tab::contacts ? QStringLiteral("/contacts")
-                         : tab == Tab::catalog ? QStringLiteral("/catalog-items")
-                                               : QStringLiteral("/price-lists");
+    const QString tail = tab == Tab::contacts ? QStringLiteral("/contacts") : QStringLiteral("/catalog-items");
     QList<Json> rows;
     try {
         const Json reply = co_await supGet(path(tail));
@@ -134,24 +122,16 @@ QCoro::Task<> SupplierArea::fetchList(Tab tab, utils::LatestLoad::Ticket ticket)
     }
     if (!self || !ticket.current())
         co_return;
-    switch (tab) {
-    case Tab::contacts: {
+    if (tab == Tab::contacts) {
         QList<SupplierContact> contacts;
         for (const Json &row : rows)
             contacts.append(suppliers::readContact(row));
         contacts_ = contacts;
-        break;
-    }
-    case Tab::catalog: {
+    } else {
         QList<CatalogItem> items;
         for (const Json &row : rows)
             items.append(suppliers::readCatalogItem(row));
         catalog_ = items;
-        break;
-    }
-    case Tab::priceLists:
-        priceLists_ = rows.size();
-        break;
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One supplier: its record, and its contacts, catalog items and price lists,
+// One supplier: its record, and its contacts and catalog items,
 // each list read the first time it is asked for (and again after a change
 // in it), the latest reply winning. The record, contact and catalog saves
 // and deletes end with the text to show or nothing; a new catalog item's
@@ -53,7 +53,7 @@ class SupplierArea final : public QObject
 {
     Q_OBJECT
 public:
-    enum class Tab { contacts, catalog, priceLists };
+    enum class Tab { contacts, catalog };
 
     SupplierArea(qint64 id, QObject *parent = nullptr);
 
@@ -66,7 +66,6 @@ public:
 
     const std::optional<QList<SupplierContact>> &contacts() const { return contacts_; }
     const std::optional<QList<CatalogItem>> &catalog() const { return catalog_; }
-    const std::optional<qsizetype> &priceListCount() const { return priceLists_; }
 
     void start() { reloadRecord(); }
     void reloadRecord();
@@ -107,9 +106,7 @@ private:
     std::optional<QString> error_;
     std::optional<QList<SupplierContact>> contacts_;
     std::optional<QList<CatalogItem>> catalog_;
-    std::optional<qsizetype> priceLists_;
     utils::LatestLoad recordLoads_;
     utils::LatestLoad contactLoads_;
     utils::LatestLoad catalogLoads_;
-    utils::LatestLoad priceListLoads_;
 };
