@@ -316,7 +316,7 @@ QWidget *SuppliersScreen::pageBar()
     const int pages = area_->pages();
     QToolButton *previous = pageButton(QStringLiteral("supListPrevious"), QString(), false, page >= 2);
     previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
-    previous->setAccessibleName(say("sup.c_previous"));
+    previous->setAccessibleName(say("common.previous"));
     connect(previous, &QToolButton::clicked, this, [this, page] { area_->load(page - 1); });
     h->addWidget(previous);
     // The numbers around the page shown, two each side.
@@ -332,7 +332,7 @@ QWidget *SuppliersScreen::pageBar()
     }
     QToolButton *next = pageButton(QStringLiteral("supListNext"), QString(), false, page < pages);
     next->setIcon(icons::icon(QStringLiteral("chevron_right"), &T::muted));
-    next->setAccessibleName(say("sup.c_next"));
+    next->setAccessibleName(say("common.next"));
     connect(next, &QToolButton::clicked, this, [this, page] { area_->load(page + 1); });
     h->addWidget(next);
     QLabel *text = mutedLabel(i18n::trv(QStringLiteral("sup.pagination_x"),
