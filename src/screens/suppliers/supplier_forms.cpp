@@ -33,12 +33,12 @@ namespace {
 constexpr int kThumb = 76;
 constexpr int kStackBelow = 420;
 
-QString tr(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+QString words(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
 SupTextField *field(const char *name, const char *label, const QString &text, const QString &hint = QString(),
                     int lines = 1)
 {
-    auto *f = new SupTextField(tr(label), text, hint, SupTextField::Keys::text, lines);
+    auto *f = new SupTextField(words(label), text, hint, SupTextField::Keys::text, lines);
     f->setObjectName(QString::fromLatin1(name));
     QWidget *input = f->line() ? static_cast<QWidget *>(f->line()) : static_cast<QWidget *>(f->block());
     input->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));
@@ -135,7 +135,7 @@ SupStatusButtons::SupStatusButtons(const QString &status, std::function<void(con
     const std::pair<const char *, const char *> options[] = {
         {"active", "sup.c_active"}, {"inactive", "sup.c_inactive"}, {"blocked", "sup.status_blocked"}};
     for (const auto &[value, label] : options) {
-        auto *button = new QPushButton(tr(label));
+        auto *button = new QPushButton(words(label));
         const QString v = QString::fromLatin1(value);
         button->setObjectName(QStringLiteral("supStatus_") + v);
         button->setProperty("statusValue", v);
@@ -196,52 +196,52 @@ SupplierFormSheet::SupplierFormSheet(std::optional<Json> record, Save save, Next
     QVBoxLayout *column = nullptr;
     QWidget *body = formColumn(column);
     name_ = field("supFormName", "sup.display_name", s.name);
-    code_ = field("supFormCode", "sup.x_col_code", s.code, tr("sup.code_placeholder2"));
+    code_ = field("supFormCode", "sup.x_col_code", s.code, words("sup.code_placeholder2"));
     legal_ = field("supFormLegal", "sup.legal_name", s.legalName.value_or(QString()));
     tax_ = field("supFormTax", "sup.tax_number", s.taxNumber.value_or(QString()));
-    column->addWidget(new SupSectionTitle(QStringLiteral("business"), tr("sup.section_identity")));
+    column->addWidget(new SupSectionTitle(QStringLiteral("business"), words("sup.section_identity")));
     column->addWidget(new SupFormGrid({name_, code_, legal_, tax_}, 2));
 
     email_ = field("supFormEmail", "sup.x_signin_email", s.email);
     phone_ = field("supFormPhone", "sup.x_field_phone", s.phone);
     website_ = field("supFormWebsite", "sup.x_channel_website", s.website.value_or(QString()),
                      QStringLiteral("https://example.com"));
-    column->addWidget(new SupSectionTitle(QStringLiteral("contact_mail"), tr("sup.x_module_locations_f3")));
+    column->addWidget(new SupSectionTitle(QStringLiteral("contact_mail"), words("sup.x_module_locations_f3")));
     column->addWidget(new SupFormGrid({email_, phone_, website_}, 2, {2}));
 
     line1_ = field("supFormLine1", "sup.address_line1", address ? address->line1 : QString());
     city_ = field("supFormCity", "sup.x_field_city", address ? address->city : QString());
     country_ = field("supFormCountry", "sup.x_field_country", address ? address->country : QString());
-    column->addWidget(new SupSectionTitle(QStringLiteral("location_on"), tr("sup.x_field_address")));
+    column->addWidget(new SupSectionTitle(QStringLiteral("location_on"), words("sup.x_field_address")));
     column->addWidget(new SupFormGrid({line1_, city_, country_}, 2, {0}));
 
     QList<SupDropdownItem> items;
     for (const QString &code : supplier_forms::currencies())
         items.append({code, code});
-    currencyBox_ = new SupDropdown(tr("sup.x_currency"), currency_, items,
+    currencyBox_ = new SupDropdown(words("sup.x_currency"), currency_, items,
                                    [this](const std::optional<QString> &value) {
                                        currency_ = value.value_or(QStringLiteral("AMD"));
                                    });
     currencyBox_->setObjectName(QStringLiteral("supFormCurrency"));
-    column->addWidget(new SupSectionTitle(QStringLiteral("handshake"), tr("sup.section_commercial")));
+    column->addWidget(new SupSectionTitle(QStringLiteral("handshake"), words("sup.section_commercial")));
     column->addWidget(new SupFormGrid({currencyBox_}, 3));
 
     preferredLine_ = new SupCheckLine(preferred_, [this](bool on) {
         preferred_ = on;
         preferredLine_->setValue(on);
-    }, tr("sup.preferred_supplier"));
+    }, words("sup.preferred_supplier"));
     preferredLine_->setObjectName(QStringLiteral("supFormPreferred"));
     column->addWidget(preferredLine_);
 
     notes_ = field("supFormNotes", "sup.x_field_notes", s.notes, QString(), 3);
     column->addWidget(notes_);
 
-    column->addWidget(new SupLabel(tr("sup.x_filter_status")));
+    column->addWidget(new SupLabel(words("sup.x_filter_status")));
     statusButtons_ = new SupStatusButtons(status_, [this](const QString &status) { status_ = status; });
     column->addWidget(statusButtons_);
     column->addStretch(1);
 
-    setFrame(tr(record ? "sup.edit_supplier" : "sup.add_supplier"), body, inputOf(name_), cancelSaveFooter(QStringLiteral("supForm")));
+    setFrame(words(record ? "sup.edit_supplier" : "sup.add_supplier"), body, inputOf(name_), cancelSaveFooter(QStringLiteral("supForm")));
     if (!record && nextCode)
         utils::detached(prefillCode(std::move(nextCode)), "next supplier code");
 }
@@ -278,7 +278,7 @@ SupplierInput SupplierFormSheet::input() const
 bool SupplierFormSheet::readyToSave()
 {
     if (name_->text().trimmed().isEmpty())
-        return faultAt(inputOf(name_), tr("sup.req_display_name"));
+        return faultAt(inputOf(name_), words("sup.req_display_name"));
     return true;
 }
 
@@ -313,11 +313,11 @@ SupContactForm::SupContactForm(SupplierArea *area, std::optional<SupplierContact
     primaryLine_ = new SupCheckLine(primary_, [this](bool on) {
         primary_ = on;
         primaryLine_->setValue(on);
-    }, tr("sup.primary_contact"));
+    }, words("sup.primary_contact"));
     primaryLine_->setObjectName(QStringLiteral("supContactPrimary"));
     column->addWidget(primaryLine_);
     column->addStretch(1);
-    setFrame(tr(contact_ ? "sup.edit_contact" : "sup.add_contact"), body, inputOf(first_),
+    setFrame(words(contact_ ? "sup.edit_contact" : "sup.add_contact"), body, inputOf(first_),
              cancelSaveFooter(QStringLiteral("supContact")));
 }
 
@@ -342,7 +342,7 @@ ContactInput SupContactForm::input() const
 bool SupContactForm::readyToSave()
 {
     if (first_->text().trimmed().isEmpty())
-        return faultAt(inputOf(first_), tr("sup.req_first_name"));
+        return faultAt(inputOf(first_), words("sup.req_first_name"));
     return true;
 }
 
@@ -375,14 +375,14 @@ SupCatalogForm::SupCatalogForm(SupplierArea *area, std::optional<CatalogItem> it
     desc_ = field("supItemDescription", "sup.x_field_description", it.description, QString(), 2);
     column->addWidget(desc_);
 
-    column->addWidget(new SupLabel(tr("sup.nav_media_images")));
+    column->addWidget(new SupLabel(words("sup.nav_media_images")));
     thumbs_ = new QWidget;
     thumbs_->setObjectName(QStringLiteral("supItemThumbs"));
     thumbFlow_ = new FlowLayout(thumbs_, 8, 8);
     thumbFlow_->setContentsMargins(0, 0, 0, 0);
     thumbs_->hide();
     column->addWidget(thumbs_);
-    auto *add = new QPushButton(icons::icon(QStringLiteral("add_a_photo"), &T::accent), tr("sup.add_images"));
+    auto *add = new QPushButton(icons::icon(QStringLiteral("add_a_photo"), &T::accent), words("sup.add_images"));
     add->setObjectName(QStringLiteral("supItemAddImages"));
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(pickImages(), "catalog images"); });
     column->addWidget(add, 0, Qt::AlignLeft);
@@ -390,11 +390,11 @@ SupCatalogForm::SupCatalogForm(SupplierArea *area, std::optional<CatalogItem> it
     activeLine_ = new SupCheckLine(active_, [this](bool on) {
         active_ = on;
         activeLine_->setValue(on);
-    }, tr("sup.c_active"));
+    }, words("sup.c_active"));
     activeLine_->setObjectName(QStringLiteral("supItemActive"));
     column->addWidget(activeLine_);
     column->addStretch(1);
-    setFrame(tr(item_ ? "sup.edit_catalog_item" : "sup.add_catalog_item"), body, inputOf(name_),
+    setFrame(words(item_ ? "sup.edit_catalog_item" : "sup.add_catalog_item"), body, inputOf(name_),
              cancelSaveFooter(QStringLiteral("supItem")));
     if (item_)
         utils::detached(loadImages(), "catalog item images");
@@ -420,9 +420,9 @@ CatalogInput SupCatalogForm::input() const
 bool SupCatalogForm::readyToSave()
 {
     if (name_->text().trimmed().isEmpty())
-        return faultAt(inputOf(name_), tr("sup.req_name_and_sku"));
+        return faultAt(inputOf(name_), words("sup.req_name_and_sku"));
     if (sku_->text().trimmed().isEmpty())
-        return faultAt(inputOf(sku_), tr("sup.req_name_and_sku"));
+        return faultAt(inputOf(sku_), words("sup.req_name_and_sku"));
     return true;
 }
 
@@ -443,7 +443,7 @@ QCoro::Task<> SupCatalogForm::pickImages()
 {
     QPointer self(this);
     const QStringList paths = co_await file_dialogs::askOpenPaths(
-        this, tr("sup.add_images"), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        this, words("sup.add_images"), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
     if (!self || paths.isEmpty())
         co_return;
     if (!item_) {
@@ -490,7 +490,7 @@ QWidget *SupCatalogForm::thumb(QWidget *picture, bool pending, std::function<voi
     picture->setParent(box);
     picture->setGeometry(2, 2, kThumb - 4, kThumb - 4);
     QToolButton *close = ui::iconButton(QStringLiteral("supImageRemove"), QStringLiteral("close"),
-                                        tr("sup.c_delete"), QColor(Qt::white), 13);
+                                        words("sup.c_delete"), QColor(Qt::white), 13);
     close->setParent(box);
     close->setFixedSize(20, 20);
     close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,153); border-radius: 10px; }"));
@@ -505,7 +505,7 @@ void SupCatalogForm::showImages()
     for (const CatalogImage &image : std::as_const(stored_)) {
         NetworkImageOptions options;
         options.radius = 6;
-        options.description = tr("sup.nav_media_images");
+        options.description = words("sup.nav_media_images");
         auto *picture = new NetworkImage(QUrl(SupplierArea::imageUrl(image.fileUrl)), QSize(kThumb - 4, kThumb - 4), options);
         thumbFlow_->addWidget(thumb(picture, false, [this, image] { utils::detached(deleteImage(image), "catalog image delete"); }));
     }
