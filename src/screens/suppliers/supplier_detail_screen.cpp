@@ -150,7 +150,6 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
     if (mayEdit()) {
         auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), addLabel);
         button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
-        button->setProperty("primary", true);
         connect(button, &QPushButton::clicked, this, std::move(add));
         head->addWidget(button, 0, Qt::AlignTop);
     }
@@ -193,20 +192,23 @@ void SupplierDetailScreen::present()
 
 void SupplierDetailScreen::setCount(int tab, std::optional<qsizetype> count)
 {
+    auto *shownBubble = qobject_cast<QLabel *>(tabs_->tabButton(tab, QTabBar::RightSide));
+    const QString text = count ? QString::number(*count) : QString();
+    if (shownBubble ? shownBubble->text() == text : text.isEmpty())
+        return;
     if (!count) {
         tabs_->setTabButton(tab, QTabBar::RightSide, nullptr);
         return;
     }
-    auto *bubble = qobject_cast<QLabel *>(tabs_->tabButton(tab, QTabBar::RightSide));
-    if (!bubble) {
-        bubble = plainLabel(QString(), 11);
-        bubble->setObjectName(QStringLiteral("supTabCount"));
-        bubble->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
-                                  .arg(theme::css(T::field), theme::css(T::muted)));
-        tabs_->setTabButton(tab, QTabBar::RightSide, bubble);
-    }
-    bubble->setText(QString::number(*count));
-    tabs_->setTabToolTip(tab, tabs_->tabText(tab) + QStringLiteral(": ") + QString::number(*count));
+    // A new bubble each time: the bar sizes a tab by its button's hint when it is set.
+    QLabel *bubble = plainLabel(text, 11);
+    bubble->setObjectName(QStringLiteral("supTabCount"));
+    bubble->setAlignment(Qt::AlignCenter);
+    bubble->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 1px 7px;")
+                              .arg(theme::css(T::field), theme::css(T::muted)));
+    bubble->adjustSize();
+    tabs_->setTabButton(tab, QTabBar::RightSide, bubble);
+    tabs_->setTabToolTip(tab, tabs_->tabText(tab) + QStringLiteral(": ") + text);
 }
 
 void SupplierDetailScreen::showOverview()
@@ -221,7 +223,15 @@ void SupplierDetailScreen::showOverview()
     ui::addDetailRow(rows, text("sup.code_plain"), orDash(s.code), kLabelWidth);
     Pill *pill = supplier_common::supPill(s.status);
     pill->setObjectName(QStringLiteral("supOvStatus"));
-    rows->addWidget(ui::detailRow(text("sup.x_filter_status"), pill, kLabelWidth));
+    auto *pillBox = new QWidget;
+    auto *pillRow = new QHBoxLayout(pillBox);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->addWidget(pill);
+    pillRow->addStretch(1);
+    QWidget *statusRow = ui::detailRow(text("sup.x_filter_status"), pillBox, kLabelWidth);
+    pillBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    statusRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rows->addWidget(statusRow);
     overviewGrid_->addWidget(identity);
 
     QWidget *contact = infoCard(QStringLiteral("contact_mail"), text("sup.x_module_locations_f3"), rows);

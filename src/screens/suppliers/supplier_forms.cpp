@@ -384,6 +384,7 @@ SupCatalogForm::SupCatalogForm(SupplierArea *area, std::optional<CatalogItem> it
     column->addWidget(thumbs_);
     auto *add = new QPushButton(icons::icon(QStringLiteral("add_a_photo"), &T::accent), words("sup.add_images"));
     add->setObjectName(QStringLiteral("supItemAddImages"));
+    add->setProperty("variant", QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] { utils::detached(pickImages(), "catalog images"); });
     column->addWidget(add, 0, Qt::AlignLeft);
 

@@ -288,6 +288,7 @@ SupplierPriceCompareScreen::SupplierPriceCompareScreen(QWidget *parent)
     table_->setModel(model_);
     table_->setItemDelegate(new ComparedOfferDelegate(table_));
     table_->setUniformItemSizes(true);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setFrameShape(QFrame::NoFrame);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

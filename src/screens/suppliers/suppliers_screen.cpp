@@ -160,20 +160,20 @@ void SuppliersScreen::buildHeader()
     if (userCan("supplier_prices.view") && userCan("supplier_costs.view")) {
         auto *compare = new QPushButton(icons::icon(QStringLiteral("balance"), &T::accent), say("sup.compare_prices"));
         compare->setObjectName(QStringLiteral("supListCompare"));
+        compare->setProperty("variant", QStringLiteral("outlined"));
         connect(compare, &QPushButton::clicked, this, [this] { utils::detached(pushCompare(), "price comparison"); });
         actions << compare;
     }
     if (userCan("suppliers.import") && userCan("supplier_prices.edit")) {
         auto *import = new QPushButton(icons::icon(QStringLiteral("upload"), &T::accent), say("sup.import_prices"));
         import->setObjectName(QStringLiteral("supListImport"));
+        import->setProperty("variant", QStringLiteral("outlined"));
         connect(import, &QPushButton::clicked, this, [this] { utils::detached(pushImport(), "price import"); });
         actions << import;
     }
     if (userCan("suppliers.create")) {
         auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), say("sup.add_supplier"));
         add->setObjectName(QStringLiteral("supListAdd"));
-        add->setProperty("primary", true);
-        add->setDefault(true);
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(openForm(0), "new supplier"); });
         actions << add;
     }
@@ -253,13 +253,14 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
     QLabel *name = plainLabel(row.name, 14, QFont::DemiBold);
     name->setObjectName(QStringLiteral("supListName"));
     name->setToolTip(ui::plainToolTip(row.name));
-    nameLine->addWidget(name, 1);
+    nameLine->addWidget(name);
     if (row.preferred) {
         QLabel *star = iconLabel(QStringLiteral("star"), palette::amber, 16);
         star->setObjectName(QStringLiteral("supListStar"));
         star->setAccessibleName(say("sup.preferred_supplier"));
         nameLine->addWidget(star);
     }
+    nameLine->addStretch(1);
     nameBlock->addLayout(nameLine);
     nameBlock->addWidget(mutedLabel(row.secondLine, 12));
     h->addLayout(nameBlock, 3);
