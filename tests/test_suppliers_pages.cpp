@@ -73,7 +73,7 @@ class TestSuppliersPages : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PickedPictures> pictures_;
 
     SuppliersScreen *openList(const QStringList &permissions, const Json &reply = pageOf(1, 1, 1, 7))
     {
@@ -97,21 +97,13 @@ class TestSuppliersPages : public QObject, test::ScreenFixture
         return screen;
     }
 
-    QString picture(const QString &name)
-    {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("not really a picture");
-        return path;
-    }
 
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
     void init()
     {
         startClient();
-        dir_ = std::make_unique<QTemporaryDir>();
+        pictures_ = std::make_unique<PickedPictures>();
         QVERIFY(showWindow(QSize(1200, 860)));
     }
     void cleanup()
@@ -475,7 +467,7 @@ private Q_SLOTS:
         SupplierDetailScreen *screen = openDetail(test::j(R"({"id": 7})"));
         QVERIFY(screen);
         server->onJson(GET, kOne + u"/catalog-items"_s, test::envelope(Json::array()));
-        const QStringList paths{picture(u"a.png"_s), picture(u"b.png"_s)};
+        const QStringList paths{pictures_->add(u"a.png"_s), pictures_->add(u"b.png"_s)};
         file_dialogs::setOpenFilesDialog([paths](QWidget *, const QString &, const QString &) { return paths; });
         screen->tabs()->setCurrentIndex(SupplierDetailScreen::catalog);
         QVERIFY(press(u"supCatalogAdd"_s));
@@ -489,7 +481,7 @@ private Q_SLOTS:
         inRoute<QToolButton>(u"supImageRemove"_s)->click();
         QTRY_COMPARE(form->pending(), QStringList{paths.at(1)});
         // Nothing was sent for a picture of an item that does not exist yet.
-        QVERIFY(idle());
+        QVERIFY(taken->waitForIdle());
         QStringList sent;
         for (const test::RecordedRequest &r : server->requests()) {
             if (r.path.startsWith(kSuppliers))

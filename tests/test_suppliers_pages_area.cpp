@@ -66,23 +66,15 @@ class TestSuppliersPagesArea : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PickedPictures> pictures_;
 
-    QString picture(const QString &name)
-    {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("\x89PNG\r\n\x1a\n");
-        return path;
-    }
 
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
     void init()
     {
         startClient();
-        dir_ = std::make_unique<QTemporaryDir>();
+        pictures_ = std::make_unique<PickedPictures>();
         QVERIFY(signIn(u"staff"_s, {u"suppliers.edit"_s}));
     }
     void cleanup() { endClient(); }
@@ -487,6 +479,31 @@ private Q_SLOTS:
         QTRY_COMPARE(area.contacts().value_or(QList<SupplierContact>()).size(), 1);
     }
 
+    void aSupersededTabReplyIsDropped()
+    {
+        const QString contacts = kSuppliers + u"/9/contacts"_s;
+        server->on(GET, contacts, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1}])"))).held());
+        server->on(GET, contacts, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1}, {"id": 2}])"))).held());
+        server->onJson(POST, contacts, test::envelope(Json::object({{"id", 2}})));
+        SupplierArea area(9);
+        QList<qsizetype> seen;
+        connect(&area, &SupplierArea::changed, this, [&] {
+            if (area.contacts())
+                seen << area.contacts()->size();
+        });
+        area.ensure(SupplierArea::Tab::contacts);
+        QTRY_COMPARE(server->heldCount(), 1);
+        ContactInput in;
+        in.firstName = u"Lusine"_s;
+        // The save's reload is asked for while the first read is out.
+        QCOMPARE(*test::await(area.saveContact(in, std::nullopt)).value, std::nullopt);
+        QVERIFY(server->release(GET, contacts));
+        QTRY_COMPARE(server->heldCount(), 1);
+        QVERIFY(server->release(GET, contacts));
+        QTRY_COMPARE(area.contacts().value_or(QList<SupplierContact>()).size(), 2);
+        QVERIFY(!seen.contains(1));
+    }
+
     void aRefusedContactSaveGivesItsText()
     {
         server->onJson(POST, kSuppliers + u"/9/contacts"_s, test::failure("Email taken"), 422);
@@ -509,7 +526,7 @@ private Q_SLOTS:
         CatalogInput in;
         in.name = u"Cable"_s;
         in.sku = u"NYM"_s;
-        in.pendingImages = {picture(u"a.png"_s), picture(u"b.png"_s)};
+        in.pendingImages = {pictures_->add(u"a.png"_s), pictures_->add(u"b.png"_s)};
         const auto done = test::await(area.saveCatalogItem(in, std::nullopt));
         QCOMPARE(*done.value, std::nullopt);
         const Json body = lastBody(POST, items);
@@ -556,7 +573,7 @@ private Q_SLOTS:
         CatalogInput in;
         in.name = u"Cable"_s;
         in.sku = u"NYM"_s;
-        in.pendingImages = {picture(u"a.png"_s)};
+        in.pendingImages = {pictures_->add(u"a.png"_s)};
         const auto done = test::await(area.saveCatalogItem(in, std::nullopt));
         // The item is stored all the same: the form closes and the catalog shows it.
         QCOMPARE(*done.value, std::nullopt);
@@ -576,7 +593,7 @@ private Q_SLOTS:
         QCOMPARE(listed.value->value.first().fileUrl, u"uploads/a.png"_s);
         QCOMPARE(*test::await(area.deleteImage(31, 3)).value, std::nullopt);
         QCOMPARE(asked(DELETE, images + u"/3"_s), 1);
-        const auto upload = test::await(area.uploadImages(31, {picture(u"c.png"_s)}));
+        const auto upload = test::await(area.uploadImages(31, {pictures_->add(u"c.png"_s)}));
         QCOMPARE(*upload.value, withE("sup.images_upload_failed_x2", supplier_common::supShareError(u"IMAGE_TOO_LARGE"_s)));
     }
 
