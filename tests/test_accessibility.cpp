@@ -33,6 +33,7 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
+#include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
@@ -417,6 +418,10 @@ private Q_SLOTS:
                 return new SupModalScaffold(u"New contact"_s, body, [] {}, QString(), nullptr, parent);
             };
             return awaitDiscarding(responsive::showAppModal<QVariant>(c, build));
+        });
+        add("new supplier", [](QWidget *c) {
+            const SupplierFormSheet::Save save = [](SupplierInput) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            return awaitDiscarding(supplier_forms::openSupplierForm(c, std::nullopt, save, {}));
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;
