@@ -18,6 +18,7 @@
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/report.h"
 #include "models/send_job.h"
 #include "models/social_inbox.h"
 #include "models/task.h"
@@ -94,6 +95,12 @@ void readAll(const Json &value)
     read<AutomationItem>(value);
     read<AutomationRunResult>(value);
     read<AutomationRunStats>(value);
+    read<ReportRow>(value);
+    read<ReportRun>(value);
+    read<ReportSchedule>(value);
+    read<ReportUser>(value);
+    read<AiTurn>(value);
+    (void)rowsOfData<ReportSchedule>(value);
     read<CallStats>(value);
     read<PbxAccount>(value);
     read<PbxRule>(value);

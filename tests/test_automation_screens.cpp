@@ -11,7 +11,7 @@
 #include "screens/automations/editors.h"
 #include "screens/automations/runs.h"
 #include "screens/automations/automations_screen.h"
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "widgets/app_dialog.h"

@@ -467,8 +467,8 @@ QCoro::Task<> AutomationsScreen::aiCreate()
 {
     QPointer self(this);
     const QPointer<QWidget> screen(this);
-    const AiSubmit submit = [screen](QString prompt) { return reports_screen::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
-    const std::optional<QString> prompt = co_await reports_screen::showAiCreateSheet(
+    const AiSubmit submit = [screen](QString prompt) { return ai_sheets::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
+    const std::optional<QString> prompt = co_await ai_sheets::showAiCreateSheet(
         this, automation_screens::autTplGroups(), QStringLiteral("att"), submit, i18n::tr("auto.aiCreate"));
     if (!self || !prompt)
         co_return;

@@ -4,7 +4,7 @@
 // condition, actions and recent runs and the editors that tune them.
 
 #include "models/automation.h"
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "utils/json.h"
 
 #include <QCoroTask>

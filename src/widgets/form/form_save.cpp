@@ -72,6 +72,8 @@ QCoro::Task<> FormSave::send(Json body)
         co_return;
     if (!failure && !refusal) {
         announceSaved(reply);
+        if (staysOpen_)
+            setBusy(false);
         Q_EMIT saved();
         co_return;
     }

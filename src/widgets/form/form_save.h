@@ -57,6 +57,9 @@ public:
     void setSavedText(SavedTextOf textOf) { savedTextOf_ = std::move(textOf); }
     // No snack bar after a save that worked: the form closing says it.
     void setQuietWhenSaved() { quiet_ = true; }
+    // For a form that stays open after a save that worked (an add row under
+    // its list): the buttons unlock for the next one.
+    void setStaysOpen() { staysOpen_ = true; }
 
     bool isBusy() const { return busy_; }
     bool isEdit() const { return edit_; }
@@ -83,6 +86,7 @@ private:
     AreaSave areaSave_;
     bool edit_ = false;
     bool quiet_ = false;
+    bool staysOpen_ = false;
     Check check_;
     Proceed proceed_;
     ErrorText errorText_;
