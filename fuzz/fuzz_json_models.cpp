@@ -95,6 +95,8 @@ void readAll(const Json &value)
     read<AutomationItem>(value);
     read<AutomationRunResult>(value);
     read<AutomationRunStats>(value);
+    read<AutomationRun>(value);
+    read<AutomationActionOutcome>(value);
     read<ReportRow>(value);
     read<ReportRun>(value);
     read<ReportSchedule>(value);

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(!area.error());
         QVERIFY(!area.isLoading());
         QTRY_COMPARE(area.runs().runs.size(), 1);   // the run that is no object is left out
-        QVERIFY(area.runs().contacts.contains("12"));
+        QVERIFY(area.runs().contacts.contains(12));
         QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kFields).size(), fieldLoads);
         QCOMPARE(area.fields().has_value(), fieldLoads > 0);

@@ -173,11 +173,10 @@ void AutomationArea::setActions(Json actions)
     Q_EMIT changed();
 }
 
-QCoro::Task<Json> AutomationArea::fetchRaw(qint64 id)
+QCoro::Task<AutomationItem> AutomationArea::fetchItem(qint64 id)
 {
     const Json reply = co_await ApiClient::instance().get(pathOf(id));
-    const Json &data = models::member(reply, "data");
-    co_return data.is_object() ? data : Json::object();
+    co_return AutomationItem::fromJson(models::member(reply, "data"));
 }
 
 QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QString aspect, Json body)

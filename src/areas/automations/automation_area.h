@@ -49,8 +49,8 @@ public:
     // The body of a change an editor saves (its condition, schedule, an action's
     // texts): PATCH of `aspect` below the automation; the reply or the refusal.
     static QCoro::Task<Fetched<Json>> saveAspect(qint64 automationId, QString aspect, Json body);
-    // The automation's raw object as the AI edit sheet previews it.
-    static QCoro::Task<Json> fetchRaw(qint64 id);
+    // The automation as the AI edit sheet previews it; a refusal throws.
+    static QCoro::Task<AutomationItem> fetchItem(qint64 id);
 
 Q_SIGNALS:
     // The detail, loading, error or running state changed.
