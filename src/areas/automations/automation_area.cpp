@@ -190,3 +190,13 @@ QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QStri
     }
     co_return saved;
 }
+
+QCoro::Task<Fetched<Json>> AutomationArea::saveActionTexts(qint64 automationId, Json body)
+{
+    Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("action-message"), std::move(body));
+    if (saved.ok()) {
+        const Json &actions = models::member(models::member(saved.value, "data"), "actions");
+        saved.value = actions.is_array() ? actions : Json::array();
+    }
+    co_return saved;
+}

@@ -49,6 +49,9 @@ public:
     // The body of a change an editor saves (its condition, schedule, an action's
     // texts): PATCH of `aspect` below the automation; the reply or the refusal.
     static QCoro::Task<Fetched<Json>> saveAspect(qint64 automationId, QString aspect, Json body);
+    // The texts of one action: the actions list the server holds once saved
+    // (a list, empty when its reply names none), or the refusal.
+    static QCoro::Task<Fetched<Json>> saveActionTexts(qint64 automationId, Json body);
     // The automation as the AI edit sheet previews it; a refusal throws.
     static QCoro::Task<AutomationItem> fetchItem(qint64 id);
 

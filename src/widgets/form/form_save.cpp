@@ -43,18 +43,18 @@ QCoro::Task<> FormSave::send(Json body)
     std::optional<ApiException> failure;
     Json reply;
     try {
+        if (proceed_) {
+            const bool proceed = co_await proceed_(body);
+            if (!self)
+                co_return;
+            if (!proceed) {
+                setBusy(false);
+                co_return;
+            }
+        }
         if (areaSave_) {
             refusal = co_await areaSave_();
         } else {
-            if (proceed_) {
-                const bool proceed = co_await proceed_(body);
-                if (!self)
-                    co_return;
-                if (!proceed) {
-                    setBusy(false);
-                    co_return;
-                }
-            }
             if (put)
                 reply = co_await ApiClient::instance().put(where, body);
             else

@@ -7,8 +7,8 @@
 // A save that worked says so in a snack bar over the form's window.
 //
 // A form over an area object runs the area's save instead of a request of its
-// own: the same check, locking and outcome, with the refusal text the area
-// gives (it has no step before the request: the area asks what it must).
+// own: the same check, step before it, locking and outcome, with the refusal
+// text the area gives.
 
 #include "utils/json.h"
 
@@ -33,7 +33,8 @@ public:
     // The form's checks before a save; false stops it (the check shows why).
     using Check = std::function<bool()>;
     // A step between the checks and the request that may ask the server or the
-    // user (a duplicate check); false stops the save without a message.
+    // user (a duplicate check); false stops the save without a message. Before
+    // an area's save it is handed an empty body.
     using Proceed = std::function<QCoro::Task<bool>(Json body)>;
     // The text a refusal shows; the server's `error` when none is set.
     using ErrorText = std::function<QString(const ApiException &failure)>;
