@@ -652,10 +652,10 @@ void AutomationDetailSheet::showTrigger()
     }
     const bool scheduled = canEdit_ && a.triggerType == u"schedule";
     if (scheduled && !scheduleEditor_) {
-        scheduleEditor_ = new AutScheduleEditor(a.raw, [this] { utils::detached(load(), "automation load"); });
+        scheduleEditor_ = new AutScheduleEditor(a, [this] { utils::detached(load(), "automation load"); });
         triggerBody_->addWidget(scheduleEditor_);
     } else if (scheduleEditor_) {
-        scheduleEditor_->setAutomation(a.raw);
+        scheduleEditor_->setAutomation(a);
     }
     if (scheduleEditor_)
         scheduleEditor_->setVisible(scheduled);

@@ -562,18 +562,18 @@ void AutActionCard::saved()
 
 // ---- Schedule editor ----------------------------------------------------------
 
-AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSaved, QWidget *parent)
+AutScheduleEditor::AutScheduleEditor(AutomationItem automation, std::function<void()> onSaved, QWidget *parent)
     : AutEditor(QStringLiteral("autScheduleBox"), 8, parent), automation_(std::move(automation)),
       onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("autScheduleEditor"));
-    freq_ = models::asString(models::member(automation_, "schedule_frequency"), QStringLiteral("daily"));
+    freq_ = storedFrequency();
     if (!kFrequencies.contains(freq_))
         freq_ = QStringLiteral("daily");
-    hour_ = int(models::asInt(models::member(automation_, "schedule_hour"), 8));
-    minute_ = int(models::asInt(models::member(automation_, "schedule_minute"), 0));
-    dow_ = int(models::asInt(models::member(automation_, "schedule_day_of_week"), 1));
-    dom_ = int(models::asInt(models::member(automation_, "schedule_day_of_month"), 1));
+    hour_ = int(automation_.scheduleHour);
+    minute_ = int(automation_.scheduleMinute);
+    dow_ = int(automation_.scheduleDayOfWeek);
+    dom_ = int(automation_.scheduleDayOfMonth);
 
     QVBoxLayout *column = this->column();
     auto *head = new QHBoxLayout;
@@ -632,7 +632,12 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     refresh();
 }
 
-void AutScheduleEditor::setAutomation(Json automation)
+QString AutScheduleEditor::storedFrequency() const
+{
+    return automation_.scheduleFrequency.isEmpty() ? QStringLiteral("daily") : automation_.scheduleFrequency;
+}
+
+void AutScheduleEditor::setAutomation(AutomationItem automation)
 {
     automation_ = std::move(automation);
     refresh();
@@ -640,14 +645,13 @@ void AutScheduleEditor::setAutomation(Json automation)
 
 bool AutScheduleEditor::changed() const
 {
-    const auto stored = [this](const char *key, qint64 fallback) { return models::asInt(models::member(automation_, key), fallback); };
-    if (freq_ != models::asString(models::member(automation_, "schedule_frequency"), QStringLiteral("daily")))
+    if (freq_ != storedFrequency())
         return true;
-    if (hour_ != stored("schedule_hour", 8) || minute_ != stored("schedule_minute", 0))
+    if (hour_ != automation_.scheduleHour || minute_ != automation_.scheduleMinute)
         return true;
-    if (freq_ == u"weekly" && dow_ != stored("schedule_day_of_week", 1))
+    if (freq_ == u"weekly" && dow_ != automation_.scheduleDayOfWeek)
         return true;
-    return freq_ == u"monthly" && dom_ != stored("schedule_day_of_month", 1);
+    return freq_ == u"monthly" && dom_ != automation_.scheduleDayOfMonth;
 }
 
 void AutScheduleEditor::refresh()
@@ -685,8 +689,7 @@ QCoro::Task<std::optional<QString>> AutScheduleEditor::send()
         body["schedule_day_of_week"] = dow_;
     if (freq_ == u"monthly")
         body["schedule_day_of_month"] = dom_;
-    const qint64 id = models::asInt(models::member(automation_, "id"));
-    co_return co_await patch(id, QStringLiteral("schedule"), std::move(body));
+    co_return co_await patch(automation_.id, QStringLiteral("schedule"), std::move(body));
 }
 
 void AutScheduleEditor::saved()

@@ -4,6 +4,7 @@
 // action card edits the texts of an e-mail or SMS action, the schedule editor
 // the frequency and time of a scheduled one.
 
+#include "models/automation.h"
 #include "utils/json.h"
 #include "widgets/form/form_save.h"
 
@@ -152,10 +153,10 @@ class AutScheduleEditor final : public AutEditor
 {
     Q_OBJECT
 public:
-    AutScheduleEditor(Json automation, std::function<void()> onSaved, QWidget *parent = nullptr);
+    AutScheduleEditor(AutomationItem automation, std::function<void()> onSaved, QWidget *parent = nullptr);
 
     // The automation compared with; the values being edited stay.
-    void setAutomation(Json automation);
+    void setAutomation(AutomationItem automation);
     bool changed() const override;
     QCoro::Task<> pickTime();
 
@@ -163,8 +164,10 @@ private:
     void refresh();
     void saved() override;
     QCoro::Task<std::optional<QString>> send();
+    // The frequency stored, "daily" when it names none.
+    QString storedFrequency() const;
 
-    Json automation_;
+    AutomationItem automation_;
     std::function<void()> onSaved_;
     QString freq_;
     int hour_;
