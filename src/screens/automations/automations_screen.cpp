@@ -19,7 +19,6 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -35,7 +34,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -494,19 +492,6 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 16, 16);
-    body_ = new QStackedWidget;
-    outer->addWidget(body_);
-
-    errorText_ = wrappedLabel(QString(), 13);
-    errorText_->setObjectName(QStringLiteral("automationError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-    body_->addWidget(errorText_);
-    auto *waiting = new QWidget;
-    auto *waitingColumn = new QVBoxLayout(waiting);
-    waitingColumn->addWidget(new ProgressSpinner(32), 0, Qt::AlignCenter);
-    body_->addWidget(waiting);
-
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -569,7 +554,10 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(cards);
     column->addWidget(scroll, 1);
-    body_->addWidget(content);
+    StatusViewOptions state;
+    state.spinnerSize = 32;
+    body_ = new StatusView(QStringLiteral("automation"), content, [this] { utils::detached(load(), "automation load"); }, state);
+    outer->addWidget(body_);
 
     refresh();
     utils::detached(load(), "automation load");
@@ -601,8 +589,7 @@ QWidget *AutomationDetailSheet::card(const QString &objectName, const QString &t
 
 void AutomationDetailSheet::refresh()
 {
-    body_->setCurrentIndex(area_->error() ? 0 : area_->automation() ? 2 : 1);
-    errorText_->setText(area_->error().value_or(QString()));
+    body_->present(!area_->automation() && !area_->error(), area_->error());
     if (!area_->automation())
         return;
     showHeader();

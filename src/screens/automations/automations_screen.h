@@ -22,7 +22,6 @@ class AutScheduleEditor;
 class ElidedLabel;
 class QFrame;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class ResponsiveTable;
@@ -98,8 +97,7 @@ private:
     AutomationArea *area_;
     bool summaryShown_ = false;
 
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *body_ = nullptr;
     ElidedLabel *name_ = nullptr;
     QWidget *pillSlot_ = nullptr;
     QLabel *description_ = nullptr;
