@@ -219,6 +219,8 @@ void ReportSchedulesSheet::showSchedules()
     scroll->setObjectName(QStringLiteral("schedList"));
     scroll->setMaximumHeight(220);
     listArea_->addWidget(scroll);
+    // Sized to the other pages of its state, the list keeps its cards at the top.
+    listArea_->addStretch(1);
 }
 
 QWidget *ReportSchedulesSheet::scheduleTile(const ReportSchedule &schedule)
