@@ -23,6 +23,17 @@ class TestAutomationsArea : public QObject, test::ScreenFixture
 {
     Q_OBJECT
 
+    // A pause and a delete, each taken and refused.
+    static void changeRows()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::newRow("pause") << u"status"_s << 200;
+        QTest::newRow("pause refused") << u"status"_s << 422;
+        QTest::newRow("delete") << u"delete"_s << 200;
+        QTest::newRow("delete refused") << u"delete"_s << 409;
+    }
+
 private Q_SLOTS:
     void init() { startClient(); }
     void cleanup() { endClient(); }
@@ -99,15 +110,7 @@ private Q_SLOTS:
         QVERIFY2(!shown.contains(u"Old"_s), qPrintable(shown.join(u',')));
     }
 
-    void changesEndWithTheRefusal_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("status");
-        QTest::newRow("pause") << u"status"_s << 200;
-        QTest::newRow("pause refused") << u"status"_s << 422;
-        QTest::newRow("delete") << u"delete"_s << 200;
-        QTest::newRow("delete refused") << u"delete"_s << 409;
-    }
+    void changesEndWithTheRefusal_data() { changeRows(); }
     void changesEndWithTheRefusal()
     {
         QFETCH(QString, change);
@@ -182,15 +185,7 @@ private Q_SLOTS:
         QCOMPARE(refused.failure, std::optional<QString>(u"Bad field"_s));
     }
 
-    void listChangesReloadQuietly_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("status");
-        QTest::newRow("pause") << u"status"_s << 200;
-        QTest::newRow("pause refused") << u"status"_s << 422;
-        QTest::newRow("delete") << u"delete"_s << 200;
-        QTest::newRow("delete refused") << u"delete"_s << 409;
-    }
+    void listChangesReloadQuietly_data() { changeRows(); }
     void listChangesReloadQuietly()
     {
         QFETCH(QString, change);

@@ -27,6 +27,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
+#include "widgets/rows_page.h"
 #include "widgets/status_view.h"
 
 #include <QFrame>
@@ -292,28 +293,15 @@ AutomationsScreen::AutomationsScreen(QWidget *parent)
       area_(new AutomationsArea(this))
 {
     setObjectName(QStringLiteral("automationsScreen"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 12);
-    page->setSpacing(12);
-    auto *head = new QHBoxLayout;
-    title_ = plainLabel(i18n::tr("nav.automation.tasks"), 21, QFont::Bold);
-    title_->setObjectName(QStringLiteral("listTitle"));
-    head->addWidget(title_, 1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new RowsPage(QStringLiteral("automations"), i18n::tr("nav.automation.tasks"), [this] { area_->reload(); });
+    column->addWidget(page_);
     if (userCan("automations.create")) {
-        auto *create = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), QColor(Qt::white)), i18n::tr("auto.aiCreate"));
-        create->setObjectName(QStringLiteral("automationsAiCreate"));
-        create->setAccessibleName(create->text());
+        QPushButton *create = page_->addAction(QStringLiteral("automationsAiCreate"), QStringLiteral("auto_awesome"),
+                                               i18n::tr("auto.aiCreate"));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(aiCreate(), "AI create automation"); });
-        head->addWidget(create);
     }
-    page->addLayout(head);
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("automationsTable"));
-    table_->setAccessibleName(title_->text());
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("automations"), table_, [this] { area_->reload(); }, options);
-    page->addWidget(body_, 1);
     connect(area_, &AutomationsArea::changed, this, &AutomationsScreen::present);
     present();
     area_->reload();
@@ -321,10 +309,7 @@ AutomationsScreen::AutomationsScreen(QWidget *parent)
 
 void AutomationsScreen::present()
 {
-    body_->follow(area_->list());
-    const QString title = i18n::tr("nav.automation.tasks");
-    const qsizetype count = area_->automations().size();
-    title_->setText(count >= 1 ? QString(title + QStringLiteral("  ·  ") + QString::number(count)) : title);
+    page_->follow(area_->list(), area_->automations().size());
     TableSetup<AutomationItem> setup;
     setup.rows = area_->automations();
     setup.cardBuilder = [this](const AutomationItem &row) { return card(row); };
@@ -361,8 +346,10 @@ void AutomationsScreen::present()
             return TableCell::ofActions(actions);
         }),
     };
-    table_->configure(std::move(setup));
+    page_->table()->configure(std::move(setup));
 }
+
+ResponsiveTable *AutomationsScreen::table() const { return page_->table(); }
 
 QList<QWidget *> AutomationsScreen::menuButtons(const AutomationItem &row)
 {

@@ -25,6 +25,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class ResponsiveTable;
+class RowsPage;
 class StatusView;
 
 namespace automation_screens {
@@ -45,7 +46,7 @@ public:
     explicit AutomationsScreen(QWidget *parent = nullptr);
 
     AutomationsArea *area() const { return area_; }
-    ResponsiveTable *table() const { return table_; }
+    ResponsiveTable *table() const;
 
     QCoro::Task<> openDetail(qint64 id);
     QCoro::Task<> run(AutomationItem row);
@@ -61,9 +62,7 @@ private:
     bool canEdit_;
     bool canDelete_;
     AutomationsArea *area_;
-    QLabel *title_ = nullptr;
-    StatusView *body_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
+    RowsPage *page_ = nullptr;
 };
 
 class AutomationDetailSheet final : public QWidget

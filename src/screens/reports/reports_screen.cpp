@@ -22,6 +22,7 @@
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
 #include "widgets/responsive_table.h"
+#include "widgets/rows_page.h"
 #include "widgets/status_view.h"
 
 #include <QClipboard>
@@ -149,28 +150,13 @@ ReportsScreen::ReportsScreen(QWidget *parent) : QWidget(parent), area_(new Repor
 {
     setObjectName(QStringLiteral("reportsScreen"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
-    auto *head = new QHBoxLayout;
-    title_ = plainLabel(i18n::tr("nav.automation.reports"), 21, QFont::Bold);
-    title_->setObjectName(QStringLiteral("listTitle"));
-    head->addWidget(title_, 1);
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new RowsPage(QStringLiteral("reports"), i18n::tr("nav.automation.reports"), [this] { area_->reload(); });
+    column->addWidget(page_);
     if (userCan("reports.create")) {
-        auto *create = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), QColor(Qt::white)),
-                                       i18n::tr("a2.newReport"));
-        create->setObjectName(QStringLiteral("reportsNew"));
-        create->setAccessibleName(create->text());
+        QPushButton *create = page_->addAction(QStringLiteral("reportsNew"), QStringLiteral("auto_awesome"), i18n::tr("a2.newReport"));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(aiCreate(), "AI create report"); });
-        head->addWidget(create);
     }
-    column->addLayout(head);
-    table_ = new ResponsiveTable;
-    table_->setObjectName(QStringLiteral("reportsTable"));
-    table_->setAccessibleName(title_->text());
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("reports"), table_, [this] { area_->reload(); }, options);
-    column->addWidget(body_, 1);
     connect(area_, &ReportsArea::changed, this, &ReportsScreen::present);
     present();
     area_->reload();
@@ -178,10 +164,7 @@ ReportsScreen::ReportsScreen(QWidget *parent) : QWidget(parent), area_(new Repor
 
 void ReportsScreen::present()
 {
-    body_->follow(area_->list());
-    const QString title = i18n::tr("nav.automation.reports");
-    const qsizetype count = area_->reports().size();
-    title_->setText(count >= 1 ? QString(title + QStringLiteral("  ·  ") + QString::number(count)) : title);
+    page_->follow(area_->list(), area_->reports().size());
     TableSetup<ReportRow> setup;
     setup.rows = area_->reports();
     setup.cardBuilder = [this](const ReportRow &row) { return card(row); };
@@ -207,8 +190,10 @@ void ReportsScreen::present()
             return TableCell::ofActions(actions);
         }, 150),
     };
-    table_->configure(std::move(setup));
+    page_->table()->configure(std::move(setup));
 }
+
+ResponsiveTable *ReportsScreen::table() const { return page_->table(); }
 
 QWidget *ReportsScreen::card(const ReportRow &row)
 {

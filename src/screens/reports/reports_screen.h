@@ -20,6 +20,7 @@ class QVBoxLayout;
 class ReportArea;
 class ReportsArea;
 class ResponsiveTable;
+class RowsPage;
 class StatusView;
 struct ReportRow;
 
@@ -41,7 +42,7 @@ public:
     explicit ReportsScreen(QWidget *parent = nullptr);
 
     ReportsArea *area() const { return area_; }
-    ResponsiveTable *table() const { return table_; }
+    ResponsiveTable *table() const;
 
     QCoro::Task<> aiCreate();
     QCoro::Task<> openDetail(qint64 id);
@@ -53,9 +54,7 @@ private:
     void present();
 
     ReportsArea *area_;
-    QLabel *title_ = nullptr;
-    StatusView *body_ = nullptr;
-    ResponsiveTable *table_ = nullptr;
+    RowsPage *page_ = nullptr;
 };
 
 class ReportDetailSheet final : public QWidget
