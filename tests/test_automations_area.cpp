@@ -241,7 +241,11 @@ private Q_SLOTS:
         QVERIFY(signIn(u"manager"_s));
         server->onJson(PATCH, u"/api/v1/automations/3/action-message"_s,
                        status == 200 ? test::envelope(test::j(reply.constData())) : test::failure("Locked"), status);
-        const Fetched<Json> saved = *test::await(AutomationArea::saveActionTexts(3, test::j(R"({"index": 0})"))).value;
+        AutomationActionTexts texts;
+        texts.index = 1;
+        texts.message = u"Hi"_s;
+        const Fetched<Json> saved = *test::await(AutomationArea::saveActionTexts(3, texts)).value;
+        QCOMPARE(test::dumped(lastBody(PATCH, u"/api/v1/automations/3/action-message"_s)), uR"({"index":1,"message":"Hi"})"_s);
         QCOMPARE(saved.ok(), status == 200);
         if (saved.ok())
             QCOMPARE(test::dumped(saved.value), actions);

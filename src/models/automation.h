@@ -41,6 +41,24 @@ struct AutomationItem {
     static AutomationItem fromJson(const Json &object);
 };
 
+// What the schedule editor saves; the day that does not apply is left out.
+struct AutomationScheduleInput {
+    QString frequency;
+    int hour = 8;
+    int minute = 0;
+    int dayOfWeek = 1;
+    int dayOfMonth = 1;
+};
+
+// The texts an action card saves: an e-mail's subject and body, else a message.
+struct AutomationActionTexts {
+    int index = 0;
+    bool email = false;
+    QString subject;
+    QString body;
+    QString message;
+};
+
 // The counts of a run the server reports when it ends.
 struct AutomationRunResult {
     qint64 contactsMatched = 0;

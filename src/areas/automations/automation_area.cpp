@@ -191,8 +191,50 @@ QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QStri
     co_return saved;
 }
 
-QCoro::Task<Fetched<Json>> AutomationArea::saveActionTexts(qint64 automationId, Json body)
+Json AutomationArea::actionTextsBody(const AutomationActionTexts &texts)
 {
+    Json body = Json::object();
+    body["index"] = texts.index;
+    if (texts.email) {
+        body["subject"] = texts.subject;
+        body["body"] = texts.body;
+    } else {
+        body["message"] = texts.message;
+    }
+    return body;
+}
+
+Json AutomationArea::scheduleBody(const AutomationScheduleInput &input)
+{
+    Json body = Json::object();
+    body["schedule_frequency"] = input.frequency;
+    body["schedule_hour"] = input.hour;
+    body["schedule_minute"] = input.minute;
+    if (input.frequency == u"weekly")
+        body["schedule_day_of_week"] = input.dayOfWeek;
+    if (input.frequency == u"monthly")
+        body["schedule_day_of_month"] = input.dayOfMonth;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::saveCondition(qint64 automationId, QString sql)
+{
+    Json body = Json::object();
+    body["condition_sql"] = sql;
+    const Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("condition"), std::move(body));
+    co_return saved.failure;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::saveSchedule(qint64 automationId, AutomationScheduleInput input)
+{
+    Json body = scheduleBody(input);
+    const Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("schedule"), std::move(body));
+    co_return saved.failure;
+}
+
+QCoro::Task<Fetched<Json>> AutomationArea::saveActionTexts(qint64 automationId, AutomationActionTexts texts)
+{
+    Json body = actionTextsBody(texts);
     Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("action-message"), std::move(body));
     if (saved.ok()) {
         const Json &actions = models::member(models::member(saved.value, "data"), "actions");

@@ -203,12 +203,6 @@ void AutEditor::updateSave()
         save_->setEnabled(changed() && !isSaving());
 }
 
-QCoro::Task<std::optional<QString>> AutEditor::patch(qint64 automationId, QString aspect, Json body)
-{
-    const Fetched<Json> saved = co_await AutomationArea::saveAspect(automationId, aspect, std::move(body));
-    co_return saved.failure;
-}
-
 // ---- Field mapper -------------------------------------------------------------
 
 AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available, bool canEdit,
@@ -397,9 +391,7 @@ QCoro::Task<bool> AutFieldMapper::confirm()
 
 QCoro::Task<std::optional<QString>> AutFieldMapper::send()
 {
-    Json body = Json::object();
-    body["condition_sql"] = pendingSql_;
-    co_return co_await patch(automationId_, QStringLiteral("condition"), std::move(body));
+    co_return co_await AutomationArea::saveCondition(automationId_, pendingSql_);
 }
 
 void AutFieldMapper::saved()
@@ -536,15 +528,16 @@ bool AutActionCard::changed() const
 QCoro::Task<std::optional<QString>> AutActionCard::send()
 {
     QPointer self(this);
-    Json body = Json::object();
-    body["index"] = index_;
-    if (isEmail()) {
-        body["subject"] = subject_->text();
-        body["body"] = body_->toPlainText();
+    AutomationActionTexts texts;
+    texts.index = index_;
+    texts.email = isEmail();
+    if (texts.email) {
+        texts.subject = subject_->text();
+        texts.body = body_->toPlainText();
     } else {
-        body["message"] = message_->toPlainText();
+        texts.message = message_->toPlainText();
     }
-    Fetched<Json> saved = co_await AutomationArea::saveActionTexts(automationId_, std::move(body));
+    Fetched<Json> saved = co_await AutomationArea::saveActionTexts(automationId_, std::move(texts));
     if (saved.ok() && self)
         savedActions_ = std::move(saved.value);
     co_return saved.failure;
@@ -681,15 +674,8 @@ QCoro::Task<> AutScheduleEditor::pickTime()
 
 QCoro::Task<std::optional<QString>> AutScheduleEditor::send()
 {
-    Json body = Json::object();
-    body["schedule_frequency"] = freq_;
-    body["schedule_hour"] = hour_;
-    body["schedule_minute"] = minute_;
-    if (freq_ == u"weekly")
-        body["schedule_day_of_week"] = dow_;
-    if (freq_ == u"monthly")
-        body["schedule_day_of_month"] = dom_;
-    co_return co_await patch(automation_.id, QStringLiteral("schedule"), std::move(body));
+    const AutomationScheduleInput input{freq_, hour_, minute_, dow_, dom_};
+    co_return co_await AutomationArea::saveSchedule(automation_.id, input);
 }
 
 void AutScheduleEditor::saved()

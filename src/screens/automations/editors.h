@@ -77,8 +77,6 @@ protected:
                      FormSave::Proceed before = {});
     // After a save that worked: the editor takes what it saved as its new start.
     virtual void saved() {}
-    // PATCH of `aspect` below the automation: the refusal text, or nothing.
-    static QCoro::Task<std::optional<QString>> patch(qint64 automationId, QString aspect, Json body);
 
 private:
     QVBoxLayout *column_;
