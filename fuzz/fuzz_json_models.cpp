@@ -21,6 +21,7 @@
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/report.h"
 #include "models/send_job.h"
 #include "models/social_account.h"
 #include "models/social_inbox.h"
@@ -101,6 +102,14 @@ void readAll(const Json &value)
     read<AutomationItem>(value);
     read<AutomationRunResult>(value);
     read<AutomationRunStats>(value);
+    read<AutomationRun>(value);
+    read<AutomationActionOutcome>(value);
+    read<ReportRow>(value);
+    read<ReportRun>(value);
+    read<ReportSchedule>(value);
+    read<ReportUser>(value);
+    read<AiTurn>(value);
+    (void)rowsOfData<ReportSchedule>(value);
     read<CallStats>(value);
     read<AutonumberCounter>(value);
     read<CustomFieldRow>(value);

@@ -1,8 +1,8 @@
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/reports/ai_chat.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
@@ -266,7 +266,7 @@ QCoro::Task<> AiCreateSheet::submit()
         setBusy(false);
 }
 
-namespace reports_screen {
+namespace ai_sheets {
 
 QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<AiTemplateGroup> groups,
                                                       QString prefix, AiSubmit onSubmit, QString title)
@@ -280,7 +280,7 @@ QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<Ai
     co_return co_await responsive::showAppModal<QString>(context, build, options);
 }
 
-} // namespace reports_screen
+} // namespace ai_sheets
 
 // ---- Edit sheet ---------------------------------------------------------------
 
@@ -474,26 +474,14 @@ void AiChatSheet::scrollToEnd()
 QCoro::Task<> AiChatSheet::loadHistory()
 {
     QPointer self(this);
-    std::optional<Json> reply;
-    try {
-        reply = co_await ApiClient::instance().get(historyPath_);
-    } catch (...) {
-        // A conversation that cannot be read starts empty.
-    }
+    const Fetched<QList<AiTurn>> turns = co_await ai_chat::history(historyPath_);
     if (!self)
         co_return;
-    if (reply) {
+    // A conversation that cannot be read starts empty.
+    if (turns.ok()) {
         messages_.clear();
-        const Json &data = models::member(*reply, "data");
-        if (data.is_array()) {
-            for (const Json &turn : data) {
-                if (!turn.is_object())
-                    continue;
-                const QString role = models::asString(models::member(turn, "role"), QStringLiteral("user"));
-                messages_.append({role, role == u"assistant" ? assistantText_
-                                                               : models::textAt(turn, "content")});
-            }
-        }
+        for (const AiTurn &turn : turns.value)
+            messages_.append({turn.role, turn.role == u"assistant" ? assistantText_ : turn.content});
     }
     historyLoaded_ = true;
     showMessages();
@@ -513,27 +501,15 @@ QCoro::Task<> AiChatSheet::send()
     updateInput();
     scrollToEnd();
     QPointer self(this);
-    Json body = Json::object();
-    body["message"] = text;
-    try {
-        co_await ApiClient::instance().post(updatePath_, body);
-        if (self) {
-            messages_.append({QStringLiteral("assistant"), assistantText_});
-            utils::detached(refreshPreview(), "AI edit preview");
-        }
-    } catch (const ApiException &e) {
-        if (self)
-            messages_.append({QStringLiteral("assistant"), QStringLiteral("⚠ ") + e.error});
-    } catch (...) {
-        if (self) {
-            sending_ = false;
-            showMessages();
-            updateInput();
-        }
-        throw;
-    }
+    const std::optional<QString> refusal = co_await ai_chat::sendMessage(updatePath_, text);
     if (!self)
         co_return;
+    if (refusal) {
+        messages_.append({QStringLiteral("assistant"), QStringLiteral("⚠ ") + *refusal});
+    } else {
+        messages_.append({QStringLiteral("assistant"), assistantText_});
+        utils::detached(refreshPreview(), "AI edit preview");
+    }
     sending_ = false;
     showMessages();
     updateInput();
@@ -560,8 +536,6 @@ QCoro::Task<> AiChatSheet::refreshPreview()
     std::optional<QString> failure;
     try {
         view = co_await previewBuilder_();
-    } catch (const ApiException &e) {
-        failure = e.error;
     } catch (const std::exception &e) {
         failure = api::failureText(e);
     }
@@ -579,18 +553,11 @@ QCoro::Task<> AiChatSheet::refreshPreview()
     previewStack_->setCurrentIndex(1);
 }
 
-namespace reports_screen {
+namespace ai_sheets {
 
 QCoro::Task<bool> submitPrompt(QPointer<QWidget> screen, QString path, QString prompt)
 {
-    Json body = Json::object();
-    body["message"] = prompt;
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().post(path, body);
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await ai_chat::sendMessage(path, prompt);
     if (!refusal)
         co_return true;
     if (screen) {
@@ -602,4 +569,4 @@ QCoro::Task<bool> submitPrompt(QPointer<QWidget> screen, QString path, QString p
     co_return false;
 }
 
-} // namespace reports_screen
+} // namespace ai_sheets

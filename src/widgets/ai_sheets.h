@@ -75,7 +75,7 @@ private:
     BusyButton *create_ = nullptr;
 };
 
-namespace reports_screen {
+namespace ai_sheets {
 
 // The create sheet in a modal that only its own close button closes; the
 // prompt the callback accepted, or none when the user closed it.
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<Ai
 // in an error alert over `screen` (while it is there) and answers false.
 QCoro::Task<bool> submitPrompt(QPointer<QWidget> screen, QString path, QString prompt);
 
-} // namespace reports_screen
+} // namespace ai_sheets
 
 // Builds the preview of the object afresh; it may throw.
 using AiPreviewBuilder = std::function<QCoro::Task<std::unique_ptr<QWidget>>()>;
