@@ -12,9 +12,9 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/recipient_row.h"
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/recipient_row.h"
+#include "screens/agents/template_picker.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/hover_feedback.h"

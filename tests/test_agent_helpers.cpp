@@ -8,11 +8,10 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/agent_runs.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/agent_helpers.h"
+#include "screens/agents/agent_runs.h"
+#include "screens/agents/template_picker.h"
 
 using namespace Qt::Literals::StringLiterals;
 using test::j;
@@ -350,34 +349,6 @@ private Q_SLOTS:
         QFETCH(Json, results);
         QFETCH(QString, note);
         QCOMPARE(agent_runs::conditionNoteText(results), note);
-    }
-
-    void clampedLines_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("maxLines");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("short") << u"Digest"_s << 2 << QStringList{u"Digest"_s};
-        QTest::newRow("line breaks stay") << u"a\nb"_s << 2 << QStringList{u"a"_s, u"b"_s};
-        QTest::newRow("the last line takes the rest") << u"a\nb\nc"_s << 2 << QStringList{u"a"_s, u"b c"_s};
-        QTest::newRow("empty") << QString() << 2 << QStringList();
-    }
-    void clampedLines()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, maxLines);
-        QFETCH(QStringList, lines);
-        QCOMPARE(ClampedLabel(text, maxLines).linesAt(300), lines);
-    }
-
-    void clampedLongTextEndsInAnEllipsis()
-    {
-        ClampedLabel label(u"word "_s.repeated(60).trimmed(), 3);
-        const QStringList lines = label.linesAt(200);
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.last().endsWith(u'…'));
-        QVERIFY(!lines.first().endsWith(u'…'));
-        QCOMPARE(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing() + label.fontMetrics().height());
     }
 
     void formReaders()

@@ -11,8 +11,8 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agents_screen.h"
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agents_screen.h"
+#include "screens/agents/agent_runs.h"
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"

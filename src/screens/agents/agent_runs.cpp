@@ -1,11 +1,10 @@
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agent_runs.h"
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/lazy_grid.h"
+#include "screens/agents/agent_helpers.h"
+#include "widgets/lazy_grid.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -608,7 +607,8 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
     const QString error = models::textAt(run, "error_message");
     if (!error.isEmpty())
         subtitle += QLatin1Char('\n') + error;
-    auto *sub = new ClampedLabel(subtitle, 2);
+    auto *sub = new ElidedLabel(subtitle);
+    sub->setMaxLines(2);
     sub->setObjectName(QStringLiteral("agentRunSubtitle"));
     sub->setFont(theme::font(12));
     agent_screens::setInk(sub, error.isEmpty() ? T::muted : red());

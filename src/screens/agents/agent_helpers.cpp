@@ -1,4 +1,4 @@
-#include "screens/agent_screens/agent_helpers.h"
+#include "screens/agents/agent_helpers.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"

@@ -1,9 +1,8 @@
-#include "screens/agent_screens/agent_card.h"
+#include "screens/agents/agent_card.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
+#include "screens/agents/agent_helpers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -100,7 +99,8 @@ QWidget *AgentCard::buildTop(const Json &agent)
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new ClampedLabel(title, 2);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setMaxLines(2);
     titleLabel->setObjectName(QStringLiteral("agentTitle"));
     titleLabel->setFont(theme::font(14, QFont::Bold));
     texts->addWidget(titleLabel);

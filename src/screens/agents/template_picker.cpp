@@ -1,9 +1,9 @@
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/template_picker.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
+#include "screens/agents/agent_helpers.h"
+#include "ui/elided_label.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
@@ -255,13 +255,16 @@ QWidget *TemplatePicker::templateCard(const Json &tmpl, double width)
     head->setSpacing(8);
     head->addWidget(iconLabel(agent_screens::faIcon(models::member(tmpl, "icon")), QColor::fromRgba(kAccent), 16),
                     0, Qt::AlignTop);
-    auto *title = new ClampedLabel(name, 2);
+    auto *title = new ElidedLabel(name);
+    title->setMaxLines(2);
     title->setObjectName(QStringLiteral("templateName"));
     title->setFont(theme::font(13, QFont::Bold));
     agent_screens::setInk(title, QColor::fromRgba(0xFF1E293B));
     head->addWidget(title, 1);
     column->addLayout(head);
-    auto *desc = new ClampedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")), 3, 1.45);
+    auto *desc = new ElidedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")));
+    desc->setMaxLines(3);
+    desc->setLineHeight(1.45);
     desc->setObjectName(QStringLiteral("templateDesc"));
     desc->setFont(theme::font(11.5));
     agent_screens::setInk(desc, QColor::fromRgba(0xFF64748B));

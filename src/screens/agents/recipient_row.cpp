@@ -1,8 +1,8 @@
-#include "screens/agent_screens/recipient_row.h"
+#include "screens/agents/recipient_row.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
+#include "screens/agents/agent_form.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
