@@ -1,5 +1,6 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/agent.h"
 #include "models/automation.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
@@ -79,6 +80,10 @@ void readDerived(const Json &value)
 
 void readAll(const Json &value)
 {
+    read<Agent>(value);
+    read<AgentCatalog>(value);
+    read<AgentUser>(value);
+    read<AgentRun>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);

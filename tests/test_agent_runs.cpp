@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->runs().isEmpty());
         QVERIFY(page->isLoading());
         QWidget *spinner = nullptr;
-        QVERIFY(spinner = page->findChild<QWidget *>(u"agentRunsLoading"_s));
+        QVERIFY(spinner = page->findChild<QWidget *>(u"agentRunsSpinner"_s));
         QVERIFY(spinner->isVisibleTo(page));
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(GET, kRuns));
@@ -206,8 +206,8 @@ private Q_SLOTS:
         QTRY_COMPARE(pageRequests().size(), 3);
         QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 9);
-        for (const Json &r : page->runs())
-            QCOMPARE(models::textAt(r, "status"), u"skipped"_s);
+        for (const AgentRun &r : page->runs())
+            QCOMPARE(r.status, u"skipped"_s);
         QCOMPARE(page->page(), 1);
     }
 
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QStringList, chips);
         QFETCH(bool, testNote);
         QFETCH(QString, note);
-        RunResultView view(run);
+        RunResultView view(AgentRun::fromJson(run));
         QStringList shownChips;
         for (QWidget *chip : view.findChild<QWidget *>(u"runChips"_s)->findChildren<QWidget *>(u"agentChip"_s))
             shownChips << chip->accessibleName();
@@ -278,7 +278,7 @@ private Q_SLOTS:
             "data_summary": {"orders_summary": {"count": 14}, "showroom_visits": 3},
             "send_results": {"email": {"queued": 3, "job_id": 17}, "sms": {"error": "No balance"}},
             "recipients": [{"type": "sms", "value": "+374", "name": "Ann"}, {"type": "email", "value": "a@b.am"}]})");
-        RunResultView view(run);
+        RunResultView view(AgentRun::fromJson(run));
         QCOMPARE(view.findChild<QLabel *>(u"runErrorText"_s)->text(), u"Half sent"_s);
         QCOMPARE(view.findChild<QLabel *>(u"runSubjectText"_s)->text(), u"The day"_s);
         auto *preview = view.findChild<WebPreview *>(u"runEmailPreview"_s);

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(server->release(GET, kAgents));
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->agents().size(), 1);
-        QCOMPARE(models::textAt(screen->agents().first(), "status"), u"paused"_s);
+        QCOMPARE(screen->agents().first().status, u"paused"_s);
         QCOMPARE(agentLoads(), 2);
     }
 
