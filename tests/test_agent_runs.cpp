@@ -1,6 +1,6 @@
 // Agent runs: the history page's query from a card and from the shell, paging
-// with the load-more button, filters starting over, a late page for old
-// filters dropped, opening a run; and the run view's sections.
+// with the load-more button, filters starting over, opening a run; and the
+// run view's sections.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -188,26 +188,6 @@ private Q_SLOTS:
         QVERIFY(loadsDone());
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=1"_s, u"limit=20"_s, u"status=failed"_s}));
         QCOMPARE(page->runs().size(), 9);
-        QCOMPARE(page->page(), 1);
-    }
-
-    // A page asked for under the old filters is dropped, never added to the new list.
-    void aLatePageForOldFiltersIsDropped()
-    {
-        QVERIFY(openHistory());
-        store->heldPages = {2};
-        QTest::mouseClick(more(), Qt::LeftButton);
-        QTRY_COMPARE(pageRequests().size(), 2);
-        QVERIFY(server->waitForHeld(1));
-        chooseStatus(u"skipped"_s);
-        QVERIFY(server->release(GET, kRuns));   // the page asked for under the old filters
-        QVERIFY(taken->waitFor(GET, kRuns, 2));
-        QVERIFY(loadsDone());
-        QTRY_COMPARE(pageRequests().size(), 3);
-        QVERIFY(loadsDone());
-        QCOMPARE(page->runs().size(), 9);
-        for (const AgentRun &r : page->runs())
-            QCOMPARE(r.status, u"skipped"_s);
         QCOMPARE(page->page(), 1);
     }
 

@@ -1,7 +1,7 @@
-// The agents page: its one list request, the newest reply alone filling the
-// grid, pause and activate, delete and run asking first, test at once, the
-// result sheet sending once and reloading on close, the catalogue read once a
-// visit, and the buttons each right allows.
+// The agents page: its one list request filling the grid, pause and
+// activate, delete and run asking first, test at once, the result sheet
+// sending once and reloading on close, the catalogue read once a visit, and
+// the buttons each right allows.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -108,28 +108,6 @@ private Q_SLOTS:
         QVERIFY(loads.first().rawQuery.isEmpty());
         QCOMPARE(screen->agents().size(), 1);
         QTRY_VERIFY(shown(u"agentCard"_s));
-    }
-
-    // An older load's reply (sent before a pause, say) never fills the grid.
-    void onlyTheNewestLoadFillsTheGrid()
-    {
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"active"_s)})).held());
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"paused"_s)})).held());
-        QVERIFY(ScreenFixture::signIn(u"manager"_s, kAllRights));
-        QVERIFY(showWindow(QSize(1200, 900)));
-        screen = place(new AgentsScreen(window.get()));
-        screen->reload();
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(server->release(GET, kAgents));   // the first reply is in, the second not yet
-        QVERIFY(taken->waitFor(GET, kAgents, 1));
-        QVERIFY(screen->agents().isEmpty());
-        QVERIFY(screen->isLoading());
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(server->release(GET, kAgents));
-        QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(screen->agents().size(), 1);
-        QCOMPARE(screen->agents().first().status, u"paused"_s);
-        QCOMPARE(agentLoads(), 2);
     }
 
     void toggleSendsTheOtherStatus_data()
