@@ -1,6 +1,7 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
 #include "models/agent.h"
+#include "models/assistant.h"
 #include "models/automation.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
@@ -84,6 +85,8 @@ void readAll(const Json &value)
     read<AgentCatalog>(value);
     read<AgentUser>(value);
     read<AgentRun>(value);
+    read<ChatSessionRow>(value);
+    read<AssistantReply>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);
