@@ -1,6 +1,7 @@
 // Agent runs: the history page's query from a card and from the shell, paging
 // with the load-more button, filters starting over, opening a run; and the
 // run view's sections.
+#include "agent_fixtures.h"
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -30,39 +31,7 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kRuns = u"/api/v1/agents/runs"_s;
-
-Json run(qint64 id, const QString &status, qint64 agentId = 5)
-{
-    Json r = Json::object();
-    r["id"] = id;
-    r["agent_id"] = agentId;
-    r["agent_name"] = "Morning digest";
-    r["status"] = status;
-    r["triggered_by"] = "scheduler";
-    return r;
-}
-
-// 45 runs; GET "/agents/runs" answers with their filters and pages.
-struct RunStore {
-    QList<Json> rows;
-    QSet<int> heldPages;   // answered when the test releases them
-
-    test::ScriptedReply reply(const test::RecordedRequest &r) const
-    {
-        QList<Json> kept;
-        for (const Json &row : rows) {
-            const QString status = r.queryValue(u"status"_s);
-            const QString agent = r.queryValue(u"agent_id"_s);
-            if ((status.isEmpty() || models::textAt(row, "status") == status) &&
-                (agent.isEmpty() || models::textForm(row["agent_id"]) == agent))
-                kept.append(row);
-        }
-        const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-        const test::ScriptedReply reply = test::ScriptedReply::json(test::pageOf(kept, r));
-        return heldPages.contains(page) ? reply.held() : reply;
-    }
-};
+using namespace test::agents;
 
 } // namespace
 
@@ -104,9 +73,7 @@ private Q_SLOTS:
     {
         startClient();
         store = std::make_shared<RunStore>();
-        const char *const statuses[] = {"success", "partial", "failed", "skipped", "success"};
-        for (int i = 1; i <= 45; ++i)
-            store->rows << run(i, QString::fromLatin1(statuses[i % 5]), i % 3 ? 5 : 6);
+        store->fill();
         server->respond(GET, kRuns, [s = store](const test::RecordedRequest &r) { return s->reply(r); });
         server->onJson(GET, u"/api/v1/agents"_s,
                        test::envelope(test::j(R"([{"id": 5, "name": "Morning digest"}, {"id": 6, "name": "Sales week"}])")));
