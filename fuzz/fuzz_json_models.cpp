@@ -1,5 +1,7 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/agent.h"
+#include "models/assistant.h"
 #include "models/automation.h"
 #include "models/autonumber.h"
 #include "models/bootstrap.h"
@@ -87,6 +89,12 @@ void readDerived(const Json &value)
 
 void readAll(const Json &value)
 {
+    read<Agent>(value);
+    read<AgentCatalog>(value);
+    read<AgentUser>(value);
+    read<AgentRun>(value);
+    read<ChatSessionRow>(value);
+    read<AssistantReply>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);

@@ -12,12 +12,13 @@
 
 #include "api/api_client.h"
 #include "app/screen_registry.h"
+#include "areas/agents/agents_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/transactions_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/agent_runs.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/customers/customer_card.h"
@@ -383,12 +384,14 @@ private Q_SLOTS:
                 "explanation_en": "Daily", "defaults": {"schedule_frequency": "weekly"}}],
                 "template_categories": [{"key": "c"}], "data_sources": [{"key": "orders_summary"}],
                 "colors": ["6D5DF6"]})");
-            return awaitDiscarding(agent_form::open(c, catalog, std::nullopt));
+            return awaitDiscarding(agent_form::open(c, new AgentsArea(c), AgentCatalog::fromJson(catalog), std::nullopt));
         });
         add("agent run", [](QWidget *c) {
-            const agent_runs::RunRequest request = []() -> QCoro::Task<Json> {
-                co_return json::parse(R"({"status": "success", "sms_text": "Hi",
-                    "recipients": [{"type": "sms", "value": "+374"}]})");
+            const agent_runs::RunRequest request = []() -> QCoro::Task<Fetched<AgentRun>> {
+                Fetched<AgentRun> run;
+                run.value = AgentRun::fromJson(json::parse(R"({"status": "success", "sms_text": "Hi",
+                    "recipients": [{"type": "sms", "value": "+374"}]})"));
+                co_return run;
             };
             return agent_runs::showRunResult(c, u"Run"_s, request);
         });

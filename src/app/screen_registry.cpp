@@ -1,7 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agents_screen.h"
+#include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
 #include "screens/catalog_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"

@@ -3,8 +3,8 @@
 // or a past run) and shows it, and the history page of the runs of all agents
 // or of one, filtered by agent and status, 20 to a page.
 
-#include "services/list_loader.h"
-#include "utils/json.h"
+#include "api/request_types.h"
+#include "models/agent.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,32 +13,21 @@
 #include <functional>
 #include <optional>
 
+class AgentRunsArea;
 class LazyGrid;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
+class StatusView;
 
 namespace agent_runs {
 
-// The request a sheet waits for: it yields the run object.
-using RunRequest = std::function<QCoro::Task<Json>()>;
-
-// The `data` of a reply when it is an object, else an empty object.
-Json dataObject(const Json &reply);
+// The request a sheet waits for: the run, or the failure text.
+using RunRequest = std::function<QCoro::Task<Fetched<AgentRun>>()>;
 
 // Opens the run result sheet over the window of `context`; the request is sent
 // once, when it opens. Completes when the sheet closes (the request may still run).
 QCoro::Task<> showRunResult(QWidget *context, QString title, RunRequest request, QString waitingText = QString());
-
-// One line of the delivery results: "EMAIL: …", and whether it reports a failure.
-struct DeliveryLine {
-    QString text;
-    bool failed = false;
-};
-QList<DeliveryLine> deliveryLines(const Json &sendResults);
-// The note of a skipped run, else of a condition not met; empty when neither.
-QString conditionNoteText(const Json &sendResults);
 
 } // namespace agent_runs
 
@@ -47,7 +36,7 @@ class RunResultView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RunResultView(const Json &run, QWidget *parent = nullptr);
+    explicit RunResultView(const AgentRun &run, QWidget *parent = nullptr);
 };
 
 // Waits for the run, then shows it or the failure; its request starts once, when it is made.
@@ -70,28 +59,27 @@ public:
     explicit AgentRunHistoryScreen(std::optional<qint64> agentId = std::nullopt, bool pushed = false,
                                    QWidget *parent = nullptr);
 
-    const QList<Json> &runs() const { return loader_.rows(); }
-    bool isLoading() const { return loader_.isLoading(); }
-    int page() const { return loader_.page(); }
-    int pages() const { return loader_.pages(); }
+    AgentRunsArea *area() const { return area_; }
+    const QList<AgentRun> &runs() const;
+    bool isLoading() const;
+    int page() const;
+    int pages() const;
 
 private:
-    Query pageQuery(int page) const;
     void load(bool reset);
-    QCoro::Task<> awaitPage(int page);
-    QCoro::Task<> loadAgents();
+    // Shows no rows until the list has started over.
+    void dropShown();
+    void fillAgents();
     QCoro::Task<> openRun(qint64 id);
     void present();
     QWidget *buildFilters();
     QWidget *runRow(int index, QWidget *parent);
 
-    std::optional<qint64> agentFilter_;
-    QString statusFilter_;
-    ListLoader loader_;
+    AgentRunsArea *area_;
     int shownRows_ = 0;
     bool resetPending_ = false;
     QComboBox *agentBox_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
+    StatusView *status_ = nullptr;
     LazyGrid *list_ = nullptr;
     QPushButton *more_ = nullptr;
 };

@@ -1,9 +1,9 @@
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/template_picker.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
+#include "models/agent.h"
+#include "screens/agents/agent_helpers.h"
+#include "ui/elided_label.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
@@ -26,15 +26,12 @@ namespace {
 constexpr int kBoxPadding = 10;
 constexpr int kGap = 10;
 
-QString categoryOf(const Json &tmpl) { return models::asString(models::member(tmpl, "category"), QStringLiteral("other")); }
-
-QString categoryTitle(const Json &category, const QString &key)
+QString categoryTitle(const AgentLabelled &category)
 {
-    const QString dictionaryKey = QStringLiteral("ag.cat.") + key;
+    const QString dictionaryKey = QStringLiteral("ag.cat.") + category.key;
     if (const QString text = i18n::tr(dictionaryKey); text != dictionaryKey)
         return text;
-    const Json &label = models::member(category, L10n::currentLang() == QLatin1String("hy") ? "label_hy" : "label_en");
-    return label.is_null() ? key : models::asString(label);
+    return agent_screens::labelOf(category, category.key);
 }
 
 // Every card of a row takes the height of the tallest.
@@ -51,14 +48,14 @@ void equalHeights(const QList<QWidget *> &row, int width)
 
 namespace template_picker {
 
-bool matches(const Json &tmpl, const QString &search)
+bool matches(const AgentTemplate &tmpl, const QString &search)
 {
     const QString query = search.trimmed().toLower();
     if (query.isEmpty())
         return true;
     return agent_screens::tplText(tmpl, QStringLiteral("name")).toLower().contains(query) ||
            agent_screens::tplText(tmpl, QStringLiteral("desc")).toLower().contains(query) ||
-           models::textAt(tmpl, "key").contains(query);
+           tmpl.key.contains(query);
 }
 
 Columns columnsFor(int innerWidth)
@@ -67,16 +64,15 @@ Columns columnsFor(int innerWidth)
     return {count, (innerWidth - (count - 1) * double(kGap)) / count};
 }
 
-QList<Group> groups(const QList<Json> &matching, const QList<Json> &categories)
+QList<Group> groups(const QList<AgentTemplate> &matching, const QList<AgentLabelled> &categories)
 {
     if (categories.isEmpty())
         return matching.isEmpty() ? QList<Group>() : QList<Group>{{QString(), QString(), matching}};
     QList<Group> out;
-    for (const Json &category : categories) {
-        const QString key = models::asString(models::member(category, "key"), QStringLiteral("other"));
-        Group group{categoryTitle(category, key), agent_screens::faIcon(models::member(category, "icon")), {}};
-        for (const Json &tmpl : matching) {
-            if (categoryOf(tmpl) == key)
+    for (const AgentLabelled &category : categories) {
+        Group group{categoryTitle(category), agent_screens::faIcon(category.icon), {}};
+        for (const AgentTemplate &tmpl : matching) {
+            if (tmpl.category == category.key)
                 group.templates.append(tmpl);
         }
         if (!group.templates.isEmpty())
@@ -87,7 +83,7 @@ QList<Group> groups(const QList<Json> &matching, const QList<Json> &categories)
 
 } // namespace template_picker
 
-TemplatePicker::TemplatePicker(QList<Json> templates, QList<Json> categories, Picked picked, QWidget *parent)
+TemplatePicker::TemplatePicker(QList<AgentTemplate> templates, QList<AgentLabelled> categories, Picked picked, QWidget *parent)
     : QWidget(parent), templates_(std::move(templates)), categories_(std::move(categories)),
       picked_(std::move(picked)), title_(new QLabel), search_(new QLineEdit), scroll_(new QScrollArea)
 {
@@ -148,8 +144,8 @@ bool TemplatePicker::eventFilter(QObject *watched, QEvent *event)
 
 void TemplatePicker::rebuild()
 {
-    QList<Json> matching;
-    for (const Json &tmpl : templates_) {
+    QList<AgentTemplate> matching;
+    for (const AgentTemplate &tmpl : templates_) {
         if (template_picker::matches(tmpl, search_->text()))
             matching.append(tmpl);
     }
@@ -222,12 +218,12 @@ QWidget *TemplatePicker::groupTitle(const QString &icon, const QString &title)
     return line;
 }
 
-QWidget *TemplatePicker::templateCard(const Json &tmpl, double width)
+QWidget *TemplatePicker::templateCard(const AgentTemplate &tmpl, double width)
 {
-    const bool marked = models::textAt(tmpl, "key") == marked_;
+    const bool marked = tmpl.key == marked_;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("templateCard"));
-    card->setProperty("templateKey", models::textAt(tmpl, "key"));
+    card->setProperty("templateKey", tmpl.key);
     card->setProperty("marked", marked);
     card->setFixedWidth(qMax(1, int(width)));
     // The marked look fades in over 200 ms.
@@ -253,15 +249,18 @@ QWidget *TemplatePicker::templateCard(const Json &tmpl, double width)
     column->setSpacing(6);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(iconLabel(agent_screens::faIcon(models::member(tmpl, "icon")), QColor::fromRgba(kAccent), 16),
+    head->addWidget(iconLabel(agent_screens::faIcon(tmpl.icon), QColor::fromRgba(kAccent), 16),
                     0, Qt::AlignTop);
-    auto *title = new ClampedLabel(name, 2);
+    auto *title = new ElidedLabel(name);
+    title->setMaxLines(2);
     title->setObjectName(QStringLiteral("templateName"));
     title->setFont(theme::font(13, QFont::Bold));
     agent_screens::setInk(title, QColor::fromRgba(0xFF1E293B));
     head->addWidget(title, 1);
     column->addLayout(head);
-    auto *desc = new ClampedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")), 3, 1.45);
+    auto *desc = new ElidedLabel(agent_screens::tplText(tmpl, QStringLiteral("desc")));
+    desc->setMaxLines(3);
+    desc->setLineHeight(1.45);
     desc->setObjectName(QStringLiteral("templateDesc"));
     desc->setFont(theme::font(11.5));
     agent_screens::setInk(desc, QColor::fromRgba(0xFF64748B));

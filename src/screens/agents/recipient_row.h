@@ -3,7 +3,7 @@
 // its type (e-mail or SMS), the address and the name, and a remove button. From
 // 560 px wide the five stand in one line, narrower in two.
 
-#include "utils/json.h"
+#include "models/agent.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,7 +20,7 @@ class RecipientRow final : public QWidget
 public:
     static constexpr int kOneLineWidth = 560;
 
-    RecipientRow(const QString &type, const QString &value, const QString &name, const QList<Json> &users,
+    RecipientRow(const QString &type, const QString &value, const QString &name, const QList<AgentUser> &users,
                  QWidget *parent = nullptr);
 
     QString type() const { return type_; }
@@ -28,7 +28,7 @@ public:
     QLineEdit *address() const { return value_; }
     QLineEdit *name() const { return name_; }
     // The users offered; the choice stays.
-    void setUsers(const QList<Json> &users);
+    void setUsers(const QList<AgentUser> &users);
     void setUser(std::optional<qint64> id);
     bool isOneLine() const { return oneLine_; }
 
@@ -45,7 +45,7 @@ private:
 
     QString type_;
     std::optional<qint64> userId_;
-    QList<Json> users_;
+    QList<AgentUser> users_;
     bool oneLine_ = false;
     QComboBox *user_;
     QComboBox *typeBox_;

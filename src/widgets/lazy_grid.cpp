@@ -1,4 +1,4 @@
-#include "screens/agent_screens/lazy_grid.h"
+#include "widgets/lazy_grid.h"
 
 #include <QEvent>
 #include <QScrollBar>

@@ -3,7 +3,7 @@
 // search and grouped by category, in a grid inside a fixed-height box. A tap
 // hands the template to the form, which fills itself from it.
 
-#include "utils/json.h"
+#include "models/agent.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ namespace template_picker {
 
 // Whether a template matches the search text (trimmed; names and descriptions
 // in any letter case, keys only as written).
-bool matches(const Json &tmpl, const QString &search);
+bool matches(const AgentTemplate &tmpl, const QString &search);
 
 struct Columns {
     int count = 1;
@@ -31,10 +31,10 @@ Columns columnsFor(int innerWidth);
 struct Group {
     QString title;      // empty: the single untitled group
     QString icon;
-    QList<Json> templates;
+    QList<AgentTemplate> templates;
 };
 // The groups of the matching templates, in catalogue order; groups without templates are left out.
-QList<Group> groups(const QList<Json> &matching, const QList<Json> &categories);
+QList<Group> groups(const QList<AgentTemplate> &matching, const QList<AgentLabelled> &categories);
 
 } // namespace template_picker
 
@@ -42,9 +42,9 @@ class TemplatePicker final : public QWidget
 {
     Q_OBJECT
 public:
-    using Picked = std::function<void(const Json &tmpl)>;
+    using Picked = std::function<void(const AgentTemplate &tmpl)>;
 
-    TemplatePicker(QList<Json> templates, QList<Json> categories, Picked picked, QWidget *parent = nullptr);
+    TemplatePicker(QList<AgentTemplate> templates, QList<AgentLabelled> categories, Picked picked, QWidget *parent = nullptr);
 
     // The key of the marked card.
     void setMarked(const QString &key);
@@ -56,11 +56,11 @@ protected:
 
 private:
     void rebuild();
-    QWidget *templateCard(const Json &tmpl, double width);
+    QWidget *templateCard(const AgentTemplate &tmpl, double width);
     QWidget *groupTitle(const QString &icon, const QString &title);
 
-    QList<Json> templates_;
-    QList<Json> categories_;
+    QList<AgentTemplate> templates_;
+    QList<AgentLabelled> categories_;
     Picked picked_;
     QString marked_;
     int builtWidth_ = -1;

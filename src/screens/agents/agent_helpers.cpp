@@ -1,7 +1,7 @@
-#include "screens/agent_screens/agent_helpers.h"
+#include "screens/agents/agent_helpers.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "models/agent.h"
 #include "ui/elided_label.h"
 #include "ui/plain_label.h"
 #include "widgets/pill.h"
@@ -20,16 +20,12 @@ namespace {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString timeOf(const Json &agent)
+QString timeOf(const AgentSchedule &schedule)
 {
-    return twoDigits(models::asInt(models::member(agent, "schedule_hour"), 9)) + QLatin1Char(':') +
-           twoDigits(models::asInt(models::member(agent, "schedule_minute"), 0));
+    return twoDigits(schedule.hour.value_or(9)) + QLatin1Char(':') + twoDigits(schedule.minute.value_or(0));
 }
 
-QString intOf(const Json &agent, const char *key, qint64 fallback)
-{
-    return QString::number(models::asInt(models::member(agent, key), fallback));
-}
+QString intOf(const std::optional<qint64> &value, qint64 fallback) { return QString::number(value.value_or(fallback)); }
 
 QString dayNames(const QString &days)
 {
@@ -46,28 +42,16 @@ bool isArmenian() { return L10n::currentLang() == QLatin1String("hy"); }
 
 } // namespace
 
-QList<Json> mapList(const Json &value)
+QColor hexColor(const QString &given)
 {
-    QList<Json> out;
-    if (!value.is_array())
-        return out;
-    for (const Json &item : value) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
-}
-
-QColor hexColor(const Json &value)
-{
-    QString text = models::asString(value);
+    QString text = given;
     text.remove(QLatin1Char('#'));
     bool ok = false;
     const uint rgb = text.size() == 6 ? text.toUInt(&ok, 16) : 0;
     return ok ? QColor::fromRgb(0xFF000000u | rgb) : QColor::fromRgba(kAccent);
 }
 
-QString faIcon(const Json &value)
+QString faIcon(const QString &name)
 {
     static const QHash<QString, QString> names = {
         {QStringLiteral("fa-phone"), QStringLiteral("call")},
@@ -105,7 +89,7 @@ QString faIcon(const Json &value)
         {QStringLiteral("fa-triangle-exclamation"), QStringLiteral("warning_amber")},
         {QStringLiteral("fa-wand-magic-sparkles"), QStringLiteral("auto_fix_high")},
     };
-    return names.value(models::asString(value), QStringLiteral("smart_toy"));
+    return names.value(name, QStringLiteral("smart_toy"));
 }
 
 QString trv(const QString &key, const QList<std::pair<QString, QString>> &values)
@@ -116,24 +100,25 @@ QString trv(const QString &key, const QList<std::pair<QString, QString>> &values
     return i18n::trv(key, args);
 }
 
-QString schedText(const Json &agent)
+QString schedText(const Agent &agent)
 {
-    const QString frequency = models::textAt(agent, "schedule_frequency");
+    const AgentSchedule &schedule = agent.schedule;
+    const QString frequency = schedule.frequency.value_or(QString());
     const QString n = QStringLiteral("n");
     if (frequency == QLatin1String("minutes"))
-        return trv(QStringLiteral("ag.sched.everyXMin"), {{n, intOf(agent, "schedule_interval_minutes", 30)}});
+        return trv(QStringLiteral("ag.sched.everyXMin"), {{n, intOf(schedule.intervalMinutes, 30)}});
     if (frequency == QLatin1String("hourly"))
-        return trv(QStringLiteral("ag.sched.everyX"), {{n, intOf(agent, "schedule_interval_hours", 1)}});
+        return trv(QStringLiteral("ag.sched.everyX"), {{n, intOf(schedule.intervalHours, 1)}});
     QString day;
     if (frequency == QLatin1String("daily"))
         day = i18n::tr("ag.sched.daily");
     else if (frequency == QLatin1String("weekly"))
-        day = dayNames(models::textAt(agent, "schedule_days_of_week"));
+        day = dayNames(schedule.daysOfWeek.value_or(QString()));
     else if (frequency == QLatin1String("monthly"))
-        day = trv(QStringLiteral("ag.sched.monthly"), {{QStringLiteral("d"), intOf(agent, "schedule_day_of_month", 1)}});
+        day = trv(QStringLiteral("ag.sched.monthly"), {{QStringLiteral("d"), intOf(schedule.dayOfMonth, 1)}});
     else
         return QStringLiteral("—");
-    return day + QLatin1Char(' ') + timeOf(agent);
+    return day + QLatin1Char(' ') + timeOf(schedule);
 }
 
 QColor statusColor(const QString &status)
@@ -155,31 +140,36 @@ QWidget *statusChip(const QString &status, const QString &label)
     return chip;
 }
 
-QString fmtDt(const Json &value)
+QString fmtDt(const std::optional<QDateTime> &value)
 {
-    const auto date = models::asDate(value);
-    return date ? i18n::fmtShortDateTime(*date) : QStringLiteral("—");
+    return value ? i18n::fmtShortDateTime(*value) : QStringLiteral("—");
 }
 
-QString tplText(const Json &object, const QString &field)
+QString inUiLanguage(const QString &hy, const QString &en)
 {
-    const QString hy = models::asString(models::member(object, (field + QStringLiteral("_hy")).toUtf8().constData()));
-    const QString en = models::asString(models::member(object, (field + QStringLiteral("_en")).toUtf8().constData()));
     if (isArmenian())
         return hy.isEmpty() ? en : hy;
     return en.isEmpty() ? hy : en;
 }
 
-QString srcLabel(const QString &key, const Json &source)
+QString tplText(const AgentTemplate &tmpl, const QString &field)
+{
+    const TwoLanguageText text = tmpl.texts.value(field);
+    return inUiLanguage(text.hy, text.en);
+}
+
+QString labelOf(const AgentLabelled &entry, const QString &fallback)
+{
+    return (isArmenian() ? entry.labelHy : entry.labelEn).value_or(fallback);
+}
+
+QString srcLabel(const QString &key, const AgentLabelled *source)
 {
     const QString dictionaryKey = QStringLiteral("ag.src.") + key;
     const QString text = i18n::tr(dictionaryKey);
     if (text != dictionaryKey)
         return text;
-    if (!source.is_object())
-        return key;
-    const Json &label = models::member(source, isArmenian() ? "label_hy" : "label_en");
-    return label.is_null() ? key : models::asString(label);
+    return source ? labelOf(*source, key) : key;
 }
 
 QString stripHtml(const QString &html)
@@ -206,18 +196,16 @@ QString avatarLetter(const QString &text)
     return text.left(end > 0 ? end : 1).toUpper();
 }
 
-QString cardTitle(const Json &agent)
+QString cardTitle(const Agent &agent)
 {
-    const Json &role = models::member(agent, "role_title");
-    if (!role.is_null())
-        return models::asString(role);
-    const QString name = models::textAt(agent, "name");
-    return name.isEmpty() ? i18n::tr("ag.defaultRole") : name;
+    if (agent.roleTitle)
+        return *agent.roleTitle;
+    return agent.name.isEmpty() ? i18n::tr("ag.defaultRole") : agent.name;
 }
 
-QStringList channelLabels(const Json &agent)
+QStringList channelLabels(const Agent &agent)
 {
-    const QString channel = models::asString(models::member(agent, "channel"), QStringLiteral("email"));
+    const QString channel = agent.schedule.channel.value_or(QStringLiteral("email"));
     QStringList labels;
     if (channel != QLatin1String("sms"))
         labels << i18n::tr("ag.email");
@@ -226,16 +214,15 @@ QStringList channelLabels(const Json &agent)
     return labels;
 }
 
-QString nextRunText(const Json &agent)
+QString nextRunText(const Agent &agent)
 {
-    if (models::textAt(agent, "status") != QLatin1String("active"))
+    if (!agent.isActive())
         return QStringLiteral("—");
-    return fmtDt(models::member(agent, "next_run_at"));
+    return fmtDt(agent.nextRunAt);
 }
 
-QString durationText(const Json &ms)
+QString durationText(qint64 value)
 {
-    const qint64 value = models::asInt(ms);
     return value > 0 ? QString::number(double(value) / 1000.0, 'f', 1) + QLatin1Char('s') : QString();
 }
 

@@ -1,8 +1,7 @@
-#include "screens/agent_screens/recipient_row.h"
+#include "screens/agents/recipient_row.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
+#include "screens/agents/agent_form.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
@@ -25,7 +24,7 @@ QString hintFor(const QString &type)
 
 } // namespace
 
-RecipientRow::RecipientRow(const QString &type, const QString &value, const QString &name, const QList<Json> &users,
+RecipientRow::RecipientRow(const QString &type, const QString &value, const QString &name, const QList<AgentUser> &users,
                            QWidget *parent)
     : QWidget(parent), type_(type), user_(new QComboBox), typeBox_(new QComboBox), value_(new QLineEdit(value)),
       name_(new QLineEdit(name)), remove_(new QToolButton), first_(new QHBoxLayout), second_(new QHBoxLayout)
@@ -79,14 +78,14 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
     arrange(false);
 }
 
-void RecipientRow::setUsers(const QList<Json> &users)
+void RecipientRow::setUsers(const QList<AgentUser> &users)
 {
     users_ = users;
     const QSignalBlocker quiet(user_);
     user_->clear();
     user_->addItem(i18n::tr("ag.recipientManual"));
-    for (const Json &user : users_)
-        user_->addItem(agent_form::userLabel(user), models::asInt(models::member(user, "id")));
+    for (const AgentUser &user : users_)
+        user_->addItem(agent_form::userLabel(user), user.id);
     setUser(userId_);
 }
 

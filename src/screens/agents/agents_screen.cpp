@@ -1,24 +1,23 @@
-#include "screens/agent_screens/agents_screen.h"
+#include "screens/agents/agents_screen.h"
 
-#include "api/api_client.h"
+#include "areas/agents/agents_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agent_card.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/agent_runs.h"
-#include "screens/agent_screens/lazy_grid.h"
+#include "screens/agents/agent_card.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/agent_helpers.h"
+#include "screens/agents/agent_runs.h"
+#include "widgets/lazy_grid.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -31,21 +30,9 @@ namespace {
 
 constexpr int kCardHeight = 250;
 
-QString agentPath(const Json &agent, const QString &tail = QString())
-{
-    return QStringLiteral("/agents/") + QString::number(models::asInt(models::member(agent, "id"))) + tail;
-}
-
-// A test or a real run, without a body: the run object of the reply.
-QCoro::Task<Json> startRun(QString path)
-{
-    const Json reply = co_await ApiClient::instance().post(path);
-    co_return agent_runs::dataObject(reply);
-}
-
 } // namespace
 
-AgentsScreen::AgentsScreen(QWidget *parent) : QWidget(parent)
+AgentsScreen::AgentsScreen(QWidget *parent) : QWidget(parent), area_(new AgentsArea(this))
 {
     setObjectName(QStringLiteral("agentsScreen"));
     auto *column = new QVBoxLayout(this);
@@ -53,94 +40,45 @@ AgentsScreen::AgentsScreen(QWidget *parent) : QWidget(parent)
     column->setSpacing(8);
     column->addWidget(buildHeader());
 
-    stack_ = new QStackedWidget;
-    auto *loading = new QWidget;
-    loading->setObjectName(QStringLiteral("agentsLoading"));
-    (new QVBoxLayout(loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    errorText_ = namedLabel(QStringLiteral("agentsError"), 14, QFont::Normal, nullptr);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    stack_->addWidget(errorText_);
+    content_ = new QStackedWidget;
     grid_ = new LazyGrid([this](int index, QWidget *parent) { return card(index, parent); }, agent_screens::gridColumns,
                          kCardHeight, 12, 14);
     grid_->setObjectName(QStringLiteral("agentsGrid"));
-    stack_->addWidget(grid_);
-    stack_->addWidget(buildEmpty());
-    column->addWidget(stack_, 1);
+    content_->addWidget(grid_);
+    empty_ = buildEmpty();
+    content_->addWidget(empty_);
+    status_ = new StatusView(QStringLiteral("agents"), content_, [this] { reload(); });
+    column->addWidget(status_, 1);
+    connect(area_, &AgentsArea::changed, this, &AgentsScreen::present);
     reload();
 }
 
-void AgentsScreen::reload()
-{
-    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchAgents(std::move(ticket)); }, "agents");
-}
+const QList<Agent> &AgentsScreen::agents() const { return area_->agents(); }
+bool AgentsScreen::isLoading() const { return area_->isLoading(); }
+std::optional<QString> AgentsScreen::error() const { return area_->error(); }
 
-QCoro::Task<> AgentsScreen::fetchAgents(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    present();
-    std::optional<QList<Json>> agents;
-    std::optional<QString> error;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/agents"));
-        agents = agent_screens::mapList(models::member(reply, "data"));
-    } catch (const ApiException &e) {
-        error = e.error;
-    }
-    // Only the newest load fills the grid: an older reply would show stale statuses.
-    if (!self || !ticket.current())
-        co_return;
-    if (agents) {
-        agents_ = *agents;
-        error_.reset();
-    } else {
-        error_ = error;
-    }
-    loading_ = false;
-    grid_->reset(int(agents_.size()));
-    present();
-}
+void AgentsScreen::reload() { area_->reload(); }
 
 void AgentsScreen::present()
 {
-    if (loading_)
-        stack_->setCurrentIndex(0);
-    else if (error_) {
-        errorText_->setText(*error_);
-        stack_->setCurrentWidget(errorText_);
-    } else if (!agents_.isEmpty())
-        stack_->setCurrentWidget(grid_);
-    else
-        stack_->setCurrentIndex(3);
+    status_->present(area_->isLoading(), area_->error());
+    if (area_->isLoading())
+        return;
+    grid_->reset(int(area_->agents().size()));
+    content_->setCurrentWidget(area_->agents().isEmpty() ? empty_ : grid_);
 }
 
-QCoro::Task<std::optional<Json>> AgentsScreen::loadCatalog()
-{
-    if (catalog_)
-        co_return catalog_;
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/agents/catalog"));
-        const Json &data = models::member(reply, "data");
-        if (self && data.is_object())
-            catalog_ = data;
-        co_return data.is_object() ? std::optional<Json>(data) : std::nullopt;
-    } catch (const ApiException &e) {
-        if (self)
-            toast(e.error);
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<> AgentsScreen::openForm(std::optional<Json> agent)
+QCoro::Task<> AgentsScreen::openForm(std::optional<Agent> agent)
 {
     QPointer self(this);
-    const std::optional<Json> catalog = co_await loadCatalog();
-    if (!self || !catalog)
+    const Fetched<std::optional<AgentCatalog>> catalog = co_await area_->catalog();
+    if (!self)
         co_return;
-    const bool saved = co_await agent_form::open(this, *catalog, std::move(agent));
+    if (catalog.failure)
+        toast(*catalog.failure);
+    if (!catalog.value)
+        co_return;
+    const bool saved = co_await agent_form::open(this, area_, *catalog.value, std::move(agent));
     if (self && saved)
         reload();
 }
@@ -153,7 +91,7 @@ void AgentsScreen::openHistory(std::optional<qint64> agentId)
     utils::detached(responsive::pushPage(this, build), "agent run history");
 }
 
-QCoro::Task<> AgentsScreen::testOrRun(Json agent, bool test)
+QCoro::Task<> AgentsScreen::testOrRun(Agent agent, bool test)
 {
     QPointer self(this);
     if (!test) {
@@ -165,54 +103,43 @@ QCoro::Task<> AgentsScreen::testOrRun(Json agent, bool test)
         if (!self || !confirmed)
             co_return;
     }
-    const QString path = agentPath(agent, test ? QStringLiteral("/test") : QStringLiteral("/run"));
-    const agent_runs::RunRequest request = [path] { return startRun(path); };
-    const QString title = i18n::tr(test ? "ag.testResult" : "ag.runResult") + QStringLiteral(" — ") +
-                          models::textAt(agent, "name");
+    const qint64 id = agent.id;
+    // The sheet sends it once, as it opens over this page.
+    AgentsArea *area = area_;
+    const agent_runs::RunRequest request = [area, id, test] { return area->startRun(id, test); };
+    const QString title = i18n::tr(test ? "ag.testResult" : "ag.runResult") + QStringLiteral(" — ") + agent.name;
     const QString waiting = i18n::tr(test ? "ag.testing" : "ag.running");
     co_await agent_runs::showRunResult(this, title, request, waiting);
     if (self)
         reload();
 }
 
-QCoro::Task<> AgentsScreen::toggle(Json agent)
-{
-    const bool activate = models::textAt(agent, "status") != QLatin1String("active");
-    Json body = Json::object();
-    body["status"] = activate ? "active" : "paused";
-    QCoro::Task<Json> request = ApiClient::instance().patch(agentPath(agent, QStringLiteral("/status")), body);
-    const QString done = i18n::tr(activate ? "ag.activated" : "ag.pausedMsg");
-    co_await applyChange(std::move(request), done);
-}
-
-QCoro::Task<> AgentsScreen::remove(Json agent)
+QCoro::Task<> AgentsScreen::toggle(Agent agent)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = i18n::tr("common.delete") + QLatin1Char('?');
-    options.type = ConfirmType::danger;
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(this, i18n::tr("ag.deleteConfirm"), i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<Json> request = ApiClient::instance().del(agentPath(agent));
-    const QString done = i18n::tr("ag.deleted");
-    co_await applyChange(std::move(request), done);
-}
-
-QCoro::Task<> AgentsScreen::applyChange(QCoro::Task<Json> request, QString done)
-{
-    QPointer self(this);
-    try {
-        co_await std::move(request);
-    } catch (const ApiException &e) {
-        if (self)
-            toast(e.error);
-        co_return;
-    }
+    const bool activate = !agent.isActive();
+    const std::optional<QString> refusal = co_await area_->setActive(agent.id, activate);
     if (!self)
         co_return;
-    toast(done);
+    if (refusal) {
+        toast(*refusal);
+        co_return;
+    }
+    toast(i18n::tr(activate ? "ag.activated" : "ag.pausedMsg"));
+    reload();
+}
+
+QCoro::Task<> AgentsScreen::remove(Agent agent)
+{
+    QPointer self(this);
+    const qint64 id = agent.id;
+    // Asked only while this page (and so its area) is there.
+    AgentsArea *area = area_;
+    const app_dialog::Delete removal = [area, id] { return area->remove(id); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, i18n::tr("ag.deleteConfirm"), removal);
+    if (!self || !deleted)
+        co_return;
+    toast(i18n::tr("ag.deleted"));
     reload();
 }
 
@@ -275,12 +202,12 @@ QWidget *AgentsScreen::buildEmpty()
 
 QWidget *AgentsScreen::card(int index, QWidget *parent)
 {
-    const Json agent = agents_.value(index);
+    const Agent agent = area_->agents().value(index);
     AgentCardRights rights;
     rights.edit = AppState::userCan(QStringLiteral("agents.edit"));
     rights.run = AppState::userCan(QStringLiteral("agents.run"));
     rights.remove = AppState::userCan(QStringLiteral("agents.delete"));
-    const std::optional<qint64> id = models::asInt(models::member(agent, "id"));
+    const std::optional<qint64> id = agent.id;
     AgentCardActions actions;
     actions.test = [this, agent] { utils::detached(testOrRun(agent, true), "agent test"); };
     actions.run = [this, agent] { utils::detached(testOrRun(agent, false), "agent run"); };

@@ -1,4 +1,4 @@
-#include "widgets/ai_chat/conversation.h"
+#include "areas/assistant/conversation.h"
 
 #include "i18n/i18n.h"
 #include "models/readers.h"

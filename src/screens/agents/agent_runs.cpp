@@ -1,11 +1,9 @@
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agent_runs.h"
 
-#include "api/api_client.h"
+#include "areas/agents/agent_runs_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/lazy_grid.h"
+#include "screens/agents/agent_helpers.h"
+#include "widgets/lazy_grid.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -20,6 +18,7 @@
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/page_header.h"
+#include "widgets/status_view.h"
 #include "widgets/web_preview.h"
 
 #include <QBoxLayout>
@@ -36,25 +35,14 @@ using agent_screens::kRed;
 
 namespace {
 
-const QString kRunsPath = QStringLiteral("/agents/runs");
 constexpr int kRunRowHeight = 78;
 const QString kDot = QStringLiteral(" · ");
-
-QCoro::Task<Json> runDetail(qint64 id)
-{
-    const Json reply = co_await ApiClient::instance().get(kRunsPath + QLatin1Char('/') + QString::number(id));
-    co_return agent_runs::dataObject(reply);
-}
 
 QColor red() { return QColor::fromRgba(kRed); }
 
 QWidget *neutralChip(const QString &label) { return agent_screens::statusChip(QStringLiteral("draft"), label); }
 
-QString creditsText(const Json &run)
-{
-    return QString::number(models::asInt(models::member(run, "ai_credits_used"))) + QLatin1Char(' ') +
-           i18n::tr("ag.credits");
-}
+QString creditsText(const AgentRun &run) { return QString::number(run.creditsUsed) + QLatin1Char(' ') + i18n::tr("ag.credits"); }
 
 QLabel *heading(const QString &text)
 {
@@ -92,38 +80,6 @@ QFrame *conditionNote(const QString &text)
     label->setObjectName(QStringLiteral("runConditionNoteText"));
     row->addWidget(label, 1);
     return box;
-}
-
-QString skipReason(const QString &reason)
-{
-    if (reason == QLatin1String("no_activity"))
-        return i18n::tr("ag.skipNoActivity");
-    if (reason == QLatin1String("condition_not_met"))
-        return i18n::tr("ag.skipCondition");
-    return reason;
-}
-
-QString deliveryText(const Json &result)
-{
-    QStringList parts{i18n::tr("ag.queued") + QStringLiteral(": ") +
-                      QString::number(models::asInt(models::member(result, "queued")))};
-    if (const Json &job = models::member(result, "job_id"); !job.is_null())
-        parts << QStringLiteral("job #") + QString::number(models::asInt(job));
-    if (const qint64 failed = models::asInt(models::member(result, "failed")); failed > 0)
-        parts << i18n::tr("ag.failedN") + QStringLiteral(": ") + QString::number(failed);
-    if (const qint64 rejected = models::asInt(models::member(result, "rejected")); rejected > 0)
-        parts << i18n::tr("ag.rejectedN") + QStringLiteral(": ") + QString::number(rejected);
-    return parts.join(kDot);
-}
-
-QString summaryValue(const Json &value)
-{
-    if (!value.is_object())
-        return models::textForm(value);
-    QStringList parts;
-    for (auto it = value.begin(); it != value.end(); ++it)
-        parts << QString::fromStdString(it.key()) + QStringLiteral(": ") + models::textForm(it.value());
-    return parts.join(QStringLiteral(", "));
 }
 
 // A small rounded fact with an optional leading icon.
@@ -194,44 +150,6 @@ QWidget *emailPreview(const QString &html)
 
 namespace agent_runs {
 
-Json dataObject(const Json &reply)
-{
-    const Json &data = models::member(reply, "data");
-    return data.is_object() ? data : Json::object();
-}
-
-QList<DeliveryLine> deliveryLines(const Json &sendResults)
-{
-    QList<DeliveryLine> lines;
-    if (!sendResults.is_object())
-        return lines;
-    for (auto it = sendResults.begin(); it != sendResults.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
-        if ((key != QLatin1String("email") && key != QLatin1String("sms")) || it.value().is_null())
-            continue;
-        const Json &result = it.value();
-        const QString head = key.toUpper() + QStringLiteral(": ");
-        if (!result.is_object())
-            lines.append({head + models::textForm(result), false});
-        else if (const Json &error = models::member(result, "error"); !error.is_null())
-            lines.append({head + models::textForm(error), true});
-        else
-            lines.append({head + deliveryText(result), false});
-    }
-    return lines;
-}
-
-QString conditionNoteText(const Json &sendResults)
-{
-    if (models::asBool(models::member(sendResults, "skipped")))
-        return i18n::tr("ag.skippedNote") + QLatin1Char(' ') + skipReason(models::textAt(sendResults, "reason"));
-    const Json &condition = models::member(sendResults, "condition");
-    const Json &met = models::member(condition, "met");
-    if (condition.is_object() && met.is_boolean() && !met.get<bool>())
-        return i18n::tr("ag.conditionNotMetNote") + QLatin1Char(' ') + models::textAt(condition, "reason");
-    return QString();
-}
-
 QCoro::Task<> showRunResult(QWidget *context, QString title, RunRequest request, QString waitingText)
 {
     const responsive::ContentBuilder build = [title, request, waitingText](QWidget *parent) -> QWidget * {
@@ -249,25 +167,25 @@ QCoro::Task<> showRunResult(QWidget *context, QString title, RunRequest request,
 
 // ---- The run view ------------------------------------------------------------------------
 
-RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
+RunResultView::RunResultView(const AgentRun &run, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("runResultView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 18, 18);
     column->setSpacing(10);
 
-    const QString status = models::textAt(run, "status");
-    const QString trigger = models::textAt(run, "triggered_by");
+    const QString &status = run.status;
+    const QString &trigger = run.triggeredBy;
     QList<QWidget *> chips{agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.rs.") + status))};
     if (!trigger.isEmpty())
         chips << neutralChip(i18n::tr(QStringLiteral("ag.trig.") + trigger));
     chips << neutralChip(creditsText(run));
-    if (const QString duration = agent_screens::durationText(models::member(run, "duration_ms")); !duration.isEmpty())
+    if (const QString duration = agent_screens::durationText(run.durationMs); !duration.isEmpty())
         chips << neutralChip(duration);
-    if (const QString provider = models::textAt(run, "ai_provider"); !provider.isEmpty())
-        chips << neutralChip(provider);
-    if (models::asDate(models::member(run, "run_at")))
-        chips << neutralChip(agent_screens::fmtDt(models::member(run, "run_at")));
+    if (!run.aiProvider.isEmpty())
+        chips << neutralChip(run.aiProvider);
+    if (run.runAt)
+        chips << neutralChip(agent_screens::fmtDt(run.runAt));
     QWidget *chipRow = flowOf(chips);
     chipRow->setObjectName(QStringLiteral("runChips"));
     column->addWidget(chipRow);
@@ -279,28 +197,25 @@ RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
         column->addWidget(note);
     }
 
-    const Json &sendResults = models::member(run, "send_results");
-    if (const QString note = agent_runs::conditionNoteText(sendResults); !note.isEmpty())
-        column->addWidget(conditionNote(note));
+    if (!run.conditionNote.isEmpty())
+        column->addWidget(conditionNote(run.conditionNote));
 
-    if (const QString error = models::textAt(run, "error_message"); !error.isEmpty()) {
+    if (const QString &error = run.errorMessage; !error.isEmpty()) {
         column->addWidget(textBox(QStringLiteral("runError"), error,
                                   QStringLiteral("QFrame#runError { background: #FEF2F2; border: 1px solid #FECACA; "
                                                  "border-radius: 10px; } QLabel { color: #B91C1C; }")));
     }
 
-    const Json &summary = models::member(run, "data_summary");
-    if (summary.is_object() && !summary.empty()) {
+    if (!run.summary.isEmpty()) {
         column->addWidget(heading(i18n::tr("ag.collectedData")));
         QList<QWidget *> facts;
-        for (auto it = summary.begin(); it != summary.end(); ++it)
-            facts << factChip(agent_screens::srcLabel(QString::fromStdString(it.key())) + QStringLiteral(" — ") +
-                              summaryValue(it.value()));
+        for (const auto &[key, value] : run.summary)
+            facts << factChip(agent_screens::srcLabel(key) + QStringLiteral(" — ") + value);
         column->addWidget(flowOf(facts));
     }
 
-    const QString subject = models::textAt(run, "email_subject");
-    const QString html = models::textAt(run, "email_html");
+    const QString &subject = run.emailSubject;
+    const QString &html = run.emailHtml;
     if (!subject.isEmpty() || !html.isEmpty()) {
         column->addWidget(heading(i18n::tr("ag.email")));
         if (!subject.isEmpty())
@@ -312,7 +227,7 @@ RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
             column->addWidget(emailPreview(html));
     }
 
-    if (const QString sms = models::textAt(run, "sms_text"); !sms.isEmpty()) {
+    if (const QString &sms = run.smsText; !sms.isEmpty()) {
         column->addWidget(heading(i18n::tr("ag.sms")));
         column->addWidget(smsBubble(sms));
         QLabel *length = mutedLabel(QString::number(sms.size()) + QLatin1Char(' ') + i18n::tr("ag.chars"), 11.5);
@@ -320,9 +235,9 @@ RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
         column->addWidget(length);
     }
 
-    if (const QList<agent_runs::DeliveryLine> lines = agent_runs::deliveryLines(sendResults); !lines.isEmpty()) {
+    if (!run.deliveries.isEmpty()) {
         column->addWidget(heading(i18n::tr("ag.deliveryResults")));
-        for (const agent_runs::DeliveryLine &line : lines) {
+        for (const DeliveryLine &line : run.deliveries) {
             QLabel *label = wrappedLabel(line.text, 13);
             label->setObjectName(QStringLiteral("runDelivery"));
             if (line.failed)
@@ -331,14 +246,14 @@ RunResultView::RunResultView(const Json &run, QWidget *parent) : QWidget(parent)
         }
     }
 
-    if (const QList<Json> recipients = agent_screens::mapList(models::member(run, "recipients")); !recipients.isEmpty()) {
+    if (!run.recipients.isEmpty()) {
         column->addWidget(heading(i18n::tr("ag.recipients")));
         QList<QWidget *> chipsOfRecipients;
-        for (const Json &recipient : recipients) {
-            QString label = models::textAt(recipient, "value");
-            if (const QString name = models::textAt(recipient, "name"); !name.isEmpty())
-                label += QStringLiteral(" (") + name + QLatin1Char(')');
-            const bool sms = models::textAt(recipient, "type") == QLatin1String("sms");
+        for (const AgentRecipient &recipient : run.recipients) {
+            QString label = recipient.value;
+            if (!recipient.name.isEmpty())
+                label += QStringLiteral(" (") + recipient.name + QLatin1Char(')');
+            const bool sms = recipient.type == u"sms";
             chipsOfRecipients << factChip(label, sms ? QStringLiteral("sms") : QStringLiteral("email"));
         }
         column->addWidget(flowOf(chipsOfRecipients));
@@ -379,29 +294,21 @@ RunResultSheet::RunResultSheet(QString title, agent_runs::RunRequest request, QS
 QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
 {
     QPointer self(this);
-    std::optional<Json> run;
-    QString failure;
-    try {
-        run = co_await request();
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
+    const Fetched<AgentRun> run = co_await request();
     // A closed sheet drops the reply.
     if (!self)
         co_return;
-    if (run) {
+    if (run.ok()) {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("runScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        scroll->setWidget(new RunResultView(*run));
+        scroll->setWidget(new RunResultView(run.value));
         body_->addWidget(scroll);
         body_->setCurrentWidget(scroll);
         co_return;
     }
-    QLabel *label = wrappedLabel(failure, 14);
+    QLabel *label = wrappedLabel(*run.failure, 14);
     label->setObjectName(QStringLiteral("runFailure"));
     label->setAlignment(Qt::AlignCenter);
     agent_screens::setInk(label, red());
@@ -412,9 +319,7 @@ QCoro::Task<> RunResultSheet::wait(agent_runs::RunRequest request)
 // ---- The history page ----------------------------------------------------------------------
 
 AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool pushed, QWidget *parent)
-    : QWidget(parent), agentFilter_(agentId),
-      loader_(kRunsPath, [this](int page) { return pageQuery(page); }, QStringLiteral("data"),
-              ListLoader::Paging::append)
+    : QWidget(parent), area_(new AgentRunsArea(agentId, this))
 {
     setObjectName(QStringLiteral("agentRunHistory"));
     auto *column = new QVBoxLayout(this);
@@ -434,16 +339,6 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
     body->setSpacing(12);
     body->addWidget(buildFilters());
 
-    stack_ = new QStackedWidget;
-    auto *spinnerBox = new QWidget;
-    spinnerBox->setObjectName(QStringLiteral("agentRunsLoading"));
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    spinnerColumn->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerBox);
-    QLabel *empty = mutedLabel(i18n::tr("ag.noRuns"), 14);
-    empty->setObjectName(QStringLiteral("agentRunsEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(empty);
     list_ = new LazyGrid([this](int index, QWidget *parent) { return runRow(index, parent); },
                          [](int) { return 1; }, kRunRowHeight, 8, 0);
     list_->setObjectName(QStringLiteral("agentRunsList"));
@@ -457,71 +352,58 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
     connect(more_, &QPushButton::clicked, this, [this] { load(false); });
     footerRow->addWidget(more_, 0, Qt::AlignHCenter);
     list_->setFooter(footer);
-    stack_->addWidget(list_);
-    body->addWidget(stack_, 1);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("ag.noRuns");
+    // A failed page says so in a snack bar; the rows in hand stay.
+    status_ = new StatusView(QStringLiteral("agentRuns"), list_, [this] { load(true); }, options);
+    body->addWidget(status_, 1);
     column->addLayout(body, 1);
 
-    loader_.changed = [this] { present(); };
-    utils::detached(loadAgents(), "agents for the run filter");
-    load(true);
+    connect(area_, &AgentRunsArea::changed, this, &AgentRunHistoryScreen::present);
+    connect(area_, &AgentRunsArea::agentsChanged, this, &AgentRunHistoryScreen::fillAgents);
+    connect(area_, &AgentRunsArea::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
+    resetPending_ = true;
+    area_->start();
+    present();
 }
 
-Query AgentRunHistoryScreen::pageQuery(int page) const
-{
-    Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}};
-    if (agentFilter_)
-        query.append({QStringLiteral("agent_id"), QString::number(*agentFilter_)});
-    if (!statusFilter_.isEmpty())
-        query.append({QStringLiteral("status"), statusFilter_});
-    return query;
-}
+const QList<AgentRun> &AgentRunHistoryScreen::runs() const { return area_->runs(); }
+bool AgentRunHistoryScreen::isLoading() const { return area_->list().isLoading(); }
+int AgentRunHistoryScreen::page() const { return area_->list().page(); }
+int AgentRunHistoryScreen::pages() const { return area_->list().pages(); }
 
 void AgentRunHistoryScreen::load(bool reset)
 {
     // A reset drops what is shown at once; a reply for the filters before it is stale and dropped.
-    if (reset) {
-        resetPending_ = true;
-        shownRows_ = 0;
-        list_->reset(0);
-    } else if (isLoading() || page() >= pages()) {
+    if (reset)
+        dropShown();
+    else if (isLoading() || page() >= pages())
         return;
-    }
-    utils::detached(awaitPage(reset ? 1 : page() + 1), "agent runs");
+    area_->fetch(reset);
     present();
 }
 
-QCoro::Task<> AgentRunHistoryScreen::awaitPage(int page)
+void AgentRunHistoryScreen::dropShown()
 {
-    QPointer self(this);
-    co_await loader_.load(page);
-    if (self && loader_.error())
-        SnackBar::enqueue(this, *loader_.error());
+    resetPending_ = true;
+    shownRows_ = 0;
+    list_->reset(0);
 }
 
-QCoro::Task<> AgentRunHistoryScreen::loadAgents()
+void AgentRunHistoryScreen::fillAgents()
 {
-    QPointer self(this);
-    QList<Json> agents;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/agents"));
-        agents = agent_screens::mapList(models::member(reply, "data"));
-    } catch (const ApiException &) {
-        co_return;
-    }
-    if (!self)
-        co_return;
     const QSignalBlocker quiet(agentBox_);
-    for (const Json &agent : agents) {
-        const qint64 id = models::asInt(models::member(agent, "id"));
-        agentBox_->addItem(models::textAt(agent, "name"), id);
-        if (agentFilter_ == id)
+    for (const Agent &agent : area_->agents()) {
+        agentBox_->addItem(agent.name, agent.id);
+        if (area_->agentFilter() == agent.id)
             agentBox_->setCurrentIndex(agentBox_->count() - 1);
     }
 }
 
 QCoro::Task<> AgentRunHistoryScreen::openRun(qint64 id)
 {
-    const agent_runs::RunRequest request = [id] { return runDetail(id); };
+    AgentRunsArea *area = area_;
+    const agent_runs::RunRequest request = [area, id] { return area->run(id); };
     co_await agent_runs::showRunResult(this, i18n::tr("ag.runDetail"), request);
 }
 
@@ -530,7 +412,7 @@ void AgentRunHistoryScreen::present()
     // Until the reset load has started over, the rows in hand belong to the old filters.
     if (resetPending_ && page() == 0)
         resetPending_ = false;
-    const int count = resetPending_ ? 0 : int(loader_.rows().size());
+    const int count = resetPending_ ? 0 : int(runs().size());
     if (count < shownRows_)
         list_->reset(count);
     else
@@ -538,10 +420,7 @@ void AgentRunHistoryScreen::present()
     shownRows_ = count;
     more_->setVisible(count > 0 && page() < pages());
     more_->setEnabled(!isLoading());
-    if (count == 0)
-        stack_->setCurrentIndex(isLoading() ? 0 : 1);
-    else
-        stack_->setCurrentWidget(list_);
+    status_->present(count == 0 && isLoading(), std::nullopt, count == 0 && !isLoading());
 }
 
 QWidget *AgentRunHistoryScreen::buildFilters()
@@ -556,8 +435,9 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     agentBox_->addItem(i18n::tr("ag.allAgents"));
     connect(agentBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant id = agentBox_->itemData(index);
-        agentFilter_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-        load(true);
+        dropShown();
+        area_->setAgent(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+        present();
     });
     row->addWidget(agentBox_, 1);
     auto *status = new QComboBox;
@@ -567,8 +447,9 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     for (const char *value : {"success", "partial", "failed", "skipped"})
         status->addItem(i18n::tr(QStringLiteral("ag.rs.") + QLatin1String(value)), QString::fromLatin1(value));
     connect(status, &QComboBox::currentIndexChanged, this, [this, status](int index) {
-        statusFilter_ = status->itemData(index).toString();
-        load(true);
+        dropShown();
+        area_->setStatus(status->itemData(index).toString());
+        present();
     });
     row->addWidget(status, 1);
     return box;
@@ -576,15 +457,14 @@ QWidget *AgentRunHistoryScreen::buildFilters()
 
 QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
 {
-    const Json run = loader_.rows().value(index);
+    const AgentRun run = runs().value(index);
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("agentRunRow"));
     card->setProperty("kind", QStringLiteral("card"));
-    const Json &agentName = models::member(run, "agent_name");
-    const QString name = models::asString(agentName);
-    QString title = agentName.is_null() ? QStringLiteral("—") : name;
-    if (const QString subject = models::textAt(run, "email_subject"); !subject.isEmpty())
-        title += kDot + subject;
+    const QString name = run.agentName.value_or(QString());
+    QString title = run.agentName ? name : QStringLiteral("—");
+    if (!run.emailSubject.isEmpty())
+        title += kDot + run.emailSubject;
     card->setAccessibleName(title);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
@@ -600,27 +480,25 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
     bold.setBold(true);
     titleLabel->setFont(bold);
     texts->addWidget(titleLabel);
-    QStringList parts{agent_screens::fmtDt(models::member(run, "run_at")), models::textAt(run, "channel"),
-                      creditsText(run)};
-    if (const QString duration = agent_screens::durationText(models::member(run, "duration_ms")); !duration.isEmpty())
+    QStringList parts{agent_screens::fmtDt(run.runAt), run.channel, creditsText(run)};
+    if (const QString duration = agent_screens::durationText(run.durationMs); !duration.isEmpty())
         parts << duration;
     QString subtitle = parts.join(kDot);
-    const QString error = models::textAt(run, "error_message");
+    const QString &error = run.errorMessage;
     if (!error.isEmpty())
         subtitle += QLatin1Char('\n') + error;
-    auto *sub = new ClampedLabel(subtitle, 2);
+    auto *sub = new ElidedLabel(subtitle);
+    sub->setMaxLines(2);
     sub->setObjectName(QStringLiteral("agentRunSubtitle"));
     sub->setFont(theme::font(12));
     agent_screens::setInk(sub, error.isEmpty() ? T::muted : red());
     texts->addWidget(sub);
     texts->addStretch(1);
     row->addLayout(texts, 1);
-    const QString trigger = models::textAt(run, "triggered_by");
-    row->addWidget(neutralChip(i18n::tr(QStringLiteral("ag.trig.") + trigger)));
-    const QString status = models::textAt(run, "status");
-    row->addWidget(agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.rs.") + status)));
+    row->addWidget(neutralChip(i18n::tr(QStringLiteral("ag.trig.") + run.triggeredBy)));
+    row->addWidget(agent_screens::statusChip(run.status, i18n::tr(QStringLiteral("ag.rs.") + run.status)));
 
-    const qint64 id = models::asInt(models::member(run, "id"));
+    const qint64 id = run.id;
     connect(HoverFeedback::attach(card, 10), &HoverFeedback::clicked, this,
             [this, id] { utils::detached(openRun(id), "agent run detail"); });
     return card;

@@ -9,8 +9,7 @@
 // Rights: creating needs "agents.create", pause, activate and edit
 // "agents.edit", test and run "agents.run", delete "agents.delete".
 
-#include "utils/json.h"
-#include "utils/latest_load.h"
+#include "models/agent.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,9 +17,10 @@
 #include <QWidget>
 #include <optional>
 
+class AgentsArea;
 class LazyGrid;
-class QLabel;
 class QStackedWidget;
+class StatusView;
 
 class AgentsScreen final : public QWidget
 {
@@ -28,36 +28,30 @@ class AgentsScreen final : public QWidget
 public:
     explicit AgentsScreen(QWidget *parent = nullptr);
 
-    const QList<Json> &agents() const { return agents_; }
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
+    AgentsArea *area() const { return area_; }
+    const QList<Agent> &agents() const;
+    bool isLoading() const;
+    std::optional<QString> error() const;
     // Loads the agents again (the refresh button).
     void reload();
 
 private:
-    QCoro::Task<> fetchAgents(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<std::optional<Json>> loadCatalog();
-    QCoro::Task<> openForm(std::optional<Json> agent);
+    QCoro::Task<> openForm(std::optional<Agent> agent);
     void openHistory(std::optional<qint64> agentId);
-    QCoro::Task<> testOrRun(Json agent, bool test);
-    QCoro::Task<> toggle(Json agent);
-    QCoro::Task<> remove(Json agent);
-    // Awaits a change: its refusal in a snack bar, else `done` there and a reload.
-    QCoro::Task<> applyChange(QCoro::Task<Json> request, QString done);
+    QCoro::Task<> testOrRun(Agent agent, bool test);
+    QCoro::Task<> toggle(Agent agent);
+    QCoro::Task<> remove(Agent agent);
     void toast(const QString &text);
     void present();
     QWidget *buildHeader();
     QWidget *buildEmpty();
     QWidget *card(int index, QWidget *parent);
 
-    QList<Json> agents_;
-    std::optional<Json> catalog_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
-    QStackedWidget *stack_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    AgentsArea *area_;
+    StatusView *status_ = nullptr;
+    QStackedWidget *content_ = nullptr;
     LazyGrid *grid_ = nullptr;
+    QWidget *empty_ = nullptr;
 };
 
 // Registers "agents" and "agent-runs" with the page map.

@@ -3,6 +3,7 @@
 // or edited: identity, data access, instructions, delivery to e-mail and SMS
 // recipients, schedule and send mode. It closes with true after a save.
 
+#include "models/agent.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -13,7 +14,10 @@
 #include <QWidget>
 #include <optional>
 
+class AgentsArea;
+struct AgentInput;
 class BusyButton;
+class FormSave;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,10 +29,11 @@ class TemplatePicker;
 namespace agent_form {
 
 // Opens the form over the window of `context`; true after a successful save.
-QCoro::Task<bool> open(QWidget *context, Json catalog, std::optional<Json> agent);
+// The save is `area`'s.
+QCoro::Task<bool> open(QWidget *context, AgentsArea *area, AgentCatalog catalog, std::optional<Agent> agent);
 
 // The label of a company user: the full name, else the e-mail, the phone, or "#" and the id.
-QString userLabel(const Json &user);
+QString userLabel(const AgentUser &user);
 // The weekdays of a stored text: the pieces that parse; {1} when none does.
 QList<int> parseWeekdays(const QString &text);
 
@@ -38,27 +43,28 @@ class AgentFormSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget *parent = nullptr);
+    AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::optional<Agent> agent, QWidget *parent = nullptr);
 
     bool isEdit() const { return agent_.has_value(); }
     QString templateKey() const { return templateKey_; }
     // The body a save sends now.
     Json agentBody() const;
     // Fills the form from a template (the picker's tap).
-    void applyTemplate(const Json &tmpl);
+    void applyTemplate(const AgentTemplate &tmpl);
 
 private:
     QCoro::Task<> loadUsers();
-    QCoro::Task<> save();
-    void fillFromAgent(const Json &agent);
-    void readSchedule(const Json &source, bool fromTemplate);
+    AgentInput input() const;
+    bool readyToSave();
+    QCoro::Task<> showRefusal(QString text);
+    void fillFromAgent(const Agent &agent);
+    void readSchedule(const AgentSchedule &source, bool fromTemplate);
     void addRecipient(const QString &type = QStringLiteral("email"), const QString &value = QString(),
                       const QString &name = QString());
     void clearRecipients();
     void removeRecipient(RecipientRow *row);
     void applyUserToRow(RecipientRow *row);
-    QList<Json> collectRecipients() const;
-    void setSaving(bool saving);
+    QList<AgentRecipient> collectRecipients() const;
     void scrollToExplanation();
 
     QWidget *buildHeader();
@@ -74,12 +80,14 @@ private:
     void refreshDeliveryChoices();
     void refreshSchedule();
 
-    std::optional<Json> agent_;
-    QList<Json> templates_;
-    QList<Json> sources_;
-    QList<Json> categories_;
+    AgentsArea *area_;
+    std::optional<Agent> agent_;
+    QList<AgentTemplate> templates_;
+    QList<AgentLabelled> sources_;
+    QList<AgentLabelled> categories_;
     QStringList colors_;
-    QList<Json> users_;
+    QList<AgentUser> users_;
+    FormSave *saveStep_ = nullptr;
     QString templateKey_ = QStringLiteral("custom");
     QString explanation_;
     std::optional<QString> avatarColor_;
@@ -97,7 +105,6 @@ private:
     int dayOfMonth_ = 1;
     bool activate_ = true;
     QList<RecipientRow *> recipients_;
-    bool saving_ = false;
 
     QLineEdit *nameCtrl_ = nullptr;
     QLineEdit *roleTitleCtrl_ = nullptr;

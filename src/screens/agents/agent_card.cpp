@@ -1,9 +1,8 @@
-#include "screens/agent_screens/agent_card.h"
+#include "screens/agents/agent_card.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/clamped_label.h"
+#include "models/agent.h"
+#include "screens/agents/agent_helpers.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -71,12 +70,12 @@ QString hinted(const char *key, const char *hint) { return i18n::tr(key) + QStri
 
 } // namespace
 
-AgentCard::AgentCard(const Json &agent, AgentCardRights rights, AgentCardActions actions, QWidget *parent)
+AgentCard::AgentCard(const Agent &agent, AgentCardRights rights, AgentCardActions actions, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("agentCard"));
     setProperty("kind", QStringLiteral("card"));
-    setAccessibleName(models::textAt(agent, "name"));
+    setAccessibleName(agent.name);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 6);
     column->setSpacing(10);
@@ -87,7 +86,7 @@ AgentCard::AgentCard(const Json &agent, AgentCardRights rights, AgentCardActions
     column->addWidget(buildActions(agent, rights, actions));
 }
 
-QWidget *AgentCard::buildTop(const Json &agent)
+QWidget *AgentCard::buildTop(const Agent &agent)
 {
     auto *top = new QWidget;
     auto *row = new QHBoxLayout(top);
@@ -95,25 +94,26 @@ QWidget *AgentCard::buildTop(const Json &agent)
     row->setSpacing(10);
     const QString title = agent_screens::cardTitle(agent);
     auto *avatar = new InitialsAvatar(agent_screens::avatarLetter(title), 40,
-                                      agent_screens::hexColor(models::member(agent, "avatar_color")));
+                                      agent_screens::hexColor(agent.avatarColor.value_or(QString())));
     avatar->setObjectName(QStringLiteral("agentAvatar"));
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new ClampedLabel(title, 2);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setMaxLines(2);
     titleLabel->setObjectName(QStringLiteral("agentTitle"));
     titleLabel->setFont(theme::font(14, QFont::Bold));
     texts->addWidget(titleLabel);
-    ElidedLabel *name = elided(QStringLiteral("agentName"), models::textAt(agent, "name"));
+    ElidedLabel *name = elided(QStringLiteral("agentName"), agent.name);
     name->setProperty("kind", QStringLiteral("muted"));
     texts->addWidget(name);
     row->addLayout(texts, 1);
-    const QString status = models::textAt(agent, "status");
+    const QString &status = agent.status;
     row->addWidget(agent_screens::statusChip(status, i18n::tr(QStringLiteral("ag.st.") + status)), 0, Qt::AlignTop);
     return top;
 }
 
-QWidget *AgentCard::buildInfo(const Json &agent)
+QWidget *AgentCard::buildInfo(const Agent &agent)
 {
     auto *info = new QWidget;
     auto *column = new QVBoxLayout(info);
@@ -125,7 +125,7 @@ QWidget *AgentCard::buildInfo(const Json &agent)
     scheduleRow->setContentsMargins(0, 0, 0, 0);
     scheduleRow->setSpacing(6);
     scheduleRow->addWidget(elided(QStringLiteral("agentSchedule"), agent_screens::schedText(agent)), 1);
-    if (models::textAt(agent, "send_mode") == QLatin1String("on_condition"))
+    if (agent.schedule.sendMode == u"on_condition")
         scheduleRow->addWidget(conditionBadge());
     column->addWidget(infoLine(QStringLiteral("schedule"), schedule));
 
@@ -135,12 +135,12 @@ QWidget *AgentCard::buildInfo(const Json &agent)
     QLabel *channels = plainLabel(agent_screens::channelLabels(agent).join(QLatin1Char(' ')), 12.5);
     channels->setObjectName(QStringLiteral("agentChannels"));
     pieces->addWidget(channels);
-    const QString count = QString::number(agent_screens::mapList(models::member(agent, "recipients")).size());
+    const QString count = QString::number(agent.recipients.size());
     QLabel *recipients = plainLabel(QStringLiteral("· ") + count, 12.5);
     recipients->setObjectName(QStringLiteral("agentRecipients"));
     pieces->addWidget(recipients);
     QLabel *runs = mutedLabel(QStringLiteral("· ") + i18n::tr("ag.runsCount") + QStringLiteral(": ") +
-                                  QString::number(models::asInt(models::member(agent, "runs_count"))),
+                                  QString::number(agent.runsCount),
                               12.5);
     runs->setObjectName(QStringLiteral("agentRunsCount"));
     pieces->addWidget(runs);
@@ -151,8 +151,8 @@ QWidget *AgentCard::buildInfo(const Json &agent)
     lastRow->setContentsMargins(0, 0, 0, 0);
     lastRow->setSpacing(0);
     lastRow->addWidget(plainLabel(i18n::tr("ag.lastRun") + QStringLiteral(": "), 12.5));
-    ElidedLabel *lastDate = elided(QStringLiteral("agentLastRun"), agent_screens::fmtDt(models::member(agent, "last_run_at")));
-    if (const QString lastStatus = models::textAt(agent, "last_run_status"); !lastStatus.isEmpty())
+    ElidedLabel *lastDate = elided(QStringLiteral("agentLastRun"), agent_screens::fmtDt(agent.lastRunAt));
+    if (const QString &lastStatus = agent.lastRunStatus; !lastStatus.isEmpty())
         agent_screens::setInk(lastDate, agent_screens::statusColor(lastStatus));
     lastRow->addWidget(lastDate, 1);
     column->addWidget(infoLine(QStringLiteral("history"), last));
@@ -163,7 +163,7 @@ QWidget *AgentCard::buildInfo(const Json &agent)
     return info;
 }
 
-QWidget *AgentCard::buildActions(const Json &agent, AgentCardRights rights, const AgentCardActions &actions)
+QWidget *AgentCard::buildActions(const Agent &agent, AgentCardRights rights, const AgentCardActions &actions)
 {
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
@@ -176,7 +176,7 @@ QWidget *AgentCard::buildActions(const Json &agent, AgentCardRights rights, cons
                               actions.run, hinted("ag.run", "ag.runHint")));
     }
     if (rights.edit) {
-        const bool active = models::textAt(agent, "status") == QLatin1String("active");
+        const bool active = agent.isActive();
         row->addWidget(action(QStringLiteral("agentToggle"),
                               active ? QStringLiteral("pause") : QStringLiteral("play_arrow"), T::text, actions.toggle,
                               i18n::tr(active ? "ag.pause" : "ag.activate")));

@@ -1,11 +1,10 @@
-#include "screens/agent_screens/agent_form.h"
+#include "screens/agents/agent_form.h"
 
-#include "api/api_client.h"
+#include "areas/agents/agents_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/recipient_row.h"
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/agent_helpers.h"
+#include "screens/agents/recipient_row.h"
+#include "screens/agents/template_picker.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/chips.h"
@@ -19,6 +18,8 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/form/form_frame.h"
+#include "widgets/form/form_save.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 
@@ -52,15 +53,15 @@ const QList<std::pair<QString, QString>> kLanguages = {
 const QStringList kTones = {QStringLiteral("professional"), QStringLiteral("friendly"), QStringLiteral("brief")};
 const QList<int> kWeekdayOrder = {1, 2, 3, 4, 5, 6, 0};
 
-int periodOf(const Json &source)
+int periodOf(const AgentSchedule &source)
 {
-    const int period = int(models::asInt(models::member(source, "period_hours"), 24));
+    const int period = int(source.periodHours.value_or(24));
     return kPeriods.contains(period) ? period : 24;
 }
 
-int minutesOf(const Json &source)
+int minutesOf(const AgentSchedule &source)
 {
-    const int minutes = int(models::asInt(models::member(source, "schedule_interval_minutes"), 30));
+    const int minutes = int(source.intervalMinutes.value_or(30));
     return minutes == 15 || minutes == 30 ? minutes : 30;
 }
 
@@ -121,10 +122,10 @@ QLabel *sectionTitle(const char *key) { return plainLabel(i18n::tr(key), 14, QFo
 
 namespace agent_form {
 
-QCoro::Task<bool> open(QWidget *context, Json catalog, std::optional<Json> agent)
+QCoro::Task<bool> open(QWidget *context, AgentsArea *area, AgentCatalog catalog, std::optional<Agent> agent)
 {
-    const responsive::ContentBuilder build = [catalog, agent](QWidget *parent) -> QWidget * {
-        return new AgentFormSheet(catalog, agent, parent);
+    const responsive::ContentBuilder build = [area, catalog, agent](QWidget *parent) -> QWidget * {
+        return new AgentFormSheet(area, catalog, agent, parent);
     };
     responsive::AppModalOptions options;
     options.maxWidth = 1080;
@@ -135,16 +136,16 @@ QCoro::Task<bool> open(QWidget *context, Json catalog, std::optional<Json> agent
     co_return saved.value_or(false);
 }
 
-QString userLabel(const Json &user)
+QString userLabel(const AgentUser &user)
 {
-    const QString full = QString(models::textAt(user, "first_name") + QLatin1Char(' ') + models::textAt(user, "last_name")).trimmed();
+    const QString full = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
     if (!full.isEmpty())
         return full;
-    for (const char *key : {"email", "phone"}) {
-        if (const QString text = models::textAt(user, key); !text.isEmpty())
+    for (const QString &text : {user.email, user.phone}) {
+        if (!text.isEmpty())
             return text;
     }
-    return QLatin1Char('#') + models::textAt(user, "id");
+    return QLatin1Char('#') + QString::number(user.id);
 }
 
 QList<int> parseWeekdays(const QString &text)
@@ -161,16 +162,18 @@ QList<int> parseWeekdays(const QString &text)
 
 } // namespace agent_form
 
-AgentFormSheet::AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget *parent)
-    : QWidget(parent), agent_(std::move(agent))
+AgentFormSheet::AgentFormSheet(AgentsArea *area, AgentCatalog catalog, std::optional<Agent> agent, QWidget *parent)
+    : QWidget(parent), area_(area), agent_(std::move(agent)), templates_(std::move(catalog.templates)),
+      sources_(std::move(catalog.sources)), categories_(std::move(catalog.categories)), colors_(std::move(catalog.colors))
 {
     setObjectName(QStringLiteral("agentForm"));
-    templates_ = agent_screens::mapList(models::member(catalog, "templates"));
-    sources_ = agent_screens::mapList(models::member(catalog, "data_sources"));
-    categories_ = agent_screens::mapList(models::member(catalog, "template_categories"));
-    if (const Json &colors = models::member(catalog, "colors"); colors.is_array())
-        for (const Json &color : colors)
-            colors_ << models::textForm(color);
+    const std::optional<qint64> editId = agent_ ? std::optional<qint64>(agent_->id) : std::nullopt;
+    saveStep_ = new FormSave([this, editId] { return area_->save(input(), editId); }, isEdit(), this);
+    saveStep_->setCheck([this] { return readyToSave(); });
+    saveStep_->setSavedText(i18n::tr(isEdit() ? "ag.saved" : "ag.created"));
+    connect(saveStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
+    connect(saveStep_, &FormSave::failed, this,
+            [this](const QString &text) { utils::detached(showRefusal(text), "agent save refusal"); });
     const QString lang = L10n::currentLang();
     reportLanguage_ = QStringList{QStringLiteral("hy"), QStringLiteral("ru"), QStringLiteral("en"), QStringLiteral("es"),
                                   QStringLiteral("fr")}
@@ -190,7 +193,7 @@ AgentFormSheet::AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget 
     sections->setContentsMargins(20, 16, 20, 20);
     sections->setSpacing(18);
     if (!isEdit()) {
-        picker_ = new TemplatePicker(templates_, categories_, [this](const Json &tmpl) {
+        picker_ = new TemplatePicker(templates_, categories_, [this](const AgentTemplate &tmpl) {
             applyTemplate(tmpl);
             // Once the form has been laid out anew, its explanation comes into view.
             QTimer::singleShot(0, this, &AgentFormSheet::scrollToExplanation);
@@ -225,6 +228,7 @@ AgentFormSheet::AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget 
     column->addWidget(scroll_, 1);
     column->addWidget(makeDivider());
     column->addWidget(buildFooter());
+    form::lockWhileBusy(saveStep_, {cancel_, save_});
 
     if (isEdit()) {
         fillFromAgent(*agent_);
@@ -240,69 +244,54 @@ AgentFormSheet::AgentFormSheet(Json catalog, std::optional<Json> agent, QWidget 
 
 // ---- Filling ------------------------------------------------------------------------------
 
-void AgentFormSheet::readSchedule(const Json &source, bool fromTemplate)
+void AgentFormSheet::readSchedule(const AgentSchedule &source, bool fromTemplate)
 {
     periodHours_ = periodOf(source);
-    channel_ = models::asString(models::member(source, "channel"), QStringLiteral("email"));
-    tone_ = models::asString(models::member(source, "tone"), QStringLiteral("professional"));
-    frequency_ = models::asString(models::member(source, "schedule_frequency"), QStringLiteral("daily"));
-    intervalHours_ = int(models::asInt(models::member(source, "schedule_interval_hours"), 4));
+    channel_ = source.channel.value_or(QStringLiteral("email"));
+    tone_ = source.tone.value_or(QStringLiteral("professional"));
+    frequency_ = source.frequency.value_or(QStringLiteral("daily"));
+    intervalHours_ = int(source.intervalHours.value_or(4));
     intervalMinutes_ = minutesOf(source);
-    sendMode_ = models::asString(models::member(source, "send_mode"), QStringLiteral("always"));
-    time_ = QTime(int(models::asInt(models::member(source, "schedule_hour"), 9)),
-                  int(models::asInt(models::member(source, "schedule_minute"), 0)));
+    sendMode_ = source.sendMode.value_or(QStringLiteral("always"));
+    time_ = QTime(int(source.hour.value_or(9)), int(source.minute.value_or(0)));
     if (!time_.isValid())
         time_ = QTime(9, 0);
-    const QString days =
-        models::asString(models::member(source, "schedule_days_of_week"), fromTemplate ? QStringLiteral("1") : QString());
-    weekdays_ = agent_form::parseWeekdays(days);
-    dayOfMonth_ = int(models::asInt(models::member(source, "schedule_day_of_month"), 1));
+    weekdays_ = agent_form::parseWeekdays(source.daysOfWeek.value_or(fromTemplate ? QStringLiteral("1") : QString()));
+    dayOfMonth_ = int(source.dayOfMonth.value_or(1));
 }
 
-void AgentFormSheet::applyTemplate(const Json &tmpl)
+void AgentFormSheet::applyTemplate(const AgentTemplate &tmpl)
 {
-    const Json &given = models::member(tmpl, "defaults");
-    const Json defaults = given.is_object() ? given : Json::object();
-    templateKey_ = models::asString(models::member(tmpl, "key"), QStringLiteral("custom"));
+    templateKey_ = tmpl.key.isEmpty() ? QStringLiteral("custom") : tmpl.key;
     if (nameCtrl_->text().trimmed().isEmpty())
         nameCtrl_->setText(QStringLiteral("KELO"));
-    roleTitleCtrl_->setText(models::textAt(defaults, "role_title"));
+    roleTitleCtrl_->setText(tmpl.roleTitle);
     descriptionCtrl_->setText(agent_screens::tplText(tmpl, QStringLiteral("desc")));
     instructionsCtrl_->setPlainText(agent_screens::tplText(tmpl, QStringLiteral("instructions")));
     explanation_ = agent_screens::tplText(tmpl, QStringLiteral("explanation"));
-    selectedSources_.clear();
-    if (const Json &keys = models::member(defaults, "data_sources"); keys.is_array())
-        for (const Json &key : keys)
-            if (const QString text = models::textForm(key); !selectedSources_.contains(text))
-                selectedSources_ << text;
-    readSchedule(defaults, true);
+    selectedSources_ = tmpl.dataSources;
+    readSchedule(tmpl.defaults, true);
     clearRecipients();
     addRecipient(channel_ == QLatin1String("sms") ? QStringLiteral("sms") : QStringLiteral("email"));
     refresh();
 }
 
-void AgentFormSheet::fillFromAgent(const Json &agent)
+void AgentFormSheet::fillFromAgent(const Agent &agent)
 {
-    templateKey_ = models::asString(models::member(agent, "template_key"), QStringLiteral("custom"));
-    nameCtrl_->setText(models::textAt(agent, "name"));
-    roleTitleCtrl_->setText(models::textAt(agent, "role_title"));
-    descriptionCtrl_->setText(models::textAt(agent, "description"));
-    instructionsCtrl_->setPlainText(models::textAt(agent, "instructions"));
-    explanation_ = models::textAt(agent, "explanation");
-    avatarColor_ = models::asStringOrNull(models::member(agent, "avatar_color"));
-    selectedSources_.clear();
-    if (const Json &keys = models::member(agent, "data_sources"); keys.is_array())
-        for (const Json &key : keys)
-            if (const QString text = models::textForm(key); !selectedSources_.contains(text))
-                selectedSources_ << text;
-    readSchedule(agent, false);
-    reportLanguage_ = models::asString(models::member(agent, "report_language"), QStringLiteral("hy"));
-    activate_ = models::textAt(agent, "status") == QLatin1String("active");
-    const QList<Json> recipients = agent_screens::mapList(models::member(agent, "recipients"));
-    for (const Json &recipient : recipients)
-        addRecipient(models::asString(models::member(recipient, "type"), QStringLiteral("email")),
-                     models::textAt(recipient, "value"), models::textAt(recipient, "name"));
-    if (recipients.isEmpty())
+    templateKey_ = agent.templateKey;
+    nameCtrl_->setText(agent.name);
+    roleTitleCtrl_->setText(agent.roleTitle.value_or(QString()));
+    descriptionCtrl_->setText(agent.description);
+    instructionsCtrl_->setPlainText(agent.instructions);
+    explanation_ = agent.explanation;
+    avatarColor_ = agent.avatarColor;
+    selectedSources_ = agent.dataSources;
+    readSchedule(agent.schedule, false);
+    reportLanguage_ = agent.reportLanguage.value_or(QStringLiteral("hy"));
+    activate_ = agent.isActive();
+    for (const AgentRecipient &recipient : agent.recipients)
+        addRecipient(recipient.type, recipient.value, recipient.name);
+    if (agent.recipients.isEmpty())
         addRecipient();
     refresh();
 }
@@ -310,17 +299,7 @@ void AgentFormSheet::fillFromAgent(const Json &agent)
 QCoro::Task<> AgentFormSheet::loadUsers()
 {
     QPointer self(this);
-    QList<Json> offered;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/users"));
-        for (const Json &user : agent_screens::mapList(models::member(reply, "data"))) {
-            const bool reachable = !models::textAt(user, "email").isEmpty() || !models::textAt(user, "phone").isEmpty();
-            if (models::asBool(models::member(user, "is_active")) && reachable)
-                offered.append(user);
-        }
-    } catch (const ApiException &) {
-        co_return;   // recipients are typed by hand
-    }
+    const QList<AgentUser> offered = co_await area_->recipientUsers();
     if (!self)
         co_return;
     users_ = offered;
@@ -359,87 +338,61 @@ void AgentFormSheet::applyUserToRow(RecipientRow *row)
 {
     if (!row->userId())
         return;
-    const auto user = std::find_if(users_.cbegin(), users_.cend(), [row](const Json &u) {
-        return models::asInt(models::member(u, "id")) == *row->userId();
-    });
+    const auto user = std::find_if(users_.cbegin(), users_.cend(), [row](const AgentUser &u) { return u.id == *row->userId(); });
     if (user == users_.cend())
         return;
     const bool sms = row->type() == QLatin1String("sms");
-    const QString address = models::textAt(*user, sms ? "phone" : "email");
+    const QString address = sms ? user->phone : user->email;
     row->address()->setText(address);
     row->name()->setText(agent_form::userLabel(*user));
     if (address.isEmpty())
         SnackBar::enqueue(this, i18n::tr(sms ? "ag.userNoPhone" : "ag.userNoEmail"));
 }
 
-QList<Json> AgentFormSheet::collectRecipients() const
+QList<AgentRecipient> AgentFormSheet::collectRecipients() const
 {
-    QList<Json> out;
+    QList<AgentRecipient> out;
     for (const RecipientRow *row : recipients_) {
         const QString value = row->address()->text().trimmed();
-        if (value.isEmpty())
-            continue;
-        Json recipient = Json::object();
-        recipient["type"] = row->type();
-        recipient["value"] = value;
-        recipient["name"] = row->name()->text().trimmed();
-        out.append(recipient);
+        if (!value.isEmpty())
+            out.append({row->type(), value, row->name()->text().trimmed()});
     }
     return out;
 }
 
 // ---- Saving -------------------------------------------------------------------------------
 
-Json AgentFormSheet::agentBody() const
+AgentInput AgentFormSheet::input() const
 {
-    const QList<Json> recipients = collectRecipients();
-    bool anyEmail = false;
-    bool anySms = false;
-    Json list = Json::array();
-    for (const Json &recipient : recipients) {
-        (models::textAt(recipient, "type") == QLatin1String("sms") ? anySms : anyEmail) = true;
-        list.push_back(recipient);
-    }
-    QList<int> days = weekdays_;
-    std::sort(days.begin(), days.end());
-    QStringList dayTexts;
-    for (int day : days)
-        dayTexts << QString::number(day);
-    Json sources = Json::array();
-    for (const QString &key : selectedSources_)
-        sources.push_back(key);
-
-    Json body = Json::object();
-    body["name"] = nameCtrl_->text().trimmed();
-    body["role_title"] = roleTitleCtrl_->text().trimmed();
-    if (avatarColor_)
-        body["avatar_color"] = *avatarColor_;
-    body["description"] = descriptionCtrl_->text().trimmed();
-    if (!isEdit())
-        body["template_key"] = templateKey_;
-    body["instructions"] = instructionsCtrl_->toPlainText().trimmed();
-    body["explanation"] = explanation_;
-    body["data_sources"] = sources;
-    body["period_hours"] = periodHours_;
-    body["channel"] = anyEmail && anySms ? "both" : anySms ? "sms" : "email";
-    body["recipients"] = list;
-    body["report_language"] = reportLanguage_;
-    body["tone"] = tone_;
-    body["send_mode"] = sendMode_;
-    body["schedule_frequency"] = frequency_;
-    body["schedule_interval_hours"] = intervalHours_;
-    body["schedule_interval_minutes"] = intervalMinutes_;
-    body["schedule_hour"] = time_.hour();
-    body["schedule_minute"] = time_.minute();
-    body["schedule_days_of_week"] = dayTexts.join(QLatin1Char(','));
-    body["schedule_day_of_month"] = dayOfMonth_;
-    body["status"] = activate_ ? "active" : "paused";
-    return body;
+    AgentInput input;
+    input.name = nameCtrl_->text().trimmed();
+    input.roleTitle = roleTitleCtrl_->text().trimmed();
+    input.avatarColor = avatarColor_;
+    input.description = descriptionCtrl_->text().trimmed();
+    input.templateKey = templateKey_;
+    input.instructions = instructionsCtrl_->toPlainText().trimmed();
+    input.explanation = explanation_;
+    input.dataSources = selectedSources_;
+    input.periodHours = periodHours_;
+    input.recipients = collectRecipients();
+    input.reportLanguage = reportLanguage_;
+    input.tone = tone_;
+    input.sendMode = sendMode_;
+    input.frequency = frequency_;
+    input.intervalHours = intervalHours_;
+    input.intervalMinutes = intervalMinutes_;
+    input.hour = time_.hour();
+    input.minute = time_.minute();
+    input.weekdays = weekdays_;
+    input.dayOfMonth = dayOfMonth_;
+    input.activate = activate_;
+    return input;
 }
 
-QCoro::Task<> AgentFormSheet::save()
+Json AgentFormSheet::agentBody() const { return AgentsArea::agentBody(input(), !isEdit()); }
+
+bool AgentFormSheet::readyToSave()
 {
-    QPointer self(this);
     const char *problem = nullptr;
     if (nameCtrl_->text().trimmed().isEmpty())
         problem = "ag.errName";
@@ -447,47 +400,29 @@ QCoro::Task<> AgentFormSheet::save()
         problem = "ag.errSources";
     else if (collectRecipients().isEmpty())
         problem = "ag.errRecipients";
-    if (problem) {
-        app_dialog::AlertOptions options;
-        options.title = i18n::tr("common.warning");
-        options.type = ConfirmType::warning;
-        co_await app_dialog::showAppAlert(this, i18n::tr(problem), options);
-        co_return;
-    }
-    const Json body = agentBody();
-    const bool creating = !isEdit();
-    const QString path = creating ? QStringLiteral("/agents")
-                                  : QStringLiteral("/agents/") + QString::number(models::asInt(models::member(*agent_, "id")));
-    setSaving(true);
-    std::optional<QString> failure;
-    try {
-        if (creating)
-            co_await ApiClient::instance().post(path, body);
-        else
-            co_await ApiClient::instance().put(path, body);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        SnackBar::enqueue(window(), i18n::tr(creating ? "ag.created" : "ag.saved"));
-        responsive::closeRoute(this, true);
-        co_return;
-    }
+    if (!problem)
+        return true;
+    app_dialog::AlertOptions options;
+    options.title = i18n::tr("common.warning");
+    options.type = ConfirmType::warning;
+    utils::detached(app_dialog::showAppAlert(this, i18n::tr(problem), options), "agent form check");
+    return false;
+}
+
+QCoro::Task<> AgentFormSheet::showRefusal(QString text)
+{
+    // The form stays locked until the refusal has been read.
+    QPointer self(this);
+    cancel_->setEnabled(false);
+    save_->setEnabled(false);
     app_dialog::AlertOptions options;
     options.title = i18n::tr("common.error");
     options.type = ConfirmType::error;
-    co_await app_dialog::showAppAlert(this, *failure, options);
-    if (self)
-        setSaving(false);
-}
-
-void AgentFormSheet::setSaving(bool saving)
-{
-    saving_ = saving;
-    save_->setBusy(saving);
-    cancel_->setEnabled(!saving);
+    co_await app_dialog::showAppAlert(this, text, options);
+    if (!self)
+        co_return;
+    cancel_->setEnabled(true);
+    save_->setEnabled(true);
 }
 
 void AgentFormSheet::scrollToExplanation()
@@ -514,7 +449,7 @@ void AgentFormSheet::scrollToExplanation()
 
 QWidget *AgentFormSheet::buildHeader()
 {
-    const QString title = isEdit() ? i18n::tr("ag.editAgent") + QStringLiteral(" — ") + models::textAt(*agent_, "name")
+    const QString title = isEdit() ? i18n::tr("ag.editAgent") + QStringLiteral(" — ") + agent_->name
                                    : i18n::tr("ag.createAgent");
     setRouteTitle(this, title);
     QToolButton *close = closeButton(QStringLiteral("agentFormClose"), 18);
@@ -538,10 +473,7 @@ QWidget *AgentFormSheet::buildFooter()
     save_->setLabel(i18n::tr("common.save"));
     save_->setLeadingIcon(QStringLiteral("check"));
     save_->setAccessibleName(i18n::tr("common.save"));
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!saving_)
-            utils::detached(save(), "agent save");
-    });
+    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit({}); });
     setRoutePrimary(save_);
     line->addWidget(save_);
     return footer;
@@ -650,7 +582,7 @@ void AgentFormSheet::refreshColors()
         swatch->setAccessibleName(i18n::tr("ag.color") + QLatin1Char(' ') + color);
         const bool chosen = avatarColor_ == color;
         swatch->setStyleSheet(QStringLiteral("QFrame#agentColor { background: %1; border-radius: 12px; border: 2.5px solid %2; }")
-                                  .arg(agent_screens::hexColor(Json(color)).name(),
+                                  .arg(agent_screens::hexColor(color).name(),
                                        chosen ? T::text.name() : QStringLiteral("transparent")));
         HoverFeedback *feedback = HoverFeedback::attach(swatch, 12, HoverFeedback::Role::radioButton);
         feedback->setOn(chosen);
@@ -670,9 +602,9 @@ void AgentFormSheet::refreshSources()
     auto *box = new QWidget;
     auto *flow = new FlowLayout(box, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const Json &source : sources_) {
-        const QString key = models::textAt(source, "key");
-        auto *chip = new Chip(agent_screens::srcLabel(key, source), true);
+    for (const AgentLabelled &source : sources_) {
+        const QString &key = source.key;
+        auto *chip = new Chip(agent_screens::srcLabel(key, &source), true);
         chip->setObjectName(QStringLiteral("agentSource_") + key);
         chip->setAccessibleName(chip->text());
         chip->setCheckable(true);

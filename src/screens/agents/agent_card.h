@@ -2,10 +2,10 @@
 // One agent on the agents page: avatar, title, name and status; schedule,
 // delivery, last and next run; the action buttons the user's rights allow.
 
-#include "utils/json.h"
-
 #include <QFrame>
 #include <functional>
+
+struct Agent;
 
 struct AgentCardRights {
     bool edit = false;
@@ -26,10 +26,10 @@ class AgentCard final : public QFrame
 {
     Q_OBJECT
 public:
-    AgentCard(const Json &agent, AgentCardRights rights, AgentCardActions actions, QWidget *parent = nullptr);
+    AgentCard(const Agent &agent, AgentCardRights rights, AgentCardActions actions, QWidget *parent = nullptr);
 
 private:
-    QWidget *buildTop(const Json &agent);
-    QWidget *buildInfo(const Json &agent);
-    QWidget *buildActions(const Json &agent, AgentCardRights rights, const AgentCardActions &actions);
+    QWidget *buildTop(const Agent &agent);
+    QWidget *buildInfo(const Agent &agent);
+    QWidget *buildActions(const Agent &agent, AgentCardRights rights, const AgentCardActions &actions);
 };
