@@ -116,6 +116,7 @@ void readAll(const Json &value)
     read<RequestRecord>(value);
     read<OrderItem>(value);
     read<OrderRecord>(value);
+    read<RecordStatus>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

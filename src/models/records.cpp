@@ -105,3 +105,12 @@ OrderRecord OrderRecord::fromJson(const Json &o)
         .raw = o,
     };
 }
+
+RecordStatus RecordStatus::fromJson(const Json &o)
+{
+    return RecordStatus{
+        .id = QString::number(asInt(member(o, "id"))),
+        .name = asString(member(o, "status_name")),
+        .color = asStringOrNull(memberElse(o, "color", "status_color")),
+    };
+}

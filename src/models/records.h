@@ -76,3 +76,13 @@ struct OrderRecord {
 
     static OrderRecord fromJson(const Json &object);
 };
+
+// One of the company's own statuses of an entity type ("order", "request",
+// "delivery"); `id` is its decimal text, as the status choices send it back.
+struct RecordStatus {
+    QString id;
+    QString name;
+    std::optional<QString> color;
+
+    static RecordStatus fromJson(const Json &object);
+};

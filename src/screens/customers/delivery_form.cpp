@@ -1,6 +1,6 @@
 #include "screens/customers/delivery_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
@@ -47,13 +47,10 @@ QString orderLabel(const Json &order)
     return asString(member(order, "order_number"), QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(order);
 }
 
-// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
-Query offeredOrdersQuery() { return {{QStringLiteral("limit"), QStringLiteral("100")}}; }
-
 } // namespace
 
 DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent)
-    : RecordForm("deliveryForm", QStringLiteral("/customer-interactions/deliveries"),
+    : RecordForm("deliveryForm", RecordKind::deliveries,
                  delivery ? std::optional<qint64>(asInt(member(*delivery, "id"))) : std::nullopt, parent),
       record_(std::move(delivery))
 {
@@ -196,18 +193,11 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
 QCoro::Task<> DeliveryFormScreen::loadOrders()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/orders"),
-                                                   offeredOrdersQuery());
-    } catch (const ApiException &) {
-        co_return;   // nothing to offer; the save then asks for an order
-    }
-    if (!self)
+    Fetched<QList<Json>> orders = co_await RecordsArea::offeredOrders();
+    // On a failure there is nothing to offer; the save then asks for an order.
+    if (!self || !orders.ok())
         co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array())
-        offeredOrders_ = parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip);
+    offeredOrders_ = std::move(orders.value);
     orderBox_->clear();
     for (const Json &order : std::as_const(offeredOrders_))
         orderBox_->addItem(orderLabel(order), asInt(member(order, "id")));
@@ -227,17 +217,11 @@ QCoro::Task<> DeliveryFormScreen::pickOrder(qint64 orderId)
 QCoro::Task<> DeliveryFormScreen::fetchOrder(qint64 orderId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json order = Json::object();
-    try {
-        const Json reply = co_await ApiClient::instance().get(
-            QString(QStringLiteral("/customer-interactions/orders/") + QString::number(orderId)));
-        if (member(reply, "data").is_object())
-            order = member(reply, "data");
-    } catch (const ApiException &) {
-        co_return;   // no lines to deliver, nothing prefilled
-    }
-    if (!self || !ticket.current())
+    const Fetched<Json> stored = co_await RecordsArea::loadOrder(orderId);
+    // On a failure there are no lines to deliver and nothing is prefilled.
+    if (!self || !ticket.current() || !stored.ok())
         co_return;
+    const Json order = stored.value.is_object() ? stored.value : Json::object();
     const Json &items = member(order, "items");
     if (items.is_array())
         orderLines_ = parseObjects(items, [](const Json &line) { return line; }, NonObjects::Skip);

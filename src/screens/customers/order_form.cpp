@@ -1,6 +1,6 @@
 #include "screens/customers/order_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
@@ -77,16 +77,10 @@ QString requestLabel(const Json &request)
            + entity_list::fullName(request, "customer_first_name", "customer_last_name");
 }
 
-// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
-Query openRequestsQuery()
-{
-    return {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("is_converted"), QStringLiteral("0")}};
-}
-
 } // namespace
 
 OrderFormScreen::OrderFormScreen(std::optional<OrderRecord> record, QWidget *parent)
-    : RecordForm("orderForm", QStringLiteral("/customer-interactions/orders"),
+    : RecordForm("orderForm", RecordKind::orders,
                  record ? std::optional<qint64>(record->id) : std::nullopt, parent),
       record_(std::move(record))
 {
@@ -256,19 +250,11 @@ QWidget *OrderFormScreen::buildDelivery()
 QCoro::Task<> OrderFormScreen::loadRequests()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/requests"),
-            openRequestsQuery());
-    } catch (const ApiException &) {
-        co_return;   // the link offers no open requests; a stored link stays
-    }
-    if (!self)
+    Fetched<QList<Json>> requests = co_await RecordsArea::openRequests();
+    // On a failure the link offers no open requests; a stored link stays.
+    if (!self || !requests.ok())
         co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array())
-        openRequests_ = parseObjects(data, [](const Json &request) { return request; }, NonObjects::Skip);
+    openRequests_ = std::move(requests.value);
     fillRequests();
 }
 

@@ -1,6 +1,6 @@
 #include "screens/customers/transaction_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "ui/busy_button.h"
 #include "screens/customers/record_forms.h"
@@ -67,25 +67,10 @@ std::function<QString(const QString &)> prefixed(const QString &prefix)
     return [prefix](const QString &value) { return i18n::codeLabel(prefix, value); };
 }
 
-// Built outside the coroutines: GCC 12 miscompiles braced queries in one.
-Query customerOrdersQuery(qint64 contactId)
-{
-    return {{QStringLiteral("contact_id"), QString::number(contactId)}, {QStringLiteral("limit"), QStringLiteral("50")}};
-}
-
-Query lastPaymentQuery(qint64 contactId)
-{
-    return {{QStringLiteral("contact_id"), QString::number(contactId)},
-            {QStringLiteral("limit"), QStringLiteral("1")},
-            {QStringLiteral("sort"), QStringLiteral("transaction_date")},
-            {QStringLiteral("order"), QStringLiteral("desc")},
-            {QStringLiteral("transaction_type"), QStringLiteral("payment")}};
-}
-
 } // namespace
 
 TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QWidget *parent)
-    : RecordForm("transactionForm", QStringLiteral("/customer-interactions/transactions"),
+    : RecordForm("transactionForm", RecordKind::transactions,
                  transaction ? std::optional<qint64>(asInt(member(*transaction, "id"))) : std::nullopt, parent),
       record_(std::move(transaction))
 {
@@ -230,38 +215,21 @@ void TransactionFormScreen::loadCustomerData()
 QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/orders"),
-            customerOrdersQuery(contactId));
-    } catch (const ApiException &) {
+    Fetched<QList<Json>> orders = co_await RecordsArea::customerOrders(contactId);
+    if (!self || !ticket.current() || !orders.ok())
         co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = member(reply, "data");
-    orders_ = data.is_array() ? parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip)
-                              : QList<Json>();
+    orders_ = std::move(orders.value);
     showOrders();
 }
 
 QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/transactions"),
-            lastPaymentQuery(contactId));
-    } catch (const ApiException &) {
+    Fetched<std::optional<Json>> payment = co_await RecordsArea::lastPayment(contactId);
+    if (!self || !ticket.current() || !payment.ok())
         co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array() && !data.empty() && data.at(0).is_object())
-        lastPayment_ = data.at(0);
+    if (payment.value)
+        lastPayment_ = std::move(payment.value);
     showLastPayment();
 }
 

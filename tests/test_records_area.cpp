@@ -1,0 +1,291 @@
+// The customer records area without a window: the company's statuses, a
+// stored record read whole, the save of a form, a status change (the record
+// sent back with its times as wall-clock text), conversion, refund and
+// delete, each ending with the server's refusal or nothing, and changed()
+// only once a change took.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "test_main.h"
+
+#include "areas/customers/records_area.h"
+#include "models/readers.h"
+
+#include <QSignalSpy>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+Q_DECLARE_METATYPE(RecordKind)
+
+namespace {
+
+const QString kStatuses = u"/api/v1/customer-interactions/statuses"_s;
+
+QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
+
+// Sets the local time zone for one test: under UTC a time that drops its zone
+// and one converted to local time read the same.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char *tz) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
+
+// A change of the area, run to its end: the refusal or nothing.
+using Change = std::function<QCoro::Task<std::optional<QString>>(RecordsArea &)>;
+
+} // namespace
+
+class TestRecordsArea : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { startClient(); }
+    void cleanup() { endClient(); }
+
+    void statuses_data()
+    {
+        QTest::addColumn<QByteArray>("reply");   // the data, or the refusal's text
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("shown");   // "id name colour" of each status
+        QTest::newRow("in server order, colour under either key")
+            << QByteArray(R"([{"id": 12, "status_name": "Ready", "color": "\u00233B82F6"}, 7,
+                             {"id": "4", "status_name": "Late", "status_color": "\u0023EF4444"}])")
+            << 200 << true << QStringList{u"12 Ready #3B82F6"_s, u"4 Late #EF4444"_s};
+        QTest::newRow("none configured") << QByteArray("[]") << 200 << true << QStringList{};
+        QTest::newRow("a reply without a list") << QByteArray(R"({"id": 1})") << 200 << false << QStringList{};
+        QTest::newRow("refused") << QByteArray("No access") << 403 << false << QStringList{};
+    }
+
+    void statuses()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, code);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, shown);
+        server->onJson(GET, kStatuses, code == 200 ? test::envelope(test::j(reply)) : test::failure(reply.constData()),
+                       code);
+        const Fetched<QList<RecordStatus>> statuses = test::await(RecordsArea::loadStatuses(u"delivery"_s)).value.value();
+        QCOMPARE(requests(GET, kStatuses).size(), 1);
+        QCOMPARE(requests(GET, kStatuses).first().queryValue(u"entity_type"_s), u"delivery"_s);
+        QCOMPARE(statuses.ok(), ok);
+        QStringList read;
+        for (const RecordStatus &status : statuses.value)
+            read.append(status.id + u' ' + status.name + u' ' + status.color.value_or(QString()));
+        QCOMPARE(read, shown);
+    }
+
+    void saveGoesToTheKindsPath_data()
+    {
+        QTest::addColumn<RecordKind>("kind");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new order: POST") << RecordKind::orders << false;
+        QTest::newRow("edited request: PUT to its path") << RecordKind::requests << true;
+        QTest::newRow("edited delivery: PUT to its path") << RecordKind::deliveries << true;
+        QTest::newRow("new payment: POST") << RecordKind::transactions << false;
+    }
+
+    void saveGoesToTheKindsPath()
+    {
+        QFETCH(RecordKind, kind);
+        QFETCH(bool, edit);
+        const QString path = edit ? pathOf(kind) + u"/7"_s : pathOf(kind);
+        const QString method = edit ? PUT : POST;
+        server->onJson(method, path, test::envelope(test::j(R"({"id": 7})")));
+        RecordsArea area(kind);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        const std::optional<QString> refusal =
+            test::await(area.save(test::j(R"({"notes": "call first"})"), edit ? std::optional<qint64>(7) : std::nullopt))
+                .value.value();
+        QCOMPARE(refusal, std::nullopt);
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"notes": "call first"})"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // Every change hands back the server's text of a refusal and tells no list to reload.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Change>("change");
+        QTest::newRow("save") << POST << pathOf(RecordKind::orders)
+                              << Change([](RecordsArea &a) { return a.save(Json::object(), std::nullopt); });
+        QTest::newRow("convert") << POST << pathOf(RecordKind::orders) + u"/3/convert"_s
+                                 << Change([](RecordsArea &a) { return a.convert(3); });
+        QTest::newRow("delete") << DELETE << pathOf(RecordKind::orders) + u"/3"_s
+                                << Change([](RecordsArea &a) { return a.remove(3); });
+        QTest::newRow("refund") << POST << pathOf(RecordKind::orders) + u"/3/refund"_s
+                                << Change([](RecordsArea &a) { return a.refund(3, RefundInput{500, {}, {}}); });
+        QTest::newRow("status: the record's read") << GET << pathOf(RecordKind::orders) + u"/3"_s
+                                                   << Change([](RecordsArea &a) { return a.changeStatus(3, u"done"_s); });
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(Change, change);
+        server->onJson(method, path, test::failure("Locked by finance"), 409);
+        RecordsArea area(RecordKind::orders);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        const std::optional<QString> refusal = test::await(change(area)).value.value();
+        QCOMPARE(refusal, std::optional<QString>(u"Locked by finance"_s));
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(requests(PUT, pathOf(RecordKind::orders) + u"/3"_s).isEmpty());
+    }
+
+    void statusChangeSendsTheRecordBack()
+    {
+        const LocalZone zone("BRT3");   // UTC-3, no daylight saving
+        const QString recordPath = pathOf(RecordKind::deliveries) + u"/8"_s;
+        server->onJson(GET, recordPath, test::envelope(test::j(R"({"id": 8, "status": "pending",
+            "created_at": "2026-03-07T10:00:00.123Z", "scheduled_date": "2026-03-09",
+            "updated_at": "2026-03-08T09:30:00+04:00", "local_at": "2026-03-08T09:30:00",
+            "items": [{"at": "2026-03-07T10:00:00Z"}], "amount": 12.5, "note": "T-shirt"})")));
+        server->onJson(PUT, recordPath, test::envelope(nullptr));
+        RecordsArea area(RecordKind::deliveries);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        QCOMPARE(test::await(area.changeStatus(8, u"12"_s)).value.value(), std::nullopt);
+        QCOMPARE(requests(PUT, recordPath).size(), 1);
+        const Json body = requests(PUT, recordPath).first().json.value_or(Json());
+        QCOMPARE(models::asString(body["status"]), u"12"_s);
+        // Times go back as local wall-clock time; other values as they came.
+        QCOMPARE(models::asString(body["created_at"]), u"2026-03-07 07:00:00"_s);
+        QCOMPARE(models::asString(body["updated_at"]), u"2026-03-08 02:30:00"_s);
+        QCOMPARE(models::asString(body["local_at"]), u"2026-03-08 09:30:00"_s);
+        QCOMPARE(models::asString(body["scheduled_date"]), u"2026-03-09"_s);
+        QCOMPARE(body["items"], test::j(R"([{"at": "2026-03-07T10:00:00Z"}])"));
+        QCOMPARE(body["amount"], Json(12.5));
+        QCOMPARE(models::asString(body["note"]), u"T-shirt"_s);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void refundBody()
+    {
+        const Json body = RecordsArea::refundBody(RefundInput{150050, u"  damaged "_s, u" boxed "_s});
+        QCOMPARE(body["amount"], Json(1500.5));
+        QCOMPARE(models::asString(body["reason"]), u"damaged"_s);
+        QCOMPARE(models::asString(body["notes"]), u"boxed"_s);
+    }
+
+    void storedRecord_data()
+    {
+        QTest::addColumn<QByteArray>("reply");     // the data, or the refusal's text
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("read");      // the value handed over
+        QTest::addColumn<QString>("failure");      // empty: none
+        QTest::newRow("its data object") << QByteArray(R"({"id": 4, "items": []})") << 200
+                                         << QByteArray(R"({"id": 4, "items": []})") << QString();
+        QTest::newRow("no object: null") << QByteArray("[1]") << 200 << QByteArray("null") << QString();
+        QTest::newRow("refused") << QByteArray("Order not found") << 404 << QByteArray("null") << u"Order not found"_s;
+    }
+
+    void storedRecord()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, code);
+        QFETCH(QByteArray, read);
+        QFETCH(QString, failure);
+        server->onJson(GET, pathOf(RecordKind::orders) + u"/4"_s,
+                       code == 200 ? test::envelope(test::j(reply)) : test::failure(reply.constData()), code);
+        const Fetched<Json> stored = test::await(RecordsArea(RecordKind::orders).loadRecord(4)).value.value();
+        QCOMPARE(stored.value, test::j(read));
+        QCOMPARE(stored.failure.value_or(QString()), failure);
+    }
+
+    void lookupsAsk_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("query");   // "key=value" in order
+        QTest::addColumn<std::function<QCoro::Task<int>()>>("lookup");   // the objects it handed over
+        using Lookup = std::function<QCoro::Task<int>()>;
+        const auto count = [](QCoro::Task<Fetched<QList<Json>>> task) -> QCoro::Task<int> {
+            co_return int((co_await std::move(task)).value.size());
+        };
+        QTest::newRow("open requests") << pathOf(RecordKind::requests) << QStringList{u"limit=1000"_s, u"is_converted=0"_s}
+                                       << Lookup([count] { return count(RecordsArea::openRequests()); });
+        QTest::newRow("orders to deliver") << pathOf(RecordKind::orders) << QStringList{u"limit=100"_s}
+                                           << Lookup([count] { return count(RecordsArea::offeredOrders()); });
+        QTest::newRow("a customer's orders") << pathOf(RecordKind::orders) << QStringList{u"contact_id=5"_s, u"limit=50"_s}
+                                             << Lookup([count] { return count(RecordsArea::customerOrders(5)); });
+        QTest::newRow("the last payment")
+            << pathOf(RecordKind::transactions)
+            << QStringList{u"contact_id=5"_s, u"limit=1"_s, u"sort=transaction_date"_s, u"order=desc"_s,
+                           u"transaction_type=payment"_s}
+            << Lookup([]() -> QCoro::Task<int> {
+                   const Fetched<std::optional<Json>> payment = co_await RecordsArea::lastPayment(5);
+                   co_return payment.value ? 1 : 0;
+               });
+    }
+
+    void lookupsAsk()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, query);
+        QFETCH(std::function<QCoro::Task<int>()>, lookup);
+        server->onJson(GET, path, test::envelope(test::j(R"([{"id": 1}, "x", {"id": 2}])")));
+        const int handed = test::await(lookup()).value.value();
+        QCOMPARE(requests(GET, path).size(), 1);
+        QStringList asked;
+        for (const auto &[key, value] : requests(GET, path).first().query.queryItems())
+            asked.append(key + u'=' + value);
+        QCOMPARE(asked, query);
+        // Non-objects are skipped; the last payment is the first row.
+        QCOMPARE(handed, query.size() == 5 ? 1 : 2);
+    }
+
+    void sqlSafe_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("zone-less date-time") << QByteArray(R"("2026-03-08T09:30:00.500")")
+                                             << QByteArray(R"("2026-03-08 09:30:00")");
+        QTest::newRow("offset without a colon") << QByteArray(R"("2026-03-08T09:30:00+0530")")
+                                                << QByteArray(R"("2026-03-08 01:00:00")");
+        QTest::newRow("offset in hours only") << QByteArray(R"("2026-03-08T09:30:00-02")")
+                                              << QByteArray(R"("2026-03-08 08:30:00")");
+        QTest::newRow("across midnight") << QByteArray(R"("2026-03-08T01:15:00Z")")
+                                         << QByteArray(R"("2026-03-07 22:15:00")");
+        QTest::newRow("date only") << QByteArray(R"("2026-03-08")") << QByteArray(R"("2026-03-08")");
+        QTest::newRow("no time after T") << QByteArray(R"("2026-03-08Tlater")") << QByteArray(R"("2026-03-08Tlater")");
+        QTest::newRow("number") << QByteArray("42") << QByteArray("42");
+        QTest::newRow("object") << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})")
+                                << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})");
+    }
+
+    void sqlSafe()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, sent);
+        const LocalZone zone("BRT3");
+        QCOMPARE(RecordsArea::sqlSafe(test::j(value)), test::j(sent));
+    }
+};
+
+KELO_TEST_MAIN(TestRecordsArea)
+#include "test_records_area.moc"
