@@ -255,6 +255,26 @@ QCoro::Task<Fetched<std::optional<Json>>> RecordsArea::lastPayment(qint64 contac
     co_return out;
 }
 
+Query RecordsArea::filterQuery(const QMap<QString, QString> &values)
+{
+    Query query;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.append({it.key(), it.value()});
+    return query;
+}
+
+QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
+{
+    Fetched<RawDownload> out;
+    try {
+        out.value = co_await ApiClient::instance().getBytes(
+            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), filterQuery(filters));
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+    }
+    co_return out;
+}
+
 Json RecordsArea::sqlSafe(const Json &value)
 {
     if (!value.is_string())

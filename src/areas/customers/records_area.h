@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -68,6 +69,11 @@ public:
     static QCoro::Task<Fetched<QList<Json>>> customerOrders(qint64 contactId);
     // A customer's latest payment, when there is one.
     static QCoro::Task<Fetched<std::optional<Json>>> lastPayment(qint64 contactId);
+
+    // The filter panel's values as a list's query, in key order.
+    static Query filterQuery(const QMap<QString, QString> &values);
+    // The CSV of the activity log the filters select, or the refusal.
+    static QCoro::Task<Fetched<RawDownload>> exportActivityLog(QMap<QString, QString> filters);
 
     // A value as a status change sends it back: an ISO date-time text becomes
     // the local wall-clock "yyyy-MM-dd HH:mm:ss" (a text with a zone is

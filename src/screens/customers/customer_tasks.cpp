@@ -5,7 +5,7 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
-#include "screens/scheduled_action_view.h"
+#include "screens/customers/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
