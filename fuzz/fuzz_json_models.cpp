@@ -117,6 +117,7 @@ void readAll(const Json &value)
     read<OrderItem>(value);
     read<OrderRecord>(value);
     read<RecordStatus>(value);
+    read<CustomerSummary>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

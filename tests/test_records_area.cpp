@@ -2,13 +2,15 @@
 // stored record read whole, the save of a form, a status change (the record
 // sent back with its times as wall-clock text), conversion, refund and
 // delete, each ending with the server's refusal or nothing, and changed()
-// only once a change took.
+// only once a change took. And one customer's card data: the figures by
+// permission, and the latest of overlapping loads winning.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "areas/customers/customer_area.h"
 #include "areas/customers/records_area.h"
 #include "models/readers.h"
 
@@ -25,6 +27,15 @@ Q_DECLARE_METATYPE(RecordKind)
 namespace {
 
 const QString kStatuses = u"/api/v1/customer-interactions/statuses"_s;
+const QString kContact = u"/api/v1/contacts/42"_s;
+const QString kSummary = u"/api/v1/customer-interactions/transactions/customer-summary/42"_s;
+
+Json customerNamed(const char *firstName)
+{
+    Json contact = test::j(R"({"id": 42, "contact_type": "customer", "last_name": "Sargsyan"})");
+    contact["first_name"] = firstName;
+    return test::envelope(contact);
+}
 
 QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
 
@@ -257,6 +268,72 @@ private Q_SLOTS:
         QCOMPARE(asked, query);
         // Non-objects are skipped; the last payment is the first row.
         QCOMPARE(handed, query.size() == 5 ? 1 : 2);
+    }
+
+    void customerFiguresByPermission_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<int>("summaryCode");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<qint64>("balance");   // -1: no figures
+        QTest::newRow("without the right: not asked") << QStringList{u"orders.view"_s} << 200 << false << qint64(-1);
+        QTest::newRow("with it: read in minor units") << QStringList{u"transactions.view"_s} << 200 << true
+                                                      << qint64(14999950);
+        QTest::newRow("a failed read: the card without them") << QStringList{u"transactions.view"_s} << 500 << true
+                                                              << qint64(-1);
+    }
+
+    void customerFiguresByPermission()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(int, summaryCode);
+        QFETCH(bool, asked);
+        QFETCH(qint64, balance);
+        QVERIFY(signIn(u"staff"_s, permissions));
+        server->onJson(GET, kContact, customerNamed("Gayane"));
+        server->onJson(GET, kSummary,
+                       summaryCode == 200 ? test::envelope(test::j(R"({"total_debit": 500000, "balance": 149999.5})"))
+                                          : test::failure("Summary unavailable"),
+                       summaryCode);
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
+        CustomerArea area(42);
+        QVERIFY(test::await(area.load()).ok());
+        QVERIFY(!area.isLoading());
+        QCOMPARE(area.error(), std::nullopt);
+        QVERIFY(area.contact());
+        QCOMPARE(area.contact()->fullName(), u"Gayane Sargsyan"_s);
+        QCOMPARE(requests(GET, kSummary).size(), asked ? 1 : 0);
+        QCOMPARE(area.summary() ? area.summary()->balance : qint64(-1), balance);
+        if (area.summary())
+            QCOMPARE(area.summary()->totalDebit, qint64(50000000));
+    }
+
+    // A reload asked for while one runs supersedes it: the older reply, let in
+    // first, never shows, at any changed().
+    void customerLatestLoadWins()
+    {
+        server->on(GET, kContact, test::ScriptedReply::json(customerNamed("Older")).held());
+        server->on(GET, kContact, test::ScriptedReply::json(customerNamed("Newer")).held());
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
+        CustomerArea area(42);
+        QStringList shown;
+        connect(&area, &CustomerArea::changed, &area, [&] {
+            shown.append(area.contact() ? area.contact()->fullName() : u"none"_s);
+        });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, kContact));
+        QVERIFY(taken->waitFor(GET, kContact, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kContact));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, kContact).size(), 2);
+        QVERIFY(area.contact());
+        QCOMPARE(area.contact()->fullName(), u"Newer Sargsyan"_s);
+        QVERIFY2(!shown.contains(u"Older Sargsyan"_s), qPrintable(shown.join(u", ")));
+        QCOMPARE(shown.last(), u"Newer Sargsyan"_s);
     }
 
     void sqlSafe_data()

@@ -1,6 +1,7 @@
 #include "models/records.h"
 
 #include "models/readers.h"
+#include "utils/money.h"
 
 using namespace models;
 
@@ -112,5 +113,15 @@ RecordStatus RecordStatus::fromJson(const Json &o)
         .id = QString::number(asInt(member(o, "id"))),
         .name = asString(member(o, "status_name")),
         .color = asStringOrNull(memberElse(o, "color", "status_color")),
+    };
+}
+
+CustomerSummary CustomerSummary::fromJson(const Json &o)
+{
+    return CustomerSummary{
+        .totalDebit = money::fromJson(member(o, "total_debit")),
+        .totalPayment = money::fromJson(member(o, "total_payment")),
+        .totalRefund = money::fromJson(member(o, "total_refund")),
+        .balance = money::fromJson(member(o, "balance")),
     };
 }

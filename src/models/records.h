@@ -86,3 +86,13 @@ struct RecordStatus {
 
     static RecordStatus fromJson(const Json &object);
 };
+
+// A customer's money over their transactions, in minor units.
+struct CustomerSummary {
+    qint64 totalDebit = 0;
+    qint64 totalPayment = 0;
+    qint64 totalRefund = 0;
+    qint64 balance = 0;
+
+    static CustomerSummary fromJson(const Json &object);
+};
