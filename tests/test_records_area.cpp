@@ -3,7 +3,9 @@
 // sent back with its times as wall-clock text), conversion, refund and
 // delete, each ending with the server's refusal or nothing, and changed()
 // only once a change took. And one customer's card data: the figures by
-// permission, and the latest of overlapping loads winning.
+// permission, and the latest of overlapping loads winning. And the customer
+// tasks: the latest load winning, a refused read marked unread again, a
+// completed or deleted action shown so at once.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -12,6 +14,7 @@
 
 #include "areas/customers/customer_area.h"
 #include "areas/customers/records_area.h"
+#include "areas/customers/scheduled_actions_area.h"
 #include "models/readers.h"
 
 #include <QSignalSpy>
@@ -62,6 +65,30 @@ private:
     bool had_;
     QByteArray saved_;
 };
+
+const QString kActions = u"/api/v1/customer-interactions/communications"_s;
+
+// Customer tasks by id and title, unread unless said.
+Json actionsReply(const QList<std::pair<int, const char *>> &actions, bool read = false)
+{
+    Json rows = Json::array();
+    for (const auto &[id, title] : actions) {
+        Json row = test::j(R"({"channel": "phone", "status": "pending", "scheduled_at": "2026-03-08T10:00:00Z"})");
+        row["id"] = id;
+        row["message_title"] = title;
+        row["is_read"] = read ? 1 : 0;
+        rows.push_back(row);
+    }
+    return test::envelope(rows);
+}
+
+QStringList titlesOf(const ScheduledActionsArea &area)
+{
+    QStringList titles;
+    for (const ScheduledActionsArea::ActionPtr &action : area.actions())
+        titles.append(action->messageTitle);
+    return titles;
+}
 
 // A change of the area, run to its end: the refusal or nothing.
 using Change = std::function<QCoro::Task<std::optional<QString>>(RecordsArea &)>;
@@ -334,6 +361,93 @@ private Q_SLOTS:
         QCOMPARE(area.contact()->fullName(), u"Newer Sargsyan"_s);
         QVERIFY2(!shown.contains(u"Older Sargsyan"_s), qPrintable(shown.join(u", ")));
         QCOMPARE(shown.last(), u"Newer Sargsyan"_s);
+    }
+
+    // A refresh asked for while the first load runs supersedes it: the older
+    // reply, let in first, fills nothing at any changed().
+    void tasksLatestLoadWins()
+    {
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{1, "Older"}, {2, "Older too"}})).held());
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{9, "Fresh"}})).held());
+        ScheduledActionsArea area;
+        QList<QStringList> shown;
+        connect(&area, &ScheduledActionsArea::changed, &area, [&] { shown.append(titlesOf(area)); });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, kActions));
+        QVERIFY(taken->waitFor(GET, kActions, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kActions));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, kActions).size(), 2);
+        QCOMPARE(requests(GET, kActions).first().queryValue(u"type"_s), u"scheduled_action"_s);
+        for (const QStringList &titles : std::as_const(shown))
+            QVERIFY2(!titles.contains(u"Older"_s), qPrintable(titles.join(u", ")));
+        QCOMPARE(titlesOf(area), QStringList{u"Fresh"_s});
+        QVERIFY(!area.isLoading());
+    }
+
+    void tasksFailedLoadKeepsWhatWasRead()
+    {
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{1, "Call back"}})));
+        server->on(GET, kActions, test::ScriptedReply::json(test::failure("Server is busy"), 503));
+        ScheduledActionsArea area;
+        QVERIFY(test::await(area.load()).ok());
+        QVERIFY(test::await(area.load()).ok());
+        QCOMPARE(area.error(), std::optional<QString>(u"Server is busy"_s));
+        QCOMPARE(titlesOf(area), QStringList{u"Call back"_s});
+    }
+
+    void tasksChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown");   // the first action's state after the change
+        for (const bool accepted : {true, false}) {
+            const char *how = accepted ? ": taken" : ": refused";
+            QTest::addRow("read%s", how) << u"read"_s << accepted << (accepted ? u"read"_s : u"unread"_s);
+            QTest::addRow("complete%s", how) << u"complete"_s << accepted
+                                             << (accepted ? u"completed"_s : u"pending"_s);
+            QTest::addRow("delete%s", how) << u"delete"_s << accepted << (accepted ? u"gone"_s : u"pending"_s);
+        }
+    }
+
+    void tasksChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shown);
+        server->onJson(GET, kActions, actionsReply({{1, "Call back"}, {2, "Visit"}}));
+        const QString path = change == u"read"     ? kActions + u"/1/read"_s
+                             : change == u"complete" ? kActions + u"/1/status"_s
+                                                     : kActions + u"/1"_s;
+        const QString method = change == u"delete" ? DELETE : PUT;
+        server->onJson(method, path, accepted ? test::envelope(nullptr) : test::failure("Action is locked"),
+                       accepted ? 200 : 409);
+        ScheduledActionsArea area;
+        QVERIFY(test::await(area.load()).ok());
+        const ScheduledActionsArea::ActionPtr first = area.actions().first();
+        QCoro::Task<std::optional<QString>> task = change == u"read"       ? area.markRead(first)
+                                                   : change == u"complete" ? area.complete(first)
+                                                                           : area.remove(1);
+        if (change == u"read")
+            QVERIFY(first->isRead);   // shown read while the server is asked
+        const std::optional<QString> refusal = test::await(std::move(task)).value.value();
+        QCOMPARE(refusal, accepted ? std::nullopt : std::optional<QString>(u"Action is locked"_s));
+        QCOMPARE(requests(method, path).size(), 1);
+        if (change == u"complete" && accepted)
+            QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"status": "completed"})"));
+        if (shown == u"gone") {
+            QCOMPARE(titlesOf(area), QStringList{u"Visit"_s});
+            return;
+        }
+        QCOMPARE(titlesOf(area), (QStringList{u"Call back"_s, u"Visit"_s}));
+        if (change == u"read")
+            QCOMPARE(first->isRead ? u"read"_s : u"unread"_s, shown);
+        else
+            QCOMPARE(first->status, shown);
     }
 
     void sqlSafe_data()
