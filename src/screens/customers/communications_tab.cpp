@@ -9,6 +9,7 @@
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -121,16 +122,6 @@ QList<Json> objectsOf(const Json &data)
             if (item.is_object())
                 out.append(item);
     return out;
-}
-
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(icons::icon(icon, color));
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    return button;
 }
 
 // An upper-cased label over its control.
@@ -318,8 +309,8 @@ QWidget *CommunicationsTab::buildTopRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    QToolButton *refresh = iconButton(QStringLiteral("refresh"), T::muted, i18n::tr("common.refresh"), row);
-    refresh->setObjectName(QStringLiteral("communicationsRefresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("communicationsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), ui::IconTone::muted);
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "communications refresh"); });
     layout->addWidget(refresh);
     if (const AppState *state = AppState::instance(); state && state->can(QStringLiteral("customer_tasks.create"))) {
@@ -372,8 +363,8 @@ QWidget *CommunicationsTab::buildFilters()
     day_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     day_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(day_, &QToolButton::clicked, this, [this] { utils::detached(pickDay(), "communications day"); });
-    clearDay_ = iconButton(QStringLiteral("close"), T::muted, i18n::tr("common.clearDate"), dayField);
-    clearDay_->setObjectName(QStringLiteral("communicationsClearDay"));
+    clearDay_ = ui::iconButton(QStringLiteral("communicationsClearDay"), QStringLiteral("close"),
+                               i18n::tr("common.clearDate"), ui::IconTone::muted);
     connect(clearDay_, &QToolButton::clicked, this, [this] { setDay(std::nullopt); });
     dayRow->addWidget(day_, 1);
     dayRow->addWidget(clearDay_);
@@ -616,8 +607,8 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         mic->setPixmap(icons::icon(QStringLiteral("mic"), &T::accent).pixmap(16, 16));
         line->addWidget(mic);
         line->addWidget(plainLabel(i18n::tr("comm.recording").toUpper(), 11.5, QFont::DemiBold), 1);
-        QToolButton *download = iconButton(QStringLiteral("download"), T::accent, i18n::tr("common.download"), box);
-        download->setObjectName(QStringLiteral("recordingDownload"));
+        QToolButton *download = ui::iconButton(QStringLiteral("recordingDownload"), QStringLiteral("download"),
+                                               i18n::tr("common.download"), &T::accent);
         connect(download, &QToolButton::clicked, this, [this, url] {
             utils::detached(saveServerFile(url, QStringLiteral("recording.mp3")), "save recording");
         });
@@ -702,8 +693,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     const AppState *state = AppState::instance();
     if (!social && state && state->can(QStringLiteral("customer_tasks.delete"))) {
         const QColor red(0xEF4444);
-        QToolButton *del = iconButton(QStringLiteral("delete"), red, i18n::tr("common.delete"), bar);
-        del->setObjectName(QStringLiteral("entryDelete"));
+        QToolButton *del = ui::iconButton(QStringLiteral("entryDelete"), QStringLiteral("delete"), i18n::tr("common.delete"), red);
         del->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(QColor(red.red(), red.green(), red.blue(), 26).name(QColor::HexArgb)));
         connect(del, &QToolButton::clicked, this, [this, row] { utils::detached(remove(row), "delete communication"); });
