@@ -93,11 +93,18 @@ QString RecordsArea::recordPath(qint64 id) const
     return record_kind::endpoint(kind_) + QLatin1Char('/') + QString::number(id);
 }
 
-std::optional<QString> RecordsArea::took(std::optional<QString> error)
+QCoro::Task<std::optional<QString>> RecordsArea::change(QCoro::Task<Json> request)
 {
-    if (!error)
+    QPointer self(this);
+    std::optional<QString> error;
+    try {
+        co_await std::move(request);
+    } catch (const std::exception &e) {
+        error = api::failureText(e);
+    }
+    if (self && !error)
         Q_EMIT changed();
-    return error;
+    co_return error;
 }
 
 QCoro::Task<Fetched<Json>> RecordsArea::loadRecord(qint64 id) const { return recordAt(recordPath(id)); }
@@ -114,19 +121,9 @@ QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
 
 QCoro::Task<std::optional<QString>> RecordsArea::save(Json body, std::optional<qint64> id)
 {
-    QPointer self(this);
-    std::optional<QString> error;
-    try {
-        if (id)
-            co_await ApiClient::instance().put(recordPath(*id), std::move(body));
-        else
-            co_await ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body));
-    } catch (const std::exception &e) {
-        error = api::failureText(e);
-    }
-    if (!self)
-        co_return error;
-    co_return took(std::move(error));
+    if (id)
+        return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
+    return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
 }
 
 QCoro::Task<std::optional<QString>> RecordsArea::changeStatus(qint64 id, QString status)
@@ -147,52 +144,24 @@ QCoro::Task<std::optional<QString>> RecordsArea::changeStatus(qint64 id, QString
     } catch (const std::exception &e) {
         error = api::failureText(e);
     }
-    if (!self)
-        co_return error;
-    co_return took(std::move(error));
+    if (self && !error)
+        Q_EMIT changed();
+    co_return error;
 }
 
 QCoro::Task<std::optional<QString>> RecordsArea::convert(qint64 id)
 {
-    QPointer self(this);
-    std::optional<QString> error;
-    try {
-        co_await ApiClient::instance().post(recordPath(id) + QStringLiteral("/convert"));
-    } catch (const std::exception &e) {
-        error = api::failureText(e);
-    }
-    if (!self)
-        co_return error;
-    co_return took(std::move(error));
+    return change(ApiClient::instance().post(recordPath(id) + QStringLiteral("/convert")));
 }
 
 QCoro::Task<std::optional<QString>> RecordsArea::remove(qint64 id)
 {
-    QPointer self(this);
-    std::optional<QString> error;
-    try {
-        co_await ApiClient::instance().del(recordPath(id));
-    } catch (const std::exception &e) {
-        error = api::failureText(e);
-    }
-    if (!self)
-        co_return error;
-    co_return took(std::move(error));
+    return change(ApiClient::instance().del(recordPath(id)));
 }
 
 QCoro::Task<std::optional<QString>> RecordsArea::refund(qint64 id, RefundInput input)
 {
-    QPointer self(this);
-    const Json body = refundBody(input);
-    std::optional<QString> error;
-    try {
-        co_await ApiClient::instance().post(recordPath(id) + QStringLiteral("/refund"), body);
-    } catch (const std::exception &e) {
-        error = api::failureText(e);
-    }
-    if (!self)
-        co_return error;
-    co_return took(std::move(error));
+    return change(ApiClient::instance().post(recordPath(id) + QStringLiteral("/refund"), refundBody(input)));
 }
 
 Json RecordsArea::refundBody(const RefundInput &input)

@@ -85,8 +85,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // `error` once the call failed, else emits changed().
-    std::optional<QString> took(std::optional<QString> error);
+    // Awaits the request: its refusal text, or nothing after changed().
+    QCoro::Task<std::optional<QString>> change(QCoro::Task<Json> request);
 
     RecordKind kind_;
 };
