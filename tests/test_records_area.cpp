@@ -5,13 +5,15 @@
 // only once a change took. And one customer's card data: the figures by
 // permission, and the latest of overlapping loads winning. And the customer
 // tasks: the latest load winning, a refused read marked unread again, a
-// completed or deleted action shown so at once.
+// completed or deleted action shown so at once. And a contact's
+// communication history: the latest of overlapping loads winning.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "areas/customers/communications_area.h"
 #include "areas/customers/customer_area.h"
 #include "areas/customers/records_area.h"
 #include "areas/customers/scheduled_actions_area.h"
@@ -448,6 +450,42 @@ private Q_SLOTS:
             QCOMPARE(first->isRead ? u"read"_s : u"unread"_s, shown);
         else
             QCOMPARE(first->status, shown);
+    }
+
+    // A filter change while a load runs: the reply for the older filters, let
+    // in first, never shows; the newer asks with the new filters.
+    void historyLatestLoadWins()
+    {
+        const QString logged = u"/api/v1/customer-interactions/communications"_s;
+        server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1}, {"id": 2}])"))).held());
+        server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 7}])"))).held());
+        server->onJson(GET, u"/api/v1/social-accounts/messages/by-contact/42"_s, test::envelope(Json::array()));
+        const CommunicationsArea::Merge ids = [](const Json &manual, const Json &, const communications::Filters &) {
+            QList<Json> rows;
+            for (const Json &row : manual)
+                rows.append(row["id"]);
+            return rows;
+        };
+        CommunicationsArea area(42, ids);
+        QList<QList<Json>> shown;
+        connect(&area, &CommunicationsArea::changed, &area, [&] { shown.append(area.entries()); });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        area.setFilters({.search = u"  sofa "_s, .channel = u"phone"_s});
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, logged));
+        QVERIFY(taken->waitFor(GET, logged, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, logged));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, logged).size(), 2);
+        QCOMPARE(requests(GET, logged).at(1).queryValue(u"search"_s), u"sofa"_s);
+        QCOMPARE(requests(GET, logged).at(1).queryValue(u"channel"_s), u"phone"_s);
+        for (const QList<Json> &entries : std::as_const(shown))
+            QVERIFY(!entries.contains(Json(1)));
+        QCOMPARE(area.entries(), QList<Json>{Json(7)});
+        QVERIFY(!area.isLoading());
     }
 
     void sqlSafe_data()
