@@ -118,6 +118,8 @@ void readAll(const Json &value)
     read<OrderRecord>(value);
     read<RecordStatus>(value);
     read<CustomerSummary>(value);
+    read<RecordChoice>(value);
+    read<PaymentLine>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("query");   // "key=value" in order
         QTest::addColumn<std::function<QCoro::Task<int>()>>("lookup");   // the objects it handed over
         using Lookup = std::function<QCoro::Task<int>()>;
-        const auto count = [](QCoro::Task<Fetched<QList<Json>>> task) -> QCoro::Task<int> {
+        const auto count = [](QCoro::Task<Fetched<QList<RecordChoice>>> task) -> QCoro::Task<int> {
             co_return int((co_await std::move(task)).value.size());
         };
         QTest::newRow("open requests") << pathOf(RecordKind::requests) << QStringList{u"limit=1000"_s, u"is_converted=0"_s}
@@ -278,7 +278,7 @@ private Q_SLOTS:
             << QStringList{u"contact_id=5"_s, u"limit=1"_s, u"sort=transaction_date"_s, u"order=desc"_s,
                            u"transaction_type=payment"_s}
             << Lookup([]() -> QCoro::Task<int> {
-                   const Fetched<std::optional<Json>> payment = co_await RecordsArea::lastPayment(5);
+                   const Fetched<std::optional<PaymentLine>> payment = co_await RecordsArea::lastPayment(5);
                    co_return payment.value ? 1 : 0;
                });
     }
@@ -486,6 +486,40 @@ private Q_SLOTS:
             QVERIFY(!entries.contains(Json(1)));
         QCOMPARE(area.entries(), QList<Json>{Json(7)});
         QVERIFY(!area.isLoading());
+    }
+
+    void choiceReader_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("read");   // "id|number|customer|total in minor units"
+        QTest::newRow("an order") << QByteArray(R"({"id": 5, "order_number": "ORD-5", "customer_name": "Anna",
+            "customer_first_name": "Other", "total_amount": "1500.50"})") << u"5|ORD-5|Anna|150050"_s;
+        QTest::newRow("a request, its customer in parts")
+            << QByteArray(R"({"id": "8", "request_number": "REQ-8", "customer_first_name": "Armen",
+                            "customer_last_name": "Vardanyan"})") << u"8|REQ-8|Armen Vardanyan|0"_s;
+        QTest::newRow("no number, no customer") << QByteArray(R"({"id": 3, "order_number": null})") << u"3|none||0"_s;
+    }
+
+    void choiceReader()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, read);
+        const RecordChoice choice = RecordChoice::fromJson(test::j(object));
+        QCOMPARE(QStringList({QString::number(choice.id), choice.number.value_or(u"none"_s), choice.customerName,
+                              QString::number(choice.totalMinor)})
+                     .join(u'|'),
+                 read);
+    }
+
+    void paymentReader()
+    {
+        const PaymentLine payment = PaymentLine::fromJson(
+            test::j(R"({"transaction_date": "2026-03-05T10:00:00Z", "amount": 1500, "payment_method": "cash"})"));
+        QVERIFY(payment.date);
+        QCOMPARE(payment.date->toUTC().date(), QDate(2026, 3, 5));
+        QCOMPARE(payment.amountMinor, qint64(150000));
+        QCOMPARE(payment.currency, u"AMD"_s);   // none given
+        QCOMPARE(payment.method, u"cash"_s);
     }
 
     void sqlSafe_data()

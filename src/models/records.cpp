@@ -125,3 +125,24 @@ CustomerSummary CustomerSummary::fromJson(const Json &o)
         .balance = money::fromJson(member(o, "balance")),
     };
 }
+
+RecordChoice RecordChoice::fromJson(const Json &o)
+{
+    const Json &name = member(o, "customer_name");
+    return RecordChoice{
+        .id = asInt(member(o, "id")),
+        .number = textOrNone(memberElse(o, "order_number", "request_number")),
+        .customerName = name.is_null() ? personName(o, "customer_first_name", "customer_last_name") : asString(name),
+        .totalMinor = money::fromJson(member(o, "total_amount")),
+    };
+}
+
+PaymentLine PaymentLine::fromJson(const Json &o)
+{
+    return PaymentLine{
+        .date = asDate(member(o, "transaction_date")),
+        .amountMinor = money::fromJson(member(o, "amount")),
+        .currency = asString(member(o, "currency"), QStringLiteral("AMD")),
+        .method = asString(member(o, "payment_method")),
+    };
+}

@@ -96,3 +96,25 @@ struct CustomerSummary {
 
     static CustomerSummary fromJson(const Json &object);
 };
+
+// A request or order as a form offers it to link to: its number, its
+// customer (`customer_name`, else the two customer name parts) and, for an
+// order, its total in minor units.
+struct RecordChoice {
+    qint64 id = 0;
+    std::optional<QString> number;
+    QString customerName;
+    qint64 totalMinor = 0;
+
+    static RecordChoice fromJson(const Json &object);
+};
+
+// A customer's latest payment, as the payment form recalls it.
+struct PaymentLine {
+    std::optional<QDateTime> date;
+    qint64 amountMinor = 0;
+    QString currency;   // "AMD" when none is given
+    QString method;
+
+    static PaymentLine fromJson(const Json &object);
+};

@@ -38,20 +38,20 @@ Query lastPaymentQuery(qint64 contactId)
             {QStringLiteral("transaction_type"), QStringLiteral("payment")}};
 }
 
-// The objects of a list reply's `data` (none when it holds no list).
-QList<Json> dataObjects(const Json &reply)
+// The choices of a list reply's `data` (none when it holds no list).
+QList<RecordChoice> choicesIn(const Json &reply)
 {
     const Json &data = member(reply, "data");
     if (!data.is_array())
         return {};
-    return parseObjects(data, [](const Json &object) { return object; }, NonObjects::Skip);
+    return parseObjects(data, &RecordChoice::fromJson, NonObjects::Skip);
 }
 
-QCoro::Task<Fetched<QList<Json>>> objectsOf(QString path, Query query)
+QCoro::Task<Fetched<QList<RecordChoice>>> choicesOf(QString path, Query query)
 {
-    Fetched<QList<Json>> out;
+    Fetched<QList<RecordChoice>> out;
     try {
-        out.value = dataObjects(co_await ApiClient::instance().get(std::move(path), std::move(query)));
+        out.value = choicesIn(co_await ApiClient::instance().get(std::move(path), std::move(query)));
     } catch (const std::exception &e) {
         out.failure = api::failureText(e);
     }
@@ -192,24 +192,24 @@ QCoro::Task<Fetched<QList<RecordStatus>>> RecordsArea::loadStatuses(QString enti
     co_return out;
 }
 
-QCoro::Task<Fetched<QList<Json>>> RecordsArea::openRequests()
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::openRequests()
 {
-    return objectsOf(record_kind::endpoint(RecordKind::requests), openRequestsQuery());
+    return choicesOf(record_kind::endpoint(RecordKind::requests), openRequestsQuery());
 }
 
-QCoro::Task<Fetched<QList<Json>>> RecordsArea::offeredOrders()
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::offeredOrders()
 {
-    return objectsOf(record_kind::endpoint(RecordKind::orders), offeredOrdersQuery());
+    return choicesOf(record_kind::endpoint(RecordKind::orders), offeredOrdersQuery());
 }
 
-QCoro::Task<Fetched<QList<Json>>> RecordsArea::customerOrders(qint64 contactId)
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::customerOrders(qint64 contactId)
 {
-    return objectsOf(record_kind::endpoint(RecordKind::orders), customerOrdersQuery(contactId));
+    return choicesOf(record_kind::endpoint(RecordKind::orders), customerOrdersQuery(contactId));
 }
 
-QCoro::Task<Fetched<std::optional<Json>>> RecordsArea::lastPayment(qint64 contactId)
+QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64 contactId)
 {
-    Fetched<std::optional<Json>> out;
+    Fetched<std::optional<PaymentLine>> out;
     Json reply;
     try {
         reply = co_await ApiClient::instance().get(record_kind::endpoint(RecordKind::transactions),
@@ -220,7 +220,7 @@ QCoro::Task<Fetched<std::optional<Json>>> RecordsArea::lastPayment(qint64 contac
     }
     const Json &data = member(reply, "data");
     if (data.is_array() && !data.empty() && data.at(0).is_object())
-        out.value = data.at(0);
+        out.value = PaymentLine::fromJson(data.at(0));
     co_return out;
 }
 

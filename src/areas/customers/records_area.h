@@ -58,17 +58,17 @@ public:
     // "delivery"), in server order; a reply without a list is a failure too.
     static QCoro::Task<Fetched<QList<RecordStatus>>> loadStatuses(QString entityType);
     // The requests not converted yet (up to 1000), for an order's link.
-    static QCoro::Task<Fetched<QList<Json>>> openRequests();
+    static QCoro::Task<Fetched<QList<RecordChoice>>> openRequests();
     // The same for the record `id` of the collection `segment` ("orders", ...).
     static QCoro::Task<Fetched<Json>> loadRecord(QString segment, qint64 id);
     // A stored order with its lines, for the delivery made for it.
     static QCoro::Task<Fetched<Json>> loadOrder(qint64 id);
     // The orders a delivery may be made for (up to 100).
-    static QCoro::Task<Fetched<QList<Json>>> offeredOrders();
+    static QCoro::Task<Fetched<QList<RecordChoice>>> offeredOrders();
     // A customer's orders (up to 50), for a payment's link.
-    static QCoro::Task<Fetched<QList<Json>>> customerOrders(qint64 contactId);
+    static QCoro::Task<Fetched<QList<RecordChoice>>> customerOrders(qint64 contactId);
     // A customer's latest payment, when there is one.
-    static QCoro::Task<Fetched<std::optional<Json>>> lastPayment(qint64 contactId);
+    static QCoro::Task<Fetched<std::optional<PaymentLine>>> lastPayment(qint64 contactId);
 
     // The filter panel's values as a list's query, in key order.
     static Query filterQuery(const QMap<QString, QString> &values);

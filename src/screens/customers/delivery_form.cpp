@@ -35,18 +35,6 @@ double remaining(const Json &line)
     return asDouble(member(line, "quantity")) - asDouble(member(line, "quantity_fulfilled"));
 }
 
-// The order's customer: its `customer_name`, else its two name keys.
-QString customerOf(const Json &order)
-{
-    const Json &name = member(order, "customer_name");
-    return name.is_null() ? entity_list::fullName(order, "customer_first_name", "customer_last_name") : asString(name);
-}
-
-QString orderLabel(const Json &order)
-{
-    return asString(member(order, "order_number"), QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(order);
-}
-
 } // namespace
 
 DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent)
@@ -193,14 +181,14 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
 QCoro::Task<> DeliveryFormScreen::loadOrders()
 {
     QPointer self(this);
-    Fetched<QList<Json>> orders = co_await RecordsArea::offeredOrders();
+    Fetched<QList<RecordChoice>> orders = co_await RecordsArea::offeredOrders();
     // On a failure there is nothing to offer; the save then asks for an order.
     if (!self || !orders.ok())
         co_return;
     offeredOrders_ = std::move(orders.value);
     orderBox_->clear();
-    for (const Json &order : std::as_const(offeredOrders_))
-        orderBox_->addItem(orderLabel(order), asInt(member(order, "id")));
+    for (const RecordChoice &order : std::as_const(offeredOrders_))
+        orderBox_->addItem(choiceLabel(order), order.id);
     orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : -1);
 }
 
@@ -277,7 +265,7 @@ void DeliveryFormScreen::showLines()
 void DeliveryFormScreen::prefill(const Json &order)
 {
     if (recipient_->text().isEmpty())
-        recipient_->setText(customerOf(order));
+        recipient_->setText(customerOf(RecordChoice::fromJson(order)));
     if (address_->line1()->text().isEmpty()) {
         address_->line1()->setText(asString(member(order, "delivery_address_line1")));
         address_->city()->setText(asString(member(order, "delivery_city")));

@@ -71,12 +71,6 @@ std::optional<qint64> signedInUser()
 }
 
 // "#R-12 · Anna Petrosyan"
-QString requestLabel(const Json &request)
-{
-    return asString(member(request, "request_number"), QStringLiteral("#")) + QStringLiteral(" · ")
-           + entity_list::fullName(request, "customer_first_name", "customer_last_name");
-}
-
 } // namespace
 
 OrderFormScreen::OrderFormScreen(std::optional<OrderRecord> record, QWidget *parent)
@@ -250,7 +244,7 @@ QWidget *OrderFormScreen::buildDelivery()
 QCoro::Task<> OrderFormScreen::loadRequests()
 {
     QPointer self(this);
-    Fetched<QList<Json>> requests = co_await RecordsArea::openRequests();
+    Fetched<QList<RecordChoice>> requests = co_await RecordsArea::openRequests();
     // On a failure the link offers no open requests; a stored link stays.
     if (!self || !requests.ok())
         co_return;
@@ -265,9 +259,9 @@ void OrderFormScreen::fillRequests()
     requestLink_->clear();
     requestLink_->addItem(i18n::tr("rec.noRequest"), QVariant());
     bool linkedShown = false;
-    for (const Json &request : std::as_const(openRequests_)) {
-        const qint64 id = asInt(member(request, "id"));
-        requestLink_->addItem(requestLabel(request), id);
+    for (const RecordChoice &request : std::as_const(openRequests_)) {
+        const qint64 id = request.id;
+        requestLink_->addItem(choiceLabel(request), id);
         linkedShown = linkedShown || (sourceRequestId_ && *sourceRequestId_ == id);
     }
     if (sourceRequestId_ && !linkedShown)

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
+#include "widgets/entity_list.h"
 #include "widgets/form/date_time_field.h"
 #include "widgets/form/field_problems.h"
 #include "widgets/pickers.h"
@@ -43,6 +44,16 @@ QString dayText(const std::optional<QDateTime> &date)
 }
 
 QString dayText(const Json &value) { return dayText(asDate(value)); }
+
+QString customerOf(const RecordChoice &choice)
+{
+    return choice.customerName.isEmpty() ? entity_list::kDash : choice.customerName;
+}
+
+QString choiceLabel(const RecordChoice &choice)
+{
+    return choice.number.value_or(QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(choice);
+}
 
 bool hasLoadedLines(const Json &record) { return member(record, "items").is_array(); }
 

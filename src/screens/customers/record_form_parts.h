@@ -38,6 +38,12 @@ Json trimmedOrNull(const QString &text);
 QString dayText(const Json &value);
 QString dayText(const std::optional<QDateTime> &date);
 
+// A request or order as a link offers it: "ORD-12 · Anna Petrosyan" ("#" for
+// no number, "—" for no customer).
+QString choiceLabel(const RecordChoice &choice);
+// The customer a choice names, "—" when it names none.
+QString customerOf(const RecordChoice &choice);
+
 // Whether a stored record came with its lines: a record read from a list row
 // has none, and saving it would wipe the lines it has on the server.
 bool hasLoadedLines(const Json &record);

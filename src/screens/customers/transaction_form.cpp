@@ -6,6 +6,7 @@
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "utils/money.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"
 
@@ -37,19 +38,18 @@ DayRange pastDays(const QString &)
     return {day, QDate(day.year() - 3, 1, 1), day};
 }
 
-QString methodLabel(const Json &method)
+QString methodLabel(const QString &code)
 {
-    const QString code = asString(method);
     return code.trimmed().isEmpty() ? i18n::tr("recf.pm.other") : i18n::codeLabel(QStringLiteral("recf.pm."), code);
 }
 
 // "Last payment: Mar 5 · 1,500.00 AMD (Cash)"
-QString lastPaymentText(const Json &payment)
+QString lastPaymentText(const PaymentLine &payment)
 {
-    const std::optional<QDateTime> date = asDate(member(payment, "transaction_date"));
-    return i18n::tr("rec.lastPayment") + QStringLiteral(": ") + (date ? i18n::fmtShortDate(*date) : QString())
-           + QStringLiteral(" · ") + entity_list::money(member(payment, "amount"), member(payment, "currency"))
-           + QStringLiteral(" (") + methodLabel(member(payment, "payment_method")) + QLatin1Char(')');
+    return i18n::tr("rec.lastPayment") + QStringLiteral(": ")
+           + (payment.date ? i18n::fmtShortDate(*payment.date) : QString()) + QStringLiteral(" · ")
+           + money::shown(payment.amountMinor, payment.currency) + QStringLiteral(" (") + methodLabel(payment.method)
+           + QLatin1Char(')');
 }
 
 QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList &values, QString &target,
@@ -215,7 +215,7 @@ void TransactionFormScreen::loadCustomerData()
 QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Fetched<QList<Json>> orders = co_await RecordsArea::customerOrders(contactId);
+    Fetched<QList<RecordChoice>> orders = co_await RecordsArea::customerOrders(contactId);
     if (!self || !ticket.current() || !orders.ok())
         co_return;
     orders_ = std::move(orders.value);
@@ -225,7 +225,7 @@ QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, utils::LatestL
 QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Fetched<std::optional<Json>> payment = co_await RecordsArea::lastPayment(contactId);
+    Fetched<std::optional<PaymentLine>> payment = co_await RecordsArea::lastPayment(contactId);
     if (!self || !ticket.current() || !payment.ok())
         co_return;
     if (payment.value)
@@ -238,10 +238,10 @@ void TransactionFormScreen::showOrders()
 {
     orderBox_->clear();
     orderBox_->addItem(i18n::tr("common.no"), QVariant());
-    for (const Json &order : std::as_const(orders_)) {
-        orderBox_->addItem(asString(member(order, "order_number")) + QStringLiteral(" · ")
-                               + entity_list::money(member(order, "total_amount")),
-                           asInt(member(order, "id")));
+    for (const RecordChoice &order : std::as_const(orders_)) {
+        orderBox_->addItem(order.number.value_or(QString()) + QStringLiteral(" · ")
+                               + money::shown(order.totalMinor, QStringLiteral("AMD")),
+                           order.id);
     }
     orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : 0);
     orderRow_->setVisible(!orders_.isEmpty());
