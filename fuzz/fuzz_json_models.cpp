@@ -146,6 +146,10 @@ void readAll(const Json &value)
     read<RequestRecord>(value);
     read<OrderItem>(value);
     read<OrderRecord>(value);
+    read<RecordStatus>(value);
+    read<CustomerSummary>(value);
+    read<RecordChoice>(value);
+    read<PaymentLine>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/scheduled_action_view.h"
+#include "screens/customers/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"

@@ -1,4 +1,4 @@
-#include "screens/customers/record_kind.h"
+#include "areas/customers/record_kind.h"
 
 namespace record_kind {
 
