@@ -4,6 +4,7 @@
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_db.h"
 #include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
@@ -73,6 +74,9 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)CdbCategories::fromReply(value);
+    (void)CdbCompany::fromJson(value);
+    (void)cdb::citiesFromReply(value);
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
 }

@@ -1,8 +1,8 @@
 #include "screens/company_db/category_buy_dialog.h"
 
-#include "api/api_client.h"
+#include "areas/company_db/categories_area.h"
 #include "i18n/i18n.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kPurchasePath = QStringLiteral("/billing/limit-purchase-requests");
 constexpr double kBuyMaxWidth = 560;
 
 QString amd(qint64 value) { return cdb::groupDigits(value) + QStringLiteral(" AMD"); }
@@ -197,9 +196,7 @@ QCoro::Task<> CategoryBuyDialog::submit()
     std::optional<QString> failure;
     std::exception_ptr other;
     try {
-        co_await ApiClient::instance().post(kPurchasePath, cdb::purchaseRequestBody(category_));
-    } catch (const ApiException &e) {
-        failure = e.error.isEmpty() ? i18n::tr("cdb2.requestFailed") : e.error;
+        failure = co_await CdbCategoriesArea::requestPurchase(category_);
     } catch (...) {
         other = std::current_exception();
     }

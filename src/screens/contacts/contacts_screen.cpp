@@ -7,6 +7,7 @@
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
+#include "screens/contacts/contacts_table.h"
 #include "screens/contacts/csv_export.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -36,7 +37,7 @@ const QString kContactsPath = QStringLiteral("/contacts");
 constexpr int kSearchDebounceMs = 400;
 const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kGreen = QColor::fromRgb(0x16A34A);
-const QColor kIndigo = QColor::fromRgb(0x6366F1);
+using contacts_table::kIndigo;
 const QString kSendRight = QStringLiteral("contacts.send_message");
 const QColor kStatGreen = QColor::fromRgb(0x22C55E);
 const QString kNoValue = QStringLiteral("--");

@@ -25,7 +25,7 @@
 namespace {
 
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
-const QColor kIndigo = QColor::fromRgb(0x6366F1);
+using contacts_table::kIndigo;
 const QColor kViolet = QColor::fromRgb(0x8B5CF6);
 const QColor kLeadAvatar = QColor::fromRgb(0xEA580C);
 const QColor kCustomerAvatar = QColor::fromRgb(0x16A34A);

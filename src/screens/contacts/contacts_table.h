@@ -7,6 +7,7 @@
 #include "models/custom_field.h"
 #include "widgets/responsive_table.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QWidget>
@@ -46,6 +47,8 @@ struct ContactsColumnsInput {
 // The contacts list's rows are the server's JSON objects; the cells read them as contacts.
 namespace contacts_table {
 
+// The colour of the edit action and the bulk message button.
+inline const QColor kIndigo = QColor::fromRgb(0x6366F1);
 // The name frozen on the left, the actions on the right.
 constexpr int kFrozenLeft = 1;
 constexpr double kBreakpoint = 760;
