@@ -14,6 +14,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contacts_filters.h"
+#include "areas/contacts/contacts_area.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/contacts/csv_export.h"
 #include "screens/contacts/lead_card.h"
@@ -217,7 +218,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(ContactsScreen::pageSize(), 25);
+        QCOMPARE(ContactsArea::pageSize(), 25);
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         registerContactsScreens();
     }
@@ -380,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
         QTRY_VERIFY(shown<QLineEdit>(u"filterName"_s) && shown<QLineEdit>(u"filterName"_s)->text().isEmpty());
         choose(shown<QComboBox>(u"pageSize"_s), 1);   // back to 25 for the other tests
-        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+        QTRY_COMPARE(ContactsArea::pageSize(), 25);
     }
 
     // Typing waits for a pause; a load asked for during another runs after it
@@ -509,7 +510,7 @@ private Q_SLOTS:
         open(ContactsView::customers);
         QVERIFY(itemsOf(listRequests().constLast()).contains(u"limit=100"_s));
         choose(shown<QComboBox>(u"pageSize"_s), 1);
-        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+        QTRY_COMPARE(ContactsArea::pageSize(), 25);
     }
 
     // ---- Export ------------------------------------------------------------------------

@@ -472,24 +472,32 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
 {
+    const DeleteWithReason remove = [path](std::optional<QString> reason) -> QCoro::Task<std::optional<QString>> {
+        std::optional<Json> body;
+        if (reason) {
+            Json given = Json::object();
+            given["reason"] = *reason;
+            body = given;
+        }
+        try {
+            co_await ApiClient::instance().del(path, body);
+        } catch (const ApiException &e) {
+            co_return e.error;
+        }
+        co_return std::nullopt;
+    };
+    co_return co_await deleteConfirmed(context, std::move(title), std::move(message), remove);
+}
+
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove)
+{
     QPointer<QWidget> guard(context);
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
     const QString cancel = i18n::tr(QStringLiteral("common.cancel"));
     const DeleteConfirmResult answer = co_await showAppDeleteConfirm(context, title, message, confirm, cancel);
     if (!guard || !answer.ok)
         co_return false;
-    std::optional<Json> body;
-    if (answer.reason) {
-        Json reason = Json::object();
-        reason["reason"] = *answer.reason;
-        body = reason;
-    }
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().del(path, body);
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await remove(answer.reason);
     if (!guard)
         co_return !refusal;
     // Made outside the await: GCC 12 destroys the temporaries of a ?: in a coroutine twice.

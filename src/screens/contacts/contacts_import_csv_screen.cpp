@@ -1,6 +1,6 @@
 #include "screens/contacts/contacts_import_csv_screen.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -40,7 +40,6 @@ using csv_import::ImportRow;
 
 namespace {
 
-const QString kBulkPath = QStringLiteral("/contacts/bulk");
 const QString kSampleName = QStringLiteral("contacts_sample.csv");
 constexpr int kWideLayout = 900;       // from this width the first two cards stand side by side
 constexpr int kListColumns = 2;        // custom fields shown in the review table at most
@@ -712,24 +711,18 @@ QCoro::Task<> ContactsImportCsvScreen::importSelected()
         co_return;
     importing_ = true;
     updateView();
-    QString failure;
-    try {
-        auto post = ApiClient::instance().post(kBulkPath, csv_import::bulkBody(rows_, selected_, contactType_));
-        const Json reply = co_await post;
-        if (!self)
-            co_return;
-        const Json &message = models::member(reply, "message");
-        SnackBar::enqueue(this, message.is_string() ? models::asString(message) : i18n::tr("importcsv.success"));
-        responsive::closeRoute(this, true);
-        co_return;
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    Json body = csv_import::bulkBody(rows_, selected_, contactType_);
+    const contact_requests::ImportOutcome outcome = co_await contact_requests::importRows(std::move(body));
     if (!self)
         co_return;
+    if (!outcome.refusal) {
+        SnackBar::enqueue(this, outcome.message.value_or(i18n::tr("importcsv.success")));
+        responsive::closeRoute(this, true);
+        co_return;
+    }
     importing_ = false;
     updateView();
-    SnackBar::enqueue(this, failure);
+    SnackBar::enqueue(this, *outcome.refusal);
 }
 
 void ContactsImportCsvScreen::rowsChanged()

@@ -1,6 +1,6 @@
 #include "screens/contacts/contacts_table.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "custom_fields/values.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -67,13 +67,13 @@ QString avatarName(const Contact &c)
 QWidget *avatar(const Contact &c, int size)
 {
     auto *initials = new InitialsAvatar(avatarName(c), size, c.isLead() ? kLeadAvatar : kCustomerAvatar);
-    const QString url = models::asString(models::member(c.raw, "avatar_url"));
+    const QString &url = c.avatarUrl;
     if (url.isEmpty())
         return initials;
     NetworkImageOptions options;
     options.circle = true;
     options.description = c.fullName();
-    auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(url)), QSize(size, size), options);
+    auto *image = new NetworkImage(contact_requests::publicUrl(url), QSize(size, size), options);
     image->setFallback(initials);
     return image;
 }

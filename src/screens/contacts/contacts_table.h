@@ -14,16 +14,6 @@
 #include <functional>
 #include <optional>
 
-// The three lists of the one contact table on the server.
-enum class ContactsView { all, leads, customers };
-
-// A customer's figures from the finance summary.
-struct FinanceSummary {
-    double balance = 0;
-    double credit = 0;   // the total paid
-    double debit = 0;    // the total owed
-};
-
 // What a row's actions run; an action that is not set is not offered.
 struct ContactRowActions {
     std::function<void(const Contact &)> open;             // the card; a button in the customers view
