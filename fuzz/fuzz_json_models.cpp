@@ -75,6 +75,9 @@ void readDerived(const Json &value)
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
     (void)CdbCategories::fromReply(value);
+    (void)ContactCampaign::fromJson(value);
+    (void)FinanceSummary::fromJson(value);
+    (void)DuplicateCheck::fromReply(value);
     (void)CdbCompany::fromJson(value);
     (void)cdb::citiesFromReply(value);
     (void)NotificationRow::fromNotification(value).isDone();
