@@ -1,6 +1,7 @@
 #include "widgets/app_dialog.h"
 
 #include "api/api_client.h"
+#include "api/delete_request.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -472,19 +473,8 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
 {
-    const DeleteWithReason remove = [path](std::optional<QString> reason) -> QCoro::Task<std::optional<QString>> {
-        std::optional<Json> body;
-        if (reason) {
-            Json given = Json::object();
-            given["reason"] = *reason;
-            body = given;
-        }
-        try {
-            co_await ApiClient::instance().del(path, body);
-        } catch (const ApiException &e) {
-            co_return e.error;
-        }
-        co_return std::nullopt;
+    const DeleteWithReason remove = [path](std::optional<QString> reason) {
+        return api::deleteWithReason(path, std::move(reason));
     };
     co_return co_await deleteConfirmed(context, std::move(title), std::move(message), remove);
 }

@@ -1,6 +1,7 @@
 #include "areas/contacts/contact_requests.h"
 
 #include "api/api_client.h"
+#include "api/delete_request.h"
 #include "models/readers.h"
 
 namespace contact_requests {
@@ -31,18 +32,7 @@ QCoro::Task<std::optional<QString>> changeType(qint64 id, bool toCustomer)
 
 QCoro::Task<std::optional<QString>> remove(qint64 id, std::optional<QString> reason)
 {
-    std::optional<Json> body;
-    if (reason) {
-        Json given = Json::object();
-        given["reason"] = *reason;
-        body = given;
-    }
-    try {
-        co_await ApiClient::instance().del(contactPath(id), body);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    return api::deleteWithReason(contactPath(id), std::move(reason));
 }
 
 Json bulkDeleteBody(const QList<qint64> &ids, const std::optional<QString> &reason)

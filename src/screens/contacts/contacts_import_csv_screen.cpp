@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
@@ -305,12 +306,8 @@ QWidget *ContactsImportCsvScreen::buildAppBar()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 12, 16, 8);
     layout->setSpacing(8);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("importBack"));
-    back->setIcon(icons::icon(QStringLiteral("arrow_back"), &T::text));
-    back->setIconSize(QSize(22, 22));
-    back->setAccessibleName(i18n::tr("common.back"));
-    back->setToolTip(i18n::tr("common.back"));
+    QToolButton *back = ui::iconButton(QStringLiteral("importBack"), QStringLiteral("arrow_back"), i18n::tr("common.back"),
+                                       ui::IconTone::text, 22);
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     layout->addWidget(back);
     QLabel *title = plainLabel(i18n::tr(isLead() ? "importcsv.titleLead" : "importcsv.titleCustomer"), false);
@@ -405,11 +402,8 @@ QWidget *ContactsImportCsvScreen::uploadCard()
     fileName_ = new ElidedLabel;
     fileName_->setObjectName(QStringLiteral("importFileName"));
     fileLayout->addWidget(fileName_, 1);
-    auto *clear = new QToolButton;
-    clear->setObjectName(QStringLiteral("importClearFile"));
-    clear->setIcon(icons::icon(QStringLiteral("close"), palette::red));
-    clear->setAccessibleName(i18n::tr("common.close"));
-    clear->setToolTip(i18n::tr("common.close"));
+    QToolButton *clear = ui::iconButton(QStringLiteral("importClearFile"), QStringLiteral("close"), i18n::tr("common.close"),
+                                        palette::red);
     connect(clear, &QToolButton::clicked, this, &ContactsImportCsvScreen::clearFile);
     fileLayout->addWidget(clear);
     column->addWidget(fileRow_);

@@ -13,8 +13,8 @@
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/entity_list_view.h"
@@ -163,13 +163,8 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
     title_->setTextFormat(Qt::PlainText);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title_, 1);
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("contactsRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refresh->setIconSize(QSize(20, 20));
-    const QString refreshText = i18n::tr("common.refresh");
-    refresh->setToolTip(ui::plainToolTip(refreshText));
-    refresh->setAccessibleName(refreshText);
+    QToolButton *refresh = ui::iconButton(QStringLiteral("contactsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page()); });
     row->addWidget(refresh);
     column->addLayout(row);
