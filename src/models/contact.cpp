@@ -65,6 +65,9 @@ Contact Contact::fromJson(const Json &o)
         .leadScore = asIntOrNull(member(o, "lead_score")),
         .createdAt = asDate(member(o, "created_at")),
         .avatarUrl = asString(member(o, "avatar_url")),
+        .communicationsCount = asInt(member(o, "communications_count")),
+        .socialMessagesCount = asInt(member(o, "social_messages_count")),
+        .lastContactedAt = asDate(member(o, "last_contacted_at")),
         .raw = o,
     };
 }

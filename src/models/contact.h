@@ -60,6 +60,9 @@ struct Contact {
     std::optional<qint64> leadScore;
     std::optional<QDateTime> createdAt;
     QString avatarUrl;
+    qint64 communicationsCount = 0;   // logged communications
+    qint64 socialMessagesCount = 0;
+    std::optional<QDateTime> lastContactedAt;
     Json raw = Json::object();
 
     static Contact fromJson(const Json &object);

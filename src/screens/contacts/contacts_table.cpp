@@ -151,14 +151,13 @@ TableCell money(const std::optional<FinanceSummary> &summary, const QString &kin
 
 int communicationsCount(const Contact &c)
 {
-    const qint64 count = models::asInt(models::member(c.raw, "communications_count"))
-                         + models::asInt(models::member(c.raw, "social_messages_count"));
+    const qint64 count = c.communicationsCount + c.socialMessagesCount;
     return int(qBound(qint64(0), count, qint64(std::numeric_limits<int>::max())));
 }
 
 TableCell lastContacted(const Contact &c)
 {
-    const std::optional<QDateTime> at = models::asDate(models::member(c.raw, "last_contacted_at"));
+    const std::optional<QDateTime> &at = c.lastContactedAt;
     return TableCell::of(at ? i18n::fmtShortDate(*at) : i18n::tr("customers.never"));
 }
 

@@ -94,7 +94,7 @@ QWidget *header(const Contact &c)
     auto *initials = new InitialsAvatar(name.isEmpty() ? QStringLiteral("#") : name, kAvatar,
                                         c.isLead() ? kLeadAvatarFill : kCustomerAvatarFill);
     initials->setObjectName(QStringLiteral("leadCardInitials"));
-    const QString avatarUrl = models::asString(models::member(c.raw, "avatar_url"));
+    const QString &avatarUrl = c.avatarUrl;
     if (avatarUrl.isEmpty()) {
         row->addWidget(initials, 0, Qt::AlignTop);
     } else {
