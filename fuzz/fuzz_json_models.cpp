@@ -7,6 +7,7 @@
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_db.h"
 #include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
@@ -83,6 +84,12 @@ void readDerived(const Json &value)
     (void)SocialAccountTotals::of({SocialAccountRow::fromJson(value)});
     (void)socialCommentSyncText(value);
     (void)socialFullSyncText(value);
+    (void)CdbCategories::fromReply(value);
+    (void)ContactCampaign::fromJson(value);
+    (void)FinanceSummary::fromJson(value);
+    (void)DuplicateCheck::fromReply(value);
+    (void)CdbCompany::fromJson(value);
+    (void)cdb::citiesFromReply(value);
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
 }

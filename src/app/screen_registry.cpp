@@ -7,7 +7,7 @@
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"
-#include "screens/company_db/cdb_companies_screen.h"
+#include "screens/company_db/directory_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"

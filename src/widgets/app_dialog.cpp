@@ -417,13 +417,21 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
 {
+    const DeleteWithReason remove = [path](std::optional<QString> reason) {
+        return path_requests::remove(path, std::move(reason));
+    };
+    co_return co_await deleteConfirmed(context, std::move(title), std::move(message), remove);
+}
+
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove)
+{
     QPointer<QWidget> guard(context);
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
     const QString cancel = i18n::tr(QStringLiteral("common.cancel"));
     const DeleteConfirmResult answer = co_await showAppDeleteConfirm(context, title, message, confirm, cancel);
     if (!guard || !answer.ok)
         co_return false;
-    const std::optional<QString> refusal = co_await path_requests::remove(path, answer.reason);
+    const std::optional<QString> refusal = co_await remove(answer.reason);
     if (!guard)
         co_return !refusal;
     // Made outside the await: GCC 12 destroys the temporaries of a ?: in a coroutine twice.

@@ -1,10 +1,11 @@
-#include "screens/company_db/cdb_companies_screen.h"
+#include "screens/company_db/directory_screen.h"
 
-#include "api/api_client.h"
+#include "areas/company_db/categories_area.h"
+#include "areas/company_db/companies_area.h"
 #include "nav/app_nav.h"
 #include "screens/company_db/categories_view.h"
 #include "i18n/i18n.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "state/app_state.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_body.h"
@@ -12,16 +13,11 @@
 #include "widgets/bulk_message/bulk_message_sheet.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <exception>
-#include <optional>
 
 
 namespace {
-
-const QString kCitiesPath = QStringLiteral("/cdb-companies/cities");
 
 void openBulkSend(QWidget *context, const CdbBulkHandOver &handOver)
 {
@@ -50,10 +46,12 @@ CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(subtitle);
     column->addSpacing(12);
 
-    categories_ = new CdbCategoriesView([this](const CdbCategory &c) { openCategory(c); });
+    categoriesArea_ = new CdbCategoriesArea(this);
+    companiesArea_ = new CdbCompaniesArea(this);
+    categories_ = new CdbCategoriesView(categoriesArea_, [this](const CdbCategory &c) { openCategory(c); });
     const AppState *state = AppState::instance();
     const bool maySend = state && state->can(QStringLiteral("contacts.send_message"));
-    companies_ = new CdbCompaniesView([this] { backToCategories(); }, maySend, openBulkSend);
+    companies_ = new CdbCompaniesView(companiesArea_, [this] { backToCategories(); }, maySend, openBulkSend);
     views_ = new QStackedWidget;
     auto *scroll = new ScrollBody(categories_);
     scroll->setObjectName(QStringLiteral("categoriesScroll"));
@@ -61,8 +59,8 @@ CdbCompaniesScreen::CdbCompaniesScreen(QWidget *parent) : QWidget(parent)
     views_->addWidget(companies_);
     column->addWidget(views_, 1);
 
-    utils::detached(categories_->reload(), "categories");
-    utils::detached(loadCities(), "cities");
+    utils::detached(categoriesArea_->reload(), "categories");
+    utils::detached(companiesArea_->loadCities(), "cities");
 }
 
 bool CdbCompaniesScreen::showsCompanies() const { return views_->currentWidget() == companies_; }
@@ -77,20 +75,7 @@ void CdbCompaniesScreen::backToCategories()
 {
     views_->setCurrentIndex(0);
     // Fresh statuses: a request may have been approved meanwhile.
-    utils::detached(categories_->reload(), "categories");
-}
-
-QCoro::Task<> CdbCompaniesScreen::loadCities()
-{
-    QPointer self(this);
-    std::optional<QStringList> cities;
-    try {
-        cities = cdb::citiesFromReply(co_await ApiClient::instance().get(kCitiesPath));
-    } catch (const std::exception &) {
-        // The filter keeps "all cities" alone.
-    }
-    if (self && cities)
-        companies_->setCities(*cities);
+    utils::detached(categoriesArea_->reload(), "categories");
 }
 
 void registerCompanyDatabaseScreens()

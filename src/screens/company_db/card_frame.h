@@ -7,9 +7,9 @@ class QFrame;
 class QLayout;
 class QWidget;
 
-namespace cdb_ui {
+namespace company_db_ui {
 
 // The shared card frame around `content` (a layout is wrapped in a widget first).
 QFrame *card(QLayout *content);
 
-} // namespace cdb_ui
+} // namespace company_db_ui

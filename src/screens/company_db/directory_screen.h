@@ -5,11 +5,11 @@
 
 #include "screens/company_db/companies_view.h"
 
-#include <QCoroTask>
-#include <QStringList>
 #include <QWidget>
 
+class CdbCategoriesArea;
 class CdbCategoriesView;
+class CdbCompaniesArea;
 class QStackedWidget;
 
 class CdbCompaniesScreen final : public QWidget
@@ -18,6 +18,8 @@ class CdbCompaniesScreen final : public QWidget
 public:
     explicit CdbCompaniesScreen(QWidget *parent = nullptr);
 
+    CdbCategoriesArea *categoriesArea() const { return categoriesArea_; }
+    CdbCompaniesArea *companiesArea() const { return companiesArea_; }
     CdbCategoriesView *categoriesView() const { return categories_; }
     CdbCompaniesView *companiesView() const { return companies_; }
     bool showsCompanies() const;
@@ -25,8 +27,9 @@ public:
 private:
     void openCategory(const CdbCategory &category);
     void backToCategories();
-    QCoro::Task<> loadCities();
 
+    CdbCategoriesArea *categoriesArea_;
+    CdbCompaniesArea *companiesArea_;
     CdbCategoriesView *categories_;
     CdbCompaniesView *companies_;
     QStackedWidget *views_;

@@ -1,9 +1,9 @@
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 
 #include <QFrame>
 #include <QLayout>
 
-namespace cdb_ui {
+namespace company_db_ui {
 
 QFrame *card(QLayout *content)
 {
@@ -16,4 +16,4 @@ QFrame *card(QLayout *content)
     return frame;
 }
 
-} // namespace cdb_ui
+} // namespace company_db_ui
