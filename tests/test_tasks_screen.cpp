@@ -12,7 +12,6 @@
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/dashboard.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/tasks_screen.h"
 #include "theme.h"

@@ -1,7 +1,6 @@
 #include "screens/tasks/task_list.h"
 
 #include "i18n/i18n.h"
-#include "screens/dashboard.h"
 #include "screens/tasks/task_item.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -9,6 +8,7 @@
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "widgets/entity_list.h"
+#include "widgets/priority_chip.h"
 #include "widgets/responsive_table.h"
 
 #include <QBoxLayout>

@@ -9,27 +9,12 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QLabel>
 #include <QList>
 #include <QWidget>
 #include <memory>
 
 class QStackedWidget;
 class QVBoxLayout;
-
-// A task's priority as a small pill in the priority's colour.
-class PriorityChip final : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit PriorityChip(QString priority, QWidget *parent = nullptr);
-
-    QString priority() const { return priority_; }
-    static QColor colorOf(const QString &priority);
-
-private:
-    QString priority_;
-};
 
 class DashboardScreen final : public QWidget
 {
