@@ -77,6 +77,8 @@ void readDerived(const Json &value)
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
     (void)StockItem::fromJson(value).isLow();
+    (void)TaskItem::fromServer(value).isReadOnly();
+    (void)TaskDetail::of(TaskItem::fromJson(value), value);
     (void)Warehouse::fromJson(value).title();
     (void)PickOption::user(value);
     (void)PickOption::warehouse(value);

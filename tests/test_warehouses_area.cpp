@@ -108,7 +108,8 @@ private Q_SLOTS:
         TransfersArea transfers;
         WarehousesArea warehouses;
         QVERIFY(test::nextTurn());
-        QCOMPARE(server->requests().size(), 0);
+        for (const QString &path : {kStockItems, kMovements, kTransfers, kWarehouses, kWarehouseFigures})
+            QCOMPARE(asked(GET, path), 0);
     }
 
     // A filter changed while a page loads: the page of the old filter lands

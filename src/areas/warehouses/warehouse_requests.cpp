@@ -5,16 +5,6 @@
 
 namespace warehouse_requests {
 
-QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
-{
-    try {
-        co_await std::move(request);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<QList<PickOption>> pickList(QString path, Query query, std::function<PickOption(const Json &)> read)
 {
     QList<PickOption> options;

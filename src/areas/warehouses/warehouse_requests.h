@@ -1,6 +1,6 @@
 #pragma once
-// What the warehouse areas share: the end of a change as its refusal text,
-// and the short pick lists of the warehouse forms and filters.
+// What the warehouse areas share: the short pick lists of the warehouse
+// forms and filters.
 
 #include "api/request_types.h"
 #include "models/warehouse.h"
@@ -13,9 +13,6 @@
 #include <optional>
 
 namespace warehouse_requests {
-
-// The server's refusal of `request`, or none once it went through.
-QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request);
 
 // The rows of a list's "data" read as options; an empty list on any failure,
 // as a pick list that cannot be loaded offers nothing.

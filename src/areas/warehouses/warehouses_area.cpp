@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-using warehouse_requests::refusalOf;
+using api::refusalOf;
 
 namespace {
 
