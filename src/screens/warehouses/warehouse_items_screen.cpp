@@ -87,9 +87,7 @@ QCoro::Task<bool> openForm(QWidget *context, responsive::ContentBuilder build)
 WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent), area_(new StockItemsArea(this))
 {
     setObjectName(QStringLiteral("warehouseItemsScreen"));
-    adjust_ = new QPushButton(i18n::tr("act.adjustStock"));
-    adjust_->setObjectName(QStringLiteral("adjustStock"));
-    adjust_->setIcon(icons::icon(QStringLiteral("tune"), QColor(Qt::white)));
+    adjust_ = pageButton("adjustStock", i18n::tr("act.adjustStock"), QStringLiteral("tune"));
     connect(adjust_, &QPushButton::clicked, this, [this] { utils::detached(adjustStock(), "stock adjustment"); });
     page_ = ListPage::build(this, QStringLiteral("items"), i18n::tr("nav.warehouse.items"), {adjust_}, buildFilters(),
                             [this] { area_->reload(); });

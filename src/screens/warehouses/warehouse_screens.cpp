@@ -138,6 +138,14 @@ QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *
     return row;
 }
 
+QPushButton *pageButton(const char *name, const QString &text, const QString &icon)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::icon(icon, QColor(Qt::white)));
+    return button;
+}
+
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
 {
     QToolButton *button = ui::iconButton(objectName, QStringLiteral("more_vert"), i18n::tr("common.actions"), ui::IconTone::muted);

@@ -50,6 +50,9 @@ QString orDash(const std::optional<QString> &text);
 // then `primary`, at the end.
 QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary);
 
+// The page's filled button of that name, text and white icon.
+QPushButton *pageButton(const char *name, const QString &text, const QString &icon);
+
 // The "more" button that pops `menu` up under itself.
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu);
 

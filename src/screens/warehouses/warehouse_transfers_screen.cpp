@@ -74,9 +74,7 @@ QWidget *lineRow(const QString &name, const QString &count, QWidget *trailing = 
 WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(parent), area_(new TransfersArea(this))
 {
     setObjectName(QStringLiteral("warehouseTransfersScreen"));
-    create_ = new QPushButton(i18n::tr("act.newTransfer"));
-    create_->setObjectName(QStringLiteral("transferCreate"));
-    create_->setIcon(icons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    create_ = pageButton("transferCreate", i18n::tr("act.newTransfer"), QStringLiteral("add"));
     connect(create_, &QPushButton::clicked, this, [this] { utils::detached(create(), "new transfer"); });
     page_ = ListPage::build(this, QStringLiteral("transfers"), i18n::tr("nav.warehouse.transfers"), {create_}, buildFilters(),
                             [this] { area_->reload(); });

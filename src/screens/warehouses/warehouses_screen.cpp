@@ -61,9 +61,7 @@ bool mayChangeWarehouses()
 WarehousesScreen::WarehousesScreen(QWidget *parent) : QWidget(parent), area_(new WarehousesArea(this))
 {
     setObjectName(QStringLiteral("warehousesScreen"));
-    add_ = new QPushButton(i18n::tr("common.add"));
-    add_->setObjectName(QStringLiteral("warehouseAdd"));
-    add_->setIcon(icons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    add_ = pageButton("warehouseAdd", i18n::tr("common.add"), QStringLiteral("add"));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "warehouse form"); });
     page_ = ListPage::build(this, QStringLiteral("warehouses"), i18n::tr("nav.warehouse.list"), {add_}, buildHeader(),
                             [this] { area_->reload(); });
