@@ -31,6 +31,7 @@
 #include "models/task.h"
 #include "models/team.h"
 #include "models/team_chat.h"
+#include "models/warehouse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,12 @@ void readDerived(const Json &value)
     (void)cdb::citiesFromReply(value);
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
+    (void)StockItem::fromJson(value).isLow();
+    (void)TaskItem::fromServer(value).isReadOnly();
+    (void)TaskDetail::of(TaskItem::fromJson(value), value);
+    (void)Warehouse::fromJson(value).title();
+    (void)PickOption::user(value);
+    (void)PickOption::warehouse(value);
 }
 
 void readAll(const Json &value)
@@ -147,6 +154,13 @@ void readAll(const Json &value)
     read<MarketingPost>(value);
     read<LocationPhone>(value);
     read<LocationItem>(value);
+    read<Warehouse>(value);
+    read<WarehouseFigures>(value);
+    read<StockItem>(value);
+    read<StockMovement>(value);
+    read<StockTransfer>(value);
+    read<SeedableProduct>(value);
+    read<SeedResult>(value);
     read<TeamUser>(value);
     read<UserTeam>(value);
     read<RequestItem>(value);

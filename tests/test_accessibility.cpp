@@ -27,7 +27,7 @@
 #include "screens/customers/request_form.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 #include "screens/finance/categories_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"

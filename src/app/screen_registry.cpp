@@ -11,7 +11,7 @@
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 #include "screens/email/email_screen.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"

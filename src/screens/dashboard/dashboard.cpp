@@ -1,6 +1,6 @@
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 
-#include "api/api_client.h"
+#include "areas/dashboard/dashboard_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/customers/scheduled_action_view.h"
@@ -18,7 +18,9 @@
 #include "ui/responsive.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
+#include "widgets/priority_chip.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <algorithm>
 #include <QBoxLayout>
@@ -71,62 +73,6 @@ struct Span {
     bool isToday(const QDateTime &t) const { return t >= today && t < tomorrow; }
     bool isUpcoming(const QDateTime &t) const { return t >= today && t < horizon; }
 };
-
-// The "data" list of a reply, its objects only; anything else counts as empty.
-template <typename Item>
-QList<std::shared_ptr<Item>> itemsOf(const Json &reply)
-{
-    QList<std::shared_ptr<Item>> items;
-    const Json &data = models::member(reply, "data");
-    if (!data.is_array())
-        return items;
-    for (const Json &element : data) {
-        if (element.is_object())
-            items.append(std::make_shared<Item>(Item::fromJson(element)));
-    }
-    return items;
-}
-
-// A failed call leaves its list empty, without a message.
-QCoro::Task<QList<DashboardScreen::TaskPtr>> fetchTasks()
-{
-    Query query;
-    query.append({QStringLiteral("limit"), QStringLiteral("200")});
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/tasks"), query);
-        co_return itemsOf<TaskItem>(reply);
-    } catch (const ApiException &) {
-        co_return QList<DashboardScreen::TaskPtr>();
-    }
-}
-
-QCoro::Task<QList<DashboardScreen::ActionPtr>> fetchActions()
-{
-    Query query;
-    query.append({QStringLiteral("type"), QStringLiteral("scheduled_action")});
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/communications"),
-                                                              query);
-        co_return itemsOf<ScheduledAction>(reply);
-    } catch (const ApiException &) {
-        co_return QList<DashboardScreen::ActionPtr>();
-    }
-}
-
-QString actionPath(qint64 id, const char *what)
-{
-    return QStringLiteral("/customer-interactions/communications/") + QString::number(id) + QLatin1Char('/')
-           + QLatin1String(what);
-}
-
-// The read flag is already set on the page; a failure here changes nothing.
-QCoro::Task<> markReadOnServer(qint64 id)
-{
-    try {
-        co_await ApiClient::instance().put(actionPath(id, "read"));
-    } catch (const ApiException &) {
-    }
-}
 
 // ---- Sheets -----------------------------------------------------------------------
 
@@ -299,32 +245,6 @@ QWidget *upcomingCard(const QString &objectName, const QString &titleKey, const 
 
 } // namespace
 
-// ---- PriorityChip -------------------------------------------------------------------
-
-PriorityChip::PriorityChip(QString priority, QWidget *parent) : QLabel(parent), priority_(std::move(priority))
-{
-    setObjectName(QStringLiteral("priorityChip"));
-    setTextFormat(Qt::PlainText);
-    setText(i18n::codeLabel(QStringLiteral("priority."), priority_));
-    setAccessibleName(text());
-    setFont(theme::font(12, QFont::DemiBold));
-    const QColor color = colorOf(priority_);
-    setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                      .arg(color.name(QColor::HexArgb), theme::withOpacity(color, 0.12).name(QColor::HexArgb)));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QColor PriorityChip::colorOf(const QString &priority)
-{
-    if (priority == u"urgent")
-        return QColor(0xFFF44336);
-    if (priority == u"high")
-        return QColor(0xFFFF9800);
-    if (priority == u"low")
-        return QColor(0xFF9E9E9E);
-    return QColor(0xFF2196F3);
-}
-
 // ---- The two upcoming cards: side by side from 860 px, else one above the other ------
 
 class DashboardScreen::UpcomingColumns final : public QWidget
@@ -379,7 +299,7 @@ private:
 // ---- DashboardScreen -----------------------------------------------------------------
 
 DashboardScreen::DashboardScreen(QWidget *parent, schedule_calendar::Clock clock)
-    : QWidget(parent), clock_(std::move(clock))
+    : QWidget(parent), clock_(std::move(clock)), area_(new DashboardArea(this))
 {
     setObjectName(QStringLiteral("dashboard"));
     auto *column = new QVBoxLayout(this);
@@ -387,18 +307,13 @@ DashboardScreen::DashboardScreen(QWidget *parent, schedule_calendar::Clock clock
     column->setSpacing(0);
     buildTitleBar(column);
 
-    stack_ = new QStackedWidget(this);
-    auto *waiting = new QWidget;
-    auto *centre = new QVBoxLayout(waiting);
-    auto *spinner = new ProgressSpinner;
-    spinner->setObjectName(QStringLiteral("dashSpinner"));
-    centre->addWidget(spinner, 0, Qt::AlignCenter);
-    stack_->addWidget(waiting);
-    stack_->addWidget(buildContent());
-    column->addWidget(stack_, 1);
+    // Its loads fail quietly into empty lists: no failure page, only the spinner.
+    body_ = new StatusView(QStringLiteral("dash"), buildContent(), [this] { area_->start(); });
+    column->addWidget(body_, 1);
 
+    connect(area_, &DashboardArea::changed, this, &DashboardScreen::rebuild);
     rebuild();
-    utils::detached(load(), "dashboard load");
+    area_->start();
 }
 
 QDateTime DashboardScreen::now() const
@@ -455,36 +370,7 @@ QWidget *DashboardScreen::buildContent()
 
 // ---- Loading ------------------------------------------------------------------------
 
-QCoro::Task<> DashboardScreen::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchLists(std::move(ticket)); });
-}
-
-QCoro::Task<> DashboardScreen::fetchLists(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    rebuild();
-    QList<TaskPtr> tasks;
-    QList<ActionPtr> actions;
-    if (AppState::userCan(kTasksView)) {
-        tasks = co_await fetchTasks();
-        if (!self)
-            co_return;
-    }
-    if (AppState::userCan(kActionsView)) {
-        actions = co_await fetchActions();
-        if (!self)
-            co_return;
-    }
-    // A load started later (a status change, a refresh) owns the page.
-    if (!ticket.current())
-        co_return;
-    tasks_ = tasks;
-    actions_ = actions;
-    loading_ = false;
-    rebuild();
-}
+QCoro::Task<> DashboardScreen::load() { return area_->load(); }
 
 QCoro::Task<> DashboardScreen::refresh()
 {
@@ -500,7 +386,7 @@ QCoro::Task<> DashboardScreen::refresh()
 
 void DashboardScreen::rebuild()
 {
-    stack_->setCurrentIndex(loading_ ? 0 : 1);
+    body_->present(area_->isLoading(), std::nullopt);
     if (stats_) {
         statsSlot_->removeWidget(stats_);
         stats_->hide();
@@ -523,7 +409,7 @@ QWidget *DashboardScreen::statCards() const
     qint64 internal = 0;
     qint64 overdue = 0;
     qint64 today = 0;
-    for (const TaskPtr &task : tasks_) {
+    for (const TaskPtr &task : area_->tasks()) {
         const bool closed = task->status == kCompleted || task->status == kCancelled;
         if (!closed)
             ++internal;
@@ -534,7 +420,7 @@ QWidget *DashboardScreen::statCards() const
         if (task->status != kCompleted && span.isToday(*task->dueDate))
             ++today;
     }
-    for (const ActionPtr &action : actions_) {
+    for (const ActionPtr &action : area_->actions()) {
         if (!action->scheduledAt)
             continue;
         if (*action->scheduledAt < span.today)
@@ -544,7 +430,7 @@ QWidget *DashboardScreen::statCards() const
     }
     auto *row = new StatCardsRow({
         {i18n::tr(QStringLiteral("cal.internal")), QString::number(internal), QStringLiteral("checklist"), T::accent},
-        {i18n::tr(QStringLiteral("cal.customer")), QString::number(actions_.size()), QStringLiteral("event_available"), palette::amber},
+        {i18n::tr(QStringLiteral("cal.customer")), QString::number(area_->actions().size()), QStringLiteral("event_available"), palette::amber},
         {i18n::tr(QStringLiteral("ct.overdue")), QString::number(overdue), QStringLiteral("warning_amber"), palette::red},
         {i18n::tr(QStringLiteral("ct.today")), QString::number(today), QStringLiteral("schedule"), palette::green},
     });
@@ -556,13 +442,13 @@ QList<CalEvent> DashboardScreen::events() const
 {
     const QDateTime at = now();
     QList<CalEvent> events;
-    for (const TaskPtr &task : tasks_) {
+    for (const TaskPtr &task : area_->tasks()) {
         if (!task->dueDate)
             continue;
         events.append({*task->dueDate, task->title, false, QStringLiteral("task_alt"), !task->isOpen(),
                        task->isOverdue(at), false, task});
     }
-    scheduled_action_view::appendCalendarEvents(events, actions_, at);
+    scheduled_action_view::appendCalendarEvents(events, area_->actions(), at);
     return events;
 }
 
@@ -571,7 +457,7 @@ QWidget *DashboardScreen::upcomingTasks()
     const Span span(now());
     QList<TaskPtr> late;
     QList<TaskPtr> soon;
-    for (const TaskPtr &task : tasks_) {
+    for (const TaskPtr &task : area_->tasks()) {
         if (!task->isOpen() || !task->dueDate)
             continue;
         if (*task->dueDate < span.today)
@@ -594,7 +480,7 @@ QWidget *DashboardScreen::upcomingActions()
     const Span span(at);
     QList<ActionPtr> late;
     QList<ActionPtr> soon;
-    for (const ActionPtr &action : actions_) {
+    for (const ActionPtr &action : area_->actions()) {
         if (action->isOverdue(at))
             late.append(action);
         else if (!action->isDone() && action->scheduledAt && span.isUpcoming(*action->scheduledAt))
@@ -674,7 +560,7 @@ QCoro::Task<> DashboardScreen::showTask(TaskPtr task)
 QCoro::Task<> DashboardScreen::showAction(ActionPtr action)
 {
     QPointer self(this);
-    markActionRead(action);
+    area_->markRead(action);
     const ScheduledAction shown = *action;
     const QDateTime at = now();
     const responsive::ContentBuilder build = [shown, at](QWidget *parent) { return actionSheet(parent, shown, at); };
@@ -684,42 +570,18 @@ QCoro::Task<> DashboardScreen::showAction(ActionPtr action)
     co_await setActionStatus(action, *status);
 }
 
-void DashboardScreen::markActionRead(const ActionPtr &action)
-{
-    if (action->isRead)
-        return;
-    action->isRead = true;
-    rebuild();
-    utils::detached(markReadOnServer(action->id), "mark action read");
-}
-
 QCoro::Task<> DashboardScreen::setTaskStatus(qint64 id, QString status)
 {
-    const QString path = QStringLiteral("/tasks/") + QString::number(id);
-    if (co_await putStatus(path, status))
-        utils::detached(load(), "dashboard load");
+    QPointer self(this);
+    const std::optional<QString> refusal = co_await area_->setTaskStatus(id, std::move(status));
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> DashboardScreen::setActionStatus(ActionPtr action, QString status)
 {
-    const QString path = actionPath(action->id, "status");
-    if (!co_await putStatus(path, status))
-        co_return;
-    action->status = status;
-    rebuild();
-}
-
-QCoro::Task<bool> DashboardScreen::putStatus(QString path, QString status)
-{
     QPointer self(this);
-    Json body = Json::object();
-    body["status"] = status;
-    try {
-        co_await ApiClient::instance().put(path, body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return false;
-    }
-    co_return bool(self);
+    const std::optional<QString> refusal = co_await area_->setActionStatus(std::move(action), std::move(status));
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }

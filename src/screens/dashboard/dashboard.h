@@ -3,33 +3,18 @@
 // internal tasks and customer tasks, and the lists of what is overdue or due
 // within seven days, from which an item opens in a sheet to change its status.
 
+#include "areas/dashboard/dashboard_area.h"
 #include "models/task.h"
-#include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QLabel>
 #include <QList>
 #include <QWidget>
 #include <memory>
 
-class QStackedWidget;
+class StatusView;
 class QVBoxLayout;
-
-// A task's priority as a small pill in the priority's colour.
-class PriorityChip final : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit PriorityChip(QString priority, QWidget *parent = nullptr);
-
-    QString priority() const { return priority_; }
-    static QColor colorOf(const QString &priority);
-
-private:
-    QString priority_;
-};
 
 class DashboardScreen final : public QWidget
 {
@@ -37,8 +22,8 @@ class DashboardScreen final : public QWidget
 public:
     // Sheets and tiles hold the loaded items themselves, so a change made in
     // place (read flag, status) shows wherever the item is shown.
-    using TaskPtr = std::shared_ptr<TaskItem>;
-    using ActionPtr = std::shared_ptr<ScheduledAction>;
+    using TaskPtr = DashboardArea::TaskPtr;
+    using ActionPtr = DashboardArea::ActionPtr;
 
     // Starts loading at once. `clock` gives the current time (tests pin it).
     explicit DashboardScreen(QWidget *parent = nullptr, schedule_calendar::Clock clock = {});
@@ -48,13 +33,12 @@ public:
     // The refresh button: a load, then a bootstrap refresh nobody waits for.
     QCoro::Task<> refresh();
 
-    bool isLoading() const { return loading_; }
-    const QList<TaskPtr> &tasks() const { return tasks_; }
-    const QList<ActionPtr> &actions() const { return actions_; }
+    bool isLoading() const { return area_->isLoading(); }
+    const QList<TaskPtr> &tasks() const { return area_->tasks(); }
+    const QList<ActionPtr> &actions() const { return area_->actions(); }
 
 private:
     QDateTime now() const;
-    QCoro::Task<> fetchLists(utils::LatestLoad::Ticket ticket);
     void buildTitleBar(QVBoxLayout *column);
     QWidget *buildContent();
     void rebuild();
@@ -69,19 +53,13 @@ private:
     void openAction(const ActionPtr &action);
     QCoro::Task<> showTask(TaskPtr task);
     QCoro::Task<> showAction(ActionPtr action);
-    void markActionRead(const ActionPtr &action);
     QCoro::Task<> setTaskStatus(qint64 id, QString status);
     QCoro::Task<> setActionStatus(ActionPtr action, QString status);
-    // Stores a new status at `path`: false once a failure is shown or the page is gone.
-    QCoro::Task<bool> putStatus(QString path, QString status);
 
     schedule_calendar::Clock clock_;
-    QList<TaskPtr> tasks_;
-    QList<ActionPtr> actions_;
-    bool loading_ = true;
-    utils::LatestLoad loads_;
+    DashboardArea *area_;
 
-    QStackedWidget *stack_ = nullptr;
+    StatusView *body_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
     ScheduleCalendar *calendar_ = nullptr;
