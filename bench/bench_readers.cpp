@@ -13,6 +13,7 @@
 #include "models/finance.h"
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
+#include "models/suppliers_compare.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"
@@ -214,6 +215,18 @@ void doublingRows()
             list.push_back(Json::object({{"id", i}, {"name", "S"}}));
         const Json reply = Json::object({{"data", list}});
         return [reply] { (void)supplier_common::supList(reply); };
+    });
+    doubling("price comparison", "n offers of n/4 groups, prepared, shown and counted", int(supplier_compare::kMaxOffers / 2),
+             [](int n) {
+        QList<Json> offers;
+        for (int i = 0; i < n; ++i)
+            offers.append(Json::object({{"supplier_sku", "SKU-" + std::to_string(i / 4)}, {"unit", "pcs"},
+                                        {"supplier_id", i % 7}, {"landed_cost", 100 + i % 13},
+                                        {"product_name", "Item " + std::to_string(i / 4)}, {"availability", "available"}}));
+        return [offers] {
+            const QList<ComparedOffer> rows = supplier_compare::prepare(offers, QStringLiteral("AMD"));
+            (void)supplier_compare::figuresOf(supplier_compare::shown(rows, QString(), true, supplier_compare::Sort::landed));
+        };
     });
     doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
         Json errors = Json::array();

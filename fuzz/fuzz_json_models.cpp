@@ -1,15 +1,21 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/agent.h"
+#include "models/assistant.h"
 #include "models/automation.h"
+#include "models/autonumber.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
 #include "models/call.h"
+#include "models/company_db.h"
 #include "models/company_profile.h"
 #include "models/contact.h"
 #include "models/custom_field.h"
+#include "models/custom_field_row.h"
 #include "models/custom_form.h"
 #include "models/email.h"
 #include "models/location.h"
+#include "models/lookup.h"
 #include "models/marketing_post.h"
 #include "models/message_template.h"
 #include "models/notification.h"
@@ -18,11 +24,14 @@
 #include "models/product.h"
 #include "models/readers.h"
 #include "models/records.h"
+#include "models/report.h"
 #include "models/send_job.h"
+#include "models/social_account.h"
 #include "models/social_inbox.h"
 #include "models/task.h"
 #include "models/team.h"
 #include "models/team_chat.h"
+#include "models/warehouse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,12 +82,33 @@ void readDerived(const Json &value)
     (void)SocialComment::fromJson(value).authorInitial();
     (void)socialSyncTarget({SocialAccount::fromJson(value)}, QString::number(SocialAccount::fromJson(value).id));
     (void)SendJob::fromJson(value).percent();
+    (void)SocialAccountTotals::of({SocialAccountRow::fromJson(value)});
+    (void)socialCommentSyncText(value);
+    (void)socialFullSyncText(value);
+    (void)CdbCategories::fromReply(value);
+    (void)ContactCampaign::fromJson(value);
+    (void)FinanceSummary::fromJson(value);
+    (void)DuplicateCheck::fromReply(value);
+    (void)CdbCompany::fromJson(value);
+    (void)cdb::citiesFromReply(value);
     (void)NotificationRow::fromNotification(value).isDone();
     (void)NotificationRow::fromScheduledAction(value).isDone();
+    (void)StockItem::fromJson(value).isLow();
+    (void)TaskItem::fromServer(value).isReadOnly();
+    (void)TaskDetail::of(TaskItem::fromJson(value), value);
+    (void)Warehouse::fromJson(value).title();
+    (void)PickOption::user(value);
+    (void)PickOption::warehouse(value);
 }
 
 void readAll(const Json &value)
 {
+    read<Agent>(value);
+    read<AgentCatalog>(value);
+    read<AgentUser>(value);
+    read<AgentRun>(value);
+    read<ChatSessionRow>(value);
+    read<AssistantReply>(value);
     read<User>(value);
     read<Company>(value);
     read<ContactStatus>(value);
@@ -94,7 +124,21 @@ void readAll(const Json &value)
     read<AutomationItem>(value);
     read<AutomationRunResult>(value);
     read<AutomationRunStats>(value);
+    read<AutomationRun>(value);
+    read<AutomationActionOutcome>(value);
+    read<ReportRow>(value);
+    read<ReportRun>(value);
+    read<ReportSchedule>(value);
+    read<ReportUser>(value);
+    read<AiTurn>(value);
+    (void)rowsOfData<ReportSchedule>(value);
     read<CallStats>(value);
+    read<AutonumberCounter>(value);
+    read<CustomFieldRow>(value);
+    (void)autonumber::countersOf(value);
+    (void)autonumber::peekedCode(value);
+    if (value.is_object())
+        (void)lookup::contactRow(value);
     read<PbxAccount>(value);
     read<PbxRule>(value);
     read<AppNotification>(value);
@@ -110,12 +154,23 @@ void readAll(const Json &value)
     read<MarketingPost>(value);
     read<LocationPhone>(value);
     read<LocationItem>(value);
+    read<Warehouse>(value);
+    read<WarehouseFigures>(value);
+    read<StockItem>(value);
+    read<StockMovement>(value);
+    read<StockTransfer>(value);
+    read<SeedableProduct>(value);
+    read<SeedResult>(value);
     read<TeamUser>(value);
     read<UserTeam>(value);
     read<RequestItem>(value);
     read<RequestRecord>(value);
     read<OrderItem>(value);
     read<OrderRecord>(value);
+    read<RecordStatus>(value);
+    read<CustomerSummary>(value);
+    read<RecordChoice>(value);
+    read<PaymentLine>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);
@@ -147,6 +202,8 @@ void readAll(const Json &value)
     read<BulkPreview>(value);
     read<BulkFailure>(value);
     read<BulkSendResult>(value);
+    read<SocialAccountRow>(value);
+    read<SocialRule>(value);
     try {
         (void)Paged<Contact>::fromJson(value, &Contact::fromJson);
         readDerived(value);

@@ -1,8 +1,11 @@
 // The supplier module's readers on any bytes: the kit's readers and
 // formatters, the price-list import's preview and job, and the mapping
-// suggested from a preview; what a screen shows stays within its caps.
+// suggested from a preview; the supplier pages' rows and the price
+// comparison's offers; what a screen shows stays within its caps.
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
+#include "models/suppliers_compare.h"
+#include "models/suppliers_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)supDate(parsed);
     (void)recordId(parsed);
     (void)recordName(parsed);
-    for (const Json &object : supList(parsed)) {
+    (void)suppliers::readPage(parsed);
+    const QList<Json> objects = supList(parsed);
+    const QList<ComparedOffer> rows = supplier_compare::prepare(objects, QStringLiteral("AMD"));
+    if (rows.size() > supplier_compare::kMaxOffers || rows.size() > objects.size())
+        __builtin_trap();
+    for (const ComparedOffer &row : rows) {
+        if (row.premium && (!row.value || *row.premium < -1e-9))
+            __builtin_trap();
+    }
+    const QList<ComparedOffer> shownRows = supplier_compare::shown(rows, text.left(8), true, supplier_compare::Sort::unit);
+    if (shownRows.size() > rows.size())
+        __builtin_trap();
+    (void)supplier_compare::figuresOf(shownRows);
+    for (const Json &object : objects) {
+        (void)suppliers::readRecord(object);
+        (void)suppliers::readContact(object);
+        (void)suppliers::readCatalogItem(object);
+        (void)suppliers::readImage(object);
         (void)SupplierChoice::fromJson(object);
         (void)SupplierPriceList::fromJson(object).choiceText();
         (void)RowError::fromJson(object).text();

@@ -12,12 +12,13 @@
 
 #include "api/api_client.h"
 #include "app/screen_registry.h"
+#include "areas/agents/agents_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/transactions_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/agent_runs.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/customers/customer_card.h"
@@ -26,13 +27,14 @@
 #include "screens/customers/request_form.h"
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 #include "screens/finance/categories_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
-#include "screens/login_screen.h"
+#include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
+#include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "theme.h"
@@ -382,12 +384,14 @@ private Q_SLOTS:
                 "explanation_en": "Daily", "defaults": {"schedule_frequency": "weekly"}}],
                 "template_categories": [{"key": "c"}], "data_sources": [{"key": "orders_summary"}],
                 "colors": ["6D5DF6"]})");
-            return awaitDiscarding(agent_form::open(c, catalog, std::nullopt));
+            return awaitDiscarding(agent_form::open(c, new AgentsArea(c), AgentCatalog::fromJson(catalog), std::nullopt));
         });
         add("agent run", [](QWidget *c) {
-            const agent_runs::RunRequest request = []() -> QCoro::Task<Json> {
-                co_return json::parse(R"({"status": "success", "sms_text": "Hi",
-                    "recipients": [{"type": "sms", "value": "+374"}]})");
+            const agent_runs::RunRequest request = []() -> QCoro::Task<Fetched<AgentRun>> {
+                Fetched<AgentRun> run;
+                run.value = AgentRun::fromJson(json::parse(R"({"status": "success", "sms_text": "Hi",
+                    "recipients": [{"type": "sms", "value": "+374"}]})"));
+                co_return run;
             };
             return agent_runs::showRunResult(c, u"Run"_s, request);
         });
@@ -417,6 +421,10 @@ private Q_SLOTS:
                 return new SupModalScaffold(u"New contact"_s, body, [] {}, QString(), nullptr, parent);
             };
             return awaitDiscarding(responsive::showAppModal<QVariant>(c, build));
+        });
+        add("new supplier", [](QWidget *c) {
+            const SupplierFormSheet::Save save = [](SupplierInput) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            return awaitDiscarding(supplier_forms::openSupplierForm(c, std::nullopt, save, {}));
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;

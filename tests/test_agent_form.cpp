@@ -10,11 +10,12 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/agents/agents_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/recipient_row.h"
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/recipient_row.h"
+#include "screens/agents/template_picker.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/hover_feedback.h"
@@ -94,6 +95,7 @@ class TestAgentForm : public QObject, test::ScreenFixture
     Q_OBJECT
     std::optional<QCoro::Task<bool>> opening;
     AgentFormSheet *form = nullptr;
+    std::unique_ptr<AgentsArea> area;
 
     [[nodiscard]] bool open(const Json &catalog, std::optional<Json> agent = std::nullopt)
     {
@@ -102,7 +104,11 @@ class TestAgentForm : public QObject, test::ScreenFixture
         server->clearRequests();
         if (!showWindow(QSize(1300, 950)))
             return false;
-        opening.emplace(agent_form::open(window.get(), catalog, std::move(agent)));
+        area = std::make_unique<AgentsArea>();
+        std::optional<Agent> stored;
+        if (agent)
+            stored = Agent::fromJson(*agent);
+        opening.emplace(agent_form::open(window.get(), area.get(), AgentCatalog::fromJson(catalog), stored));
         if (!QTest::qWaitFor([this] { return inRoute(u"agentForm"_s) != nullptr; }))
             return false;
         form = inRoute<AgentFormSheet>(u"agentForm"_s);
@@ -176,6 +182,7 @@ private Q_SLOTS:
         endClient();
         opening.reset();
         form = nullptr;
+        area.reset();
     }
 
     void withoutTemplatesANewAgentStartsBlank()

@@ -7,12 +7,12 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/agent.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agent_form.h"
-#include "screens/agent_screens/agent_helpers.h"
-#include "screens/agent_screens/agent_runs.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/template_picker.h"
+#include "screens/agents/agent_form.h"
+#include "screens/agents/agent_helpers.h"
+#include "screens/agents/agent_runs.h"
+#include "screens/agents/template_picker.h"
 
 using namespace Qt::Literals::StringLiterals;
 using test::j;
@@ -33,7 +33,7 @@ const Json kTemplates = j(R"([
   {"key": "loose", "name_en": "No category", "desc_en": "Shown under other"},
   {"key": "stray", "category": "nowhere", "name_en": "Stray", "desc_en": "In no group"}])");
 
-QList<Json> templates() { return agent_screens::mapList(kTemplates); }
+QList<AgentTemplate> templates() { return AgentCatalog::fromJson(Json{{"templates", kTemplates}}).templates; }
 
 } // namespace
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(uint, rgba);
-        QCOMPARE(agent_screens::hexColor(Json(text)).rgba(), rgba);
+        QCOMPARE(agent_screens::hexColor(text).rgba(), rgba);
     }
 
     void schedText_data()
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, agent);
         QFETCH(QString, text);
-        QCOMPARE(agent_screens::schedText(agent), text);
+        QCOMPARE(agent_screens::schedText(Agent::fromJson(agent)), text);
     }
 
     void cardFacts_data()
@@ -135,16 +135,17 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, letter);
         QFETCH(QString, next);
-        QCOMPARE(agent_screens::channelLabels(agent), channels);
-        QCOMPARE(agent_screens::cardTitle(agent), title);
-        QCOMPARE(agent_screens::avatarLetter(agent_screens::cardTitle(agent)), letter);
-        QCOMPARE(agent_screens::nextRunText(agent), next);
+        const Agent row = Agent::fromJson(agent);
+        QCOMPARE(agent_screens::channelLabels(row), channels);
+        QCOMPARE(agent_screens::cardTitle(row), title);
+        QCOMPARE(agent_screens::avatarLetter(agent_screens::cardTitle(row)), letter);
+        QCOMPARE(agent_screens::nextRunText(row), next);
     }
 
     void activeAgentShowsItsNextRun()
     {
-        const Json agent = j(R"({"status": "active", "next_run_at": "2026-01-02T10:00:00Z"})");
-        QCOMPARE(agent_screens::nextRunText(agent), agent_screens::fmtDt(Json("2026-01-02T10:00:00Z")));
+        const Agent agent = Agent::fromJson(j(R"({"status": "active", "next_run_at": "2026-01-02T10:00:00Z"})"));
+        QCOMPARE(agent_screens::nextRunText(agent), agent_screens::fmtDt(models::asDate(Json("2026-01-02T10:00:00Z"))));
         QVERIFY(agent_screens::nextRunText(agent) != u"—"_s);
     }
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, ms);
         QFETCH(QString, text);
-        QCOMPARE(agent_screens::durationText(ms), text);
+        QCOMPARE(agent_screens::durationText(AgentRun::fromJson(Json{{"duration_ms", ms}}).durationMs), text);
     }
 
     void stripHtml_data()
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QFETCH(Json, object);
         QFETCH(QString, text);
         L10n().setLanguage(lang);
-        QCOMPARE(agent_screens::tplText(object, u"name"_s), text);
+        QCOMPARE(agent_screens::tplText(AgentTemplate::fromJson(object), u"name"_s), text);
     }
 
     void sourceLabels_data()
@@ -223,7 +224,9 @@ private Q_SLOTS:
         QFETCH(Json, source);
         QFETCH(QString, label);
         L10n().setLanguage(lang);
-        QCOMPARE(agent_screens::srcLabel(key, source), label);
+                const std::optional<AgentLabelled> entry =
+            source.is_object() ? std::optional<AgentLabelled>(AgentLabelled::fromJson(source)) : std::nullopt;
+        QCOMPARE(agent_screens::srcLabel(key, entry ? &*entry : nullptr), label);
     }
 
     void templateSearch_data()
@@ -242,25 +245,25 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, keys);
         QStringList found;
-        for (const Json &tmpl : templates())
+        for (const AgentTemplate &tmpl : templates())
             if (template_picker::matches(tmpl, query))
-                found << models::textAt(tmpl, "key");
+                found << tmpl.key;
         QCOMPARE(found, keys);
     }
 
     void templateGroups()
     {
-        const QList<Json> categories = agent_screens::mapList(j(R"([
+        const QList<AgentLabelled> categories = AgentCatalog::fromJson(Json{{"template_categories", j(R"([
           {"key": "finance", "icon": "fa-money-bill-wave"}, {"key": "empty"},
-          {"key": "other", "label_en": "Other"}, {"key": "digests"}])"));
+          {"key": "other", "label_en": "Other"}, {"key": "digests"}])")}}).categories;
         const QList<template_picker::Group> groups = template_picker::groups(templates(), categories);
         QStringList titles;
         QList<QStringList> keys;
         for (const auto &group : groups) {
             titles << group.title;
             QStringList inGroup;
-            for (const Json &tmpl : group.templates)
-                inGroup << models::textAt(tmpl, "key");
+            for (const AgentTemplate &tmpl : group.templates)
+                inGroup << tmpl.key;
             keys << inGroup;
         }
         // Catalogue order; the empty category and the stray template are left out.
@@ -320,7 +323,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, failed);
         QStringList texts;
         QList<bool> failures;
-        for (const auto &line : agent_runs::deliveryLines(results)) {
+        for (const auto &line : models::agentDeliveryLines(results)) {
             texts << line.text;
             failures << line.failed;
         }
@@ -349,35 +352,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, results);
         QFETCH(QString, note);
-        QCOMPARE(agent_runs::conditionNoteText(results), note);
-    }
-
-    void clampedLines_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("maxLines");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("short") << u"Digest"_s << 2 << QStringList{u"Digest"_s};
-        QTest::newRow("line breaks stay") << u"a\nb"_s << 2 << QStringList{u"a"_s, u"b"_s};
-        QTest::newRow("the last line takes the rest") << u"a\nb\nc"_s << 2 << QStringList{u"a"_s, u"b c"_s};
-        QTest::newRow("empty") << QString() << 2 << QStringList();
-    }
-    void clampedLines()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, maxLines);
-        QFETCH(QStringList, lines);
-        QCOMPARE(ClampedLabel(text, maxLines).linesAt(300), lines);
-    }
-
-    void clampedLongTextEndsInAnEllipsis()
-    {
-        ClampedLabel label(u"word "_s.repeated(60).trimmed(), 3);
-        const QStringList lines = label.linesAt(200);
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.last().endsWith(u'…'));
-        QVERIFY(!lines.first().endsWith(u'…'));
-        QCOMPARE(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing() + label.fontMetrics().height());
+        QCOMPARE(models::agentConditionNote(results), note);
     }
 
     void formReaders()
@@ -385,10 +360,10 @@ private Q_SLOTS:
         QCOMPARE(agent_form::parseWeekdays(u"5, 0,x,3"_s), (QList<int>{5, 0, 3}));
         QCOMPARE(agent_form::parseWeekdays(u"a,,b"_s), QList<int>{1});
         QCOMPARE(agent_form::parseWeekdays(QString()), QList<int>{1});
-        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "first_name": " Ann ", "last_name": ""})")), u"Ann"_s);
-        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "email": "a@b.am", "phone": "+374"})")), u"a@b.am"_s);
-        QCOMPARE(agent_form::userLabel(j(R"({"id": 4, "phone": "+374"})")), u"+374"_s);
-        QCOMPARE(agent_form::userLabel(j(R"({"id": 4})")), u"#4"_s);
+        QCOMPARE(agent_form::userLabel(AgentUser::fromJson(j(R"({"id": 4, "first_name": " Ann ", "last_name": ""})"))), u"Ann"_s);
+        QCOMPARE(agent_form::userLabel(AgentUser::fromJson(j(R"({"id": 4, "email": "a@b.am", "phone": "+374"})"))), u"a@b.am"_s);
+        QCOMPARE(agent_form::userLabel(AgentUser::fromJson(j(R"({"id": 4, "phone": "+374"})"))), u"+374"_s);
+        QCOMPARE(agent_form::userLabel(AgentUser::fromJson(j(R"({"id": 4})"))), u"#4"_s);
     }
 };
 

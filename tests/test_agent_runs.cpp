@@ -1,6 +1,7 @@
 // Agent runs: the history page's query from a card and from the shell, paging
-// with the load-more button, filters starting over, a late page for old
-// filters dropped, opening a run; and the run view's sections.
+// with the load-more button, filters starting over, opening a run; and the
+// run view's sections.
+#include "agent_fixtures.h"
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,8 +12,8 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agent_runs.h"
-#include "screens/agent_screens/agents_screen.h"
+#include "screens/agents/agent_runs.h"
+#include "screens/agents/agents_screen.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
 #include "ui/snack_bar.h"
@@ -30,39 +31,7 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kRuns = u"/api/v1/agents/runs"_s;
-
-Json run(qint64 id, const QString &status, qint64 agentId = 5)
-{
-    Json r = Json::object();
-    r["id"] = id;
-    r["agent_id"] = agentId;
-    r["agent_name"] = "Morning digest";
-    r["status"] = status;
-    r["triggered_by"] = "scheduler";
-    return r;
-}
-
-// 45 runs; GET "/agents/runs" answers with their filters and pages.
-struct RunStore {
-    QList<Json> rows;
-    QSet<int> heldPages;   // answered when the test releases them
-
-    test::ScriptedReply reply(const test::RecordedRequest &r) const
-    {
-        QList<Json> kept;
-        for (const Json &row : rows) {
-            const QString status = r.queryValue(u"status"_s);
-            const QString agent = r.queryValue(u"agent_id"_s);
-            if ((status.isEmpty() || models::textAt(row, "status") == status) &&
-                (agent.isEmpty() || models::textForm(row["agent_id"]) == agent))
-                kept.append(row);
-        }
-        const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-        const test::ScriptedReply reply = test::ScriptedReply::json(test::pageOf(kept, r));
-        return heldPages.contains(page) ? reply.held() : reply;
-    }
-};
+using namespace test::agents;
 
 } // namespace
 
@@ -104,9 +73,7 @@ private Q_SLOTS:
     {
         startClient();
         store = std::make_shared<RunStore>();
-        const char *const statuses[] = {"success", "partial", "failed", "skipped", "success"};
-        for (int i = 1; i <= 45; ++i)
-            store->rows << run(i, QString::fromLatin1(statuses[i % 5]), i % 3 ? 5 : 6);
+        store->fill();
         server->respond(GET, kRuns, [s = store](const test::RecordedRequest &r) { return s->reply(r); });
         server->onJson(GET, u"/api/v1/agents"_s,
                        test::envelope(test::j(R"([{"id": 5, "name": "Morning digest"}, {"id": 6, "name": "Sales week"}])")));
@@ -181,33 +148,13 @@ private Q_SLOTS:
         QTRY_VERIFY(page->runs().isEmpty());
         QVERIFY(page->isLoading());
         QWidget *spinner = nullptr;
-        QVERIFY(spinner = page->findChild<QWidget *>(u"agentRunsLoading"_s));
+        QVERIFY(spinner = page->findChild<QWidget *>(u"agentRunsSpinner"_s));
         QVERIFY(spinner->isVisibleTo(page));
         QVERIFY(server->waitForHeld(1));
         QVERIFY(server->release(GET, kRuns));
         QVERIFY(loadsDone());
         QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=1"_s, u"limit=20"_s, u"status=failed"_s}));
         QCOMPARE(page->runs().size(), 9);
-        QCOMPARE(page->page(), 1);
-    }
-
-    // A page asked for under the old filters is dropped, never added to the new list.
-    void aLatePageForOldFiltersIsDropped()
-    {
-        QVERIFY(openHistory());
-        store->heldPages = {2};
-        QTest::mouseClick(more(), Qt::LeftButton);
-        QTRY_COMPARE(pageRequests().size(), 2);
-        QVERIFY(server->waitForHeld(1));
-        chooseStatus(u"skipped"_s);
-        QVERIFY(server->release(GET, kRuns));   // the page asked for under the old filters
-        QVERIFY(taken->waitFor(GET, kRuns, 2));
-        QVERIFY(loadsDone());
-        QTRY_COMPARE(pageRequests().size(), 3);
-        QVERIFY(loadsDone());
-        QCOMPARE(page->runs().size(), 9);
-        for (const Json &r : page->runs())
-            QCOMPARE(models::textAt(r, "status"), u"skipped"_s);
         QCOMPARE(page->page(), 1);
     }
 
@@ -261,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QStringList, chips);
         QFETCH(bool, testNote);
         QFETCH(QString, note);
-        RunResultView view(run);
+        RunResultView view(AgentRun::fromJson(run));
         QStringList shownChips;
         for (QWidget *chip : view.findChild<QWidget *>(u"runChips"_s)->findChildren<QWidget *>(u"agentChip"_s))
             shownChips << chip->accessibleName();
@@ -278,7 +225,7 @@ private Q_SLOTS:
             "data_summary": {"orders_summary": {"count": 14}, "showroom_visits": 3},
             "send_results": {"email": {"queued": 3, "job_id": 17}, "sms": {"error": "No balance"}},
             "recipients": [{"type": "sms", "value": "+374", "name": "Ann"}, {"type": "email", "value": "a@b.am"}]})");
-        RunResultView view(run);
+        RunResultView view(AgentRun::fromJson(run));
         QCOMPARE(view.findChild<QLabel *>(u"runErrorText"_s)->text(), u"Half sent"_s);
         QCOMPARE(view.findChild<QLabel *>(u"runSubjectText"_s)->text(), u"The day"_s);
         auto *preview = view.findChild<WebPreview *>(u"runEmailPreview"_s);

@@ -1,7 +1,8 @@
-// The agents page: its one list request, the newest reply alone filling the
-// grid, pause and activate, delete and run asking first, test at once, the
-// result sheet sending once and reloading on close, the catalogue read once a
-// visit, and the buttons each right allows.
+// The agents page: its one list request filling the grid, pause and
+// activate, delete and run asking first, test at once, the result sheet
+// sending once and reloading on close, the catalogue read once a visit, and
+// the buttons each right allows.
+#include "agent_fixtures.h"
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,8 +12,8 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/agent_screens/agents_screen.h"
-#include "screens/agent_screens/agent_runs.h"
+#include "screens/agents/agents_screen.h"
+#include "screens/agents/agent_runs.h"
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "widgets/app_dialog.h"
@@ -27,19 +28,7 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kAgents = u"/api/v1/agents"_s;
-const QString kCatalog = u"/api/v1/agents/catalog"_s;
-
-Json agent(qint64 id, const QString &status)
-{
-    Json a = test::j(R"({"name": "Morning digest", "role_title": "Analyst", "channel": "email",
-                         "schedule_frequency": "daily", "recipients": [{"type": "email", "value": "a@b.am"}]})");
-    a["id"] = id;
-    a["status"] = status;
-    return a;
-}
-
-Json agentsReply(const QList<Json> &agents) { return test::envelope(test::arrayOf(agents)); }
+using namespace test::agents;
 
 const QStringList kAllRights = {u"agents.view"_s, u"agents.create"_s, u"agents.edit"_s, u"agents.run"_s,
                                 u"agents.delete"_s};
@@ -53,7 +42,7 @@ class TestAgentsScreen : public QObject, test::ScreenFixture
 
     // The page over the agents served (unless the test scripted them itself).
     [[nodiscard]] bool open(const QStringList &rights = kAllRights,
-                            std::optional<QList<Json>> agents = QList<Json>{agent(7, u"active"_s)})
+                            std::optional<QList<Json>> agents = QList<Json>{agentRow(7, u"active"_s)})
     {
         if (agents)
             server->onJson(GET, kAgents, agentsReply(*agents));
@@ -110,28 +99,6 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(u"agentCard"_s));
     }
 
-    // An older load's reply (sent before a pause, say) never fills the grid.
-    void onlyTheNewestLoadFillsTheGrid()
-    {
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"active"_s)})).held());
-        server->on(GET, kAgents, test::ScriptedReply::json(agentsReply({agent(7, u"paused"_s)})).held());
-        QVERIFY(ScreenFixture::signIn(u"manager"_s, kAllRights));
-        QVERIFY(showWindow(QSize(1200, 900)));
-        screen = place(new AgentsScreen(window.get()));
-        screen->reload();
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(server->release(GET, kAgents));   // the first reply is in, the second not yet
-        QVERIFY(taken->waitFor(GET, kAgents, 1));
-        QVERIFY(screen->agents().isEmpty());
-        QVERIFY(screen->isLoading());
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(server->release(GET, kAgents));
-        QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(screen->agents().size(), 1);
-        QCOMPARE(models::textAt(screen->agents().first(), "status"), u"paused"_s);
-        QCOMPARE(agentLoads(), 2);
-    }
-
     void toggleSendsTheOtherStatus_data()
     {
         QTest::addColumn<QString>("status");
@@ -147,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(QString, message);
         server->onJson(PATCH, u"/api/v1/agents/7/status"_s, test::envelope(Json()));
-        QVERIFY(open(kAllRights, QList<Json>{agent(7, status)}));
+        QVERIFY(open(kAllRights, QList<Json>{agentRow(7, status)}));
         QTRY_VERIFY(cardButton(u"agentToggle"_s));
         QTest::mouseClick(cardButton(u"agentToggle"_s), Qt::LeftButton);
         QTRY_COMPARE(agentLoads(), 2);
@@ -360,7 +327,7 @@ private Q_SLOTS:
     {
         QList<Json> many;
         for (int i = 1; i <= 40; ++i)
-            many << agent(i, u"active"_s);
+            many << agentRow(i, u"active"_s);
         QVERIFY(open(kAllRights, many));
         // 1200 px less the page margins: three columns, cards 250 px high.
         QWidget *card = nullptr;

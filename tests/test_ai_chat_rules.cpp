@@ -9,7 +9,7 @@
 #include "theme.h"
 #include "widgets/ai_chat/change_batch.h"
 #include "widgets/ai_chat/changes_table.h"
-#include "widgets/ai_chat/conversation.h"
+#include "areas/assistant/conversation.h"
 
 using namespace Qt::Literals::StringLiterals;
 

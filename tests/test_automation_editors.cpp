@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(start());
         server->onJson(PATCH, kSchedule, test::envelope(Json()));
         int saved = 0;
-        auto *editor = place(new AutScheduleEditor(test::j(automation), [&saved] { ++saved; }));
+        auto *editor = place(new AutScheduleEditor(AutomationItem::fromJson(test::j(automation)), [&saved] { ++saved; }));
         auto *save = editor->findChild<QPushButton *>(u"autScheduleSave"_s);
         QCOMPARE(save->isEnabled(), enabledAtOnce);
         auto *time = editor->findChild<QPushButton *>(u"autScheduleTime"_s);
@@ -314,7 +314,7 @@ private Q_SLOTS:
             body = uR"({"schedule_frequency":"hourly","schedule_hour":5,"schedule_minute":7})"_s;
             // Back where it started: nothing to save.
             QVERIFY(!save->isEnabled());
-            editor->setAutomation(test::j(R"({"id": 3, "schedule_frequency": "daily"})"));
+            editor->setAutomation(AutomationItem::fromJson(test::j(R"({"id": 3, "schedule_frequency": "daily"})")));
         }
         QVERIFY(save->isEnabled());
         save->click();
@@ -350,7 +350,7 @@ private Q_SLOTS:
             shown->findChild<QPlainTextEdit *>(u"autActionMessage"_s)->setPlainText(u"Hello"_s);
             save = shown->findChild<QPushButton *>(u"autActionSave"_s);
         } else {
-            shown = place(new AutScheduleEditor(test::j(R"({"id": 3, "schedule_frequency": "daily"})"), {}));
+            shown = place(new AutScheduleEditor(AutomationItem::fromJson(test::j(R"({"id": 3, "schedule_frequency": "daily"})")), {}));
             chooseData(shown->findChild<QComboBox *>(u"autScheduleFrequency"_s), u"hourly"_s);
             save = shown->findChild<QPushButton *>(u"autScheduleSave"_s);
         }

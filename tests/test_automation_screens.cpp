@@ -11,11 +11,11 @@
 #include "screens/automations/editors.h"
 #include "screens/automations/runs.h"
 #include "screens/automations/automations_screen.h"
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "widgets/app_dialog.h"
-#include "widgets/entity_list_view.h"
+#include "areas/automations/automations_area.h"
 #include "models/readers.h"
 #include "widgets/filter_bar.h"
 
@@ -74,7 +74,7 @@ class TestAutomationScreens : public QObject, test::ScreenFixture
             return false;
         page = place(new AutomationsScreen);
         // The cards made for the rows show in the next turn of the event loop.
-        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2 && shownAll(u"automationCard"_s).size() == 2; });
+        return QTest::qWaitFor([this] { return page->area()->automations().size() == 2 && shownAll(u"automationCard"_s).size() == 2; });
     }
 
     QToolButton *rowButton(int row, const char *name) const
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, outcome);
         QFETCH(QString, text);
         QFETCH(QString, icon);
-        const AutActionChip chip = automation_screens::actionChip(test::j(outcome));
+        const AutActionChip chip = automation_screens::actionChip(AutomationActionOutcome::fromJson(test::j(outcome)));
         QCOMPARE(chip.text, text);
         QCOMPARE(chip.icon, icon);
     }
@@ -138,12 +138,14 @@ private Q_SLOTS:
     void runHistory()
     {
         QVERIFY(showWindow(QSize(700, 600)));
-        const QList<Json> runs = {
+        Json reply = Json::object();
+        reply["data"] = test::arrayOf({
             test::j(R"({"triggered_by": "manual", "contacts_matched": 2, "actions_executed": 1, "actions_failed": 2,
                         "run_log": [{"contact_id": 5, "actions": []}, {"contact_id": 6, "actions": [{"type": "send_sms"}]},
                                     {"contact_id": 7, "actions": ["x"]}, "skip"]})"),
-            test::j(R"({"triggered_by": "webhook", "contacts_matched": 1})")};
-        auto *history = place(new AutRunHistory(runs, test::j(R"({"6": {"name": "Ann", "email": "", "phone": "+374"}})")));
+            test::j(R"({"triggered_by": "webhook", "contacts_matched": 1})")});
+        reply["contacts"] = test::j(R"({"6": {"name": "Ann", "email": "", "phone": "+374"}})");
+        auto *history = place(new AutRunHistory(AutomationRuns::fromReply(reply)));
         const QList<ElidedLabel *> summaries = test::shownChildren<ElidedLabel>(history, u"autRunSummary"_s);
         QCOMPARE(summaries.size(), 2);
         QCOMPARE(summaries.at(0)->text(), i18n::tr("a2.found") + u": 2 · "_s + i18n::tr("a2.sent") + u": 1 · "_s
@@ -164,7 +166,7 @@ private Q_SLOTS:
         for (QLabel *chip : test::shownChildren<QLabel>(history, u"autActionChipText"_s))
             chips.append(chip->text());
         QCOMPARE(chips, (QStringList{i18n::tr("a2.chip.noActions"), i18n::tr("a2.actSms") + u": "_s + i18n::tr("a2.chip.sent")}));
-        place(new AutRunHistory({}, Json::object()));
+        place(new AutRunHistory(AutomationRuns()));
         QVERIFY(shown(u"autNoRuns"_s));
     }
 
@@ -225,7 +227,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, automation);
         QFETCH(QString, label);
-        QCOMPARE(automation_screens::autScheduleLabel(test::j(automation)), label);
+        QCOMPARE(automation_screens::autScheduleLabel(AutomationItem::fromJson(test::j(automation))), label);
     }
 
     void templateGroups()

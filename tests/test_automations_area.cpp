@@ -1,7 +1,7 @@
 // The automations area objects without a window: one automation's loads (the
 // latest reply winning, a failure shown, the runs and the condition's fields
-// asked for after it), its changes with the server's refusals, and the run
-// log's filter choices and totals.
+// asked for after it), its changes with the server's refusals, the list's
+// changes and reloads, and the run log's pages, filters, choices and totals.
 #include "automation_fixtures.h"
 #include "await.h"
 #include "fake_server.h"
@@ -12,6 +12,7 @@
 
 #include "areas/automations/automation_area.h"
 #include "areas/automations/automation_runs_area.h"
+#include "areas/automations/automations_area.h"
 #include "models/readers.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,17 @@ using namespace test::automations;
 class TestAutomationsArea : public QObject, test::ScreenFixture
 {
     Q_OBJECT
+
+    // A pause and a delete, each taken and refused.
+    static void changeRows()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::newRow("pause") << u"status"_s << 200;
+        QTest::newRow("pause refused") << u"status"_s << 422;
+        QTest::newRow("delete") << u"delete"_s << 200;
+        QTest::newRow("delete refused") << u"delete"_s << 409;
+    }
 
 private Q_SLOTS:
     void init() { startClient(); }
@@ -54,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(!area.error());
         QVERIFY(!area.isLoading());
         QTRY_COMPARE(area.runs().runs.size(), 1);   // the run that is no object is left out
-        QVERIFY(area.runs().contacts.contains("12"));
+        QVERIFY(area.runs().contacts.contains(12));
         QVERIFY(taken->waitForIdle());
         QCOMPARE(requests(GET, kFields).size(), fieldLoads);
         QCOMPARE(area.fields().has_value(), fieldLoads > 0);
@@ -98,15 +110,7 @@ private Q_SLOTS:
         QVERIFY2(!shown.contains(u"Old"_s), qPrintable(shown.join(u',')));
     }
 
-    void changesEndWithTheRefusal_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("status");
-        QTest::newRow("pause") << u"status"_s << 200;
-        QTest::newRow("pause refused") << u"status"_s << 422;
-        QTest::newRow("delete") << u"delete"_s << 200;
-        QTest::newRow("delete refused") << u"delete"_s << 409;
-    }
+    void changesEndWithTheRefusal_data() { changeRows(); }
     void changesEndWithTheRefusal()
     {
         QFETCH(QString, change);
@@ -179,6 +183,111 @@ private Q_SLOTS:
         QCOMPARE(test::dumped(lastBody(PATCH, u"/api/v1/automations/3/schedule"_s)), uR"({"schedule_hour":9})"_s);
         const Fetched<Json> refused = *test::await(AutomationArea::saveAspect(3, u"condition"_s, Json::object())).value;
         QCOMPARE(refused.failure, std::optional<QString>(u"Bad field"_s));
+    }
+
+    void listChangesReloadQuietly_data() { changeRows(); }
+    void listChangesReloadQuietly()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QVERIFY(signIn(u"manager"_s));
+        const QString list = u"/api/v1/automations"_s;
+        server->onJson(GET, list, test::envelope(test::j(R"([{"id": 3, "name": "Welcome", "status": "active",
+            "trigger_type": "event", "trigger_event": "contact.created", "run_count": "4", "actions": [1, {"type": "send_sms"}]}])")));
+        const bool refused = status != 200;
+        const QString method = change == u"status" ? PATCH : DELETE;
+        const QString path = change == u"status" ? kStatus : kOne;
+        server->onJson(method, path, refused ? test::failure("Not allowed") : test::envelope(Json()), status);
+        AutomationsArea area;
+        area.reload();
+        QTRY_COMPARE(area.automations().size(), 1);
+        QCOMPARE(lastRequest(GET, list)->rawQuery, QString());
+        const AutomationItem &row = area.automations().front();
+        QCOMPARE(row.triggerEvent, u"contact.created"_s);
+        QCOMPARE(row.runCount, 4);
+        QCOMPARE(row.actionCount, 2);
+        QCOMPARE(row.actions.size(), 1);
+        server->on(GET, list, test::ScriptedReply::json(test::envelope(Json::array())).held());
+        const auto outcome = test::await(change == u"status" ? area.setStatus(3, u"paused"_s) : area.remove(3));
+        QVERIFY(outcome.ok());
+        QCOMPARE(*outcome.value, refused ? std::optional<QString>(u"Not allowed"_s) : std::nullopt);
+        if (refused) {
+            QVERIFY(taken->waitForIdle());
+            QCOMPARE(requests(GET, list).size(), 1);
+            return;
+        }
+        // Read again once taken; the rows stay in view until the reply is in.
+        QVERIFY(server->waitForHeld(1));
+        QCOMPARE(area.automations().size(), 1);
+        QVERIFY(!area.list().isLoadingShown());
+        QVERIFY(server->release(GET, list));
+        QTRY_VERIFY(area.automations().isEmpty());
+    }
+
+    void actionTextsGiveTheSavedActions_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("actions");
+        QTest::newRow("saved") << R"({"actions": [{"type": "send_sms"}]})"_ba << 200 << uR"([{"type":"send_sms"}])"_s;
+        QTest::newRow("saved, no list") << R"({"actions": 3})"_ba << 200 << u"[]"_s;
+        QTest::newRow("refused") << QByteArray() << 409 << QString();
+    }
+    void actionTextsGiveTheSavedActions()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, actions);
+        QVERIFY(signIn(u"manager"_s));
+        server->onJson(PATCH, u"/api/v1/automations/3/action-message"_s,
+                       status == 200 ? test::envelope(test::j(reply.constData())) : test::failure("Locked"), status);
+        AutomationActionTexts texts;
+        texts.index = 1;
+        texts.message = u"Hi"_s;
+        const Fetched<Json> saved = *test::await(AutomationArea::saveActionTexts(3, texts)).value;
+        QCOMPARE(test::dumped(lastBody(PATCH, u"/api/v1/automations/3/action-message"_s)), uR"({"index":1,"message":"Hi"})"_s);
+        QCOMPARE(saved.ok(), status == 200);
+        if (saved.ok())
+            QCOMPARE(test::dumped(saved.value), actions);
+        else
+            QCOMPARE(saved.failure, std::optional<QString>(u"Locked"_s));
+    }
+
+    // Each filter starts the log over at its first page; every page read asks
+    // for the totals of the same filters.
+    void runLogPagesAndFilters()
+    {
+        QVERIFY(signIn(u"manager"_s));
+        QList<Json> runs;
+        for (int i = 0; i < 30; ++i) {
+            Json run = test::j(R"({"automation_name": "Welcome", "run_log": [{"contact_id": 4, "actions": "none"}]})");
+            run["id"] = i + 1;
+            runs.append(run);
+        }
+        server->respond(GET, kAllRuns, [runs](const test::RecordedRequest &r) { return test::ScriptedReply::json(test::pageOf(runs, r)); });
+        server->onJson(GET, kRunStats, test::envelope(test::j(R"({"total_runs": 30})")));
+        AutomationRunsArea area;
+        area.load(1);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 1);
+        QCOMPARE(area.runs().size(), 25);
+        QCOMPARE(area.list().pages(), 2);
+        QCOMPARE(area.runs().front().log.size(), 1);
+        QVERIFY(area.runs().front().log.front().noActions);
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kAllRuns)), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        area.load(2);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 2);
+        QCOMPARE(area.runs().size(), 5);
+        QCOMPARE(area.runs().front().id, 26);
+        area.setFilters({{u"triggered_by"_s, u"manual"_s}});
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 3);
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kAllRuns)),
+                 (QStringList{u"page=1"_s, u"limit=25"_s, u"triggered_by=manual"_s}));
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kRunStats)), QStringList{u"triggered_by=manual"_s});
+        area.setDate(u"2024-03-05"_s);
+        QTRY_COMPARE(requests(GET, kRunStats).size(), 4);
+        QCOMPARE(test::queryItemsOf(*lastRequest(GET, kAllRuns)),
+                 (QStringList{u"page=1"_s, u"limit=25"_s, u"triggered_by=manual"_s, u"date=2024-03-05"_s}));
+        QCOMPARE(area.stats().totalRuns, 30);
     }
 
     void runLogChoices_data()

@@ -1,7 +1,8 @@
-// The contacts list against the fake server: the list query and its filters,
-// the filter count, the export file, table and tiles, row actions, the
-// selection across pages and the bulk delete.
+// The contacts list against the fake server: the list query its controls
+// make, the export file, table and tiles, row actions, the selection across
+// pages and the bulk delete.
 #include "await.h"
+#include "contact_fixtures.h"
 #include "custom_fields/cache.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -14,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contacts_filters.h"
+#include "areas/contacts/contacts_area.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/contacts/csv_export.h"
 #include "screens/contacts/lead_card.h"
@@ -52,40 +54,15 @@ using namespace Qt::StringLiterals;
 using namespace test::verbs;
 
 Q_DECLARE_METATYPE(ContactsView)
-Q_DECLARE_METATYPE(ContactFilters)
 
 namespace {
 
-const QString kContacts = u"/api/v1/contacts"_s;
+using namespace test::contacts;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-Json contactRow(qint64 id, const char *type, const QString &first, const QString &last = u"Sargsyan"_s)
-{
-    Json c = Json::object();
-    c["id"] = id;
-    c["contact_type"] = type;
-    c["first_name"] = first;
-    c["last_name"] = last;
-    c["mobile"] = "+374991" + std::to_string(10000 + id);
-    c["email"] = QString(first.toLower() + u"@mail.am"_s);
-    c["status_name"] = "New";
-    c["status_color"] = "#2196F3";
-    c["lead_score"] = 55;
-    c["created_at"] = "2024-03-07T10:00:00Z";
-    return c;
-}
-
 // The query of a request as "key=value" items, in the order sent.
 QStringList itemsOf(const test::RecordedRequest &r) { return test::queryItemsOf(r); }
-
-QStringList itemsOf(const Query &query)
-{
-    QStringList items;
-    for (const auto &[key, value] : query)
-        items.append(key + u'=' + value);
-    return items;
-}
 
 void click(QTableView *view, QPoint pos) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos); }
 
@@ -217,7 +194,7 @@ class TestContactsScreen : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(ContactsScreen::pageSize(), 25);
+        QCOMPARE(ContactsArea::pageSize(), 25);
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         registerContactsScreens();
     }
@@ -244,82 +221,6 @@ private Q_SLOTS:
     }
 
     // ---- The query ---------------------------------------------------------------
-
-    void filterSet_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<ContactFilters>("filters");
-        QTest::addColumn<QStringList>("expected");
-        ContactFilters none;
-        QTest::newRow("blank search sends nothing") << u"   "_s << none << QStringList();
-        ContactFilters unassigned;
-        unassigned.assignedTo = 0;
-        QTest::newRow("unassigned is 0") << u" ann "_s << unassigned << QStringList{u"search=ann"_s, u"assigned_to=0"_s};
-        ContactFilters noCampaign;
-        noCampaign.campaignDays = u"14"_s;
-        noCampaign.campaignChannel = u"sms"_s;
-        noCampaign.campaignMode = u"not_received"_s;
-        QTest::newRow("campaign parameters need a campaign") << QString() << noCampaign << QStringList();
-        ContactFilters campaign = noCampaign;
-        campaign.campaignId = 7;
-        campaign.campaignChannel.clear();
-        campaign.campaignDays = u" 14 "_s;
-        QTest::newRow("campaign") << QString() << campaign
-                                  << QStringList{u"campaign_id=7"_s, u"campaign_mode=not_received"_s, u"campaign_days=14"_s};
-        ContactFilters cf;
-        cf.cfRows = {{u"size"_s, u" L "_s}, {std::nullopt, u"x"_s}, {u"color"_s, u"  "_s}, {u"size"_s, u"XL"_s}};
-        QTest::newRow("custom fields: complete rows, later wins") << QString() << cf << QStringList{u"cf[size]=XL"_s};
-        ContactFilters dates;
-        dates.createdFrom = QDate(2024, 3, 7);
-        dates.createdTo = QDate(2024, 12, 31);
-        dates.name = u" Ann "_s;
-        QTest::newRow("dates and texts") << QString() << dates
-                                         << QStringList{u"name=Ann"_s, u"created_from=2024-03-07"_s, u"created_to=2024-12-31"_s};
-    }
-
-    void filterSet()
-    {
-        QFETCH(QString, search);
-        QFETCH(ContactFilters, filters);
-        QFETCH(QStringList, expected);
-        QCOMPARE(itemsOf(contacts_filters::toQuery(contacts_filters::filterMap(search, std::nullopt, filters))), expected);
-    }
-
-    void activeCount_data()
-    {
-        QTest::addColumn<ContactFilters>("filters");
-        QTest::addColumn<int>("count");
-        ContactFilters days;
-        days.campaignDays = u"7"_s;
-        QTest::newRow("days alone count, though not sent") << days << 1;
-        ContactFilters rowsOnly;
-        rowsOnly.cfRows = {{u"size"_s, u" "_s}, {std::nullopt, u"L"_s}};
-        QTest::newRow("incomplete custom-field rows") << rowsOnly << 0;
-        ContactFilters all;
-        all.name = u"a"_s;
-        all.mobile = u"1"_s;
-        all.email = u"e"_s;
-        all.company = u"c"_s;
-        all.statusId = 1;
-        all.leadSourceId = 2;
-        all.assignedTo = 0;
-        all.createdFrom = QDate(2024, 1, 1);
-        all.createdTo = QDate(2024, 2, 1);
-        all.campaignId = 7;
-        all.campaignDays = u"3"_s;
-        all.cfRows = {{u"size"_s, u"L"_s}, {u"size"_s, u"M"_s}, {u"birth"_s, u"1990"_s}};
-        QTest::newRow("everything") << all << 13;
-    }
-
-    void activeCount()
-    {
-        QFETCH(ContactFilters, filters);
-        QFETCH(int, count);
-        QCOMPARE(filters.activeCount(), count);
-        filters.clear();
-        QCOMPARE(filters.activeCount(), 0);
-        QCOMPARE(filters.campaignMode, u"received"_s);
-    }
 
     // Every control of the panel reaches the request, in the request's order.
     void fullListQueryFromTheScreen()
@@ -380,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QPushButton>(u"contactsFilters"_s)->accessibleName(), text("common.filters"));
         QTRY_VERIFY(shown<QLineEdit>(u"filterName"_s) && shown<QLineEdit>(u"filterName"_s)->text().isEmpty());
         choose(shown<QComboBox>(u"pageSize"_s), 1);   // back to 25 for the other tests
-        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+        QTRY_COMPARE(ContactsArea::pageSize(), 25);
     }
 
     // Typing waits for a pause; a load asked for during another runs after it
@@ -509,7 +410,7 @@ private Q_SLOTS:
         open(ContactsView::customers);
         QVERIFY(itemsOf(listRequests().constLast()).contains(u"limit=100"_s));
         choose(shown<QComboBox>(u"pageSize"_s), 1);
-        QTRY_COMPARE(ContactsScreen::pageSize(), 25);
+        QTRY_COMPARE(ContactsArea::pageSize(), 25);
     }
 
     // ---- Export ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "areas/custom_fields/custom_fields_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -388,7 +389,7 @@ private Q_SLOTS:
         loaded();
         click(shown(u"cfxDown_11"_s));
         QTRY_COMPARE(snack(), u"Try again"_s);
-        QCOMPARE(models::asInt(models::member(section->fields().first(), "id")), 11);
+        QCOMPARE(section->fields().first().id, 11);
         QToolButton *down = nullptr;
         QTRY_VERIFY((down = shown<QToolButton>(u"cfxDown_11"_s)));
         QVERIFY(down->isEnabled());

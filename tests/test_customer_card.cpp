@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTRY_COMPARE(card->error().value_or(QString()), u"Contact is locked"_s);
         QTRY_VERIFY(!card->isLoading());
         QLabel *error = nullptr;
-        QTRY_VERIFY(error = card->findChild<QLabel *>(u"cardError"_s));
+        QTRY_VERIFY(error = card->findChild<QLabel *>(u"cardErrorText"_s));
         QCOMPARE(error->text(), u"Contact is locked"_s);
         QVERIFY(card->findChild<QPushButton *>(u"cardRetry"_s) && card->findChild<QToolButton *>(u"cardEdit"_s));
         QCOMPARE(card->findChild<PageHeader *>()->title(), u"Gayane Sargsyan"_s);

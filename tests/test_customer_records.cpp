@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -51,30 +50,6 @@ QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
 
 Json listReply(const Json &rows) { return test::pageReply(rows, 1, 1, 1); }
-
-// Sets the local time zone for one test: under UTC a time that drops its zone
-// and one converted to local time read the same.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *tz) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
 
 QMenu *shownMenu(const QString &name)
 {
@@ -701,7 +676,6 @@ private Q_SLOTS:
     {
         QFETCH(bool, configured);
         QFETCH(QString, sent);
-        const LocalZone zone("BRT3");   // UTC-3, no daylight saving
         const QString recordPath = pathOf(RecordKind::deliveries) + u"/8"_s;
         server->onJson(GET, u"/api/v1/customer-interactions/statuses"_s,
                        configured ? test::envelope(test::j("[{\"id\": 11, \"status_name\": \"Ready\", \"color\": \"\\u00233B82F6\"},"
@@ -725,14 +699,8 @@ private Q_SLOTS:
         QTest::mouseClick(options.at(1), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo(PUT, recordPath).size(), 1);
         const Json body = server->requestsTo(PUT, recordPath).first().json.value_or(Json());
+        // What else the record sends back is the area's (test_records_area).
         QCOMPARE(models::asString(body["status"]), sent);
-        // Times go back as local wall-clock time; other values as they came.
-        QCOMPARE(models::asString(body["created_at"]), u"2026-03-07 07:00:00"_s);
-        QCOMPARE(models::asString(body["updated_at"]), u"2026-03-08 02:30:00"_s);
-        QCOMPARE(models::asString(body["local_at"]), u"2026-03-08 09:30:00"_s);
-        QCOMPARE(models::asString(body["scheduled_date"]), u"2026-03-09"_s);
-        QCOMPARE(body["items"], test::j(R"([{"at": "2026-03-07T10:00:00Z"}])"));
-        QCOMPARE(body["amount"], Json(12.5));
         QCOMPARE(models::asString(body["note"]), u"T-shirt"_s);
         QTRY_COMPARE(listRequests().size(), 2);
     }
@@ -749,33 +717,6 @@ private Q_SLOTS:
         QVERIFY(server->requestsTo(GET, pathOf(RecordKind::orders) + u"/8"_s).isEmpty());
         QCOMPARE(listsAsked(), 1);
         QCOMPARE(listRequests().size(), 1);
-    }
-
-    void sqlSafe_data()
-    {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("zone-less date-time") << QByteArray(R"("2026-03-08T09:30:00.500")")
-                                             << QByteArray(R"("2026-03-08 09:30:00")");
-        QTest::newRow("offset without a colon") << QByteArray(R"("2026-03-08T09:30:00+0530")")
-                                                << QByteArray(R"("2026-03-08 01:00:00")");
-        QTest::newRow("offset in hours only") << QByteArray(R"("2026-03-08T09:30:00-02")")
-                                              << QByteArray(R"("2026-03-08 08:30:00")");
-        QTest::newRow("across midnight") << QByteArray(R"("2026-03-08T01:15:00Z")")
-                                         << QByteArray(R"("2026-03-07 22:15:00")");
-        QTest::newRow("date only") << QByteArray(R"("2026-03-08")") << QByteArray(R"("2026-03-08")");
-        QTest::newRow("no time after T") << QByteArray(R"("2026-03-08Tlater")") << QByteArray(R"("2026-03-08Tlater")");
-        QTest::newRow("number") << QByteArray("42") << QByteArray("42");
-        QTest::newRow("object") << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})")
-                                << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})");
-    }
-
-    void sqlSafe()
-    {
-        QFETCH(QByteArray, value);
-        QFETCH(QByteArray, sent);
-        const LocalZone zone("BRT3");
-        QCOMPARE(record_actions::sqlSafe(test::j(value)), test::j(sent));
     }
 
     // ---- refund --------------------------------------------------------------------

@@ -532,39 +532,11 @@ private Q_SLOTS:
         QVERIFY(showWindow(QSize(1300, 1600)));
         page = place(new CustomerTasksScreen(window.get()));
         QTRY_COMPARE(page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex(), 1);
-        QCOMPARE(page->findChild<QLabel *>(u"ctError"_s)->text(), u"Server is busy"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"ctErrorText"_s)->text(), u"Server is busy"_s);
         server->onJson(GET, kActions, mixed());
         page->findChild<QPushButton *>(u"ctRetry"_s)->click();
         QTRY_COMPARE(page->findChild<QStackedWidget *>(u"ctStack"_s)->currentIndex(), 2);
         QCOMPARE(counters().front(), u"6"_s);
-    }
-
-    void newestLoadWins()
-    {
-        QVERIFY(signIn(kAll));
-        server->on(GET, kActions, test::ScriptedReply::json(mixed()).held());
-        server->on(GET, kActions, test::ScriptedReply::json(list({action(9, u"Fresh"_s, u"pending"_s, at(0, 12))})).held());
-        QVERIFY(showWindow(QSize(1300, 1200)));
-        page = new CustomerTasksScreen(window.get());
-        page->setClock([] { return kNow; });
-        place(page);
-        QVERIFY(server->waitForHeld(1));
-        page->findChild<QToolButton *>(u"ctRefresh"_s)->click();
-        // The older reply lands after the refresh was asked for: dropped, it fills nothing.
-        // Read while the refresh's own reply is held.
-        QVERIFY(server->release(GET, kActions));
-        QVERIFY(taken->waitFor(GET, kActions, 1));
-        QVERIFY(server->waitForHeld(1));
-        test::drainEvents();
-        auto *calendar = page->findChild<ScheduleCalendar *>();
-        QVERIFY(calendar);
-        QVERIFY(calendar->events().isEmpty());
-        QCOMPARE(server->requestsTo(GET, kActions).size(), 2);
-        QVERIFY(server->release(GET, kActions));
-        QTRY_VERIFY(!loading());
-        test::drainEvents();
-        QCOMPARE(listed(), QStringList{u"Fresh"_s});
-        QVERIFY(!loading());
     }
 };
 

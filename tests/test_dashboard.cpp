@@ -9,12 +9,13 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
+#include "widgets/priority_chip.h"
 #include "widgets/schedule_calendar.h"
 #include "widgets/stat_cards.h"
 

@@ -9,9 +9,11 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/shell/shell.h"
+#include "screens/sign_in/sign_out.h"
 #include "state/app_state.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "widgets/shell_hooks.h"
 
 #include <QAction>
 #include <QLabel>
@@ -146,6 +148,8 @@ class TestDesktopIntegration : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the start-up does: the shell and settings ask through this.
+        shell_hooks::setSignOut(&sign_out::confirmSignOut);
         new L10n(this);
         for (const QString &id : {u"main"_s, u"notifications"_s, u"settings"_s}) {
             QVERIFY(app_nav::registerPage(id, [id](const std::optional<QString> &, QWidget *parent) -> QWidget * {

@@ -12,7 +12,6 @@
 #include "i18n/i18n.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/tasks/task_form.h"
-#include "screens/tasks/task_item.h"
 #include "widgets/form/field_problems.h"
 #include "theme.h"
 #include "ui/modal_route.h"
@@ -45,7 +44,7 @@ QCoro::Task<bool> openDialog(const QString &dialog, QWidget *context)
     if (dialog == u"task")
         return task_form::open(context);
     if (dialog == u"stored task")
-        return task_form::open(context, task_item::fromServer(test::j(R"({"id": 42, "title": "Fix the sofa"})")));
+        return task_form::open(context, TaskItem::fromServer(test::j(R"({"id": 42, "title": "Fix the sofa"})")));
     app_dialog::ConfirmOptions options;
     options.title = u"Remove the line?"_s;
     return app_dialog::showAppConfirm(context, u"It goes for good."_s, u"Remove"_s, options);

@@ -10,7 +10,7 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/login_screen.h"
+#include "screens/sign_in/login_screen.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/modal_route.h"

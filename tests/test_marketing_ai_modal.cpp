@@ -8,11 +8,12 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/marketing/ai_generation.h"
 #include "i18n/i18n.h"
-#include "screens/marketing/ai_generate_modal.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "ui/modal_route.h"
 #include "utils/detached.h"
+#include "widgets/ai_generate_modal.h"
 #include "widgets/entity_list_view.h"
 
 #include <QAbstractButton>
@@ -110,7 +111,7 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([this] { return run->done; }));
         QCOMPARE(test::dumped(lastBody(POST, kEndpoint)),
-                 test::dumped(marketing_screens::aiGenerateBody(u"category"_s, u"promotional"_s, sent)));
+                 test::dumped(ai_generation::body(u"category"_s, u"promotional"_s, sent)));
         QCOMPARE(QString::fromStdString(lastBody(POST, kEndpoint).dump()),
                  u"{\"category\":\"promotional\",\"additionalInfo\":\""_s + sent + u"\"}"_s);
         QVERIFY(run->result);
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return run->done; }));
         QCOMPARE(requests(POST, kEndpoint).size(), 2);
         QCOMPARE(test::dumped(*requests(POST, kEndpoint).constLast().json),
-                 test::dumped(marketing_screens::aiGenerateBody(u"category"_s, u"event"_s, QString())));
+                 test::dumped(ai_generation::body(u"category"_s, u"event"_s, QString())));
         QVERIFY(run->result);
     }
 

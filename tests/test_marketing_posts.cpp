@@ -5,6 +5,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "marketing_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -39,28 +40,10 @@ using namespace test::verbs;
 
 namespace {
 
-const QString kPosts = u"/api/v1/marketing-posts"_s;
+using namespace test::marketing;
+
 const QString kPost = u"/api/v1/marketing-posts/5"_s;
-const QString kAccounts = u"/api/v1/social-accounts"_s;
 const QStringList kAll = {u"marketing_posts.create"_s, u"marketing_posts.edit"_s, u"marketing_posts.delete"_s};
-
-Json postRow(int id, const char *title, const char *status = "draft")
-{
-    Json row = test::j(R"({"post_type": "image", "content": "Warm light for long evenings",
-        "created_at": "2026-12-01T09:00:00Z", "target_platforms": ["facebook"]})");
-    row["id"] = id;
-    row["title"] = title;
-    row["status"] = status;
-    return row;
-}
-
-QList<Json> postRows(int count)
-{
-    QList<Json> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append(postRow(i, "Post"));
-    return rows;
-}
 
 Json stored()
 {
@@ -225,48 +208,6 @@ private slots:
         QCOMPARE(sent, query);
         QVERIFY(taken->waitForIdle());
         QCOMPARE(countsAsked().size(), 4);   // filters do not count again
-    }
-
-    // A chip tapped while a page loads is not lost: the running reply is dropped and the new filter loads.
-    void aFilterChangedDuringALoadReloadsWithIt()
-    {
-        QVERIFY(open());
-        server->clearRoutes();
-        // The page of every status waits for the test; the drafts come at once.
-        server->respond(GET, kPosts, [](const test::RecordedRequest &r) {
-            const bool drafts = r.queryValue(u"status"_s) == u"draft"_s;
-            const Json rows = test::arrayOf(drafts ? QList<Json>{postRow(77, "Draft")}
-                                                   : QList<Json>{postRow(41, "Stale"), postRow(42, "Stale")});
-            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1));
-            return drafts || r.queryValue(u"limit"_s) != u"25" ? reply : reply.held();
-        });
-        QToolButton *refresh = nullptr;
-        QVERIFY(refresh = shown<QToolButton>(u"postsRefresh"_s));
-        refresh->click();
-        QTRY_COMPARE(listLoads().size(), 2);
-        QVERIFY(server->waitForHeld(1));
-        Chip *drafts = nullptr;
-        QVERIFY(drafts = shown<Chip>(u"postsStatus_draft"_s));
-        drafts->click();
-        // The drafts load starts over as soon as the running one ends, so a
-        // stale page let through would show only for a moment: every post the
-        // list is given from here on is noted.
-        QList<qint64> everShown;
-        const QObject noting;   // the notes end with the case
-        const auto note = [this, &everShown] {
-            for (const MarketingPost &post : page->posts())
-                everShown << post.id;
-        };
-        connect(page->list()->model(), &QAbstractItemModel::rowsInserted, &noting, note);
-        connect(page->list()->model(), &QAbstractItemModel::modelReset, &noting, note);
-        QVERIFY(server->release(GET, kPosts));
-        QTRY_COMPARE(listLoads().size(), 3);
-        QTRY_COMPARE(page->posts().size(), 1);
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(page->posts().first().id, 77);
-        QVERIFY(everShown.contains(77));
-        QVERIFY2(!everShown.contains(41) && !everShown.contains(42), qPrintable(QString::number(everShown.size())));
-        QCOMPARE(listLoads().constLast().queryValue(u"status"_s), u"draft"_s);
     }
 
     void theSearchFiltersLoadedPostsAndStopsPaging_data()

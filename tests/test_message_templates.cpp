@@ -10,8 +10,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/lazy_grid.h"
+#include "widgets/lazy_grid.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "screens/message_templates/templates_screen.h"
 #include "ui/elided_label.h"
@@ -98,7 +97,7 @@ class TestMessageTemplates : public QObject, test::ScreenFixture
         for (QWidget *label : shownAll<QWidget>(QString::fromLatin1(name))) {
             if (auto *plain = qobject_cast<QLabel *>(label))
                 out.append(plain->text());
-            else if (auto *clamped = qobject_cast<ClampedLabel *>(label))
+            else if (auto *clamped = qobject_cast<ElidedLabel *>(label))
                 out.append(clamped->text());
         }
         return out;

@@ -9,7 +9,7 @@
 
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
 
@@ -63,7 +63,7 @@ QCoro::Task<> openCreate(QWidget *window, std::shared_ptr<Submits> submits, std:
          {u"monthly_sales"_s, u"revenue_trend"_s, u"daily_sales"_s, u"top_products"_s}},
     };
     const AiSubmit submit = [submits](QString prompt) { return answerSubmit(submits, prompt); };
-    outcome->prompt = co_await reports_screen::showAiCreateSheet(window, groups, u"rpt"_s, submit, u"New report"_s);
+    outcome->prompt = co_await ai_sheets::showAiCreateSheet(window, groups, u"rpt"_s, submit, u"New report"_s);
     outcome->closed = true;
 }
 

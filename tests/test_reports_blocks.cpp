@@ -340,8 +340,6 @@ private Q_SLOTS:
         for (ReportBlockView *view : two->findChildren<ReportBlockView *>())
             labels.append(view->accessibleName());
         QCOMPARE(labels, (QStringList{u"A"_s, u"B"_s}));
-        QCOMPARE(blocksOf(test::j(R"({"blocks": [{"label": "A"}, 3, {"label": "B"}]})")).size(), 2);
-        QCOMPARE(blocksOf(test::j(R"({"blocks": "none"})")).size(), 0);
     }
 
     void darkPalette()

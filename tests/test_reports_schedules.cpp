@@ -1,14 +1,15 @@
-// The schedules sheet of a report: reading recipients and summaries, the
-// cards, the add request for each frequency, the checks, the fallback users,
-// deleting, and a first load that fails.
+// The schedules sheet of a report: the summaries, the cards, the add request
+// for each frequency, the checks, deleting, and a first load that fails.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "report_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/i18n.h"
+#include "models/report.h"
 #include "screens/reports/report_schedules.h"
 #include "theme.h"
 #include "widgets/app_dialog.h"
@@ -21,28 +22,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::reports;
 using test::shownChildren;
 
-namespace {
-
-const QString kSchedules = u"/api/v1/reports/12/schedules"_s;
-const QString kUsers = u"/api/v1/users"_s;
-
-Json users()
-{
-    return test::j(R"([{"id": 3, "first_name": "Ann", "last_name": "Bee", "email": "ann@shop.am"},
-        {"id": 5, "first_name": "", "last_name": null, "email": "sam@shop.am"},
-        {"id": "8", "first_name": "Gor", "last_name": "Sahakyan", "email": null}])");
-}
-
-Json schedules()
-{
-    return test::j(R"([{"id": 4, "frequency": "weekly", "day_of_week": 3, "hour_of_day": 9, "is_active": true,
-        "next_run_at": "2026-12-17T09:00:00Z", "recipient_user_ids": [3, 9, 5]},
-        {"id": 6, "frequency": "monthly", "hour_of_day": 14, "is_active": 0, "recipient_user_ids": "  "}])");
-}
-
-} // namespace
 
 class TestReportsSchedules : public QObject, test::ScreenFixture
 {
@@ -87,26 +69,6 @@ private Q_SLOTS:
         endClient();
     }
 
-    void recipients_data()
-    {
-        QTest::addColumn<QByteArray>("schedule");
-        QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("text holding a list") << R"({"recipient_user_ids": "[3, 5]"})"_ba << QList<qint64>{3, 5};
-        QTest::newRow("empty text") << R"({"recipient_user_ids": ""})"_ba << QList<qint64>{};
-        QTest::newRow("blank text") << R"({"recipient_user_ids": "  "})"_ba << QList<qint64>{};
-        QTest::newRow("text that is no JSON") << R"({"recipient_user_ids": "x"})"_ba << QList<qint64>{};
-        QTest::newRow("a number") << R"({"recipient_user_ids": 7})"_ba << QList<qint64>{};
-        QTest::newRow("mixed list") << R"({"recipient_user_ids": ["7", 7.9, "x"]})"_ba << QList<qint64>{7, 7, 0};
-        QTest::newRow("missing") << "{}"_ba << QList<qint64>{};
-    }
-
-    void recipients()
-    {
-        QFETCH(QByteArray, schedule);
-        QFETCH(QList<qint64>, ids);
-        QCOMPARE(ReportSchedulesSheet::recipientIds(test::j(schedule)), ids);
-    }
-
     void summaries_data()
     {
         QTest::addColumn<QByteArray>("schedule");
@@ -124,7 +86,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, schedule);
         QFETCH(QString, summary);
-        QCOMPARE(ReportSchedulesSheet::summary(test::j(schedule)), summary);
+        QCOMPARE(reports_screen::scheduleSummary(ReportSchedule::fromJson(test::j(schedule))), summary);
     }
 
     void cards()
@@ -219,16 +181,6 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, kSchedules).size(), 1);
     }
 
-    void usersFromTheSignIn()
-    {
-        QVERIFY(signIn(u"manager"_s, {}, test::j(R"({"users": [{"id": 21, "email": "boss@shop.am", "first_name": "Aram", "last_name": "Ghukasyan"}]})")));
-        QVERIFY(open(Json::array(), 500));
-        QStringList boxes;
-        for (QCheckBox *box : shownChildren<QCheckBox>(sheet, u"schedRecipient"_s))
-            boxes.append(box->text());
-        QCOMPARE(boxes, QStringList{u"Aram Ghukasyan (boss@shop.am)"_s});
-    }
-
     void deleting_data()
     {
         QTest::addColumn<bool>("confirm");
@@ -268,9 +220,9 @@ private Q_SLOTS:
         server->on(GET, kSchedules, test::ScriptedReply::json(test::failure("Report is locked"), 423));
         QVERIFY(showWindow(QSize(700, 900)));
         sheet = place(new ReportSchedulesSheet(12));
-        QTRY_VERIFY(test::shownChild<QLabel>(sheet, u"schedLoadError"_s));
-        QCOMPARE(test::shownChild<QLabel>(sheet, u"schedLoadError"_s)->text(), u"Report is locked"_s);
-        QVERIFY(!test::shownChild<QWidget>(sheet, u"schedLoading"_s));
+        QTRY_VERIFY(test::shownChild<QLabel>(sheet, u"schedErrorText"_s));
+        QCOMPARE(test::shownChild<QLabel>(sheet, u"schedErrorText"_s)->text(), u"Report is locked"_s);
+        QVERIFY(!test::shownChild<QWidget>(sheet, u"schedSpinner"_s));
         // The form below still works.
         QTRY_COMPARE(shownChildren<QCheckBox>(sheet, u"schedRecipient"_s).size(), 3);
         server->onJson(GET, kSchedules, test::envelope(schedules()));
@@ -278,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(retry = test::shownChild<QPushButton>(sheet, u"schedRetry"_s));
         retry->click();
         QTRY_COMPARE(cardTexts("scheduleSummary").size(), 2);
-        QVERIFY(!test::shownChild<QLabel>(sheet, u"schedLoadError"_s));
+        QVERIFY(!test::shownChild<QLabel>(sheet, u"schedErrorText"_s));
     }
 };
 

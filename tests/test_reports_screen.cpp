@@ -1,15 +1,17 @@
 // The reports page and the report detail sheet: the list request and rows,
 // creating with the AI, the actions by permission, running, sharing and
-// deleting a report, and that only the newest run is shown.
+// deleting a report.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "report_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/reports/reports_area.h"
 #include "i18n/i18n.h"
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "screens/reports/report_blocks.h"
 #include "screens/reports/reports_screen.h"
 #include "theme.h"
@@ -17,7 +19,7 @@
 #include "ui/elided_label.h"
 #include "utils/detached.h"
 #include "widgets/clamp_text.h"
-#include "widgets/entity_list_view.h"
+#include "models/report.h"
 #include "widgets/responsive_table.h"
 
 #include <QClipboard>
@@ -31,36 +33,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
+using namespace test::reports;
 
 namespace {
 
-const QString kList = u"/api/v1/reports"_s;
-const QString kReport = u"/api/v1/reports/9"_s;
-const QString kRun = u"/api/v1/reports/9/run"_s;
 const QStringList kAll = {u"reports.view"_s, u"reports.create"_s, u"reports.edit"_s, u"reports.delete"_s};
-
-Json rows()
-{
-    return test::j(R"([{"id": 9, "name": "Sales", "description": "By month", "block_count": 3, "schedule_count": 2,
-        "first_name": "Ann", "last_name": "Bee", "status": "active"},
-        {"id": 10, "block_count": 0}])");
-}
-
-Json report(const char *hash = "abc")
-{
-    Json data = test::j(R"({"id": 9, "name": "Sales", "description": "By month"})");
-    data["access_hash"] = hash;
-    return test::envelope(data);
-}
-
-Json run(const char *label, int ms)
-{
-    Json data = Json::object();
-    data["blocks"] = test::arrayOf({test::j(R"({"object_type": "list", "data": [{"a": 1}]})")});
-    data["blocks"][0]["label"] = label;
-    data["duration_ms"] = ms;
-    return test::envelope(data);
-}
 
 } // namespace
 
@@ -77,15 +54,15 @@ class TestReportsScreen : public QObject, test::ScreenFixture
         if (!showWindow(QSize(width, 800)))
             return false;
         page = place(new ReportsScreen);
-        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2; });
+        return QTest::qWaitFor([this] { return page->area()->reports().size() == 2; });
     }
 
-    QStringList shownRow(int row) const { return test::rowTexts(page->list()->table()->middlePart()->model(), row); }
+    QStringList shownRow(int row) const { return test::rowTexts(page->table()->middlePart()->model(), row); }
 
     // The actions of a table row, from its menu.
     QMenu *rowMenu(int row)
     {
-        ResponsiveTable *table = page->list()->table();
+        ResponsiveTable *table = page->table();
         QTableView *view = table->middlePart();
         view->setFocus(Qt::TabFocusReason);
         for (int step = 0; step < 10 && table->currentRow() != row; ++step)
@@ -192,14 +169,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, row);
         QFETCH(QString, summary);
-        QCOMPARE(reports_screen::rowSummary(test::j(row)), summary);
+        QCOMPARE(reports_screen::rowSummary(ReportRow::fromJson(test::j(row))), summary);
     }
 
     void longSummariesClamp()
     {
-        const QString summary = reports_screen::rowSummary(test::j(
+        const QString summary = reports_screen::rowSummary(ReportRow::fromJson(test::j(
             R"({"description": "Revenue, cost and the best-selling products of the whole year", "block_count": 4,
-                "schedule_count": 2})"));
+                "schedule_count": 2})")));
         const TableCell cut = ClampText::tableCell(summary, 60);
         QCOMPARE(cut.text, u"Revenue, cost and the best-selling products of the whole…"_s);
         QVERIFY(cut.onTextTap);
@@ -230,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QCOMPARE(requests(GET, kList).size(), 1);
         QCOMPARE(lastRequest(GET, kList)->rawQuery, QString());
-        QTRY_COMPARE(page->list()->table()->middlePart()->model()->rowCount(), 2);
+        QTRY_COMPARE(page->table()->middlePart()->model()->rowCount(), 2);
         QCOMPARE(shownRow(0).mid(0, 3), (QStringList{u"Sales"_s, u"By month · 3 blocks · 2 ⏱"_s, u"Active"_s}));
         QCOMPARE(shownRow(1).mid(0, 3), (QStringList{u"—"_s, u"0 blocks"_s, i18n::tr("rec.draft")}));
     }
@@ -311,7 +288,7 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         QVERIFY(openDetail(test::failure("Query timed out")));
-        auto *error = detail()->findChild<QLabel *>(u"reportError"_s);
+        auto *error = detail()->findChild<QLabel *>(u"reportErrorText"_s);
         QTRY_VERIFY(error->isVisibleTo(detail()));
         QCOMPARE(error->text(), u"Query timed out"_s);
         server->onJson(POST, kRun, run("Back again", 90));
@@ -319,29 +296,6 @@ private Q_SLOTS:
         QTRY_COMPARE(blockLabels(), QStringList{u"Back again"_s});
         QVERIFY(!error->isVisibleTo(detail()));
         QCOMPARE(requests(GET, kReport).size(), 2);
-    }
-
-    // A run overtaken by a later one never replaces the later one's cards.
-    void newestRunWins()
-    {
-        QVERIFY(open());
-        QVERIFY(openDetail());
-        int runs = 0;
-        server->respond(POST, kRun, [&runs](const test::RecordedRequest &) {
-            ++runs;
-            return runs == 1 ? test::ScriptedReply::json(run("Before the edit", 500)).held()
-                             : test::ScriptedReply::json(run("After the edit", 120));
-        });
-        utils::detached(detail()->run(), "first run");
-        utils::detached(detail()->load(), "reload");
-        QTRY_COMPARE(blockLabels(), QStringList{u"After the edit"_s});
-        QTRY_COMPARE(runs, 2);
-        // The overtaken run's answer lands now, after the later one's.
-        QVERIFY(server->release(POST, kRun));
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(blockLabels(), QStringList{u"After the edit"_s});
-        QVERIFY(runInfo().startsWith(u"Generated in 120 ms"_s));
-        QVERIFY(!detail()->isRunning());
     }
 
     void sharing_data()

@@ -9,11 +9,13 @@
 #include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/sign_in/sign_out.h"
 #include "state/app_state.h"
 #include "ui/initials_avatar.h"
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "widgets/shell_hooks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -107,6 +109,8 @@ class TestSettingsScreen : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the start-up does: the shell and settings ask through this.
+        shell_hooks::setSignOut(&sign_out::confirmSignOut);
         new L10n(this);
         new DesktopIntegration(this);
     }

@@ -9,6 +9,7 @@
 #include "nav/app_nav.h"
 #include "screens/shell/nav_row.h"
 #include "screens/shell/shell.h"
+#include "screens/sign_in/sign_out.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/frameless_resize.h"
@@ -17,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
 #include "utils/key_value_store.h"
+#include "widgets/shell_hooks.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -143,6 +145,8 @@ class TestShell : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the start-up does: the shell and settings ask through this.
+        shell_hooks::setSignOut(&sign_out::confirmSignOut);
         new L10n(this);
         for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
                                   u"notifications"_s, u"settings"_s})
@@ -559,77 +563,20 @@ private Q_SLOTS:
         QCOMPARE(before.isNull(), rebuilt);
     }
 
-    void unreadBadgeCoalescesEvents_data()
+    // When the counter is read and which reply counts is the session area's;
+    // the shell shows what it holds.
+    void unreadBadgeFollowsTheCounter()
     {
-        QTest::addColumn<QStringList>("events");
-        QTest::addColumn<int>("requests");
-        QTest::addColumn<int>("replyStatus");
-        QTest::addColumn<int>("expectedBadge");
-        const QStringList five(5, u"message:read"_s);
-        QTest::newRow("a burst of five is one read") << five << 1 << 200 << 6;
-        QTest::newRow("every counting event")
-            << QStringList{u"conversation:bump"_s, u"conversation:created"_s, u"conversation:left"_s,
-                           u"message:new"_s}
-            << 1 << 200 << 6;
-        QTest::newRow("presence and typing change nothing")
-            << QStringList{u"presence"_s, u"typing"_s} << 0 << 200 << 4;
-        QTest::newRow("a failed read keeps the count") << QStringList{u"message:read"_s} << 1 << 500 << 4;
-    }
-    void unreadBadgeCoalescesEvents()
-    {
-        QFETCH(QStringList, events);
-        QFETCH(int, requests);
-        QFETCH(int, replyStatus);
-        QFETCH(int, expectedBadge);
-        scriptUnread({test::ScriptedReply::json(unreadReply(4)),
-                      test::ScriptedReply::json(replyStatus == 200 ? unreadReply(6) : Json::object(), replyStatus)});
+        scriptUnread({test::ScriptedReply::json(unreadReply(4)), test::ScriptedReply::json(unreadReply(6))});
         signIn(u"manager"_s, {});
         open();
         QTRY_COMPARE(badge(u"shellTeamChatButton"_s), 4);
         QCOMPARE(shell->teamChatUnread(), 4);
-
-        QElapsedTimer sinceLastEvent;
-        qint64 readAfter = -1;
-        QObject watching;
-        connect(server.get(), &test::FakeServer::requestRecorded, &watching, [&](const test::RecordedRequest &r) {
-            if (r.path == kUnread && readAfter < 0)
-                readAfter = sinceLastEvent.elapsed();
-        });
-        QList<std::function<void()>> burst;
-        for (const QString &name : events)
-            burst.append([this, name, &sinceLastEvent] {
-                shell->onTeamChatEvent(name, object(R"({"message": {"sender_id": 7}})"));
-                sinceLastEvent.start();
-            });
-        // A sixth of the delay apart: each event comes while the read still waits.
-        QVERIFY(test::atIntervals(AppShell::kTeamChatRefreshDelayMs / 6, burst));
-        QCOMPARE(unreadRequests(), 1);   // nothing while the burst may go on
-        QTRY_COMPARE(unreadRequests(), 1 + requests);
-        if (requests > 0)   // read only once the burst has been quiet for the delay
-            QVERIFY2(readAfter >= test::earliestFire(AppShell::kTeamChatRefreshDelayMs), qPrintable(QString::number(readAfter)));
-        test::waitPast(AppShell::kTeamChatRefreshDelayMs);   // no second read after it
-        QCOMPARE(unreadRequests(), 1 + requests);
-        QTRY_COMPARE(badge(u"shellTeamChatButton"_s), expectedBadge);
-        QCOMPARE(shell->teamChatUnread(), expectedBadge);
-    }
-
-    void staleUnreadReplyIsDropped()
-    {
-        // The first read answers late, after a newer one was asked for.
-        scriptUnread({test::ScriptedReply::json(unreadReply(9)).held(),
-                      test::ScriptedReply::json(unreadReply(2))});
-        signIn(u"manager"_s, {});
-        shell = std::make_unique<AppShell>();
-        QVERIFY(server->waitForHeld(1));
         shell->onTeamChatEvent(u"message:read"_s, Json::object());
-        QTRY_VERIFY(!shell->isTeamChatRefreshPending());   // the newer read is asked for
-        QVERIFY(server->release(GET, kUnread));
-        QVERIFY(taken->waitFor(GET, kUnread, 1));   // the late reply is in
-        QCOMPARE(shell->teamChatUnread(), 0);
-        QTRY_COMPARE(shell->teamChatUnread(), 2);
-        QTRY_COMPARE(unreadRequests(), 2);
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(shell->teamChatUnread(), 2);
+        QVERIFY(shell->isTeamChatRefreshPending());
+        QTRY_COMPARE(badge(u"shellTeamChatButton"_s), 6);
+        QCOMPARE(shell->teamChatUnread(), 6);
+        QCOMPARE(unreadRequests(), 2);
     }
 
     void newMessageShowsSnackBar_data()

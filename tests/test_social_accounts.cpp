@@ -8,8 +8,8 @@
 #include "app/screen_registry.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
-#include "screens/marketing/social_accounts_screen.h"
-#include "screens/marketing/social_platforms.h"
+#include "screens/social_accounts/social_accounts_screen.h"
+#include "screens/social_accounts/social_platforms.h"
 #include "screens/shell/shell.h"
 #include "ui/elided_label.h"
 #include "widgets/entity_list.h"
@@ -46,7 +46,7 @@ class TestSocialAccounts : public QObject, social_test::SocialFixture
                 return false;
             if (screen->error())
                 return shown(u"saErrorText"_s) != nullptr;
-            return screen->accounts().isEmpty() ? shown(u"saEmpty"_s) != nullptr
+            return screen->accounts().isEmpty() ? shown(u"saNone"_s) != nullptr
                                                 : cards().size() == screen->accounts().size();
         });
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
     void emptyFailedAndReloaded()
     {
         QVERIFY(open(list({})));
-        QVERIFY(shown(u"saEmpty"_s));
+        QVERIFY(shown(u"saNone"_s));
         QCOMPARE(shown<QLabel>(u"saTitle"_s)->text(), i18n::tr("nav.marketing.social") + u" · 0"_s);
 
         // A failure after a success shows the error, not the old cards; retry loads again.

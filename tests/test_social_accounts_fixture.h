@@ -1,12 +1,13 @@
 #pragma once
 // What the tests of the social accounts screen, its wizard and its rules
-// share: account rows as the server sends them, the routes they need, and the
-// dialogs stacked over the window.
+// share besides the rows (social_account_fixtures.h): the routes they need and
+// the dialogs stacked over the window.
 
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "social_account_fixtures.h"
 
 #include "i18n/i18n.h"
 #include "ui/modal_route.h"
@@ -20,22 +21,6 @@
 namespace social_test {
 
 using namespace Qt::StringLiterals;
-
-inline const QString kAccounts = u"/api/v1/social-accounts"_s;
-inline QString accountPath(qint64 id) { return kAccounts + u'/' + QString::number(id); }
-
-inline Json account(qint64 id, const QString &platform, const QString &name = QString())
-{
-    Json a = Json::object();
-    a["id"] = id;
-    a["platform"] = platform;
-    a["account_name"] = name.isEmpty() ? Json() : Json(name);
-    a["connection_status"] = "connected";
-    a["is_active"] = 1;
-    return a;
-}
-
-inline Json list(const QList<Json> &rows) { return test::envelope(test::arrayOf(rows)); }
 
 class SocialFixture : public test::ScreenFixture
 {

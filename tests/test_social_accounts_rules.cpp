@@ -5,8 +5,8 @@
 #include "test_main.h"
 
 #include "models/readers.h"
-#include "screens/marketing/social_accounts_screen.h"
-#include "screens/marketing/social_rules.h"
+#include "screens/social_accounts/social_accounts_screen.h"
+#include "screens/social_accounts/social_rules.h"
 #include "ui/elided_label.h"
 #include "widgets/pill.h"
 

@@ -6,8 +6,8 @@
 #include "test_main.h"
 
 #include "models/readers.h"
-#include "screens/marketing/social_account_wizard.h"
-#include "screens/marketing/social_accounts_screen.h"
+#include "screens/social_accounts/social_account_wizard.h"
+#include "screens/social_accounts/social_accounts_screen.h"
 #include "ui/accessible_control.h"
 #include "ui/hover_feedback.h"
 #include "utils/log_redaction.h"

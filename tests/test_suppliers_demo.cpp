@@ -10,6 +10,7 @@
 #include "models/supplier_import.h"
 
 #include <QFile>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace models;
@@ -72,9 +73,11 @@ private Q_SLOTS:
 
     void suppliersAndTheirPriceLists()
     {
-        QCOMPARE(ids(root(u"GET"_s, u"/company/suppliers?status=active&page=1&limit=1000"_s)), (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(ids(root(u"GET"_s, u"/company/suppliers?status=active&page=1&limit=1000"_s)),
+                 (QList<qint64>{1, 2, 3, 4, 7, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25}));
         const DemoReply all = root(u"GET"_s, u"/company/suppliers?page=1&limit=20"_s);
-        QCOMPARE(asInt(member(member(all.body, "pagination"), "total")), 6);
+        QCOMPARE(asInt(member(member(all.body, "pagination"), "total")), 25);
+        QCOMPARE(optionalList(all.body, "data").size(), 20);
         QStringList statuses;
         for (const Json &row : optionalList(all.body, "data"))
             statuses << textAt(row, "status");
@@ -85,9 +88,55 @@ private Q_SLOTS:
         for (const Json &list : optionalList(lists.body, "data"))
             currencies << textAt(list, "currency");
         QCOMPARE(currencies, (QStringList{u"AMD"_s, u"EUR"_s, QString()}));
-        QCOMPARE(root(u"GET"_s, u"/company/suppliers/9/price-lists"_s).status, 404);
+        QCOMPARE(root(u"GET"_s, u"/company/suppliers/99/price-lists"_s).status, 404);
         // Nothing of the module lies below "/api/v1".
         QCOMPARE(demo->api(u"GET"_s, u"/company/suppliers"_s).status, 404);
+    }
+
+    void aSuppliersPageHasWhatItShows()
+    {
+        const DemoReply one = root(u"GET"_s, u"/company/suppliers/1"_s);
+        const Json &supplier = member(one.body, "data");
+        QCOMPARE(textAt(supplier, "display_name"), u"Ararat Building Supplies"_s);
+        QCOMPARE(textAt(member(supplier, "addresses").at(0), "city"), u"Yerevan"_s);
+        const QList<Json> listed = optionalList(root(u"GET"_s, u"/company/suppliers?page=1&limit=20"_s).body, "data");
+        QCOMPARE(asInt(member(listed.first(), "price_lists_count")), 3);
+        QVERIFY(!textAt(member(root(u"GET"_s, u"/company/suppliers/next-code"_s).body, "data"), "code").isEmpty());
+        QCOMPARE(optionalList(root(u"GET"_s, u"/company/suppliers/1/contacts"_s).body, "data").size(), 3);
+        const QList<Json> items = optionalList(root(u"GET"_s, u"/company/suppliers/1/catalog-items"_s).body, "data");
+        QCOMPARE(items.size(), 5);
+        // A new contact, changed and deleted.
+        const DemoReply made = root(u"POST"_s, u"/company/suppliers/1/contacts"_s, Json::object({{"first_name", "Mari"}}));
+        const qint64 contact = asInt(member(member(made.body, "data"), "id"));
+        QVERIFY(contact > 0);
+        QCOMPARE(root(u"PUT"_s, u"/company/suppliers/1/contacts/"_s + QString::number(contact), Json::object({{"last_name", "K"}})).status, 200);
+        QCOMPARE(root(u"DELETE"_s, u"/company/suppliers/1/contacts/"_s + QString::number(contact)).status, 200);
+        QCOMPARE(root(u"POST"_s, u"/company/suppliers/1/contacts"_s, Json::object({{"last_name", "K"}})).status, 422);
+        // The first item's picture is served where its file_url says.
+        const qint64 item = asInt(member(items.first(), "id"));
+        const QList<Json> images = optionalList(
+            root(u"GET"_s, u"/company/suppliers/1/catalog-items/"_s + QString::number(item) + u"/images"_s).body, "data");
+        QCOMPARE(images.size(), 1);
+        const DemoReply picture = demo->call(u"GET"_s, textAt(images.first(), "file_url"));
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.contentType, QByteArray("image/png"));
+    }
+
+    void theCurrentOffersInTwoCurrencies()
+    {
+        const QList<Json> drams = optionalList(root(u"GET"_s, u"/company/suppliers/prices/current?currency=AMD"_s).body, "data");
+        const QList<Json> dollars = optionalList(root(u"GET"_s, u"/company/suppliers/prices/current?currency=USD"_s).body, "data");
+        QVERIFY(drams.size() > 10);
+        QCOMPARE(dollars.size(), drams.size());
+        QSet<QString> suppliers, currencies;
+        for (const Json &offer : drams) {
+            suppliers << textAt(offer, "supplier_name");
+            currencies << textAt(offer, "currency");
+        }
+        QVERIFY(suppliers.size() >= 4);
+        QVERIFY(currencies.contains(u"AMD"_s) && currencies.contains(u"USD"_s));
+        const QList<Json> cables = optionalList(root(u"GET"_s, u"/company/suppliers/prices/current?currency=AMD&search=NYM"_s).body, "data");
+        QCOMPARE(cables.size(), 3);
     }
 
     void theSampleCsvPreviews()

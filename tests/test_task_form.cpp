@@ -11,7 +11,6 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/tasks/task_form.h"
-#include "screens/tasks/task_item.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/modal_route.h"
@@ -46,7 +45,7 @@ Json companyUsers()
 using test::dumped;
 
 // A task as the list reads it.
-TaskItem stored(const char *json) { return task_item::fromServer(test::j(json)); }
+TaskItem stored(const char *json) { return TaskItem::fromServer(test::j(json)); }
 
 } // namespace
 

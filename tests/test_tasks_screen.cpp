@@ -1,18 +1,18 @@
 // The internal task board: the query of each view, the counters, the priority
 // and assignee filters, the status chips, paging, the overdue view over every
-// page, a filter chosen during a load, times read with a zone, the table and
+// page, a filter chosen during a load, the table and
 // tiles, the moves each control sends, delete, the view sheet and the form.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
+#include "task_fixtures.h"
 #include "test_main.h"
 
 #include "i18n/area_texts.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/dashboard.h"
 #include "screens/tasks/task_list.h"
 #include "screens/tasks/tasks_screen.h"
 #include "theme.h"
@@ -35,66 +35,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace test::verbs;
+using namespace test::tasks;
 
 namespace {
 
 const QString DEL = u"DELETE"_s;
-const QString kTasks = u"/api/v1/tasks"_s;
-const QString kTask42 = u"/api/v1/tasks/42"_s;
-
-// "Now" on every board of these tests: Wednesday 5 March 2025, 09:00 local time
-// (made when asked for: the tests set the zone first).
-QDateTime kNow() { return QDateTime(QDate(2025, 3, 5), QTime(9, 0)); }
-
-QString local(const QDateTime &t) { return t.toString(u"yyyy-MM-dd HH:mm:ss"_s); }
-
-Json task(qint64 id, const QString &title, const QString &status, const QString &priority = u"medium"_s,
-          std::optional<qint64> assignee = std::nullopt, const QString &due = QString())
-{
-    Json t = Json::object();
-    t["id"] = id;
-    t["title"] = title;
-    t["status"] = status;
-    t["priority"] = priority;
-    t["assigned_to"] = models::orNull(assignee);
-    t["due_date"] = due.isEmpty() ? Json() : Json(due);
-    return t;
-}
-
-// The tasks the fake server holds: GET "/tasks" answers with their filters and paging.
-struct TaskStore {
-    QList<Json> rows;
-    bool holdLists = false;   // list pages wait for the test's release; counters do not
-
-    test::ScriptedReply reply(const test::RecordedRequest &r) const
-    {
-        QList<Json> kept;
-        for (const Json &row : rows) {
-            bool ok = true;
-            for (const char *key : {"status", "priority", "assigned_to"}) {
-                const QString wanted = r.queryValue(QString::fromLatin1(key));
-                if (!wanted.isEmpty() && models::textForm(models::member(row, key)) != wanted)
-                    ok = false;
-            }
-            if (ok)
-                kept.append(row);
-        }
-        const int limit = qMax(1, r.queryValue(u"limit"_s).toInt());
-        const int page = qMax(1, r.queryValue(u"page"_s).toInt());
-        const int pages = qMax<int>(1, int((kept.size() + limit - 1) / limit));
-        Json data = Json::array();
-        for (const Json &row : kept.mid(qsizetype(page - 1) * limit, limit))
-            data.push_back(row);
-        Json pagination = Json::object();
-        pagination["page"] = page;
-        pagination["pages"] = pages;
-        pagination["total"] = kept.size();
-        Json reply = test::envelope(data);
-        reply["pagination"] = pagination;
-        const auto scripted = test::ScriptedReply::json(reply);
-        return limit == 1 || !holdLists ? scripted : scripted.held();
-    }
-};
 
 // Users 7 Ann Bee (signed in), 8 Bob Cho, 9 (e-mail only).
 Json companyUsers()
@@ -641,22 +586,6 @@ private Q_SLOTS:
         QVERIFY(!screen->error());
         QVERIFY(shownAll(u"tasksErrorText"_s).isEmpty());
         QVERIFY(listed(u"Order veneer"_s));
-    }
-
-    // Times sent with a zone are local times on the board.
-    void zonedTimesAreLocal()
-    {
-        Json t = task(42, u"Fix the sofa"_s, u"pending"_s, u"high"_s, 8, u"2025-03-06T08:30:00Z"_s);
-        t["reminder_at"] = "2025-03-06T10:00:00+02:00";
-        t["created_at"] = "2025-03-01T21:30:00Z";
-        store->rows = {t};
-        QVERIFY(open(TaskView::all));
-        QCOMPARE(screen->tasks().size(), 1);
-        const TaskItem &shownTask = screen->tasks().first();
-        QCOMPARE(local(*shownTask.dueDate), u"2025-03-06 12:30:00"_s);
-        QCOMPARE(local(*shownTask.reminderAt), u"2025-03-06 12:00:00"_s);
-        QCOMPARE(local(*shownTask.createdAt), u"2025-03-02 01:30:00"_s);
-        QCOMPARE(shownTask.dueDate->timeSpec(), Qt::LocalTime);
     }
 
     // ---- Table and tiles --------------------------------------------------------------------

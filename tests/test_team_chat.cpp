@@ -15,7 +15,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/comms/chat_bubbles.h"
-#include "screens/comms/chat_lists.h"
+#include "widgets/chat_lists.h"
 #include "screens/comms/chat_pane.h"
 #include "screens/comms/share_contacts_modal.h"
 #include "screens/comms/team_chat_screen.h"

@@ -7,7 +7,7 @@
 #include "i18n/i18n.h"
 #include "models/team_chat.h"
 #include "screens/comms/chat_bubbles.h"
-#include "screens/comms/emoji_palette.h"
+#include "widgets/emoji_palette.h"
 
 using namespace Qt::Literals::StringLiterals;
 using test::j;

@@ -89,6 +89,39 @@ private Q_SLOTS:
 
     // A date box reads in every state: its text stands out from its fill
     // when empty (the hint) or set, at rest, under the pointer and pressed.
+    void wrappedLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("short") << u"Digest"_s << 2 << QStringList{u"Digest"_s};
+        QTest::newRow("line breaks stay") << u"a\nb"_s << 2 << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("the last line takes the rest") << u"a\nb\nc"_s << 2 << QStringList{u"a"_s, u"b c"_s};
+        QTest::newRow("empty") << QString() << 2 << QStringList();
+    }
+    void wrappedLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(QStringList, lines);
+        ElidedLabel label(text);
+        label.setMaxLines(maxLines);
+        QCOMPARE(label.linesAt(300), lines);
+    }
+
+    void wrappedLongTextEndsInAnEllipsis()
+    {
+        ElidedLabel label(u"word "_s.repeated(60).trimmed());
+        label.setMaxLines(3);
+        const QStringList lines = label.linesAt(200);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().endsWith(u'…'));
+        QVERIFY(!lines.first().endsWith(u'…'));
+        QCOMPARE(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing() + label.fontMetrics().height());
+        label.setLineHeight(1.5);
+        QCOMPARE(label.heightForWidth(200), 2 * qRound(label.fontMetrics().lineSpacing() * 1.5) + label.fontMetrics().height());
+    }
+
     void dateFieldReadable_data()
     {
         QTest::addColumn<bool>("set");

@@ -2,7 +2,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/user_guide.h"
+#include "screens/help/user_guide.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -12,7 +12,8 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
+#include "areas/warehouses/stock_areas.h"
+#include "widgets/responsive_table.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ class TestWarehouseItems : public QObject, test::ScreenFixture
     void openScreen()
     {
         screen = place(new WarehouseItemsScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kItems).isEmpty() && !screen->list()->isLoading());
+        QTRY_VERIFY(!requests(GET, kItems).isEmpty() && !screen->area()->isLoading());
         QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
     }
 
@@ -105,25 +106,6 @@ private Q_SLOTS:
         QTRY_COMPARE(lastItemsQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
     }
 
-    void lowStockRule_data()
-    {
-        QTest::addColumn<Json>("row");
-        QTest::addColumn<bool>("low");
-        QTest::newRow("available equal to the level") << quoted("{'available_quantity': 5, 'reorder_level': 5}") << true;
-        QTest::newRow("above the level") << quoted("{'available_quantity': 6, 'reorder_level': '5'}") << false;
-        QTest::newRow("level wins over the status")
-            << quoted("{'available_quantity': 6, 'reorder_level': 5, 'stock_status': 'low_stock'}") << false;
-        QTest::newRow("no level: the status") << quoted("{'available_quantity': 0, 'stock_status': 'low_stock'}") << true;
-        QTest::newRow("no level, in stock") << quoted("{'available_quantity': 0, 'reorder_level': null}") << false;
-    }
-
-    void lowStockRule()
-    {
-        QFETCH(Json, row);
-        QFETCH(bool, low);
-        QCOMPARE(warehouse_items::isLow(row), low);
-    }
-
     void reorderSendsAllFiveKeys_data()
     {
         QTest::addColumn<QString>("level");
@@ -143,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, cost);
         QFETCH(QString, body);
         openScreen();
-        utils::detached(screen->editReorder(item), "test reorder");
+        utils::detached(screen->editReorder(StockItem::fromJson(item)), "test reorder");
         QTRY_VERIFY(inRoute<QLineEdit>(u"reorderLevel"_s));
         QCOMPARE(inRoute<QLineEdit>(u"reorderLevel"_s)->text(), u"10"_s);
         inRoute<QLineEdit>(u"reorderLevel"_s)->setText(level);

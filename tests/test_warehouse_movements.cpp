@@ -10,7 +10,8 @@
 #include "i18n/i18n.h"
 #include "screens/warehouses/warehouse_movements_screen.h"
 #include "theme.h"
-#include "widgets/entity_list_view.h"
+#include "areas/warehouses/stock_areas.h"
+#include "widgets/responsive_table.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -56,7 +57,7 @@ class TestWarehouseMovements : public QObject, test::ScreenFixture
     void openScreen()
     {
         screen = place(new WarehouseMovementsScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kMovements).isEmpty() && !screen->list()->isLoading());
+        QTRY_VERIFY(!requests(GET, kMovements).isEmpty() && !screen->area()->isLoading());
         QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
     }
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
         warehousesStatus = 500;   // the journal lists all the same
         openScreen();
         QCOMPARE(shown<QComboBox>(u"movementWarehouse"_s)->count(), 1);
-        const QAbstractItemModel *model = screen->list()->table()->middlePart()->model();
+        const QAbstractItemModel *model = screen->table()->middlePart()->model();
         const QString dash = u"—"_s;
         QCOMPARE(test::rowTexts(model, 0),
                  (QStringList{u"Chair / Oak"_s, u"issue"_s, u"Main"_s, dash, dash, dash, u"-3"_s, u"10 → 7"_s}));

@@ -12,7 +12,8 @@
 #include "screens/warehouses/warehouse_transfers_screen.h"
 #include "theme.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
+#include "areas/warehouses/stock_areas.h"
+#include "widgets/responsive_table.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -72,7 +73,7 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
     void openScreen()
     {
         screen = place(new WarehouseTransfersScreen(window.get()));
-        QTRY_VERIFY(!requests(GET, kTransfers).isEmpty() && !screen->list()->isLoading());
+        QTRY_VERIFY(!requests(GET, kTransfers).isEmpty() && !screen->area()->isLoading());
         QTRY_VERIFY(!requests(GET, kWarehouses).isEmpty());
     }
 
@@ -80,7 +81,7 @@ class TestWarehouseTransfers : public QObject, test::ScreenFixture
 
     void openDetail()
     {
-        utils::detached(screen->open(row), "test detail");
+        utils::detached(screen->open(StockTransfer::fromJson(row)), "test detail");
         QTRY_VERIFY(inRoute<QWidget>(u"transferDetail"_s));
     }
 

@@ -15,7 +15,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/responsive_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +90,7 @@ class TestWarehouses : public QObject, test::ScreenFixture
     void openScreen()
     {
         screen = place(new WarehousesScreen(window.get()));
-        QTRY_VERIFY(!screen->list()->isLoading() && screen->list()->rows().size() == 1);
+        QTRY_VERIFY(!screen->area()->isLoading() && screen->area()->rows().size() == 1);
     }
 
     QStringList statValues() const
@@ -103,7 +103,8 @@ class TestWarehouses : public QObject, test::ScreenFixture
 
     void openForm(std::optional<Json> row)
     {
-        utils::detached(screen->form(row), "test form");
+        const std::optional<Warehouse> stored = row ? std::optional<Warehouse>(Warehouse::fromJson(*row)) : std::nullopt;
+        utils::detached(screen->form(stored), "test form");
         QTRY_VERIFY(inRoute<QLineEdit>(u"warehouseName"_s));
     }
 
@@ -111,15 +112,15 @@ class TestWarehouses : public QObject, test::ScreenFixture
 
     void openSeed()
     {
-        utils::detached(screen->seed(warehouse), "test seed");
+        utils::detached(screen->seed(Warehouse::fromJson(warehouse)), "test seed");
         QTRY_VERIFY(inRoute<SeedDialog>(u"seedDialog"_s) && !inRoute<SeedDialog>(u"seedDialog"_s)->isLoading());
     }
 
     QStringList filteredIds(const SeedDialog *dialog) const
     {
         QStringList ids;
-        for (const Json &p : dialog->filtered())
-            ids.append(QString::number(p["id"].get<qint64>()));
+        for (const SeedableProduct &p : dialog->filtered())
+            ids.append(QString::number(p.id));
         return ids;
     }
 
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(signIn(u"manager"_s, permissions));
         openScreen();
         QCOMPARE(shown<QPushButton>(u"warehouseAdd"_s) != nullptr, permissions.contains(u"warehouses.create"_s));
-        std::unique_ptr<QMenu> menu(screen->rowMenu(warehouse));
+        std::unique_ptr<QMenu> menu(screen->rowMenu(Warehouse::fromJson(warehouse)));
         QCOMPARE(menu != nullptr, !items.isEmpty());
         QStringList names;
         if (menu) {
@@ -282,7 +283,7 @@ private Q_SLOTS:
     void deleteAsksThenReloads()
     {
         openScreen();
-        utils::detached(screen->remove(warehouse), "test delete");
+        utils::detached(screen->remove(Warehouse::fromJson(warehouse)), "test delete");
         QTRY_COMPARE(dialogMessage(), u"Main"_s);
         confirmDialog();
         QTRY_VERIFY(lastRequest(DELETE, kWarehouses + u"/3"_s));
@@ -337,7 +338,7 @@ private Q_SLOTS:
         const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>(u"seedQuantity"_s);
         QCOMPARE(fields.size(), 4);
         QTest::keyClicks(fields.at(3), u"x"_s);   // "12x" is no number: the stock quantity
-        QCOMPARE(test::dumped(dialog->items()),
+        QCOMPARE(test::dumped(WarehousesArea::seedBody(dialog->items())["items"]),
                  uR"([{"product_id":1,"quantity":5.0},{"product_id":2,"quantity":null},{"product_id":4,"quantity":12.0}])"_s);
         fields.at(0)->clear();
         QTest::keyClicks(fields.at(0), u"2.5"_s);

@@ -1,7 +1,8 @@
-// The location area objects without a window: the list's latest reply
-// winning, a failed reload keeping the cards, deletion with its reload, the
-// request body of the form's input, and a save that stops midway and sends
-// only the rest on its retry.
+// The warehouse and location area objects without a window: the lists'
+// latest reply winning, a failed reload keeping what was shown, each change
+// ending with the refusal or a reload, the request bodies of the forms'
+// input, a location save that stops midway and sends only the rest on its
+// retry, and how the stock rows read.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,26 +12,44 @@
 #include "warehouse_fixtures.h"
 
 #include "areas/warehouses/locations_area.h"
+#include "areas/warehouses/stock_areas.h"
+#include "areas/warehouses/warehouses_area.h"
+#include "models/warehouse.h"
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
 using namespace test::warehouses;
+using test::quoted;
 
 namespace {
 
-QList<qint64> idsOf(const QList<LocationItem> &items)
+template <typename Row>
+QList<qint64> idsOf(const QList<Row> &items)
 {
     QList<qint64> ids;
-    for (const LocationItem &item : items)
+    for (const Row &item : items)
         ids.append(item.id);
     return ids;
 }
 
+QStringList productsOf(const QList<StockMovement> &rows)
+{
+    QStringList names;
+    for (const StockMovement &row : rows)
+        names.append(row.product.text());
+    return names;
+}
+
+// The changes of the warehouse areas that end in a refusal or a reload of their list.
+enum class Change { reorder, movement, transfer, step, saveWarehouse, deleteWarehouse };
+
 Json listOf(const QList<Json> &rows) { return test::envelope(test::arrayOf(rows)); }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestWarehousesArea : public QObject, test::ScreenFixture
 {
@@ -61,6 +80,221 @@ private Q_SLOTS:
     {
         locations_.reset();
         endClient();
+    }
+
+    void stockItemLowRule_data()
+    {
+        QTest::addColumn<Json>("row");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("available equal to the level") << quoted("{'available_quantity': 5, 'reorder_level': 5}") << true;
+        QTest::newRow("above the level") << quoted("{'available_quantity': 6, 'reorder_level': '5'}") << false;
+        QTest::newRow("level wins over the status")
+            << quoted("{'available_quantity': 6, 'reorder_level': 5, 'stock_status': 'low_stock'}") << false;
+        QTest::newRow("no level: the status") << quoted("{'available_quantity': 0, 'stock_status': 'low_stock'}") << true;
+        QTest::newRow("no level, in stock") << quoted("{'available_quantity': 0, 'reorder_level': null}") << false;
+    }
+
+    void stockItemLowRule()
+    {
+        QFETCH(Json, row);
+        QFETCH(bool, low);
+        QCOMPARE(StockItem::fromJson(row).isLow(), low);
+    }
+
+    void stockListsLoadNothingUntilStarted()
+    {
+        MovementsArea movements;
+        StockItemsArea items;
+        TransfersArea transfers;
+        WarehousesArea warehouses;
+        QVERIFY(test::nextTurn());
+        for (const QString &path : {kStockItems, kMovements, kTransfers, kWarehouses, kWarehouseFigures})
+            QCOMPARE(asked(GET, path), 0);
+    }
+
+    // A filter changed while a page loads: the page of the old filter lands
+    // after the new one was asked for and is never shown.
+    void theLatestMovementsPageWins()
+    {
+        server->respond(GET, kMovements, [](const test::RecordedRequest &r) {
+            const bool issued = r.queryValue(u"type"_s) == u"issue"_s;
+            const QList<Json> rows{stockRow(issued ? 2 : 1, issued ? "Chair" : "Table")};
+            return test::ScriptedReply::json(test::pageOf(rows, r)).held();
+        });
+        MovementsArea area;
+        QList<QStringList> seen;
+        connect(&area, &MovementsArea::changed, this, [&area, &seen] { seen.append(productsOf(area.rows())); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setFilters(std::nullopt, u"issue"_s, std::nullopt, std::nullopt);
+        QVERIFY(server->release(GET, kMovements));
+        QVERIFY(taken->waitFor(GET, kMovements, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(area.isLoading());
+        for (const QStringList &names : std::as_const(seen))
+            QVERIFY2(!names.contains(u"Table"_s), "a superseded page was shown");
+        QCOMPARE(requests(GET, kMovements).last().queryValue(u"type"_s), u"issue"_s);
+        QVERIFY(server->release(GET, kMovements));
+        QTRY_VERIFY(!area.isLoading());
+        QCOMPARE(productsOf(area.rows()), QStringList{u"Chair"_s});
+    }
+
+    // Figures asked for twice: the first reply lands after the second was
+    // asked for and is never shown; a failed load keeps the figures.
+    void theLatestFiguresWin()
+    {
+        server->onJson(GET, kWarehouses, listOf({}));
+        int asked = 0;
+        int status = 200;
+        server->respond(GET, kWarehouseFigures, [&asked, &status](const test::RecordedRequest &) {
+            ++asked;
+            if (status != 200)
+                return test::ScriptedReply::json(test::failure("down"), status);
+            return test::ScriptedReply::json(figuresOf(asked)).held();
+        });
+        WarehousesArea area;
+        QList<std::optional<qint64>> seen;
+        connect(&area, &WarehousesArea::figuresChanged, this, [&area, &seen] {
+            seen.append(area.figures() ? std::optional<qint64>(area.figures()->warehouses) : std::nullopt);
+        });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.loadFigures();
+        QVERIFY(server->release(GET, kWarehouseFigures));
+        QVERIFY(taken->waitFor(GET, kWarehouseFigures, 1));
+        QVERIFY(server->waitForHeld(1));
+        // The newer reply is held: what the area holds now is what the stale one left.
+        QVERIFY2(!area.figures(), "superseded figures were applied");
+        for (const std::optional<qint64> &figure : std::as_const(seen))
+            QVERIFY2(figure != std::optional<qint64>(1), "superseded figures were shown");
+        QVERIFY(server->release(GET, kWarehouseFigures));
+        QTRY_VERIFY(area.figures().has_value());
+        QCOMPARE(area.figures()->warehouses, 2);
+
+        status = 503;
+        const qsizetype shown = seen.size();
+        area.loadFigures();
+        QVERIFY(taken->waitFor(GET, kWarehouseFigures, 3));
+        QTRY_COMPARE(seen.size(), shown + 1);
+        QCOMPARE(area.figures()->warehouses, 2);
+    }
+
+    void changesEndWithTheRefusalOrAReload_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            const char *name;
+            Change change;
+            QString method;
+            QString path;
+            QString list;
+        } changes[] = {
+            {"reorder", Change::reorder, PUT, kStockItems + u"/31"_s, kStockItems},
+            {"movement", Change::movement, POST, kMovements, kStockItems},
+            {"new transfer", Change::transfer, POST, kTransfers, kTransfers},
+            {"ship", Change::step, POST, kTransfers + u"/12/ship"_s, kTransfers},
+            {"warehouse edit", Change::saveWarehouse, PUT, kWarehouses + u"/3"_s, kWarehouses},
+            {"warehouse delete", Change::deleteWarehouse, DELETE, kWarehouses + u"/3"_s, kWarehouses},
+        };
+        for (const auto &c : changes) {
+            QTest::addRow("%s, taken", c.name) << c.change << c.method << c.path << c.list << false;
+            QTest::addRow("%s, refused", c.name) << c.change << c.method << c.path << c.list << true;
+        }
+    }
+
+    void changesEndWithTheRefusalOrAReload()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, list);
+        QFETCH(bool, refused);
+        for (const QString &listed : {kStockItems, kTransfers})
+            server->respond(GET, listed, [](const test::RecordedRequest &r) {
+                return test::ScriptedReply::json(test::pageOf({stockRow(1, "Chair")}, r));
+            });
+        server->onJson(GET, kWarehouses, listOf({}));
+        server->onJson(GET, kWarehouseFigures, figuresOf(1));
+        server->onJson(method, path, refused ? test::failure("Not allowed") : test::envelope(Json::object()),
+                       refused ? 409 : 200);
+        StockItemsArea items;
+        TransfersArea transfers;
+        WarehousesArea warehouses;
+        items.start();
+        transfers.start();
+        warehouses.start();
+        QTRY_VERIFY(!items.isLoading() && !transfers.isLoading() && !warehouses.isLoading());
+        QVERIFY(taken->waitFor(GET, kWarehouseFigures, 1));
+        const int before = asked(GET, list);
+
+        QCoro::Task<std::optional<QString>> ending = [&]() -> QCoro::Task<std::optional<QString>> {
+            switch (change) {
+            case Change::reorder:
+                return items.saveReorder(31, ReorderInput{});
+            case Change::movement:
+                return items.recordMovement(MovementInput{});
+            case Change::transfer:
+                return transfers.create(TransferInput{});
+            case Change::step:
+                return transfers.takeStep(12, u"ship"_s);
+            case Change::saveWarehouse:
+                return warehouses.save(WarehouseInput{}, 3);
+            case Change::deleteWarehouse:
+                return warehouses.remove(3);
+            }
+            Q_UNREACHABLE();
+        }();
+        const test::Outcome<std::optional<QString>> ended = test::await(std::move(ending));
+        QVERIFY2(ended.ok(), qPrintable(ended.failure()));
+        QCOMPARE(*ended.value, refused ? std::optional<QString>(u"Not allowed"_s) : std::nullopt);
+        QVERIFY(lastRequest(method, path));
+        if (refused) {
+            QVERIFY(test::nextTurn());
+            QCOMPARE(asked(GET, list), before);
+        } else {
+            QTRY_COMPARE(asked(GET, list), before + 1);
+            if (list == kWarehouses)
+                QTRY_COMPARE(asked(GET, kWarehouseFigures), 2);
+        }
+    }
+
+    void aTransferReadsWithItsLines_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<QStringList>("lines");   // "name ×quantity"; none read: empty
+        QTest::newRow("lines, one no object")
+            << test::envelope(quoted("{'id': 12, 'items': [{'product_name': 'Chair', 'quantity': 2}, 5, {'quantity': '3'}]}"))
+            << 200 << std::optional<QString>() << QStringList{u"Chair ×2"_s, u"— ×3"_s};
+        QTest::newRow("refused") << test::failure("No such transfer") << 404 << std::optional<QString>(u"No such transfer"_s)
+                                 << QStringList();
+        QTest::newRow("no data: none") << test::envelope(Json()) << 200 << std::optional<QString>() << QStringList();
+    }
+
+    void aTransferReadsWithItsLines()
+    {
+        QFETCH(Json, reply);
+        QFETCH(int, status);
+        QFETCH(std::optional<QString>, failure);
+        QFETCH(QStringList, lines);
+        server->onJson(GET, kTransfers + u"/12"_s, reply, status);
+        TransfersArea area;
+        const test::Outcome<Fetched<std::optional<StockTransfer>>> read = test::await(area.detail(12));
+        QVERIFY2(read.ok(), qPrintable(read.failure()));
+        QCOMPARE(read.value->failure, failure);
+        QStringList shown;
+        if (read.value->value) {
+            for (const TransferLine &line : read.value->value->lines)
+                shown.append(line.productName.value_or(u"—"_s) + u" ×"_s + QString::number(line.quantity));
+            QCOMPARE(read.value->value->status, u"draft"_s);
+        }
+        QCOMPARE(shown, lines);
+        QCOMPARE(read.value->value.has_value(), !lines.isEmpty());
     }
 
     void constructionLoadsNothing()

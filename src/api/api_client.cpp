@@ -590,3 +590,17 @@ QCoro::Task<Json> ApiClient::partnerBranding(QString accessKey)
 }
 
 #include "api_client.moc"
+
+namespace api {
+
+QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace api

@@ -118,3 +118,11 @@ private:
     std::chrono::milliseconds transferTimeout_{300000};
     QPointer<QObject> renewal_;
 };
+
+namespace api {
+
+// The server's refusal of `request` (its "error" text), or none once it went
+// through: the end of an area's change. Other failures reach the caller.
+QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request);
+
+} // namespace api

@@ -2,8 +2,8 @@
 
 #include "config/flavor.h"
 #include "i18n/i18n.h"
-#include "screens/access_key_screen.h"
-#include "screens/login_screen.h"
+#include "screens/sign_in/access_key_screen.h"
+#include "screens/sign_in/login_screen.h"
 #include "screens/shell/shell.h"
 #include "state/app_state.h"
 #include "ui/frameless_resize.h"

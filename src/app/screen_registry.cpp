@@ -1,16 +1,17 @@
 #include "app/screen_registry.h"
 
 #include "nav/app_nav.h"
-#include "screens/agent_screens/agents_screen.h"
+#include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
 #include "screens/catalog_lists/catalog_lists.h"
+#include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
 #include "screens/comms/team_chat_screen.h"
-#include "screens/company_db/cdb_companies_screen.h"
+#include "screens/company_db/directory_screen.h"
 #include "screens/contacts/contacts_screen.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
-#include "screens/dashboard.h"
+#include "screens/dashboard/dashboard.h"
 #include "screens/email/email_screen.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"
@@ -20,12 +21,15 @@
 #include "screens/reports/reports_screen.h"
 #include "screens/send_jobs/campaign_jobs_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/sign_in/sign_out.h"
+#include "screens/social_accounts/social_accounts_pages.h"
 #include "screens/social_inbox/social_inbox_screen.h"
 #include "screens/suppliers/suppliers_screens.h"
 #include "screens/tasks/tasks_screen.h"
-#include "screens/user_guide.h"
+#include "screens/help/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "widgets/product_detail_link.h"
+#include "widgets/shell_hooks.h"
 
 namespace app {
 
@@ -45,6 +49,7 @@ void registerScreens()
     registerCommsScreens();
     registerSocialInboxScreens();
     registerMarketingScreens();
+    registerSocialAccountsScreens();
     registerMessageTemplatesScreens();
     registerAgentScreens();
     registerAutomationScreens();
@@ -58,6 +63,9 @@ void registerScreens()
     registerSettingsScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
+    // The shell and settings meet the call overlay and the sign-out question through these.
+    shell_hooks::setCallOverlay([]() -> QWidget * { return new ActiveCallOverlay; });
+    shell_hooks::setSignOut(&sign_out::confirmSignOut);
 }
 
 } // namespace app

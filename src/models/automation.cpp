@@ -12,7 +12,24 @@ AutomationItem AutomationItem::fromJson(const Json &object)
     item.description = models::textAt(object, "description");
     item.status = models::textAt(object, "status");
     item.triggerType = models::textAt(object, "trigger_type");
+    item.triggerEvent = models::textAt(object, "trigger_event");
     item.conditionSql = models::textAt(object, "condition_sql");
+    item.nextRunAt = models::asDate(models::member(object, "next_run_at"));
+    item.runCount = models::asInt(models::member(object, "run_count"));
+    item.scheduleFrequency = models::textAt(object, "schedule_frequency");
+    item.scheduleHour = models::asInt(models::member(object, "schedule_hour"), 8);
+    item.scheduleMinute = models::asInt(models::member(object, "schedule_minute"), 0);
+    item.scheduleDayOfWeek = models::asInt(models::member(object, "schedule_day_of_week"), 1);
+    item.scheduleDayOfMonth = models::asInt(models::member(object, "schedule_day_of_month"), 1);
+    const Json &actions = models::member(object, "actions");
+    if (actions.is_array()) {
+        item.actionCount = qsizetype(actions.size());
+        for (const Json &action : actions) {
+            if (action.is_object())
+                item.actions.append({models::textAt(action, "type"), models::textAt(action, "subject"),
+                                     models::textAt(action, "message")});
+        }
+    }
     item.raw = object;
     return item;
 }
@@ -26,6 +43,58 @@ AutomationRunResult AutomationRunResult::fromJson(const Json &object)
     return result;
 }
 
+AutomationActionOutcome AutomationActionOutcome::fromJson(const Json &object)
+{
+    AutomationActionOutcome outcome;
+    outcome.type = models::textAt(object, "type");
+    const Json &result = models::member(object, "result");
+    if (result.is_string() && models::asString(result) == u"skipped_dedup") {
+        outcome.kind = Kind::skippedDedup;
+    } else if (result.is_object() && !models::asBool(models::member(result, "ok"))) {
+        const QString why = models::textAt(result, "reason");
+        if (why == u"skipped_duplicate_recipient") {
+            outcome.kind = Kind::duplicateRecipient;
+        } else {
+            outcome.kind = Kind::failed;
+            outcome.reason = why;
+        }
+    }
+    return outcome;
+}
+
+AutomationRunEntry AutomationRunEntry::fromJson(const Json &object)
+{
+    AutomationRunEntry entry;
+    entry.contactId = models::asInt(models::member(object, "contact_id"));
+    const Json &actions = models::member(object, "actions");
+    entry.noActions = !actions.is_array() || actions.empty();
+    if (actions.is_array()) {
+        for (const Json &outcome : actions) {
+            if (outcome.is_object())
+                entry.actions.append(AutomationActionOutcome::fromJson(outcome));
+        }
+    }
+    return entry;
+}
+
+AutomationRun AutomationRun::fromJson(const Json &object)
+{
+    AutomationRun run;
+    run.id = models::asInt(models::member(object, "id"));
+    run.automationName = models::textAt(object, "automation_name");
+    run.triggeredBy = models::textAt(object, "triggered_by");
+    run.runAt = models::asDate(models::member(object, "run_at"));
+    run.counts = AutomationRunResult::fromJson(object);
+    const Json &log = models::member(object, "run_log");
+    if (log.is_array()) {
+        for (const Json &entry : log) {
+            if (entry.is_object())
+                run.log.append(AutomationRunEntry::fromJson(entry));
+        }
+    }
+    return run;
+}
+
 AutomationRuns AutomationRuns::fromReply(const Json &reply)
 {
     AutomationRuns out;
@@ -33,12 +102,20 @@ AutomationRuns AutomationRuns::fromReply(const Json &reply)
     if (data.is_array()) {
         for (const Json &run : data) {
             if (run.is_object())
-                out.runs.append(run);
+                out.runs.append(AutomationRun::fromJson(run));
         }
     }
     const Json &contacts = models::member(reply, "contacts");
-    if (contacts.is_object())
-        out.contacts = contacts;
+    if (contacts.is_object()) {
+        for (auto it = contacts.begin(); it != contacts.end(); ++it) {
+            const std::optional<qint64> id = models::parseIntLiteral(QString::fromStdString(it.key()));
+            if (!id || !it.value().is_object())
+                continue;
+            const Json &email = models::member(it.value(), "email");
+            out.contacts.insert(*id, {models::textAt(it.value(), "name"),
+                                      !email.is_null() ? models::asString(email) : models::textAt(it.value(), "phone")});
+        }
+    }
     return out;
 }
 

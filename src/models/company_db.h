@@ -4,7 +4,7 @@
 // screens apply to them (category icons, digit grouping, landlines, the
 // purchase request, the list query and the bulk-send hand-over).
 
-#include "api/api_client.h"
+#include "api/request_types.h"
 #include "utils/json.h"
 
 #include <QList>

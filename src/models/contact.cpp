@@ -12,6 +12,33 @@ LeadSource LeadSource::fromJson(const Json &o)
     };
 }
 
+ContactCampaign ContactCampaign::fromJson(const Json &o)
+{
+    return ContactCampaign{
+        .id = asInt(member(o, "id")),
+        .name = asString(member(o, "campaign_name")),
+    };
+}
+
+FinanceSummary FinanceSummary::fromJson(const Json &o)
+{
+    return FinanceSummary{
+        .balance = models::asDouble(member(o, "balance")),
+        .credit = models::asDouble(member(o, "total_payment")),
+        .debit = models::asDouble(member(o, "total_debit")),
+    };
+}
+
+DuplicateCheck DuplicateCheck::fromReply(const Json &reply)
+{
+    // The object entries of each list; anything else counts as no entries.
+    const auto matches = [&reply](const char *key) {
+        const Json &list = member(reply, key);
+        return list.is_array() ? parseObjects(list, &Contact::fromJson, NonObjects::Skip) : QList<Contact>();
+    };
+    return DuplicateCheck{matches("blocking"), matches("warning")};
+}
+
 Contact Contact::fromJson(const Json &o)
 {
     return Contact{
@@ -37,6 +64,10 @@ Contact Contact::fromJson(const Json &o)
         .assigneeNames = asString(member(o, "assignee_names")),
         .leadScore = asIntOrNull(member(o, "lead_score")),
         .createdAt = asDate(member(o, "created_at")),
+        .avatarUrl = asString(member(o, "avatar_url")),
+        .communicationsCount = asInt(member(o, "communications_count")),
+        .socialMessagesCount = asInt(member(o, "social_messages_count")),
+        .lastContactedAt = asDate(member(o, "last_contacted_at")),
         .raw = o,
     };
 }

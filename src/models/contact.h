@@ -15,6 +15,26 @@ struct LeadSource {
     static LeadSource fromJson(const Json &object);
 };
 
+// A campaign the contacts filter offers.
+struct ContactCampaign {
+    qint64 id = 0;
+    QString name;
+
+    static ContactCampaign fromJson(const Json &object);
+};
+
+// The three lists of the one contact table on the server.
+enum class ContactsView { all, leads, customers };
+
+// A customer's figures from the finance summary.
+struct FinanceSummary {
+    double balance = 0;
+    double credit = 0;   // the total paid
+    double debit = 0;    // the total owed
+
+    static FinanceSummary fromJson(const Json &object);
+};
+
 // A lead or a customer.
 struct Contact {
     qint64 id = 0;
@@ -39,6 +59,10 @@ struct Contact {
     QString assigneeNames;
     std::optional<qint64> leadScore;
     std::optional<QDateTime> createdAt;
+    QString avatarUrl;
+    qint64 communicationsCount = 0;   // logged communications
+    qint64 socialMessagesCount = 0;
+    std::optional<QDateTime> lastContactedAt;
     Json raw = Json::object();
 
     static Contact fromJson(const Json &object);
@@ -49,6 +73,15 @@ struct Contact {
 
 private:
     static QList<qint64> parseAssigneeIds(const Json &object);
+};
+
+// What the server found like a contact about to be saved: matches that stop
+// the save, and likely ones the user may save over.
+struct DuplicateCheck {
+    QList<Contact> blocking;
+    QList<Contact> warning;
+
+    static DuplicateCheck fromReply(const Json &reply);
 };
 
 // A recent interaction on a lead card.

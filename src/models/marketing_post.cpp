@@ -1,6 +1,7 @@
 #include "models/marketing_post.h"
 
 #include "models/readers.h"
+#include "utils/json.h"
 
 using namespace models;
 
@@ -21,5 +22,25 @@ MarketingPost MarketingPost::fromJson(const Json &o)
         .hashtags = asStringList(member(o, "hashtags")),
         .creatorName = personName(o, "creator_first_name", "creator_last_name"),
         .createdAt = asDate(member(o, "created_at")),
+        .targetPlatforms = marketing_posts::decodeList(member(o, "target_platforms")),
     };
 }
+
+namespace marketing_posts {
+
+QStringList decodeList(const Json &value)
+{
+    if (value.is_array())
+        return textForms(value);
+    if (value.is_string()) {
+        const QString text = asString(value).trimmed();
+        if (!text.isEmpty()) {
+            const Json decoded = json::parse(text.toUtf8());
+            if (decoded.is_array())
+                return textForms(decoded);
+        }
+    }
+    return {};
+}
+
+} // namespace marketing_posts

@@ -23,6 +23,14 @@ struct MarketingPost {
     QStringList hashtags;
     QString creatorName;
     std::optional<QDateTime> createdAt;
+    QStringList targetPlatforms;   // a list, or a text holding a JSON list
 
     static MarketingPost fromJson(const Json &object);
 };
+
+namespace marketing_posts {
+
+// A list, or a text holding a JSON list, as texts; anything else is empty.
+QStringList decodeList(const Json &value);
+
+} // namespace marketing_posts

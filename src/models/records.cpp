@@ -1,6 +1,7 @@
 #include "models/records.h"
 
 #include "models/readers.h"
+#include "utils/money.h"
 
 using namespace models;
 
@@ -103,5 +104,45 @@ OrderRecord OrderRecord::fromJson(const Json &o)
         .notes = asStringOrNull(member(o, "notes")),
         .items = parseObjects(optionalList(o, "items"), &OrderItem::fromJson, NonObjects::Skip),
         .raw = o,
+    };
+}
+
+RecordStatus RecordStatus::fromJson(const Json &o)
+{
+    return RecordStatus{
+        .id = QString::number(asInt(member(o, "id"))),
+        .name = asString(member(o, "status_name")),
+        .color = asStringOrNull(memberElse(o, "color", "status_color")),
+    };
+}
+
+CustomerSummary CustomerSummary::fromJson(const Json &o)
+{
+    return CustomerSummary{
+        .totalDebit = money::fromJson(member(o, "total_debit")),
+        .totalPayment = money::fromJson(member(o, "total_payment")),
+        .totalRefund = money::fromJson(member(o, "total_refund")),
+        .balance = money::fromJson(member(o, "balance")),
+    };
+}
+
+RecordChoice RecordChoice::fromJson(const Json &o)
+{
+    const Json &name = member(o, "customer_name");
+    return RecordChoice{
+        .id = asInt(member(o, "id")),
+        .number = textOrNone(memberElse(o, "order_number", "request_number")),
+        .customerName = name.is_null() ? personName(o, "customer_first_name", "customer_last_name") : asString(name),
+        .totalMinor = money::fromJson(member(o, "total_amount")),
+    };
+}
+
+PaymentLine PaymentLine::fromJson(const Json &o)
+{
+    return PaymentLine{
+        .date = asDate(member(o, "transaction_date")),
+        .amountMinor = money::fromJson(member(o, "amount")),
+        .currency = asString(member(o, "currency"), QStringLiteral("AMD")),
+        .method = asString(member(o, "payment_method")),
     };
 }

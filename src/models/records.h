@@ -76,3 +76,45 @@ struct OrderRecord {
 
     static OrderRecord fromJson(const Json &object);
 };
+
+// One of the company's own statuses of an entity type ("order", "request",
+// "delivery"); `id` is its decimal text, as the status choices send it back.
+struct RecordStatus {
+    QString id;
+    QString name;
+    std::optional<QString> color;
+
+    static RecordStatus fromJson(const Json &object);
+};
+
+// A customer's money over their transactions, in minor units.
+struct CustomerSummary {
+    qint64 totalDebit = 0;
+    qint64 totalPayment = 0;
+    qint64 totalRefund = 0;
+    qint64 balance = 0;
+
+    static CustomerSummary fromJson(const Json &object);
+};
+
+// A request or order as a form offers it to link to: its number, its
+// customer (`customer_name`, else the two customer name parts) and, for an
+// order, its total in minor units.
+struct RecordChoice {
+    qint64 id = 0;
+    std::optional<QString> number;
+    QString customerName;
+    qint64 totalMinor = 0;
+
+    static RecordChoice fromJson(const Json &object);
+};
+
+// A customer's latest payment, as the payment form recalls it.
+struct PaymentLine {
+    std::optional<QDateTime> date;
+    qint64 amountMinor = 0;
+    QString currency;   // "AMD" when none is given
+    QString method;
+
+    static PaymentLine fromJson(const Json &object);
+};

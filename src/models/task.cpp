@@ -25,6 +25,119 @@ TaskItem TaskItem::fromJson(const Json &o)
     };
 }
 
+TaskItem TaskItem::fromServer(const Json &object)
+{
+    TaskItem task = fromJson(object);
+    // Times with a zone are shown and edited as the models::localTime wall-clock time.
+    task.dueDate = localTime(task.dueDate);
+    task.reminderAt = localTime(task.reminderAt);
+    task.createdAt = localTime(task.createdAt);
+    return task;
+}
+
+bool TaskItem::isReadOnly() const
+{
+    return status == u"completed" || status == u"cancelled" || status == u"rejected";
+}
+
+namespace {
+
+QString textOr(const Json &copy, const char *key, const QString &fallback)
+{
+    const Json &value = member(copy, key);
+    return value.is_null() ? fallback : asString(value);
+}
+
+std::optional<QDateTime> dateOr(const Json &copy, const char *key, const std::optional<QDateTime> &fallback)
+{
+    const Json &value = member(copy, key);
+    return value.is_null() ? fallback : asDate(value);
+}
+
+bool channelOn(const Json &copy, const char *key)
+{
+    const Json &value = member(copy, key);
+    return value.is_null() || asInt(value, 1) != 0;
+}
+
+} // namespace
+
+namespace {
+
+// A stored flag is off only when it is 0.
+bool flagOn(const std::optional<qint64> &flag) { return !flag || *flag != 0; }
+
+QString timeText(const QDateTime &value) { return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+} // namespace
+
+TaskDraft TaskDraft::from(const std::optional<TaskItem> &task)
+{
+    TaskDraft draft;
+    if (!task)
+        return draft;
+    draft.id = task->id;
+    draft.title = task->title;
+    draft.description = task->description.value_or(QString());
+    draft.priority = task->priority;
+    draft.status = task->status;
+    draft.assignedTo = task->assignedTo;
+    // Times sent with a zone are edited, and sent back, as the models::localTime wall-clock time.
+    draft.dueDate = localTime(task->dueDate);
+    draft.hadDueDate = draft.dueDate.has_value();
+    draft.reminderAt = localTime(task->reminderAt);
+    draft.relatedType = task->relatedEntityType.value_or(QStringLiteral("none"));
+    draft.notifyBell = flagOn(task->notifyBell);
+    draft.notifySms = flagOn(task->notifySms);
+    draft.notifyEmail = flagOn(task->notifyEmail);
+    return draft;
+}
+
+Json TaskDraft::toJson() const
+{
+    const QString trimmedDescription = description.trimmed();
+    Json body = Json::object();
+    body["title"] = title.trimmed();
+    body["description"] = trimmedDescription.isEmpty() ? Json() : Json(trimmedDescription);
+    body["priority"] = priority;
+    body["status"] = status;
+    body["related_entity_type"] = relatedType == u"none" ? Json() : Json(relatedType);
+    body["assigned_to"] = orNull(assignedTo);
+    // Left out, the server keeps the old date: a cleared one goes as null.
+    if (dueDate)
+        body["due_date"] = timeText(*dueDate);
+    else if (hadDueDate)
+        body["due_date"] = nullptr;
+    body["reminder_at"] = reminderAt ? Json(timeText(*reminderAt)) : Json();
+    body["notify_bell"] = notifyBell ? 1 : 0;
+    body["notify_sms"] = notifySms ? 1 : 0;
+    body["notify_email"] = notifyEmail ? 1 : 0;
+    return body;
+}
+
+TaskDetail TaskDetail::of(const TaskItem &row, const Json &copy)
+{
+    const bool read = copy.is_object() && !copy.empty();
+    QString creator = personName(copy, "creator_first_name", "creator_last_name");
+    if (creator.isEmpty())
+        creator = personName(copy, "created_first_name", "created_last_name");
+    return TaskDetail{
+        .title = textOr(copy, "title", row.title),
+        .description = textOr(copy, "description", row.description.value_or(QString())),
+        .priority = textOr(copy, "priority", row.priority),
+        .status = textOr(copy, "status", row.status),
+        .dueDate = dateOr(copy, "due_date", row.dueDate),
+        .assignedName = read ? personName(copy, "assigned_first_name", "assigned_last_name") : row.assignedName,
+        .creatorName = creator.isEmpty() ? row.creatorName : creator,
+        .createdAt = dateOr(copy, "created_at", row.createdAt),
+        .reminderAt = dateOr(copy, "reminder_at", row.reminderAt),
+        .notifyBell = channelOn(copy, "notify_bell"),
+        .notifySms = channelOn(copy, "notify_sms"),
+        .notifyEmail = channelOn(copy, "notify_email"),
+        .completedAt = asDate(member(copy, "completed_at")),
+    };
+}
+
 bool TaskItem::isOpen() const
 {
     return status == u"pending" || status == u"in_progress";

@@ -39,6 +39,22 @@ void ElidedLabel::setMaxLines(int lines)
     update();
 }
 
+void ElidedLabel::setLineHeight(double factor)
+{
+    lineHeight_ = factor > 0 ? factor : 1.0;
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedLabel::linesAt(int width) const
+{
+    if (text_.isEmpty())
+        return {};
+    return shownAt(width).split(u'\n');
+}
+
+int ElidedLabel::lineStep() const { return qRound(fontMetrics().lineSpacing() * lineHeight_); }
+
 QString ElidedLabel::shownAt(int width) const
 {
     if (lines_ > 1)
@@ -49,7 +65,7 @@ QString ElidedLabel::shownAt(int width) const
 int ElidedLabel::heightForWidth(int width) const
 {
     const int lines = int(shownAt(width).count(u'\n')) + 1;
-    return fontMetrics().lineSpacing() * (lines - 1) + fontMetrics().height();
+    return lineStep() * (lines - 1) + fontMetrics().height();
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -69,7 +85,12 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(palette().color(foregroundRole()));
     if (lines_ > 1) {
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownAt(width()));
+        const int height = fontMetrics().height();
+        int y = (this->height() - heightForWidth(width())) / 2;
+        for (const QString &line : linesAt(width())) {
+            p.drawText(QRect(0, y, width(), height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += lineStep();
+        }
         return;
     }
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownAt(width()));
@@ -84,8 +105,11 @@ ElidedLabel *elidedLine(const QString &text, double pixels, const QColor &color,
     return label;
 }
 
-QString elideToLines(const QString &text, const QFont &font, int width, int lines)
+QString elideToLines(const QString &given, const QFont &font, int width, int lines)
 {
+    // The layout breaks a line at a line separator only.
+    QString text = given;
+    text.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList kept;

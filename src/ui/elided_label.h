@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 class ElidedLabel final : public QWidget
@@ -15,8 +16,13 @@ public:
     void setText(const QString &text);
     // True when the text is cut at the current width.
     bool isElided() const;
-    // Wraps over at most `lines` lines, the last one cut (1 by default).
+    // Wraps over at most `lines` lines, the last one cut (1 by default); a
+    // line break of the text stays one.
     void setMaxLines(int lines);
+    // The distance of wrapped lines as a multiple of the font's line spacing.
+    void setLineHeight(double factor);
+    // The lines as they show at a width, the last one with its ellipsis; none for no text.
+    QStringList linesAt(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,13 +34,16 @@ protected:
 
 private:
     QString shownAt(int width) const;
+    int lineStep() const;
 
     QString text_;
     int lines_ = 1;
+    double lineHeight_ = 1.0;
 };
 
 // `text` laid out in `width` px, kept to `lines` lines with an ellipsis on the
-// last one when more would follow; the lines are joined by line breaks.
+// last one when more would follow; the lines are joined by line breaks (a
+// line break of the text stays one).
 QString elideToLines(const QString &text, const QFont &font, int width, int lines);
 
 // A line of the theme's font at `pixels` in `color`, as wide as its place

@@ -1,8 +1,8 @@
 #include "widgets/app_dialog.h"
 
-#include "api/api_client.h"
+#include "areas/requests/delete_reason.h"
+#include "areas/requests/path_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
@@ -27,22 +27,11 @@
 
 namespace {
 
-QCoro::Task<std::optional<QString>> deletePath(QString path)
-{
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
-}
-
 const QColor kBarrier(0, 0, 0, 140);   // black at 55 %
 constexpr int kDialogMaxWidth = 460;
 constexpr int kDialogRadius = 16;
 constexpr int kBadge = 62;
 constexpr int kReasonMaxLength = 500;
-constexpr auto kReasonCacheLife = std::chrono::seconds(60);
 
 
 // The circle of the dialog's type with its icon.
@@ -344,30 +333,6 @@ QWidget *supportCard(const std::optional<QString> &email, const std::optional<QS
     return outer;
 }
 
-struct ReasonCache {
-    std::optional<std::chrono::steady_clock::time_point> readAt;
-    bool answer = false;
-};
-
-ReasonCache &reasonCache()
-{
-    static ReasonCache cache;
-    return cache;
-}
-
-app_dialog::Clock &reasonClock()
-{
-    static app_dialog::Clock clock = [] { return std::chrono::steady_clock::now(); };
-    return clock;
-}
-
-bool readsAsTrue(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    return value.is_string() && models::asString(value).trimmed().toLower() == u"true";
-}
-
 } // namespace
 
 namespace app_dialog {
@@ -427,27 +392,7 @@ QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QStrin
     co_return reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
 }
 
-QCoro::Task<bool> deleteReasonRequired()
-{
-    const auto now = reasonClock()();
-    ReasonCache &cache = reasonCache();
-    if (cache.readAt && now - *cache.readAt < kReasonCacheLife)
-        co_return cache.answer;
-    bool failed = false;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/company/settings"));
-        const Json &data = models::member(reply, "data");
-        cache.answer = readsAsTrue(models::member(data, "contact_delete_reason_required"));
-        cache.readAt = now;
-    } catch (const ApiException &) {
-        failed = true;
-    }
-    // A failed read keeps the last answer and asks again next time; before any
-    // read has succeeded the setting is unknown and a reason is asked for.
-    if (failed && !cache.readAt)
-        co_return true;
-    co_return cache.answer;
-}
+QCoro::Task<bool> deleteReasonRequired() { return delete_reason::required(); }
 
 QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
                                                       QString confirmLabel, QString cancelLabel)
@@ -472,24 +417,21 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
 {
+    const DeleteWithReason remove = [path](std::optional<QString> reason) {
+        return path_requests::remove(path, std::move(reason));
+    };
+    co_return co_await deleteConfirmed(context, std::move(title), std::move(message), remove);
+}
+
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove)
+{
     QPointer<QWidget> guard(context);
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
     const QString cancel = i18n::tr(QStringLiteral("common.cancel"));
     const DeleteConfirmResult answer = co_await showAppDeleteConfirm(context, title, message, confirm, cancel);
     if (!guard || !answer.ok)
         co_return false;
-    std::optional<Json> body;
-    if (answer.reason) {
-        Json reason = Json::object();
-        reason["reason"] = *answer.reason;
-        body = reason;
-    }
-    std::optional<QString> refusal;
-    try {
-        co_await ApiClient::instance().del(path, body);
-    } catch (const ApiException &e) {
-        refusal = e.error;
-    }
+    const std::optional<QString> refusal = co_await remove(answer.reason);
     if (!guard)
         co_return !refusal;
     // Made outside the await: GCC 12 destroys the temporaries of a ?: in a coroutine twice.
@@ -526,7 +468,7 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
 
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path, std::optional<QString> title)
 {
-    const Delete remove = [path] { return deletePath(path); };
+    const Delete remove = [path] { return path_requests::remove(path); };
     co_return co_await confirmedDelete(context, std::move(message), remove, std::move(title));
 }
 
@@ -563,8 +505,8 @@ QStringList supportPhoneLines(const QString &phone)
     return lines;
 }
 
-void setDeleteReasonClock(Clock clock) { reasonClock() = std::move(clock); }
+void setDeleteReasonClock(Clock clock) { delete_reason::setClock(std::move(clock)); }
 
-void resetDeleteReasonCache() { reasonCache() = ReasonCache(); }
+void resetDeleteReasonCache() { delete_reason::resetCache(); }
 
 } // namespace app_dialog

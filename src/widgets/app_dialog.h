@@ -55,6 +55,9 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
 // {"reason": ...} when one was given). True once the server deleted it, which
 // a short snack bar says; a refusal shows the server's text instead.
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
+// The same with an area's delete, handed the reason when one was given.
+using DeleteWithReason = std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> reason)>;
+QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove);
 // The delete an area object runs: the server's refusal text, or nothing once deleted.
 using Delete = std::function<QCoro::Task<std::optional<QString>>()>;
 // Where a refused delete shows the server's text.

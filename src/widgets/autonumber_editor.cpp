@@ -1,6 +1,6 @@
 #include "widgets/autonumber_editor.h"
 
-#include "api/api_client.h"
+#include "areas/custom_fields/autonumber_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -217,6 +217,8 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     new FlowLayout(countersBox_, 8, 6);
     countersBox_->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(countersBox_);
+    autonumber_ = new AutonumberArea(*fieldId_, this);
+    connect(autonumber_, &AutonumberArea::changed, this, &AutonumberEditor::rebuildCounters);
     rebuildCounters();
     column->addSpacing(8);
     syncButton_ = outlinedButton(QStringLiteral("sync"), i18n::tr(QStringLiteral("cset.an_sync")));
@@ -230,7 +232,7 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     QLabel *syncHint = mutedLabel(i18n::tr(QStringLiteral("cset.an_sync_hint")), 11);
     syncHint->setWordWrap(true);
     column->addWidget(syncHint);
-    utils::detached(loadCounters(), "autonumber counters");
+    utils::detached(autonumber_->loadCounters(), "autonumber counters");
 }
 
 QWidget *AutonumberEditor::seriesRow(int index)
@@ -307,6 +309,12 @@ void AutonumberEditor::rebuildRows()
         rows_->addWidget(seriesRow(i));
 }
 
+const QList<AutonumberCounter> &AutonumberEditor::counters() const
+{
+    static const QList<AutonumberCounter> none;
+    return autonumber_ ? autonumber_->counters() : none;
+}
+
 void AutonumberEditor::rebuildCounters()
 {
     QLayout *flow = countersBox_->layout();
@@ -314,11 +322,12 @@ void AutonumberEditor::rebuildCounters()
         delete item->widget();
         delete item;
     }
-    countersBox_->setVisible(!counters_.isEmpty());
-    if (counters_.isEmpty())
+    const QList<AutonumberCounter> &counters = autonumber_->counters();
+    countersBox_->setVisible(!counters.isEmpty());
+    if (counters.isEmpty())
         return;
     flow->addWidget(mutedLabel(i18n::tr(QStringLiteral("cset.an_counters")) + u':', 12.5, QFont::DemiBold));
-    for (const Json &counter : std::as_const(counters_)) {
+    for (const AutonumberCounter &counter : counters) {
         auto *plate = new QFrame;
         plate->setObjectName(QStringLiteral("anCounterPlate"));
         plate->setAttribute(Qt::WA_StyledBackground);
@@ -327,10 +336,10 @@ void AutonumberEditor::rebuildCounters()
         auto *row = new QHBoxLayout(plate);
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(0);
-        row->addWidget(mutedLabel(asString(member(counter, "prefix")) + QStringLiteral(" \u2192 ")
+        row->addWidget(mutedLabel(counter.prefix + QStringLiteral(" \u2192 ")
                                  + i18n::tr(QStringLiteral("cset.an_next")) + u' ',
                              12.5));
-        QLabel *code = plainLabel(asString(member(counter, "next_code")), 12.5, QFont::Bold);
+        QLabel *code = plainLabel(counter.nextCode, 12.5, QFont::Bold);
         code->setObjectName(QStringLiteral("anNextCode"));
         row->addWidget(code);
         flow->addWidget(plate);
@@ -348,52 +357,15 @@ void AutonumberEditor::showSyncing(bool syncing)
     syncSpinner_->setVisible(syncing);
 }
 
-QCoro::Task<> AutonumberEditor::loadCounters()
-{
-    return counterLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCounters(std::move(ticket)); });
-}
-
-QCoro::Task<> AutonumberEditor::fetchCounters(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/custom-fields/%1/autonumber/counters").arg(*fieldId_));
-    } catch (const ApiException &) {
-        co_return;   // the counters shown stay as they were
-    }
-    if (!self || !ticket.current())
-        co_return;
-    counters_.clear();
-    const Json &data = member(reply, "data");
-    for (const Json &counter : data.is_array() ? data : Json::array()) {
-        if (counter.is_object())
-            counters_.append(counter);
-    }
-    rebuildCounters();
-}
-
 QCoro::Task<> AutonumberEditor::sync()
 {
     QPointer self(this);
     showSyncing(true);
-    std::optional<QString> message;
-    try {
-        Json body = Json::object();
-        co_await ApiClient::instance().post(QStringLiteral("/custom-fields/%1/autonumber/sync").arg(*fieldId_), body);
-        if (!self)
-            co_return;
-        co_await loadCounters();
-        message = i18n::tr(QStringLiteral("cset.an_sync_done"));
-    } catch (const ApiException &e) {
-        message = e.error;
-    } catch (...) {
-        if (self)
-            showSyncing(false);
-        throw;
-    }
+    const std::optional<QString> refusal = co_await autonumber_->sync();
     if (!self)
         co_return;
-    SnackBar::enqueue(this, *message);
+    // Made outside the await: GCC 12 destroys the temporaries of a ?: in a coroutine twice.
+    const QString said = refusal ? *refusal : i18n::tr(QStringLiteral("cset.an_sync_done"));
+    SnackBar::enqueue(this, said);
     showSyncing(false);
 }

@@ -4,8 +4,8 @@
 // and written to the field's "options" object. For a saved field the editor
 // also shows the server's counters and can re-synchronise them.
 
+#include "models/autonumber.h"
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class AutonumberArea;
 class QBoxLayout;
 class QPushButton;
 class ProgressSpinner;
@@ -53,22 +54,20 @@ public:
     AutonumberEditor(std::shared_ptr<AutonumberEditorController> controller, bool isProduct,
                      std::optional<qint64> fieldId = std::nullopt, QWidget *parent = nullptr);
 
-    const QList<Json> &counters() const { return counters_; }
+    // The server's counters of a saved field (none for a new one).
+    const QList<AutonumberCounter> &counters() const;
 
 private:
-    QCoro::Task<> fetchCounters(utils::LatestLoad::Ticket ticket);
     QWidget *seriesRow(int index);
     void rebuildRows();
     void rebuildCounters();
     void showSyncing(bool syncing);
-    QCoro::Task<> loadCounters();
     QCoro::Task<> sync();
 
     std::shared_ptr<AutonumberEditorController> controller_;
     bool isProduct_;
     std::optional<qint64> fieldId_;
-    QList<Json> counters_;
-    utils::LatestLoad counterLoads_;
+    AutonumberArea *autonumber_ = nullptr;
     QBoxLayout *rows_ = nullptr;
     QWidget *countersBox_ = nullptr;
     QPushButton *syncButton_ = nullptr;

@@ -1,8 +1,7 @@
 #include "widgets/comm_log_sheet.h"
 
-#include "api/api_exception.h"
+#include "areas/comm_log/comm_log_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
@@ -44,8 +43,7 @@ Q_LOGGING_CATEGORY(lcCommLog, "kelo.commlog", QtWarningMsg)
 
 namespace {
 
-const QString kScheduled = QStringLiteral("scheduled_action");
-const QString kPath = QStringLiteral("/customer-interactions/communications");
+using comm_log::kScheduled;
 constexpr int kFieldGap = 10;
 constexpr int kTileMin = 130;
 constexpr int kTileHeight = 72;
@@ -223,15 +221,6 @@ QWidget *mediaCard(const QString &name, const QString &path, std::function<void(
     return card;
 }
 
-// The form fields of a multipart request: the same values as text.
-Query formFields(const Json &body)
-{
-    Query fields;
-    for (const auto &[key, value] : body.items())
-        fields.append({QString::fromStdString(key), models::textForm(value)});
-    return fields;
-}
-
 // The sheet in its dialog: it scrolls its own body between a fixed header and footer.
 responsive::AppModalOptions sheetOptions()
 {
@@ -240,14 +229,6 @@ responsive::AppModalOptions sheetOptions()
     options.scrollsItself = true;
     options.showCloseButton = false;
     return options;
-}
-
-QList<UploadPart> attachmentParts(const QStringList &paths)
-{
-    QList<UploadPart> parts;
-    for (const QString &path : paths)
-        parts.append(UploadPart{QStringLiteral("attachments"), path, QStringLiteral("application/octet-stream")});
-    return parts;
 }
 
 } // namespace
@@ -596,28 +577,19 @@ void CommLogSheet::setSaving(bool saving)
     spinner_->setVisible(saving);
 }
 
-Json CommLogSheet::body() const
+CommLogInput CommLogSheet::input() const
 {
-    const bool scheduled = actionType_ == kScheduled;
-    Json body = Json::object();
-    body["contact_id"] = contactId_;
-    body["action_type"] = actionType_;
-    body["channel"] = channel_;
-    body["message_title"] = title_->text().trimmed();
-    body["message_content"] = content_->toPlainText().trimmed();
-    // A time picked before switching to another type belongs to no other type.
-    if (scheduled && scheduledAt_)
-        body["scheduled_at"] = comm_log_sheet::fmtSql(*scheduledAt_);
-    if (scheduled) {
-        body["notify_all_workers"] = notifyAll_ ? "1" : "0";
-        if (!notifyAll_ && !notifyIds_.isEmpty()) {
-            Json ids = Json::array();
-            for (const qint64 id : notifyIds_)
-                ids.push_back(id);
-            body["notify_worker_ids"] = QString::fromUtf8(json::dump(ids));
-        }
-    }
-    return body;
+    CommLogInput input;
+    input.contactId = contactId_;
+    input.actionType = actionType_;
+    input.channel = channel_;
+    input.title = title_->text().trimmed();
+    input.content = content_->toPlainText().trimmed();
+    if (scheduledAt_)
+        input.scheduledAt = comm_log_sheet::fmtSql(*scheduledAt_);
+    input.notifyAll = notifyAll_;
+    input.notifyIds = notifyIds_;
+    return input;
 }
 
 // ---- Flows --------------------------------------------------------------------------
@@ -657,18 +629,6 @@ QCoro::Task<> CommLogSheet::pickFiles()
     }
 }
 
-QCoro::Task<> CommLogSheet::send(Json body, QList<PickedFile> files)
-{
-    if (files.isEmpty()) {
-        co_await ApiClient::instance().post(kPath, body);
-        co_return;
-    }
-    QStringList paths;
-    for (const PickedFile &file : files)
-        paths.append(file.path);
-    co_await ApiClient::instance().postMultipart(kPath, formFields(body), attachmentParts(paths));
-}
-
 QCoro::Task<> CommLogSheet::save()
 {
     QPointer self(this);
@@ -684,14 +644,10 @@ QCoro::Task<> CommLogSheet::save()
             co_return;
         }
         setSaving(true);
-        std::optional<QString> failure;
-        try {
-            co_await send(body(), files_);
-        } catch (const ApiException &e) {
-            failure = e.error;
-        } catch (const std::exception &e) {
-            failure = api::failureText(e);
-        }
+        QStringList paths;
+        for (const PickedFile &file : std::as_const(files_))
+            paths.append(file.path);
+        const std::optional<QString> failure = co_await comm_log::save(input(), paths);
         if (!self)
             co_return;
         if (!failure) {

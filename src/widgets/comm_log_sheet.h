@@ -5,8 +5,6 @@
 // a title, a text and optional attachments. It sends one POST; with files the
 // request is multipart. The opener decides whether the user may log at all.
 
-#include "api/api_client.h"
-
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -15,6 +13,7 @@
 #include <QWidget>
 #include <optional>
 
+struct CommLogInput;
 class DialogShell;
 class QButtonGroup;
 class QCheckBox;
@@ -83,13 +82,12 @@ private:
     void showFiles();
     void setSaving(bool saving);
 
-    // The values sent, in order; contact_id as a number.
-    Json body() const;
+    // What the form holds, as the area sends it.
+    CommLogInput input() const;
 
     QCoro::Task<> pickScheduledAt();
     QCoro::Task<> pickFiles();
     QCoro::Task<> save();
-    QCoro::Task<> send(Json body, QList<PickedFile> files);
     QCoro::Task<> warn(QString text);
     QCoro::Task<> fail(QString text);
 

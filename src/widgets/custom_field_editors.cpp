@@ -1,6 +1,7 @@
 #include "widgets/custom_field_editors.h"
 
-#include "api/api_client.h"
+#include "areas/custom_fields/autonumber_area.h"
+#include "areas/custom_fields/custom_fields_area.h"
 #include "custom_fields/controller.h"
 #include "custom_fields/values.h"
 #include "i18n/i18n.h"
@@ -35,8 +36,6 @@ using namespace models;
 namespace {
 
 const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
-// Where a picked file goes; the reply's data "url" becomes the field's value.
-const QString kUploadPath = QStringLiteral("/custom-forms/upload");
 
 using Controller = std::shared_ptr<CustomFieldsController>;
 using Changed = std::function<void()>;
@@ -529,24 +528,14 @@ private:
             upload_->setEnabled(true);
             co_return;
         }
-        QString url;
-        std::optional<QString> error;
-        try {
-            const Json reply = co_await ApiClient::instance().uploadFile(kUploadPath, path);
-            const Json &data = member(reply, "data");
-            url = asString(member(data.is_array() && !data.empty() ? data.at(0) : data, "url"));
-            if (url.isEmpty())
-                error = i18n::tr(QStringLiteral("common.error"));
-        } catch (const ApiException &e) {
-            error = e.error;
-        }
+        const Fetched<QString> url = co_await CustomFieldsArea::uploadFile(path);
         if (!self)
             co_return;
         upload_->setEnabled(true);
-        if (error)
-            SnackBar::enqueue(this, *error);
+        if (url.failure)
+            SnackBar::enqueue(this, *url.failure);
         else
-            setText(url);
+            setText(url.value);
     }
 
     QAction *upload_;
@@ -609,7 +598,10 @@ AutonumberPreview::AutonumberPreview(qint64 fieldId, std::optional<QString> seri
     label_->setProperty("kind", QStringLiteral("muted"));
     row->addWidget(spinner_);
     row->addWidget(label_);
-    utils::detached(load(), "autonumber preview");
+    peek_ = new AutonumberPeekArea(this);
+    connect(peek_, &AutonumberPeekArea::changed, this, &AutonumberPreview::showState);
+    showState();
+    utils::detached(peek_->peek(fieldId_, series_), "autonumber preview");
 }
 
 void AutonumberPreview::setTarget(qint64 fieldId, std::optional<QString> series)
@@ -618,40 +610,15 @@ void AutonumberPreview::setTarget(qint64 fieldId, std::optional<QString> series)
         return;
     fieldId_ = fieldId;
     series_ = std::move(series);
-    utils::detached(load(), "autonumber preview");
+    utils::detached(peek_->peek(fieldId_, series_), "autonumber preview");
 }
 
-QCoro::Task<> AutonumberPreview::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchPreview(std::move(ticket)); });
-}
-
-QCoro::Task<> AutonumberPreview::fetchPreview(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    // Only the reply to the latest target is shown.
-    code_.reset();
-    showState();
-    Query query;
-    if (series_)
-        query.append({QStringLiteral("series"), *series_});
-    std::optional<QString> code;
-    try {
-        const Json reply = co_await ApiClient::instance().get(
-            QStringLiteral("/custom-fields/%1/autonumber/peek").arg(fieldId_), query);
-        code = asString(member(member(reply, "data"), "code"));
-    } catch (const ApiException &) {
-        code = QString();
-    }
-    if (!self || !ticket.current())
-        co_return;
-    code_ = code;
-    showState();
-}
+std::optional<QString> AutonumberPreview::code() const { return peek_->code(); }
 
 void AutonumberPreview::showState()
 {
-    spinner_->setVisible(!code_);
-    label_->setVisible(code_ && !code_->isEmpty());
-    label_->setText(code_ ? i18n::tr(QStringLiteral("prod.an_next")) + u' ' + *code_ : QString());
+    const std::optional<QString> &code = peek_->code();
+    spinner_->setVisible(!code);
+    label_->setVisible(code && !code->isEmpty());
+    label_->setText(code ? i18n::tr(QStringLiteral("prod.an_next")) + u' ' + *code : QString());
 }

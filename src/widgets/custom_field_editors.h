@@ -3,7 +3,6 @@
 // of the next autonumber code.
 
 #include "models/custom_field.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class AutonumberPeekArea;
 class CustomFieldsController;
 class ProgressSpinner;
 class QLabel;
@@ -35,17 +35,14 @@ public:
 
     void setTarget(qint64 fieldId, std::optional<QString> series);
     // None while a request runs, "" when hidden, else the code.
-    std::optional<QString> code() const { return code_; }
+    std::optional<QString> code() const;
 
 private:
-    QCoro::Task<> fetchPreview(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<> load();
     void showState();
 
     qint64 fieldId_;
     std::optional<QString> series_;
-    std::optional<QString> code_;
-    utils::LatestLoad loads_;
+    AutonumberPeekArea *peek_;
     ProgressSpinner *spinner_;
     QLabel *label_;
 };

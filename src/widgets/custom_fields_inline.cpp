@@ -1,7 +1,6 @@
 #include "widgets/custom_fields_inline.h"
 
-#include "api/api_client.h"
-#include "custom_fields/cache.h"
+#include "areas/custom_fields/custom_fields_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -109,9 +108,10 @@ CustomFieldsInlineConfig CustomFieldsInlineConfig::products(bool canManage)
 }
 
 CustomFieldsInlineSection::CustomFieldsInlineSection(CustomFieldsInlineConfig config, QWidget *parent)
-    : QWidget(parent), config_(std::move(config))
+    : QWidget(parent), config_(std::move(config)), area_(new CustomFieldsArea(config_.entityType, this))
 {
     setObjectName(QStringLiteral("cfxSection_") + config_.entityType);
+    connect(area_, &CustomFieldsArea::changed, this, &CustomFieldsInlineSection::rebuildBody);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 16);
     auto *card = new QFrame;
@@ -162,21 +162,14 @@ void CustomFieldsInlineSection::showEvent(QShowEvent *event)
     if (loadStarted_)
         return;
     loadStarted_ = true;
-    utils::detached(load(), "custom fields of the section");
+    utils::detached(area_->load(), "custom fields of the section");
 }
+
+const QList<CustomFieldRow> &CustomFieldsInlineSection::fields() const { return area_->fields(); }
 
 void CustomFieldsInlineSection::snack(const QString &message)
 {
     SnackBar::enqueue(this, message);
-}
-
-qsizetype CustomFieldsInlineSection::indexOf(qint64 id) const
-{
-    for (qsizetype i = 0; i < fields_.size(); ++i) {
-        if (asInt(member(fields_.at(i), "id")) == id)
-            return i;
-    }
-    return -1;
 }
 
 void CustomFieldsInlineSection::rebuildBody()
@@ -190,14 +183,15 @@ void CustomFieldsInlineSection::rebuildBody()
     auto *layout = new QVBoxLayout(body_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (loading_) {
+    const QList<CustomFieldRow> &fields = area_->fields();
+    if (area_->isLoading()) {
         layout->setContentsMargins(0, 26, 0, 26);
         auto *spinner = new ProgressSpinner(22);
         spinner->setObjectName(QStringLiteral("cfxLoading"));
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (error_) {
+    } else if (area_->error()) {
         layout->setContentsMargins(0, 22, 0, 22);
-        QLabel *text = plainLabel(*error_, 13);
+        QLabel *text = plainLabel(*area_->error(), 13);
         text->setObjectName(QStringLiteral("cfxError"));
         text->setProperty("kind", QStringLiteral("muted"));
         text->setWordWrap(true);
@@ -208,9 +202,9 @@ void CustomFieldsInlineSection::rebuildBody()
         retry->setObjectName(QStringLiteral("cfxRetry"));
         retry->setAccessibleName(retry->text());
         retry->setAutoDefault(false);
-        connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "custom fields of the section"); });
+        connect(retry, &QPushButton::clicked, this, [this] { utils::detached(area_->load(), "custom fields of the section"); });
         layout->addWidget(retry, 0, Qt::AlignHCenter);
-    } else if (fields_.isEmpty()) {
+    } else if (fields.isEmpty()) {
         layout->setContentsMargins(0, 28, 0, 28);
         QLabel *empty = plainLabel(i18n::tr(QStringLiteral("cfx.noFields")), 13);
         empty->setObjectName(QStringLiteral("cfxEmpty"));
@@ -264,7 +258,7 @@ QWidget *CustomFieldsInlineSection::table()
     headLine->setFixedHeight(2);
     headLine->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(T::border)));
     grid->addWidget(headLine, 1, 0, 1, colActions + 1);
-    for (int i = 0; i < fields_.size(); ++i) {
+    for (int i = 0; i < area_->fields().size(); ++i) {
         if (i > 0)
             grid->addWidget(line(0.6), 2 * i + 1, 0, 1, colActions + 1);
         addDataRow(grid, 2 * i + 2, i);
@@ -274,10 +268,11 @@ QWidget *CustomFieldsInlineSection::table()
 
 void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int index)
 {
-    const Json &row = fields_.at(index);
-    const qint64 id = asInt(member(row, "id"));
+    const CustomFieldRow &row = area_->fields().at(index);
+    const qint64 id = row.id;
     const QString suffix = QString::number(id);
-    const bool active = asBool(member(row, "is_active"));
+    const bool active = row.isActive;
+    const bool moving = area_->isMoving();
     const bool manage = config_.canManage;
 
     auto *order = new QWidget;
@@ -288,9 +283,9 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
         auto *arrows = new QVBoxLayout;
         arrows->setSpacing(0);
         QToolButton *up = arrowButton(QStringLiteral("cfxUp_") + suffix, QStringLiteral("keyboard_arrow_up"),
-                                      QStringLiteral("cfx.moveUp"), index > 0 && !moving_);
+                                      QStringLiteral("cfx.moveUp"), index > 0 && !moving);
         QToolButton *down = arrowButton(QStringLiteral("cfxDown_") + suffix, QStringLiteral("keyboard_arrow_down"),
-                                        QStringLiteral("cfx.moveDown"), index < fields_.size() - 1 && !moving_);
+                                        QStringLiteral("cfx.moveDown"), index < area_->fields().size() - 1 && !moving);
         connect(up, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, -1), "custom field move"); });
         connect(down, &QToolButton::clicked, this, [this, id] { utils::detached(move(id, 1), "custom field move"); });
         arrows->addWidget(up);
@@ -298,18 +293,18 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
         orderRow->addLayout(arrows);
         orderRow->addSpacing(4);
     }
-    QLabel *sort = plainLabel(QString::number(asInt(member(row, "sort_order"))), 12.5);
+    QLabel *sort = plainLabel(QString::number(row.sortOrder), 12.5);
     sort->setProperty("kind", QStringLiteral("muted"));
     orderRow->addWidget(sort);
     grid->addWidget(cell(order), gridRow, colOrder);
 
-    QLabel *label = plainLabel(asString(member(row, "field_label")), 13, QFont::DemiBold);
+    QLabel *label = plainLabel(row.label, 13, QFont::DemiBold);
     label->setObjectName(QStringLiteral("cfxRowLabel_") + suffix);
     if (!active)
         label->setProperty("kind", QStringLiteral("muted"));
     grid->addWidget(cell(label), gridRow, colLabel);
 
-    QLabel *key = plainLabel(asString(member(row, "field_name")), 11.5);
+    QLabel *key = plainLabel(row.name, 11.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     key->setFont(mono);
@@ -317,7 +312,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
                            .arg(theme::css(T::accent), theme::css(T::field)));
     grid->addWidget(cell(key), gridRow, colKey);
 
-    QLabel *badge = plainLabel(custom_fields_inline::typeBadge(asString(member(row, "field_type"))), 11.5, QFont::DemiBold);
+    QLabel *badge = plainLabel(custom_fields_inline::typeBadge(row.type), 11.5, QFont::DemiBold);
     badge->setObjectName(QStringLiteral("cfxBadge_") + suffix);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 2px 7px; }")
                              .arg(theme::css(T::field), theme::css(T::border)));
@@ -326,13 +321,13 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     const auto flag = [](bool on, const QString &icon, const QColor &color) {
         return on ? iconLabel(icon, color, 15) : iconLabel(QStringLiteral("remove"), T::border, 15);
     };
-    QLabel *inList = flag(asBool(member(row, "show_in_list")), QStringLiteral("check"), palette::green);
+    QLabel *inList = flag(row.showInList, QStringLiteral("check"), palette::green);
     inList->setObjectName(QStringLiteral("cfxInList_") + suffix);
     grid->addWidget(cell(inList, Qt::AlignCenter), gridRow, colInList);
-    QLabel *required = flag(asBool(member(row, "is_required")), QStringLiteral("check"), palette::green);
+    QLabel *required = flag(row.isRequired, QStringLiteral("check"), palette::green);
     required->setObjectName(QStringLiteral("cfxRequired_") + suffix);
     grid->addWidget(cell(required, Qt::AlignCenter), gridRow, colRequired);
-    QLabel *readonly = flag(asBool(member(row, "is_readonly")), QStringLiteral("lock"), T::muted);
+    QLabel *readonly = flag(row.isReadonly, QStringLiteral("lock"), T::muted);
     readonly->setObjectName(QStringLiteral("cfxReadonly_") + suffix);
     grid->addWidget(cell(readonly, Qt::AlignCenter), gridRow, colReadonly);
 
@@ -340,7 +335,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     box->setObjectName(QStringLiteral("cfxActive_") + suffix);
     box->setAccessibleName(i18n::tr(QStringLiteral("cfx.colActive")) + u' ' + label->text());
     box->setChecked(active);
-    box->setEnabled(manage && !toggling_.contains(id));
+    box->setEnabled(manage && !area_->isToggling(id));
     if (manage)
         connect(box, &QCheckBox::toggled, this,
                 [this, id](bool on) { utils::detached(toggleActive(id, on), "custom field activation"); });
@@ -352,7 +347,7 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     actionRow->setSpacing(0);
     if (manage) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted,
-                                       [this, row] { utils::detached(openForm(row), "custom field dialog"); },
+                                       [this, raw = row.raw] { utils::detached(openForm(raw), "custom field dialog"); },
                                        i18n::tr(QStringLiteral("common.edit")));
         edit->setObjectName(QStringLiteral("cfxEdit_") + suffix);
         auto *del = new ActionIconBtn(QStringLiteral("delete"), palette::red,
@@ -365,130 +360,35 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     grid->addWidget(cell(actions), gridRow, colActions);
 }
 
-QCoro::Task<> CustomFieldsInlineSection::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchFields(std::move(ticket)); });
-}
-
-QCoro::Task<> CustomFieldsInlineSection::fetchFields(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    // Only the latest load fills the table.
-    loading_ = true;
-    error_.reset();
-    rebuildBody();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        Query query;
-        query.append({QStringLiteral("entity_type"), config_.entityType});
-        reply = co_await ApiClient::instance().get(QStringLiteral("/custom-fields/all"), query);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;   // the old rows stay, but are not shown
-    } else {
-        fields_.clear();
-        const Json &data = member(reply, "data");
-        for (const Json &row : data.is_array() ? data : Json::array()) {
-            if (row.is_object())
-                fields_.append(row);
-        }
-    }
-    rebuildBody();
-}
-
 QCoro::Task<> CustomFieldsInlineSection::openForm(std::optional<Json> row)
 {
     QPointer self(this);
     const bool saved = co_await custom_fields_inline::editField(this, row, config_);
     if (!self || !saved)
         co_return;
-    CustomFieldsCache::invalidate(config_.entityType);
-    co_await load();
+    co_await area_->saved();
 }
 
 QCoro::Task<> CustomFieldsInlineSection::remove(qint64 id)
 {
-    QPointer self(this);
     const QString message = i18n::tr(config_.deleteConfirmKey);
     const std::optional<QString> title = i18n::tr(QStringLiteral("common.delete"));
-    const bool deleted =
-        co_await app_dialog::confirmedDelete(this, message, QStringLiteral("/custom-fields/%1").arg(id), title);
-    if (!deleted || !self)
-        co_return;
-    CustomFieldsCache::invalidate(config_.entityType);
-    co_await load();
+    const app_dialog::Delete removeField = [area = area_, id] { return area->remove(id); };
+    co_await app_dialog::confirmedDelete(this, message, removeField, title);
 }
 
 QCoro::Task<> CustomFieldsInlineSection::toggleActive(qint64 id, bool active)
 {
     QPointer self(this);
-    const qsizetype index = indexOf(id);
-    if (index < 0)
-        co_return;
-    fields_[index]["is_active"] = active;
-    toggling_.append(id);
-    rebuildBody();
-    std::optional<QString> failure;
-    try {
-        Json body = Json::object();
-        body["is_active"] = active;
-        co_await ApiClient::instance().put(QStringLiteral("/custom-fields/%1").arg(id), body);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    toggling_.removeAll(id);
-    if (!failure) {
-        CustomFieldsCache::invalidate(config_.entityType);
-    } else if (const qsizetype now = indexOf(id); now >= 0) {
-        fields_[now]["is_active"] = !active;
-    }
-    rebuildBody();
-    if (failure)
+    const std::optional<QString> failure = co_await area_->setActive(id, active);
+    if (self && failure)
         snack(*failure);
 }
 
 QCoro::Task<> CustomFieldsInlineSection::move(qint64 id, int step)
 {
     QPointer self(this);
-    QList<Json> order = fields_;
-    const qsizetype index = indexOf(id);
-    const qsizetype other = index + step;
-    if (index < 0 || other < 0 || other >= order.size() || moving_)
-        co_return;
-    order.swapItemsAt(index, other);
-    Json items = Json::array();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        Json item = Json::object();
-        item["id"] = asInt(member(order.at(i), "id"));
-        item["sort_order"] = i + 1;
-        items.push_back(std::move(item));
-    }
-    Json body = Json::object();
-    body["items"] = std::move(items);
-    moving_ = true;
-    rebuildBody();
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/custom-fields/reorder"), body);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self)
-        co_return;
-    moving_ = false;
-    if (failure) {
-        rebuildBody();
+    const std::optional<QString> failure = co_await area_->move(id, step);
+    if (self && failure)
         snack(*failure);
-        co_return;
-    }
-    CustomFieldsCache::invalidate(config_.entityType);
-    co_await load();
 }

@@ -4,7 +4,6 @@
 // editing, reordering, (de)activating and deleting them on the server.
 
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,6 +12,8 @@
 #include <QWidget>
 #include <optional>
 
+class CustomFieldsArea;
+struct CustomFieldRow;
 class QFrame;
 class QVBoxLayout;
 
@@ -38,34 +39,26 @@ class CustomFieldsInlineSection final : public QWidget
 public:
     explicit CustomFieldsInlineSection(CustomFieldsInlineConfig config, QWidget *parent = nullptr);
 
-    // The rows of the last successful load, as the server sent them.
-    const QList<Json> &fields() const { return fields_; }
+    // The rows of the last successful load.
+    const QList<CustomFieldRow> &fields() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> fetchFields(utils::LatestLoad::Ticket ticket);
     void rebuildBody();
     QWidget *table();
     void addDataRow(class QGridLayout *grid, int gridRow, int index);
     void snack(const QString &message);
-    qsizetype indexOf(qint64 id) const;
 
-    QCoro::Task<> load();
     QCoro::Task<> openForm(std::optional<Json> row);
     QCoro::Task<> remove(qint64 id);
     QCoro::Task<> toggleActive(qint64 id, bool active);
     QCoro::Task<> move(qint64 id, int step);
 
     CustomFieldsInlineConfig config_;
-    QList<Json> fields_;
-    bool loading_ = true;
-    std::optional<QString> error_;
+    CustomFieldsArea *area_;
     bool loadStarted_ = false;
-    utils::LatestLoad loads_;
-    QList<qint64> toggling_;   // rows whose activation is on its way
-    bool moving_ = false;
     QVBoxLayout *bodySlot_ = nullptr;
     QWidget *body_ = nullptr;
 };

@@ -1,8 +1,7 @@
 #include "widgets/pickers.h"
 
 #include "i18n/i18n.h"
-#include "models/contact.h"
-#include "models/readers.h"
+#include "areas/lookups/lookup_area.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"
@@ -50,23 +49,6 @@ ElidedLabel *line(const QString &text, double pixels, QFont::Weight weight, cons
     return label;
 }
 
-// The objects of a reply's "data" (none there: no rows); nothing when "data"
-// is no list, which counts as a failed search.
-std::optional<QList<Json>> dataObjects(const Json &reply)
-{
-    const Json &data = models::member(reply, "data");
-    if (data.is_null())
-        return QList<Json>{};
-    if (!data.is_array())
-        return std::nullopt;
-    QList<Json> objects;
-    for (const Json &element : data) {
-        if (element.is_object())
-            objects.append(element);
-    }
-    return objects;
-}
-
 // A compact row that closes the picker with its value when chosen.
 QWidget *rowWidget(const PickerRow &row, QWidget *picker)
 {
@@ -95,20 +77,6 @@ QWidget *rowWidget(const PickerRow &row, QWidget *picker)
     return widget;
 }
 
-PickerRow contactRow(const Json &object)
-{
-    const Contact contact = Contact::fromJson(object);
-    const QString name = contact.fullName();
-    QString subtitle;
-    for (const auto *reach : {&contact.mobile, &contact.email}) {
-        if (*reach && !(*reach)->isEmpty()) {
-            subtitle = **reach;
-            break;
-        }
-    }
-    return {name, subtitle, QVariant::fromValue(PickedContact{contact.id, name}), name};
-}
-
 SearchPickerOptions contactOptions(const std::optional<QString> &contactType)
 {
     SearchPickerOptions options;
@@ -120,7 +88,7 @@ SearchPickerOptions contactOptions(const std::optional<QString> &contactType)
     options.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("20")}};
     if (contactType)
         options.query.append({QStringLiteral("contact_type"), *contactType});
-    options.row = &contactRow;
+    options.row = &lookup::contactRow;
     return options;
 }
 
@@ -213,6 +181,8 @@ SearchPicker::SearchPicker(SearchPickerOptions options, QWidget *parent)
     actions->addWidget(cancel);
     column->addLayout(actions);
 
+    lookup_ = new LookupArea(options_.path, options_.query, options_.row, this);
+    connect(lookup_, &LookupArea::changed, this, &SearchPicker::showRows);
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, [this] { utils::detached(search(), "picker search"); });
@@ -289,55 +259,26 @@ void SearchPicker::showEvent(QShowEvent *event)
     QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
-QCoro::Task<> SearchPicker::search()
-{
-    return searches_.run([this](utils::LatestLoad::Ticket ticket) { return fetchRows(std::move(ticket)); });
-}
+QCoro::Task<> SearchPicker::search() { return lookup_->search(field_->text()); }
 
-QCoro::Task<> SearchPicker::fetchRows(utils::LatestLoad::Ticket ticket)
+void SearchPicker::showRows()
 {
-    Query query = options_.query;
-    const QString text = field_->text().trimmed();
-    if (!text.isEmpty())
-        query.append({QStringLiteral("search"), text});
-    const QString path = options_.path;
-    setLoading(true);
-    QPointer self(this);
-    std::optional<QList<Json>> objects;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path, query);
-        objects = dataObjects(reply);
-    } catch (const ApiException &) {
-        // Not shown: the rows stay as they were.
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (objects)
-        showRows(*objects);
-    setLoading(false);
-}
-
-void SearchPicker::showRows(const QList<Json> &objects)
-{
+    loading_ = lookup_->isLoading();
+    body_->setCurrentIndex(loading_ ? 0 : 1);
+    if (loading_)
+        return;
     while (rows_->count() > 1) {
         QLayoutItem *item = rows_->takeAt(0);
         delete item->widget();
         delete item;
     }
     int at = 0;
-    for (const Json &object : objects) {
-        const PickerRow row = options_.row(object);
+    for (const PickerRow &row : lookup_->rows()) {
         QWidget *widget = rowWidget(row, this);
         widget->setProperty("pickerValue", row.value);
         widget->installEventFilter(this);
         rows_->insertWidget(at++, widget);
     }
-}
-
-void SearchPicker::setLoading(bool on)
-{
-    loading_ = on;
-    body_->setCurrentIndex(on ? 0 : 1);
 }
 
 namespace pickers {

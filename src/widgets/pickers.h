@@ -4,8 +4,9 @@
 // product pickers share. Each completes with the choice, or none when it was
 // cancelled, dismissed on the barrier or closed with Escape.
 
-#include "api/api_client.h"
-#include "utils/latest_load.h"
+#include "api/request_types.h"
+#include "models/lookup.h"
+#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,23 +20,13 @@
 #include <functional>
 #include <optional>
 
+class LookupArea;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
-struct PickedContact {
-    qint64 contactId = 0;
-    QString name;   // the contact's full name
-};
-Q_DECLARE_METATYPE(PickedContact)
-
 // One row of a search picker.
-struct PickerRow {
-    QString title{};
-    QString subtitle{};                  // empty: no second line
-    QVariant value{};                    // what the picker closes with when the row is chosen
-    std::optional<QString> avatarName{}; // a leading initials avatar of this name
-};
+using PickerRow = LookupRow;
 
 struct SearchPickerOptions {
     QString title{};
@@ -73,15 +64,13 @@ protected:
 
 private:
     QList<QWidget *> rowWidgets() const;
-    QCoro::Task<> fetchRows(utils::LatestLoad::Ticket ticket);
     // The spinner and, in its place once a search is answered, the rows.
     QWidget *buildResults();
     QCoro::Task<> search();
-    void showRows(const QList<Json> &objects);
-    void setLoading(bool on);
+    void showRows();
 
     SearchPickerOptions options_;
-    utils::LatestLoad searches_;
+    LookupArea *lookup_;
     bool loading_ = false;
     QTimer debounce_;
     QLineEdit *field_;

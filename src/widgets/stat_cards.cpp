@@ -1,13 +1,12 @@
 #include "widgets/stat_cards.h"
 
-#include "models/readers.h"
+#include "areas/stats/stats_area.h"
 #include "services/list_loader.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "utils/detached.h"
-#include "widgets/entity_list.h"
+#include "utils/money.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -175,54 +174,46 @@ void StatCardsRow::resizeEvent(QResizeEvent *event)
 // ---- StatCardsBar -------------------------------------------------------------------
 
 StatCardsBar::StatCardsBar(QString path, QList<StatSpec> cards, QWidget *parent)
-    : QWidget(parent), path_(std::move(path)), cards_(std::move(cards))
+    : QWidget(parent), cards_(std::move(cards))
 {
     setVisible(false);
-    utils::detached(load(), "statistics bar");
+    QList<StatField> fields;
+    for (const StatSpec &card : std::as_const(cards_))
+        fields.append({card.key, card.money});
+    stats_ = new StatsArea(std::move(path), std::move(fields), this);
+    connect(stats_, &StatsArea::changed, this, &StatCardsBar::fill);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    stats_->reload();
 }
 
-void StatCardsBar::reload() { utils::detached(load(), "statistics bar"); }
+void StatCardsBar::reload() { stats_->reload(); }
 
-QCoro::Task<> StatCardsBar::load()
+void StatCardsBar::fill()
 {
-    QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path_);
-    } catch (const ApiException &) {
-        // A page stays usable without its statistics: no message, no space.
-        co_return;
-    }
-    if (!self)
-        co_return;
-    const Json &data = models::member(reply, "data");
-    if (data.is_null())
-        fill(Json::object());
-    else if (data.is_object())
-        fill(data);
-}
-
-void StatCardsBar::fill(const Json &stats)
-{
+    if (!stats_->values())
+        return;
+    const QList<qint64> &values = *stats_->values();
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kCardGap);
-    for (const StatSpec &card : cards_) {
-        const Json &value = models::member(stats, card.key.toUtf8().constData());
-        const QString text = card.money ? entity_list::money(value) : QString::number(models::asInt(value));
+    values_.clear();
+    for (qsizetype i = 0; i < cards_.size() && i < values.size(); ++i) {
+        const StatSpec &card = cards_.at(i);
+        const QString text = card.money ? money::shown(values.at(i), QStringLiteral("AMD")) : QString::number(values.at(i));
         values_.append(text);
         row->addWidget(makeBarCard(card.label, text));
     }
     row->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(strip);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    // A reload replaces the strip the last reply built.
+    delete scroll_;
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(strip);
+    layout_->addWidget(scroll_);
     setFixedHeight(kBarHeight);
     loaded_ = true;
     // Shown only inside its page: a bar without a parent would become a window.

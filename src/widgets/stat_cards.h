@@ -3,7 +3,7 @@
 // screen worked out (StatCardsRow), and a strip that loads its own values with
 // one statistics call (StatCardsBar).
 
-#include "api/api_client.h"
+#include "api/request_types.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -12,6 +12,9 @@
 #include <QWidget>
 
 class QFrame;
+class QScrollArea;
+class QVBoxLayout;
+class StatsArea;
 
 struct StatCard {
     QString label{};   // translated
@@ -49,7 +52,7 @@ struct StatSpec {
     bool money = false;  // shown as an amount in "AMD"
 };
 
-// Loads the statistics of `path` when made, and again on reload() (after the
+// Loads the statistics of `path` (through its StatsArea) when made, and again on reload() (after the
 // records they count changed). Until the first arrive, and for good when the
 // call fails, it is hidden and takes no space.
 class StatCardsBar final : public QWidget
@@ -68,11 +71,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    QCoro::Task<> load();
-    void fill(const Json &stats);
+    void fill();
 
-    QString path_;
+    StatsArea *stats_;
     QList<StatSpec> cards_;
+    QVBoxLayout *layout_;
+    QScrollArea *scroll_ = nullptr;
     QStringList values_;
     bool loaded_ = false;
 };

@@ -16,6 +16,7 @@ inline const QString kStatus = QStringLiteral("/api/v1/automations/3/status");
 inline const QString kRuns = QStringLiteral("/api/v1/automations/3/runs");
 inline const QString kFields = QStringLiteral("/api/v1/automations/fields/available");
 inline const QString kRunStats = QStringLiteral("/api/v1/automations/runs/stats");
+inline const QString kAllRuns = QStringLiteral("/api/v1/automations/runs");
 
 // Automation 3, "Welcome", scheduled daily, with one readable action of two.
 inline Json automation(const char *status, const char *condition = "", const char *name = "Welcome")

@@ -86,4 +86,18 @@ struct PickedCsv {
     }
 };
 
+// Picked image files in a folder of their own, gone with it.
+struct PickedPictures {
+    QTemporaryDir dir;
+
+    QString add(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("\x89PNG\r\n\x1a\n");
+        return path;
+    }
+};
+
 } // namespace test::suppliers

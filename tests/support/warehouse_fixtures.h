@@ -1,6 +1,6 @@
 #pragma once
-// What the warehouse and location tests share: the served paths and the
-// location rows the server lists.
+// What the warehouse and location tests share: the served paths, the
+// location rows the server lists and the stock rows of the warehouse lists.
 
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -14,6 +14,28 @@ namespace test::warehouses {
 
 inline const QString kLocations = QStringLiteral("/api/v1/locations");
 inline const QString kLocation = QStringLiteral("/api/v1/locations/9");
+inline const QString kWarehouses = QStringLiteral("/api/v1/warehouse/warehouses");
+inline const QString kWarehouseFigures = QStringLiteral("/api/v1/warehouse/dashboard");
+inline const QString kStockItems = QStringLiteral("/api/v1/warehouse/items");
+inline const QString kMovements = QStringLiteral("/api/v1/warehouse/movements");
+inline const QString kTransfers = QStringLiteral("/api/v1/warehouse/transfers");
+
+// A row of any stock list: its id and the product it is about.
+inline Json stockRow(int id, const char *product)
+{
+    Json row = Json::object();
+    row["id"] = id;
+    row["product_name"] = product;
+    return row;
+}
+
+// The stock figures with that many warehouses.
+inline Json figuresOf(int warehouses)
+{
+    Json data = Json::object();
+    data["warehouses_count"] = warehouses;
+    return envelope(data);
+}
 
 // The head office with an address, coordinates and two phones.
 inline Json storedLocation()

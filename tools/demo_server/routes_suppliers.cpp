@@ -11,7 +11,12 @@
 
 #include "imports/contacts_csv_reader.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <QHash>
 #include <algorithm>
 #include <memory>
@@ -164,6 +169,155 @@ Json textList(const QStringList &texts)
     return list;
 }
 
+
+// The rest of the 25 suppliers: name, code, legal name, status, currency, city, country, preferred, e-mail.
+struct SupplierSeed {
+    const char *name, *legal, *status, *currency, *city, *country;
+    bool preferred;
+    const char *email;
+};
+const SupplierSeed kMoreSuppliers[] = {
+    {"Sevan Plumbing", "Sevan Plumbing LLC", "active", "AMD", "Sevan", "Armenia", true, "office@sevanplumbing.am"},
+    {"Vanadzor Paints", "Vanadzor Paints CJSC", "active", "AMD", "Vanadzor", "Armenia", false, "sales@vanpaint.am"},
+    {"Anatolia Ceramics", "Anatolia Seramik A.S.", "active", "USD", "Izmir", "Turkey", true, "export@anatolia-ceramics.com.tr"},
+    {"Kotayk Concrete", "Kotayk Concrete LLC", "active", "AMD", "Abovyan", "Armenia", false, "orders@kotaykbeton.am"},
+    {"Dilijan Woodcraft", "Dilijan Woodcraft LLC", "inactive", "AMD", "Dilijan", "Armenia", false, "wood@dilijancraft.am"},
+    {"Kavkaz Steel", "Kavkaz Steel OOO", "active", "RUB", "Rostov-on-Don", "Russia", false, "zakaz@kavkazsteel.ru"},
+    {"Batumi Port Logistics", "Batumi Port Logistics Ltd", "active", "GEL", "Batumi", "Georgia", false, "cargo@batumiport.ge"},
+    {"Armenian Insulation", "Armenian Insulation CJSC", "active", "AMD", "Yerevan", "Armenia", true, "info@arminsul.am"},
+    {"Lori Hardware", "Lori Hardware LLC", "blocked", "AMD", "Alaverdi", "Armenia", false, "lori.hw@mail.am"},
+    {"Milano Fixtures", "Milano Fixtures S.r.l.", "active", "EUR", "Milan", "Italy", false, "orders@milanofixtures.it"},
+    {"Echmiadzin Stone", "Echmiadzin Stone LLC", "active", "AMD", "Vagharshapat", "Armenia", false, "tuf@echmiadzinstone.am"},
+    {"Yerevan Lighting House", "Yerevan Lighting House LLC", "active", "AMD", "Yerevan", "Armenia", true, "shop@lightinghouse.am"},
+    {"Goris Roofing", "Goris Roofing LLC", "inactive", "AMD", "Goris", "Armenia", false, "roof@goris.am"},
+    {"Persian Tiles Co", "Persian Tiles Trading Co", "active", "USD", "Tabriz", "Iran", false, "sales@persiantiles.ir"},
+    {"Ijevan Glass", "Ijevan Glass CJSC", "active", "AMD", "Ijevan", "Armenia", false, "glass@ijevan.am"},
+    {"Kapan Cables", "Kapan Cables LLC", "active", "AMD", "Kapan", "Armenia", false, "cable@kapan.am"},
+    {"Minsk Tools", "Minsk Tools OAO", "blocked", "RUB", "Minsk", "Belarus", false, "tools@minsk.by"},
+    {"Artashat Fasteners", "Artashat Fasteners LLC", "active", "AMD", "Artashat", "Armenia", false, "bolts@artashat.am"},
+    {"Nor Nork Electro", "Nor Nork Electro LLC", "active", "AMD", "Yerevan", "Armenia", false, "info@nornorkelectro.am"},
+};
+
+struct ContactSeed {
+    qint64 supplierId;
+    const char *first, *last, *role, *email, *phone;
+    bool primary;
+};
+const ContactSeed kContacts[] = {
+    {1, "Aram", "Petrosyan", "Sales manager", "aram@ararat-build.am", "+374 91 204 118", true},
+    {1, "Lusine", "Hakobyan", "Accountant", "accounts@ararat-build.am", "+374 10 540 221", false},
+    {1, "Davit", "Sargsyan", "Warehouse", "", "+374 93 771 045", false},
+    {2, "Jonas", "Becker", "Export desk", "j.becker@eurotools.de", "+49 40 3344 120", true},
+    {3, "Narek", "Avetisyan", "Key account manager", "narek@caucasus-electric.am", "+374 99 118 407", true},
+    {3, "Ani", "Grigoryan", "Logistics", "logistics@caucasus-electric.am", "", false},
+    {4, "Nino", "Beridze", "Sales", "nino@tbilisiglass.ge", "+995 32 255 0198", true},
+    {7, "Hayk", "Manukyan", "Owner", "hayk@sevanplumbing.am", "+374 94 310 552", true},
+    {18, "Gor", "Ghazaryan", "Showroom", "gor@lightinghouse.am", "+374 98 402 616", true},
+};
+
+// A catalog item: its supplier, the manufacturer's code it is quoted under,
+// name, brand, category, unit, and price in the supplier's currency.
+struct ItemSeed {
+    qint64 supplierId;
+    const char *sku, *name, *brand, *category, *unit;
+    double price;
+    const char *availability;
+    double shipping;
+};
+const ItemSeed kItems[] = {
+    {1, "NYM-3X2.5", "Cable NYM 3x2.5 mm\u00B2", "Kapan Kabel", "Cables", "m", 520, "available", 0},
+    {1, "LED-E27-9", "LED bulb 9 W, E27", "Philux", "Lighting", "pcs", 850, "available", 0},
+    {1, "CEM-M400", "Cement M400, 50 kg", "Ararat Cement", "Building materials", "bag", 3400, "available", 150},
+    {1, "GYP-12", "Gypsum board 12.5 mm", "Knauf", "Building materials", "sheet", 3900, "preorder", 120},
+    {1, "BRK-16A", "Circuit breaker 16 A", "Schnell", "Electrical", "pcs", 2700, "available", 0},
+    {3, "NYM-3X2.5", "Cable NYM 3x2.5 mm\u00B2", "Kapan Kabel", "Cables", "m", 1.25, "available", 0.05},
+    {3, "LED-E27-9", "LED bulb 9 W, E27", "Philux", "Lighting", "pcs", 2.1, "available", 0},
+    {3, "BRK-16A", "Circuit breaker 16 A", "Schnell", "Electrical", "pcs", 6.5, "backorder", 0.2},
+    {3, "SOC-2W", "Socket, double, white", "Legrano", "Electrical", "pcs", 4.6, "available", 0},
+    {7, "PPR-20", "PPR pipe 20 mm, 4 m", "Aquatherm", "Plumbing", "pcs", 1450, "available", 0},
+    {7, "VAL-12", "Ball valve 1/2\"", "Itap", "Plumbing", "pcs", 2900, "out_of_stock", 0},
+    {8, "PNT-W10", "Interior paint, white, 10 l", "Vanadzor", "Paints", "pcs", 11800, "available", 300},
+    {14, "INS-50", "Mineral wool 50 mm", "Rockwool", "Insulation", "m2", 1650, "available", 90},
+    {14, "GYP-12", "Gypsum board 12.5 mm", "Knauf", "Building materials", "sheet", 3650, "available", 200},
+    {14, "CEM-M400", "Cement M400, 50 kg", "Ararat Cement", "Building materials", "bag", 3550, "available", 0},
+    {18, "LED-E27-9", "LED bulb 9 W, E27", "Philux", "Lighting", "pcs", 790, "available", 0},
+    {18, "LED-E27-12", "LED bulb 12 W, E27", "Philux", "Lighting", "pcs", 1100, "preorder", 0},
+    {22, "NYM-3X2.5", "Cable NYM 3x2.5 mm\u00B2", "Kapan Kabel", "Cables", "m", 495, "available", 10},
+    {22, "SOC-2W", "Socket, double, white", "Legrano", "Electrical", "pcs", 1900, "available", 0},
+    {25, "BRK-16A", "Circuit breaker 16 A", "Schnell", "Electrical", "pcs", 2600, "available", 0},
+    {25, "SOC-2W", "Socket, double, white", "Legrano", "Electrical", "pcs", 1750, "unavailable", 0},
+};
+
+// Drams for one unit of a currency, as the service converts offers.
+double dramsPer(const QString &currency)
+{
+    if (currency == u"USD")
+        return 390;
+    if (currency == u"EUR")
+        return 420;
+    if (currency == u"RUB")
+        return 4.3;
+    if (currency == u"GEL")
+        return 145;
+    return 1;
+}
+
+// A catalog picture: the item's colour with a lighter box on it.
+QByteArray itemPicture(qint64 id)
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int((id * 47) % 360), 80, 205));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(int((id * 47 + 150) % 360), 40, 250));
+    painter.drawRoundedRect(QRectF(60, 50, 120, 140), 18, 18);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Contacts, catalog items and their images of every supplier, one store.
+struct SupplierBook {
+    QHash<qint64, QList<Json>> contacts;
+    QHash<qint64, QList<Json>> items;
+    QHash<qint64, QList<Json>> images;   // by item id
+    QHash<qint64, QByteArray> uploads;   // picture bytes by image id
+    qint64 nextContact = 301;
+    qint64 nextItem = 701;
+    qint64 nextImage = 901;
+    int nextCode = 26;
+};
+
+// Copies the body's members into the row, but never its id.
+void writeInto(Json &row, const Json &body)
+{
+    for (auto it = body.begin(); body.is_object() && it != body.end(); ++it) {
+        if (it.key() != "id")
+            row[it.key()] = it.value();
+    }
+}
+
+Json *findIn(QList<Json> &rows, qint64 id)
+{
+    for (Json &row : rows) {
+        if (asInt(member(row, "id")) == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+Json listOf(const QList<Json> &rows)
+{
+    Json list = Json::array();
+    for (const Json &row : rows)
+        list.push_back(row);
+    return list;
+}
+
 } // namespace
 
 void registerSuppliersRoutes(DemoServer &server)
@@ -188,9 +342,48 @@ void registerSuppliersRoutes(DemoServer &server)
                               "Yerevan", "Armenia", false, "hello@officepaper.am"));
     suppliers.add(supplierRow(6, "Gyumri Timber", "SUP-006", "Gyumri Timber LLC", "blocked", "AMD", "Gyumri", "Armenia",
                               false, "timber@gyumri.am"));
+    for (qsizetype i = 0; i < qsizetype(std::size(kMoreSuppliers)); ++i) {
+        const SupplierSeed &seed = kMoreSuppliers[i];
+        const qint64 id = 7 + i;
+        const std::string code = "SUP-" + QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0')).toStdString();
+        Json row = supplierRow(id, seed.name, code.c_str(), seed.legal, seed.status, seed.currency, seed.city,
+                               seed.country, seed.preferred, seed.email);
+        row["created_at"] = daysAgo(int(400 - id * 13));
+        if (id % 4 == 0)
+            row["notes"] = "Delivers on Tuesdays and Fridays; orders before noon ship the same week.";
+        if (id % 3 == 0)
+            row["website"] = "https://" + std::string(seed.email).substr(std::string(seed.email).find('@') + 1);
+        suppliers.add(row);
+    }
+    suppliers.find(1)->operator[]("notes") = "Main supplier of building materials. Prices are reviewed every quarter.";
+    suppliers.find(1)->operator[]("website") = "https://ararat-build.am";
+    suppliers.find(1)->operator[]("address")["address_line1"] = "12 Tigran Mets Ave";
     suppliers.keep = [](const Json &row, const DemoRequest &r) {
         return matches(row, "status", r.queryText("status"))
                && containsSearch(row, r.queryText("search"), {"display_name", "legal_name", "supplier_code", "email"});
+    };
+
+    // The stored address comes back as the first of "addresses", the way the service lists them.
+    const auto withAddresses = [](const Json &row, const DemoRequest &) {
+        Json shown = row;
+        const Json &address = member(row, "address");
+        shown["addresses"] = address.is_object() ? Json::array({address}) : Json::array();
+        return shown;
+    };
+    suppliers.present = withAddresses;
+    suppliers.presentListed = withAddresses;
+    auto book = std::make_shared<SupplierBook>();
+    server.route(QStringLiteral("GET"), QStringLiteral("/company/suppliers/next-code"), [book](const DemoRequest &) {
+        Json data = Json::object();
+        data["code"] = QStringLiteral("SUP-%1").arg(book->nextCode, 3, 10, QLatin1Char('0')).toStdString();
+        return DemoReply::ok(data);
+    }, false, true);
+    suppliers.write = [book](Json &row, const DemoRequest &r, bool creating) {
+        writeInto(row, r.body);
+        if (creating && textOf(row, "supplier_code").isEmpty())
+            row["supplier_code"] = QStringLiteral("SUP-%1").arg(book->nextCode, 3, 10, QLatin1Char('0')).toStdString();
+        if (creating)
+            ++book->nextCode;
     };
 
     // ---- Price lists: changed below "/company/suppliers/price-lists", listed and made per supplier
@@ -229,6 +422,185 @@ void registerSuppliersRoutes(DemoServer &server)
                          row[it.key()] = it.value();
                      row["supplier_id"] = r.capturedId();
                      return DemoReply::ok(priceLists.add(row));
+                 }, false, true);
+
+    // Each supplier's number of price lists rides on its row.
+    suppliers.presentListed = [withAddresses, listsOf](const Json &row, const DemoRequest &r) {
+        Json shown = withAddresses(row, r);
+        shown["price_lists_count"] = listsOf(asInt(member(row, "id"))).size();
+        return shown;
+    };
+
+    // ---- Contacts, catalog items and their pictures, per supplier -----------------------
+    for (const ContactSeed &c : kContacts) {
+        Json row = Json::object();
+        row["id"] = book->nextContact++;
+        row["supplier_id"] = c.supplierId;
+        row["first_name"] = c.first;
+        row["last_name"] = c.last;
+        row["job_title"] = c.role;
+        row["email"] = *c.email ? Json(c.email) : Json();
+        row["phone"] = *c.phone ? Json(c.phone) : Json();
+        row["mobile"] = nullptr;
+        row["notes"] = nullptr;
+        row["is_primary"] = c.primary ? 1 : 0;
+        row["is_active"] = 1;
+        book->contacts[c.supplierId].append(row);
+    }
+    for (const ItemSeed &item : kItems) {
+        Json row = Json::object();
+        const qint64 id = book->nextItem++;
+        row["id"] = id;
+        row["supplier_id"] = item.supplierId;
+        row["item_name"] = item.name;
+        row["supplier_sku"] = item.sku;
+        row["manufacturer_sku"] = item.sku;
+        row["barcode"] = nullptr;
+        row["brand"] = item.brand;
+        row["category"] = item.category;
+        row["description"] = nullptr;
+        row["unit"] = item.unit;
+        row["unit_price"] = item.price;
+        row["availability"] = item.availability;
+        row["shipping_cost_per_unit"] = item.shipping;
+        row["is_active"] = 1;
+        book->items[item.supplierId].append(row);
+        // Every other item has a picture of its own.
+        if (id % 2 == 1) {
+            Json image = Json::object();
+            const qint64 imageId = book->nextImage++;
+            image["id"] = imageId;
+            image["file_url"] = "/uploads/supplier-items/" + std::to_string(imageId) + ".png";
+            book->images[id].append(image);
+            book->uploads.insert(imageId, itemPicture(id));
+        }
+    }
+    const auto known = [&suppliers](const DemoRequest &r) { return suppliers.find(r.capturedId()) != nullptr; };
+    const auto notFound = [] { return DemoReply::fail(404, QStringLiteral("Supplier not found")); };
+    // The nested lists: GET and POST on the list, PUT and DELETE on one row.
+    const auto nested = [&server, book, known, notFound](const QString &tail, QHash<qint64, QList<Json>> SupplierBook::*store,
+                                                          qint64 SupplierBook::*nextId, const char *required,
+                                                          const QString &refusal) {
+        const QString list = QStringLiteral("/company/suppliers/(\\d+)/") + tail;
+        server.route(QStringLiteral("GET"), list, [book, store, known, notFound](const DemoRequest &r) {
+            return known(r) ? DemoReply::ok(listOf(((*book).*store).value(r.capturedId()))) : notFound();
+        }, false, true);
+        server.route(QStringLiteral("POST"), list, [book, store, nextId, known, notFound, required, refusal](const DemoRequest &r) {
+            if (!known(r))
+                return notFound();
+            if (textOf(r.body, required).trimmed().isEmpty())
+                return DemoReply::fail(422, refusal);
+            Json row = Json::object();
+            row["id"] = ((*book).*nextId)++;
+            row["supplier_id"] = r.capturedId();
+            writeInto(row, r.body);
+            ((*book).*store)[r.capturedId()].append(row);
+            return DemoReply::ok(row);
+        }, false, true);
+        server.route(QStringLiteral("PUT"), list + QStringLiteral("/(\\d+)"), [book, store, known, notFound](const DemoRequest &r) {
+            Json *row = known(r) ? findIn(((*book).*store)[r.capturedId()], r.capturedId(2)) : nullptr;
+            if (!row)
+                return notFound();
+            writeInto(*row, r.body);
+            return DemoReply::ok(*row);
+        }, false, true);
+        server.route(QStringLiteral("DELETE"), list + QStringLiteral("/(\\d+)"), [book, store, known, notFound](const DemoRequest &r) {
+            QList<Json> &rows = ((*book).*store)[r.capturedId()];
+            const qint64 id = r.capturedId(2);
+            if (!known(r) || !findIn(rows, id))
+                return notFound();
+            rows.removeIf([id](const Json &row) { return asInt(member(row, "id")) == id; });
+            return DemoReply::ok();
+        }, false, true);
+    };
+    nested(QStringLiteral("contacts"), &SupplierBook::contacts, &SupplierBook::nextContact, "first_name",
+           QStringLiteral("The contact needs a first name"));
+    nested(QStringLiteral("catalog-items"), &SupplierBook::items, &SupplierBook::nextItem, "item_name",
+           QStringLiteral("The item needs a name"));
+
+    const QString images = QStringLiteral("/company/suppliers/(\\d+)/catalog-items/(\\d+)/images");
+    const auto itemKnown = [book, known](const DemoRequest &r) {
+        return known(r) && findIn(book->items[r.capturedId()], r.capturedId(2)) != nullptr;
+    };
+    server.route(QStringLiteral("GET"), images, [book, itemKnown, notFound](const DemoRequest &r) {
+        return itemKnown(r) ? DemoReply::ok(listOf(book->images.value(r.capturedId(2)))) : notFound();
+    }, false, true);
+    server.route(QStringLiteral("POST"), images, [book, itemKnown, notFound](const DemoRequest &r) {
+        if (!itemKnown(r))
+            return notFound();
+        Json added = Json::array();
+        for (const DemoFile &file : r.files) {
+            if (file.field != u"images")
+                continue;
+            if (QImage::fromData(file.bytes).isNull())
+                return DemoReply::fail(422, QStringLiteral("Only pictures can be added"));
+            Json image = Json::object();
+            const qint64 imageId = book->nextImage++;
+            image["id"] = imageId;
+            image["file_url"] = "uploads/supplier-items/" + std::to_string(imageId) + ".png";
+            book->uploads.insert(imageId, file.bytes);
+            book->images[r.capturedId(2)].append(image);
+            added.push_back(image);
+        }
+        return added.empty() ? DemoReply::fail(422, QStringLiteral("Attach a picture")) : DemoReply::ok(added);
+    }, false, true);
+    server.route(QStringLiteral("DELETE"), images + QStringLiteral("/(\\d+)"), [book, itemKnown, notFound](const DemoRequest &r) {
+        QList<Json> &rows = book->images[r.capturedId(2)];
+        const qint64 id = r.capturedId(3);
+        if (!itemKnown(r) || !findIn(rows, id))
+            return notFound();
+        rows.removeIf([id](const Json &row) { return asInt(member(row, "id")) == id; });
+        return DemoReply::ok();
+    }, false, true);
+    server.file(QStringLiteral("/uploads/supplier-items/([0-9]+)\\.png"), [book](const DemoRequest &r) {
+        const auto it = book->uploads.constFind(r.capturedId());
+        if (it == book->uploads.constEnd())
+            return DemoReply::fail(404, QStringLiteral("No such picture"));
+        return DemoReply::raw(*it, "image/png");
+    });
+
+    // ---- Current prices: every active supplier's catalog items, converted to the currency asked
+    server.route(QStringLiteral("GET"), QStringLiteral("/company/suppliers/prices/current"),
+                 [book, &suppliers, listsOf](const DemoRequest &r) {
+                     const QString target = r.queryText("currency").isEmpty() ? QStringLiteral("AMD") : r.queryText("currency").toUpper();
+                     const QString search = r.queryText("search");
+                     Json offers = Json::array();
+                     for (const Json &supplier : suppliers.rows()) {
+                         if (textOf(supplier, "status") != u"active")
+                             continue;
+                         const qint64 supplierId = asInt(member(supplier, "id"));
+                         const QString currency = textOf(supplier, "default_currency");
+                         const QList<Json> lists = listsOf(supplierId);
+                         for (const Json &item : book->items.value(supplierId)) {
+                             if (!containsSearch(item, search, {"item_name", "supplier_sku"})
+                                 && !containsSearch(supplier, search, {"display_name"}))
+                                 continue;
+                             const double price = member(item, "unit_price").is_number() ? member(item, "unit_price").get<double>() : 0;
+                             const double shipping = member(item, "shipping_cost_per_unit").is_number()
+                                                         ? member(item, "shipping_cost_per_unit").get<double>() : 0;
+                             const double rate = dramsPer(currency) / dramsPer(target);
+                             Json offer = Json::object();
+                             offer["supplier_id"] = supplierId;
+                             offer["supplier_name"] = member(supplier, "display_name");
+                             offer["is_preferred"] = member(supplier, "is_preferred");
+                             offer["catalog_item_id"] = member(item, "id");
+                             offer["product_name"] = member(item, "item_name");
+                             offer["supplier_sku"] = member(item, "supplier_sku");
+                             offer["unit"] = member(item, "unit");
+                             offer["unit_price"] = price;
+                             offer["currency"] = currency.toStdString();
+                             offer["target_currency"] = target.toStdString();
+                             offer["shipping_cost_per_unit"] = shipping;
+                             offer["comparison_landed_cost"] = std::round((price + shipping) * rate * 100) / 100;
+                             offer["availability"] = member(item, "availability");
+                             offer["price_list_name"] = lists.isEmpty() ? Json() : member(lists.first(), "name");
+                             offer["version_number"] = lists.isEmpty() ? Json() : Json(2);
+                             offer["effective_from"] = daysAgo(int(20 + supplierId));
+                             offer["effective_to"] = nullptr;
+                             offers.push_back(offer);
+                         }
+                     }
+                     return DemoReply::ok(offers);
                  }, false, true);
 
     // ---- The import ---------------------------------------------------------------

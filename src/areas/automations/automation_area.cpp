@@ -173,11 +173,10 @@ void AutomationArea::setActions(Json actions)
     Q_EMIT changed();
 }
 
-QCoro::Task<Json> AutomationArea::fetchRaw(qint64 id)
+QCoro::Task<AutomationItem> AutomationArea::fetchItem(qint64 id)
 {
     const Json reply = co_await ApiClient::instance().get(pathOf(id));
-    const Json &data = models::member(reply, "data");
-    co_return data.is_object() ? data : Json::object();
+    co_return AutomationItem::fromJson(models::member(reply, "data"));
 }
 
 QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QString aspect, Json body)
@@ -188,6 +187,58 @@ QCoro::Task<Fetched<Json>> AutomationArea::saveAspect(qint64 automationId, QStri
         saved.value = co_await ApiClient::instance().patch(path, body);
     } catch (const ApiException &e) {
         saved.failure = e.error;
+    }
+    co_return saved;
+}
+
+Json AutomationArea::actionTextsBody(const AutomationActionTexts &texts)
+{
+    Json body = Json::object();
+    body["index"] = texts.index;
+    if (texts.email) {
+        body["subject"] = texts.subject;
+        body["body"] = texts.body;
+    } else {
+        body["message"] = texts.message;
+    }
+    return body;
+}
+
+Json AutomationArea::scheduleBody(const AutomationScheduleInput &input)
+{
+    Json body = Json::object();
+    body["schedule_frequency"] = input.frequency;
+    body["schedule_hour"] = input.hour;
+    body["schedule_minute"] = input.minute;
+    if (input.frequency == u"weekly")
+        body["schedule_day_of_week"] = input.dayOfWeek;
+    if (input.frequency == u"monthly")
+        body["schedule_day_of_month"] = input.dayOfMonth;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::saveCondition(qint64 automationId, QString sql)
+{
+    Json body = Json::object();
+    body["condition_sql"] = sql;
+    const Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("condition"), std::move(body));
+    co_return saved.failure;
+}
+
+QCoro::Task<std::optional<QString>> AutomationArea::saveSchedule(qint64 automationId, AutomationScheduleInput input)
+{
+    Json body = scheduleBody(input);
+    const Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("schedule"), std::move(body));
+    co_return saved.failure;
+}
+
+QCoro::Task<Fetched<Json>> AutomationArea::saveActionTexts(qint64 automationId, AutomationActionTexts texts)
+{
+    Json body = actionTextsBody(texts);
+    Fetched<Json> saved = co_await saveAspect(automationId, QStringLiteral("action-message"), std::move(body));
+    if (saved.ok()) {
+        const Json &actions = models::member(models::member(saved.value, "data"), "actions");
+        saved.value = actions.is_array() ? actions : Json::array();
     }
     co_return saved;
 }

@@ -49,8 +49,15 @@ public:
     // The body of a change an editor saves (its condition, schedule, an action's
     // texts): PATCH of `aspect` below the automation; the reply or the refusal.
     static QCoro::Task<Fetched<Json>> saveAspect(qint64 automationId, QString aspect, Json body);
-    // The automation's raw object as the AI edit sheet previews it.
-    static QCoro::Task<Json> fetchRaw(qint64 id);
+    // The texts of one action: the actions list the server holds once saved
+    // (a list, empty when its reply names none), or the refusal.
+    static QCoro::Task<Fetched<Json>> saveActionTexts(qint64 automationId, AutomationActionTexts texts);
+    static QCoro::Task<std::optional<QString>> saveCondition(qint64 automationId, QString sql);
+    static QCoro::Task<std::optional<QString>> saveSchedule(qint64 automationId, AutomationScheduleInput input);
+    static Json actionTextsBody(const AutomationActionTexts &texts);
+    static Json scheduleBody(const AutomationScheduleInput &input);
+    // The automation as the AI edit sheet previews it; a refusal throws.
+    static QCoro::Task<AutomationItem> fetchItem(qint64 id);
 
 Q_SIGNALS:
     // The detail, loading, error or running state changed.

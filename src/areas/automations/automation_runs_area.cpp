@@ -5,7 +5,43 @@
 
 #include <QPointer>
 
-AutomationRunsArea::AutomationRunsArea(QObject *parent) : QObject(parent) {}
+AutomationRunsArea::AutomationRunsArea(QObject *parent)
+    : QObject(parent),
+      list_(QStringLiteral("/automations/runs"),
+            [this](int page) {
+                Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+                query.append(this->query());
+                return query;
+            },
+            &AutomationRun::fromJson)
+{
+    list_.changed = [this] { Q_EMIT changed(); };
+    list_.setAfterLoad([this] { return loadStats(query()); });
+}
+
+Query AutomationRunsArea::query() const
+{
+    Query query;
+    for (auto it = filters_.cbegin(); it != filters_.cend(); ++it)
+        query.append({it.key(), it.value()});
+    if (date_)
+        query.append({QStringLiteral("date"), *date_});
+    return query;
+}
+
+void AutomationRunsArea::load(int page) { list_.start(page); }
+
+void AutomationRunsArea::setFilters(FilterValues filters)
+{
+    filters_ = std::move(filters);
+    list_.start(1);
+}
+
+void AutomationRunsArea::setDate(std::optional<QString> date)
+{
+    date_ = std::move(date);
+    list_.start(1);
+}
 
 QCoro::Task<> AutomationRunsArea::loadAutomations()
 {

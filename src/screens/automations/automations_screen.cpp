@@ -1,6 +1,7 @@
 #include "screens/automations/automations_screen.h"
 
 #include "areas/automations/automation_area.h"
+#include "areas/automations/automations_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/automations/common.h"
@@ -18,22 +19,22 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/rows_page.h"
+#include "widgets/status_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -45,17 +46,17 @@ using automation_screens::twoDigits;
 const QColor kRunTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kClampChars = 40;
 
-qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString shownName(const Json &row) { return models::asString(models::member(row, "name"), entity_list::kDash); }
+QString shownName(const AutomationItem &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
 
-std::optional<QString> nextRun(const Json &row)
+std::optional<QString> nextRun(const AutomationItem &row)
 {
-    const std::optional<QDateTime> at = models::localTime(models::asDate(models::member(row, "next_run_at")));
+    const std::optional<QDateTime> at = models::localTime(row.nextRunAt);
     return at ? std::optional<QString>(i18n::fmtShortDateTime(*at)) : std::nullopt;
 }
 
+// The actions the automation's raw object holds, as its action cards edit them.
 QList<Json> actionsOf(const Json &automation)
 {
     const Json &list = models::member(automation, "actions");
@@ -67,16 +68,16 @@ QList<Json> actionsOf(const Json &automation)
     return out;
 }
 
-QString actionsHeading(const Json &automation)
+QString actionsHeading(const AutomationItem &automation)
 {
-    return i18n::tr("auto.actions") + QStringLiteral(" (") + QString::number(actionsOf(automation).size()) + u')';
+    return i18n::tr("auto.actions") + QStringLiteral(" (") + QString::number(automation.actionCount) + u')';
 }
 
-QString triggerText(const Json &automation)
+QString triggerText(const AutomationItem &automation)
 {
-    if (models::textAt(automation, "trigger_type") == u"event")
+    if (automation.triggerType == u"event")
         return i18n::tr("a2.event") + QStringLiteral(": ")
-               + models::asString(models::member(automation, "trigger_event"), entity_list::kDash);
+               + (automation.triggerEvent.isEmpty() ? entity_list::kDash : automation.triggerEvent);
     return i18n::tr("a2.schedule") + QStringLiteral(": ") + automation_screens::autScheduleLabel(automation);
 }
 
@@ -141,7 +142,7 @@ responsive::AppModalOptions sheetOptions()
 
 QCoro::Task<std::unique_ptr<QWidget>> previewOf(qint64 id)
 {
-    const Json automation = co_await AutomationArea::fetchRaw(id);
+    const AutomationItem automation = co_await AutomationArea::fetchItem(id);
     co_return std::unique_ptr<QWidget>(automation_screens::automationPreview(automation));
 }
 
@@ -153,10 +154,10 @@ QToolButton *squareButton(const QString &objectName, const QString &icon, const 
     return button;
 }
 
-TableColumnDef<Json> listColumn(const char *labelKey, std::function<TableCell(const Json &)> cell,
-                            std::optional<double> width = std::nullopt, bool numeric = false)
+TableColumnDef<AutomationItem> listColumn(const char *labelKey, std::function<TableCell(const AutomationItem &)> cell,
+                                          std::optional<double> width = std::nullopt, bool numeric = false)
 {
-    TableColumnDef<Json> def;
+    TableColumnDef<AutomationItem> def;
     def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.width = width;
@@ -164,16 +165,17 @@ TableColumnDef<Json> listColumn(const char *labelKey, std::function<TableCell(co
     return def;
 }
 
-QString typeText(const Json &row)
+QStringList typeParts(const AutomationItem &row)
 {
     QStringList parts;
-    for (const char *key : {"trigger_type", "trigger_event"}) {
-        const QString part = models::textAt(row, key);
+    for (const QString &part : {row.triggerType, row.triggerEvent}) {
         if (!part.isEmpty())
             parts.append(part);
     }
-    return parts.join(QStringLiteral(" · "));
+    return parts;
 }
+
+QString typeText(const AutomationItem &row) { return typeParts(row).join(QStringLiteral(" · ")); }
 
 QLabel *heading(const QString &text)
 {
@@ -223,28 +225,25 @@ const QList<AiTemplateGroup> &autTplGroups()
     return groups;
 }
 
-QString autScheduleLabel(const Json &automation)
+QString autScheduleLabel(const AutomationItem &automation)
 {
-    const auto number = [&automation](const char *key, qint64 fallback) {
-        return models::asInt(models::member(automation, key), fallback);
-    };
-    const QString t = twoDigits(number("schedule_hour", 8)) + u':' + twoDigits(number("schedule_minute", 0));
-    const QString frequency = models::textAt(automation, "schedule_frequency");
+    const QString t = twoDigits(automation.scheduleHour) + u':' + twoDigits(automation.scheduleMinute);
+    const QString &frequency = automation.scheduleFrequency;
     if (frequency == u"hourly")
         return i18n::tr("a2.freq.hourly");
     if (frequency == u"daily")
         return i18n::trv(QStringLiteral("a2.schedDaily"), {{QStringLiteral("t"), t}});
     if (frequency == u"weekly") {
-        const QString day = i18n::tr(QStringLiteral("a2.wd.") + QString::number(number("schedule_day_of_week", 1)));
+        const QString day = i18n::tr(QStringLiteral("a2.wd.") + QString::number(automation.scheduleDayOfWeek));
         return i18n::trv(QStringLiteral("a2.schedWeekly"), {{QStringLiteral("d"), day}, {QStringLiteral("t"), t}});
     }
     if (frequency == u"monthly")
         return i18n::trv(QStringLiteral("a2.schedMonthly"),
-                         {{QStringLiteral("n"), QString::number(number("schedule_day_of_month", 1))}, {QStringLiteral("t"), t}});
+                         {{QStringLiteral("n"), QString::number(automation.scheduleDayOfMonth)}, {QStringLiteral("t"), t}});
     return frequency;
 }
 
-QWidget *automationPreview(const Json &automation)
+QWidget *automationPreview(const AutomationItem &automation)
 {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("automationPreview"));
@@ -254,7 +253,7 @@ QWidget *automationPreview(const Json &automation)
     QLabel *name = wrappedLabel(shownName(automation), 15, QFont::Bold);
     name->setObjectName(QStringLiteral("previewName"));
     column->addWidget(name);
-    const QString description = models::textAt(automation, "description");
+    const QString &description = automation.description;
     if (!description.isEmpty()) {
         QLabel *d = mutedLabel(description, 12);
         d->setWordWrap(true);
@@ -266,16 +265,13 @@ QWidget *automationPreview(const Json &automation)
     trigger->setObjectName(QStringLiteral("previewTrigger"));
     column->addWidget(trigger);
     column->addWidget(heading(QStringLiteral("🎯 ") + i18n::tr("auto.condition")));
-    column->addWidget(new AutConditionView(models::textAt(automation, "condition_sql"), true));
+    column->addWidget(new AutConditionView(automation.conditionSql, true));
     QLabel *actions = heading(QStringLiteral("⚡ ") + actionsHeading(automation));
     actions->setObjectName(QStringLiteral("previewActionsHeading"));
     column->addWidget(actions);
-    for (const Json &action : actionsOf(automation)) {
-        if (!action.is_object())
-            continue;
-        QString line = QStringLiteral("• ") + models::textAt(action, "type");
-        for (const char *key : {"subject", "message"}) {
-            const QString value = models::textAt(action, key);
+    for (const AutomationItem::Action &action : automation.actions) {
+        QString line = QStringLiteral("• ") + action.type;
+        for (const QString &value : {action.subject, action.message}) {
             if (!value.isEmpty())
                 line += QStringLiteral(" — ") + value;
         }
@@ -293,40 +289,48 @@ QWidget *automationPreview(const Json &automation)
 // ---- The list -----------------------------------------------------------------
 
 AutomationsScreen::AutomationsScreen(QWidget *parent)
-    : QWidget(parent), canEdit_(userCan("automations.edit")), canDelete_(userCan("automations.delete"))
+    : QWidget(parent), canEdit_(userCan("automations.edit")), canDelete_(userCan("automations.delete")),
+      area_(new AutomationsArea(this))
 {
     setObjectName(QStringLiteral("automationsScreen"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.automation.tasks");
-    options.path = QStringLiteral("/automations");
-    options.showSearch = false;
-    options.paginated = false;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new RowsPage(QStringLiteral("automations"), i18n::tr("nav.automation.tasks"), [this] { area_->reload(); });
+    column->addWidget(page_);
     if (userCan("automations.create")) {
-        auto *create = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), QColor(Qt::white)), i18n::tr("auto.aiCreate"));
-        create->setObjectName(QStringLiteral("automationsAiCreate"));
-        create->setAccessibleName(create->text());
+        QPushButton *create = page_->addAction(QStringLiteral("automationsAiCreate"), QStringLiteral("auto_awesome"),
+                                               i18n::tr("auto.aiCreate"));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(aiCreate(), "AI create automation"); });
-        options.actions = {create};
     }
-    options.rowBuilder = [this](const Json &row) { return card(row); };
-    options.onRowTap = [this](const Json &row) { utils::detached(openDetail(row), "automation detail"); };
-    options.columns = {
-        listColumn("common.name", [](const Json &row) { return ClampText::tableCell(shownName(row), kClampChars); }, 260),
-        listColumn("common.type", [](const Json &row) { return ClampText::tableCell(typeText(row), kClampChars); }, 220),
-        listColumn("common.date", [](const Json &row) {
+    connect(area_, &AutomationsArea::changed, this, &AutomationsScreen::present);
+    present();
+    area_->reload();
+}
+
+void AutomationsScreen::present()
+{
+    page_->follow(area_->list(), area_->automations().size());
+    TableSetup<AutomationItem> setup;
+    setup.rows = area_->automations();
+    setup.cardBuilder = [this](const AutomationItem &row) { return card(row); };
+    setup.onRowTap = [this](const AutomationItem &row) { utils::detached(openDetail(row.id), "automation detail"); };
+    setup.columns = {
+        listColumn("common.name", [](const AutomationItem &row) { return ClampText::tableCell(shownName(row), kClampChars); }, 260),
+        listColumn("common.type", [](const AutomationItem &row) { return ClampText::tableCell(typeText(row), kClampChars); }, 220),
+        listColumn("common.date", [](const AutomationItem &row) {
             const std::optional<QString> next = nextRun(row);
             return TableCell::of(next ? QStringLiteral("→ ") + *next : QString());
         }),
-        listColumn("nav.automation.runs", [](const Json &row) {
-            return TableCell::of(QString::number(models::asInt(models::member(row, "run_count"))) + QStringLiteral(" ×"));
+        listColumn("nav.automation.runs", [](const AutomationItem &row) {
+            return TableCell::of(QString::number(row.runCount) + QStringLiteral(" ×"));
         }, std::nullopt, true),
-        listColumn("common.status", [](const Json &row) { return TableCell::ofPill(statusPill(models::textAt(row, "status"))); }),
-        listColumn("common.actions", [this](const Json &row) {
+        listColumn("common.status", [](const AutomationItem &row) { return TableCell::ofPill(statusPill(row.status)); }),
+        listColumn("common.actions", [this](const AutomationItem &row) {
             QList<CellAction> actions;
             if (canEdit_) {
-                const bool active = models::textAt(row, "status") == u"active";
+                const bool active = row.isActive();
                 actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"),
-                                [this, row] { utils::detached(openDetail(row), "automation detail"); }});
+                                [this, id = row.id] { utils::detached(openDetail(id), "automation detail"); }});
                 actions.append({active ? QStringLiteral("pause_circle_outline") : QStringLiteral("play_circle_outline"),
                                 active ? palette::amber : palette::green, i18n::tr(active ? "auto.paused" : "auto.active"),
                                 [this, row, active] {
@@ -342,19 +346,18 @@ AutomationsScreen::AutomationsScreen(QWidget *parent)
             return TableCell::ofActions(actions);
         }),
     };
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    page->addWidget(list_);
+    page_->table()->configure(std::move(setup));
 }
 
-QList<QWidget *> AutomationsScreen::menuButtons(const Json &row)
+ResponsiveTable *AutomationsScreen::table() const { return page_->table(); }
+
+QList<QWidget *> AutomationsScreen::menuButtons(const AutomationItem &row)
 {
     QList<QWidget *> buttons;
     if (canEdit_) {
-        const bool active = models::textAt(row, "status") == u"active";
+        const bool active = row.isActive();
         QToolButton *edit = squareButton(QStringLiteral("autRowEdit"), QStringLiteral("edit"), i18n::tr("common.edit"), T::accent);
-        connect(edit, &QToolButton::clicked, this, [this, row] { utils::detached(openDetail(row), "automation detail"); });
+        connect(edit, &QToolButton::clicked, this, [this, id = row.id] { utils::detached(openDetail(id), "automation detail"); });
         QToolButton *toggle = squareButton(QStringLiteral("autRowToggle"),
                                            active ? QStringLiteral("pause_circle_outline") : QStringLiteral("play_circle_outline"),
                                            i18n::tr(active ? "auto.paused" : "auto.active"), active ? palette::amber : palette::green);
@@ -374,7 +377,7 @@ QList<QWidget *> AutomationsScreen::menuButtons(const Json &row)
     return buttons;
 }
 
-QWidget *AutomationsScreen::card(const Json &row)
+QWidget *AutomationsScreen::card(const AutomationItem &row)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("automationCard"));
@@ -382,53 +385,47 @@ QWidget *AutomationsScreen::card(const Json &row)
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(14, 10, 12, 10);
     line->setSpacing(10);
-    const bool active = models::textAt(row, "status") == u"active";
+    const bool active = row.isActive();
     line->addWidget(iconLabel(QStringLiteral("bolt"), active ? palette::green : T::muted, 22));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new ElidedLabel(shownName(row));
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
-    QStringList parts;
-    for (const char *key : {"trigger_type", "trigger_event"}) {
-        const QString part = models::textAt(row, key);
-        if (!part.isEmpty())
-            parts.append(part);
-    }
+    QStringList parts = typeParts(row);
     if (const std::optional<QString> next = nextRun(row))
         parts.append(QStringLiteral("→ ") + *next);
-    parts.append(QString::number(models::asInt(models::member(row, "run_count"))) + QStringLiteral(" ×"));
+    parts.append(QString::number(row.runCount) + QStringLiteral(" ×"));
     auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
     subtitle->setObjectName(QStringLiteral("automationCardSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    line->addWidget(entity_list::makePill(statusPill(models::textAt(row, "status"))));
+    line->addWidget(entity_list::makePill(statusPill(row.status)));
     for (QWidget *button : menuButtons(row))
         line->addWidget(button);
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
-            [this, row] { utils::detached(openDetail(row), "automation detail"); });
+            [this, id = row.id] { utils::detached(openDetail(id), "automation detail"); });
     return tile;
 }
 
-QCoro::Task<> AutomationsScreen::openDetail(Json row)
+QCoro::Task<> AutomationsScreen::openDetail(qint64 id)
 {
     QPointer self(this);
-    const qint64 id = idOf(row);
     const responsive::ContentBuilder build = [id](QWidget *parent) -> QWidget * { return new AutomationDetailSheet(id, parent); };
     const responsive::AppModalOptions options = sheetOptions();
     co_await responsive::showAppModal<bool>(this, build, options);
     if (self)
-        co_await list_->refresh();
+        area_->reloadQuietly();
 }
 
-QCoro::Task<> AutomationsScreen::run(Json row)
+QCoro::Task<> AutomationsScreen::run(AutomationItem row)
 {
     QPointer self(this);
-    const bool go = co_await confirmRun(this, models::textAt(row, "status"));
+    const bool go = co_await confirmRun(this, row.status);
     if (!self || !go)
         co_return;
-    const Fetched<AutomationRunResult> result = co_await AutomationArea::runOne(idOf(row));
+    const Fetched<AutomationRunResult> result = co_await area_->run(row.id);
     if (!self)
         co_return;
     if (!result.ok()) {
@@ -437,43 +434,34 @@ QCoro::Task<> AutomationsScreen::run(Json row)
     }
     co_await showRunSummary(this, result.value);
     if (self)
-        co_await list_->refresh();
+        area_->reloadQuietly();
 }
 
-QCoro::Task<> AutomationsScreen::setStatus(Json row, QString status)
+QCoro::Task<> AutomationsScreen::setStatus(AutomationItem row, QString status)
 {
     QPointer self(this);
-    const std::optional<QString> refusal = co_await AutomationArea::setStatusOf(idOf(row), status);
-    if (!self)
-        co_return;
-    if (refusal) {
+    const std::optional<QString> refusal = co_await area_->setStatus(row.id, status);
+    if (self && refusal)
         SnackBar::enqueue(this, *refusal);
-        co_return;
-    }
-    co_await list_->refresh();
 }
 
-QCoro::Task<> AutomationsScreen::remove(Json row)
+QCoro::Task<> AutomationsScreen::remove(AutomationItem row)
 {
-    QPointer self(this);
-    const qint64 id = idOf(row);
-    const app_dialog::Delete removeIt = [id] { return AutomationArea::removeOne(id); };
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), removeIt);
-    if (deleted && self)
-        co_await list_->refresh();
+    const app_dialog::Delete removeIt = [area = area_, id = row.id] { return area->remove(id); };
+    co_await app_dialog::confirmedDelete(this, row.name, removeIt);
 }
 
 QCoro::Task<> AutomationsScreen::aiCreate()
 {
     QPointer self(this);
     const QPointer<QWidget> screen(this);
-    const AiSubmit submit = [screen](QString prompt) { return reports_screen::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
-    const std::optional<QString> prompt = co_await reports_screen::showAiCreateSheet(
+    const AiSubmit submit = [screen](QString prompt) { return ai_sheets::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
+    const std::optional<QString> prompt = co_await ai_sheets::showAiCreateSheet(
         this, automation_screens::autTplGroups(), QStringLiteral("att"), submit, i18n::tr("auto.aiCreate"));
     if (!self || !prompt)
         co_return;
     SnackBar::enqueue(this, i18n::tr("act.done"));
-    co_await list_->refresh();
+    area_->reloadQuietly();
 }
 
 // ---- The detail sheet ---------------------------------------------------------
@@ -491,19 +479,6 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 16, 16);
-    body_ = new QStackedWidget;
-    outer->addWidget(body_);
-
-    errorText_ = wrappedLabel(QString(), 13);
-    errorText_->setObjectName(QStringLiteral("automationError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-    body_->addWidget(errorText_);
-    auto *waiting = new QWidget;
-    auto *waitingColumn = new QVBoxLayout(waiting);
-    waitingColumn->addWidget(new ProgressSpinner(32), 0, Qt::AlignCenter);
-    body_->addWidget(waiting);
-
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -566,7 +541,10 @@ AutomationDetailSheet::AutomationDetailSheet(qint64 automationId, QWidget *paren
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(cards);
     column->addWidget(scroll, 1);
-    body_->addWidget(content);
+    StatusViewOptions state;
+    state.spinnerSize = 32;
+    body_ = new StatusView(QStringLiteral("automation"), content, [this] { utils::detached(load(), "automation load"); }, state);
+    outer->addWidget(body_);
 
     refresh();
     utils::detached(load(), "automation load");
@@ -598,8 +576,7 @@ QWidget *AutomationDetailSheet::card(const QString &objectName, const QString &t
 
 void AutomationDetailSheet::refresh()
 {
-    body_->setCurrentIndex(area_->error() ? 0 : area_->automation() ? 2 : 1);
-    errorText_->setText(area_->error().value_or(QString()));
+    body_->present(!area_->automation() && !area_->error(), area_->error());
     if (!area_->automation())
         return;
     showHeader();
@@ -610,15 +587,15 @@ void AutomationDetailSheet::refresh()
 
 void AutomationDetailSheet::showHeader()
 {
-    const Json &a = area_->automation()->raw;
+    const AutomationItem &a = *area_->automation();
     name_->setText(shownName(a));
     ui::clearLayout(pillSlot_->layout());
-    pillSlot_->layout()->addWidget(entity_list::makePill(statusPill(models::textAt(a, "status"))));
-    const QString description = models::textAt(a, "description");
+    pillSlot_->layout()->addWidget(entity_list::makePill(statusPill(a.status)));
+    const QString &description = a.description;
     description_->setText(description);
     description_->setVisible(!description.isEmpty());
     if (toggle_) {
-        const bool active = models::textAt(a, "status") == u"active";
+        const bool active = a.isActive();
         const QString label = i18n::tr(active ? "auto.paused" : "auto.active");
         toggle_->setIcon(icons::icon(active ? QStringLiteral("pause") : QStringLiteral("play_arrow"), &T::muted));
         toggle_->setAccessibleName(label);
@@ -629,11 +606,11 @@ void AutomationDetailSheet::showHeader()
 
 void AutomationDetailSheet::showTrigger()
 {
-    const Json &a = area_->automation()->raw;
+    const AutomationItem &a = *area_->automation();
     ui::clearLayout(triggerInfo_);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
-    const bool event = models::textAt(a, "trigger_type") == u"event";
+    const bool event = a.triggerType == u"event";
     line->addWidget(iconLabel(event ? QStringLiteral("bolt") : QStringLiteral("schedule"), palette::amber, 18));
     QLabel *text = wrappedLabel(triggerText(a), 13);
     text->setObjectName(QStringLiteral("autTriggerText"));
@@ -647,7 +624,7 @@ void AutomationDetailSheet::showTrigger()
         nextLine->setObjectName(QStringLiteral("autNextRun"));
         triggerInfo_->addWidget(nextLine);
     }
-    const bool scheduled = canEdit_ && models::textAt(a, "trigger_type") == u"schedule";
+    const bool scheduled = canEdit_ && a.triggerType == u"schedule";
     if (scheduled && !scheduleEditor_) {
         scheduleEditor_ = new AutScheduleEditor(a, [this] { utils::detached(load(), "automation load"); });
         triggerBody_->addWidget(scheduleEditor_);
@@ -675,9 +652,8 @@ void AutomationDetailSheet::showCondition()
 
 void AutomationDetailSheet::showActions()
 {
-    const Json &automation = area_->automation()->raw;
-    const QList<Json> actions = actionsOf(automation);
-    actionsTitle_->setText(actionsHeading(automation));
+    const QList<Json> actions = actionsOf(area_->automation()->raw);
+    actionsTitle_->setText(actionsHeading(*area_->automation()));
     // Cards are kept by position and type; the others go.
     while (QLayoutItem *item = actionsBody_->takeAt(0)) {
         if (QWidget *w = item->widget(); w && !qobject_cast<AutActionCard *>(w))
@@ -710,7 +686,7 @@ void AutomationDetailSheet::showActions()
 void AutomationDetailSheet::showRuns()
 {
     ui::clearLayout(runsBody_);
-    runsBody_->addWidget(new AutRunHistory(area_->runs().runs, area_->runs().contacts));
+    runsBody_->addWidget(new AutRunHistory(area_->runs()));
 }
 
 QCoro::Task<> AutomationDetailSheet::load() { co_await area_->load(); }

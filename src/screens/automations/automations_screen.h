@@ -4,8 +4,7 @@
 // condition, actions and recent runs and the editors that tune them.
 
 #include "models/automation.h"
-#include "screens/reports/ai_sheets.h"
-#include "utils/json.h"
+#include "widgets/ai_sheets.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,24 +16,26 @@
 
 class AutActionCard;
 class AutomationArea;
+class AutomationsArea;
 class AutFieldMapper;
 class AutScheduleEditor;
 class ElidedLabel;
 class QFrame;
-class EntityListView;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class ResponsiveTable;
+class RowsPage;
+class StatusView;
 
 namespace automation_screens {
 
 // The seven template groups of the create sheet, 46 prompts in all.
 const QList<AiTemplateGroup> &autTplGroups();
 // The schedule in words ("Daily at 08:00").
-QString autScheduleLabel(const Json &automation);
+QString autScheduleLabel(const AutomationItem &automation);
 // The automation as the AI edit sheet previews it.
-QWidget *automationPreview(const Json &automation);
+QWidget *automationPreview(const AutomationItem &automation);
 
 } // namespace automation_screens
 
@@ -44,21 +45,24 @@ class AutomationsScreen final : public QWidget
 public:
     explicit AutomationsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    AutomationsArea *area() const { return area_; }
+    ResponsiveTable *table() const;
 
-    QCoro::Task<> openDetail(Json row);
-    QCoro::Task<> run(Json row);
-    QCoro::Task<> setStatus(Json row, QString status);
-    QCoro::Task<> remove(Json row);
+    QCoro::Task<> openDetail(qint64 id);
+    QCoro::Task<> run(AutomationItem row);
+    QCoro::Task<> setStatus(AutomationItem row, QString status);
+    QCoro::Task<> remove(AutomationItem row);
     QCoro::Task<> aiCreate();
 
 private:
-    QWidget *card(const Json &row);
-    QList<QWidget *> menuButtons(const Json &row);
+    void present();
+    QWidget *card(const AutomationItem &row);
+    QList<QWidget *> menuButtons(const AutomationItem &row);
 
     bool canEdit_;
     bool canDelete_;
-    EntityListView *list_ = nullptr;
+    AutomationsArea *area_;
+    RowsPage *page_ = nullptr;
 };
 
 class AutomationDetailSheet final : public QWidget
@@ -92,8 +96,7 @@ private:
     AutomationArea *area_;
     bool summaryShown_ = false;
 
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *body_ = nullptr;
     ElidedLabel *name_ = nullptr;
     QWidget *pillSlot_ = nullptr;
     QLabel *description_ = nullptr;

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -161,43 +160,47 @@ AutEditor::AutEditor(const QString &boxName, int top, QWidget *parent) : QWidget
     column_->setSpacing(8);
 }
 
-void AutEditor::addSaveButton(const QString &objectName, const QString &label, const char *what)
+void AutEditor::addSaveButton(const QString &objectName, const QString &label)
 {
     save_ = new QPushButton(icons::icon(QStringLiteral("save"), QColor(Qt::white)), label);
     save_->setObjectName(objectName);
     save_->setAccessibleName(label);
     save_->setAutoDefault(false);
-    connect(save_, &QPushButton::clicked, this, [this, what] { utils::detached(save(), what); });
+    connect(save_, &QPushButton::clicked, this, &AutEditor::save);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(save_);
     column_->addLayout(row);
 }
 
+void AutEditor::setSaveStep(FormSave::AreaSave send, QString savedText, FormSave::Check check, FormSave::Proceed before)
+{
+    saveStep_ = new FormSave(std::move(send), true, this);
+    saveStep_->setSavedText(std::move(savedText));
+    saveStep_->setCheck(std::move(check));
+    saveStep_->setProceed(std::move(before));
+    // The editor stays in its sheet: the button comes back for the next change.
+    saveStep_->setStaysOpen();
+    connect(saveStep_, &FormSave::busyChanged, this, &AutEditor::updateSave);
+    connect(saveStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
+    connect(saveStep_, &FormSave::saved, this, [this] {
+        saved();
+        updateSave();
+    });
+}
+
+bool AutEditor::isSaving() const { return saveStep_ && saveStep_->isBusy(); }
+
+void AutEditor::save()
+{
+    if (saveStep_)
+        saveStep_->submit({});
+}
+
 void AutEditor::updateSave()
 {
     if (save_)
-        save_->setEnabled(changed() && !saving_);
-}
-
-QCoro::Task<std::optional<Json>> AutEditor::patchSaving(qint64 automationId, QString aspect, Json body)
-{
-    QPointer self(this);
-    saving_ = true;
-    updateSave();
-    // Off again however the request ends: a reply, a refusal, another failure or a closed editor.
-    const auto idle = qScopeGuard([this, self] {
-        if (self) {
-            saving_ = false;
-            updateSave();
-        }
-    });
-    Fetched<Json> saved = co_await AutomationArea::saveAspect(automationId, aspect, body);
-    if (saved.ok())
-        co_return std::move(saved.value);
-    if (self)
-        SnackBar::enqueue(this, *saved.failure);
-    co_return std::nullopt;
+        save_->setEnabled(changed() && !isSaving());
 }
 
 // ---- Field mapper -------------------------------------------------------------
@@ -221,7 +224,17 @@ AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available,
     rows_->setSpacing(10);
     column->addLayout(rows_);
     if (canEdit_)
-        addSaveButton(QStringLiteral("autFieldMapperSave"), i18n::tr("a2.fmSave"), "save condition fields");
+        addSaveButton(QStringLiteral("autFieldMapperSave"), i18n::tr("a2.fmSave"));
+    const FormSave::Check rewritten = [this] {
+        const std::optional<QString> sql = rewriteSql();
+        if (!sql) {
+            SnackBar::enqueue(this, i18n::tr("a2.fmNoChange"));
+            return false;
+        }
+        pendingSql_ = *sql;
+        return true;
+    };
+    setSaveStep([this] { return send(); }, i18n::tr("a2.fmSaved"), rewritten, [this](Json) { return confirm(); });
     rebuild();
 }
 
@@ -364,29 +377,26 @@ std::optional<QString> AutFieldMapper::rewriteSql() const
     return out;
 }
 
-QCoro::Task<> AutFieldMapper::save()
+QCoro::Task<bool> AutFieldMapper::confirm()
 {
     QPointer self(this);
-    const std::optional<QString> sql = rewriteSql();
-    if (!sql) {
-        SnackBar::enqueue(this, i18n::tr("a2.fmNoChange"));
-        co_return;
-    }
     app_dialog::ConfirmOptions options;
     options.title = i18n::tr("a2.fmSave");
     options.cancelText = i18n::tr("common.cancel");
     options.type = ConfirmType::info;
-    const QString question = i18n::trv(QStringLiteral("a2.fmConfirm"), {{QStringLiteral("sql"), *sql}});
+    const QString question = i18n::trv(QStringLiteral("a2.fmConfirm"), {{QStringLiteral("sql"), pendingSql_}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("common.save"), options);
-    if (!self || !confirmed)
-        co_return;
-    Json body = Json::object();
-    body["condition_sql"] = *sql;
-    const std::optional<Json> reply = co_await patchSaving(automationId_, QStringLiteral("condition"), body);
-    if (!self || !reply)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("a2.fmSaved"));
-    sql_ = *sql;
+    co_return self && confirmed;
+}
+
+QCoro::Task<std::optional<QString>> AutFieldMapper::send()
+{
+    co_return co_await AutomationArea::saveCondition(automationId_, pendingSql_);
+}
+
+void AutFieldMapper::saved()
+{
+    sql_ = pendingSql_;
     rebuild();
     if (onSaved_)
         onSaved_();
@@ -475,7 +485,8 @@ AutActionCard::AutActionCard(qint64 automationId, int index, Json action, bool c
     column->addLayout(hint_);
     showVarHint();
     if (canEdit_)
-        addSaveButton(QStringLiteral("autActionSave"), i18n::tr("common.save"), "save action texts");
+        addSaveButton(QStringLiteral("autActionSave"), i18n::tr("common.save"));
+    setSaveStep([this] { return send(); }, i18n::tr("a2.actSaved"));
     updateSave();
 }
 
@@ -514,46 +525,48 @@ bool AutActionCard::changed() const
     return message_ && message_->toPlainText() != origMessage_;
 }
 
-QCoro::Task<> AutActionCard::save()
+QCoro::Task<std::optional<QString>> AutActionCard::send()
 {
     QPointer self(this);
-    Json body = Json::object();
-    body["index"] = index_;
-    if (isEmail()) {
-        body["subject"] = subject_->text();
-        body["body"] = body_->toPlainText();
+    AutomationActionTexts texts;
+    texts.index = index_;
+    texts.email = isEmail();
+    if (texts.email) {
+        texts.subject = subject_->text();
+        texts.body = body_->toPlainText();
     } else {
-        body["message"] = message_->toPlainText();
+        texts.message = message_->toPlainText();
     }
-    const std::optional<Json> reply =
-        co_await patchSaving(automationId_, QStringLiteral("action-message"), body);
-    if (!self || !reply)
-        co_return;
+    Fetched<Json> saved = co_await AutomationArea::saveActionTexts(automationId_, std::move(texts));
+    if (saved.ok() && self)
+        savedActions_ = std::move(saved.value);
+    co_return saved.failure;
+}
+
+void AutActionCard::saved()
+{
     origSubject_ = subject_ ? subject_->text() : QString();
     origBody_ = body_ ? body_->toPlainText() : QString();
     origMessage_ = message_ ? message_->toPlainText() : QString();
     showVarHint();
-    updateSave();
-    SnackBar::enqueue(this, i18n::tr("a2.actSaved"));
-    const Json &actions = models::member(models::member(*reply, "data"), "actions");
     if (onSaved_)
-        onSaved_(actions.is_array() ? actions : Json::array());
+        onSaved_(savedActions_);
 }
 
 // ---- Schedule editor ----------------------------------------------------------
 
-AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSaved, QWidget *parent)
+AutScheduleEditor::AutScheduleEditor(AutomationItem automation, std::function<void()> onSaved, QWidget *parent)
     : AutEditor(QStringLiteral("autScheduleBox"), 8, parent), automation_(std::move(automation)),
       onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("autScheduleEditor"));
-    freq_ = models::asString(models::member(automation_, "schedule_frequency"), QStringLiteral("daily"));
+    freq_ = storedFrequency();
     if (!kFrequencies.contains(freq_))
         freq_ = QStringLiteral("daily");
-    hour_ = int(models::asInt(models::member(automation_, "schedule_hour"), 8));
-    minute_ = int(models::asInt(models::member(automation_, "schedule_minute"), 0));
-    dow_ = int(models::asInt(models::member(automation_, "schedule_day_of_week"), 1));
-    dom_ = int(models::asInt(models::member(automation_, "schedule_day_of_month"), 1));
+    hour_ = int(automation_.scheduleHour);
+    minute_ = int(automation_.scheduleMinute);
+    dow_ = int(automation_.scheduleDayOfWeek);
+    dom_ = int(automation_.scheduleDayOfMonth);
 
     QVBoxLayout *column = this->column();
     auto *head = new QHBoxLayout;
@@ -593,7 +606,8 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     flow->addWidget(ui::labeled(i18n::tr("a2.dayOfWeek"), dowBox_, nullptr, ui::Density::compact));
     flow->addWidget(ui::labeled(i18n::tr("a2.dayOfMonth"), domBox_, nullptr, ui::Density::compact));
     column->addWidget(controls);
-    addSaveButton(QStringLiteral("autScheduleSave"), i18n::tr("a2.saveSchedule"), "save schedule");
+    addSaveButton(QStringLiteral("autScheduleSave"), i18n::tr("a2.saveSchedule"));
+    setSaveStep([this] { return send(); }, i18n::tr("a2.schedSaved"));
 
     connect(freqBox_, &QComboBox::activated, this, [this](int index) {
         freq_ = index < 0 ? QStringLiteral("daily") : freqBox_->itemData(index).toString();
@@ -611,7 +625,12 @@ AutScheduleEditor::AutScheduleEditor(Json automation, std::function<void()> onSa
     refresh();
 }
 
-void AutScheduleEditor::setAutomation(Json automation)
+QString AutScheduleEditor::storedFrequency() const
+{
+    return automation_.scheduleFrequency.isEmpty() ? QStringLiteral("daily") : automation_.scheduleFrequency;
+}
+
+void AutScheduleEditor::setAutomation(AutomationItem automation)
 {
     automation_ = std::move(automation);
     refresh();
@@ -619,14 +638,13 @@ void AutScheduleEditor::setAutomation(Json automation)
 
 bool AutScheduleEditor::changed() const
 {
-    const auto stored = [this](const char *key, qint64 fallback) { return models::asInt(models::member(automation_, key), fallback); };
-    if (freq_ != models::asString(models::member(automation_, "schedule_frequency"), QStringLiteral("daily")))
+    if (freq_ != storedFrequency())
         return true;
-    if (hour_ != stored("schedule_hour", 8) || minute_ != stored("schedule_minute", 0))
+    if (hour_ != automation_.scheduleHour || minute_ != automation_.scheduleMinute)
         return true;
-    if (freq_ == u"weekly" && dow_ != stored("schedule_day_of_week", 1))
+    if (freq_ == u"weekly" && dow_ != automation_.scheduleDayOfWeek)
         return true;
-    return freq_ == u"monthly" && dom_ != stored("schedule_day_of_month", 1);
+    return freq_ == u"monthly" && dom_ != automation_.scheduleDayOfMonth;
 }
 
 void AutScheduleEditor::refresh()
@@ -654,22 +672,14 @@ QCoro::Task<> AutScheduleEditor::pickTime()
     refresh();
 }
 
-QCoro::Task<> AutScheduleEditor::save()
+QCoro::Task<std::optional<QString>> AutScheduleEditor::send()
 {
-    QPointer self(this);
-    Json body = Json::object();
-    body["schedule_frequency"] = freq_;
-    body["schedule_hour"] = hour_;
-    body["schedule_minute"] = minute_;
-    if (freq_ == u"weekly")
-        body["schedule_day_of_week"] = dow_;
-    if (freq_ == u"monthly")
-        body["schedule_day_of_month"] = dom_;
-    const qint64 id = models::asInt(models::member(automation_, "id"));
-    const std::optional<Json> reply = co_await patchSaving(id, QStringLiteral("schedule"), body);
-    if (!self || !reply)
-        co_return;
-    SnackBar::enqueue(this, i18n::tr("a2.schedSaved"));
+    const AutomationScheduleInput input{freq_, hour_, minute_, dow_, dom_};
+    co_return co_await AutomationArea::saveSchedule(automation_.id, input);
+}
+
+void AutScheduleEditor::saved()
+{
     if (onSaved_)
         onSaved_();
 }

@@ -4,7 +4,9 @@
 // action card edits the texts of an e-mail or SMS action, the schedule editor
 // the frequency and time of a scheduled one.
 
+#include "models/automation.h"
 #include "utils/json.h"
+#include "widgets/form/form_save.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -49,14 +51,17 @@ QStringList msgVars(const QString &text);
 } // namespace automation_screens
 
 // What the editors share: the framed box they sit in, a save button that is on
-// only while something changed and no save runs, and the PATCH of a save.
+// only while something changed and no save runs, and the save step (FormSave)
+// over the automation's PATCH of one aspect: a refusal shows in a snack bar and
+// keeps what was typed; a save that worked says so and calls saved().
 class AutEditor : public QWidget
 {
     Q_OBJECT
 public:
     virtual bool changed() const = 0;
-    bool isSaving() const { return saving_; }
-    virtual QCoro::Task<> save() = 0;
+    bool isSaving() const;
+    // Starts the save (ignored while one runs).
+    void save();
 
 protected:
     // `boxName` names the frame; `top` is the space above it.
@@ -64,16 +69,19 @@ protected:
     // Where the editor lays out its content, inside the frame.
     QVBoxLayout *column() const { return column_; }
     // The save button, right-aligned at the end of the column so far.
-    void addSaveButton(const QString &objectName, const QString &label, const char *what);
+    void addSaveButton(const QString &objectName, const QString &label);
     void updateSave();
-    // PATCH of `aspect` below the automation with the save button off until it
-    // ends; a refusal is shown in a snack bar. The reply, or none after a refusal.
-    QCoro::Task<std::optional<Json>> patchSaving(qint64 automationId, QString aspect, Json body);
+    // The save step: `send` is the area's save, `savedText` what the snack bar
+    // says once it worked; `check` and `before` may stop it (see FormSave).
+    void setSaveStep(FormSave::AreaSave send, QString savedText, FormSave::Check check = {},
+                     FormSave::Proceed before = {});
+    // After a save that worked: the editor takes what it saved as its new start.
+    virtual void saved() {}
 
 private:
     QVBoxLayout *column_;
     QPushButton *save_ = nullptr;
-    bool saving_ = false;
+    FormSave *saveStep_ = nullptr;
 };
 
 class AutFieldMapper final : public AutEditor
@@ -86,9 +94,11 @@ public:
     // The condition with every changed reference re-pointed, or none when nothing changes.
     std::optional<QString> rewriteSql() const;
     bool changed() const override;
-    QCoro::Task<> save() override;
 
 private:
+    void saved() override;
+    QCoro::Task<bool> confirm();
+    QCoro::Task<std::optional<QString>> send();
     const Json *meta(const QString &kind, const QString &key) const;
     void rebuild();
     QWidget *row(const AutFieldRef &ref);
@@ -101,6 +111,7 @@ private:
     std::function<void()> onSaved_;
     QList<AutFieldRef> refs_;
     QMap<QString, QString> selection_;
+    QString pendingSql_;   // the condition being saved
 
     QVBoxLayout *rows_ = nullptr;
 };
@@ -113,10 +124,11 @@ public:
                   QWidget *parent = nullptr);
 
     bool changed() const override;
-    QCoro::Task<> save() override;
 
 private:
     bool isEmail() const { return type_ == u"send_email"; }
+    void saved() override;
+    QCoro::Task<std::optional<QString>> send();
     void showVarHint();
 
     qint64 automationId_;
@@ -127,6 +139,7 @@ private:
     QString origSubject_;
     QString origBody_;
     QString origMessage_;
+    Json savedActions_ = Json::array();   // the server's actions after the last save
 
     QLineEdit *subject_ = nullptr;
     QPlainTextEdit *body_ = nullptr;
@@ -138,18 +151,21 @@ class AutScheduleEditor final : public AutEditor
 {
     Q_OBJECT
 public:
-    AutScheduleEditor(Json automation, std::function<void()> onSaved, QWidget *parent = nullptr);
+    AutScheduleEditor(AutomationItem automation, std::function<void()> onSaved, QWidget *parent = nullptr);
 
     // The automation compared with; the values being edited stay.
-    void setAutomation(Json automation);
+    void setAutomation(AutomationItem automation);
     bool changed() const override;
-    QCoro::Task<> save() override;
     QCoro::Task<> pickTime();
 
 private:
     void refresh();
+    void saved() override;
+    QCoro::Task<std::optional<QString>> send();
+    // The frequency stored, "daily" when it names none.
+    QString storedFrequency() const;
 
-    Json automation_;
+    AutomationItem automation_;
     std::function<void()> onSaved_;
     QString freq_;
     int hour_;

@@ -2,6 +2,7 @@
 
 #include "areas/automations/automation_runs_area.h"
 #include "i18n/i18n.h"
+#include "models/automation.h"
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -14,8 +15,10 @@
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,48 +44,35 @@ QString actionLabel(const QString &type)
     return type;
 }
 
-qint64 intAt(const Json &row, const char *key) { return models::asInt(models::member(row, key)); }
-
-QString runTime(const Json &run)
+QString runTime(const AutomationRun &run)
 {
-    const std::optional<QDateTime> at = models::localTime(models::asDate(models::member(run, "run_at")));
+    const std::optional<QDateTime> at = models::localTime(run.runAt);
     return at ? i18n::fmtShortDateTime(*at) : QString();
 }
 
 // "n matched · n executed · n failed" of the runs log.
-QString countText(const Json &run)
+QString countText(const AutomationRun &run)
 {
-    QStringList parts = {QString::number(intAt(run, "contacts_matched")) + u' ' + i18n::tr("auto.matched"),
-                         QString::number(intAt(run, "actions_executed")) + u' ' + i18n::tr("auto.executed")};
-    if (intAt(run, "actions_failed") > 0)
-        parts.append(QString::number(intAt(run, "actions_failed")) + u' ' + i18n::tr("auto.failed"));
+    QStringList parts = {QString::number(run.counts.contactsMatched) + u' ' + i18n::tr("auto.matched"),
+                         QString::number(run.counts.actionsExecuted) + u' ' + i18n::tr("auto.executed")};
+    if (run.counts.actionsFailed > 0)
+        parts.append(QString::number(run.counts.actionsFailed) + u' ' + i18n::tr("auto.failed"));
     return parts.join(QStringLiteral(" · "));
 }
 
-QString automationName(const Json &run)
+QString automationName(const AutomationRun &run)
 {
-    return models::asString(models::member(run, "automation_name"), entity_list::kDash);
+    return run.automationName.isEmpty() ? entity_list::kDash : run.automationName;
 }
 
-TableColumnDef<Json> runColumn(const char *labelKey, std::function<TableCell(const Json &)> cell, bool numeric = false)
+TableColumnDef<AutomationRun> runColumn(const char *labelKey, std::function<TableCell(const AutomationRun &)> cell,
+                                        bool numeric = false)
 {
-    TableColumnDef<Json> def;
+    TableColumnDef<AutomationRun> def;
     def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.numeric = numeric;
     return def;
-}
-
-QList<Json> objectsOf(const Json &list)
-{
-    QList<Json> out;
-    if (list.is_array()) {
-        for (const Json &item : list) {
-            if (item.is_object())
-                out.append(item);
-        }
-    }
-    return out;
 }
 
 QWidget *chipWidget(const AutActionChip &chip)
@@ -107,33 +97,24 @@ QWidget *chipWidget(const AutActionChip &chip)
 
 namespace automation_screens {
 
-AutActionChip actionChip(const Json &outcome)
+AutActionChip actionChip(const AutomationActionOutcome &outcome)
 {
-    const Json &result = models::member(outcome, "result");
+    using Kind = AutomationActionOutcome::Kind;
     const char *key = "a2.chip.sent";
     QString icon = QStringLiteral("check");
     QColor color = palette::green;
-    QString reason;
-    if (result.is_string() && models::asString(result) == u"skipped_dedup") {
-        key = "a2.chip.dedup";
+    if (outcome.kind == Kind::skippedDedup || outcome.kind == Kind::duplicateRecipient) {
+        key = outcome.kind == Kind::skippedDedup ? "a2.chip.dedup" : "a2.chip.dup";
         icon = QStringLiteral("fast_forward");
         color = palette::grey;
-    } else if (result.is_object() && !models::asBool(models::member(result, "ok"))) {
-        const QString why = models::textAt(result, "reason");
-        if (why == u"skipped_duplicate_recipient") {
-            key = "a2.chip.dup";
-            icon = QStringLiteral("fast_forward");
-            color = palette::grey;
-        } else {
-            key = "a2.chip.fail";
-            icon = QStringLiteral("close");
-            color = palette::red;
-            reason = why;
-        }
+    } else if (outcome.kind == Kind::failed) {
+        key = "a2.chip.fail";
+        icon = QStringLiteral("close");
+        color = palette::red;
     }
-    QString text = actionLabel(models::textAt(outcome, "type")) + QStringLiteral(": ") + i18n::tr(key);
-    if (!reason.isEmpty())
-        text += QStringLiteral(" (") + reason + u')';
+    QString text = actionLabel(outcome.type) + QStringLiteral(": ") + i18n::tr(key);
+    if (outcome.kind == Kind::failed && !outcome.reason.isEmpty())
+        text += QStringLiteral(" (") + outcome.reason + u')';
     return {text, icon, color};
 }
 
@@ -141,26 +122,26 @@ AutActionChip actionChip(const Json &outcome)
 
 // ---- Run history --------------------------------------------------------------
 
-AutRunHistory::AutRunHistory(const QList<Json> &runs, const Json &contacts, QWidget *parent)
-    : QWidget(parent), contacts_(contacts.is_object() ? contacts : Json::object())
+AutRunHistory::AutRunHistory(AutomationRuns runs, QWidget *parent)
+    : QWidget(parent), contacts_(std::move(runs.contacts))
 {
     setObjectName(QStringLiteral("autRunHistory"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    if (runs.isEmpty()) {
+    if (runs.runs.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("a2.noRuns"), 12.5);
         none->setObjectName(QStringLiteral("autNoRuns"));
         column->addWidget(none);
         return;
     }
-    for (const Json &run : runs)
+    for (const AutomationRun &run : runs.runs)
         column->addWidget(runBlock(run));
 }
 
-QWidget *AutRunHistory::runBlock(const Json &run)
+QWidget *AutRunHistory::runBlock(const AutomationRun &run)
 {
-    const QString source = models::textAt(run, "triggered_by");
+    const QString &source = run.triggeredBy;
     QString label = source;
     QString icon = QStringLiteral("schedule");
     if (source == u"manual") {
@@ -172,9 +153,9 @@ QWidget *AutRunHistory::runBlock(const Json &run)
     } else if (source == u"scheduler") {
         label = i18n::tr("a2.trig.scheduler");
     }
-    const qint64 failed = intAt(run, "actions_failed");
-    QStringList parts = {i18n::tr("a2.found") + QStringLiteral(": ") + QString::number(intAt(run, "contacts_matched")),
-                         i18n::tr("a2.sent") + QStringLiteral(": ") + QString::number(intAt(run, "actions_executed"))};
+    const qint64 failed = run.counts.actionsFailed;
+    QStringList parts = {i18n::tr("a2.found") + QStringLiteral(": ") + QString::number(run.counts.contactsMatched),
+                         i18n::tr("a2.sent") + QStringLiteral(": ") + QString::number(run.counts.actionsExecuted)};
     if (failed > 0)
         parts.append(i18n::tr("a2.failedN") + QStringLiteral(": ") + QString::number(failed));
 
@@ -196,30 +177,27 @@ QWidget *AutRunHistory::runBlock(const Json &run)
     if (!time.isEmpty())
         row->addWidget(mutedLabel(time, 11));
 
-    const QList<Json> log = objectsOf(models::member(run, "run_log"));
+    const QList<AutomationRunEntry> &log = run.log;
     if (log.isEmpty())
         return line;
     auto *body = new QWidget;
     auto *entries = new QVBoxLayout(body);
     entries->setContentsMargins(24, 0, 0, 6);
     entries->setSpacing(8);
-    for (const Json &entry : log)
+    for (const AutomationRunEntry &entry : log)
         entries->addWidget(contactRow(entry));
     auto *tile = new ExpansionTile(line, body, label + QStringLiteral(" · ") + parts.join(QStringLiteral(" · ")));
     tile->setObjectName(QStringLiteral("autRunTile"));
     return tile;
 }
 
-QWidget *AutRunHistory::contactRow(const Json &entry)
+QWidget *AutRunHistory::contactRow(const AutomationRunEntry &entry)
 {
-    const QString id = QString::number(intAt(entry, "contact_id"));
-    const Json &found = models::member(contacts_, id.toUtf8().constData());
-    const Json contact = found.is_object() ? found : Json::object();
-    QString name = models::textAt(contact, "name");
+    const AutomationRunContact contact = contacts_.value(entry.contactId);
+    QString name = contact.name;
     if (name.isEmpty())
-        name = QStringLiteral("#") + id;
-    const Json &email = models::member(contact, "email");
-    const QString detail = !email.is_null() ? models::asString(email) : models::textAt(contact, "phone");
+        name = QStringLiteral("#") + QString::number(entry.contactId);
+    const QString &detail = contact.detail;
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("autRunContact"));
@@ -245,11 +223,10 @@ QWidget *AutRunHistory::contactRow(const Json &entry)
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 5, 5);
     flow->setContentsMargins(0, 0, 0, 0);
-    const Json &actions = models::member(entry, "actions");
-    if (!actions.is_array() || actions.empty()) {
+    if (entry.noActions) {
         flow->addWidget(chipWidget({i18n::tr("a2.chip.noActions"), QStringLiteral("remove"), T::muted}));
     } else {
-        for (const Json &outcome : objectsOf(actions))
+        for (const AutomationActionOutcome &outcome : entry.actions)
             flow->addWidget(chipWidget(automation_screens::actionChip(outcome)));
     }
     column->addWidget(chips);
@@ -262,39 +239,49 @@ AutomationRunsScreen::AutomationRunsScreen(QWidget *parent) : QWidget(parent), a
 {
     setObjectName(QStringLiteral("automationRunsScreen"));
     connect(area_, &AutomationRunsArea::statsChanged, this, &AutomationRunsScreen::showStats);
-    EntityListOptions options;
-    options.title = i18n::tr("nav.automation.runs");
-    options.path = QStringLiteral("/automations/runs");
-    options.queryBuilder = [this] { return query(); };
-    options.showSearch = false;
-    options.paginated = true;
-    options.pageSize = 25;
-    options.header = header();
-    options.afterLoad = [this] { return area_->loadStats(query()); };
-    options.rowBuilder = [this](const Json &row) { return card(row); };
-    options.columns = {
-        runColumn("common.name", [](const Json &row) { return TableCell::of(automationName(row)); }),
-        runColumn("common.type", [](const Json &row) { return TableCell::of(models::textAt(row, "triggered_by")); }),
-        runColumn("common.status", [](const Json &row) { return TableCell::of(countText(row)); }),
-        runColumn("common.date", [](const Json &row) { return TableCell::of(runTime(row)); }, true),
-    };
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    page->addWidget(list_);
+    page->setSpacing(12);
+    QLabel *title = plainLabel(i18n::tr("nav.automation.runs"), 21, QFont::Bold);
+    title->setObjectName(QStringLiteral("listTitle"));
+    page->addWidget(title);
+    page->addWidget(header());
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("autRunsTable"));
+    table_->setAccessibleName(title->text());
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    body_ = new StatusView(QStringLiteral("autRuns"), table_, [this] { area_->load(area_->list().page()); }, options);
+    page->addWidget(body_, 1);
+    pager_ = new PagingBar(QStringLiteral("autRunsPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &AutomationRunsArea::load);
+    page->addWidget(pager_);
+    connect(area_, &AutomationRunsArea::changed, this, &AutomationRunsScreen::present);
     connect(area_, &AutomationRunsArea::automationsChanged, this, [this] { filterBar_->setFields(filterFields()); });
+    present();
+    area_->load(1);
     utils::detached(area_->loadAutomations(), "automation filter options");
 }
 
-Query AutomationRunsScreen::query() const
+void AutomationRunsScreen::present()
 {
-    Query query;
-    for (auto it = filters_.cbegin(); it != filters_.cend(); ++it)
-        query.append({it.key(), it.value()});
-    if (date_)
-        query.append({QStringLiteral("date"), *date_});
-    return query;
+    body_->follow(area_->list());
+    pager_->follow(area_->list());
+    TableSetup<AutomationRun> setup;
+    setup.rows = area_->runs();
+    setup.cardBuilder = [this](const AutomationRun &row) { return card(row); };
+    setup.columns = {
+        runColumn("common.name", [](const AutomationRun &row) { return TableCell::of(automationName(row)); }),
+        runColumn("common.type", [](const AutomationRun &row) { return TableCell::of(row.triggeredBy); }),
+        runColumn("common.status", [](const AutomationRun &row) { return TableCell::of(countText(row)); }),
+        runColumn("common.date", [](const AutomationRun &row) { return TableCell::of(runTime(row)); }, true),
+    };
+    table_->configure(std::move(setup));
 }
+
+std::optional<QString> AutomationRunsScreen::date() const { return area_->date(); }
+
+Query AutomationRunsScreen::query() const { return area_->query(); }
 
 QList<FilterFieldDef> AutomationRunsScreen::filterFields() const
 {
@@ -326,10 +313,8 @@ QWidget *AutomationRunsScreen::header()
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) {
-        filters_ = values;
-        utils::detached(list_->refresh(), "automation runs");
-    }, filters_);
+    filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->setFilters(values); },
+                               area_->filters());
     row->addWidget(filterBar_);
     dateButton_ = new QPushButton(icons::icon(QStringLiteral("event"), &T::muted), QString());
     dateButton_->setObjectName(QStringLiteral("autRunsDate"));
@@ -367,29 +352,28 @@ void AutomationRunsScreen::showStats()
 
 void AutomationRunsScreen::showDate()
 {
-    const QString text = date_.value_or(i18n::tr("a2.dateFilter"));
+    const QString text = area_->date().value_or(i18n::tr("a2.dateFilter"));
     dateButton_->setText(text);
     dateButton_->setAccessibleName(text);
-    clearDate_->setVisible(date_.has_value());
+    clearDate_->setVisible(area_->date().has_value());
 }
 
 QCoro::Task<> AutomationRunsScreen::pickDate()
 {
     QPointer self(this);
-    const QDate initial = date_ ? QDate::fromString(*date_, Qt::ISODate) : QDate::currentDate();
+    const std::optional<QString> &date = area_->date();
+    const QDate initial = date ? QDate::fromString(*date, Qt::ISODate) : QDate::currentDate();
     const std::optional<QDate> picked = co_await pickers::showDatePicker(this, initial, kFirstDay, kLastDay);
     if (!self || !picked)
         co_return;
-    date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));
+    area_->setDate(picked->toString(QStringLiteral("yyyy-MM-dd")));
     showDate();
-    co_await list_->refresh();
 }
 
 void AutomationRunsScreen::clearDate()
 {
-    date_.reset();
+    area_->setDate(std::nullopt);
     showDate();
-    utils::detached(list_->refresh(), "automation runs");
 }
 
 QList<ListFilter> AutomationRunsScreen::automationOptions() const
@@ -400,7 +384,7 @@ QList<ListFilter> AutomationRunsScreen::automationOptions() const
     return options;
 }
 
-QWidget *AutomationRunsScreen::card(const Json &row)
+QWidget *AutomationRunsScreen::card(const AutomationRun &row)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("autRunCard"));
@@ -408,7 +392,7 @@ QWidget *AutomationRunsScreen::card(const Json &row)
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(14, 10, 12, 10);
     line->setSpacing(12);
-    const bool ok = intAt(row, "actions_failed") < 1;
+    const bool ok = row.counts.actionsFailed < 1;
     line->addWidget(iconLabel(ok ? QStringLiteral("check_circle_outline") : QStringLiteral("error_outline"),
                               ok ? palette::green : palette::red, 22));
     auto *texts = new QVBoxLayout;
@@ -416,7 +400,7 @@ QWidget *AutomationRunsScreen::card(const Json &row)
     auto *title = new ElidedLabel(automationName(row));
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
-    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + models::textAt(row, "triggered_by"));
+    auto *subtitle = new ElidedLabel(countText(row) + QStringLiteral(" · ") + row.triggeredBy);
     subtitle->setObjectName(QStringLiteral("autRunCardSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);

@@ -4,7 +4,7 @@
 // all runs with its statistics and filters.
 
 #include "api/request_types.h"
-#include "utils/json.h"
+#include "models/automation.h"
 #include "widgets/filter_bar.h"
 
 #include <QColor>
@@ -14,8 +14,10 @@
 #include <QWidget>
 #include <optional>
 
-class EntityListView;
 class FilterBar;
+class PagingBar;
+class ResponsiveTable;
+class StatusView;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -29,7 +31,7 @@ struct AutActionChip {
 namespace automation_screens {
 
 // The chip of one action outcome: "label: outcome (reason)".
-AutActionChip actionChip(const Json &outcome);
+AutActionChip actionChip(const AutomationActionOutcome &outcome);
 
 } // namespace automation_screens
 
@@ -37,13 +39,13 @@ class AutRunHistory final : public QWidget
 {
     Q_OBJECT
 public:
-    AutRunHistory(const QList<Json> &runs, const Json &contacts, QWidget *parent = nullptr);
+    explicit AutRunHistory(AutomationRuns runs, QWidget *parent = nullptr);
 
 private:
-    QWidget *runBlock(const Json &run);
-    QWidget *contactRow(const Json &entry);
+    QWidget *runBlock(const AutomationRun &run);
+    QWidget *contactRow(const AutomationRunEntry &entry);
 
-    Json contacts_;
+    QHash<qint64, AutomationRunContact> contacts_;
 };
 
 class AutomationRunsArea;
@@ -54,10 +56,10 @@ class AutomationRunsScreen final : public QWidget
 public:
     explicit AutomationRunsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    AutomationRunsArea *area() const { return area_; }
     FilterBar *filterBar() const { return filterBar_; }
     QList<ListFilter> automationOptions() const;
-    std::optional<QString> date() const { return date_; }
+    std::optional<QString> date() const;
     QCoro::Task<> pickDate();
     void clearDate();
     // The filters and the chosen day, as the list and the statistics send them.
@@ -65,16 +67,17 @@ public:
 
 private:
     QWidget *header();
-    QWidget *card(const Json &row);
+    QWidget *card(const AutomationRun &row);
+    void present();
     void showStats();
     void showDate();
     QList<FilterFieldDef> filterFields() const;
 
-    FilterValues filters_;
-    std::optional<QString> date_;
     AutomationRunsArea *area_;
 
-    EntityListView *list_ = nullptr;
+    StatusView *body_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    PagingBar *pager_ = nullptr;
     FilterBar *filterBar_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;

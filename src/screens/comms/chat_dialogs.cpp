@@ -1,8 +1,8 @@
 #include "screens/comms/chat_dialogs.h"
 
 #include "i18n/i18n.h"
-#include "screens/comms/chat_lists.h"
-#include "screens/comms/emoji_palette.h"
+#include "widgets/chat_lists.h"
+#include "widgets/emoji_palette.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
 #include "ui/modal_route.h"

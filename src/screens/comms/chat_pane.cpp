@@ -1,7 +1,7 @@
 #include "screens/comms/chat_pane.h"
 
 #include "i18n/i18n.h"
-#include "screens/comms/emoji_palette.h"
+#include "widgets/emoji_palette.h"
 #include "theme.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"

@@ -2,7 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "screens/comms/chat_dialogs.h"
-#include "screens/comms/chat_lists.h"
+#include "widgets/chat_lists.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"

@@ -3,7 +3,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/comms/chat_dialogs.h"
-#include "screens/comms/chat_lists.h"
+#include "widgets/chat_lists.h"
 #include "screens/comms/chat_pane.h"
 #include "screens/comms/comms_screens.h"
 #include "screens/comms/conversation_info_sheet.h"

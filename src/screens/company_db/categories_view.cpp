@@ -1,15 +1,15 @@
 #include "screens/company_db/categories_view.h"
 
-#include "api/api_client.h"
+#include "areas/company_db/categories_area.h"
 #include "i18n/i18n.h"
 #include "screens/company_db/category_buy_dialog.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/field_icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/status_view.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -20,12 +20,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <exception>
 
 
 namespace {
 
-const QString kCategoriesPath = QStringLiteral("/cdb-companies/categories");
 constexpr int kColumnWidth = 300;
 constexpr int kMaxColumns = 5;
 constexpr int kGap = 16;
@@ -151,8 +149,9 @@ protected:
 
 } // namespace
 
-CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> onOpen, QWidget *parent)
-    : QWidget(parent), onOpen_(std::move(onOpen))
+CdbCategoriesView::CdbCategoriesView(CdbCategoriesArea *area, std::function<void(const CdbCategory &)> onOpen,
+                                     QWidget *parent)
+    : QWidget(parent), area_(area), onOpen_(std::move(onOpen))
 {
     setObjectName(QStringLiteral("cdbCategories"));
     auto *column = new QVBoxLayout(this);
@@ -167,66 +166,30 @@ CdbCategoriesView::CdbCategoriesView(std::function<void(const CdbCategory &)> on
     connect(search_, &QLineEdit::textChanged, this, &CdbCategoriesView::rebuildGrid);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(search_);
-    column->addWidget(cdb_ui::card(searchRow));
+    column->addWidget(company_db_ui::card(searchRow));
 
-    spinner_ = new ProgressSpinner;
-    spinner_->setObjectName(QStringLiteral("categoriesLoading"));
-    column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    message_ = mutedLabel(QString(), 14);
-    message_->setObjectName(QStringLiteral("categoriesMessage"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    column->addWidget(message_);
     grid_ = new QWidget;
     grid_->setObjectName(QStringLiteral("categoryGrid"));
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setSpacing(kGap);
-    column->addWidget(grid_);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("cdb2.noCategories");
+    const auto retry = [this] { utils::detached(area_->reload(), "categories"); };
+    body_ = new StatusView(QStringLiteral("categories"), grid_, retry, options);
+    column->addWidget(body_);
     column->addStretch(1);
-    updateView();
+    connect(area_, &CdbCategoriesArea::changed, this, &CdbCategoriesView::rebuildGrid);
+    rebuildGrid();
 }
 
 int CdbCategoriesView::columnsFor(int width) { return qBound(1, width / kColumnWidth, kMaxColumns); }
-
-QCoro::Task<> CdbCategoriesView::reload()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCategories(std::move(ticket)); });
-}
-
-QCoro::Task<> CdbCategoriesView::fetchCategories(utils::LatestLoad::Ticket ticket)
-{
-    loading_ = true;
-    error_.reset();
-    updateView();
-    QPointer self(this);
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().get(kCategoriesPath);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &) {
-        failure = i18n::tr(QStringLiteral("common.error"));
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;   // the former categories stay
-    } else {
-        CdbCategories parsed = CdbCategories::fromReply(reply);
-        categories_ = std::move(parsed.categories);
-        unitPrice_ = parsed.unitPrice;
-    }
-    updateView();
-}
 
 QList<CdbCategory> CdbCategoriesView::shown() const
 {
     const QString query = search_->text().trimmed().toLower();
     QList<CdbCategory> result;
-    for (const CdbCategory &c : categories_) {
+    for (const CdbCategory &c : area_->categories()) {
         if (query.isEmpty() || c.name.toLower().contains(query))
             result.append(c);
     }
@@ -250,20 +213,11 @@ void CdbCategoriesView::tap(const CdbCategory &category)
         break;
     }
     // The dialog may outlive this view (the page can be left while it is open).
-    auto reloadLater = [self = QPointer(this)] {
-        if (self)
-            utils::detached(self->reload(), "categories reload");
+    auto reloadLater = [area = QPointer(area_)] {
+        if (area)
+            utils::detached(area->reload(), "categories reload");
     };
-    utils::detached(CategoryBuyDialog::present(this, category, unitPrice_, reloadLater), "category purchase");
-}
-
-void CdbCategoriesView::updateView()
-{
-    spinner_->setVisible(loading_);
-    message_->setVisible(!loading_ && error_);
-    grid_->setVisible(!loading_ && !error_);
-    message_->setText(error_.value_or(QString()));
-    rebuildGrid();
+    utils::detached(CategoryBuyDialog::present(this, category, area_->unitPrice(), reloadLater), "category purchase");
 }
 
 void CdbCategoriesView::rebuildGrid()
@@ -273,15 +227,10 @@ void CdbCategoriesView::rebuildGrid()
         card->deleteLater();
     }
     cards_.clear();
-    if (loading_ || error_)
-        return;
     const QList<CdbCategory> list = shown();
-    if (list.isEmpty()) {
-        message_->setText(i18n::tr("cdb2.noCategories"));
-        message_->show();
+    body_->present(area_->isLoading(), area_->error(), list.isEmpty());
+    if (area_->isLoading() || area_->error())
         return;
-    }
-    message_->hide();
     for (const CdbCategory &category : list) {
         auto *card = new CategoryCard(category);
         connect(card, &QAbstractButton::clicked, this, [this, category] { tap(category); });

@@ -1,8 +1,8 @@
 #include "screens/company_db/category_buy_dialog.h"
 
-#include "api/api_client.h"
+#include "areas/company_db/categories_area.h"
 #include "i18n/i18n.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
@@ -12,6 +12,7 @@
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/form_save.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +21,10 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
 
 namespace {
 
-const QString kPurchasePath = QStringLiteral("/billing/limit-purchase-requests");
 constexpr double kBuyMaxWidth = 560;
 
 QString amd(qint64 value) { return cdb::groupDigits(value) + QStringLiteral(" AMD"); }
@@ -52,6 +51,17 @@ CategoryBuyDialog::CategoryBuyDialog(CdbCategory category, qint64 unitPrice, std
     : QWidget(parent), category_(std::move(category)), unitPrice_(unitPrice), onDone_(std::move(onDone))
 {
     setObjectName(QStringLiteral("categoryBuyDialog"));
+    // The request stands alone: the dialog may outlive the page that opened it.
+    save_ = new FormSave([category = category_] { return CdbCategoriesArea::requestPurchase(category); }, false, this);
+    save_->setQuietWhenSaved();   // the success view says it
+    connect(save_, &FormSave::busyChanged, this, &CategoryBuyDialog::updateState);
+    connect(save_, &FormSave::failed, this, &CategoryBuyDialog::showRefusal);
+    connect(save_, &FormSave::saved, this, [this] {
+        sent_ = true;
+        updateState();
+        if (onDone_)
+            onDone_();
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -163,7 +173,7 @@ QWidget *CategoryBuyDialog::footer()
     send_->setIconSize(QSize(18, 18));
     sendSpinner_ = new ProgressSpinner(16, send_);
     sendSpinner_->move(12, 0);
-    connect(send_, &QPushButton::clicked, this, [this] { utils::detached(submit(), "category purchase"); });
+    connect(send_, &QPushButton::clicked, this, &CategoryBuyDialog::submit);
     compose->addWidget(send_);
     row->addWidget(composeFooter_);
 
@@ -175,50 +185,31 @@ QWidget *CategoryBuyDialog::footer()
     return box;
 }
 
+bool CategoryBuyDialog::isSending() const { return save_->isBusy(); }
+
 void CategoryBuyDialog::updateState()
 {
+    const bool sending = save_->isBusy();
     body_->setCurrentIndex(sent_ ? 1 : 0);
     composeFooter_->setVisible(!sent_);
     ok_->setVisible(sent_);
-    cancel_->setEnabled(!sending_);
-    send_->setEnabled(!sending_ && cdb::canBuy(category_));
-    send_->setIcon(sending_ ? QIcon() : icons::icon(QStringLiteral("send"), QColor(Qt::white)));
-    sendSpinner_->setVisible(sending_);
+    cancel_->setEnabled(!sending);
+    send_->setEnabled(!sending && cdb::canBuy(category_));
+    send_->setIcon(sending ? QIcon() : icons::icon(QStringLiteral("send"), QColor(Qt::white)));
+    sendSpinner_->setVisible(sending);
     sendSpinner_->move(12, (send_->height() - sendSpinner_->height()) / 2);
 }
 
-QCoro::Task<> CategoryBuyDialog::submit()
+void CategoryBuyDialog::submit()
 {
-    if (sending_ || sent_ || !cdb::canBuy(category_))
-        co_return;
-    sending_ = true;
-    updateState();
-    QPointer self(this);
-    std::optional<QString> failure;
-    std::exception_ptr other;
-    try {
-        co_await ApiClient::instance().post(kPurchasePath, cdb::purchaseRequestBody(category_));
-    } catch (const ApiException &e) {
-        failure = e.error.isEmpty() ? i18n::tr("cdb2.requestFailed") : e.error;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    sending_ = false;
-    if (other) {
-        updateState();
-        std::rethrow_exception(other);   // not ours to explain; logged by the starter
-    }
-    if (failure) {
-        updateState();
-        app_dialog::AlertOptions options;
-        options.type = ConfirmType::error;
-        co_await app_dialog::showAppAlert(this, *failure, options);
-        co_return;
-    }
-    sent_ = true;
-    updateState();
-    if (onDone_)
-        onDone_();
+    if (sent_ || !cdb::canBuy(category_))
+        return;
+    save_->submit({});
+}
+
+void CategoryBuyDialog::showRefusal(const QString &text)
+{
+    app_dialog::AlertOptions options;
+    options.type = ConfirmType::error;
+    utils::detached(app_dialog::showAppAlert(this, text, options), "purchase refusal");
 }

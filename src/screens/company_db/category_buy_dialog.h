@@ -1,7 +1,8 @@
 #pragma once
 // The request to buy access to a category: the price of its companies, then
-// one request that the service's staff approve. The dialog stays open after
-// a failure, so the request can be sent again; once sent it only closes.
+// one request that the service's staff approve, sent through a FormSave (no
+// second one while it runs). The dialog stays open after a refusal, so the
+// request can be sent again; once sent it only closes.
 
 #include "models/company_db.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class FormSave;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -26,7 +28,7 @@ public:
     static QCoro::Task<> present(QWidget *context, CdbCategory category, qint64 unitPrice,
                                  std::function<void()> onDone);
 
-    bool isSending() const { return sending_; }
+    bool isSending() const;
     bool isSent() const { return sent_; }
 
 private:
@@ -34,13 +36,14 @@ private:
     QWidget *composeBody();
     QWidget *successBody();
     QWidget *footer();
-    QCoro::Task<> submit();
+    void submit();
+    void showRefusal(const QString &text);
     void updateState();
 
     CdbCategory category_;
     qint64 unitPrice_;
     std::function<void()> onDone_;
-    bool sending_ = false;
+    FormSave *save_ = nullptr;
     bool sent_ = false;
 
     QStackedWidget *body_ = nullptr;

@@ -1,8 +1,8 @@
 #include "screens/company_db/companies_view.h"
 
+#include "areas/company_db/companies_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "screens/company_db/company_details_dialog.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -11,7 +11,9 @@
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/action_icon_btn.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -27,11 +29,8 @@
 
 namespace {
 
-const QString kCompaniesPath = QStringLiteral("/cdb-companies");
 constexpr int kStackedFiltersBelow = 640;
 constexpr double kTableFrom = 720;
-
-qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
 
 // The first two phones.
 QStringList firstPhones(const CdbCompany &company) { return company.phones.mid(0, 2); }
@@ -69,14 +68,15 @@ const Channel kChannels[] = {
 
 } // namespace
 
-CdbCompaniesView::CdbCompaniesView(std::function<void()> onBack, bool maySend, CdbBulkSendOpener openBulkSend,
-                                   QWidget *parent)
-    : QWidget(parent), onBack_(std::move(onBack)), maySend_(maySend), openBulkSend_(std::move(openBulkSend))
+CdbCompaniesView::CdbCompaniesView(CdbCompaniesArea *area, std::function<void()> onBack, bool maySend,
+                                   CdbBulkSendOpener openBulkSend, QWidget *parent)
+    : QWidget(parent), area_(area), onBack_(std::move(onBack)), maySend_(maySend),
+      openBulkSend_(std::move(openBulkSend))
 {
     setObjectName(QStringLiteral("cdbCompanies"));
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDebounceMs);
-    connect(&debounce_, &QTimer::timeout, this, &CdbCompaniesView::reloadList);
+    connect(&debounce_, &QTimer::timeout, this, &CdbCompaniesView::searchPaused);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -84,9 +84,31 @@ CdbCompaniesView::CdbCompaniesView(std::function<void()> onBack, bool maySend, C
     column->addWidget(buildFilters());
     bulkBar_ = buildBulkBar();
     column->addWidget(bulkBar_);
-    listSlot_ = new QVBoxLayout;
-    listSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(listSlot_, 1);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("companiesList"));
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(8);
+    listColumn->addWidget(buildListHeader());
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("companiesTable"));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("cdb2.noCompanies");
+    body_ = new StatusView(QStringLiteral("companies"), table_, [this] { area_->reload(); }, options);
+    listColumn->addWidget(body_, 1);
+    pager_ = new PagingBar(QStringLiteral("companiesPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &CdbCompaniesArea::loadPage);
+    listColumn->addWidget(pager_);
+    column->addWidget(list, 1);
+
+    connect(area_, &CdbCompaniesArea::changed, this, &CdbCompaniesView::present);
+    connect(area_, &CdbCompaniesArea::selectionChanged, this, [this] {
+        present();
+        updateBulkBar();
+    });
+    connect(area_, &CdbCompaniesArea::citiesChanged, this, &CdbCompaniesView::showCities);
+    showCities();
+    present();
     updateBulkBar();
 }
 
@@ -121,11 +143,12 @@ QWidget *CdbCompaniesView::buildFilters()
     cities_->setAccessibleName(i18n::tr("cdb2.allCities"));
     cities_->addItem(i18n::tr("cdb2.allCities"));
     connect(cities_, &QComboBox::activated, this, [this](int index) {
-        city_ = index <= 0 ? std::nullopt : std::optional<QString>(cities_->itemData(index).toString());
-        reloadList();
+        debounce_.stop();
+        area_->setFilters(search_->text(),
+                          index <= 0 ? std::nullopt : std::optional<QString>(cities_->itemData(index).toString()));
     });
     filtersLayout_->addWidget(cities_, 2);
-    return cdb_ui::card(filtersLayout_);
+    return company_db_ui::card(filtersLayout_);
 }
 
 QWidget *CdbCompaniesView::buildBulkBar()
@@ -148,7 +171,7 @@ QWidget *CdbCompaniesView::buildBulkBar()
     clear->setProperty("variant", QStringLiteral("text"));
     clear->setAccessibleName(clear->text());
     clear->setIcon(icons::icon(QStringLiteral("close"), &T::accent));
-    connect(clear, &QPushButton::clicked, this, &CdbCompaniesView::clearSelection);
+    connect(clear, &QPushButton::clicked, area_, &CdbCompaniesArea::clearSelection);
     row->addWidget(clear);
     return bar;
 }
@@ -160,7 +183,7 @@ QWidget *CdbCompaniesView::buildListHeader()
     row->setContentsMargins(4, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("layers"), T::accent, 22));
-    listName_ = new ElidedLabel(category_.name);
+    listName_ = new ElidedLabel(QString());
     listName_->setObjectName(QStringLiteral("listCategory"));
     listName_->setFont(theme::font(16, QFont::Bold));
     row->addWidget(listName_, 1);
@@ -183,44 +206,42 @@ QWidget *CdbCompaniesView::buildListHeader()
     return header;
 }
 
-QList<TableColumnDef<Json>> CdbCompaniesView::columns()
+QList<TableColumnDef<CdbCompany>> CdbCompaniesView::columns()
 {
-    QList<TableColumnDef<Json>> list;
-    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colCompany").toUpper(),
-                 [](const Json &row) {
-                     TableCell cell = TableCell::of(CdbCompany::fromJson(row).name);
+    QList<TableColumnDef<CdbCompany>> list;
+    list.append(TableColumnDef<CdbCompany>{i18n::tr("cdb2.colCompany").toUpper(),
+                 [](const CdbCompany &company) {
+                     TableCell cell = TableCell::of(company.name);
                      cell.bold = true;
                      return cell;
                  },
                  false, 300.0, std::nullopt});
-    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colPhones").toUpper(),
-                 [](const Json &row) {
-                     const QStringList phones = firstPhones(CdbCompany::fromJson(row));
+    list.append(TableColumnDef<CdbCompany>{i18n::tr("cdb2.colPhones").toUpper(),
+                 [](const CdbCompany &company) {
+                     const QStringList phones = firstPhones(company);
                      TableCell cell = TableCell::of(phones.isEmpty() ? QStringLiteral("—") : phones.join(QStringLiteral(", ")));
                      if (phones.isEmpty())
                          cell.color = T::muted;
                      return cell;
                  },
                  false, 220.0, std::nullopt});
-    list.append(TableColumnDef<Json>{i18n::tr("contacts.email").toUpper(),
-                 [](const Json &row) {
-                     const QString email = CdbCompany::fromJson(row).email;
-                     return TableCell::of(email.isEmpty() ? QStringLiteral("—") : email);
+    list.append(TableColumnDef<CdbCompany>{i18n::tr("contacts.email").toUpper(),
+                 [](const CdbCompany &company) {
+                     return TableCell::of(company.email.isEmpty() ? QStringLiteral("—") : company.email);
                  },
                  false, std::nullopt, std::nullopt});
-    list.append(TableColumnDef<Json>{i18n::tr("cdb2.colAction").toUpper(),
-                 [this](const Json &row) {
+    list.append(TableColumnDef<CdbCompany>{i18n::tr("cdb2.colAction").toUpper(),
+                 [this](const CdbCompany &company) {
                      return TableCell::ofActions({{QStringLiteral("visibility"), T::accent, i18n::tr("cdb2.viewDetails"),
-                                                   [this, row] { showDetails(row); }}});
+                                                   [this, company] { showDetails(company); }}});
                  },
                  false, 90.0, std::nullopt});
     return list;
 }
 
-QWidget *CdbCompaniesView::tile(const Json &row)
+QWidget *CdbCompaniesView::tile(const CdbCompany &company)
 {
-    const CdbCompany company = CdbCompany::fromJson(row);
-    auto *frame = new TapFrame([this, row] { showDetails(row); });
+    auto *frame = new TapFrame([this, company] { showDetails(company); });
     frame->setObjectName(QStringLiteral("companyTile_%1").arg(company.id));
     auto *line = new QHBoxLayout(frame);
     line->setContentsMargins(12, 10, 12, 10);
@@ -228,12 +249,10 @@ QWidget *CdbCompaniesView::tile(const Json &row)
     auto *tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("companyTick"));
     tick->setAccessibleName(company.name);
-    tick->setChecked(list_ && list_->isSelected(company.id));
+    tick->setChecked(area_->selection().contains(company.id));
     // Queued: ticking rebuilds the cards, this box among them.
-    connect(tick, &QCheckBox::toggled, this, [this, row](bool on) {
-        if (list_)
-            list_->setSelected(row, on);
-    }, Qt::QueuedConnection);
+    connect(tick, &QCheckBox::toggled, this, [this, company](bool on) { area_->setSelected(company, on); },
+            Qt::QueuedConnection);
     line->addWidget(tick);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -252,95 +271,64 @@ QWidget *CdbCompaniesView::tile(const Json &row)
         texts->addWidget(subtitle);
     }
     line->addLayout(texts, 1);
-    line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, row] { showDetails(row); },
+    line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, company] { showDetails(company); },
                                       i18n::tr("cdb2.viewDetails")));
     return frame;
-}
-
-EntityListView *CdbCompaniesView::makeList()
-{
-    EntityListOptions options;
-    options.path = kCompaniesPath;
-    // Placeholders the list fills in: page and limit stay the first parameters.
-    options.query = {{QStringLiteral("page"), QStringLiteral("1")},
-                     {QStringLiteral("limit"), QString::number(cdb::kPageSize)}};
-    options.queryBuilder = [this] { return cdb::companiesQuery(1, filter()).mid(2); };
-    options.showSearch = false;
-    options.pageSize = cdb::kPageSize;
-    options.showHeading = false;
-    options.header = buildListHeader();
-    options.onLoaded = [this](const QList<Json> &, qint64 total) { updateTotal(total); };
-    options.rowBuilder = [this](const Json &row) { return tile(row); };
-    options.columns = columns();
-    options.onRowTap = [this](const Json &row) { showDetails(row); };
-    options.rowId = idOf;
-    options.pageNumbers = true;
-    options.emptyText = i18n::tr("cdb2.noCompanies");
-    options.table.breakpoint = kTableFrom;
-    auto *list = new EntityListView(std::move(options));
-    list->setObjectName(QStringLiteral("companiesList"));
-    connect(list, &EntityListView::selectionChanged, this, &CdbCompaniesView::updateBulkBar);
-    return list;
 }
 
 // ---- Behaviour --------------------------------------------------------------------------
 
 void CdbCompaniesView::open(const CdbCategory &category)
 {
-    category_ = category;
     debounce_.stop();
     search_->clear();
-    city_.reset();
     cities_->setCurrentIndex(0);
-    // A new list for the new category (no rows of the former one linger), with
-    // the ticked companies carried over.
-    const QList<Json> ticked = list_ ? list_->selectedRows() : QList<Json>();
-    if (list_) {
-        list_->hide();
-        list_->deleteLater();
-    }
-    list_ = makeList();
-    for (const Json &row : ticked)
-        list_->setSelected(row, true);
-    listSlot_->addWidget(list_);
-    updateTotal(0);
-    updateBulkBar();
+    listName_->setText(category.name);
+    area_->open(category);
 }
 
-void CdbCompaniesView::setCities(const QStringList &cities)
+void CdbCompaniesView::searchPaused() { area_->setFilters(search_->text(), area_->city()); }
+
+void CdbCompaniesView::showCities()
 {
     cities_->clear();
     cities_->addItem(i18n::tr("cdb2.allCities"));
-    for (const QString &city : cities)
+    for (const QString &city : area_->cities())
         cities_->addItem(city, city);
-    cities_->setCurrentIndex(city_ ? qMax(0, cities_->findData(*city_)) : 0);
+    const std::optional<QString> &city = area_->city();
+    cities_->setCurrentIndex(city ? qMax(0, cities_->findData(*city)) : 0);
 }
 
-CdbCompanyFilter CdbCompaniesView::filter() const { return {search_->text(), category_.id, city_}; }
-
-QList<qint64> CdbCompaniesView::selectedIds() const { return list_ ? list_->selectedIds() : QList<qint64>(); }
-
-void CdbCompaniesView::clearSelection()
+void CdbCompaniesView::present()
 {
-    if (list_)
-        list_->clearSelection();
+    const ListLoader &list = area_->list();
+    body_->follow(list);
+    pager_->follow(list);
+    listTotal_->setText(QString::number(list.total()) + QLatin1Char(' ') + i18n::tr("cdb2.companiesSuffix"));
+
+    TableSetup<CdbCompany> setup;
+    setup.rows = area_->companies();
+    setup.columns = columns();
+    setup.cardBuilder = [this](const CdbCompany &company) { return tile(company); };
+    setup.onRowTap = [this](const CdbCompany &company) { showDetails(company); };
+    setup.rowId = [](const CdbCompany &company) { return company.id; };
+    setup.selectedIds = area_->selection().idSet();
+    setup.onToggle = [this](qint64 id, bool on) {
+        for (const CdbCompany &company : area_->companies()) {
+            if (company.id == id) {
+                area_->setSelected(company, on);
+                return;
+            }
+        }
+    };
+    setup.onToggleAll = [this] { area_->togglePage(); };
+    setup.breakpoint = kTableFrom;
+    table_->configure(std::move(setup));
 }
 
-CdbBulkHandOver CdbCompaniesView::handOver(const QString &channel) const
+void CdbCompaniesView::showDetails(const CdbCompany &company)
 {
-    return cdb::bulkHandOver(selectedIds(), filter(), channel);
-}
-
-void CdbCompaniesView::reloadList()
-{
-    debounce_.stop();
-    if (list_)
-        utils::detached(list_->refresh(), "companies list");
-}
-
-void CdbCompaniesView::showDetails(const Json &row)
-{
-    utils::detached(CompanyDetailsDialog::present(this, CdbCompany::fromJson(row)), "company details");
+    utils::detached(CompanyDetailsDialog::present(this, company), "company details");
 }
 
 void CdbCompaniesView::showSendMenu()
@@ -356,22 +344,16 @@ void CdbCompaniesView::showSendMenu()
                                           QLatin1String(channel.label));
         action->setObjectName(QStringLiteral("send_") + QLatin1String(channel.value));
         const QString value = QLatin1String(channel.value);
-        connect(action, &QAction::triggered, this, [this, value] { openBulkSend_(this, handOver(value)); });
+        connect(action, &QAction::triggered, this, [this, value] { openBulkSend_(this, area_->handOver(value)); });
     }
     menu->popup(send_->mapToGlobal(QPoint(0, send_->height())));
 }
 
 void CdbCompaniesView::updateBulkBar()
 {
-    const qsizetype count = selectedIds().size();
+    const qsizetype count = area_->selectedIds().size();
     bulkBar_->setVisible(count > 0);
     bulkCount_->setText(QString::number(count));
-}
-
-void CdbCompaniesView::updateTotal(qint64 total)
-{
-    if (listTotal_)
-        listTotal_->setText(QString::number(total) + QLatin1Char(' ') + i18n::tr("cdb2.companiesSuffix"));
 }
 
 void CdbCompaniesView::resizeEvent(QResizeEvent *event)

@@ -6,23 +6,21 @@
 // read-only details dialog.
 
 #include "models/company_db.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/responsive_table.h"
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
+class CdbCompaniesArea;
 class ElidedLabel;
+class PagingBar;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
+class StatusView;
 
 // Opens the bulk message sheet for a hand-over.
 using CdbBulkSendOpener = std::function<void(QWidget *context, const CdbBulkHandOver &handOver)>;
@@ -32,9 +30,10 @@ class CdbCompaniesView final : public QWidget
     Q_OBJECT
 public:
     // The send button is offered only to users who may send messages, and
-    // only while there is a sheet to open.
-    CdbCompaniesView(std::function<void()> onBack, bool maySend, CdbBulkSendOpener openBulkSend,
-                     QWidget *parent = nullptr);
+    // only while there is a sheet to open. The view shows `area`, which it
+    // does not own.
+    CdbCompaniesView(CdbCompaniesArea *area, std::function<void()> onBack, bool maySend,
+                     CdbBulkSendOpener openBulkSend, QWidget *parent = nullptr);
     ~CdbCompaniesView() override;
 
     // The pause after the last keystroke in the search before the list is read again.
@@ -43,15 +42,9 @@ public:
     // Shows the companies of `category` from page 1, with no search and no
     // city; the ticked companies stay ticked.
     void open(const CdbCategory &category);
-    void setCities(const QStringList &cities);
 
-    CdbCompanyFilter filter() const;
-    // Ids in the order they were ticked.
-    QList<qint64> selectedIds() const;
-    void clearSelection();
-    EntityListView *list() const { return list_; }
-    // What the bulk message sheet gets for a send on `channel`.
-    CdbBulkHandOver handOver(const QString &channel) const;
+    CdbCompaniesArea *area() const { return area_; }
+    ResponsiveTable *table() const { return table_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -60,20 +53,19 @@ private:
     QWidget *buildFilters();
     QWidget *buildBulkBar();
     QWidget *buildListHeader();
-    EntityListView *makeList();
-    QList<TableColumnDef<Json>> columns();
-    QWidget *tile(const Json &row);
-    void showDetails(const Json &row);
+    QList<TableColumnDef<CdbCompany>> columns();
+    QWidget *tile(const CdbCompany &company);
+    void showDetails(const CdbCompany &company);
     void showSendMenu();
-    void reloadList();
+    void searchPaused();
+    void showCities();
+    void present();
     void updateBulkBar();
-    void updateTotal(qint64 total);
 
+    CdbCompaniesArea *area_;
     std::function<void()> onBack_;
     bool maySend_;
     CdbBulkSendOpener openBulkSend_;
-    CdbCategory category_;
-    std::optional<QString> city_;
     QTimer debounce_;
 
     QBoxLayout *filtersLayout_ = nullptr;
@@ -85,6 +77,7 @@ private:
     ElidedLabel *listName_ = nullptr;
     QLabel *listTotal_ = nullptr;
     QPushButton *send_ = nullptr;
-    QVBoxLayout *listSlot_ = nullptr;
-    QPointer<EntityListView> list_;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "screens/company_db/company_details_dialog.h"
 
-#include "api/api_client.h"
+#include "areas/company_db/companies_area.h"
 #include "i18n/i18n.h"
-#include "screens/company_db/cdb_ui.h"
+#include "screens/company_db/card_frame.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -155,7 +155,7 @@ QWidget *CompanyDetailsDialog::imagesGrid()
         options.fallbackIcon = QStringLiteral("broken_image");
         options.radius = 8;
         options.description = company_.name;
-        auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(address)), QSize(kThumb, kThumb), options);
+        auto *image = new NetworkImage(CdbCompaniesArea::imageUrl(address), QSize(kThumb, kThumb), options);
         image->setObjectName(QStringLiteral("companyImage"));
         image->setFixedSize(kThumb, kThumb);
         thumbs.append(image);

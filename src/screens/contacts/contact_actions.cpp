@@ -1,8 +1,7 @@
 #include "screens/contacts/contact_actions.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contact_view_sheet.h"
@@ -16,43 +15,10 @@
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list_view.h"
 
-namespace {
-
-QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
-
-Json bulkDeleteBody(const QList<qint64> &ids, const std::optional<QString> &reason)
-{
-    Json body = Json::object();
-    Json list = Json::array();
-    for (const qint64 id : ids)
-        list.push_back(id);
-    body["ids"] = list;
-    if (reason)
-        body["reason"] = *reason;
-    return body;
-}
-
-// What the view sheet shows: the server's current record, else the row's own.
-QCoro::Task<Json> viewData(Contact contact)
-{
-    try {
-        const Json reply = co_await ApiClient::instance().get(contactPath(contact.id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            co_return data;
-    } catch (...) {
-        // The summary never fails: the row's values stand in.
-    }
-    co_return contact.raw;
-}
-
-} // namespace
-
-// The two type changes differ only in their texts and path.
+// The two type changes differ only in their texts.
 struct ContactActions::Change {
     const char *title;
     const char *message;
-    const char *segment;
     const char *done;
 };
 
@@ -140,7 +106,7 @@ QCoro::Task<> ContactActions::addTask(Contact contact)
 QCoro::Task<> ContactActions::viewContact(Contact contact)
 {
     QPointer self(this);
-    const Json data = co_await viewData(contact);
+    const Json data = co_await contact_requests::record(contact);
     if (!self || !screen_)
         co_return;
     const QString title = contact.fullName();
@@ -171,8 +137,8 @@ QCoro::Task<> ContactActions::revertContact(Contact contact) { return changeType
 
 QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
 {
-    static const Change kConvert{"c2.convertConfirmTitle", "c2.convertConfirmMsg", "/convert", "contacts.converted"};
-    static const Change kRevert{"c2.revertConfirmTitle", "c2.revertConfirmMsg", "/revert", "c2.reverted"};
+    static const Change kConvert{"c2.convertConfirmTitle", "c2.convertConfirmMsg", "contacts.converted"};
+    static const Change kRevert{"c2.revertConfirmTitle", "c2.revertConfirmMsg", "c2.reverted"};
     const Change &change = toCustomer ? kConvert : kRevert;
     QPointer self(this);
     app_dialog::ConfirmOptions options;
@@ -184,16 +150,13 @@ QCoro::Task<> ContactActions::changeType(Contact contact, bool toCustomer)
     const bool confirmed = co_await app_dialog::showAppConfirm(screen_, message, confirmLabel, options);
     if (!self || !screen_ || !confirmed)
         co_return;
-    const QString path = contactPath(contact.id) + QLatin1String(change.segment);
-    try {
-        co_await ApiClient::instance().post(path);
-    } catch (const ApiException &e) {
-        if (self && screen_)
-            SnackBar::enqueue(screen_, e.error);
-        co_return;
-    }
+    const std::optional<QString> refusal = co_await contact_requests::changeType(contact.id, toCustomer);
     if (!self || !screen_)
         co_return;
+    if (refusal) {
+        SnackBar::enqueue(screen_, *refusal);
+        co_return;
+    }
     const QString done = QString::fromLatin1(change.done);
     SnackBar::enqueue(screen_, i18n::tr(done));
     hooks_.reloadCurrentPage();
@@ -203,7 +166,10 @@ QCoro::Task<> ContactActions::deleteContact(Contact contact)
 {
     QPointer self(this);
     const QString title = i18n::tr("common.delete") + QLatin1Char('?');
-    const bool deleted = co_await app_dialog::deleteConfirmed(screen_, title, contact.fullName(), contactPath(contact.id));
+    const app_dialog::DeleteWithReason remove = [id = contact.id](std::optional<QString> reason) {
+        return contact_requests::remove(id, std::move(reason));
+    };
+    const bool deleted = co_await app_dialog::deleteConfirmed(screen_, title, contact.fullName(), remove);
     if (!self || !screen_ || !deleted)
         co_return;
     // A deleted contact cannot stay in a selection that bulk actions would send.
@@ -226,16 +192,14 @@ QCoro::Task<> ContactActions::bulkDelete()
         const app_dialog::DeleteConfirmResult answer = co_await app_dialog::showAppDeleteConfirm(
             screen_, i18n::tr("bulk.deleteConfirm"), message, i18n::tr("common.delete"), i18n::tr("common.cancel"));
         if (self && screen_ && answer.ok) {
-            const Json body = bulkDeleteBody(ids, answer.reason);
-            co_await ApiClient::instance().post(QStringLiteral("/contacts/bulk-delete"), body);
-            if (self && screen_) {
+            const std::optional<QString> refusal = co_await contact_requests::bulkDelete(ids, answer.reason);
+            if (self && screen_ && refusal) {
+                SnackBar::enqueue(screen_, *refusal);
+            } else if (self && screen_) {
                 deselect_(ids);
                 hooks_.reloadFirstPage();
             }
         }
-    } catch (const ApiException &e) {
-        if (self && screen_)
-            SnackBar::enqueue(screen_, e.error);
     } catch (...) {
         failure = std::current_exception();
     }

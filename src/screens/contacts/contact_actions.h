@@ -6,6 +6,7 @@
 // data, shows a server refusal in a snack bar and has the list reload.
 
 #include "models/contact.h"
+#include "screens/contacts/contact_selection.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-class ContactSelection;
 class EntityListView;
 
 class ContactActions final : public QObject

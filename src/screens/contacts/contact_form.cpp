@@ -1,6 +1,7 @@
 #include "screens/contacts/contact_form.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/contacts/contact_requests.h"
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
@@ -96,32 +97,22 @@ bool asksServer(const Json &body)
            || !bodyText(body, "mobile").isEmpty();
 }
 
-// The object entries of a reply list; anything else counts as no entries.
-QList<Json> matchesOf(const Json &list)
-{
-    if (!list.is_array())
-        return {};
-    return parseObjects(list, [](const Json &entry) { return entry; }, NonObjects::Skip);
-}
-
 // "Ann Bee (Customer)"; "—" stands for a match without a name.
-QString matchName(const Json &match)
+QString matchName(const Contact &match)
 {
-    QString label = QString(asString(member(match, "first_name")) + QLatin1Char(' ')
-                            + asString(member(match, "last_name")))
-                        .trimmed();
+    QString label = QString(match.firstName + QLatin1Char(' ') + match.lastName).trimmed();
     if (label.isEmpty())
         label = QStringLiteral("—");
-    const bool customer = asString(member(match, "contact_type")) == u"customer";
+    const bool customer = match.contactType == u"customer";
     return label + QStringLiteral(" (") + i18n::tr(customer ? "contacts.customer" : "contacts.lead") + QLatin1Char(')');
 }
 
-QString blockedMessage(const QList<Json> &blocking)
+QString blockedMessage(const QList<Contact> &blocking)
 {
     return fillOnce(i18n::tr("c2.dupBlockedMsg"), {{QStringLiteral("name"), matchName(blocking.first())}});
 }
 
-QString warningMessage(const QList<Json> &warning)
+QString warningMessage(const QList<Contact> &warning)
 {
     const QString more = warning.size() == 1
                              ? QString()
@@ -704,17 +695,12 @@ private:
     QCoro::Task<> loadLeadSources()
     {
         QPointer self(this);
-        Json reply;
-        try {
-            reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/lead-sources"));
-        } catch (const ApiException &) {
-            co_return;   // the drop-down stays empty; the form works without it
-        }
+        // None: the drop-down stays empty; the form works without it.
+        const std::optional<QList<LeadSource>> sources = co_await contact_requests::leadSources();
         if (!self)
             co_return;
-        const Json &data = member(reply, "data");
-        if (data.is_array())
-            leadSources_ = parseObjects(data, &LeadSource::fromJson, NonObjects::Skip);
+        if (sources)
+            leadSources_ = *sources;
         fillLeadSources();
     }
 
@@ -726,23 +712,18 @@ private:
             co_return true;
         const Query query = duplicateQuery(body, contact_ ? std::optional<qint64>(contact_->id) : std::nullopt);
         QPointer self(this);
-        Json reply;
-        try {
-            reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/check-duplicate"), query);
-        } catch (const ApiException &) {
+        const std::optional<DuplicateCheck> check = co_await contact_requests::checkDuplicate(query);
+        if (!check)
             co_return true;
-        }
         if (!self)
             co_return false;
-        const QList<Json> blocking = matchesOf(member(reply, "blocking"));
-        const QList<Json> warning = matchesOf(member(reply, "warning"));
-        if (!blocking.isEmpty()) {
-            co_await app_dialog::showAppAlert(this, blockedMessage(blocking), blockedOptions());
+        if (!check->blocking.isEmpty()) {
+            co_await app_dialog::showAppAlert(this, blockedMessage(check->blocking), blockedOptions());
             co_return false;
         }
-        if (warning.isEmpty())
+        if (check->warning.isEmpty())
             co_return true;
-        co_return co_await app_dialog::showAppConfirm(this, warningMessage(warning), i18n::tr("c2.dupContinue"),
+        co_return co_await app_dialog::showAppConfirm(this, warningMessage(check->warning), i18n::tr("c2.dupContinue"),
                                                       warningOptions());
     }
 

@@ -4,6 +4,7 @@
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -22,7 +23,6 @@
 namespace {
 
 
-bool hasText(const QString &text) { return !text.trimmed().isEmpty(); }
 
 
 // A row of parts of equal width (a stretch of 0 keeps a part at its natural width).
@@ -37,17 +37,6 @@ QHBoxLayout *evenRow(std::initializer_list<std::pair<QWidget *, int>> parts)
             row->addStretch(stretch);
     }
     return row;
-}
-
-QToolButton *iconButton(const QString &icon, const QString &label)
-{
-    auto *button = new QToolButton;
-    button->setIcon(icons::icon(icon, &T::muted));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(ui::plainToolTip(label));
-    button->setAccessibleName(label);
-    button->setCursor(theme::clickCursor(true));
-    return button;
 }
 
 // A read-only day: a tap opens the date picker; the clear button appears once a day is set.
@@ -65,8 +54,8 @@ public:
         pick_->setStyleSheet(QStringLiteral("padding: 6px 10px; text-align: left;"));
         connect(pick_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "date filter"); });
         row->addWidget(pick_, 1);
-        clear_ = iconButton(QStringLiteral("close"), i18n::tr(QStringLiteral("common.clearDate")));
-        clear_->setObjectName(QStringLiteral("dateClear"));
+        clear_ = ui::iconButton(QStringLiteral("dateClear"), QStringLiteral("close"),
+                                i18n::tr(QStringLiteral("common.clearDate")), ui::IconTone::muted, 16);
         connect(clear_, &QToolButton::clicked, this, [this] {
             day_.reset();
             refresh();
@@ -104,89 +93,6 @@ private:
 };
 
 } // namespace
-
-// ---- Values ---------------------------------------------------------------------
-
-Json ContactFilters::cfFilters() const
-{
-    Json map = Json::object();
-    for (const CfFilterRow &row : cfRows) {
-        if (row.key && !row.key->isEmpty() && hasText(row.value))
-            map[row.key->toStdString()] = row.value.trimmed();
-    }
-    return map;
-}
-
-int ContactFilters::activeCount() const
-{
-    const int texts = int(hasText(name)) + int(hasText(mobile)) + int(hasText(email)) + int(hasText(company))
-                      + int(hasText(campaignDays));
-    const int choices = int(statusId.has_value()) + int(leadSourceId.has_value()) + int(assignedTo.has_value())
-                        + int(createdFrom.has_value()) + int(createdTo.has_value()) + int(campaignId.has_value());
-    return texts + choices + int(cfFilters().size());
-}
-
-void ContactFilters::clear() { *this = ContactFilters(); }
-
-namespace contacts_filters {
-
-QString ymd(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
-
-Json filterMap(const QString &search, const std::optional<QString> &type, const ContactFilters &f)
-{
-    Json map = Json::object();
-    const auto putText = [&map](const char *key, const QString &text) {
-        if (hasText(text))
-            map[key] = text.trimmed();
-    };
-    const auto putId = [&map](const char *key, const std::optional<qint64> &id) {
-        if (id)
-            map[key] = *id;
-    };
-    putText("search", search);
-    if (type)
-        map["contact_type"] = *type;
-    putText("name", f.name);
-    putText("mobile", f.mobile);
-    putText("email", f.email);
-    putText("company", f.company);
-    putId("status_id", f.statusId);
-    putId("lead_source_id", f.leadSourceId);
-    putId("assigned_to", f.assignedTo);
-    if (f.createdFrom)
-        map["created_from"] = ymd(*f.createdFrom);
-    if (f.createdTo)
-        map["created_to"] = ymd(*f.createdTo);
-    if (f.campaignId) {
-        map["campaign_id"] = *f.campaignId;
-        map["campaign_mode"] = f.campaignMode;
-        if (!f.campaignChannel.isEmpty())
-            map["campaign_channel"] = f.campaignChannel;
-        putText("campaign_days", f.campaignDays);
-    }
-    const Json cf = f.cfFilters();
-    if (!cf.empty())
-        map["cf"] = cf;
-    return map;
-}
-
-Query toQuery(const Json &filterMap)
-{
-    Query query;
-    for (const auto &[key, value] : filterMap.items()) {
-        const QString name = QString::fromStdString(key);
-        if (name == u"cf" && value.is_object()) {
-            for (const auto &[field, text] : value.items())
-                query.append({QStringLiteral("cf[") + QString::fromStdString(field) + QLatin1Char(']'),
-                              models::textForm(text)});
-        } else {
-            query.append({name, models::textForm(value)});
-        }
-    }
-    return query;
-}
-
-} // namespace contacts_filters
 
 // ---- The panel -------------------------------------------------------------------
 
@@ -306,9 +212,8 @@ QWidget *ContactsFilterPanel::dateField(std::optional<QDate> &day, const char *n
 QWidget *ContactsFilterPanel::campaignRow()
 {
     QList<std::pair<QString, QVariant>> campaigns{{i18n::tr("c2.campaignAll"), QVariant()}};
-    for (const Json &c : choices_.campaigns)
-        campaigns.append({models::asString(models::member(c, "campaign_name")),
-                          QVariant::fromValue(models::asInt(models::member(c, "id")))});
+    for (const ContactCampaign &c : choices_.campaigns)
+        campaigns.append({c.name, QVariant::fromValue(c.id)});
     const QVariant campaign = filters_.campaignId ? QVariant::fromValue(*filters_.campaignId) : QVariant();
     QWidget *campaignField = choiceField("filterCampaign", i18n::tr("c2.campaign"), campaigns, campaign,
                                          [this](const QVariant &v) {
@@ -392,8 +297,8 @@ QWidget *ContactsFilterPanel::cfSection()
                 filters_.cfRows[i].value = text;
             Q_EMIT edited();
         });
-        QToolButton *remove = iconButton(QStringLiteral("close"), i18n::tr("c2.removeFilter"));
-        remove->setObjectName(QStringLiteral("cfRemove_%1").arg(i));
+        QToolButton *remove = ui::iconButton(QStringLiteral("cfRemove_%1").arg(i), QStringLiteral("close"),
+                                             i18n::tr("c2.removeFilter"), ui::IconTone::muted, 16);
         connect(remove, &QToolButton::clicked, this, [this, i] {
             if (i < filters_.cfRows.size())
                 filters_.cfRows.removeAt(i);

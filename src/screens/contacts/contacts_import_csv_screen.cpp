@@ -1,6 +1,6 @@
 #include "screens/contacts/contacts_import_csv_screen.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
@@ -40,7 +41,6 @@ using csv_import::ImportRow;
 
 namespace {
 
-const QString kBulkPath = QStringLiteral("/contacts/bulk");
 const QString kSampleName = QStringLiteral("contacts_sample.csv");
 constexpr int kWideLayout = 900;       // from this width the first two cards stand side by side
 constexpr int kListColumns = 2;        // custom fields shown in the review table at most
@@ -306,12 +306,8 @@ QWidget *ContactsImportCsvScreen::buildAppBar()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 12, 16, 8);
     layout->setSpacing(8);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("importBack"));
-    back->setIcon(icons::icon(QStringLiteral("arrow_back"), &T::text));
-    back->setIconSize(QSize(22, 22));
-    back->setAccessibleName(i18n::tr("common.back"));
-    back->setToolTip(i18n::tr("common.back"));
+    QToolButton *back = ui::iconButton(QStringLiteral("importBack"), QStringLiteral("arrow_back"), i18n::tr("common.back"),
+                                       ui::IconTone::text, 22);
     connect(back, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     layout->addWidget(back);
     QLabel *title = plainLabel(i18n::tr(isLead() ? "importcsv.titleLead" : "importcsv.titleCustomer"), false);
@@ -406,11 +402,8 @@ QWidget *ContactsImportCsvScreen::uploadCard()
     fileName_ = new ElidedLabel;
     fileName_->setObjectName(QStringLiteral("importFileName"));
     fileLayout->addWidget(fileName_, 1);
-    auto *clear = new QToolButton;
-    clear->setObjectName(QStringLiteral("importClearFile"));
-    clear->setIcon(icons::icon(QStringLiteral("close"), palette::red));
-    clear->setAccessibleName(i18n::tr("common.close"));
-    clear->setToolTip(i18n::tr("common.close"));
+    QToolButton *clear = ui::iconButton(QStringLiteral("importClearFile"), QStringLiteral("close"), i18n::tr("common.close"),
+                                        palette::red);
     connect(clear, &QToolButton::clicked, this, &ContactsImportCsvScreen::clearFile);
     fileLayout->addWidget(clear);
     column->addWidget(fileRow_);
@@ -712,24 +705,18 @@ QCoro::Task<> ContactsImportCsvScreen::importSelected()
         co_return;
     importing_ = true;
     updateView();
-    QString failure;
-    try {
-        auto post = ApiClient::instance().post(kBulkPath, csv_import::bulkBody(rows_, selected_, contactType_));
-        const Json reply = co_await post;
-        if (!self)
-            co_return;
-        const Json &message = models::member(reply, "message");
-        SnackBar::enqueue(this, message.is_string() ? models::asString(message) : i18n::tr("importcsv.success"));
-        responsive::closeRoute(this, true);
-        co_return;
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    Json body = csv_import::bulkBody(rows_, selected_, contactType_);
+    const contact_requests::ImportOutcome outcome = co_await contact_requests::importRows(std::move(body));
     if (!self)
         co_return;
+    if (!outcome.refusal) {
+        SnackBar::enqueue(this, outcome.message.value_or(i18n::tr("importcsv.success")));
+        responsive::closeRoute(this, true);
+        co_return;
+    }
     importing_ = false;
     updateView();
-    SnackBar::enqueue(this, failure);
+    SnackBar::enqueue(this, *outcome.refusal);
 }
 
 void ContactsImportCsvScreen::rowsChanged()

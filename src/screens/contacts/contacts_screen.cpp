@@ -1,20 +1,20 @@
 #include "screens/contacts/contacts_screen.h"
 
-#include "api/api_client.h"
-#include "custom_fields/cache.h"
+#include "areas/contacts/contacts_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/contacts/contact_actions.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
+#include "screens/contacts/contacts_table.h"
 #include "screens/contacts/csv_export.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/entity_list_view.h"
@@ -36,16 +36,10 @@ const QString kContactsPath = QStringLiteral("/contacts");
 constexpr int kSearchDebounceMs = 400;
 const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kGreen = QColor::fromRgb(0x16A34A);
-const QColor kIndigo = QColor::fromRgb(0x6366F1);
+using contacts_table::kIndigo;
 const QString kSendRight = QStringLiteral("contacts.send_message");
 const QColor kStatGreen = QColor::fromRgb(0x22C55E);
 const QString kNoValue = QStringLiteral("--");
-
-int &sharedPageSize()
-{
-    static int size = 25;
-    return size;
-}
 
 
 // An outlined tool button in one colour: text, icon, border and a light tint.
@@ -64,23 +58,13 @@ QPushButton *toolButton(const char *name, const QString &label, const QString &i
     return button;
 }
 
-FinanceSummary summaryOf(const Json &data)
-{
-    return FinanceSummary{models::asDouble(models::member(data, "balance")),
-                          models::asDouble(models::member(data, "total_payment")),
-                          models::asDouble(models::member(data, "total_debit"))};
-}
-
 } // namespace
 
 ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initialSearch, QWidget *parent)
-    : QWidget(parent), view_(view)
+    : QWidget(parent), view_(view), area_(new ContactsArea(view, this))
 {
     setObjectName(QStringLiteral("contactsScreen"));
-    if (view_ == ContactsView::leads)
-        type_ = QStringLiteral("lead");
-    else if (view_ == ContactsView::customers)
-        type_ = QStringLiteral("customer");
+    area_->setSearch(initialSearch.value_or(QString()));
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDebounceMs);
@@ -100,10 +84,18 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
     panelSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(panelSlot_);
 
-    // The list's own first load follows these three.
-    utils::detached(loadLeadSources(), "lead sources");
-    utils::detached(loadCampaigns(), "campaigns");
-    utils::detached(loadCfDefs(), "custom fields");
+    // The list's own first load follows the lookups.
+    connect(area_, &ContactsArea::lookupsChanged, this, [this] {
+        if (showFilters_)
+            showPanel();
+    });
+    connect(area_, &ContactsArea::customFieldsChanged, this, [this] {
+        if (showFilters_)
+            showPanel();
+        presentTable();
+    });
+    connect(area_, &ContactsArea::financeChanged, this, &ContactsScreen::presentTable);
+    area_->loadLookups();
     buildList(column);
 
     if (AppState *state = AppState::instance())
@@ -116,8 +108,6 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
 }
 
 ContactsScreen::~ContactsScreen() { debounce_.stop(); }
-
-int ContactsScreen::pageSize() { return sharedPageSize(); }
 
 bool ContactsScreen::isLoading() const { return list_->isLoading(); }
 int ContactsScreen::page() const { return list_->page(); }
@@ -173,13 +163,8 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
     title_->setTextFormat(Qt::PlainText);
     title_->setProperty("kind", QStringLiteral("appBarTitle"));
     row->addWidget(title_, 1);
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("contactsRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refresh->setIconSize(QSize(20, 20));
-    const QString refreshText = i18n::tr("common.refresh");
-    refresh->setToolTip(ui::plainToolTip(refreshText));
-    refresh->setAccessibleName(refreshText);
+    QToolButton *refresh = ui::iconButton(QStringLiteral("contactsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page()); });
     row->addWidget(refresh);
     column->addLayout(row);
@@ -227,6 +212,7 @@ void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
     ui::addSearchIcon(search_);
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        area_->setSearch(text);
         // Emptied (also by the clear button): at once; typing: after a pause.
         if (text.isEmpty()) {
             debounce_.stop();
@@ -262,7 +248,7 @@ void ContactsScreen::buildTypeChips(QVBoxLayout *column)
     chips_->button(0)->setChecked(true);
     connect(chips_, &QButtonGroup::idClicked, this, [this, types](int id) {
         const QString value = types.at(id).second;
-        type_ = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        area_->setType(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
         if (panel_)
             showPanel();   // the status choices follow the type
         requestPage(1);
@@ -322,11 +308,11 @@ void ContactsScreen::buildList(QVBoxLayout *column)
     o.title = title();
     o.path = kContactsPath;
     // "page" and "limit" lead the query; the list fills in their values.
-    o.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(pageSize())}};
+    o.query = {{QStringLiteral("page"), QString()}, {QStringLiteral("limit"), QString()}};
     o.queryBuilder = [this] { return contacts_filters::toQuery(filterMap()); };
     o.showSearch = false;
-    o.pageSize = pageSize();
-    o.pageSizes = {10, 25, 50, 100};
+    o.pageSize = ContactsArea::pageSize();
+    o.pageSizes = ContactsArea::kPageSizes;
     o.pageNumbers = true;
     o.showHeading = false;
     o.emptyText = i18n::tr("contacts.notFound");
@@ -340,7 +326,7 @@ void ContactsScreen::buildList(QVBoxLayout *column)
     o.table.frozenRight = true;
     list_ = new EntityListView(std::move(o));
     list_->setObjectName(QStringLiteral("contactsList"));
-    connect(list_, &EntityListView::pageSizeChanged, this, [](int size) { sharedPageSize() = size; });
+    connect(list_, &EntityListView::pageSizeChanged, this, [](int size) { ContactsArea::setPageSize(size); });
     connect(list_, &EntityListView::selectionChanged, this, &ContactsScreen::updateSelectionBar);
 
     actions_ = new ContactActions(this, list_, {[this] { requestPage(page()); }, [this] { requestPage(1); }, {}});
@@ -351,65 +337,14 @@ void ContactsScreen::buildList(QVBoxLayout *column)
 
 // ---- Loading -------------------------------------------------------------------------
 
-QCoro::Task<> ContactsScreen::loadLeadSources()
-{
-    QPointer self(this);
-    QList<LeadSource> sources;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/lead-sources"));
-        sources = models::parseObjects(models::member(reply, "data"), &LeadSource::fromJson,
-                                       models::NonObjects::Skip);
-    } catch (...) {
-        co_return;   // no choices offered
-    }
-    if (!self)
-        co_return;
-    leadSources_ = sources;
-    if (showFilters_)
-        showPanel();
-}
-
-QCoro::Task<> ContactsScreen::loadCampaigns()
-{
-    QPointer self(this);
-    QList<Json> campaigns;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/contacts/campaigns"));
-        for (const Json &c : models::member(reply, "data")) {
-            if (c.is_object())
-                campaigns.append(c);
-        }
-    } catch (...) {
-        co_return;   // only "all campaigns" offered
-    }
-    if (!self)
-        co_return;
-    campaigns_ = campaigns;
-    if (showFilters_)
-        showPanel();
-}
-
-QCoro::Task<> ContactsScreen::loadCfDefs()
-{
-    QPointer self(this);
-    const QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
-    if (!self)
-        co_return;
-    cfDefs_ = defs;
-    if (showFilters_)
-        showPanel();
-    presentTable();
-}
-
 void ContactsScreen::requestPage(int page)
 {
     utils::detached(list_->loadPage(page), "contacts list");
 }
 
-Json ContactsScreen::filterMap() const
-{
-    return contacts_filters::filterMap(search_->text(), type_, filters_);
-}
+Json ContactsScreen::filterMap() const { return area_->filterMap(); }
+
+const QHash<qint64, FinanceSummary> &ContactsScreen::finance() const { return area_->finance(); }
 
 void ContactsScreen::listLoaded(const QList<Json> &rows)
 {
@@ -419,35 +354,7 @@ void ContactsScreen::listLoaded(const QList<Json> &rows)
     updateTitle();
     updateStats();
     if (view_ == ContactsView::customers)
-        financeLoads_.start([this](utils::LatestLoad::Ticket ticket) { return loadFinance(std::move(ticket)); },
-                            "finance summaries");
-}
-
-QCoro::Task<> ContactsScreen::loadFinance(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    finance_.clear();
-    presentTable();
-    const QList<Contact> rows = items_;
-    for (const Contact &contact : rows) {
-        std::optional<FinanceSummary> summary;
-        try {
-            const Json reply = co_await ApiClient::instance().get(
-                QStringLiteral("/customer-interactions/transactions/customer-summary/") + QString::number(contact.id));
-            const Json &data = models::member(reply, "data");
-            if (data.is_null() || data.is_object())
-                summary = summaryOf(data);
-        } catch (...) {
-            // That row shows no summary; the others still load.
-        }
-        // A newer pass has taken over.
-        if (!self || !ticket.current())
-            co_return;
-        if (summary) {
-            finance_.insert(contact.id, *summary);
-            presentTable();
-        }
-    }
+        utils::detached(area_->loadFinance(items_), "finance summaries");
 }
 
 QCoro::Task<> ContactsScreen::importCsv()
@@ -497,16 +404,18 @@ void ContactsScreen::showPanel()
     const AppState *state = AppState::instance();
     if (const auto *bootstrap = state && state->bootstrap() ? &*state->bootstrap() : nullptr) {
         for (const ContactStatus &s : bootstrap->contactStatuses) {
-            if (!type_ || s.statusType == u"both" || s.statusType == *type_)
+            const std::optional<QString> &type = area_->type();
+            if (!type || s.statusType == u"both" || s.statusType == *type)
                 choices.statuses.append(s);
         }
         choices.users = bootstrap->users;
     }
-    choices.leadSources = leadSources_;
-    choices.campaigns = campaigns_;
-    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(choices.searchableDefs),
+    choices.leadSources = area_->leadSources();
+    choices.campaigns = area_->campaigns();
+    const QList<CustomFieldDef> &defs = area_->customFields();
+    std::copy_if(defs.cbegin(), defs.cend(), std::back_inserter(choices.searchableDefs),
                  [](const CustomFieldDef &d) { return d.isSearchable; });
-    panel_ = new ContactsFilterPanel(filters_, choices, this);
+    panel_ = new ContactsFilterPanel(area_->filters(), choices, this);
     connect(panel_, &ContactsFilterPanel::edited, this, &ContactsScreen::onSearchChanged);
     connect(panel_, &ContactsFilterPanel::chosen, this, &ContactsScreen::onFiltersChosen);
     panelSlot_->addWidget(panel_);
@@ -532,7 +441,7 @@ void ContactsScreen::updateTitle()
 
 void ContactsScreen::updateToolbar()
 {
-    const int count = filters_.activeCount();
+    const int count = area_->filters().activeCount();
     filtersButton_->setIcon(icons::filterIcon(count, kBlue, palette::red));
     filtersButton_->setAccessibleName(count > 0 ? QString(i18n::tr("common.filters") + QStringLiteral(" (")
                                                           + QString::number(count) + QLatin1Char(')'))
@@ -639,9 +548,10 @@ QList<TableColumnDef<Json>> ContactsScreen::columns()
 {
     ContactsColumnsInput input;
     input.view = view_;
-    std::copy_if(cfDefs_.cbegin(), cfDefs_.cend(), std::back_inserter(input.listDefs),
+    const QList<CustomFieldDef> &defs = area_->customFields();
+    std::copy_if(defs.cbegin(), defs.cend(), std::back_inserter(input.listDefs),
                  [](const CustomFieldDef &d) { return d.showInList; });
-    input.finance = finance_;
+    input.finance = area_->finance();
     input.actions = rowActions();
     return contacts_table::columns(input);
 }

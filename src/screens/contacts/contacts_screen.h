@@ -1,12 +1,12 @@
 #pragma once
 // The page that lists the company's contacts: all of them, the leads or the
-// customers. It keeps the query (search, type, filters) and, for customers,
-// each row's finance summary; its list (a paged server list) keeps the page,
-// the page size and the selection across pages.
+// customers. Its ContactsArea keeps the query (search, type, filters), the
+// page size, the filter choices and, for customers, each row's finance
+// summary; its list (a paged server list) keeps the page and the selection
+// across pages.
 
 #include "screens/contacts/contacts_filters.h"
 #include "screens/contacts/contacts_table.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,6 +17,7 @@
 #include <optional>
 
 class ContactActions;
+class ContactsArea;
 struct BulkMessageArgs;
 class EntityListView;
 class QButtonGroup;
@@ -34,9 +35,6 @@ public:
                             QWidget *parent = nullptr);
     ~ContactsScreen() override;
 
-    // The rows per page of every contacts list, kept for the process.
-    static int pageSize();
-
     // Asks for a page of the list with the current query.
     void requestPage(int page);
 
@@ -47,7 +45,8 @@ public:
     qint64 total() const;
     // The list, with the ticked contacts of every page.
     EntityListView *list() const { return list_; }
-    const QHash<qint64, FinanceSummary> &finance() const { return finance_; }
+    ContactsArea *contactsArea() const { return area_; }
+    const QHash<qint64, FinanceSummary> &finance() const;
     // The filter set of the list request (also what a bulk send to the
     // filtered audience receives).
     Json filterMap() const;
@@ -64,10 +63,6 @@ private:
     void buildTypeChips(QVBoxLayout *column);
     QWidget *buildSelectionBar();
 
-    QCoro::Task<> loadLeadSources();
-    QCoro::Task<> loadCampaigns();
-    QCoro::Task<> loadCfDefs();
-    QCoro::Task<> loadFinance(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> importCsv();
     void buildList(QVBoxLayout *column);
     void listLoaded(const QList<Json> &rows);
@@ -91,18 +86,12 @@ private:
     QWidget *tile(const Json &row);
 
     ContactsView view_;
-    std::optional<QString> type_;
-    ContactFilters filters_;
+    ContactsArea *area_;
     QTimer debounce_;
 
     QList<Contact> items_;   // the rows of the current page
 
-    QList<LeadSource> leadSources_;
-    QList<Json> campaigns_;
-    QList<CustomFieldDef> cfDefs_;
     bool showFilters_ = false;
-    QHash<qint64, FinanceSummary> finance_;
-    utils::LatestLoad financeLoads_;
 
     ContactActions *actions_ = nullptr;
     QLabel *title_ = nullptr;

@@ -1,6 +1,6 @@
 #include "screens/contacts/contacts_table.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "custom_fields/values.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -25,7 +25,7 @@
 namespace {
 
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
-const QColor kIndigo = QColor::fromRgb(0x6366F1);
+using contacts_table::kIndigo;
 const QColor kViolet = QColor::fromRgb(0x8B5CF6);
 const QColor kLeadAvatar = QColor::fromRgb(0xEA580C);
 const QColor kCustomerAvatar = QColor::fromRgb(0x16A34A);
@@ -67,13 +67,13 @@ QString avatarName(const Contact &c)
 QWidget *avatar(const Contact &c, int size)
 {
     auto *initials = new InitialsAvatar(avatarName(c), size, c.isLead() ? kLeadAvatar : kCustomerAvatar);
-    const QString url = models::asString(models::member(c.raw, "avatar_url"));
+    const QString &url = c.avatarUrl;
     if (url.isEmpty())
         return initials;
     NetworkImageOptions options;
     options.circle = true;
     options.description = c.fullName();
-    auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(url)), QSize(size, size), options);
+    auto *image = new NetworkImage(contact_requests::publicUrl(url), QSize(size, size), options);
     image->setFallback(initials);
     return image;
 }
@@ -151,14 +151,13 @@ TableCell money(const std::optional<FinanceSummary> &summary, const QString &kin
 
 int communicationsCount(const Contact &c)
 {
-    const qint64 count = models::asInt(models::member(c.raw, "communications_count"))
-                         + models::asInt(models::member(c.raw, "social_messages_count"));
+    const qint64 count = c.communicationsCount + c.socialMessagesCount;
     return int(qBound(qint64(0), count, qint64(std::numeric_limits<int>::max())));
 }
 
 TableCell lastContacted(const Contact &c)
 {
-    const std::optional<QDateTime> at = models::asDate(models::member(c.raw, "last_contacted_at"));
+    const std::optional<QDateTime> &at = c.lastContactedAt;
     return TableCell::of(at ? i18n::fmtShortDate(*at) : i18n::tr("customers.never"));
 }
 

@@ -7,21 +7,12 @@
 #include "models/custom_field.h"
 #include "widgets/responsive_table.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-// The three lists of the one contact table on the server.
-enum class ContactsView { all, leads, customers };
-
-// A customer's figures from the finance summary.
-struct FinanceSummary {
-    double balance = 0;
-    double credit = 0;   // the total paid
-    double debit = 0;    // the total owed
-};
 
 // What a row's actions run; an action that is not set is not offered.
 struct ContactRowActions {
@@ -46,6 +37,8 @@ struct ContactsColumnsInput {
 // The contacts list's rows are the server's JSON objects; the cells read them as contacts.
 namespace contacts_table {
 
+// The colour of the edit action and the bulk message button.
+inline const QColor kIndigo = QColor::fromRgb(0x6366F1);
 // The name frozen on the left, the actions on the right.
 constexpr int kFrozenLeft = 1;
 constexpr double kBreakpoint = 760;

@@ -1,6 +1,6 @@
 #include "screens/contacts/lead_card.h"
 
-#include "api/api_client.h"
+#include "areas/contacts/lead_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/contacts/contact_actions.h"
@@ -13,7 +13,7 @@
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
+#include "ui/icon_button.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
@@ -22,6 +22,7 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,8 +40,6 @@ constexpr int kAvatar = 56;
 const QColor kLeadAvatarFill = QColor::fromRgb(0xFFE0B2);
 const QColor kCustomerAvatarFill = QColor::fromRgb(0xC8E6C9);
 const QColor kOutbound = QColor::fromRgb(0x3B82F6);
-
-QString contactPath(qint64 id) { return QStringLiteral("/contacts/") + QString::number(id); }
 
 bool can(const char *permission)
 {
@@ -95,7 +94,7 @@ QWidget *header(const Contact &c)
     auto *initials = new InitialsAvatar(name.isEmpty() ? QStringLiteral("#") : name, kAvatar,
                                         c.isLead() ? kLeadAvatarFill : kCustomerAvatarFill);
     initials->setObjectName(QStringLiteral("leadCardInitials"));
-    const QString avatarUrl = models::asString(models::member(c.raw, "avatar_url"));
+    const QString &avatarUrl = c.avatarUrl;
     if (avatarUrl.isEmpty()) {
         row->addWidget(initials, 0, Qt::AlignTop);
     } else {
@@ -297,29 +296,21 @@ QCoro::Task<> open(QWidget *context, qint64 contactId)
 // ---- The card -------------------------------------------------------------------
 
 LeadCard::LeadCard(qint64 contactId, QWidget *parent)
-    : QWidget(parent), contactId_(contactId),
+    : QWidget(parent), area_(new LeadArea(contactId, this)),
       actions_(new ContactActions(this, selection_, {[this] { utils::detached(reload(), "lead card reload"); },
                                                       [this] { utils::detached(reload(), "lead card reload"); },
                                                       [] {}}))
 {
     setObjectName(QStringLiteral("leadCard"));
 
-    editButton_ = new QToolButton;
-    editButton_->setObjectName(QStringLiteral("leadCardEdit"));
-    editButton_->setIcon(icons::icon(QStringLiteral("edit"), &T::text));
-    editButton_->setIconSize(QSize(19, 19));
-    editButton_->setAccessibleName(i18n::tr("common.edit"));
-    editButton_->setToolTip(editButton_->accessibleName());
+    editButton_ = ui::iconButton(QStringLiteral("leadCardEdit"), QStringLiteral("edit"), i18n::tr("common.edit"),
+                                 ui::IconTone::text, 19);
     connect(editButton_, &QToolButton::clicked, this, [this] { utils::detached(edit(), "lead card edit"); });
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("leadCardMenu"));
-    menuButton_ = new QToolButton;
-    menuButton_->setObjectName(QStringLiteral("leadCardMore"));
-    menuButton_->setIcon(icons::icon(QStringLiteral("more_vert"), &T::text));
-    menuButton_->setIconSize(QSize(19, 19));
-    menuButton_->setAccessibleName(i18n::tr("common.actions"));
-    menuButton_->setToolTip(menuButton_->accessibleName());
+    menuButton_ = ui::iconButton(QStringLiteral("leadCardMore"), QStringLiteral("more_vert"), i18n::tr("common.actions"),
+                                 ui::IconTone::text, 19);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setMenu(menu_);
 
@@ -329,9 +320,11 @@ LeadCard::LeadCard(qint64 contactId, QWidget *parent)
     logButton_->setAccessibleName(logButton_->text());
     connect(logButton_, &QPushButton::clicked, this, [this] { utils::detached(addInteraction(), "lead card log"); });
 
-    auto *bodyHost = new QWidget;
-    bodySlot_ = new QVBoxLayout(bodyHost);
+    auto *content = new QWidget;
+    bodySlot_ = new QVBoxLayout(content);
     bodySlot_->setContentsMargins(0, 0, 0, 0);
+    auto *bodyHost = new StatusView(QStringLiteral("leadCard"), content, [this] { utils::detached(reload(), "lead card retry"); });
+    status_ = bodyHost;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -364,86 +357,65 @@ LeadCard::LeadCard(qint64 contactId, QWidget *parent)
         bottom->addWidget(logButton_);
         layout->addLayout(bottom);
     }
+    connect(area_, &LeadArea::changed, this, &LeadCard::present);
     present();
     utils::detached(reload(), "lead card load");
 }
 
 LeadCard::~LeadCard() = default;
 
+qint64 LeadCard::contactId() const { return area_->contactId(); }
+const std::optional<Contact> &LeadCard::contact() const { return area_->contact(); }
+bool LeadCard::isLoading() const { return area_->isLoading(); }
+
 bool LeadCard::mayConvert() const
 {
     // As on the contacts list: converting edits the lead, and asks first.
-    return contact_ && contact_->isLead() && (can("contacts.edit") || can("leads.edit"));
+    const std::optional<Contact> &contact = area_->contact();
+    return contact && contact->isLead() && (can("contacts.edit") || can("leads.edit"));
 }
 
 void LeadCard::updateActions()
 {
-    const QString title = contact_ ? contact_->fullName() : QString();
+    const std::optional<Contact> &contact = area_->contact();
+    const QString title = contact ? contact->fullName() : QString();
     if (shell_)
         shell_->setTitle(title);
     else
         pageTitle_->setText(title);
-    editButton_->setVisible(contact_ && can("contacts.edit"));
+    editButton_->setVisible(contact && can("contacts.edit"));
     menu_->clear();
     if (mayConvert()) {
         QAction *convert = menu_->addAction(i18n::tr("contacts.convert"));
         convert->setObjectName(QStringLiteral("leadCardConvert"));
         connect(convert, &QAction::triggered, this, [this] {
-            if (contact_)
-                actions_->start(&ContactActions::convertContact, *contact_);
+            if (area_->contact())
+                actions_->start(&ContactActions::convertContact, *area_->contact());
         });
     }
-    if (contact_ && can("contacts.delete")) {
+    if (contact && can("contacts.delete")) {
         QAction *deleteItem = menu_->addAction(i18n::tr("common.delete"));
         deleteItem->setObjectName(QStringLiteral("leadCardDelete"));
         connect(deleteItem, &QAction::triggered, this, [this] { utils::detached(this->remove(), "lead card delete"); });
     }
     // An empty menu offers nothing: it is not shown.
     menuButton_->setVisible(!menu_->isEmpty());
-    logButton_->setVisible(contact_.has_value());
+    logButton_->setVisible(contact.has_value());
 }
 
 void LeadCard::present()
 {
     updateActions();
+    status_->present(area_->isLoading(), area_->error(), !area_->contact());
     if (body_) {
         body_->hide();
         body_->deleteLater();
+        body_ = nullptr;
     }
-    if (loading_) {
-        body_ = new QWidget;
-        auto *center = new QHBoxLayout(body_);
-        auto *spinner = new ProgressSpinner(36);
-        spinner->setObjectName(QStringLiteral("leadCardLoading"));
-        center->addWidget(spinner, 0, Qt::AlignCenter);
-    } else if (error_) {
-        body_ = buildError();
-    } else if (contact_) {
+    if (!area_->isLoading() && !area_->error() && area_->contact()) {
         body_ = buildLoaded();
-    } else {
-        body_ = new QWidget;
+        bodySlot_->addWidget(body_);
     }
-    bodySlot_->addWidget(body_);
-}
-
-QWidget *LeadCard::buildError()
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("leadCardError"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(12);
-    QLabel *text = plainLabel(*error_, 14);
-    text->setObjectName(QStringLiteral("leadCardErrorText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("leadCardRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(reload(), "lead card retry"); });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    return box;
 }
 
 QWidget *LeadCard::buildLoaded() const
@@ -452,67 +424,26 @@ QWidget *LeadCard::buildLoaded() const
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(header(*contact_));
-    column->addWidget(infoCard(*contact_));
-    for (QWidget *part : tagsAndCustomFields(contact_->raw))
+    const Contact &contact = *area_->contact();
+    column->addWidget(header(contact));
+    column->addWidget(infoCard(contact));
+    for (QWidget *part : tagsAndCustomFields(contact.raw))
         column->addWidget(part);
     column->addWidget(plainLabel(i18n::tr("contacts.interactions"), 15, QFont::Bold));
-    if (interactions_.isEmpty()) {
+    if (area_->interactions().isEmpty()) {
         QLabel *none = plainLabel(i18n::tr("contacts.noInteractions"), 14);
         none->setObjectName(QStringLiteral("leadCardNoInteractions"));
         none->setProperty("kind", QStringLiteral("muted"));
         column->addWidget(none);
     }
-    for (const Interaction &item : interactions_)
+    for (const Interaction &item : area_->interactions())
         column->addWidget(interactionTile(item));
     return box;
 }
 
 // ---- Loading and actions --------------------------------------------------------
 
-QCoro::Task<> LeadCard::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchContact(std::move(ticket)); });
-}
-
-QCoro::Task<> LeadCard::fetchContact(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    present();
-    std::exception_ptr other;
-    std::optional<QString> error;
-    std::optional<Contact> loaded;
-    QList<Interaction> interactions;
-    try {
-        const Json reply = co_await ApiClient::instance().get(contactPath(contactId_));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object()) {
-            loaded = Contact::fromJson(data);
-            const Json &recent = models::member(data, "recent_interactions");
-            if (recent.is_array())
-                interactions = models::parseObjects(recent, &Interaction::fromJson, models::NonObjects::Skip);
-        } else {
-            error = i18n::tr("common.loadFailed");
-        }
-    } catch (const ApiException &e) {
-        error = e.error;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (loaded) {
-        contact_ = std::move(loaded);
-        interactions_ = std::move(interactions);
-    }
-    error_ = error;
-    loading_ = false;
-    present();
-    if (other)
-        std::rethrow_exception(other);
-}
+QCoro::Task<> LeadCard::load() { return area_->load(); }
 
 QCoro::Task<> LeadCard::reload()
 {
@@ -526,9 +457,9 @@ QCoro::Task<> LeadCard::reload()
 QCoro::Task<> LeadCard::edit()
 {
     QPointer self(this);
-    if (!contact_)
+    if (!area_->contact())
         co_return;
-    const bool saved = co_await contact_form::open(this, *contact_);
+    const bool saved = co_await contact_form::open(this, *area_->contact());
     if (self && saved)
         co_await reload();
 }
@@ -536,9 +467,14 @@ QCoro::Task<> LeadCard::edit()
 QCoro::Task<> LeadCard::remove()
 {
     QPointer self(this);
-    const QString message = deleteQuestion(contact_ ? contact_->fullName() : QString());
+    const std::optional<Contact> &contact = area_->contact();
+    const QString message = deleteQuestion(contact ? contact->fullName() : QString());
     const QString title = i18n::tr("contacts.deleteTitle");
-    const bool deleted = co_await app_dialog::deleteConfirmed(this, title, message, contactPath(contactId_));
+    // Asked only while the card (and so its area) is there.
+    const app_dialog::DeleteWithReason remove = [area = area_](std::optional<QString> reason) {
+        return area->remove(std::move(reason));
+    };
+    const bool deleted = co_await app_dialog::deleteConfirmed(this, title, message, remove);
     if (self && deleted)
         responsive::maybePop(this);
 }
@@ -546,7 +482,7 @@ QCoro::Task<> LeadCard::remove()
 QCoro::Task<> LeadCard::addInteraction()
 {
     QPointer self(this);
-    const std::optional<bool> saved = co_await comm_log_sheet::showCommLogModal(this, contactId_);
+    const std::optional<bool> saved = co_await comm_log_sheet::showCommLogModal(this, area_->contactId());
     if (self && saved.value_or(false))
         co_await reload();
 }

@@ -5,12 +5,11 @@
 // communication. Hosted in a dialog route it draws itself in a DialogShell,
 // elsewhere as a page with a title row.
 //
-// Loads: the newest one wins; a reply to a superseded load is dropped. While a
-// reload runs the title and actions keep the contact of the last good load.
+// Its data is its LeadArea's: while a reload runs the title and actions keep
+// the contact of the last good load.
 
 #include "models/contact.h"
 #include "screens/contacts/contact_selection.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,11 +19,13 @@
 
 class ContactActions;
 class DialogShell;
+class LeadArea;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class StatusView;
 
 class LeadCard final : public QWidget
 {
@@ -33,19 +34,18 @@ public:
     explicit LeadCard(qint64 contactId, QWidget *parent = nullptr);
     ~LeadCard() override;
 
-    qint64 contactId() const { return contactId_; }
-    const std::optional<Contact> &contact() const { return contact_; }
-    bool isLoading() const { return loading_; }
+    LeadArea *area() const { return area_; }
+    qint64 contactId() const;
+    const std::optional<Contact> &contact() const;
+    bool isLoading() const;
 
     // Reads the contact and its recent interactions again.
     QCoro::Task<> load();
 
 private:
-    QCoro::Task<> fetchContact(utils::LatestLoad::Ticket ticket);
     void present();
     void updateActions();
     QWidget *buildLoaded() const;
-    QWidget *buildError();
     bool mayConvert() const;
 
     QCoro::Task<> edit();
@@ -53,12 +53,7 @@ private:
     QCoro::Task<> addInteraction();
     QCoro::Task<> reload();
 
-    qint64 contactId_;
-    std::optional<Contact> contact_;
-    QList<Interaction> interactions_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
+    LeadArea *area_;
 
     ContactSelection selection_;   // the convert flow asks for one; it stays empty
     ContactActions *actions_;
@@ -68,6 +63,7 @@ private:
     QToolButton *menuButton_;
     QMenu *menu_;
     QPushButton *logButton_;
+    StatusView *status_ = nullptr;
     QVBoxLayout *bodySlot_ = nullptr;
     QWidget *body_ = nullptr;
 };

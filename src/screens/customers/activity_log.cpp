@@ -1,5 +1,6 @@
 #include "screens/customers/activity_log.h"
 
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/customers/record_detail.h"
@@ -27,17 +28,8 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/customer-interactions/activity-log");
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 
-
-Query queryOf(const FilterValues &values)
-{
-    Query query;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        query.append({it.key(), it.value()});
-    return query;
-}
 
 QString shortDateTimeOf(const Json &value)
 {
@@ -203,8 +195,8 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
     setObjectName(QStringLiteral("activityLog"));
     EntityListOptions options;
     options.title = i18n::tr("nav.company.activity");
-    options.path = kPath;
-    options.queryBuilder = [this] { return queryOf(filters_()); };
+    options.path = record_kind::endpoint(RecordKind::activityLog);
+    options.queryBuilder = [this] { return RecordsArea::filterQuery(filters_()); };
     options.actions = {buildSwitch(), buildExportButton()};
     options.header = header;
     options.columns = columns();
@@ -380,22 +372,16 @@ QCoro::Task<> ActivityLogView::exportLog()
 QCoro::Task<> ActivityLogView::runExport()
 {
     QPointer self(this);
-    std::optional<RawDownload> download;
-    std::optional<QString> failure;
-    try {
-        download = co_await ApiClient::instance().getBytes(kPath + QStringLiteral("/export"), queryOf(filters_()));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const Fetched<RawDownload> download = co_await RecordsArea::exportActivityLog(filters_());
     if (!self)
         co_return;
-    if (failure) {
-        SnackBar::enqueue(this, *failure);
+    if (!download.ok()) {
+        SnackBar::enqueue(this, *download.failure);
         co_return;
     }
-    const QString name = activity_log::exportFileName(download->filename, QDate::currentDate());
+    const QString name = activity_log::exportFileName(download.value.filename, QDate::currentDate());
     const QString path = co_await file_dialogs::askSavePath(this, i18n::tr("common.export"), name, QStringLiteral("CSV (*.csv)"));
     if (!self || path.isEmpty())
         co_return;
-    SnackBar::enqueue(this, i18n::tr(file_dialogs::writeAll(path, download->bytes) ? "act.done" : "common.error"));
+    SnackBar::enqueue(this, i18n::tr(file_dialogs::writeAll(path, download.value.bytes) ? "act.done" : "common.error"));
 }

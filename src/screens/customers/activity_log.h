@@ -3,7 +3,7 @@
 // a timeline grouped by calendar day, with a jump to the record an entry is
 // about and an export of the filtered journal as a CSV file.
 
-#include "api/api_client.h"
+#include "utils/json.h"
 #include "widgets/filter_bar.h"
 
 #include <QColor>

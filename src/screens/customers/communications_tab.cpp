@@ -9,6 +9,7 @@
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
@@ -123,16 +124,6 @@ QList<Json> objectsOf(const Json &data)
     return out;
 }
 
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(icons::icon(icon, color));
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    return button;
-}
-
 // An upper-cased label over its control.
 QWidget *filterGroup(const QString &label, QWidget *control, QWidget *parent)
 {
@@ -166,22 +157,6 @@ std::optional<QString> chosenWord(const QComboBox *box)
 } // namespace
 
 namespace communications {
-
-Query query(qint64 contactId, const Filters &filters)
-{
-    Query q{{QStringLiteral("contact_id"), QString::number(contactId)}};
-    if (const QString search = filters.search.trimmed(); !search.isEmpty())
-        q.append({QStringLiteral("search"), search});
-    if (filters.channel)
-        q.append({QStringLiteral("channel"), *filters.channel});
-    if (filters.type)
-        q.append({QStringLiteral("type"), *filters.type});
-    if (filters.day) {
-        q.append({QStringLiteral("date_from"), *filters.day});
-        q.append({QStringLiteral("date_to"), *filters.day});
-    }
-    return q;
-}
 
 bool socialPasses(const Json &message, const Filters &filters)
 {
@@ -274,9 +249,12 @@ int filterColumns(int width) { return std::clamp((width + 16) / 216, 1, 4); }
 
 // ---- CommunicationsTab ------------------------------------------------------
 
-CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent) : QWidget(parent), contactId_(contactId)
+CommunicationsTab::CommunicationsTab(qint64 contactId, QWidget *parent)
+    : QWidget(parent), contactId_(contactId), area_(new CommunicationsArea(contactId, &communications::merge, this))
 {
     setObjectName(QStringLiteral("communicationsTab"));
+    connect(area_, &CommunicationsArea::changed, this, &CommunicationsTab::showState);
+    connect(area_, &CommunicationsArea::loaded, this, &CommunicationsTab::loaded);
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(communications::kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, [this] { utils::detached(load(), "communications search"); });
@@ -318,8 +296,8 @@ QWidget *CommunicationsTab::buildTopRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    QToolButton *refresh = iconButton(QStringLiteral("refresh"), T::muted, i18n::tr("common.refresh"), row);
-    refresh->setObjectName(QStringLiteral("communicationsRefresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("communicationsRefresh"), QStringLiteral("refresh"),
+                                          i18n::tr("common.refresh"), ui::IconTone::muted);
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "communications refresh"); });
     layout->addWidget(refresh);
     if (const AppState *state = AppState::instance(); state && state->can(QStringLiteral("customer_tasks.create"))) {
@@ -346,20 +324,20 @@ QWidget *CommunicationsTab::buildFilters()
     search_->setPlaceholderText(i18n::tr("common.search") + QStringLiteral("..."));
     ui::addSearchIcon(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &value) {
-        filters_.search = value;
+        editFilters([&value](communications::Filters &filters) { filters.search = value; });
         searchTimer_.start();
     });
 
     channel_ = wordMenu(comm_log_sheet::channels(), QStringLiteral("comm.ch."), filterPanel_);
     channel_->setObjectName(QStringLiteral("communicationsChannel"));
     connect(channel_, &QComboBox::activated, this, [this] {
-        filters_.channel = chosenWord(channel_);
+        editFilters([this](communications::Filters &filters) { filters.channel = chosenWord(channel_); });
         utils::detached(load(), "communications channel");
     });
     type_ = wordMenu(comm_log_sheet::actionTypes(), QStringLiteral("comm.at."), filterPanel_);
     type_->setObjectName(QStringLiteral("communicationsType"));
     connect(type_, &QComboBox::activated, this, [this] {
-        filters_.type = chosenWord(type_);
+        editFilters([this](communications::Filters &filters) { filters.type = chosenWord(type_); });
         utils::detached(load(), "communications type");
     });
 
@@ -372,8 +350,8 @@ QWidget *CommunicationsTab::buildFilters()
     day_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     day_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(day_, &QToolButton::clicked, this, [this] { utils::detached(pickDay(), "communications day"); });
-    clearDay_ = iconButton(QStringLiteral("close"), T::muted, i18n::tr("common.clearDate"), dayField);
-    clearDay_->setObjectName(QStringLiteral("communicationsClearDay"));
+    clearDay_ = ui::iconButton(QStringLiteral("communicationsClearDay"), QStringLiteral("close"),
+                               i18n::tr("common.clearDate"), ui::IconTone::muted);
     connect(clearDay_, &QToolButton::clicked, this, [this] { setDay(std::nullopt); });
     dayRow->addWidget(day_, 1);
     dayRow->addWidget(clearDay_);
@@ -409,12 +387,12 @@ void CommunicationsTab::resizeEvent(QResizeEvent *event)
 
 void CommunicationsTab::setDay(std::optional<QString> day)
 {
-    const bool changed = filters_.day != day;
-    filters_.day = std::move(day);
-    day_->setText(filters_.day.value_or(i18n::tr("common.date") + QStringLiteral("...")));
+    const bool changed = area_->filters().day != day;
+    editFilters([&day](communications::Filters &filters) { filters.day = std::move(day); });
+    day_->setText(area_->filters().day.value_or(i18n::tr("common.date") + QStringLiteral("...")));
     day_->setIcon(icons::icon(QStringLiteral("event"), &T::muted));
-    day_->setStyleSheet(QStringLiteral("color: %1").arg((filters_.day ? T::text : T::muted).name()));
-    clearDay_->setVisible(filters_.day.has_value());
+    day_->setStyleSheet(QStringLiteral("color: %1").arg((area_->filters().day ? T::text : T::muted).name()));
+    clearDay_->setVisible(area_->filters().day.has_value());
     if (changed)
         utils::detached(load(), "communications day");
 }
@@ -422,7 +400,7 @@ void CommunicationsTab::setDay(std::optional<QString> day)
 QCoro::Task<> CommunicationsTab::pickDay()
 {
     const int year = QDate::currentDate().year();
-    QDate initial = filters_.day ? QDate::fromString(*filters_.day, kDayFormat) : QDate();
+    QDate initial = area_->filters().day ? QDate::fromString(*area_->filters().day, kDayFormat) : QDate();
     if (!initial.isValid())
         initial = QDate::currentDate();
     QPointer self(this);
@@ -432,49 +410,18 @@ QCoro::Task<> CommunicationsTab::pickDay()
     setDay(picked->toString(kDayFormat));
 }
 
-QCoro::Task<> CommunicationsTab::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchEntries(std::move(ticket)); });
-}
+QCoro::Task<> CommunicationsTab::load() { return area_->load(); }
 
-QCoro::Task<> CommunicationsTab::fetchEntries(utils::LatestLoad::Ticket ticket)
+void CommunicationsTab::editFilters(const std::function<void(communications::Filters &)> &edit)
 {
-    loading_ = true;
-    error_.reset();
-    showState();
-    QPointer self(this);
-    const Query q = communications::query(contactId_, filters_);
-    const communications::Filters filters = filters_;
-    ApiClient &api = ApiClient::instance();
-    // Both parts are asked for at once; the merge waits for both.
-    QCoro::Task<Json> manualCall = api.get(QStringLiteral("/customer-interactions/communications"), q);
-    QCoro::Task<Json> socialCall =
-        api.get(QStringLiteral("/social-accounts/messages/by-contact/") + QString::number(contactId_));
-    Json manual;
-    std::optional<QString> manualError;
-    try {
-        manual = models::member(co_await std::move(manualCall), "data");
-    } catch (const ApiException &e) {
-        manualError = e.error;
-    } catch (const std::exception &) {
-    }
-    Json social;
-    try {
-        social = models::member(co_await std::move(socialCall), "data");
-    } catch (const std::exception &) {
-    }
-    if (!self || !ticket.current())
-        co_return;
-    entries_ = communications::merge(manual, social, filters);
-    error_ = entries_.isEmpty() ? manualError : std::nullopt;
-    loading_ = false;
-    showState();
-    Q_EMIT loaded();
+    communications::Filters filters = area_->filters();
+    edit(filters);
+    area_->setFilters(std::move(filters));
 }
 
 void CommunicationsTab::showState()
 {
-    if (loading_) {
+    if (area_->isLoading()) {
         body_->setCurrentIndex(0);
         return;
     }
@@ -482,14 +429,14 @@ void CommunicationsTab::showState()
         delete item->widget();
         delete item;
     }
-    if (!entries_.isEmpty()) {
-        for (const Json &row : std::as_const(entries_))
+    if (!area_->entries().isEmpty()) {
+        for (const Json &row : area_->entries())
             list_->addWidget(entryCard(row));
         list_->addStretch(1);
         body_->setCurrentIndex(1);
         return;
     }
-    message_->setText(error_.value_or(i18n::tr("common.noData")));
+    message_->setText(area_->error().value_or(i18n::tr("common.noData")));
     body_->setCurrentIndex(2);
 }
 
@@ -616,8 +563,8 @@ QWidget *CommunicationsTab::recordingBlock(const Json &row)
         mic->setPixmap(icons::icon(QStringLiteral("mic"), &T::accent).pixmap(16, 16));
         line->addWidget(mic);
         line->addWidget(plainLabel(i18n::tr("comm.recording").toUpper(), 11.5, QFont::DemiBold), 1);
-        QToolButton *download = iconButton(QStringLiteral("download"), T::accent, i18n::tr("common.download"), box);
-        download->setObjectName(QStringLiteral("recordingDownload"));
+        QToolButton *download = ui::iconButton(QStringLiteral("recordingDownload"), QStringLiteral("download"),
+                                               i18n::tr("common.download"), &T::accent);
         connect(download, &QToolButton::clicked, this, [this, url] {
             utils::detached(saveServerFile(url, QStringLiteral("recording.mp3")), "save recording");
         });
@@ -647,7 +594,7 @@ QWidget *CommunicationsTab::attachmentView(const Json &attachment)
         NetworkImageOptions options;
         options.radius = 8;
         options.description = name;
-        auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(path)), QSize(110, 110), options);
+        auto *image = new NetworkImage(QUrl(CommunicationsArea::publicUrl(path)), QSize(110, 110), options);
         image->setObjectName(QStringLiteral("attachmentImage"));
         image->setCursor(Qt::PointingHandCursor);
         ui::setPlainToolTip(image, name);
@@ -702,8 +649,7 @@ QWidget *CommunicationsTab::footer(const Json &row, bool social)
     const AppState *state = AppState::instance();
     if (!social && state && state->can(QStringLiteral("customer_tasks.delete"))) {
         const QColor red(0xEF4444);
-        QToolButton *del = iconButton(QStringLiteral("delete"), red, i18n::tr("common.delete"), bar);
-        del->setObjectName(QStringLiteral("entryDelete"));
+        QToolButton *del = ui::iconButton(QStringLiteral("entryDelete"), QStringLiteral("delete"), i18n::tr("common.delete"), red);
         del->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                                .arg(QColor(red.red(), red.green(), red.blue(), 26).name(QColor::HexArgb)));
         connect(del, &QToolButton::clicked, this, [this, row] { utils::detached(remove(row), "delete communication"); });
@@ -723,17 +669,13 @@ QCoro::Task<> CommunicationsTab::showError(QString message)
 QCoro::Task<> CommunicationsTab::saveServerFile(QString path, QString name)
 {
     QPointer self(this);
-    std::optional<QString> failure;
-    try {
-        const RawDownload file = co_await ApiClient::instance().getPublicBytes(path);
-        if (!self)
-            co_return;
-        co_await file_dialogs::saveBytes(this, i18n::tr("common.download"), name, file.bytes);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (self && failure)
-        co_await showError(*failure);
+    const Fetched<RawDownload> file = co_await CommunicationsArea::download(path);
+    if (!self)
+        co_return;
+    if (file.ok())
+        co_await file_dialogs::saveBytes(this, i18n::tr("common.download"), name, file.value.bytes);
+    else
+        co_await showError(*file.failure);
 }
 
 QCoro::Task<> CommunicationsTab::remove(Json row)
@@ -746,13 +688,8 @@ QCoro::Task<> CommunicationsTab::remove(Json row)
     const bool confirmed = co_await app_dialog::showAppConfirm(this, i18n::tr("comm.deleteConfirm"), i18n::tr("common.delete"), options);
     if (!self || !confirmed)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await ApiClient::instance().del(QStringLiteral("/customer-interactions/communications/")
-                                           + QString::number(models::asInt(models::member(row, "id"))));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const std::optional<QString> failure =
+        co_await CommunicationsArea::remove(models::asInt(models::member(row, "id")));
     if (!self)
         co_return;
     if (failure)
@@ -793,15 +730,10 @@ QString ContactCommunicationsScreen::subtitle() const { return header_->subtitle
 QCoro::Task<> ContactCommunicationsScreen::loadContactInfo()
 {
     QPointer self(this);
-    Json data;
-    try {
-        data = models::member(co_await ApiClient::instance().get(QStringLiteral("/contacts/") + QString::number(contactId_)),
-                              "data");
-    } catch (const std::exception &) {
+    const std::optional<Json> contact = co_await CommunicationsArea::contact(contactId_);
+    if (!self || !contact)
         co_return;
-    }
-    if (!self || !data.is_object())
-        co_return;
+    const Json &data = *contact;
     const QString email = models::textAt(data, "email");
     QStringList parts{entity_list::fullName(data, "first_name", "last_name", email), email, models::textAt(data, "phone")};
     parts.removeAll(QString());

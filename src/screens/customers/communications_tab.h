@@ -6,8 +6,7 @@
 // entries and logging a new one. A tab of the customer card and the body of
 // the contact communications page.
 
-#include "api/api_client.h"
-#include "utils/latest_load.h"
+#include "areas/customers/communications_area.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -15,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class PageHeader;
@@ -31,15 +31,6 @@ namespace communications {
 // The pause after the last keystroke in the search before the history is read again.
 inline constexpr int kSearchDelayMs = 350;
 
-struct Filters {
-    QString search{};
-    std::optional<QString> channel{};
-    std::optional<QString> type{};
-    std::optional<QString> day{};     // "yyyy-MM-dd"
-};
-
-// The query of the logged entries.
-Query query(qint64 contactId, const Filters &filters);
 // Whether a social message passes the filters (the server filters the logged ones).
 bool socialPasses(const Json &message, const Filters &filters);
 // A social message as an entry of the history.
@@ -64,10 +55,10 @@ public:
     // Reads both parts again; never fails. The newest load's result is kept.
     QCoro::Task<> load();
 
-    const QList<Json> &entries() const { return entries_; }
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
-    const communications::Filters &filters() const { return filters_; }
+    const QList<Json> &entries() const { return area_->entries(); }
+    bool isLoading() const { return area_->isLoading(); }
+    std::optional<QString> error() const { return area_->error(); }
+    const communications::Filters &filters() const { return area_->filters(); }
 
 Q_SIGNALS:
     void loaded();
@@ -76,7 +67,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> fetchEntries(utils::LatestLoad::Ticket ticket);
+    // Changes the filters the next load asks with.
+    void editFilters(const std::function<void(communications::Filters &)> &edit);
     QWidget *buildTopRow();
     QWidget *buildFilters();
     void layoutFilters();
@@ -96,11 +88,7 @@ private:
     QCoro::Task<> addLog();
 
     qint64 contactId_;
-    QList<Json> entries_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    communications::Filters filters_;
-    utils::LatestLoad loads_;
+    CommunicationsArea *area_;
 
     QTimer searchTimer_;
     QLineEdit *search_ = nullptr;

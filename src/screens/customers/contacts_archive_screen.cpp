@@ -1,13 +1,13 @@
 #include "screens/customers/contacts_archive_screen.h"
 
-#include "api/api_client.h"
+#include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/plain_tooltip.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -94,7 +94,7 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("contactsArchive"));
     EntityListOptions options;
     options.title = i18n::tr("nav.company.archive");
-    options.path = QStringLiteral("/contacts/archive");
+    options.path = contacts_archive_area::listPath();
     options.filters = {{i18n::tr("contacts.leads"), QStringLiteral("lead")},
                        {i18n::tr("contacts.customers"), QStringLiteral("customer")}};
     options.filterKey = QStringLiteral("contact_type");
@@ -167,12 +167,8 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
 
     line->addWidget(entity_list::makePill(contactTypePill(contact)));
     if (contacts_archive::canRestore()) {
-        auto *restore = new QToolButton;
-        restore->setObjectName(QStringLiteral("archiveRestore"));
-        restore->setIcon(icons::icon(QStringLiteral("restore"), &T::accent));
-        const QString label = i18n::tr("common.restore");
-        restore->setToolTip(ui::plainToolTip(label));
-        restore->setAccessibleName(label);
+        QToolButton *restore = ui::iconButton(QStringLiteral("archiveRestore"), QStringLiteral("restore"),
+                                              i18n::tr("common.restore"), &T::accent);
         connect(restore, &QToolButton::clicked, this, [this, contact] { startRestore(contact); });
         line->addWidget(restore);
     }
@@ -199,19 +195,14 @@ QCoro::Task<> ContactsArchiveScreen::restore(Json contact)
     if (!self || !confirmed || restoring_.contains(id))
         co_return;
     restoring_.append(id);
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/contacts/") + QString::number(id)
-                                            + QStringLiteral("/restore"));
-    } catch (const ApiException &e) {
-        if (self) {
-            restoring_.removeOne(id);
-            SnackBar::enqueue(this, e.error);
-        }
-        co_return;
-    }
+    const std::optional<QString> refusal = co_await contacts_archive_area::restore(id);
     if (!self)
         co_return;
     restoring_.removeOne(id);
+    if (refusal) {
+        SnackBar::enqueue(this, *refusal);
+        co_return;
+    }
     SnackBar::enqueue(this, i18n::tr("common.success"));
     co_await list_->refresh();
 }

@@ -1,7 +1,6 @@
 #include "screens/customers/customer_card.h"
 
-#include "api/api_client.h"
-#include "custom_fields/cache.h"
+#include "areas/customers/customer_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/contacts/contact_form.h"
@@ -12,15 +11,16 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "utils/detached.h"
+#include "utils/money.h"
 #include "ui/responsive.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/page_header.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -99,7 +98,7 @@ QWidget *chipsRow(const Contact &contact, QWidget *parent)
     return row;
 }
 
-QWidget *financialCard(const Json &summary, QWidget *parent)
+QWidget *financialCard(const CustomerSummary &summary, QWidget *parent)
 {
     QFrame *frame = card(QStringLiteral("financialCard"), parent);
     frame->layout()->addWidget(wrappedLabel(i18n::tr("cust.financial"), 15, QFont::DemiBold));
@@ -108,11 +107,12 @@ QWidget *financialCard(const Json &summary, QWidget *parent)
     const struct {
         const char *label;
         const char *key;
+        qint64 minor;
         QColor colour;
-    } rows[] = {{"cust.debit", "total_debit", QColor(0xF59E0B)},
-                {"cust.payment", "total_payment", QColor(0x22C55E)},
-                {"cust.refund", "total_refund", QColor(0x8B5CF6)},
-                {"cust.balance", "balance", T::accent}};
+    } rows[] = {{"cust.debit", "total_debit", summary.totalDebit, QColor(0xF59E0B)},
+                {"cust.payment", "total_payment", summary.totalPayment, QColor(0x22C55E)},
+                {"cust.refund", "total_refund", summary.totalRefund, QColor(0x8B5CF6)},
+                {"cust.balance", "balance", summary.balance, T::accent}};
     for (const auto &figure : rows) {
         auto *cell = new QWidget(figures);
         cell->setObjectName(QString::fromLatin1(figure.key));
@@ -120,7 +120,7 @@ QWidget *financialCard(const Json &summary, QWidget *parent)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         column->addWidget(coloured(wrappedLabel(i18n::tr(figure.label), 12), T::muted));
-        QLabel *value = coloured(wrappedLabel(entity_list::money(models::member(summary, figure.key)), 16,
+        QLabel *value = coloured(wrappedLabel(money::shown(figure.minor, QStringLiteral("AMD")), 16,
                                             QFont::Bold),
                                  figure.colour);
         value->setObjectName(QStringLiteral("value"));
@@ -259,7 +259,7 @@ QStringList visibleTabs()
     return tabs;
 }
 
-QWidget *overviewTab(const Contact &contact, const std::optional<Json> &summary,
+QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary> &summary,
                      const QList<CustomFieldDef> &fieldDefs, QWidget *parent)
 {
     auto *content = new QWidget;
@@ -331,7 +331,7 @@ QCoro::Task<> open(QWidget *context, qint64 contactId)
 // ---- CustomerDetailScreen -----------------------------------------------------
 
 CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
-    : QWidget(parent), contactId_(contactId)
+    : QWidget(parent), contactId_(contactId), area_(new CustomerArea(contactId, this))
 {
     setObjectName(QStringLiteral("customerCard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -349,99 +349,40 @@ CustomerDetailScreen::CustomerDetailScreen(qint64 contactId, QWidget *parent)
     connect(refresh, &QToolButton::clicked, this, [this] { utils::detached(load(), "reload customer"); });
     column->addWidget(header_);
 
-    body_ = new QStackedWidget(this);
-    body_->addWidget(new ProgressSpinner(36, body_));
-    auto *errorView = new QWidget(body_);
-    auto *errorColumn = new QVBoxLayout(errorView);
-    errorColumn->addStretch(1);
-    errorText_ = wrappedLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("cardError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"), errorView);
-    retry->setObjectName(QStringLiteral("cardRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "retry customer"); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    body_->addWidget(errorView);
-    tabs_ = new QTabWidget(body_);
+    tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("cardTabs"));
     tabs_->setUsesScrollButtons(true);
     tabs_->setDocumentMode(true);
-    body_->addWidget(tabs_);
+    body_ = new StatusView(QStringLiteral("card"), tabs_, [this] { utils::detached(load(), "retry customer"); });
     column->addWidget(body_, 1);
 
+    connect(area_, &CustomerArea::changed, this, &CustomerDetailScreen::present);
+    connect(area_, &CustomerArea::loaded, this, [this] {
+        rebuildTabs();
+        present();
+        Q_EMIT loaded();
+    });
     present();
     utils::detached(load(), "load customer");
 }
 
-QCoro::Task<> CustomerDetailScreen::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchCustomer(std::move(ticket)); });
-}
+const std::optional<Contact> &CustomerDetailScreen::contact() const { return area_->contact(); }
 
-QCoro::Task<> CustomerDetailScreen::fetchCustomer(utils::LatestLoad::Ticket ticket)
-{
-    loading_ = true;
-    error_.reset();
-    present();
-    QPointer self(this);
-    ApiClient &api = ApiClient::instance();
-    const QString id = QString::number(contactId_);
-    std::optional<Contact> contact;
-    try {
-        const Json data = models::member(co_await api.get(QStringLiteral("/contacts/") + id), "data");
-        if (data.is_object())
-            contact = Contact::fromJson(data);
-    } catch (const ApiException &e) {
-        if (self && ticket.current()) {
-            error_ = e.error;
-            loading_ = false;
-            present();
-        }
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    // The figures are only for users who may see transactions.
-    std::optional<Json> summary;
-    if (AppState::userCan(QStringLiteral("transactions.view"))) {
-        try {
-            const QString path = QStringLiteral("/customer-interactions/transactions/customer-summary/") + id;
-            const Json data = models::member(co_await api.get(path), "data");
-            if (data.is_object())
-                summary = data;
-        } catch (const std::exception &) {
-        }
-        if (!self || !ticket.current())
-            co_return;
-    }
-    QList<CustomFieldDef> defs = co_await CustomFieldsCache::load(QStringLiteral("customer"));
-    if (!self || !ticket.current())
-        co_return;
-    if (contact) {
-        contact_ = std::move(contact);
-        summary_ = std::move(summary);
-        fieldDefs_ = std::move(defs);
-    }
-    loading_ = false;
-    rebuildTabs();
-    present();
-    Q_EMIT loaded();
-}
+const std::optional<CustomerSummary> &CustomerDetailScreen::summary() const { return area_->summary(); }
+
+bool CustomerDetailScreen::isLoading() const { return area_->isLoading(); }
+
+std::optional<QString> CustomerDetailScreen::error() const { return area_->error(); }
+
+QCoro::Task<> CustomerDetailScreen::load() { return area_->load(); }
 
 void CustomerDetailScreen::present()
 {
-    header_->setTitle(contact_ ? contact_->fullName() : QString());
-    editButton_->setVisible(contact_ && AppState::userCan(QStringLiteral("customers.edit")));
-    tabs_->tabBar()->setVisible(contact_.has_value());
-    if (loading_)
-        body_->setCurrentIndex(0);
-    else if (error_) {
-        errorText_->setText(*error_);
-        body_->setCurrentIndex(1);
-    } else
-        body_->setCurrentIndex(2);
+    const std::optional<Contact> &contact = area_->contact();
+    header_->setTitle(contact ? contact->fullName() : QString());
+    editButton_->setVisible(contact && AppState::userCan(QStringLiteral("customers.edit")));
+    tabs_->tabBar()->setVisible(contact.has_value());
+    body_->present(area_->isLoading(), area_->error());
 }
 
 void CustomerDetailScreen::rebuildTabs()
@@ -452,7 +393,7 @@ void CustomerDetailScreen::rebuildTabs()
         tabs_->removeTab(0);
         old->deleteLater();
     }
-    if (!contact_)
+    if (!area_->contact())
         return;
     for (const QString &id : customer_card::visibleTabs()) {
         QWidget *view = tabFor(id);
@@ -466,7 +407,7 @@ void CustomerDetailScreen::rebuildTabs()
 QWidget *CustomerDetailScreen::tabFor(const QString &id)
 {
     if (id == u"overview")
-        return customer_card::overviewTab(*contact_, summary_, fieldDefs_, tabs_);
+        return customer_card::overviewTab(*area_->contact(), area_->summary(), area_->fieldDefs(), tabs_);
     if (id == u"communications")
         return new CommunicationsTab(contactId_, tabs_);
     if (id == u"activity")
@@ -512,10 +453,11 @@ QWidget *CustomerDetailScreen::activityTab()
 
 QCoro::Task<> CustomerDetailScreen::edit()
 {
-    if (!contact_)
+    if (!area_->contact())
         co_return;
     QPointer self(this);
-    const bool saved = co_await contact_form::open(this, *contact_);
+    const Contact contact = *area_->contact();
+    const bool saved = co_await contact_form::open(this, contact);
     if (self && saved)
         co_await load();
 }

@@ -7,7 +7,7 @@
 
 #include "models/contact.h"
 #include "models/custom_field.h"
-#include "utils/latest_load.h"
+#include "models/records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,9 +16,9 @@
 #include <QWidget>
 #include <optional>
 
+class CustomerArea;
 class PageHeader;
-class QLabel;
-class QStackedWidget;
+class StatusView;
 class QTabWidget;
 class QToolButton;
 
@@ -30,7 +30,7 @@ QStringList visibleTabs();
 
 // The overview: chips, the financial figures (when a summary is given), the
 // contact details, the engagement values and the custom field values.
-QWidget *overviewTab(const Contact &contact, const std::optional<Json> &summary,
+QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary> &summary,
                      const QList<CustomFieldDef> &fieldDefs, QWidget *parent = nullptr);
 // A record row of a record tab: its number, date and amount, and its status.
 QString recordTitle(const Json &row);
@@ -54,17 +54,16 @@ public:
     // definitions again, then makes the tabs anew.
     QCoro::Task<> load();
 
-    const std::optional<Contact> &contact() const { return contact_; }
-    const std::optional<Json> &summary() const { return summary_; }
-    bool isLoading() const { return loading_; }
-    std::optional<QString> error() const { return error_; }
+    const std::optional<Contact> &contact() const;
+    const std::optional<CustomerSummary> &summary() const;
+    bool isLoading() const;
+    std::optional<QString> error() const;
     QTabWidget *tabs() const { return tabs_; }
 
 Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> fetchCustomer(utils::LatestLoad::Ticket ticket);
     void present();
     void rebuildTabs();
     QWidget *tabFor(const QString &id);
@@ -73,16 +72,10 @@ private:
     QCoro::Task<> edit();
 
     qint64 contactId_;
-    std::optional<Contact> contact_;
-    std::optional<Json> summary_;
-    QList<CustomFieldDef> fieldDefs_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    utils::LatestLoad loads_;
+    CustomerArea *area_;
 
     PageHeader *header_;
     QToolButton *editButton_;
-    QStackedWidget *body_;
-    QLabel *errorText_;
+    StatusView *body_;
     QTabWidget *tabs_;
 };

@@ -1,5 +1,6 @@
 #include "screens/customers/customer_records_screen.h"
 
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "nav/app_nav.h"
@@ -10,9 +11,9 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/menu_position.h"
-#include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
@@ -145,9 +146,7 @@ QWidget *CustomerRecordsScreen::buildRecordList()
     options.title = i18n::tr(titleKey(kind_));
     options.path = record_kind::endpoint(kind_);
     options.queryBuilder = [this] {
-        Query query;
-        for (auto it = filterValues_.cbegin(); it != filterValues_.cend(); ++it)
-            query.append({it.key(), it.value()});
+        Query query = RecordsArea::filterQuery(filterValues_);
         if (kind_ == RecordKind::deliveries && scheduledDate_)
             query.append({QStringLiteral("scheduled_date"), *scheduledDate_});
         return query;
@@ -206,12 +205,8 @@ QWidget *CustomerRecordsScreen::buildScheduledDateChip()
     dateChip_->setIcon(icons::icon(QStringLiteral("event"), &T::accent));
     connect(dateChip_, &QPushButton::clicked, this, [this] { utils::detached(pickScheduledDate(), "scheduled date"); });
     row->addWidget(dateChip_);
-    dateClear_ = new QToolButton;
-    dateClear_->setObjectName(QStringLiteral("scheduledDateClear"));
-    dateClear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    const QString clearText = i18n::tr("common.clearDate");
-    dateClear_->setToolTip(ui::plainToolTip(clearText));
-    dateClear_->setAccessibleName(clearText);
+    dateClear_ = ui::iconButton(QStringLiteral("scheduledDateClear"), QStringLiteral("close"),
+                                i18n::tr("common.clearDate"), ui::IconTone::muted);
     connect(dateClear_, &QToolButton::clicked, this, [this] { setScheduledDate(std::nullopt); });
     row->addWidget(dateClear_);
     setScheduledDate(std::nullopt);

@@ -3,7 +3,7 @@
 // transactions) or of the activity log of all of them: a paged server list with
 // statistics, filters, status chips and a menu of actions on every row.
 
-#include "screens/customers/record_kind.h"
+#include "areas/customers/record_kind.h"
 #include "utils/json.h"
 #include "widgets/filter_bar.h"
 

@@ -1,21 +1,21 @@
 #include "screens/customers/customer_tasks.h"
 
-#include "api/api_client.h"
+#include "areas/customers/scheduled_actions_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
-#include "screens/scheduled_action_view.h"
+#include "screens/customers/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -26,26 +26,23 @@
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kCommunications = QStringLiteral("/customer-interactions/communications");
 constexpr int kActionsWidth = 118;
 constexpr int kDetailLabelWidth = 150;
 constexpr int kUpcomingDays = 7;
 
 QString colorRule(const QColor &color) { return QStringLiteral("color: %1;").arg(theme::css(color)); }
-
-QString actionPath(qint64 id) { return kCommunications + QLatin1Char('/') + QString::number(id); }
 
 QString shortTime(const std::optional<QDateTime> &at) { return at ? i18n::fmtShortDateTime(*at) : entity_list::kDash; }
 
@@ -248,7 +245,7 @@ using customer_tasks::Bucket;
 // ---- The page ----------------------------------------------------------------------------
 
 CustomerTasksScreen::CustomerTasksScreen(QWidget *parent)
-    : QWidget(parent), clock_([] { return QDateTime::currentDateTime(); })
+    : QWidget(parent), area_(new ScheduledActionsArea(this)), clock_([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("customerTasksScreen"));
     setProperty("kind", QStringLiteral("page"));
@@ -257,18 +254,14 @@ CustomerTasksScreen::CustomerTasksScreen(QWidget *parent)
     column->setSpacing(12);
     buildAppBar(column);
 
-    stack_ = new QStackedWidget;
+    stack_ = new StatusView(QStringLiteral("ct"), new ScrollBody(buildContent()), [this] { requestLoad(); });
     stack_->setObjectName(QStringLiteral("ctStack"));
-    auto *spinner = new ProgressSpinner;
-    spinner->setObjectName(QStringLiteral("ctSpinner"));
-    auto *spinnerPage = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage);
-    stack_->addWidget(buildErrorView());
-    stack_->addWidget(new ScrollBody(buildContent()));
     column->addWidget(stack_, 1);
 
+    connect(area_, &ScheduledActionsArea::changed, this, [this] {
+        refresh();
+        showState();
+    });
     requestLoad();
 }
 
@@ -322,35 +315,11 @@ void CustomerTasksScreen::buildAppBar(QVBoxLayout *column)
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, [this] { addButton_->setVisible(can("customer_tasks.create")); });
 
-    auto *refreshButton = new QToolButton;
-    refreshButton->setObjectName(QStringLiteral("ctRefresh"));
-    refreshButton->setIcon(icons::icon(QStringLiteral("refresh"), &T::text));
-    refreshButton->setIconSize(QSize(20, 20));
-    const QString refreshText = i18n::tr("common.refresh");
-    refreshButton->setToolTip(ui::plainToolTip(refreshText));
-    refreshButton->setAccessibleName(refreshText);
+    QToolButton *refreshButton =
+        ui::iconButton(QStringLiteral("ctRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &CustomerTasksScreen::requestLoad);
     row->addWidget(refreshButton);
     column->addLayout(row);
-}
-
-QWidget *CustomerTasksScreen::buildErrorView()
-{
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    errorText_ = plainLabel(QString(), 14);
-    errorText_->setObjectName(QStringLiteral("ctError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    column->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("ctRetry"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &CustomerTasksScreen::requestLoad);
-    column->addWidget(retry, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return page;
 }
 
 QWidget *CustomerTasksScreen::buildContent()
@@ -448,7 +417,7 @@ QWidget *CustomerTasksScreen::statsRow() const
     int today = 0;
     int overdue = 0;
     int upcoming = 0;
-    for (const ActionPtr &action : items_) {
+    for (const ActionPtr &action : area_->actions()) {
         switch (customer_tasks::bucketOf(*action, at)) {
         case Bucket::today: ++today; break;
         case Bucket::overdue: ++overdue; break;
@@ -457,7 +426,7 @@ QWidget *CustomerTasksScreen::statsRow() const
         }
     }
     auto *row = new StatCardsRow({
-        {i18n::tr("ct.total"), QString::number(items_.size()), QStringLiteral("event_note"), T::accent},
+        {i18n::tr("ct.total"), QString::number(area_->actions().size()), QStringLiteral("event_note"), T::accent},
         {i18n::tr("ct.today"), QString::number(today), QStringLiteral("today"), palette::green},
         {i18n::tr("ct.overdue"), QString::number(overdue), QStringLiteral("warning_amber"), palette::red},
         {i18n::tr("ct.upcoming"), QString::number(upcoming), QStringLiteral("upcoming"), palette::amber},
@@ -469,7 +438,7 @@ QWidget *CustomerTasksScreen::statsRow() const
 QList<CalEvent> CustomerTasksScreen::events() const
 {
     QList<CalEvent> events;
-    scheduled_action_view::appendCalendarEvents(events, items_, now());
+    scheduled_action_view::appendCalendarEvents(events, area_->actions(), now());
     return events;
 }
 
@@ -477,7 +446,7 @@ QList<CustomerTasksScreen::ActionPtr> CustomerTasksScreen::filtered() const
 {
     const QDateTime at = now();
     QList<ActionPtr> shown;
-    for (const ActionPtr &action : items_) {
+    for (const ActionPtr &action : area_->actions()) {
         if (customer_tasks::passes(*action, channelFilter_, dateFilter_, at))
             shown.append(action);
     }
@@ -698,53 +667,10 @@ void CustomerTasksScreen::requestLoad() { start(load(), "customer tasks"); }
 
 void CustomerTasksScreen::showState()
 {
-    if (loading_)
-        stack_->setCurrentIndex(0);
-    else if (error_)
-        stack_->setCurrentIndex(1);
-    else
-        stack_->setCurrentIndex(2);
+    stack_->present(area_->isLoading(), area_->error());
 }
 
-QCoro::Task<> CustomerTasksScreen::load()
-{
-    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchLists(std::move(ticket)); });
-}
-
-QCoro::Task<> CustomerTasksScreen::fetchLists(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    loading_ = true;
-    error_.reset();
-    showState();
-    Query query;
-    query.append({QStringLiteral("type"), QStringLiteral("scheduled_action")});
-    std::optional<QList<ActionPtr>> loaded;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kCommunications, query);
-        QList<ActionPtr> items;
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &element : data) {
-                if (element.is_object())
-                    items.append(std::make_shared<ScheduledAction>(ScheduledAction::fromJson(element)));
-            }
-        }
-        loaded = items;
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;   // gone, or a newer load is on its way
-    if (loaded)
-        items_ = *loaded;
-    error_ = failure;
-    errorText_->setText(failure.value_or(QString()));
-    loading_ = false;
-    refresh();
-    showState();
-}
+QCoro::Task<> CustomerTasksScreen::load() { return area_->load(); }
 
 // ---- Row actions --------------------------------------------------------------------------
 
@@ -776,41 +702,23 @@ void CustomerTasksScreen::markRead(const ActionPtr &action)
 {
     if (action->isRead)
         return;
-    action->isRead = true;
-    refresh();
     start(sendRead(action), "mark customer task read");
 }
 
 QCoro::Task<> CustomerTasksScreen::sendRead(ActionPtr action)
 {
     QPointer self(this);
-    try {
-        co_await ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/read"));
-    } catch (const ApiException &e) {
-        // The server still counts it unread: show it so.
-        action->isRead = false;
-        if (!self)
-            co_return;
-        refresh();
-        SnackBar::enqueue(this, e.error);
-    }
+    const std::optional<QString> refusal = co_await area_->markRead(std::move(action));
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> CustomerTasksScreen::setStatus(ActionPtr action)
 {
     QPointer self(this);
-    Json body = Json::object();
-    body["status"] = "completed";
-    try {
-        co_await ApiClient::instance().put(actionPath(action->id) + QStringLiteral("/status"), body);
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    action->status = QStringLiteral("completed");
-    if (self)
-        refresh();
+    const std::optional<QString> refusal = co_await area_->complete(std::move(action));
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
@@ -818,12 +726,13 @@ QCoro::Task<> CustomerTasksScreen::deleteAction(ActionPtr action)
     QPointer self(this);
     const QString message = scheduled_action_view::title(*action);
     const std::optional<QString> title = i18n::tr("ct.deleteTitle");
-    const bool deleted = co_await app_dialog::confirmedDelete(this, message, actionPath(action->id), title);
-    if (!deleted || !self)
-        co_return;
     const qint64 id = action->id;
-    items_.removeIf([id](const ActionPtr &item) { return item->id == id; });
-    refresh();
+    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(this, message, remove, title);
 }
 
 QCoro::Task<> CustomerTasksScreen::openForm(std::optional<ScheduledAction> item)

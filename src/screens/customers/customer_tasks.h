@@ -4,7 +4,6 @@
 // and channel, and completed, read, edited or deleted from a table or tiles.
 
 #include "models/task.h"
-#include "utils/latest_load.h"
 #include "widgets/schedule_calendar.h"
 
 #include <QCoroTask>
@@ -16,9 +15,9 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
-class QStackedWidget;
+class ScheduledActionsArea;
+class StatusView;
 class QToolButton;
 class QVBoxLayout;
 class ChipGroup;
@@ -56,7 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> fetchLists(utils::LatestLoad::Ticket ticket);
     // ---- Loading and views
     void requestLoad();
     QCoro::Task<> load();
@@ -68,7 +66,6 @@ private:
 
     // ---- Building
     void buildAppBar(QVBoxLayout *column);
-    QWidget *buildErrorView();
     QWidget *buildContent();
     QWidget *buildFilters();
     QWidget *statsRow() const;
@@ -88,18 +85,14 @@ private:
     QCoro::Task<> openForm(std::optional<ScheduledAction> item);
     void start(QCoro::Task<> task, const char *what);
 
-    QList<ActionPtr> items_;
-    bool loading_ = true;
-    std::optional<QString> error_;
+    ScheduledActionsArea *area_;
     std::optional<QString> channelFilter_;
     QString dateFilter_ = QStringLiteral("all");
-    utils::LatestLoad loads_;
     schedule_calendar::Clock clock_;
     bool wide_ = false;
 
     QPushButton *addButton_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *stack_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
     ScheduleCalendar *calendar_ = nullptr;

@@ -1,6 +1,6 @@
 #include "screens/customers/delivery_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
@@ -35,25 +35,10 @@ double remaining(const Json &line)
     return asDouble(member(line, "quantity")) - asDouble(member(line, "quantity_fulfilled"));
 }
 
-// The order's customer: its `customer_name`, else its two name keys.
-QString customerOf(const Json &order)
-{
-    const Json &name = member(order, "customer_name");
-    return name.is_null() ? entity_list::fullName(order, "customer_first_name", "customer_last_name") : asString(name);
-}
-
-QString orderLabel(const Json &order)
-{
-    return asString(member(order, "order_number"), QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(order);
-}
-
-// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
-Query offeredOrdersQuery() { return {{QStringLiteral("limit"), QStringLiteral("100")}}; }
-
 } // namespace
 
 DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent)
-    : RecordForm("deliveryForm", QStringLiteral("/customer-interactions/deliveries"),
+    : RecordForm("deliveryForm", RecordKind::deliveries,
                  delivery ? std::optional<qint64>(asInt(member(*delivery, "id"))) : std::nullopt, parent),
       record_(std::move(delivery))
 {
@@ -196,21 +181,14 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
 QCoro::Task<> DeliveryFormScreen::loadOrders()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/orders"),
-                                                   offeredOrdersQuery());
-    } catch (const ApiException &) {
-        co_return;   // nothing to offer; the save then asks for an order
-    }
-    if (!self)
+    Fetched<QList<RecordChoice>> orders = co_await RecordsArea::offeredOrders();
+    // On a failure there is nothing to offer; the save then asks for an order.
+    if (!self || !orders.ok())
         co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array())
-        offeredOrders_ = parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip);
+    offeredOrders_ = std::move(orders.value);
     orderBox_->clear();
-    for (const Json &order : std::as_const(offeredOrders_))
-        orderBox_->addItem(orderLabel(order), asInt(member(order, "id")));
+    for (const RecordChoice &order : std::as_const(offeredOrders_))
+        orderBox_->addItem(choiceLabel(order), order.id);
     orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : -1);
 }
 
@@ -227,17 +205,11 @@ QCoro::Task<> DeliveryFormScreen::pickOrder(qint64 orderId)
 QCoro::Task<> DeliveryFormScreen::fetchOrder(qint64 orderId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json order = Json::object();
-    try {
-        const Json reply = co_await ApiClient::instance().get(
-            QString(QStringLiteral("/customer-interactions/orders/") + QString::number(orderId)));
-        if (member(reply, "data").is_object())
-            order = member(reply, "data");
-    } catch (const ApiException &) {
-        co_return;   // no lines to deliver, nothing prefilled
-    }
-    if (!self || !ticket.current())
+    const Fetched<Json> stored = co_await RecordsArea::loadOrder(orderId);
+    // On a failure there are no lines to deliver and nothing is prefilled.
+    if (!self || !ticket.current() || !stored.ok())
         co_return;
+    const Json order = stored.value.is_object() ? stored.value : Json::object();
     const Json &items = member(order, "items");
     if (items.is_array())
         orderLines_ = parseObjects(items, [](const Json &line) { return line; }, NonObjects::Skip);
@@ -293,7 +265,7 @@ void DeliveryFormScreen::showLines()
 void DeliveryFormScreen::prefill(const Json &order)
 {
     if (recipient_->text().isEmpty())
-        recipient_->setText(customerOf(order));
+        recipient_->setText(customerOf(RecordChoice::fromJson(order)));
     if (address_->line1()->text().isEmpty()) {
         address_->line1()->setText(asString(member(order, "delivery_address_line1")));
         address_->city()->setText(asString(member(order, "delivery_city")));

@@ -3,6 +3,7 @@
 // with the units of each order line that go out in it, or edits the logistics
 // of an existing delivery (its order and lines then stay as they are).
 
+#include "models/records.h"
 #include "screens/customers/record_form_parts.h"
 #include "utils/latest_load.h"
 
@@ -46,7 +47,7 @@ private:
 
     std::optional<Json> record_;
     std::optional<qint64> orderId_;
-    QList<Json> offeredOrders_;
+    QList<RecordChoice> offeredOrders_;
     QList<Json> orderLines_;
     QMap<qint64, NumberField *> quantities_;
     utils::LatestLoad orderLoads_;   // the newest order picked; replies for older picks are dropped

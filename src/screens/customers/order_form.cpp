@@ -1,6 +1,6 @@
 #include "screens/customers/order_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "widgets/form/address_fields.h"
 #include "screens/customers/record_forms.h"
@@ -71,22 +71,10 @@ std::optional<qint64> signedInUser()
 }
 
 // "#R-12 · Anna Petrosyan"
-QString requestLabel(const Json &request)
-{
-    return asString(member(request, "request_number"), QStringLiteral("#")) + QStringLiteral(" · ")
-           + entity_list::fullName(request, "customer_first_name", "customer_last_name");
-}
-
-// Built outside the coroutine: GCC 12 miscompiles braced queries in one.
-Query openRequestsQuery()
-{
-    return {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("is_converted"), QStringLiteral("0")}};
-}
-
 } // namespace
 
 OrderFormScreen::OrderFormScreen(std::optional<OrderRecord> record, QWidget *parent)
-    : RecordForm("orderForm", QStringLiteral("/customer-interactions/orders"),
+    : RecordForm("orderForm", RecordKind::orders,
                  record ? std::optional<qint64>(record->id) : std::nullopt, parent),
       record_(std::move(record))
 {
@@ -256,19 +244,11 @@ QWidget *OrderFormScreen::buildDelivery()
 QCoro::Task<> OrderFormScreen::loadRequests()
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/requests"),
-            openRequestsQuery());
-    } catch (const ApiException &) {
-        co_return;   // the link offers no open requests; a stored link stays
-    }
-    if (!self)
+    Fetched<QList<RecordChoice>> requests = co_await RecordsArea::openRequests();
+    // On a failure the link offers no open requests; a stored link stays.
+    if (!self || !requests.ok())
         co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array())
-        openRequests_ = parseObjects(data, [](const Json &request) { return request; }, NonObjects::Skip);
+    openRequests_ = std::move(requests.value);
     fillRequests();
 }
 
@@ -279,9 +259,9 @@ void OrderFormScreen::fillRequests()
     requestLink_->clear();
     requestLink_->addItem(i18n::tr("rec.noRequest"), QVariant());
     bool linkedShown = false;
-    for (const Json &request : std::as_const(openRequests_)) {
-        const qint64 id = asInt(member(request, "id"));
-        requestLink_->addItem(requestLabel(request), id);
+    for (const RecordChoice &request : std::as_const(openRequests_)) {
+        const qint64 id = request.id;
+        requestLink_->addItem(choiceLabel(request), id);
         linkedShown = linkedShown || (sourceRequestId_ && *sourceRequestId_ == id);
     }
     if (sourceRequestId_ && !linkedShown)

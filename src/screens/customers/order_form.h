@@ -48,7 +48,7 @@ private:
     QString currency_;
     QString paymentMode_;
     QList<OrderItem> items_;
-    QList<Json> openRequests_;
+    QList<RecordChoice> openRequests_;
 
     CustomerTile *customer_ = nullptr;
     QComboBox *requestLink_ = nullptr;

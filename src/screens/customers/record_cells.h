@@ -2,7 +2,7 @@
 // What the rows of the customer record lists show: the table columns and the
 // narrow-screen tiles of each record kind, and the cell texts they share.
 
-#include "screens/customers/record_kind.h"
+#include "areas/customers/record_kind.h"
 #include "widgets/responsive_table.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "screens/customers/record_detail.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/customers/record_forms.h"
@@ -408,18 +408,13 @@ RecordDetailScreen::RecordDetailScreen(QString kind, int id, QString title, QWid
 QCoro::Task<void> RecordDetailScreen::load()
 {
     QPointer self(this);
-    const QString path = QStringLiteral("/customer-interactions/") + kind_ + QLatin1Char('/') + QString::number(id_);
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        if (!self)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        record_ = data.is_object() ? data : Json::object();
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        error_ = e.error;
-    }
+    Fetched<Json> stored = co_await RecordsArea::loadRecord(kind_, id_);
+    if (!self)
+        co_return;
+    if (stored.ok())
+        record_ = stored.value.is_object() ? std::move(stored.value) : Json::object();
+    else
+        error_ = stored.failure;
     rebuild();
 }
 

@@ -1,6 +1,6 @@
 #include "screens/customers/record_form_parts.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
+#include "widgets/entity_list.h"
 #include "widgets/form/date_time_field.h"
 #include "widgets/form/field_problems.h"
 #include "widgets/pickers.h"
@@ -26,30 +27,7 @@
 
 using namespace models;
 
-namespace {
-
-// Braced queries are built outside coroutines (a GCC 12 fault).
-Query statusQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
-
-} // namespace
-
 namespace record_form_parts {
-
-QCoro::Task<std::optional<QList<Json>>> fetchEntityStatuses(QString entityType)
-{
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/statuses"),
-                                                   statusQuery(entityType));
-    } catch (const ApiException &) {
-        co_return std::nullopt;
-    }
-    const Json &data = member(reply, "data");
-    if (!data.is_array())
-        co_return std::nullopt;
-    QList<Json> statuses = parseObjects(data, [](const Json &status) { return status; }, NonObjects::Skip);
-    co_return statuses;
-}
 
 QString idText(const Json &object) { return QString::number(asInt(member(object, "id"))); }
 
@@ -66,6 +44,16 @@ QString dayText(const std::optional<QDateTime> &date)
 }
 
 QString dayText(const Json &value) { return dayText(asDate(value)); }
+
+QString customerOf(const RecordChoice &choice)
+{
+    return choice.customerName.isEmpty() ? entity_list::kDash : choice.customerName;
+}
+
+QString choiceLabel(const RecordChoice &choice)
+{
+    return choice.number.value_or(QStringLiteral("#")) + QStringLiteral(" · ") + customerOf(choice);
+}
 
 bool hasLoadedLines(const Json &record) { return member(record, "items").is_array(); }
 
@@ -254,22 +242,22 @@ StatusChoice::StatusChoice(const QString &prefix, QStringList words, QString wor
 QCoro::Task<> StatusChoice::load(QString entityType, std::optional<QString> preferred)
 {
     QPointer self(this);
-    std::optional<QList<Json>> statuses = co_await fetchEntityStatuses(entityType);
-    if (!self || !statuses)
+    Fetched<QList<RecordStatus>> statuses = co_await RecordsArea::loadStatuses(entityType);
+    if (!self || !statuses.ok())
         co_return;
     known_ = true;
-    setConfigured(std::move(*statuses), preferred);
+    setConfigured(std::move(statuses.value), preferred);
 }
 
-void StatusChoice::setConfigured(QList<Json> statuses, std::optional<QString> preferred)
+void StatusChoice::setConfigured(QList<RecordStatus> statuses, std::optional<QString> preferred)
 {
     if (statuses.isEmpty())
         return;
     configured_ = std::move(statuses);
     if (preferred && !configuredId_) {
-        for (const Json &status : std::as_const(configured_)) {
-            if (asString(member(status, "status_name")).toLower() == preferred->toLower()) {
-                configuredId_ = idText(status);
+        for (const RecordStatus &status : std::as_const(configured_)) {
+            if (status.name.toLower() == preferred->toLower()) {
+                configuredId_ = status.id;
                 break;
             }
         }
@@ -291,8 +279,8 @@ void StatusChoice::build()
     auto *box = choiceBox("", i18n::tr(QStringLiteral("common.status")));
     box->setObjectName(prefix_ + (configured ? QStringLiteral("-dyn") : QStringLiteral("-fallback")));
     if (configured) {
-        for (const Json &status : std::as_const(configured_))
-            box->addItem(asString(member(status, "status_name")), idText(status));
+        for (const RecordStatus &status : std::as_const(configured_))
+            box->addItem(status.name, status.id);
         box->setCurrentIndex(configuredId_ ? box->findData(*configuredId_) : -1);
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             configuredId_ = box->itemData(index).toString();
@@ -395,9 +383,9 @@ QCoro::Task<> CustomerTile::pick()
 
 // ---- RecordForm -------------------------------------------------------------
 
-RecordForm::RecordForm(const char *objectName, QString collectionPath, std::optional<qint64> editId,
-                       QWidget *parent)
-    : FormFrame(objectName, {std::move(collectionPath), editId}, parent)
+RecordForm::RecordForm(const char *objectName, RecordKind kind, std::optional<qint64> editId, QWidget *parent)
+    : FormFrame(objectName, [this, editId] { return area_->save(body(), editId); }, editId.has_value(), parent),
+      area_(new RecordsArea(kind, this))
 {
 }
 

@@ -4,7 +4,9 @@
 // as no number at the field, date boxes, the status choice of configured
 // statuses versus built-in words, the assignee choice and the customer tile.
 
+#include "areas/customers/record_kind.h"
 #include "models/readers.h"
+#include "models/records.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "widgets/form/form_frame.h"
@@ -19,16 +21,13 @@
 #include <optional>
 
 class ElidedLabel;
+class RecordsArea;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 struct PickedContact;
 
 namespace record_form_parts {
-
-// The company's own statuses of an entity type ("order", "request",
-// "delivery"), in server order; none when they could not be loaded.
-QCoro::Task<std::optional<QList<Json>>> fetchEntityStatuses(QString entityType);
 
 // An object's `id` as decimal text (0 when it reads as no integer).
 QString idText(const Json &object);
@@ -38,6 +37,12 @@ Json trimmedOrNull(const QString &text);
 // that carries a zone); "" when the value is no date.
 QString dayText(const Json &value);
 QString dayText(const std::optional<QDateTime> &date);
+
+// A request or order as a link offers it: "ORD-12 · Anna Petrosyan" ("#" for
+// no number, "—" for no customer).
+QString choiceLabel(const RecordChoice &choice);
+// The customer a choice names, "—" when it names none.
+QString customerOf(const RecordChoice &choice);
 
 // Whether a stored record came with its lines: a record read from a list row
 // has none, and saving it would wipe the lines it has on the server.
@@ -147,7 +152,7 @@ public:
     Json value() const;
 
 private:
-    void setConfigured(QList<Json> statuses, std::optional<QString> preferred);
+    void setConfigured(QList<RecordStatus> statuses, std::optional<QString> preferred);
     void build();
 
     QString prefix_;
@@ -156,7 +161,7 @@ private:
     bool wordChosen_ = false;
     bool known_ = false;   // the company's statuses were loaded (maybe none)
     std::optional<QString> configuredId_;
-    QList<Json> configured_;
+    QList<RecordStatus> configured_;
     QWidget *field_ = nullptr;   // the caption over the control
     QComboBox *box_ = nullptr;
 };
@@ -198,14 +203,20 @@ private:
     ElidedLabel *name_;
 };
 
-// The frame of the order, request, delivery and transaction forms: their
-// collection's path, and number fields checked before a save.
+// The frame of the order, request, delivery and transaction forms: the save
+// of their kind's area (a new record, or the edit of `editId`), and number
+// fields checked before a save.
 class RecordForm : public FormFrame
 {
     Q_OBJECT
 protected:
-    RecordForm(const char *objectName, QString collectionPath, std::optional<qint64> editId, QWidget *parent);
+    RecordForm(const char *objectName, RecordKind kind, std::optional<qint64> editId, QWidget *parent);
+
+    RecordsArea *area() const { return area_; }
 
     // Checks the fields; the first that holds no number gets the focus.
     static bool checkNumbers(const QList<NumberField *> &fields);
+
+private:
+    RecordsArea *area_;
 };

@@ -1,5 +1,6 @@
 #include "screens/customers/record_forms.h"
 
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "ui/plain_label.h"
@@ -43,10 +44,8 @@ public:
         : QWidget(parent),
           id_(models::asInt(models::member(transaction, "id"))),
           maxMinor_(money::fromJson(models::member(transaction, "amount"))),
-          save_(new FormSave({QStringLiteral("/customer-interactions/transactions/") + QString::number(id_)
-                                  + QStringLiteral("/refund"),
-                              std::nullopt},
-                             this))
+          area_(new RecordsArea(RecordKind::transactions, this)),
+          save_(new FormSave([this] { return area_->refund(id_, input()); }, false, this))
     {
         setObjectName(QStringLiteral("refundForm"));
         const QString amountText = record_forms::trimNumber(models::asDouble(models::member(transaction, "amount")));
@@ -88,7 +87,7 @@ public:
         submit_->setObjectName(QStringLiteral("refundSubmit"));
         submit_->setAccessibleName(submit_->text());
         submit_->setAutoDefault(false);
-        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit([this] { return body(); }); });
+        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit({}); });
         buttons->addWidget(submit_);
         column->addLayout(buttons);
         setFocusProxy(amount_);
@@ -122,17 +121,11 @@ private:
         return true;
     }
 
-    Json body() const
-    {
-        Json body = Json::object();
-        body["amount"] = money::toJson(typedMinor());
-        body["reason"] = reason_->text().trimmed();
-        body["notes"] = notes_->text().trimmed();
-        return body;
-    }
+    RefundInput input() const { return {typedMinor(), reason_->text(), notes_->text()}; }
 
     qint64 id_;
     qint64 maxMinor_;
+    RecordsArea *area_;
     FormSave *save_;
     QLineEdit *amount_;
     QLineEdit *reason_;

@@ -1,6 +1,6 @@
 #include "screens/customers/record_row_actions.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "models/records.h"
@@ -20,10 +20,8 @@
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,25 +29,7 @@ namespace {
 constexpr double kStatusDialogWidth = 360;
 
 
-QString recordPath(RecordKind kind, const Json &row)
-{
-    return record_kind::endpoint(kind) + QLatin1Char('/')
-           + QString::number(models::asInt(models::member(row, "id")));
-}
-
-// The time a zone suffix ("Z", "+04:00", "-0530") stands for, as seconds east of UTC.
-std::optional<int> zoneOffset(const QString &zone)
-{
-    if (zone.isEmpty())
-        return std::nullopt;
-    if (zone == u"Z" || zone == u"z")
-        return 0;
-    const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-    const int seconds = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60;
-    return zone.startsWith(QLatin1Char('-')) ? -seconds : seconds;
-}
-
-Query typeQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
+qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
 
 QWidget *statusDot(const QColor &color)
 {
@@ -61,7 +41,7 @@ QWidget *statusDot(const QColor &color)
     return dot;
 }
 
-QWidget *configuredStatusPanel(QWidget *parent, const QList<Json> &statuses)
+QWidget *configuredStatusPanel(QWidget *parent, const QList<RecordStatus> &statuses)
 {
     auto *panel = new QWidget(parent);
     auto *column = new QVBoxLayout(panel);
@@ -73,11 +53,10 @@ QWidget *configuredStatusPanel(QWidget *parent, const QList<Json> &statuses)
     heading->setFont(theme::font(17, QFont::Bold));
     heading->setContentsMargins(12, 0, 12, 8);
     column->addWidget(heading);
-    for (const Json &status : statuses) {
-        const QString name = models::asString(models::member(status, "status_name"), QStringLiteral("—"));
-        const QString id = QString::number(models::asInt(models::member(status, "id")));
-        const Json &hex = models::memberElse(status, "color", "status_color");
-        const QColor color = entity_list::parseHexColor(models::asStringOrNull(hex)).value_or(T::accent);
+    for (const RecordStatus &status : statuses) {
+        const QString name = status.name.isEmpty() ? QStringLiteral("—") : status.name;
+        const QString id = status.id;
+        const QColor color = entity_list::parseHexColor(status.color).value_or(T::accent);
         auto *option = new QWidget;
         option->setObjectName(QStringLiteral("statusOption"));
         option->setAccessibleName(name);
@@ -125,46 +104,7 @@ QList<MenuEntry> menuEntries(RecordKind kind, const Json &row, bool canEdit, boo
     return entries;
 }
 
-Json sqlSafe(const Json &value)
-{
-    if (!value.is_string())
-        return value;
-    static const QRegularExpression isoDateTime(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?(Z|z|[+-]\\d{2}(?::?\\d{2})?)?"));
-    const QString text = models::asString(value);
-    const QRegularExpressionMatch match = isoDateTime.match(text);
-    if (!match.hasMatch())
-        return value;
-    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
-    const QTime time = QTime::fromString(match.captured(2), Qt::ISODate);
-    const std::optional<int> offset = zoneOffset(match.captured(3));
-    if (!offset || !date.isValid() || !time.isValid())
-        return Json(QString(match.captured(1) + QLatin1Char(' ') + match.captured(2)));
-    // The server reads zone-less times as local wall-clock time.
-    const QDateTime instant(date, time, Qt::OffsetFromUTC, *offset);
-    return Json(instant.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-}
-
-QCoro::Task<QList<Json>> loadEntityStatuses(QString entityType)
-{
-    QList<Json> statuses;
-    try {
-        const Json reply =
-            co_await ApiClient::instance().get(QStringLiteral("/customer-interactions/statuses"), typeQuery(entityType));
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &item : data) {
-                if (item.is_object())
-                    statuses.append(item);
-            }
-        }
-    } catch (...) {
-        statuses.clear();
-    }
-    co_return statuses;
-}
-
-QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList<Json> statuses)
+QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList<RecordStatus> statuses)
 {
     responsive::AppModalOptions modal;
     modal.maxWidth = kStatusDialogWidth;
@@ -178,13 +118,13 @@ QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList
 } // namespace record_actions
 
 RecordRowActions::RecordRowActions(RecordKind kind, QWidget *context, std::function<void()> reload)
-    : QObject(context), kind_(kind), context_(context), reload_(std::move(reload))
+    : QObject(context), kind_(kind), area_(new RecordsArea(kind, this)), context_(context), reload_(std::move(reload))
 {
 }
 
 bool RecordRowActions::isBusy(const Json &row) const
 {
-    return busy_.contains(models::asInt(models::member(row, "id")));
+    return busy_.contains(idOf(row));
 }
 
 void RecordRowActions::run(const QString &value, const Json &row)
@@ -196,16 +136,13 @@ void RecordRowActions::run(const QString &value, const Json &row)
 
 QCoro::Task<> RecordRowActions::guarded(QString value, Json row)
 {
-    const qint64 id = models::asInt(models::member(row, "id"));
+    const qint64 id = idOf(row);
     const bool marks = value != u"view";
     if (marks)
         busy_.append(id);
     QPointer self(this);
     try {
         co_await dispatch(value, row);
-    } catch (const ApiException &e) {
-        if (self)
-            showError(e.error);
     } catch (...) {
         if (self && marks)
             busy_.removeOne(id);
@@ -243,7 +180,7 @@ QCoro::Task<> RecordRowActions::openDetail(Json row)
         co_return;
     const QString title = record_cells::numberOf(row, record_cells::numberKey(kind_));
     co_await record_detail::open(context_, record_kind::base(kind_),
-                                 int(models::asInt(models::member(row, "id"))), title);
+                                 int(idOf(row)), title);
 }
 
 QCoro::Task<> RecordRowActions::create()
@@ -264,11 +201,14 @@ QCoro::Task<> RecordRowActions::create()
 QCoro::Task<> RecordRowActions::edit(Json row)
 {
     QPointer self(this);
-    const Json reply = co_await ApiClient::instance().get(recordPath(kind_, row));
+    const Fetched<Json> stored = co_await area_->loadRecord(idOf(row));
     if (!self || !context_)
         co_return;
-    const Json &data = models::member(reply, "data");
-    const Json record = data.is_object() ? data : row;
+    if (!stored.ok()) {
+        showError(*stored.failure);
+        co_return;
+    }
+    const Json record = stored.value.is_object() ? stored.value : row;
     bool saved = false;
     switch (kind_) {
     case RecordKind::requests: saved = co_await record_forms::openRequestForm(context_, RequestRecord::fromJson(record)); break;
@@ -284,9 +224,11 @@ QCoro::Task<> RecordRowActions::edit(Json row)
 QCoro::Task<> RecordRowActions::changeStatus(Json row)
 {
     QPointer self(this);
-    const QList<Json> configured = co_await record_actions::loadEntityStatuses(record_kind::entityType(kind_));
+    // Without the company's own statuses (none, or not loaded) the built-in words are offered.
+    const Fetched<QList<RecordStatus>> statuses = co_await RecordsArea::loadStatuses(record_kind::entityType(kind_));
     if (!self || !context_)
         co_return;
+    const QList<RecordStatus> configured = statuses.ok() ? statuses.value : QList<RecordStatus>();
     std::optional<QString> choice;
     if (!configured.isEmpty())
         choice = co_await record_actions::pickConfiguredStatus(context_, configured);
@@ -295,30 +237,25 @@ QCoro::Task<> RecordRowActions::changeStatus(Json row)
     if (!self || !choice)
         co_return;
 
-    const QString path = recordPath(kind_, row);
-    const Json reply = co_await ApiClient::instance().get(path);
+    const std::optional<QString> refusal = co_await area_->changeStatus(idOf(row), *choice);
     if (!self)
         co_return;
-    const Json &data = models::member(reply, "data");
-    Json body = Json::object();
-    if (data.is_object()) {
-        for (auto it = data.begin(); it != data.end(); ++it)
-            body[it.key()] = record_actions::sqlSafe(it.value());
-    }
-    body["status"] = *choice;
-    co_await ApiClient::instance().put(path, body);
-    if (self)
+    if (refusal)
+        showError(*refusal);
+    else
         reload_();
 }
 
 QCoro::Task<> RecordRowActions::convert(Json row)
 {
     QPointer self(this);
-    const QString path = QStringLiteral("/customer-interactions/requests/")
-                         + QString::number(models::asInt(models::member(row, "id"))) + QStringLiteral("/convert");
-    co_await ApiClient::instance().post(path);
+    const std::optional<QString> refusal = co_await area_->convert(idOf(row));
     if (!self)
         co_return;
+    if (refusal) {
+        showError(*refusal);
+        co_return;
+    }
     if (context_)
         SnackBar::enqueue(context_, i18n::tr("act.done"));
     reload_();
@@ -335,15 +272,13 @@ QCoro::Task<> RecordRowActions::refund(Json row)
 QCoro::Task<> RecordRowActions::remove(Json row)
 {
     QPointer self(this);
-    app_dialog::ConfirmOptions options;
-    options.title = QString(i18n::tr("common.delete") + QLatin1Char('?'));
-    options.cancelText = i18n::tr("common.cancel");
-    options.type = ConfirmType::danger;
-    const bool confirmed =
-        co_await app_dialog::showAppConfirm(context_, record_cells::rowLabel(kind_, row), i18n::tr("common.delete"), options);
-    if (!self || !confirmed)
-        co_return;
-    co_await ApiClient::instance().del(recordPath(kind_, row));
-    if (self)
+    const qint64 id = idOf(row);
+    const app_dialog::Delete removeRow = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    const bool deleted = co_await app_dialog::confirmedDelete(context_, record_cells::rowLabel(kind_, row), removeRow);
+    if (self && deleted)
         reload_();
 }

@@ -4,7 +4,8 @@
 // reports its failure in a snack bar and ends with a reload of the list when
 // it changed something.
 
-#include "screens/customers/record_kind.h"
+#include "areas/customers/record_kind.h"
+#include "models/records.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -25,16 +26,12 @@ struct MenuEntry {
 bool isRefundable(const Json &row);
 // The entries of a row's menu, in order, for the given rights.
 QList<MenuEntry> menuEntries(RecordKind kind, const Json &row, bool canEdit, bool canDelete);
-// A value as a status change sends it back: an ISO date-time text becomes the
-// local wall-clock "yyyy-MM-dd HH:mm:ss" (a text with a zone is converted to
-// local time first); every other value is unchanged.
-Json sqlSafe(const Json &value);
-// The company's own statuses of an entity type; any failure gives an empty list.
-QCoro::Task<QList<Json>> loadEntityStatuses(QString entityType);
 // Asks for one of the company's statuses: its id in decimal, or none when dismissed.
-QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList<Json> statuses);
+QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList<RecordStatus> statuses);
 
 } // namespace record_actions
+
+class RecordsArea;
 
 class RecordRowActions final : public QObject
 {
@@ -62,6 +59,7 @@ private:
     void showError(const QString &text);
 
     RecordKind kind_;
+    RecordsArea *area_;
     QPointer<QWidget> context_;
     std::function<void()> reload_;
     QList<qint64> busy_;

@@ -48,7 +48,7 @@ QComboBox *fixedChoice(const char *name, const QString &label, const QStringList
 } // namespace
 
 RequestFormScreen::RequestFormScreen(std::optional<RequestRecord> record, QWidget *parent)
-    : RecordForm("requestForm", QStringLiteral("/customer-interactions/requests"),
+    : RecordForm("requestForm", RecordKind::requests,
                  record ? std::optional<qint64>(record->id) : std::nullopt, parent),
       record_(std::move(record))
 {

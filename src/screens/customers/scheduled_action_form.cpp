@@ -1,5 +1,6 @@
 #include "screens/customers/scheduled_action_form.h"
 
+#include "areas/customers/scheduled_actions_area.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-const QString kCommunications = QStringLiteral("/customer-interactions/communications");
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 
@@ -102,7 +102,12 @@ ScheduledActionFormSheet::ScheduledActionFormSheet(std::optional<ScheduledAction
       channel_(item_ ? item_->channel : QStringLiteral("phone")),
       status_(item_ && !item_->status.isEmpty() ? item_->status : QStringLiteral("pending")),
       notifyAll_(item_ ? item_->notifyAllWorkers : true), contact_(std::move(presetContact)),
-      saveStep_(new FormSave({kCommunications, item_ ? std::optional<qint64>(item_->id) : std::nullopt}, this))
+      saveStep_(new FormSave(
+          [this] {
+              const std::optional<qint64> id = item_ ? std::optional<qint64>(item_->id) : std::nullopt;
+              return ScheduledActionsArea::save(item_ ? updateBody() : createBody(), id);
+          },
+          item_.has_value(), this))
 {
     setObjectName(QStringLiteral("scheduledActionForm"));
     if (item_) {
@@ -240,7 +245,7 @@ QWidget *ScheduledActionFormSheet::buildSaveButton()
     setRoutePrimary(save);
     save->setLabel(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
     connect(save, &QPushButton::clicked, this, [this] {
-        saveStep_->submit([this] { return item_ ? updateBody() : createBody(); });
+        saveStep_->submit({});
     });
     form::lockWhileBusy(saveStep_, {save});
     return save;

@@ -1,11 +1,12 @@
 #include "screens/customers/transaction_form.h"
 
-#include "api/api_client.h"
+#include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "ui/busy_button.h"
 #include "screens/customers/record_forms.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "utils/money.h"
 #include "widgets/entity_list.h"
 #include "widgets/pickers.h"
 
@@ -37,19 +38,18 @@ DayRange pastDays(const QString &)
     return {day, QDate(day.year() - 3, 1, 1), day};
 }
 
-QString methodLabel(const Json &method)
+QString methodLabel(const QString &code)
 {
-    const QString code = asString(method);
     return code.trimmed().isEmpty() ? i18n::tr("recf.pm.other") : i18n::codeLabel(QStringLiteral("recf.pm."), code);
 }
 
 // "Last payment: Mar 5 · 1,500.00 AMD (Cash)"
-QString lastPaymentText(const Json &payment)
+QString lastPaymentText(const PaymentLine &payment)
 {
-    const std::optional<QDateTime> date = asDate(member(payment, "transaction_date"));
-    return i18n::tr("rec.lastPayment") + QStringLiteral(": ") + (date ? i18n::fmtShortDate(*date) : QString())
-           + QStringLiteral(" · ") + entity_list::money(member(payment, "amount"), member(payment, "currency"))
-           + QStringLiteral(" (") + methodLabel(member(payment, "payment_method")) + QLatin1Char(')');
+    return i18n::tr("rec.lastPayment") + QStringLiteral(": ")
+           + (payment.date ? i18n::fmtShortDate(*payment.date) : QString()) + QStringLiteral(" · ")
+           + money::shown(payment.amountMinor, payment.currency) + QStringLiteral(" (") + methodLabel(payment.method)
+           + QLatin1Char(')');
 }
 
 QComboBox *fixedChoice(const char *name, const char *labelKey, const QStringList &values, QString &target,
@@ -67,25 +67,10 @@ std::function<QString(const QString &)> prefixed(const QString &prefix)
     return [prefix](const QString &value) { return i18n::codeLabel(prefix, value); };
 }
 
-// Built outside the coroutines: GCC 12 miscompiles braced queries in one.
-Query customerOrdersQuery(qint64 contactId)
-{
-    return {{QStringLiteral("contact_id"), QString::number(contactId)}, {QStringLiteral("limit"), QStringLiteral("50")}};
-}
-
-Query lastPaymentQuery(qint64 contactId)
-{
-    return {{QStringLiteral("contact_id"), QString::number(contactId)},
-            {QStringLiteral("limit"), QStringLiteral("1")},
-            {QStringLiteral("sort"), QStringLiteral("transaction_date")},
-            {QStringLiteral("order"), QStringLiteral("desc")},
-            {QStringLiteral("transaction_type"), QStringLiteral("payment")}};
-}
-
 } // namespace
 
 TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QWidget *parent)
-    : RecordForm("transactionForm", QStringLiteral("/customer-interactions/transactions"),
+    : RecordForm("transactionForm", RecordKind::transactions,
                  transaction ? std::optional<qint64>(asInt(member(*transaction, "id"))) : std::nullopt, parent),
       record_(std::move(transaction))
 {
@@ -230,38 +215,21 @@ void TransactionFormScreen::loadCustomerData()
 QCoro::Task<> TransactionFormScreen::loadOrders(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/orders"),
-            customerOrdersQuery(contactId));
-    } catch (const ApiException &) {
+    Fetched<QList<RecordChoice>> orders = co_await RecordsArea::customerOrders(contactId);
+    if (!self || !ticket.current() || !orders.ok())
         co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = member(reply, "data");
-    orders_ = data.is_array() ? parseObjects(data, [](const Json &order) { return order; }, NonObjects::Skip)
-                              : QList<Json>();
+    orders_ = std::move(orders.value);
     showOrders();
 }
 
 QCoro::Task<> TransactionFormScreen::loadLastPayment(qint64 contactId, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(
-            QStringLiteral("/customer-interactions/transactions"),
-            lastPaymentQuery(contactId));
-    } catch (const ApiException &) {
+    Fetched<std::optional<PaymentLine>> payment = co_await RecordsArea::lastPayment(contactId);
+    if (!self || !ticket.current() || !payment.ok())
         co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    const Json &data = member(reply, "data");
-    if (data.is_array() && !data.empty() && data.at(0).is_object())
-        lastPayment_ = data.at(0);
+    if (payment.value)
+        lastPayment_ = std::move(payment.value);
     showLastPayment();
 }
 
@@ -270,10 +238,10 @@ void TransactionFormScreen::showOrders()
 {
     orderBox_->clear();
     orderBox_->addItem(i18n::tr("common.no"), QVariant());
-    for (const Json &order : std::as_const(orders_)) {
-        orderBox_->addItem(asString(member(order, "order_number")) + QStringLiteral(" · ")
-                               + entity_list::money(member(order, "total_amount")),
-                           asInt(member(order, "id")));
+    for (const RecordChoice &order : std::as_const(orders_)) {
+        orderBox_->addItem(order.number.value_or(QString()) + QStringLiteral(" · ")
+                               + money::shown(order.totalMinor, QStringLiteral("AMD")),
+                           order.id);
     }
     orderBox_->setCurrentIndex(orderId_ ? orderBox_->findData(*orderId_) : 0);
     orderRow_->setVisible(!orders_.isEmpty());

@@ -39,8 +39,8 @@ private:
     std::optional<Json> record_;
     std::optional<qint64> contactId_;
     std::optional<qint64> orderId_;
-    QList<Json> orders_;
-    std::optional<Json> lastPayment_;
+    QList<RecordChoice> orders_;
+    std::optional<PaymentLine> lastPayment_;
     // For the newest customer chosen; replies for older ones are dropped.
     utils::LatestLoad orderLoads_;
     utils::LatestLoad paymentLoads_;

@@ -1,5 +1,6 @@
 #include "screens/marketing/campaign_form.h"
 
+#include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -22,7 +23,6 @@ namespace campaign_form {
 namespace {
 
 constexpr int kFormWidth = 440;
-const QString kCampaignsPath = QStringLiteral("/marketing-posts/campaigns");
 
 struct KeyField {
     const char *key;
@@ -96,7 +96,9 @@ class CampaignFormDialog final : public FormFrame
 public:
     CampaignFormDialog(std::optional<Json> campaign, const QStringList &types, const QStringList &statuses,
                        QWidget *parent)
-        : FormFrame("campForm", {kCampaignsPath, idOf(campaign)}, parent, HeaderSave::none),
+        : FormFrame(
+              "campForm", [this, id = idOf(campaign)] { return CampaignsArea::save(body(), id); }, campaign.has_value(), parent,
+              HeaderSave::none),
           campaign_(campaign.value_or(Json::object()))
     {
         const Json &c = campaign_;

@@ -1,9 +1,8 @@
 #include "screens/marketing/campaigns_screen.h"
 
-#include "api/api_client.h"
+#include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/marketing/ai_generate_modal.h"
 #include "screens/marketing/campaign_form.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -15,6 +14,7 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/ai_generate_modal.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
@@ -33,11 +33,9 @@
 
 namespace {
 
-const QString kCampaignList = QStringLiteral("/marketing-posts/campaigns");
 const QColor kCampaignViewTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kCampaignLabelWidth = 170;
 
-QString campaignPathOf(qint64 id) { return kCampaignList + u'/' + QString::number(id); }
 qint64 campaignId(const Json &row) { return models::asInt(models::member(row, "id")); }
 bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
@@ -276,13 +274,13 @@ const QList<marketing_screens::AiTileDef> &aiCategories()
 
 // ---- The list -------------------------------------------------------------------------------
 
-CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent)
+CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent), area_(new CampaignsArea(this))
 {
     setObjectName(QStringLiteral("campaignsScreen"));
     EntityListOptions options;
     options.title = i18n::tr("mkt2.campaignsTitle");
     options.subtitle = i18n::tr("mkt2.campaignsSubtitle");
-    options.path = kCampaignList;
+    options.path = CampaignsArea::kListPath;
     options.queryBuilder = [this] {
         Query query;
         if (typeFilter_)
@@ -304,7 +302,7 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent)
         options.actions = {ai, create};
     }
     options.header = buildHeader();
-    options.afterLoad = [this] { return loadStats(); };
+    options.afterLoad = [this] { return area_->loadStats(); };
     options.rowBuilder = [this](const Json &row) { return card(row); };
     options.onRowTap = [this](const Json &row) { utils::detached(view(row), "campaign view"); };
     options.columns = {
@@ -332,7 +330,10 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent)
     page->setContentsMargins(20, 16, 20, 12);
     list_ = new EntityListView(std::move(options));
     page->addWidget(list_);
+    connect(area_, &CampaignsArea::statsChanged, this, &CampaignsScreen::showStats);
 }
+
+QList<std::optional<qint64>> CampaignsScreen::counters() const { return area_->counters(); }
 
 QWidget *CampaignsScreen::buildHeader()
 {
@@ -363,7 +364,8 @@ void CampaignsScreen::chooseType(int index)
 
 void CampaignsScreen::showStats()
 {
-    const auto text = [this](int i) { return counters_[i] ? QString::number(*counters_[i]) : QStringLiteral("…"); };
+    const QList<std::optional<qint64>> &counters = area_->counters();
+    const auto text = [&counters](int i) { return counters[i] ? QString::number(*counters[i]) : QStringLiteral("…"); };
     const QList<StatCard> cards = {
         {i18n::tr("camp.total"), text(0), QStringLiteral("campaign"), T::accent},
         {i18n::tr("rec.active"), text(1), QStringLiteral("play_circle_outline"), palette::green},
@@ -376,34 +378,6 @@ void CampaignsScreen::showStats()
     stats_ = new StatCardsRow(cards);
     stats_->setObjectName(QStringLiteral("campStats"));
     statsSlot_->addWidget(stats_);
-}
-
-QCoro::Task<> CampaignsScreen::loadStats()
-{
-    QPointer self(this);
-    const quint64 run = ++statsRun_;
-    QList<std::optional<qint64>> counts;
-    for (const QString &status : {QString(), QStringLiteral("active"), QStringLiteral("scheduled"), QStringLiteral("draft")}) {
-        Query query{{QStringLiteral("limit"), QStringLiteral("1")}};
-        if (!status.isEmpty())
-            query.append({QStringLiteral("status"), status});
-        std::optional<qint64> count;
-        try {
-            const Json reply = co_await ApiClient::instance().get(kCampaignList, query);
-            const Json &pagination = models::member(reply, "pagination");
-            if (pagination.is_object())
-                count = models::asInt(models::member(pagination, "total"));
-        } catch (...) {
-            // A counter that cannot be had shows "…".
-        }
-        if (!self)
-            co_return;
-        counts.append(count);
-    }
-    if (run != statsRun_)
-        co_return;
-    counters_ = counts;
-    showStats();
 }
 
 QCoro::Task<> CampaignsScreen::aiGenerate()
@@ -429,21 +403,7 @@ QCoro::Task<> CampaignsScreen::reload()
     QPointer self(this);
     co_await list_->refresh();
     if (self)
-        co_await loadStats();
-}
-
-QCoro::Task<std::optional<Json>> CampaignsScreen::fetch(qint64 id, QString *failure)
-{
-    try {
-        const Json reply = co_await ApiClient::instance().get(campaignPathOf(id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            co_return data;
-        *failure = i18n::tr("common.noData");
-    } catch (const ApiException &e) {
-        *failure = e.error;
-    }
-    co_return std::nullopt;
+        co_await area_->loadStats();
 }
 
 QWidget *CampaignsScreen::card(const Json &row)
@@ -481,11 +441,10 @@ QWidget *CampaignsScreen::card(const Json &row)
 QCoro::Task<> CampaignsScreen::view(Json row)
 {
     QPointer self(this);
-    QString failure;
-    const std::optional<Json> fetched = co_await fetch(campaignId(row), &failure);
+    const Fetched<Json> fetched = co_await CampaignsArea::detailOf(campaignId(row));
     if (!self)
         co_return;
-    const Json shown = fetched.value_or(row);
+    const Json shown = fetched.ok() ? fetched.value : row;
     const bool canEdit = campaignCan("campaigns.edit");
     const responsive::ContentBuilder build = [shown, canEdit](QWidget *parent) -> QWidget * {
         return new CampaignSheet(shown, canEdit, parent);
@@ -501,14 +460,14 @@ QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
     std::optional<Json> campaign;
     if (row) {
         // Only the stored campaign is edited: a listed row lacks what a save would overwrite.
-        QString failure;
-        campaign = co_await fetch(campaignId(*row), &failure);
+        const Fetched<Json> stored = co_await CampaignsArea::detailOf(campaignId(*row));
         if (!self)
             co_return;
-        if (!campaign) {
-            SnackBar::enqueue(this, failure);
+        if (!stored.ok()) {
+            SnackBar::enqueue(this, *stored.failure);
             co_return;
         }
+        campaign = stored.value;
     }
     const bool saved = co_await campaign_form::open(this, campaign, campaigns_screen::campaignTypes(),
                                                     campaigns_screen::campaignStatuses());
@@ -519,8 +478,9 @@ QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
 QCoro::Task<> CampaignsScreen::remove(Json row)
 {
     QPointer self(this);
-    const QString path = campaignPathOf(campaignId(row));
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "campaign_name"), path);
+    const qint64 id = campaignId(row);
+    const app_dialog::Delete remove = [id] { return CampaignsArea::remove(id); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "campaign_name"), remove);
     if (self && deleted)
         co_await reload();
 }

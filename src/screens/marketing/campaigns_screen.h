@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class CampaignsArea;
 class EntityListView;
 namespace marketing_screens {
 struct AiTileDef;
@@ -38,7 +39,7 @@ public:
 
     EntityListView *list() const { return list_; }
     // The four counters (all, active, scheduled, draft); none until counted or when a count failed.
-    QList<std::optional<qint64>> counters() const { return counters_; }
+    QList<std::optional<qint64>> counters() const;
 
     QCoro::Task<> view(Json row);
     QCoro::Task<> form(std::optional<Json> row);
@@ -46,10 +47,7 @@ public:
     QCoro::Task<> aiGenerate();
 
 private:
-    QCoro::Task<> loadStats();
     QCoro::Task<> reload();
-    // The full campaign, or none when it could not be had (the text to show in `failure`).
-    QCoro::Task<std::optional<Json>> fetch(qint64 id, QString *failure);
     QWidget *buildHeader();
     QWidget *card(const Json &row);
     void showStats();
@@ -60,7 +58,5 @@ private:
     QWidget *stats_ = nullptr;
     QComboBox *typeBox_ = nullptr;
     std::optional<QString> typeFilter_;
-    QList<std::optional<qint64>> counters_{std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    // Counter runs may overlap; only the one started last sets the counters.
-    quint64 statsRun_ = 0;
+    CampaignsArea *area_;
 };

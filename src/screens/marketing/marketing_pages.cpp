@@ -3,13 +3,9 @@
 #include "nav/app_nav.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "screens/marketing/posts_screen.h"
-#include "screens/marketing/social_accounts_screen.h"
 
 void registerMarketingScreens()
 {
-    app_nav::registerPage(QStringLiteral("social-accounts"), [](const auto &, QWidget *parent) -> QWidget * {
-        return new SocialAccountsScreen(parent);
-    });
     app_nav::registerPage(QStringLiteral("marketing-campaigns"), [](const auto &, QWidget *parent) -> QWidget * {
         return new CampaignsScreen(parent);
     });

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the marketing pages with the page map ("social-accounts", "marketing-campaigns").
+// Registers the marketing pages with the page map ("marketing-campaigns", "marketing-posts").
 void registerMarketingScreens();

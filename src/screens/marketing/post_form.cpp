@@ -1,5 +1,6 @@
 #include "screens/marketing/post_form.h"
 
+#include "areas/marketing/posts_area.h"
 #include "i18n/i18n.h"
 #include "models/marketing_post.h"
 #include "models/readers.h"
@@ -23,7 +24,6 @@ namespace post_form {
 namespace {
 
 constexpr int kPostFormWidth = 560;
-const QString kPostsPath = QStringLiteral("/marketing-posts");
 
 QLineEdit *postLine(const char *name, const QString &label, const QString &text)
 {
@@ -54,12 +54,14 @@ class PostFormDialog final : public FormFrame
 {
 public:
     PostFormDialog(const std::optional<Json> &detail, QWidget *parent)
-        : FormFrame("postForm", {kPostsPath, detail ? std::optional<qint64>(models::asInt(models::member(*detail, "id")))
-                                                    : std::nullopt},
-                    parent, HeaderSave::none)
+        : FormFrame(
+              "postForm",
+              [this] { return PostsArea::save(input(), id_); }, detail.has_value(), parent, HeaderSave::none)
     {
         const Json stored = detail.value_or(Json::object());
         const MarketingPost post = MarketingPost::fromJson(stored);
+        if (detail)
+            id_ = post.id;
         scheduled_ = post.scheduledAt;
         auto *content = new QWidget;
         content->setMinimumWidth(kPostFormWidth);
@@ -146,24 +148,22 @@ private:
         return true;
     }
 
-    Json body() const override
+    PostInput input() const
     {
-        Json body = Json::object();
-        body["title"] = title_->text().trimmed();
-        body["content"] = content_->toPlainText();
-        body["post_type"] = type_->currentData().toString();
-        body["status"] = status_->currentData().toString();
-        body["scheduled_at"] = scheduled_ ? Json(models::isoText(*scheduled_)) : Json();
-        Json tags = Json::array();
-        for (const QString &tag : hashtags(hashtags_->text()))
-            tags.push_back(tag);
-        body["hashtags"] = tags;
-        body["link_url"] = linkUrl_->text().trimmed();
-        body["link_title"] = linkTitle_->text().trimmed();
-        body["link_description"] = linkDesc_->toPlainText().trimmed();
-        return body;
+        PostInput input;
+        input.title = title_->text();
+        input.content = content_->toPlainText();
+        input.postType = type_->currentData().toString();
+        input.status = status_->currentData().toString();
+        input.scheduledAt = scheduled_;
+        input.hashtags = hashtags(hashtags_->text());
+        input.linkUrl = linkUrl_->text();
+        input.linkTitle = linkTitle_->text();
+        input.linkDescription = linkDesc_->toPlainText();
+        return input;
     }
 
+    std::optional<qint64> id_;
     std::optional<QDateTime> scheduled_;
     QLineEdit *title_ = nullptr;
     QComboBox *type_ = nullptr;

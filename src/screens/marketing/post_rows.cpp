@@ -195,21 +195,6 @@ QString platformIcon(const QString &platform)
     return glyphs.value(platform.toLower(), QStringLiteral("public"));
 }
 
-QStringList decodeList(const Json &value)
-{
-    if (value.is_array())
-        return models::textForms(value);
-    if (value.is_string()) {
-        const QString text = models::asString(value).trimmed();
-        if (!text.isEmpty()) {
-            const Json decoded = json::parse(text.toUtf8());
-            if (decoded.is_array())
-                return models::textForms(decoded);
-        }
-    }
-    return {};
-}
-
 QWidget *platformIcons(const QStringList &platforms)
 {
     auto *box = new QWidget;

@@ -4,7 +4,7 @@
 // table row on wide lists and a card with a menu on narrow ones.
 
 #include "models/marketing_post.h"
-#include "screens/marketing/ai_generate_modal.h"
+#include "widgets/ai_generate_modal.h"
 #include "utils/json.h"
 
 #include <QColor>
@@ -30,8 +30,6 @@ const QList<marketing_screens::AiTileDef> &aiCategories();
 
 // The Material icon of a platform key, compared in lower case (a globe for an unknown one).
 QString platformIcon(const QString &platform);
-// A list, or a text holding a JSON list, as texts; anything else is empty.
-QStringList decodeList(const Json &value);
 
 // What a row offers; an action left empty is not offered (no right for it).
 // Publishing is never offered for a published post, nor is editing from a card.

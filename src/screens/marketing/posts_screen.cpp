@@ -1,8 +1,8 @@
 #include "screens/marketing/posts_screen.h"
 
-#include "api/api_client.h"
+#include "areas/marketing/ai_generation.h"
+#include "areas/marketing/posts_area.h"
 #include "i18n/i18n.h"
-#include "models/paged.h"
 #include "models/readers.h"
 #include "screens/marketing/post_detail_sheet.h"
 #include "screens/marketing/post_form.h"
@@ -12,6 +12,7 @@
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -21,6 +22,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/endless_list.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -31,31 +33,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-enum PostsBody { postsListPage, postsErrorPage, postsEmptyPage };
-
-const QString kPosts = QStringLiteral("/marketing-posts");
-
-QString postPath(qint64 id) { return kPosts + u'/' + QString::number(id); }
 bool postsCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
-
-QToolButton *postsIconButton(const char *name, const char *icon, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::icon(QString::fromLatin1(icon), &T::text));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QString optionalIso(const std::optional<QDateTime> &at) { return at ? models::isoText(*at) : QString(); }
 
@@ -70,7 +53,7 @@ bool matchesSearch(const MarketingPost &post, const QString &query)
 class PublishChooser final : public QWidget
 {
 public:
-    PublishChooser(const QList<Json> &accounts, QWidget *parent) : QWidget(parent)
+    PublishChooser(const QList<SocialAccountRow> &accounts, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("postPublishChooser"));
         auto *column = new QVBoxLayout(this);
@@ -78,9 +61,9 @@ public:
         column->setSpacing(6);
         column->addWidget(plainLabel(i18n::tr("post.choosePlatforms"), 17, QFont::Bold));
         column->addSpacing(6);
-        for (const Json &account : accounts) {
-            const qint64 id = models::asInt(models::member(account, "id"));
-            const QString name = models::asString(models::member(account, "account_name"), QStringLiteral("—"));
+        for (const SocialAccountRow &account : accounts) {
+            const qint64 id = account.id;
+            const QString name = account.accountName.isEmpty() ? QStringLiteral("—") : account.accountName;
             auto *tick = new QCheckBox(name);
             tick->setObjectName(QStringLiteral("postPublishAccount"));
             tick->setAccessibleName(name);
@@ -93,7 +76,7 @@ public:
                 publish_->setEnabled(!chosen_.isEmpty());
             });
             column->addWidget(tick);
-            QLabel *platform = mutedLabel(models::textAt(account, "platform"), 12);
+            QLabel *platform = mutedLabel(account.platform, 12);
             platform->setContentsMargins(26, 0, 0, 4);
             column->addWidget(platform);
         }
@@ -135,10 +118,7 @@ QString exportName(const QDate &day) { return QStringLiteral("posts-") + day.toS
 } // namespace marketing_posts
 
 MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds searchDelay)
-    : QWidget(parent), pageLoads_([this] {
-          loading_ = false;
-          present();
-      })
+    : QWidget(parent), area_(new PostsArea(this))
 {
     setObjectName(QStringLiteral("postsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -178,147 +158,69 @@ MarketingScreen::MarketingScreen(QWidget *parent, std::chrono::milliseconds sear
         }
     });
 
+    connect(area_, &PostsArea::changed, this, &MarketingScreen::takeRows);
+    connect(area_, &PostsArea::statsChanged, this, &MarketingScreen::showStats);
     refreshAll();
 }
 
 MarketingScreen::~MarketingScreen() { debounce_.stop(); }
 
+const QList<MarketingPost> &MarketingScreen::posts() const { return area_->posts(); }
+
+QStringList MarketingScreen::platformsOf(qint64 postId) const
+{
+    for (const MarketingPost &post : area_->posts())
+        if (post.id == postId)
+            return post.targetPlatforms;
+    return {};
+}
+
+QList<std::optional<qint64>> MarketingScreen::counters() const { return area_->counters(); }
+
 // ---- Loading --------------------------------------------------------------------------------
 
-void MarketingScreen::reload() { fetch(true); }
+void MarketingScreen::reload() { area_->reload(); }
 
-void MarketingScreen::refreshAll()
+void MarketingScreen::refreshAll() { area_->refreshAll(); }
+
+void MarketingScreen::fetchNext()
 {
-    fetch(true);
-    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); }, "post counters");
+    // A search hides the end of the list: no further page while it is set.
+    if (query_.isEmpty())
+        area_->fetchNext();
 }
 
-void MarketingScreen::fetch(bool reset)
+void MarketingScreen::takeRows()
 {
-    // A next page only while nothing loads and no search hides the end of the
-    // list; a first page always wins over the load that runs.
-    if (!reset && (loading_ || !query_.isEmpty()))
-        return;
-    loading_ = true;
-    pageLoads_.start([this, reset](utils::LatestLoad::Ticket ticket) { return fetchPage(std::move(ticket), reset); },
-                     "posts page");
-}
-
-QCoro::Task<> MarketingScreen::fetchPage(utils::LatestLoad::Ticket ticket, bool reset)
-{
-    QPointer self(this);
-    loading_ = true;
-    if (reset) {
-        error_.reset();
-        page_ = 0;
-        pages_ = 1;
-        posts_.clear();
-        visible_.clear();
-        platforms_.clear();
-        list_->resetItems(0);
-    }
-    present();
-    Query query{{QStringLiteral("page"), QString::number(page_ + 1)}, {QStringLiteral("limit"), QStringLiteral("25")}};
-    if (statusFilter_)
-        query.append({QStringLiteral("status"), *statusFilter_});
-    if (typeFilter_)
-        query.append({QStringLiteral("post_type"), *typeFilter_});
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(kPosts, query);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    const Json &data = models::member(reply, "data");
-    if (data.is_array()) {
-        for (const Json &item : data)
-            if (item.is_object())
-                platforms_.insert(models::asInt(models::member(item, "id")),
-                                  marketing_posts::decodeList(models::member(item, "target_platforms")));
-    }
-    const Paged<MarketingPost> paged = Paged<MarketingPost>::fromJson(reply, &MarketingPost::fromJson);
-    error_.reset();
-    posts_.append(paged.items);
-    page_ = int(paged.page);
-    pages_ = int(paged.pages);
-    if (query_.isEmpty()) {
-        visible_.append(paged.items);
-        list_->appendItems(int(paged.items.size()));
-    } else {
+    if (query_.isEmpty())
+        visible_ = area_->posts();
+    else
         applySearch();
-    }
-}
-
-QCoro::Task<> MarketingScreen::fetchStats(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    QList<std::optional<qint64>> counts;
-    for (const QString &status : {QString(), QStringLiteral("published"), QStringLiteral("scheduled"), QStringLiteral("draft")}) {
-        Query query{{QStringLiteral("limit"), QStringLiteral("1")}};
-        if (!status.isEmpty())
-            query.append({QStringLiteral("status"), status});
-        std::optional<qint64> count;
-        try {
-            const Json reply = co_await ApiClient::instance().get(kPosts, query);
-            const Json &pagination = models::member(reply, "pagination");
-            if (pagination.is_object())
-                count = models::asInt(models::member(pagination, "total"));
-        } catch (const std::exception &) {
-            // A counter that cannot be had shows "…".
-        }
-        if (!self || !ticket.current())
-            co_return;
-        counts.append(count);
-    }
-    counters_ = counts;
-    showStats();
-}
-
-QCoro::Task<std::optional<Json>> MarketingScreen::detailOf(qint64 id, QString *failure)
-{
-    try {
-        const Json reply = co_await ApiClient::instance().get(postPath(id));
-        const Json &data = models::member(reply, "data");
-        if (data.is_object())
-            co_return data;
-        *failure = i18n::tr("common.noData");
-    } catch (const ApiException &e) {
-        *failure = e.error;
-    }
-    co_return std::nullopt;
+    present();
 }
 
 // ---- Filters and search ---------------------------------------------------------------------
 
 void MarketingScreen::setStatusFilter(std::optional<QString> status)
 {
-    statusFilter_ = std::move(status);
-    chips_->setSelected({statusFilter_.value_or(QString())});
-    reload();
+    chips_->setSelected({status.value_or(QString())});
+    area_->setStatusFilter(std::move(status));
 }
 
 void MarketingScreen::setTypeFilter(std::optional<QString> type)
 {
-    typeFilter_ = std::move(type);
-    typeButton_->setIcon(icons::icon(QStringLiteral("filter_list"), typeFilter_ ? &T::accent : &T::text));
-    reload();
+    typeButton_->setIcon(icons::icon(QStringLiteral("filter_list"), type ? &T::accent : &T::text));
+    area_->setTypeFilter(std::move(type));
 }
 
 void MarketingScreen::applySearch()
 {
     query_ = search_->text().trimmed();
     if (query_.isEmpty()) {
-        visible_ = posts_;
+        visible_ = area_->posts();
     } else {
         visible_.clear();
-        for (const MarketingPost &post : posts_)
+        for (const MarketingPost &post : area_->posts())
             if (matchesSearch(post, query_))
                 visible_.append(post);
     }
@@ -340,15 +242,14 @@ QCoro::Task<> MarketingScreen::editStored(qint64 id)
 {
     QPointer self(this);
     // Only the stored post is edited: the list lacks its hashtags and link, which a save would overwrite.
-    QString failure;
-    const std::optional<Json> detail = co_await detailOf(id, &failure);
+    const Fetched<Json> detail = co_await PostsArea::detailOf(id);
     if (!self)
         co_return;
-    if (!detail) {
-        SnackBar::enqueue(this, failure);
+    if (!detail.ok()) {
+        SnackBar::enqueue(this, *detail.failure);
         co_return;
     }
-    co_await openFormOn(detail);
+    co_await openFormOn(detail.value);
 }
 
 QCoro::Task<> MarketingScreen::openFormOn(std::optional<Json> detail)
@@ -370,18 +271,7 @@ QCoro::Task<> MarketingScreen::showDetail(MarketingPost post)
 QCoro::Task<> MarketingScreen::publish(MarketingPost post)
 {
     QPointer self(this);
-    QList<Json> accounts;
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/social-accounts"));
-        const Json &data = models::member(reply, "data");
-        if (data.is_array()) {
-            for (const Json &account : data)
-                if (account.is_object() && models::asBool(models::member(account, "is_active")))
-                    accounts.append(account);
-        }
-    } catch (const std::exception &) {
-        // No account to offer.
-    }
+    const QList<SocialAccountRow> accounts = co_await PostsArea::publishTargets();
     if (!self)
         co_return;
     if (accounts.isEmpty()) {
@@ -394,42 +284,26 @@ QCoro::Task<> MarketingScreen::publish(MarketingPost post)
     const std::optional<QList<qint64>> chosen = co_await responsive::showAppModal<QList<qint64>>(this, build, options);
     if (!self || !chosen || chosen->isEmpty())
         co_return;
-    Json ids = Json::array();
-    for (qint64 id : *chosen)
-        ids.push_back(id);
-    Json body = Json::object();
-    body["social_account_ids"] = ids;
-    const QString path = postPath(post.id) + QStringLiteral("/publish");
-    const Change send = [path, body] { return ApiClient::instance().post(path, body); };
-    co_await changeThenReload(send);
-}
-
-QCoro::Task<> MarketingScreen::changeThenReload(Change change)
-{
-    QPointer self(this);
-    try {
-        co_await change();
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-        co_return;
-    }
-    if (self)
-        reload();
+    const std::optional<QString> refusal = co_await area_->publish(post.id, *chosen);
+    if (self && refusal)
+        SnackBar::enqueue(this, *refusal);
 }
 
 QCoro::Task<> MarketingScreen::remove(MarketingPost post)
 {
-    QPointer self(this);
-    const bool deleted = co_await app_dialog::confirmedDelete(this, post.title, postPath(post.id));
-    if (self && deleted)
-        reload();
+    const qint64 id = post.id;
+    const app_dialog::Delete remove = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(this, post.title, remove);
 }
 
 QCoro::Task<> MarketingScreen::exportCsv()
 {
     QPointer self(this);
-    const QByteArray bytes = marketing_posts::csvBytes(posts_);
+    const QByteArray bytes = marketing_posts::csvBytes(area_->posts());
     const QString name = marketing_posts::exportName(QDate::currentDate());
     try {
         const bool saved = co_await file_dialogs::saveBytes(this, i18n::tr("common.export"), name, bytes, QStringLiteral("CSV (*.csv)"));
@@ -457,15 +331,13 @@ QCoro::Task<> MarketingScreen::aiGenerate()
         co_return;
     SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
     refreshAll();
-    const Json &data = models::member(*reply, "data");
-    const qint64 id = data.is_object() ? models::asInt(models::member(data, "id")) : 0;
-    if (id <= 0)
+    const std::optional<qint64> id = ai_generation::createdId(*reply);
+    if (!id)
         co_return;
     // The new post opens in the form; when it cannot be read it is still in the list.
-    QString ignored;
-    const std::optional<Json> detail = co_await detailOf(id, &ignored);
-    if (self && detail)
-        co_await openFormOn(detail);
+    const Fetched<Json> detail = co_await PostsArea::detailOf(*id);
+    if (self && detail.ok())
+        co_await openFormOn(detail.value);
 }
 
 // ---- Building -------------------------------------------------------------------------------
@@ -502,7 +374,7 @@ QWidget *MarketingScreen::buildAppBar()
     }
     typeButton_ = buildTypeMenu();
     row->addWidget(typeButton_);
-    QToolButton *refresh = postsIconButton("postsRefresh", "refresh", i18n::tr("common.refresh"));
+    QToolButton *refresh = ui::iconButton(QStringLiteral("postsRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
     connect(refresh, &QToolButton::clicked, this, &MarketingScreen::refreshAll);
     row->addWidget(refresh);
     return bar;
@@ -510,7 +382,7 @@ QWidget *MarketingScreen::buildAppBar()
 
 QToolButton *MarketingScreen::buildTypeMenu()
 {
-    QToolButton *button = postsIconButton("postsTypeMenu", "filter_list", i18n::tr("common.type"));
+    QToolButton *button = ui::iconButton(QStringLiteral("postsTypeMenu"), QStringLiteral("filter_list"), i18n::tr("common.type"));
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("postsTypeMenuPopup"));
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -519,7 +391,7 @@ QToolButton *MarketingScreen::buildTypeMenu()
             QAction *action = menu->addAction(label);
             action->setObjectName(QStringLiteral("postsType_") + type.value_or(QStringLiteral("all")));
             action->setCheckable(true);
-            action->setChecked(type == typeFilter_);
+            action->setChecked(type == area_->typeFilter());
             connect(action, &QAction::triggered, this, [this, type] { setTypeFilter(type); });
         };
         add(i18n::tr("common.all"), std::nullopt);
@@ -564,9 +436,6 @@ QWidget *MarketingScreen::buildChips()
 
 QWidget *MarketingScreen::buildBody()
 {
-    body_ = new QStackedWidget;
-    body_->setObjectName(QStringLiteral("postsBody"));
-
     auto *listBox = new QWidget;
     auto *listColumn = new QVBoxLayout(listBox);
     listColumn->setContentsMargins(16, 0, 16, 8);
@@ -576,16 +445,15 @@ QWidget *MarketingScreen::buildBody()
     list_ = new EndlessList(QStringLiteral("postsList"),
                             [this](int row) { return row < visible_.size() ? visible_.at(row).title : QString(); },
                             EndlessList::RowWidget([this](int row) { return rowWidget(row); }));
-    connect(list_, &EndlessList::moreWanted, this, [this] { fetch(false); });
-    connect(list_, &EndlessList::retryPressed, this, [this] { fetch(false); });
+    connect(list_, &EndlessList::moreWanted, this, &MarketingScreen::fetchNext);
+    connect(list_, &EndlessList::retryPressed, this, &MarketingScreen::fetchNext);
     listColumn->addWidget(list_, 1);
-    body_->insertWidget(postsListPage, listBox);
 
-    const endless_list::ErrorPage error = endless_list::errorPage(QStringLiteral("posts"));
-    errorText_ = error.text;
-    connect(error.retry, &QPushButton::clicked, this, &MarketingScreen::reload);
-    body_->insertWidget(postsErrorPage, error.page);
-    body_->insertWidget(postsEmptyPage, endless_list::emptyPage(QStringLiteral("posts"), i18n::tr("marketing.none")));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("marketing.none");
+    options.contentWhileLoading = true;
+    body_ = new StatusView(QStringLiteral("posts"), listBox, [this] { reload(); }, options);
+    body_->setObjectName(QStringLiteral("postsBody"));
     return body_;
 }
 
@@ -600,32 +468,28 @@ QWidget *MarketingScreen::rowWidget(int row)
     }
     if (postsCan("marketing_posts.delete"))
         actions.remove = [this, post] { utils::detached(remove(post), "delete post"); };
-    const QStringList platforms = platforms_.value(post.id);
+    const QStringList &platforms = post.targetPlatforms;
     return wide_ ? marketing_posts::wideRow(post, platforms, row, actions) : marketing_posts::cardTile(post, platforms, actions);
 }
 
 void MarketingScreen::present()
 {
-    // A search hides the end of the list: no further page while it is set.
-    if (!loading_ && (!query_.isEmpty() || page_ >= pages_))
-        list_->setTail(EndlessList::Tail::none);
-    else if (error_ && !loading_)
-        list_->setTail(EndlessList::Tail::failed);
-    else
-        list_->setTail(EndlessList::Tail::more);
-    if (error_ && posts_.isEmpty() && !loading_) {
-        errorText_->setText(*error_);
-        body_->setCurrentIndex(postsErrorPage);
-    } else if (visible_.isEmpty() && !loading_) {
-        body_->setCurrentIndex(postsEmptyPage);
+    const ListLoader &list = area_->list();
+    if (query_.isEmpty()) {
+        list_->follow(list);
     } else {
-        body_->setCurrentIndex(postsListPage);
+        // The search's matches are shown as they are, without a next page.
+        list_->resetItems(int(visible_.size()));
+        list_->setTail(list.isLoading() ? EndlessList::Tail::more : EndlessList::Tail::none);
     }
+    const bool loading = list.isLoading();
+    body_->present(loading, area_->posts().isEmpty() ? area_->error() : std::nullopt, visible_.isEmpty() && !loading);
 }
 
 void MarketingScreen::showStats()
 {
-    const auto text = [this](int i) { return counters_[i] ? QString::number(*counters_[i]) : QStringLiteral("…"); };
+    const QList<std::optional<qint64>> &counters = area_->counters();
+    const auto text = [&counters](int i) { return counters[i] ? QString::number(*counters[i]) : QStringLiteral("…"); };
     const QList<StatCard> cards = {{i18n::tr("post.total"), text(0), QStringLiteral("dynamic_feed"), T::accent},
                                    {i18n::tr("post.published"), text(1), QStringLiteral("check_circle"), palette::green},
                                    {i18n::tr("post.scheduled"), text(2), QStringLiteral("schedule"), palette::amber},

@@ -12,10 +12,8 @@
 
 #include "models/marketing_post.h"
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -26,11 +24,11 @@
 
 class ChipGroup;
 class EndlessList;
-class QLabel;
+class PostsArea;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class StatusView;
 
 namespace marketing_posts {
 
@@ -49,13 +47,13 @@ public:
     explicit MarketingScreen(QWidget *parent = nullptr, std::chrono::milliseconds searchDelay = std::chrono::milliseconds(300));
     ~MarketingScreen() override;
 
-    const QList<MarketingPost> &posts() const { return posts_; }
+    const QList<MarketingPost> &posts() const;
     // The loaded posts that match the search.
     const QList<MarketingPost> &visiblePosts() const { return visible_; }
-    QStringList platformsOf(qint64 postId) const { return platforms_.value(postId); }
+    QStringList platformsOf(qint64 postId) const;
     EndlessList *list() const { return list_; }
     // All, published, scheduled, draft; none until counted or when a count failed.
-    QList<std::optional<qint64>> counters() const { return counters_; }
+    QList<std::optional<qint64>> counters() const;
 
     void reload();
     void refreshAll();
@@ -75,13 +73,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fetch(bool reset);
-    QCoro::Task<> fetchPage(utils::LatestLoad::Ticket ticket, bool reset);
-    QCoro::Task<> fetchStats(utils::LatestLoad::Ticket ticket);
-    QCoro::Task<std::optional<Json>> detailOf(qint64 id, QString *failure);
-    // Sends a change; a refusal shows its text, a success reloads the list.
-    using Change = std::function<QCoro::Task<Json>()>;
-    QCoro::Task<> changeThenReload(Change change);
+    void fetchNext();
+    void takeRows();
     QCoro::Task<> editStored(qint64 id);
     QCoro::Task<> openFormOn(std::optional<Json> detail);
     void applySearch();
@@ -95,20 +88,10 @@ private:
     QWidget *buildBody();
     QToolButton *buildTypeMenu();
 
-    QList<MarketingPost> posts_;
+    PostsArea *area_;
     QList<MarketingPost> visible_;
-    QHash<qint64, QStringList> platforms_;
-    int page_ = 0;
-    int pages_ = 1;
-    bool loading_ = false;
-    std::optional<QString> error_;
-    std::optional<QString> statusFilter_;
-    std::optional<QString> typeFilter_;
     QString query_;
-    QList<std::optional<qint64>> counters_{std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     QTimer debounce_;
-    utils::LatestLoad pageLoads_;
-    utils::LatestLoad statsLoads_;
     bool wide_ = true;
 
     QLineEdit *search_ = nullptr;
@@ -116,8 +99,7 @@ private:
     QToolButton *typeButton_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *body_ = nullptr;
     QWidget *wideHeader_ = nullptr;
     EndlessList *list_ = nullptr;
 };

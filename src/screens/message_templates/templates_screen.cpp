@@ -2,9 +2,9 @@
 
 #include "areas/message_templates/message_templates_area.h"
 #include "i18n/i18n.h"
-#include "screens/agent_screens/clamped_label.h"
-#include "screens/agent_screens/lazy_grid.h"
-#include "screens/marketing/ai_generate_modal.h"
+#include "ui/elided_label.h"
+#include "widgets/ai_generate_modal.h"
+#include "widgets/lazy_grid.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/message_templates/template_rules.h"
 #include "screens/message_templates/template_sheet.h"
@@ -110,10 +110,11 @@ QString createdText(const MessageTemplate &row)
 }
 
 // Plain text over at most `lines` lines, the last cut with an ellipsis.
-ClampedLabel *clampedText(const char *name, const QString &text, double pixels, int lines,
+ElidedLabel *clampedText(const char *name, const QString &text, double pixels, int lines,
                           QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new ClampedLabel(text, lines);
+    auto *label = new ElidedLabel(text);
+    label->setMaxLines(lines);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(theme::font(pixels, weight));
     return label;
@@ -330,7 +331,7 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     box->setStyleSheet(QStringLiteral("QFrame#tplCardPreviewBox { background: %1; border-radius: 8px; }").arg(T::field.name()));
     auto *boxLine = new QVBoxLayout(box);
     boxLine->setContentsMargins(8, 8, 8, 8);
-    ClampedLabel *previewText = clampedText("tplCardPreview", preview.isEmpty() ? i18n::tr("mkt2.noContent") : preview, 12.5, 3);
+    ElidedLabel *previewText = clampedText("tplCardPreview", preview.isEmpty() ? i18n::tr("mkt2.noContent") : preview, 12.5, 3);
     previewText->setStyleSheet(QStringLiteral("color: %1;").arg((preview.isEmpty() ? T::muted : T::text).name()));
     boxLine->addWidget(previewText);
     column->addWidget(box);

@@ -53,19 +53,6 @@ QWidget *stacked(QWidget *chart, QWidget *below, int gap)
 
 namespace reports_screen {
 
-QList<Json> blocksOf(const Json &runResult)
-{
-    QList<Json> blocks;
-    const Json &list = models::member(runResult, "blocks");
-    if (!list.is_array())
-        return blocks;
-    for (const Json &item : list) {
-        if (item.is_object())
-            blocks.append(item);
-    }
-    return blocks;
-}
-
 QWidget *buildReportBlocks(const QList<Json> &blocks, QWidget *parent)
 {
     if (blocks.isEmpty()) {

@@ -11,8 +11,6 @@ namespace reports_screen {
 
 // A column of one card per block, or the muted "no blocks" text for none.
 QWidget *buildReportBlocks(const QList<Json> &blocks, QWidget *parent = nullptr);
-// The object elements of a run result's `blocks`.
-QList<Json> blocksOf(const Json &runResult);
 
 } // namespace reports_screen
 

@@ -1,23 +1,23 @@
 #include "screens/reports/report_schedules.h"
 
-#include "api/api_client.h"
+#include "areas/reports/report_schedules_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "state/app_state.h"
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
+#include "ui/icon_button.h"
 #include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
+#include "widgets/form/form_frame.h"
 #include "widgets/pill.h"
+#include "widgets/status_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,33 +30,6 @@
 namespace {
 
 const QStringList kFrequencies = {QStringLiteral("daily"), QStringLiteral("weekly"), QStringLiteral("monthly")};
-
-QList<Json> objectsOfData(const Json &reply)
-{
-    QList<Json> objects;
-    const Json &data = models::member(reply, "data");
-    if (data.is_array()) {
-        for (const Json &item : data) {
-            if (item.is_object())
-                objects.append(item);
-        }
-    }
-    return objects;
-}
-
-QList<Json> bootstrapUsers()
-{
-    QList<Json> users;
-    for (const User &user : AppState::companyUsers()) {
-        Json row = Json::object();
-        row["id"] = user.id;
-        row["first_name"] = user.firstName;
-        row["last_name"] = user.lastName;
-        row["email"] = user.email;
-        users.append(row);
-    }
-    return users;
-}
 
 QString hourText(qint64 hour, bool padded)
 {
@@ -77,7 +50,8 @@ QComboBox *choiceBox(const QString &objectName, const QList<std::pair<QString, Q
 
 } // namespace
 
-ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent) : QWidget(parent), reportId_(reportId)
+ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent)
+    : QWidget(parent), area_(new ReportSchedulesArea(reportId, this))
 {
     setObjectName(QStringLiteral("reportSchedules"));
     auto *column = new QVBoxLayout(this);
@@ -88,13 +62,26 @@ ReportSchedulesSheet::ReportSchedulesSheet(qint64 reportId, QWidget *parent) : Q
     head->addWidget(routeCloseButton(QStringLiteral("schedClose"), 19, this));
     column->addLayout(head);
     column->addSpacing(8);
-    listArea_ = new QVBoxLayout;
+    auto *listBox = new QWidget;
+    listArea_ = new QVBoxLayout(listBox);
     listArea_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(listArea_);
+    StatusViewOptions options;
+    options.spinnerSize = 28;
+    options.emptyText = i18n::tr("a2.noSchedules");
+    listState_ = new StatusView(QStringLiteral("sched"), listBox, [this] {
+        area_->clearLoadError();
+        utils::detached(load(), "report schedules");
+    }, options);
+    column->addWidget(listState_);
     column->addSpacing(10);
     column->addWidget(makeDivider());
     column->addSpacing(11);
     buildForm(column);
+    connect(area_, &ReportSchedulesArea::reloadRefused, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
+    connect(area_, &ReportSchedulesArea::changed, this, [this] {
+        showSchedules();
+        showUsers();
+    });
     showSchedules();
     utils::detached(load(), "report schedules");
 }
@@ -162,8 +149,19 @@ void ReportSchedulesSheet::buildForm(QVBoxLayout *column)
     add_->setIconSize(QSize(17, 17));
     add_->setAutoDefault(false);
     add_->setAccessibleName(add_->text());
-    connect(add_, &QPushButton::clicked, this, [this] { utils::detached(create(), "add report schedule"); });
+    connect(add_, &QPushButton::clicked, this, &ReportSchedulesSheet::create);
     column->addWidget(add_);
+    save_ = new FormSave([this] { return area_->create(input()); }, false, this);
+    save_->setCheck([this] {
+        if (!selectedIds_.isEmpty())
+            return true;
+        SnackBar::enqueue(this, i18n::tr("a2.pickRecipient"));
+        return false;
+    });
+    save_->setQuietWhenSaved();
+    save_->setStaysOpen();
+    connect(save_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
+    form::lockWhileBusy(save_, {add_});
 }
 
 void ReportSchedulesSheet::showDayFields()
@@ -172,108 +170,60 @@ void ReportSchedulesSheet::showDayFields()
     monthDayField_->setVisible(frequency_ == u"monthly");
 }
 
-QList<qint64> ReportSchedulesSheet::recipientIds(const Json &schedule)
-{
-    Json value = models::member(schedule, "recipient_user_ids");
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        value = text.isEmpty() ? Json() : json::parse(text.toUtf8());
-    }
-    QList<qint64> ids;
-    if (!value.is_array())
-        return ids;
-    for (const Json &element : value)
-        ids.append(models::asInt(element, 0));
-    return ids;
-}
+namespace reports_screen {
 
-QString ReportSchedulesSheet::summary(const Json &schedule)
+QString scheduleSummary(const ReportSchedule &schedule)
 {
-    const QString frequency = models::asString(models::member(schedule, "frequency"), QStringLiteral("daily"));
-    QStringList parts{i18n::tr(QStringLiteral("a2.freq.") + frequency)};
-    if (frequency == u"weekly")
-        parts.append(i18n::tr(QStringLiteral("a2.wd.") + QString::number(models::asInt(models::member(schedule, "day_of_week")))));
-    else if (frequency == u"monthly")
-        parts.append(QString::number(models::asInt(models::member(schedule, "day_of_month"), 1)));
-    parts.append(hourText(models::asInt(models::member(schedule, "hour_of_day")), false));
+    QStringList parts{i18n::tr(QStringLiteral("a2.freq.") + schedule.frequency)};
+    if (schedule.frequency == u"weekly")
+        parts.append(i18n::tr(QStringLiteral("a2.wd.") + QString::number(schedule.dayOfWeek)));
+    else if (schedule.frequency == u"monthly")
+        parts.append(QString::number(schedule.dayOfMonth));
+    parts.append(hourText(schedule.hourOfDay, false));
     return parts.join(QStringLiteral(" · "));
 }
 
-Json ReportSchedulesSheet::createBody(const QString &frequency, int hour, int dayOfWeek, int dayOfMonth,
-                                      const QList<qint64> &recipients)
+} // namespace reports_screen
+
+ReportScheduleInput ReportSchedulesSheet::input() const
 {
-    Json body = Json::object();
-    body["frequency"] = frequency;
-    body["hour_of_day"] = hour;
-    body["day_of_week"] = frequency == u"weekly" ? Json(dayOfWeek) : Json();
-    body["day_of_month"] = frequency == u"monthly" ? Json(dayOfMonth) : Json();
-    Json ids = Json::array();
-    for (const qint64 id : recipients)
-        ids.push_back(id);
-    body["recipient_user_ids"] = ids;
-    return body;
+    return {frequency_, hourOfDay_, dayOfWeek_, dayOfMonth_, selectedIds_};
 }
 
 QString ReportSchedulesSheet::userName(qint64 id) const
 {
     const QString fallback = QStringLiteral("#") + QString::number(id);
-    for (const Json &user : users_) {
-        if (models::asInt(models::member(user, "id")) != id)
+    for (const ReportUser &user : area_->users()) {
+        if (user.id != id)
             continue;
-        const QString name = entity_list::fullName(user, "first_name", "last_name", QString());
-        return name.isEmpty() ? models::asString(models::member(user, "email"), fallback) : name;
+        const QString name = models::personName(user.firstName, user.lastName);
+        return name.isEmpty() ? (user.email.isEmpty() ? fallback : user.email) : name;
     }
     return fallback;
 }
 
 void ReportSchedulesSheet::showSchedules()
 {
+    const std::optional<QList<ReportSchedule>> &schedules = area_->schedules();
+    listState_->present(!schedules && !area_->loadError(), area_->loadError(), schedules && schedules->isEmpty());
     ui::clearLayout(listArea_);
-    if (!schedules_ && loadError_) {
-        auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 8, 0, 8);
-        QLabel *error = wrappedLabel(*loadError_, 12.5);
-        error->setObjectName(QStringLiteral("schedLoadError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-        column->addWidget(error);
-        auto *retry = new QPushButton(i18n::tr("common.retry"));
-        retry->setObjectName(QStringLiteral("schedRetry"));
-        retry->setAccessibleName(retry->text());
-        retry->setAutoDefault(false);
-        connect(retry, &QPushButton::clicked, this, [this] {
-            loadError_.reset();
-            showSchedules();
-            utils::detached(load(), "report schedules");
-        });
-        column->addWidget(retry, 0, Qt::AlignLeft);
-        listArea_->addWidget(box);
-    } else if (!schedules_) {
-        auto *spinner = new ProgressSpinner(28);
-        spinner->setObjectName(QStringLiteral("schedLoading"));
-        spinner->setContentsMargins(20, 20, 20, 20);
-        listArea_->addWidget(spinner, 0, Qt::AlignCenter);
-    } else if (schedules_->isEmpty()) {
-        QLabel *none = mutedLabel(i18n::tr("a2.noSchedules"), 12.5);
-        none->setObjectName(QStringLiteral("schedNone"));
-        none->setWordWrap(true);
-        none->setContentsMargins(0, 8, 0, 8);
-        listArea_->addWidget(none);
-    } else {
-        auto *cards = new QWidget;
-        auto *column = new QVBoxLayout(cards);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        for (const Json &schedule : *schedules_)
-            column->addWidget(scheduleTile(schedule));
-        auto *scroll = new ScrollBody(cards);
-        scroll->setObjectName(QStringLiteral("schedList"));
-        scroll->setMaximumHeight(220);
-        listArea_->addWidget(scroll);
-    }
+    if (!schedules || schedules->isEmpty())
+        return;
+    auto *cards = new QWidget;
+    auto *column = new QVBoxLayout(cards);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const ReportSchedule &schedule : *schedules)
+        column->addWidget(scheduleTile(schedule));
+    auto *scroll = new ScrollBody(cards);
+    scroll->setObjectName(QStringLiteral("schedList"));
+    scroll->setMaximumHeight(220);
+    listArea_->addWidget(scroll);
+    // Sized to the other pages of its state, the list keeps its cards at the top.
+    listArea_->addStretch(1);
 }
 
-QWidget *ReportSchedulesSheet::scheduleTile(const Json &schedule)
+QWidget *ReportSchedulesSheet::scheduleTile(const ReportSchedule &schedule)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("scheduleCard"));
@@ -285,19 +235,19 @@ QWidget *ReportSchedulesSheet::scheduleTile(const Json &schedule)
     texts->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    QLabel *summaryText = plainLabel(summary(schedule), 13, QFont::DemiBold);
+    QLabel *summaryText = plainLabel(reports_screen::scheduleSummary(schedule), 13, QFont::DemiBold);
     summaryText->setObjectName(QStringLiteral("scheduleSummary"));
     first->addWidget(summaryText);
-    const bool active = models::asBool(models::member(schedule, "is_active"));
+    const bool active = schedule.active;
     first->addWidget(new Pill(i18n::tr(active ? "a2.active" : "a2.inactive"), active ? palette::green : palette::grey, true));
     first->addStretch(1);
     texts->addLayout(first);
-    if (const std::optional<QDateTime> next = models::asDate(models::member(schedule, "next_run_at"))) {
+    if (const std::optional<QDateTime> &next = schedule.nextRunAt) {
         QLabel *nextText = mutedLabel(i18n::tr("a2.next") + QStringLiteral(": ") + i18n::fmtShortDateTime(next->toLocalTime()), 11.5);
         nextText->setObjectName(QStringLiteral("scheduleNext"));
         texts->addWidget(nextText);
     }
-    const QList<qint64> ids = recipientIds(schedule);
+    const QList<qint64> &ids = schedule.recipients;
     QLabel *recipients = nullptr;
     if (ids.isEmpty()) {
         recipients = wrappedLabel(i18n::tr("a2.noRecipients"), 11.5);
@@ -313,14 +263,9 @@ QWidget *ReportSchedulesSheet::scheduleTile(const Json &schedule)
     texts->addWidget(recipients);
     row->addLayout(texts, 1);
 
-    auto *remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("scheduleDelete"));
-    remove->setIcon(icons::icon(QStringLiteral("delete_outline"), palette::red));
-    remove->setIconSize(QSize(18, 18));
-    const QString label = i18n::tr("common.delete");
-    remove->setAccessibleName(label);
-    remove->setToolTip(ui::plainToolTip(label));
-    const qint64 id = models::asInt(models::member(schedule, "id"));
+    QToolButton *remove = ui::iconButton(QStringLiteral("scheduleDelete"), QStringLiteral("delete_outline"),
+                                         i18n::tr("common.delete"), palette::red, 18);
+    const qint64 id = schedule.id;
     connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(this->remove(id), "delete report schedule"); });
     row->addWidget(remove, 0, Qt::AlignTop);
     return card;
@@ -329,10 +274,10 @@ QWidget *ReportSchedulesSheet::scheduleTile(const Json &schedule)
 void ReportSchedulesSheet::showUsers()
 {
     ui::clearLayout(userList_);
-    for (const Json &user : users_) {
-        const qint64 id = models::asInt(models::member(user, "id"));
-        const QString text = entity_list::fullName(user, "first_name", "last_name") + QStringLiteral(" (")
-                             + models::textAt(user, "email") + u')';
+    for (const ReportUser &user : area_->users()) {
+        const qint64 id = user.id;
+        const QString name = models::personName(user.firstName, user.lastName);
+        const QString text = (name.isEmpty() ? entity_list::kDash : name) + QStringLiteral(" (") + user.email + u')';
         auto *box = new QCheckBox(text);
         box->setObjectName(QStringLiteral("schedRecipient"));
         box->setProperty("userId", id);
@@ -348,82 +293,17 @@ void ReportSchedulesSheet::showUsers()
     }
 }
 
-void ReportSchedulesSheet::setSaving(bool saving)
-{
-    saving_ = saving;
-    add_->setEnabled(!saving);
-}
+QCoro::Task<> ReportSchedulesSheet::load() { co_await area_->load(); }
 
-QCoro::Task<> ReportSchedulesSheet::load()
+void ReportSchedulesSheet::create()
 {
-    QPointer self(this);
-    const QString path = QStringLiteral("/reports/") + QString::number(reportId_) + QStringLiteral("/schedules");
-    std::optional<QList<Json>> users;
-    try {
-        users = objectsOfData(co_await ApiClient::instance().get(QStringLiteral("/users")));
-    } catch (...) {
-        // The company's users of the sign-in stand in.
-    }
-    if (!self)
-        co_return;
-    users_ = users ? *users : bootstrapUsers();
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        if (!self)
-            co_return;
-        schedules_ = objectsOfData(reply);
-        loadError_.reset();
-        showSchedules();
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        if (schedules_) {
-            SnackBar::enqueue(this, e.error);
-        } else {
-            loadError_ = e.error;
-            showSchedules();
-        }
-    }
-    if (self)
-        showUsers();
-}
-
-QCoro::Task<> ReportSchedulesSheet::create()
-{
-    if (saving_)
-        co_return;
-    if (selectedIds_.isEmpty()) {
-        SnackBar::enqueue(this, i18n::tr("a2.pickRecipient"));
-        co_return;
-    }
-    setSaving(true);
-    QPointer self(this);
-    const Json body = createBody(frequency_, hourOfDay_, dayOfWeek_, dayOfMonth_, selectedIds_);
-    const QString path = QStringLiteral("/reports/") + QString::number(reportId_) + QStringLiteral("/schedules");
-    try {
-        co_await ApiClient::instance().post(path, body);
-        if (self)
-            utils::detached(load(), "report schedules");
-    } catch (const ApiException &e) {
-        if (self)
-            SnackBar::enqueue(this, e.error);
-    } catch (...) {
-        if (self)
-            setSaving(false);
-        throw;
-    }
-    if (self)
-        setSaving(false);
+    save_->submit({});
 }
 
 QCoro::Task<> ReportSchedulesSheet::remove(qint64 scheduleId)
 {
-    QPointer self(this);
-    const QString path = QStringLiteral("/reports/") + QString::number(reportId_) + QStringLiteral("/schedules/")
-                         + QString::number(scheduleId);
     const QString question = i18n::tr("a2.deleteSchedule");
     const std::optional<QString> title = i18n::tr("common.delete");   // without the usual "?"
-    const bool deleted = co_await app_dialog::confirmedDelete(this, question, path, title);
-    if (deleted && self)
-        utils::detached(load(), "report schedules");
+    const app_dialog::Delete removeIt = [area = area_, scheduleId] { return area->remove(scheduleId); };
+    co_await app_dialog::confirmedDelete(this, question, removeIt, title);
 }

@@ -1,8 +1,8 @@
 #include "screens/reports/reports_screen.h"
 
-#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "areas/reports/reports_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/reports/report_blocks.h"
 #include "screens/reports/report_schedules.h"
@@ -11,17 +11,19 @@
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
-#include "ui/progress_spinner.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/clamp_text.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/responsive_table.h"
+#include "widgets/rows_page.h"
+#include "widgets/status_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,9 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,27 +41,21 @@ namespace {
 const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kSummaryChars = 60;
 
-QString reportPath(qint64 id) { return QStringLiteral("/reports/") + QString::number(id); }
-
-qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
+using reports_area::pathOf;
 
 bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString shownName(const Json &row)
-{
-    const QString name = models::textAt(row, "name");
-    return name.isEmpty() ? entity_list::kDash : name;
-}
+QString shownName(const ReportRow &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
 
 QString runLine(qint64 ms)
 {
     return i18n::trv(QStringLiteral("a2.runInfo"), {{QStringLiteral("ms"), QString::number(ms)}});
 }
 
-TableColumnDef<Json> reportColumn(const char *labelKey, std::function<TableCell(const Json &)> cell,
-                                  std::optional<double> width = std::nullopt)
+TableColumnDef<ReportRow> reportColumn(const char *labelKey, std::function<TableCell(const ReportRow &)> cell,
+                                       std::optional<double> width = std::nullopt)
 {
-    TableColumnDef<Json> def;
+    TableColumnDef<ReportRow> def;
     def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.width = width;
@@ -80,8 +74,8 @@ responsive::AppModalOptions sheetOptions(bool fillHeight)
 // The AI edit sheet of one report, previewing its runs.
 AiChatSheet *aiEditSheet(qint64 id, const QString &name, QWidget *parent)
 {
-    return new AiChatSheet(i18n::tr("a2.aiEdit") + QStringLiteral(" — ") + name, reportPath(id) + QStringLiteral("/ai-history"),
-                           reportPath(id) + QStringLiteral("/ai-update"), i18n::tr("a2.aiRpUpdated"),
+    return new AiChatSheet(i18n::tr("a2.aiEdit") + QStringLiteral(" — ") + name, pathOf(id) + QStringLiteral("/ai-history"),
+                           pathOf(id) + QStringLiteral("/ai-update"), i18n::tr("a2.aiRpUpdated"),
                            [id] { return reports_screen::runPreview(id); }, parent);
 }
 
@@ -92,17 +86,6 @@ QCoro::Task<> presentAiEdit(QWidget *context, qint64 id, QString name)
     };
     const responsive::AppModalOptions options = sheetOptions(true);
     co_await responsive::showAppModal<bool>(context, build, options);
-}
-
-QToolButton *squareButton(const QString &objectName, const QString &icon, const QString &label, const QColor &color)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color));
-    button->setIconSize(QSize(20, 20));
-    button->setAccessibleName(label);
-    button->setToolTip(ui::plainToolTip(label));
-    return button;
 }
 
 } // namespace
@@ -131,39 +114,31 @@ const QList<AiTemplateGroup> &reportTplGroups()
     return groups;
 }
 
-QString rowSummary(const Json &row)
+QString rowSummary(const ReportRow &row)
 {
     QStringList parts;
-    const QString description = models::textAt(row, "description");
-    if (!description.isEmpty())
-        parts.append(description);
-    parts.append(QString::number(models::asInt(models::member(row, "block_count"))) + u' ' + i18n::tr("a2.blocksUnit"));
-    const qint64 schedules = models::asInt(models::member(row, "schedule_count"));
-    if (schedules > 0)
-        parts.append(QString::number(schedules) + QStringLiteral(" ⏱"));
+    if (!row.description.isEmpty())
+        parts.append(row.description);
+    parts.append(QString::number(row.blockCount) + u' ' + i18n::tr("a2.blocksUnit"));
+    if (row.scheduleCount > 0)
+        parts.append(QString::number(row.scheduleCount) + QStringLiteral(" ⏱"));
     return parts.join(QStringLiteral(" · "));
-}
-
-QString publicLink(const QString &accessHash)
-{
-    // Encoded as a query value, so a hash holding "&", "#" or blanks adds nothing to the address.
-    return ApiClient::instance().baseUrl() + QStringLiteral("/report?accesscode=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(accessHash));
 }
 
 QCoro::Task<std::unique_ptr<QWidget>> runPreview(qint64 reportId)
 {
-    const Json reply = co_await ApiClient::instance().post(reportPath(reportId) + QStringLiteral("/run"));
-    const Json &data = models::member(reply, "data");
+    const Fetched<ReportRun> run = co_await reports_area::runOnce(reportId);
+    if (run.failure)
+        throw ApiException(*run.failure);
     auto view = std::make_unique<QWidget>();
     view->setObjectName(QStringLiteral("reportPreview"));
     auto *column = new QVBoxLayout(view.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel *info = mutedLabel(runLine(models::asInt(models::member(data, "duration_ms"))), 12);
+    QLabel *info = mutedLabel(runLine(run.value.durationMs), 12);
     info->setObjectName(QStringLiteral("previewRunInfo"));
     column->addWidget(info);
-    column->addWidget(buildReportBlocks(blocksOf(data)));
+    column->addWidget(buildReportBlocks(run.value.blocks));
     co_return view;
 }
 
@@ -171,36 +146,41 @@ QCoro::Task<std::unique_ptr<QWidget>> runPreview(qint64 reportId)
 
 // ---- The list -----------------------------------------------------------------
 
-ReportsScreen::ReportsScreen(QWidget *parent) : QWidget(parent)
+ReportsScreen::ReportsScreen(QWidget *parent) : QWidget(parent), area_(new ReportsArea(this))
 {
     setObjectName(QStringLiteral("reportsScreen"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.automation.reports");
-    options.path = QStringLiteral("/reports");
-    options.showSearch = false;
-    options.paginated = false;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new RowsPage(QStringLiteral("reports"), i18n::tr("nav.automation.reports"), [this] { area_->reload(); });
+    column->addWidget(page_);
     if (userCan("reports.create")) {
-        auto *create = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), QColor(Qt::white)),
-                                       i18n::tr("a2.newReport"));
-        create->setObjectName(QStringLiteral("reportsNew"));
-        create->setAccessibleName(create->text());
+        QPushButton *create = page_->addAction(QStringLiteral("reportsNew"), QStringLiteral("auto_awesome"), i18n::tr("a2.newReport"));
         connect(create, &QPushButton::clicked, this, [this] { utils::detached(aiCreate(), "AI create report"); });
-        options.actions = {create};
     }
-    options.rowBuilder = [this](const Json &row) { return card(row); };
-    options.onRowTap = [this](const Json &row) { utils::detached(openDetail(idOf(row)), "report detail"); };
-    options.columns = {
-        reportColumn("common.name", [](const Json &row) { return TableCell::of(shownName(row)); }),
-        reportColumn("common.type", [](const Json &row) {
+    connect(area_, &ReportsArea::changed, this, &ReportsScreen::present);
+    present();
+    area_->reload();
+}
+
+void ReportsScreen::present()
+{
+    page_->follow(area_->list(), area_->reports().size());
+    TableSetup<ReportRow> setup;
+    setup.rows = area_->reports();
+    setup.cardBuilder = [this](const ReportRow &row) { return card(row); };
+    setup.onRowTap = [this](const ReportRow &row) { utils::detached(openDetail(row.id), "report detail"); };
+    setup.columns = {
+        reportColumn("common.name", [](const ReportRow &row) { return TableCell::of(shownName(row)); }),
+        reportColumn("common.type", [](const ReportRow &row) {
             return ClampText::tableCell(reports_screen::rowSummary(row), kSummaryChars);
         }, 360),
-        reportColumn("common.status", [](const Json &row) {
-            return TableCell::ofPill(entity_list::statusPill(
-                models::asString(models::member(row, "status"), QStringLiteral("draft"))));
+        reportColumn("common.status", [](const ReportRow &row) {
+            return TableCell::ofPill(entity_list::statusPill(row.status));
         }),
-        reportColumn("common.actions", [this](const Json &row) {
+        reportColumn("common.actions", [this](const ReportRow &row) {
+            const qint64 id = row.id;
             QList<CellAction> actions{{QStringLiteral("visibility"), kViewTeal, i18n::tr("common.view"),
-                                       [this, row] { utils::detached(openDetail(idOf(row)), "report detail"); }}};
+                                       [this, id] { utils::detached(openDetail(id), "report detail"); }}};
             if (userCan("reports.edit"))
                 actions.append({QStringLiteral("auto_awesome"), T::accent, i18n::tr("a2.aiEdit"),
                                 [this, row] { utils::detached(openAiEditRow(row), "AI edit report"); }});
@@ -210,13 +190,12 @@ ReportsScreen::ReportsScreen(QWidget *parent) : QWidget(parent)
             return TableCell::ofActions(actions);
         }, 150),
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    page_->table()->configure(std::move(setup));
 }
 
-QWidget *ReportsScreen::card(const Json &row)
+ResponsiveTable *ReportsScreen::table() const { return page_->table(); }
+
+QWidget *ReportsScreen::card(const ReportRow &row)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("reportCard"));
@@ -232,39 +211,34 @@ QWidget *ReportsScreen::card(const Json &row)
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
     QStringList parts;
-    const QString description = models::textAt(row, "description");
-    if (!description.isEmpty())
-        parts.append(description);
-    parts.append(QString::number(models::asInt(models::member(row, "block_count"))) + u' ' + i18n::tr("a2.blocksUnit"));
-    const QString creator = entity_list::fullName(row, "first_name", "last_name", QString());
-    if (!creator.isEmpty())
-        parts.append(creator);
+    if (!row.description.isEmpty())
+        parts.append(row.description);
+    parts.append(QString::number(row.blockCount) + u' ' + i18n::tr("a2.blocksUnit"));
+    if (!row.creator.isEmpty())
+        parts.append(row.creator);
     auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
     subtitle->setObjectName(QStringLiteral("reportCardSubtitle"));
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    line->addWidget(entity_list::makePill(
-        entity_list::statusPill(models::asString(models::member(row, "status"), QStringLiteral("draft")))));
-    const qint64 id = idOf(row);
+    line->addWidget(entity_list::makePill(entity_list::statusPill(row.status)));
+    const qint64 id = row.id;
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
             [this, id] { utils::detached(openDetail(id), "report detail"); });
     return tile;
 }
 
-QCoro::Task<> ReportsScreen::reload() { co_await list_->refresh(); }
-
 QCoro::Task<> ReportsScreen::aiCreate()
 {
     QPointer self(this);
     const QPointer<QWidget> screen(this);
-    const AiSubmit submit = [screen](QString prompt) { return reports_screen::submitPrompt(screen, QStringLiteral("/reports"), prompt); };
-    const std::optional<QString> prompt = co_await reports_screen::showAiCreateSheet(
+    const AiSubmit submit = [screen](QString prompt) { return ai_sheets::submitPrompt(screen, QStringLiteral("/reports"), prompt); };
+    const std::optional<QString> prompt = co_await ai_sheets::showAiCreateSheet(
         this, reports_screen::reportTplGroups(), QStringLiteral("rpt"), submit, i18n::tr("a2.newReport"));
     if (!self || !prompt)
         co_return;
     SnackBar::enqueue(this, i18n::tr("act.done"));
-    co_await reload();
+    area_->reloadQuietly();
 }
 
 QCoro::Task<> ReportsScreen::openDetail(qint64 id)
@@ -276,28 +250,27 @@ QCoro::Task<> ReportsScreen::openDetail(qint64 id)
     const responsive::AppModalOptions options = sheetOptions(true);
     co_await responsive::showAppModal<bool>(this, build, options);
     if (self)
-        co_await reload();
+        area_->reloadQuietly();
 }
 
-QCoro::Task<> ReportsScreen::deleteRow(Json row)
+QCoro::Task<> ReportsScreen::deleteRow(ReportRow row)
 {
-    QPointer self(this);
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "name"), reportPath(idOf(row)));
-    if (deleted && self)
-        co_await reload();
+    const app_dialog::Delete remove = [area = area_, id = row.id] { return area->remove(id); };
+    co_await app_dialog::confirmedDelete(this, row.name, remove);
 }
 
-QCoro::Task<> ReportsScreen::openAiEditRow(Json row)
+QCoro::Task<> ReportsScreen::openAiEditRow(ReportRow row)
 {
     QPointer self(this);
-    co_await presentAiEdit(this, idOf(row), models::textAt(row, "name"));
+    co_await presentAiEdit(this, row.id, row.name);
     if (self)
-        co_await reload();
+        area_->reloadQuietly();
 }
 
 // ---- The detail sheet ---------------------------------------------------------
 
-ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent) : QWidget(parent), reportId_(reportId)
+ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent)
+    : QWidget(parent), area_(new ReportArea(reportId, this))
 {
     setObjectName(QStringLiteral("reportDetail"));
     auto *column = new QVBoxLayout(this);
@@ -321,23 +294,23 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent) : QWidget
     texts->addWidget(description_);
     head->addLayout(texts, 1);
 
-    runButton_ = squareButton(QStringLiteral("reportRun"), QStringLiteral("refresh"), i18n::tr("common.refresh"), T::muted);
+    runButton_ = ui::iconButton(QStringLiteral("reportRun"), QStringLiteral("refresh"), i18n::tr("common.refresh"), &T::muted);
     connect(runButton_, &QToolButton::clicked, this, [this] { utils::detached(run(), "report run"); });
     if (userCan("reports.edit")) {
         QToolButton *edit =
-            squareButton(QStringLiteral("reportAiEdit"), QStringLiteral("auto_awesome"), i18n::tr("a2.aiEdit"), T::accent);
+            ui::iconButton(QStringLiteral("reportAiEdit"), QStringLiteral("auto_awesome"), i18n::tr("a2.aiEdit"), &T::accent);
         connect(edit, &QToolButton::clicked, this, [this] { utils::detached(openAiEdit(), "AI edit report"); });
         QToolButton *schedules =
-            squareButton(QStringLiteral("reportSchedules"), QStringLiteral("schedule"), i18n::tr("a2.schedules"), T::muted);
+            ui::iconButton(QStringLiteral("reportSchedules"), QStringLiteral("schedule"), i18n::tr("a2.schedules"), &T::muted);
         connect(schedules, &QToolButton::clicked, this, [this] { utils::detached(openSchedules(), "report schedules"); });
         reportActions_ << edit << schedules;
     }
-    QToolButton *shareButton = squareButton(QStringLiteral("reportShare"), QStringLiteral("link"), i18n::tr("a2.share"), T::muted);
+    QToolButton *shareButton = ui::iconButton(QStringLiteral("reportShare"), QStringLiteral("link"), i18n::tr("a2.share"), &T::muted);
     connect(shareButton, &QToolButton::clicked, this, [this] { utils::detached(share(), "share report"); });
     reportActions_ << shareButton;
     if (userCan("reports.delete")) {
         QToolButton *del =
-            squareButton(QStringLiteral("reportDelete"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red);
+            ui::iconButton(QStringLiteral("reportDelete"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red);
         connect(del, &QToolButton::clicked, this, [this] { utils::detached(remove(), "delete report"); });
         reportActions_ << del;
     }
@@ -350,32 +323,6 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent) : QWidget
     runInfo_ = mutedLabel(QString(), 12);
     runInfo_->setObjectName(QStringLiteral("reportRunInfo"));
     column->addWidget(runInfo_);
-
-    body_ = new QStackedWidget;
-    body_->setObjectName(QStringLiteral("reportBody"));
-    auto *failed = new QWidget;
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    errorText_ = wrappedLabel(QString(), 13);
-    errorText_->setObjectName(QStringLiteral("reportError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
-    failedColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n::tr("common.retry"));
-    retry->setObjectName(QStringLiteral("reportRetry"));
-    retry->setAccessibleName(retry->text());
-    retry->setAutoDefault(false);
-    connect(retry, &QPushButton::clicked, this, [this] { utils::detached(load(), "report load"); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    body_->addWidget(failed);
-
-    auto *waiting = new QWidget;
-    auto *waitingColumn = new QVBoxLayout(waiting);
-    auto *spinner = new ProgressSpinner(32);
-    spinner->setObjectName(QStringLiteral("reportSpinner"));
-    waitingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(waiting);
 
     auto *content = new QWidget;
     blocksColumn_ = new QVBoxLayout(content);
@@ -395,13 +342,19 @@ ReportDetailSheet::ReportDetailSheet(qint64 reportId, QWidget *parent) : QWidget
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    body_->addWidget(scroll);
+    StatusViewOptions options;
+    options.spinnerSize = 32;
+    body_ = new StatusView(QStringLiteral("report"), scroll, [this] { utils::detached(load(), "report load"); }, options);
+    body_->setObjectName(QStringLiteral("reportBody"));
     column->addWidget(body_, 1);
 
+    connect(area_, &ReportArea::changed, this, &ReportDetailSheet::refresh);
     showBlocks();
     refresh();
     utils::detached(load(), "report load");
 }
+
+bool ReportDetailSheet::isRunning() const { return area_->isRunning(); }
 
 void ReportDetailSheet::showBlocks()
 {
@@ -409,89 +362,47 @@ void ReportDetailSheet::showBlocks()
         blocksView_->hide();
         blocksView_->deleteLater();
     }
-    blocksView_ = reports_screen::buildReportBlocks(blocks_.value_or(QList<Json>()));
+    const std::optional<ReportRun> &run = area_->lastRun();
+    blocksView_ = reports_screen::buildReportBlocks(run ? run->blocks : QList<Json>());
     blocksColumn_->insertWidget(1, blocksView_);
+    shownRun_ = area_->runsTaken();
 }
 
 void ReportDetailSheet::refresh()
 {
-    name_->setText(report_ ? models::asString(models::member(*report_, "name"), QStringLiteral("…"))
-                           : QStringLiteral("…"));
-    const QString description = report_ ? models::textAt(*report_, "description") : QString();
+    const std::optional<ReportRow> &report = area_->report();
+    const std::optional<ReportRun> &run = area_->lastRun();
+    const bool running = area_->isRunning();
+    name_->setText(report ? (report->name.isEmpty() ? QStringLiteral("…") : report->name) : QStringLiteral("…"));
+    const QString description = report ? report->description : QString();
     description_->setText(description);
     description_->setVisible(!description.isEmpty());
-    runButton_->setEnabled(!running_);
+    runButton_->setEnabled(!running);
     for (QToolButton *button : reportActions_)
-        button->setEnabled(report_.has_value());
-    if (durationMs_ && ranAt_)
-        runInfo_->setText(runLine(*durationMs_) + QStringLiteral(" · ") + i18n::fmtShortDateTime(*ranAt_));
-    runInfo_->setVisible(durationMs_ && ranAt_);
-    errorText_->setText(error_.value_or(QString()));
-    body_->setCurrentIndex(error_ ? 0 : running_ && !blocks_ ? 1 : 2);
-    progress_->setVisible(running_);
-}
-
-QCoro::Task<> ReportDetailSheet::load()
-{
-    const quint64 generation = ++loadGeneration_;
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(reportPath(reportId_));
-        if (!self || generation != loadGeneration_)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        report_ = data.is_object() ? data : Json::object();
-        refresh();
-        utils::detached(run(), "report run");
-    } catch (const ApiException &e) {
-        if (!self || generation != loadGeneration_)
-            co_return;
-        error_ = e.error;
-        refresh();
-    }
-}
-
-QCoro::Task<> ReportDetailSheet::run()
-{
-    // A run overtaken by a later one (a retry, the reload after an AI edit)
-    // is dropped: older cards never replace newer ones.
-    const quint64 generation = ++runGeneration_;
-    running_ = true;
-    error_.reset();
-    refresh();
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().post(reportPath(reportId_) + QStringLiteral("/run"));
-        if (!self || generation != runGeneration_)
-            co_return;
-        const Json &data = models::member(reply, "data");
-        blocks_ = reports_screen::blocksOf(data);
-        durationMs_ = models::asInt(models::member(data, "duration_ms"));
-        ranAt_ = QDateTime::currentDateTime();
+        button->setEnabled(report.has_value());
+    if (shownRun_ != area_->runsTaken())
         showBlocks();
-    } catch (const ApiException &e) {
-        if (!self || generation != runGeneration_)
-            co_return;
-        error_ = e.error;
-    } catch (...) {
-        if (self && generation == runGeneration_) {
-            running_ = false;
-            refresh();
-        }
-        throw;
-    }
-    running_ = false;
-    refresh();
+    const std::optional<QDateTime> &ranAt = area_->ranAt();
+    if (run && ranAt)
+        runInfo_->setText(runLine(run->durationMs) + QStringLiteral(" · ") + i18n::fmtShortDateTime(*ranAt));
+    runInfo_->setVisible(run && ranAt);
+    // Nothing to show until the report and its first run are in.
+    body_->present((!report || running) && !run && !area_->error(), area_->error());
+    progress_->setVisible(running);
 }
+
+QCoro::Task<> ReportDetailSheet::load() { co_await area_->load(); }
+
+QCoro::Task<> ReportDetailSheet::run() { co_await area_->run(); }
 
 QCoro::Task<> ReportDetailSheet::share()
 {
-    if (!report_)
+    if (!area_->report())
         co_return;
-    const QString hash = models::textAt(*report_, "access_hash");
+    const QString hash = area_->report()->accessHash;
     if (hash.isEmpty())
         co_return;
-    QGuiApplication::clipboard()->setText(reports_screen::publicLink(hash));
+    QGuiApplication::clipboard()->setText(reports_area::publicLink(hash));
     app_dialog::AlertOptions options;
     options.title = i18n::tr("a2.share");
     options.type = ConfirmType::success;
@@ -500,26 +411,30 @@ QCoro::Task<> ReportDetailSheet::share()
 
 QCoro::Task<> ReportDetailSheet::remove()
 {
-    if (!report_)
+    if (!area_->report())
         co_return;
-    const QString name = models::textAt(*report_, "name");
-    const QString message = name.isEmpty() ? QStringLiteral("#") + QString::number(reportId_) : name;
-    co_await app_dialog::deleteThenPop(this, message, reportPath(reportId_));
+    QPointer self(this);
+    const QString name = area_->report()->name;
+    const QString message = name.isEmpty() ? QStringLiteral("#") + QString::number(area_->id()) : name;
+    const app_dialog::Delete removeIt = [area = area_] { return area->remove(); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, message, removeIt);
+    if (deleted && self)
+        responsive::maybePop(this);
 }
 
 QCoro::Task<> ReportDetailSheet::openAiEdit()
 {
-    if (!report_)
+    if (!area_->report())
         co_return;
     QPointer self(this);
-    co_await presentAiEdit(this, reportId_, models::textAt(*report_, "name"));
+    co_await presentAiEdit(this, area_->id(), area_->report()->name);
     if (self)
         co_await load();
 }
 
 QCoro::Task<> ReportDetailSheet::openSchedules()
 {
-    const qint64 id = reportId_;
+    const qint64 id = area_->id();
     const responsive::ContentBuilder build = [id](QWidget *parent) -> QWidget * {
         return new ReportSchedulesSheet(id, parent);
     };

@@ -3,33 +3,33 @@
 // list, and the detail sheet that runs one, shares it, edits it with the AI,
 // opens its schedules and deletes it.
 
-#include "screens/reports/ai_sheets.h"
+#include "widgets/ai_sheets.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
-class EntityListView;
 class ElidedLabel;
 class QLabel;
 class QProgressBar;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class ReportArea;
+class ReportsArea;
+class ResponsiveTable;
+class RowsPage;
+class StatusView;
+struct ReportRow;
 
 namespace reports_screen {
 
 // The six template groups of the create sheet, 21 prompts in all.
 const QList<AiTemplateGroup> &reportTplGroups();
 // "description · n blocks · s ⏱", the parts that are there.
-QString rowSummary(const Json &row);
-// The address under which anyone can open a shared report.
-QString publicLink(const QString &accessHash);
+QString rowSummary(const ReportRow &row);
 // Runs the report and shows the run line above its cards (the AI edit preview).
 QCoro::Task<std::unique_ptr<QWidget>> runPreview(qint64 reportId);
 
@@ -41,18 +41,20 @@ class ReportsScreen final : public QWidget
 public:
     explicit ReportsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    ReportsArea *area() const { return area_; }
+    ResponsiveTable *table() const;
 
     QCoro::Task<> aiCreate();
     QCoro::Task<> openDetail(qint64 id);
-    QCoro::Task<> deleteRow(Json row);
-    QCoro::Task<> openAiEditRow(Json row);
+    QCoro::Task<> deleteRow(ReportRow row);
+    QCoro::Task<> openAiEditRow(ReportRow row);
 
 private:
-    QWidget *card(const Json &row);
-    QCoro::Task<> reload();
+    QWidget *card(const ReportRow &row);
+    void present();
 
-    EntityListView *list_ = nullptr;
+    ReportsArea *area_;
+    RowsPage *page_ = nullptr;
 };
 
 class ReportDetailSheet final : public QWidget
@@ -68,30 +70,21 @@ public:
     QCoro::Task<> openAiEdit();
     QCoro::Task<> openSchedules();
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const;
 
 private:
     void refresh();
     void showBlocks();
 
-    qint64 reportId_;
-    std::optional<Json> report_;
-    std::optional<QList<Json>> blocks_;
-    std::optional<qint64> durationMs_;
-    std::optional<QDateTime> ranAt_;
-    bool running_ = false;
-    std::optional<QString> error_;
-    // Only the newest run and load may change what is shown.
-    quint64 runGeneration_ = 0;
-    quint64 loadGeneration_ = 0;
+    ReportArea *area_;
+    quint64 shownRun_ = 0;   // the run whose cards are built (ReportArea::runsTaken)
 
     ElidedLabel *name_ = nullptr;
     ElidedLabel *description_ = nullptr;
     QToolButton *runButton_ = nullptr;
     QList<QToolButton *> reportActions_;   // enabled once the report is loaded
     QLabel *runInfo_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QLabel *errorText_ = nullptr;
+    StatusView *body_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QVBoxLayout *blocksColumn_ = nullptr;
     QWidget *blocksView_ = nullptr;

@@ -6,8 +6,6 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "models/bootstrap.h"
-#include "screens/sign_out.h"
-#include "screens/signed_out_page.h"
 #include "services/desktop_events.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -26,6 +24,7 @@
 #include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/lang_flag.h"
+#include "widgets/shell_hooks.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -272,7 +271,7 @@ void SettingsScreen::build()
     signOut_->setProperty("variant", QStringLiteral("outlined"));
     signOut_->setIcon(icons::icon(QStringLiteral("logout"), palette::red));
     signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(palette::red.name()));
-    connect(signOut_, &QPushButton::clicked, this, [this] { sign_out::confirmSignOut(this); });
+    connect(signOut_, &QPushButton::clicked, this, [this] { shell_hooks::signOut(this); });
     column->addWidget(signOut_);
     column->addSpacing(20);
 

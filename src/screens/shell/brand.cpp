@@ -1,6 +1,6 @@
 #include "screens/shell/brand.h"
 
-#include "api/api_client.h"
+#include "areas/session/sign_in_requests.h"
 #include "config/flavor.h"
 #include "screens/shell/shell_parts.h"
 #include "state/app_state.h"
@@ -115,7 +115,7 @@ QWidget *Brand::logoBox(const QString &url, const QString &title)
     NetworkImageOptions options;
     options.radius = 6;
     options.description = title;
-    auto *image = new NetworkImage(QUrl(ApiClient::instance().publicUrl(url)), QSize(24, 24), options, this);
+    auto *image = new NetworkImage(QUrl(session::publicUrl(url)), QSize(24, 24), options, this);
     image->setFallback(fallback);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     return image;

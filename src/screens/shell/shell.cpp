@@ -1,13 +1,11 @@
 #include "screens/shell/shell.h"
 
-#include "api/api_client.h"
+#include "areas/session/team_chat_badge_area.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
-#include "screens/calls/active_call_popup.h"
 #include "screens/shell/drawer.h"
-#include "screens/sign_out.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/shell/sidebar.h"
 #include "screens/shell/title_bar.h"
@@ -18,6 +16,7 @@
 #include "utils/detached.h"
 #include "widgets/ai_chat/ai_chat_overlay.h"
 #include "widgets/entity_list.h"
+#include "widgets/shell_hooks.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -31,7 +30,7 @@ const QString kTeamChatPage = QStringLiteral("team-chat");
 } // namespace
 
 
-AppShell::AppShell(QWidget *parent) : QWidget(parent)
+AppShell::AppShell(QWidget *parent) : QWidget(parent), teamChat_(new TeamChatBadgeArea(this))
 {
     setObjectName(QStringLiteral("appShell"));
     column_ = new QWidget(this);
@@ -59,7 +58,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     nav.open = [this](const QString &pageId) { openPage(pageId); };
     nav.toggle = [this](const QString &groupId) { toggleGroup(groupId); };
     nav.settings = [this] { openPage(QStringLiteral("settings")); };
-    nav.signOut = [this] { sign_out::confirmSignOut(this); };
+    nav.signOut = [this] { shell_hooks::signOut(this); };
     sidebar_ = new Sidebar(std::move(nav), body_);
     row->addWidget(sidebar_);
     pageHost_ = new QWidget(body_);
@@ -73,9 +72,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
 
     drawer_ = new Drawer(this);
 
-    teamChatRefresh_.setSingleShot(true);
-    teamChatRefresh_.setInterval(kTeamChatRefreshDelayMs);
-    connect(&teamChatRefresh_, &QTimer::timeout, this, [this] { refreshTeamChatUnread(); });
+    connect(teamChat_, &TeamChatBadgeArea::changed, this,
+            [this] { titleBar_->setTeamChatUnread(teamChat_->unread()); });
 
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &AppShell::refresh);
@@ -88,19 +86,23 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
 
     refresh();
     applyLayout();
-    refreshTeamChatUnread();
+    teamChat_->reload();
     followDesktop();
     addOverlay(new ai_chat::AiChatOverlay, true);
-    addOverlay(new ActiveCallOverlay);
+    if (QWidget *calls = shell_hooks::makeCallOverlay())
+        addOverlay(calls);
 }
 
 AppShell::~AppShell()
 {
-    teamChatRefresh_.stop();
     TeamChatSocket::instance().disconnectFromServer();
 }
 
-QString AppShell::teamChatUnreadPath() { return QStringLiteral("/company/team-chat/unread-count"); }
+QString AppShell::teamChatUnreadPath() { return TeamChatBadgeArea::unreadPath(); }
+
+int AppShell::teamChatUnread() const { return teamChat_->unread(); }
+
+bool AppShell::isTeamChatRefreshPending() const { return teamChat_->isRefreshPending(); }
 
 bool AppShell::isWide() const { return width() >= shell::kWideWindow; }
 
@@ -158,22 +160,10 @@ void AppShell::openRequestedPage(const QString &pageId)
 
 void AppShell::onTeamChatEvent(const QString &name, const Json &payload)
 {
-    static const QStringList counting = {QStringLiteral("message:read"), QStringLiteral("conversation:bump"),
-                                         QStringLiteral("conversation:created"), QStringLiteral("conversation:left")};
-    if (counting.contains(name)) {
-        scheduleTeamChatRefresh();
-        return;
-    }
-    if (name != u"message:new")
-        return;
-    scheduleTeamChatRefresh();
-    const Json &inner = models::member(payload, "message");
-    const Json &message = inner.is_object() ? inner : payload;
     const Bootstrap *bootstrap = shell::signedInBootstrap();
     const qint64 me = bootstrap ? bootstrap->user.id : -1;
-    if (page_ == kTeamChatPage || models::asInt(models::member(message, "sender_id")) == me)
-        return;
-    showNewMessage(message);
+    if (const std::optional<TeamChatNotice> notice = teamChat_->onEvent(name, payload, me, page_ == kTeamChatPage))
+        showNewMessage(*notice);
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)
@@ -290,17 +280,14 @@ void AppShell::updateNotificationsCount()
     titleBar_->setNotificationsCount(count);
 }
 
-void AppShell::scheduleTeamChatRefresh() { teamChatRefresh_.start(); }
-
-void AppShell::showNewMessage(const Json &message)
+void AppShell::showNewMessage(const TeamChatNotice &notice)
 {
     if (SnackBar *bar = SnackBar::current(this))
         bar->dismiss();
-    QString body = models::asString(models::member(message, "body"));
-    if (body.isEmpty())
-        body = i18n::tr("tcg.newMessage");
+    const QString body = notice.body.isEmpty() ? i18n::tr("tcg.newMessage") : notice.body;
+    const QString name = notice.senderName.isEmpty() ? entity_list::kDash : notice.senderName;
     QPointer self(this);
-    SnackBar::enqueue(this, entity_list::fullName(message, "first_name", "last_name") + QStringLiteral(": ") + body,
+    SnackBar::enqueue(this, name + QStringLiteral(": ") + body,
                       SnackAction{i18n::tr("tcg.open"), [self] {
                                       if (self)
                                           self->openPage(kTeamChatPage);
@@ -308,22 +295,3 @@ void AppShell::showNewMessage(const Json &message)
                       SnackBar::untilDismissed, SnackStyle{380, 2});
 }
 
-void AppShell::refreshTeamChatUnread()
-{
-    unreadLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchTeamChatUnread(std::move(ticket)); },
-                       "team chat unread");
-}
-
-QCoro::Task<> AppShell::fetchTeamChatUnread(utils::LatestLoad::Ticket ticket)
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(teamChatUnreadPath(), {}, true);
-        if (!self || !ticket.current())
-            co_return;
-        teamChatUnread_ = int(models::asInt(models::member(reply, "total")));
-        titleBar_->setTeamChatUnread(teamChatUnread_);
-    } catch (...) {
-        // The badge keeps its count; the next event or poll tries again.
-    }
-}

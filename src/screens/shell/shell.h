@@ -3,15 +3,14 @@
 // drag area), the sidebar navigation and the page host, with a layer above
 // them for the overlays that stay up across page changes.
 
+#include "areas/session/team_chat_badge_area.h"
 #include "utils/json.h"
-#include "utils/latest_load.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -32,7 +31,7 @@ public:
     bool isSidebarCollapsed() const { return collapsed_; }
     const QStringList &expandedGroups() const { return expanded_; }
     bool isDrawerOpen() const;
-    int teamChatUnread() const { return teamChatUnread_; }
+    int teamChatUnread() const;
 
     // Lays a view over the whole shell, above the ones added before (a
     // topmost one stays above every other). It is sized to the shell and stays
@@ -47,9 +46,9 @@ public:
     // The team-chat unread counter: the number shown on the badge, and how
     // long a burst of socket events must be quiet before it is read again.
     static QString teamChatUnreadPath();
-    static constexpr int kTeamChatRefreshDelayMs = 600;
+    static constexpr int kTeamChatRefreshDelayMs = TeamChatBadgeArea::kRefreshDelayMs;
     // A read of the counter waits for the burst to go quiet.
-    bool isTeamChatRefreshPending() const { return teamChatRefresh_.isActive(); }
+    bool isTeamChatRefreshPending() const;
 
 public Q_SLOTS:
     // Shows a page without argument (sidebar, title-bar buttons).
@@ -83,18 +82,14 @@ private:
     void applyLayout();
     void restack();
     void updateNotificationsCount();
-    void scheduleTeamChatRefresh();
-    void showNewMessage(const Json &message);
-    void refreshTeamChatUnread();
-    QCoro::Task<> fetchTeamChatUnread(utils::LatestLoad::Ticket ticket);
+    void showNewMessage(const TeamChatNotice &notice);
 
     QString page_ = QStringLiteral("main");
     std::optional<QString> argument_;
     bool collapsed_ = false;
     QStringList expanded_;   // group ids the user opened, in the order opened
-    int teamChatUnread_ = 0;
     std::optional<int> notificationsBadge_;
-    utils::LatestLoad unreadLoads_;   // the latest count request; older replies are dropped
+    TeamChatBadgeArea *teamChat_;
 
     QWidget *column_;
     TitleBar *titleBar_;
@@ -106,5 +101,4 @@ private:
     QString pageKey_;
     QList<QPointer<QWidget>> overlays_;   // in stacking order, the topmost ones last
     int topmostOverlays_ = 0;
-    QTimer teamChatRefresh_;
 };

@@ -1,6 +1,6 @@
 #include "screens/shell/sidebar.h"
 
-#include "api/api_client.h"
+#include "areas/session/sign_in_requests.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "nav/app_nav.h"
@@ -89,7 +89,7 @@ void AppShell::Sidebar::present(const shell::SidebarView &view)
     const Bootstrap *bootstrap = shell::signedInBootstrap();
     const AppState *state = AppState::instance();
     const QString logo = bootstrap ? bootstrap->company.logoUrl.value_or(QString()) : QString();
-    logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(ApiClient::instance().publicUrl(logo)));
+    logo_->setUrl(view.collapsed || logo.isEmpty() ? QUrl() : QUrl(session::publicUrl(logo)));
 
     // The row that has the focus keeps it across the rebuild (a group opened
     // from the keyboard, a page opened by Enter).

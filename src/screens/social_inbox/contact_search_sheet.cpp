@@ -2,7 +2,7 @@
 
 #include "areas/social_inbox/social_requests.h"
 #include "i18n/i18n.h"
-#include "screens/comms/chat_lists.h"
+#include "widgets/chat_lists.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
 #include "ui/field_icons.h"

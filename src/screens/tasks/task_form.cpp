@@ -1,7 +1,7 @@
 #include "screens/tasks/task_form.h"
 
+#include "areas/tasks/tasks_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay(2035, 1, 1);
 
@@ -50,58 +49,9 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
     return row;
 }
 
-// A stored flag is off only when it is 0.
-bool flagOn(const std::optional<qint64> &flag) { return !flag || *flag != 0; }
-
-QString timeText(const QDateTime &value) { return value.toLocalTime().toString(kTimeFormat); }
-
 } // namespace
 
 namespace task_form {
-
-TaskDraft TaskDraft::from(const std::optional<TaskItem> &task)
-{
-    TaskDraft draft;
-    if (!task)
-        return draft;
-    draft.id = task->id;
-    draft.title = task->title;
-    draft.description = task->description.value_or(QString());
-    draft.priority = task->priority;
-    draft.status = task->status;
-    draft.assignedTo = task->assignedTo;
-    // Times sent with a zone are edited, and sent back, as the models::localTime wall-clock time.
-    draft.dueDate = models::localTime(task->dueDate);
-    draft.hadDueDate = draft.dueDate.has_value();
-    draft.reminderAt = models::localTime(task->reminderAt);
-    draft.relatedType = task->relatedEntityType.value_or(QStringLiteral("none"));
-    draft.notifyBell = flagOn(task->notifyBell);
-    draft.notifySms = flagOn(task->notifySms);
-    draft.notifyEmail = flagOn(task->notifyEmail);
-    return draft;
-}
-
-Json body(const TaskDraft &draft)
-{
-    const QString description = draft.description.trimmed();
-    Json body = Json::object();
-    body["title"] = draft.title.trimmed();
-    body["description"] = description.isEmpty() ? Json() : Json(description);
-    body["priority"] = draft.priority;
-    body["status"] = draft.status;
-    body["related_entity_type"] = draft.relatedType == u"none" ? Json() : Json(draft.relatedType);
-    body["assigned_to"] = models::orNull(draft.assignedTo);
-    // Left out, the server keeps the old date: a cleared one goes as null.
-    if (draft.dueDate)
-        body["due_date"] = timeText(*draft.dueDate);
-    else if (draft.hadDueDate)
-        body["due_date"] = nullptr;
-    body["reminder_at"] = draft.reminderAt ? Json(timeText(*draft.reminderAt)) : Json();
-    body["notify_bell"] = draft.notifyBell ? 1 : 0;
-    body["notify_sms"] = draft.notifySms ? 1 : 0;
-    body["notify_email"] = draft.notifyEmail ? 1 : 0;
-    return body;
-}
 
 QCoro::Task<bool> open(QWidget *context, std::optional<TaskItem> task)
 {
@@ -118,8 +68,8 @@ QCoro::Task<bool> open(QWidget *context, std::optional<TaskItem> task)
 // ---- TaskFormSheet ---------------------------------------------------------------
 
 TaskFormSheet::TaskFormSheet(std::optional<TaskItem> task, QWidget *parent)
-    : QWidget(parent), draft_(task_form::TaskDraft::from(task)),
-      saveStep_(new FormSave({QStringLiteral("/tasks"), draft_.id}, this))
+    : QWidget(parent), draft_(task_form::TaskDraft::from(task)), area_(new TaskArea(this)),
+      saveStep_(new FormSave([this] { return area_->save(draft_); }, draft_.id.has_value(), this))
 {
     setObjectName(QStringLiteral("taskForm"));
     auto *column = new QVBoxLayout(this);
@@ -284,5 +234,5 @@ bool TaskFormSheet::readyToSave()
 
 void TaskFormSheet::submit()
 {
-    saveStep_->submit([this] { return task_form::body(draft_); });
+    saveStep_->submit({});
 }

@@ -17,30 +17,11 @@ class QPushButton;
 class Chip;
 class DateTimeField;
 class FormSave;
+class TaskArea;
 
 namespace task_form {
 
-// What the sheet edits, taken from the task (or the defaults of a new one).
-struct TaskDraft {
-    std::optional<qint64> id;                  // none: a new task
-    QString title;
-    QString description;
-    QString priority = QStringLiteral("medium");
-    QString status = QStringLiteral("pending");
-    std::optional<qint64> assignedTo;
-    std::optional<QDateTime> dueDate;          // local time
-    bool hadDueDate = false;                   // the stored task had one: clearing it is sent
-    std::optional<QDateTime> reminderAt;       // local time
-    QString relatedType = QStringLiteral("none");
-    bool notifyBell = true;
-    bool notifySms = true;
-    bool notifyEmail = true;
-
-    static TaskDraft from(const std::optional<TaskItem> &task);
-};
-
-// The create or update body of a draft whose title is not blank.
-Json body(const TaskDraft &draft);
+using TaskDraft = ::TaskDraft;
 
 // Opens the sheet in a modal over the window of `context`. True once the
 // server has saved the task; false when the sheet was closed without saving.
@@ -68,6 +49,7 @@ private:
     void submit();
 
     task_form::TaskDraft draft_;
+    TaskArea *area_;
     FormSave *saveStep_;
 
     QLineEdit *title_ = nullptr;

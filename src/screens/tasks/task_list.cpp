@@ -1,14 +1,13 @@
 #include "screens/tasks/task_list.h"
 
 #include "i18n/i18n.h"
-#include "screens/dashboard.h"
-#include "screens/tasks/task_item.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
 #include "widgets/entity_list.h"
+#include "widgets/priority_chip.h"
 #include "widgets/responsive_table.h"
 
 #include <QBoxLayout>
@@ -216,7 +215,7 @@ QList<TableColumnDef<TaskItem>> TaskList::columns() const
     const bool canEdit = body_.canEdit;
     const bool canDelete = body_.canDelete;
     const QDateTime now = body_.now;
-    const auto readOnly = [canEdit](const TaskItem &task) { return task_item::isReadOnly(task) || !canEdit; };
+    const auto readOnly = [canEdit](const TaskItem &task) { return task.isReadOnly() || !canEdit; };
     const auto ink = [now](const TaskItem &task) { return task.isOverdue(now) ? palette::red : T::text; };
     const auto text = [ink](const TaskItem &task, const QString &value) {
         TableCell cell = TableCell::of(value.isEmpty() ? entity_list::kDash : value);
@@ -353,7 +352,7 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
 // A finished task, or any task for a user who may not change it, opens read-only.
 bool TaskList::opensForViewing(const TaskItem &task) const
 {
-    return task_item::isReadOnly(task) || !body_.canEdit;
+    return task.isReadOnly() || !body_.canEdit;
 }
 
 QWidget *TaskList::tile(const TaskItem &task) const

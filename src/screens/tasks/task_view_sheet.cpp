@@ -1,7 +1,6 @@
 #include "screens/tasks/task_view_sheet.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "theme.h"
 #include "ui/detail_rows.h"
 #include "ui/plain_label.h"
@@ -13,42 +12,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace models;
-
 namespace {
 
 constexpr int kLabelWidth = 150;
 
 
-// A text of the server's copy, else the list's value.
-QString textOr(const Json &detail, const char *key, const QString &fallback)
-{
-    const Json &value = member(detail, key);
-    return value.is_null() ? fallback : asString(value);
-}
-
-std::optional<QDateTime> dateOr(const Json &detail, const char *key, const std::optional<QDateTime> &fallback)
-{
-    const Json &value = member(detail, key);
-    return value.is_null() ? fallback : asDate(value);
-}
-
 QString timeText(const std::optional<QDateTime> &value) { return value ? i18n::fmtDateTime(*value) : QString(); }
-
-// A channel is on unless the server's copy says 0.
-bool channelOn(const Json &detail, const char *key)
-{
-    const Json &value = member(detail, key);
-    return value.is_null() || asInt(value, 1) != 0;
-}
-
-QString creatorOf(const TaskItem &task, const Json &detail)
-{
-    QString name = personName(detail, "creator_first_name", "creator_last_name");
-    if (name.isEmpty())
-        name = personName(detail, "created_first_name", "created_last_name");
-    return name.isEmpty() ? task.creatorName : name;
-}
 
 QWidget *sheet(QWidget *parent, const QString &title, const QList<task_view_sheet::Row> &rows)
 {
@@ -94,41 +63,33 @@ QString channelLabels(bool bell, bool sms, bool email)
     return on.isEmpty() ? i18n::tr(QStringLiteral("a2.notifyOff")) : on.join(QStringLiteral(", "));
 }
 
-QList<Row> rows(const TaskItem &task, const Json &detail)
+QList<Row> rows(const TaskDetail &task)
 {
-    const bool read = detail.is_object() && !detail.empty();
-    const QString description = textOr(detail, "description", task.description.value_or(QString()));
-    const QString assigned =
-        read ? personName(detail, "assigned_first_name", "assigned_last_name") : task.assignedName;
-    const std::optional<QDateTime> reminder = dateOr(detail, "reminder_at", task.reminderAt);
-    const std::optional<QDateTime> completed = asDate(member(detail, "completed_at"));
-
     QList<Row> shown;
     const auto add = [&shown](const char *key, const QString &value) {
         shown.append({QString::fromLatin1(key), value.isEmpty() ? entity_list::kDash : value});
     };
-    if (!description.isEmpty())
-        add("tasks.description", description);
-    add("tasks.priority", i18n::codeLabel(QStringLiteral("priority."), textOr(detail, "priority", task.priority)));
-    add("common.status", i18n::codeLabel(QStringLiteral("status."), textOr(detail, "status", task.status)));
-    add("tasks.dueDate", timeText(dateOr(detail, "due_date", task.dueDate)));
-    add("contacts.assignedTo", assigned);
-    add("a2.creator", creatorOf(task, detail));
-    add("a2.createdAt", timeText(dateOr(detail, "created_at", task.createdAt)));
-    if (reminder) {
-        add("tasks.reminder", timeText(reminder));
-        add("a2.notifyChannels", channelLabels(channelOn(detail, "notify_bell"), channelOn(detail, "notify_sms"),
-                                               channelOn(detail, "notify_email")));
+    if (!task.description.isEmpty())
+        add("tasks.description", task.description);
+    add("tasks.priority", i18n::codeLabel(QStringLiteral("priority."), task.priority));
+    add("common.status", i18n::codeLabel(QStringLiteral("status."), task.status));
+    add("tasks.dueDate", timeText(task.dueDate));
+    add("contacts.assignedTo", task.assignedName);
+    add("a2.creator", task.creatorName);
+    add("a2.createdAt", timeText(task.createdAt));
+    if (task.reminderAt) {
+        add("tasks.reminder", timeText(task.reminderAt));
+        add("a2.notifyChannels", channelLabels(task.notifyBell, task.notifySms, task.notifyEmail));
     }
-    if (completed)
-        add("a2.completedAt", timeText(completed));
+    if (task.completedAt)
+        add("a2.completedAt", timeText(task.completedAt));
     return shown;
 }
 
-QCoro::Task<> show(QWidget *context, TaskItem task, Json detail)
+QCoro::Task<> show(QWidget *context, TaskDetail task)
 {
-    const QString title = textOr(detail, "title", task.title);
-    const QList<Row> shown = rows(task, detail);
+    const QString title = task.title;
+    const QList<Row> shown = rows(task);
     const responsive::ContentBuilder build = [title, shown](QWidget *parent) { return sheet(parent, title, shown); };
     const responsive::AppModalOptions options;
     co_await responsive::showAppModal<bool>(context, build, options);

@@ -1,10 +1,13 @@
 #include "screens/warehouses/warehouse_items_screen.h"
 
+#include "areas/warehouses/stock_areas.h"
+#include "areas/warehouses/warehouse_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
+#include "ui/field_icons.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -12,7 +15,8 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace models;
 using namespace warehouse_screens;
 
 namespace {
@@ -32,11 +35,9 @@ namespace {
 const QStringList kMovementKinds{QStringLiteral("receive"), QStringLiteral("issue"), QStringLiteral("adjustment"),
                                  QStringLiteral("return"), QStringLiteral("damage")};
 
-QString orDash(const Json &item, const char *key) { return asString(member(item, key), entity_list::kDash); }
+QColor quantityColor(const StockItem &item) { return item.isLow() ? palette::amber : palette::green; }
 
-QColor quantityColor(const Json &item) { return warehouse_items::isLow(item) ? palette::amber : palette::green; }
-
-QString quantityShown(const Json &item) { return QString::number(asInt(member(item, "quantity"))) + QStringLiteral(" ×"); }
+QString quantityShown(const StockItem &item) { return QString::number(item.quantity) + QStringLiteral(" ×"); }
 
 QLineEdit *numberInput(const char *name, const QString &text)
 {
@@ -83,74 +84,72 @@ QCoro::Task<bool> openForm(QWidget *context, responsive::ContentBuilder build)
 
 } // namespace
 
-namespace warehouse_items {
-
-bool isLow(const Json &item)
-{
-    const std::optional<qint64> level = asIntOrNull(member(item, "reorder_level"));
-    if (level)
-        return asInt(member(item, "available_quantity")) <= *level;
-    return textAt(item, "stock_status") == u"low_stock";
-}
-
-} // namespace warehouse_items
-
-WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent)
+WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent), area_(new StockItemsArea(this))
 {
     setObjectName(QStringLiteral("warehouseItemsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-
-    adjust_ = new QPushButton(i18n::tr("act.adjustStock"));
-    adjust_->setObjectName(QStringLiteral("adjustStock"));
-    adjust_->setIcon(icons::icon(QStringLiteral("tune"), QColor(Qt::white)));
+    adjust_ = pageButton("adjustStock", i18n::tr("act.adjustStock"), QStringLiteral("tune"));
     connect(adjust_, &QPushButton::clicked, this, [this] { utils::detached(adjustStock(), "stock adjustment"); });
+    page_ = ListPage::build(this, QStringLiteral("items"), i18n::tr("nav.warehouse.items"), {adjust_}, buildFilters(),
+                            [this] { area_->reload(); });
+    page_.table->setObjectName(QStringLiteral("warehouseItemsList"));
+    connect(page_.pager, &PagingBar::pageWanted, area_, &StockItemsArea::loadPage);
 
-    const auto edit = [this](const Json &row) {
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(kSearchPauseMs);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &StockItemsArea::changed, this, &WarehouseItemsScreen::present);
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &WarehouseItemsScreen::updatePermissions);
+    updatePermissions();
+    present();
+    area_->start();
+}
+
+WarehouseItemsScreen::~WarehouseItemsScreen() { searchDebounce_.stop(); }
+
+void WarehouseItemsScreen::present()
+{
+    page_.follow(area_->list());
+    const bool manage = AppState::userCan(QStringLiteral("warehouse_items.manage"));
+    const auto edit = [this](const StockItem &row) {
         return CellAction{QStringLiteral("edit"), T::muted, i18n::tr("wh.editReorder"),
                           [this, row] { utils::detached(editReorder(row), "reorder settings"); }};
     };
     const auto text = [](auto read) {
-        return [read](const Json &row) { return TableCell::of(read(row)); };
+        return [read](const StockItem &row) { return TableCell::of(read(row)); };
     };
-    const auto number = [](const char *key) {
-        return [key](const Json &row) { return TableCell::of(QString::number(asInt(member(row, key)))); };
+    const auto number = [](qint64 StockItem::*field) {
+        return [field](const StockItem &row) { return TableCell::of(QString::number(row.*field)); };
     };
-    EntityListOptions options;
-    options.title = i18n::tr("nav.warehouse.items");
-    options.path = QStringLiteral("/warehouse/items");
-    options.queryBuilder = [this] { return extraQuery(); };
-    options.actions = {adjust_};
-    options.header = buildFilters();
-    options.columns = {
-        {i18n::tr("wh.product"), text(productText)},
-        {i18n::tr("wh.code"), text([](const Json &r) { return orDash(r, "product_sku"); })},
-        {i18n::tr("wh.warehouse"), text([](const Json &r) { return orDash(r, "warehouse_name"); })},
-        {i18n::tr("wh.binLocation"), text([](const Json &r) { return orDash(r, "bin_location"); })},
-        {i18n::tr("wh.quantity"), [](const Json &r) {
+    TableSetup<StockItem> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        {i18n::tr("wh.product"), text([](const StockItem &r) { return r.product.text(); })},
+        {i18n::tr("wh.code"), text([](const StockItem &r) { return orDash(r.sku); })},
+        {i18n::tr("wh.warehouse"), text([](const StockItem &r) { return orDash(r.warehouseName); })},
+        {i18n::tr("wh.binLocation"), text([](const StockItem &r) { return orDash(r.binLocation); })},
+        {i18n::tr("wh.quantity"), [](const StockItem &r) {
              TableCell cell = TableCell::of(quantityShown(r));
              cell.bold = true;
              cell.color = quantityColor(r);
              return cell;
          }, true},
-        {i18n::tr("wh.reserved"), number("reserved_quantity"), true},
-        {i18n::tr("wh.available"), number("available_quantity"), true},
-        {i18n::tr("wh.reorderLevel"), [](const Json &r) {
-             const std::optional<qint64> level = asIntOrNull(member(r, "reorder_level"));
-             return TableCell::of(level ? QString::number(*level) : entity_list::kDash);
+        {i18n::tr("wh.reserved"), number(&StockItem::reserved), true},
+        {i18n::tr("wh.available"), number(&StockItem::available), true},
+        {i18n::tr("wh.reorderLevel"), [](const StockItem &r) {
+             return TableCell::of(r.reorderLevel ? QString::number(*r.reorderLevel) : entity_list::kDash);
          }, true},
-        {i18n::tr("common.actions"), [edit](const Json &r) {
-             if (!AppState::userCan(QStringLiteral("warehouse_items.manage")))
+        {i18n::tr("common.actions"), [edit, manage](const StockItem &r) {
+             if (!manage)
                  return TableCell::of(QString());
              return TableCell::ofActions({edit(r)});
          }},
     };
-    options.rowBuilder = [this](const Json &row) {
-        const qint64 reserved = asInt(member(row, "reserved_quantity"));
-        const QString bin = textAt(row, "bin_location");
+    setup.cardBuilder = [this, manage](const StockItem &row) {
+        const QString bin = row.binLocation.value_or(QString());
         const QString subtitle = joinParts(
-            {textAt(row, "product_sku"), textAt(row, "warehouse_name"),
-             reserved > 0 ? QString(i18n::tr("wh.reserved") + u' ' + QString::number(reserved)) : QString(),
+            {row.sku.value_or(QString()), row.warehouseName.value_or(QString()),
+             row.reserved > 0 ? QString(i18n::tr("wh.reserved") + u' ' + QString::number(row.reserved)) : QString(),
              bin.isEmpty() ? QString() : QString(i18n::tr("wh.binLocation") + u' ' + bin)});
         auto *end = new QWidget;
         auto *endRow = new QHBoxLayout(end);
@@ -159,30 +158,18 @@ WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent)
         QLabel *quantity = plainLabel(quantityShown(row), 14, QFont::Bold);
         quantity->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(quantityColor(row))));
         figures->addWidget(quantity, 0, Qt::AlignRight);
-        figures->addWidget(mutedLabel(i18n::tr("wh.available") + u' '
-                                          + QString::number(asInt(member(row, "available_quantity"))), 11),
-                           0, Qt::AlignRight);
+        figures->addWidget(mutedLabel(i18n::tr("wh.available") + u' ' + QString::number(row.available), 11), 0,
+                           Qt::AlignRight);
         endRow->addLayout(figures);
-        if (AppState::userCan(QStringLiteral("warehouse_items.manage"))) {
-            auto *button = new QToolButton;
-            button->setObjectName(QStringLiteral("itemEdit"));
-            button->setIcon(icons::icon(QStringLiteral("edit"), &T::muted));
-            button->setAccessibleName(i18n::tr("wh.editReorder"));
-            button->setToolTip(ui::plainToolTip(i18n::tr("wh.editReorder")));
-            button->setAutoRaise(true);
+        if (manage) {
+            QToolButton *button =
+                ui::iconButton(QStringLiteral("itemEdit"), QStringLiteral("edit"), i18n::tr("wh.editReorder"), ui::IconTone::muted);
             connect(button, &QToolButton::clicked, this, [this, row] { utils::detached(editReorder(row), "reorder settings"); });
             endRow->addWidget(button);
         }
-        return rowCard(QStringLiteral("inventory_2"), warehouse_items::isLow(row) ? palette::amber : T::muted,
-                       productText(row), subtitle, end);
+        return rowCard(QStringLiteral("inventory_2"), row.isLow() ? palette::amber : T::muted, row.product.text(), subtitle, end);
     };
-    list_ = new EntityListView(std::move(options));
-    list_->setObjectName(QStringLiteral("warehouseItemsList"));
-    column->addWidget(list_);
-
-    if (AppState *state = AppState::instance())
-        connect(state, &AppState::changed, this, &WarehouseItemsScreen::updatePermissions);
-    updatePermissions();
+    page_.table->configure(std::move(setup));
 }
 
 QWidget *WarehouseItemsScreen::buildFilters()
@@ -192,82 +179,71 @@ QWidget *WarehouseItemsScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("listSearch"));
+    search_->setPlaceholderText(i18n::tr("common.search"));
+    search_->setAccessibleName(i18n::tr("common.search"));
+    ui::addSearchIcon(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+    row->addWidget(search_, 2, Qt::AlignBottom);
     warehouse_ = new WarehouseFilter("itemWarehouse");
-    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseItemsScreen::reload);
+    connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });
     row->addWidget(warehouse_, 1);
     low_ = new Chip(i18n::tr("stock.low_stock"), true);
     low_->setObjectName(QStringLiteral("itemLowStock"));
     low_->setCheckable(true);
     low_->setAccessibleName(i18n::tr("stock.low_stock"));
-    connect(low_, &Chip::toggled, this, [this](bool on) {
-        lowStock_ = on;
-        reload();
-    });
+    connect(low_, &Chip::toggled, area_, &StockItemsArea::setLowStock);
     row->addWidget(low_, 0, Qt::AlignBottom);
     return filters;
 }
-
-Query WarehouseItemsScreen::extraQuery() const
-{
-    Query query;
-    if (const std::optional<qint64> id = warehouse_->chosen())
-        query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
-    if (lowStock_)
-        query.append({QStringLiteral("low_stock"), QStringLiteral("1")});
-    return query;
-}
-
-void WarehouseItemsScreen::reload() { utils::detached(list_->refresh(), "stock items"); }
 
 void WarehouseItemsScreen::updatePermissions()
 {
     adjust_->setVisible(AppState::userCan(QStringLiteral("warehouse_movements.create")));
 }
 
-QCoro::Task<> WarehouseItemsScreen::editReorder(Json item)
+QCoro::Task<> WarehouseItemsScreen::editReorder(StockItem item)
 {
-    QPointer self(this);
-    const responsive::ContentBuilder build = [item](QWidget *host) -> QWidget * { return new ReorderForm(item, host); };
-    const bool saved = co_await openForm(this, build);
-    if (self && saved)
-        reload();
+    StockItemsArea *area = area_;
+    const responsive::ContentBuilder build = [area, item](QWidget *host) -> QWidget * { return new ReorderForm(area, item, host); };
+    co_await openForm(this, build);
 }
 
 QCoro::Task<> WarehouseItemsScreen::adjustStock()
 {
     QPointer self(this);
-    QList<Json> warehouses = warehouse_->warehouses();
+    QList<PickOption> warehouses = warehouse_->warehouses();
     if (warehouses.isEmpty()) {
-        warehouses = co_await loadList(QStringLiteral("/warehouse/warehouses"));
+        warehouses = co_await warehouse_requests::warehouses();
         if (!self)
             co_return;
     }
-    const QList<Json> products = co_await loadProducts();
+    const QList<PickOption> products = co_await warehouse_requests::products();
     if (!self)
         co_return;
     if (warehouses.isEmpty() || products.isEmpty()) {
         SnackBar::enqueue(this, i18n::tr("common.noData"));
         co_return;
     }
-    const responsive::ContentBuilder build = [warehouses, products](QWidget *host) -> QWidget * {
-        return new AdjustmentForm(warehouses, products, host);
+    StockItemsArea *area = area_;
+    const responsive::ContentBuilder build = [area, warehouses, products](QWidget *host) -> QWidget * {
+        return new AdjustmentForm(area, warehouses, products, host);
     };
-    const bool saved = co_await openForm(this, build);
-    if (self && saved)
-        reload();
+    co_await openForm(this, build);
 }
 
 // ---- The reorder settings ---------------------------------------------------
 
-ReorderForm::ReorderForm(const Json &item, QWidget *parent)
-    : WarehouseForm("reorderForm", {QStringLiteral("/warehouse/items"), asInt(member(item, "id"))}, parent)
+ReorderForm::ReorderForm(StockItemsArea *area, const StockItem &item, QWidget *parent)
+    : WarehouseForm("reorderForm", [this, area, id = item.id] { return area->saveReorder(id, input()); }, true, parent)
 {
-    level_ = numberInput("reorderLevel", fieldText(member(item, "reorder_level")));
-    quantity_ = numberInput("reorderQuantity", fieldText(member(item, "reorder_quantity")));
-    bin_ = new QLineEdit(textAt(item, "bin_location"));
+    level_ = numberInput("reorderLevel", item.reorderLevelText);
+    quantity_ = numberInput("reorderQuantity", item.reorderQuantityText);
+    bin_ = new QLineEdit(item.binLocation.value_or(QString()));
     bin_->setObjectName(QStringLiteral("reorderBin"));
-    cost_ = numberInput("reorderCost", fieldText(member(item, "cost_price")));
-    notes_ = notesInput("reorderNotes", textAt(item, "notes"));
+    cost_ = numberInput("reorderCost", item.costPriceText);
+    notes_ = notesInput("reorderNotes", item.notes);
     QWidget *fields = fieldColumn({ui::labeled(i18n::tr("wh.reorderLevel"), level_),
                                    ui::labeled(i18n::tr("wh.reorderQty"), quantity_),
                                    ui::labeled(i18n::tr("wh.binLocation"), bin_),
@@ -285,26 +261,25 @@ bool ReorderForm::readyToSave()
     return true;
 }
 
-Json ReorderForm::body() const
+ReorderInput ReorderForm::input() const
 {
-    Json body = Json::object();
-    body["reorder_level"] = orNull(parseDecimal(level_->text()));
-    body["reorder_quantity"] = orNull(parseDecimal(quantity_->text()));
-    body["bin_location"] = bin_->text().trimmed();
-    body["cost_price"] = orNull(parseDecimal(cost_->text()));
-    body["notes"] = notes_->toPlainText().trimmed();
-    return body;
+    return ReorderInput{
+        .level = parseDecimal(level_->text()),
+        .quantity = parseDecimal(quantity_->text()),
+        .binLocation = bin_->text(),
+        .costPrice = parseDecimal(cost_->text()),
+        .notes = notes_->toPlainText(),
+    };
 }
 
 // ---- The stock movement -----------------------------------------------------
 
-AdjustmentForm::AdjustmentForm(const QList<Json> &warehouses, const QList<Json> &products, QWidget *parent)
-    : WarehouseForm("adjustmentForm", {QStringLiteral("/warehouse/movements"), std::nullopt}, parent)
+AdjustmentForm::AdjustmentForm(StockItemsArea *area, const QList<PickOption> &warehouses, const QList<PickOption> &products,
+                               QWidget *parent)
+    : WarehouseForm("adjustmentForm", [this, area] { return area->recordMovement(input()); }, false, parent)
 {
-    const auto name = [](const char *key) { return [key](const Json &row) { return textAt(row, key); }; };
-    warehouse_ = idChoice("adjustWarehouse", i18n::tr("wh.warehouse"), warehouses, name("warehouse_name"), std::nullopt,
-                          std::nullopt);
-    product_ = idChoice("adjustProduct", i18n::tr("wh.product"), products, name("product_name"), std::nullopt, std::nullopt);
+    warehouse_ = idChoice("adjustWarehouse", i18n::tr("wh.warehouse"), warehouses, std::nullopt, std::nullopt);
+    product_ = idChoice("adjustProduct", i18n::tr("wh.product"), products, std::nullopt, std::nullopt);
     kind_ = codeChoice("adjustKind", i18n::tr("wh.movementType"), kMovementKinds, QStringLiteral("receive"));
     quantity_ = numberInput("adjustQuantity", QStringLiteral("1"));
     cost_ = numberInput("adjustCost", QString());
@@ -327,17 +302,14 @@ bool AdjustmentForm::readyToSave()
     return true;
 }
 
-Json AdjustmentForm::body() const
+MovementInput AdjustmentForm::input() const
 {
-    Json body = Json::object();
-    body["warehouse_id"] = chosenId(warehouse_).value_or(0);
-    body["product_id"] = chosenId(product_).value_or(0);
-    body["movement_type"] = kind_->currentData().toString();
-    body["quantity"] = parseDecimal(quantity_->text()).value_or(1.0);
-    if (const std::optional<double> cost = parseDecimal(cost_->text()))
-        body["cost_price"] = *cost;
-    const QString notes = notes_->toPlainText().trimmed();
-    if (!notes.isEmpty())
-        body["notes"] = notes;
-    return body;
+    return MovementInput{
+        .warehouseId = chosenId(warehouse_).value_or(0),
+        .productId = chosenId(product_).value_or(0),
+        .kind = kind_->currentData().toString(),
+        .quantity = parseDecimal(quantity_->text()).value_or(1.0),
+        .costPrice = parseDecimal(cost_->text()),
+        .notes = notes_->toPlainText(),
+    };
 }

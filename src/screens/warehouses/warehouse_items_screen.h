@@ -1,52 +1,50 @@
 #pragma once
 // The stock items page: what each warehouse holds, narrowed by warehouse and
 // low stock and searched, with the reorder settings of an item and the
-// recording of a stock movement.
+// recording of a stock movement; a view over its StockItemsArea.
 
 #include "screens/warehouses/warehouse_screens.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
 class Chip;
-class EntityListView;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-
-namespace warehouse_items {
-
-// Low when the available quantity is at most a set reorder level; without a
-// level, when the server says "low_stock".
-bool isLow(const Json &item);
-
-} // namespace warehouse_items
+class StockItemsArea;
 
 class WarehouseItemsScreen final : public QWidget
 {
     Q_OBJECT
 public:
     explicit WarehouseItemsScreen(QWidget *parent = nullptr);
+    ~WarehouseItemsScreen() override;
 
-    EntityListView *list() const { return list_; }
-    QCoro::Task<> editReorder(Json item);
+    // Typing in the search field reloads once it has paused this long.
+    static constexpr int kSearchPauseMs = 400;
+
+    StockItemsArea *area() const { return area_; }
+    ResponsiveTable *table() const { return page_.table; }
+    QCoro::Task<> editReorder(StockItem item);
     QCoro::Task<> adjustStock();
 
 private:
     QWidget *buildFilters();
-    Query extraQuery() const;
     void updatePermissions();
-    void reload();
+    void present();
 
-    EntityListView *list_ = nullptr;
+    StockItemsArea *area_;
+    warehouse_screens::ListPage page_;
+    QTimer searchDebounce_;
+    QLineEdit *search_ = nullptr;
     WarehouseFilter *warehouse_ = nullptr;
     Chip *low_ = nullptr;
     QPushButton *adjust_ = nullptr;
-    bool lowStock_ = false;
 };
 
 // The reorder settings of one stock item; it saves itself.
@@ -54,13 +52,14 @@ class ReorderForm final : public WarehouseForm
 {
     Q_OBJECT
 public:
-    explicit ReorderForm(const Json &item, QWidget *parent = nullptr);
+    ReorderForm(StockItemsArea *area, const StockItem &item, QWidget *parent = nullptr);
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
 
 private:
+    ReorderInput input() const;
+
     QLineEdit *level_;
     QLineEdit *quantity_;
     QLineEdit *bin_;
@@ -73,13 +72,15 @@ class AdjustmentForm final : public WarehouseForm
 {
     Q_OBJECT
 public:
-    AdjustmentForm(const QList<Json> &warehouses, const QList<Json> &products, QWidget *parent = nullptr);
+    AdjustmentForm(StockItemsArea *area, const QList<PickOption> &warehouses, const QList<PickOption> &products,
+                   QWidget *parent = nullptr);
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
 
 private:
+    MovementInput input() const;
+
     QComboBox *warehouse_;
     QComboBox *product_;
     QComboBox *kind_;

@@ -1,16 +1,18 @@
 #include "screens/warehouses/warehouse_movements_screen.h"
 
+#include "areas/warehouses/stock_areas.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/icon_button.h"
 #include "ui/plain_tooltip.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace models;
 using namespace warehouse_screens;
 
 namespace {
@@ -29,16 +30,11 @@ const QStringList kKinds{QStringLiteral("receive"),      QStringLiteral("issue")
                          QStringLiteral("transfer_in"),  QStringLiteral("transfer_out"), QStringLiteral("return"),
                          QStringLiteral("damage")};
 
-QString shownTime(const Json &row)
-{
-    const std::optional<QDateTime> at = asDate(member(row, "performed_at"));
-    return at ? i18n::fmtShortDateTime(*at) : QString();
-}
+QString shownTime(const StockMovement &row) { return row.performedAt ? i18n::fmtShortDateTime(*row.performedAt) : QString(); }
 
-QString beforeAfter(const Json &row)
+QString beforeAfter(const StockMovement &row)
 {
-    return QString::number(asInt(member(row, "quantity_before"))) + QStringLiteral(" → ")
-           + QString::number(asInt(member(row, "quantity_after")));
+    return QString::number(row.before) + QStringLiteral(" → ") + QString::number(row.after);
 }
 
 // A movement kind as words ("transfer_in" reads "transfer in"): the codes are
@@ -49,7 +45,7 @@ QString kindText(const QString &code)
     return text.replace(u'_', u' ');
 }
 
-QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
+QString dashIfEmpty(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
 
 QString dayKey(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -79,14 +75,10 @@ DayButton::DayButton(const char *name, QString caption, QWidget *parent) : QWidg
     button_->setIconSize(QSize(15, 15));
     connect(button_, &QPushButton::clicked, this, [this] { utils::detached(pick(), "day filter"); });
     row->addWidget(button_);
-    clear_ = new QToolButton;
-    clear_->setObjectName(QStringLiteral("dayClear"));
-    clear_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-    clear_->setIconSize(QSize(15, 15));
-    clear_->setAutoRaise(true);
     const QString clearText = i18n::tr("common.clearDate");
+    clear_ = ui::iconButton(QStringLiteral("dayClear"), QStringLiteral("close"), clearText, ui::IconTone::muted, 15);
+    // Two of them stand side by side: the name says which day it clears.
     clear_->setAccessibleName(clearText + QStringLiteral(": ") + caption_);
-    clear_->setToolTip(ui::plainToolTip(clearText));
     connect(clear_, &QToolButton::clicked, this, [this] {
         setDay(std::nullopt);
         Q_EMIT changed();
@@ -115,32 +107,34 @@ QCoro::Task<> DayButton::pick()
     Q_EMIT changed();
 }
 
-WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(parent)
+WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(parent), area_(new MovementsArea(this))
 {
     setObjectName(QStringLiteral("warehouseMovementsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
+    page_ = ListPage::build(this, QStringLiteral("movements"), i18n::tr("nav.warehouse.movements"), {}, buildFilters(),
+                            [this] { area_->reload(); });
+    connect(page_.pager, &PagingBar::pageWanted, area_, &MovementsArea::loadPage);
+    connect(area_, &MovementsArea::changed, this, &WarehouseMovementsScreen::present);
+    present();
+    area_->start();
+}
 
+void WarehouseMovementsScreen::present()
+{
+    page_.follow(area_->list());
     const auto text = [](auto read) {
-        return [read](const Json &row) { return TableCell::of(read(row)); };
+        return [read](const StockMovement &row) { return TableCell::of(read(row)); };
     };
-    EntityListOptions options;
-    options.title = i18n::tr("nav.warehouse.movements");
-    options.path = QStringLiteral("/warehouse/movements");
-    options.queryBuilder = [this] { return extraQuery(); };
-    options.showSearch = false;
-    options.header = buildFilters();
-    options.columns = {
-        {i18n::tr("wh.product"), text(productText)},
-        {i18n::tr("wh.movementType"), text([](const Json &r) { return orDash(kindText(textAt(r, "movement_type"))); })},
-        {i18n::tr("wh.warehouse"), text([](const Json &r) { return orDash(textAt(r, "warehouse_name")); })},
-        {i18n::tr("wh.notes"), text([](const Json &r) { return orDash(textAt(r, "reference_number")); })},
-        {i18n::tr("common.date"), text([](const Json &r) { return orDash(shownTime(r)); })},
-        {i18n::tr("m2.performer"), text([](const Json &r) {
-             return entity_list::fullName(r, "performer_first_name", "performer_last_name");
-         })},
-        {i18n::tr("wh.quantity"), [](const Json &r) {
-             const warehouse_movements::Sign sign = warehouse_movements::signOf(asInt(member(r, "quantity_delta")));
+    TableSetup<StockMovement> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        {i18n::tr("wh.product"), text([](const StockMovement &r) { return r.product.text(); })},
+        {i18n::tr("wh.movementType"), text([](const StockMovement &r) { return dashIfEmpty(kindText(r.kind)); })},
+        {i18n::tr("wh.warehouse"), text([](const StockMovement &r) { return dashIfEmpty(r.warehouseName); })},
+        {i18n::tr("wh.notes"), text([](const StockMovement &r) { return dashIfEmpty(r.reference); })},
+        {i18n::tr("common.date"), text([](const StockMovement &r) { return dashIfEmpty(shownTime(r)); })},
+        {i18n::tr("m2.performer"), text([](const StockMovement &r) { return dashIfEmpty(r.performerName); })},
+        {i18n::tr("wh.quantity"), [](const StockMovement &r) {
+             const warehouse_movements::Sign sign = warehouse_movements::signOf(r.delta);
              TableCell cell = TableCell::of(sign.text);
              cell.bold = true;
              cell.color = sign.color;
@@ -148,11 +142,10 @@ WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(pa
          }, true},
         {i18n::tr("wh.available"), text(beforeAfter), true},
     };
-    options.rowBuilder = [](const Json &row) {
-        const warehouse_movements::Sign sign = warehouse_movements::signOf(asInt(member(row, "quantity_delta")));
-        const QString subtitle = joinParts(
-            {kindText(textAt(row, "movement_type")), textAt(row, "warehouse_name"), textAt(row, "reference_number"), shownTime(row),
-             entity_list::fullName(row, "performer_first_name", "performer_last_name", QString())});
+    setup.cardBuilder = [](const StockMovement &row) {
+        const warehouse_movements::Sign sign = warehouse_movements::signOf(row.delta);
+        const QString subtitle =
+            joinParts({kindText(row.kind), row.warehouseName, row.reference, shownTime(row), row.performerName});
         auto *figures = new QWidget;
         auto *stack = new QVBoxLayout(figures);
         stack->setContentsMargins(0, 0, 0, 0);
@@ -162,11 +155,9 @@ WarehouseMovementsScreen::WarehouseMovementsScreen(QWidget *parent) : QWidget(pa
         quantity->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(sign.color)));
         stack->addWidget(quantity, 0, Qt::AlignRight);
         stack->addWidget(mutedLabel(beforeAfter(row), 11), 0, Qt::AlignRight);
-        return rowCard(sign.icon, sign.color, productText(row), subtitle, figures);
+        return rowCard(sign.icon, sign.color, row.product.text(), subtitle, figures);
     };
-    list_ = new EntityListView(std::move(options));
-    list_->setObjectName(QStringLiteral("movementsList"));
-    column->addWidget(list_);
+    page_.table->configure(std::move(setup));
 }
 
 QWidget *WarehouseMovementsScreen::buildFilters()
@@ -177,36 +168,25 @@ QWidget *WarehouseMovementsScreen::buildFilters()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     warehouse_ = new WarehouseFilter("movementWarehouse");
-    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseMovementsScreen::reload);
+    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseMovementsScreen::filtersChanged);
     row->addWidget(warehouse_, 1);
     kind_ = new QComboBox;
     kind_->setObjectName(QStringLiteral("movementKind"));
     kind_->addItem(i18n::tr("common.all"));
     for (const QString &kind : kKinds)
         kind_->addItem(kindText(kind), kind);
-    connect(kind_, &QComboBox::activated, this, &WarehouseMovementsScreen::reload);
+    connect(kind_, &QComboBox::activated, this, &WarehouseMovementsScreen::filtersChanged);
     row->addWidget(ui::labeled(i18n::tr("wh.movementType"), kind_, nullptr, ui::Density::compact), 1);
     from_ = new DayButton("movementFrom", i18n::tr("wh.dateFrom"));
     to_ = new DayButton("movementTo", i18n::tr("wh.dateTo"));
     for (DayButton *day : {from_, to_}) {
-        connect(day, &DayButton::changed, this, &WarehouseMovementsScreen::reload);
+        connect(day, &DayButton::changed, this, &WarehouseMovementsScreen::filtersChanged);
         row->addWidget(day, 0, Qt::AlignBottom);
     }
     return filters;
 }
 
-Query WarehouseMovementsScreen::extraQuery() const
+void WarehouseMovementsScreen::filtersChanged()
 {
-    Query query;
-    if (const std::optional<qint64> id = warehouse_->chosen())
-        query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
-    if (const QString kind = kind_->currentData().toString(); !kind.isEmpty())
-        query.append({QStringLiteral("type"), kind});
-    if (from_->day())
-        query.append({QStringLiteral("from"), dayKey(*from_->day())});
-    if (to_->day())
-        query.append({QStringLiteral("to"), dayKey(*to_->day())});
-    return query;
+    area_->setFilters(warehouse_->chosen(), kind_->currentData().toString(), from_->day(), to_->day());
 }
-
-void WarehouseMovementsScreen::reload() { utils::detached(list_->refresh(), "movements"); }

@@ -1,9 +1,8 @@
 #pragma once
 // The read-only journal of stock movements across the warehouses, narrowed by
-// warehouse, kind and a range of days.
+// warehouse, kind and a range of days; a view over its MovementsArea.
 
-#include "utils/json.h"
-#include "api/api_client.h"
+#include "screens/warehouses/warehouse_screens.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -12,7 +11,8 @@
 #include <QWidget>
 #include <optional>
 
-class EntityListView;
+class MovementsArea;
+class ResponsiveTable;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -59,14 +59,16 @@ class WarehouseMovementsScreen final : public QWidget
 public:
     explicit WarehouseMovementsScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    MovementsArea *area() const { return area_; }
+    ResponsiveTable *table() const { return page_.table; }
 
 private:
     QWidget *buildFilters();
-    Query extraQuery() const;
-    void reload();
+    void filtersChanged();
+    void present();
 
-    EntityListView *list_ = nullptr;
+    MovementsArea *area_;
+    warehouse_screens::ListPage page_;
     WarehouseFilter *warehouse_ = nullptr;
     QComboBox *kind_ = nullptr;
     DayButton *from_ = nullptr;

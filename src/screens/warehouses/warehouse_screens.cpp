@@ -1,7 +1,7 @@
 #include "screens/warehouses/warehouse_screens.h"
 
+#include "areas/warehouses/warehouse_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/warehouses/locations_screen.h"
 #include "screens/warehouses/warehouse_items_screen.h"
@@ -11,6 +11,7 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -18,6 +19,9 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -31,34 +35,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-using namespace models;
-
 namespace warehouse_screens {
-
-QCoro::Task<QList<Json>> loadList(QString path, Query query)
-{
-    QList<Json> rows;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path, query);
-        const Json &data = member(reply, "data");
-        if (!data.is_null() && !data.is_array())
-            co_return rows;
-        for (const Json &row : data) {
-            if (row.is_object())
-                rows.append(row);
-        }
-    } catch (...) {
-        // A pick list that cannot be loaded is an empty one.
-        rows.clear();
-    }
-    co_return rows;
-}
-
-QCoro::Task<QList<Json>> loadProducts()
-{
-    const Query query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("200")}};
-    co_return co_await loadList(QStringLiteral("/products"), query);
-}
 
 std::optional<double> parseDecimal(const QString &text)
 {
@@ -72,10 +49,7 @@ std::optional<double> parseDecimal(const QString &text)
     return value;
 }
 
-QString fieldText(const Json &value) { return value.is_null() ? QString() : asString(value); }
-
-QComboBox *idChoice(const char *name, const QString &caption, const QList<Json> &rows,
-                    const std::function<QString(const Json &)> &label,
+QComboBox *idChoice(const char *name, const QString &caption, const QList<PickOption> &options,
                     const std::optional<QString> &noneLabel, std::optional<qint64> current)
 {
     auto *box = new QComboBox;
@@ -83,8 +57,8 @@ QComboBox *idChoice(const char *name, const QString &caption, const QList<Json> 
     box->setAccessibleName(caption);
     if (noneLabel)
         box->addItem(*noneLabel);
-    for (const Json &row : rows)
-        box->addItem(label(row), QVariant::fromValue(asInt(member(row, "id"))));
+    for (const PickOption &option : options)
+        box->addItem(option.label, QVariant::fromValue(option.id));
     const int index = current ? box->findData(QVariant::fromValue(*current)) : -1;
     box->setCurrentIndex(index >= 0 ? index : 0);
     return box;
@@ -138,13 +112,6 @@ QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &ti
     return card;
 }
 
-QString productText(const Json &row)
-{
-    const QString variant = textAt(row, "variant_name");
-    return asString(member(row, "product_name"), entity_list::kDash)
-           + (variant.isEmpty() ? QString() : QStringLiteral(" / ") + variant);
-}
-
 QString joinParts(const QStringList &parts)
 {
     QStringList kept;
@@ -155,15 +122,7 @@ QString joinParts(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> request)
-{
-    try {
-        co_await std::move(request);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
-}
+QString orDash(const std::optional<QString> &text) { return text.value_or(entity_list::kDash); }
 
 QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary)
 {
@@ -179,15 +138,17 @@ QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *
     return row;
 }
 
+QPushButton *pageButton(const char *name, const QString &text, const QString &icon)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::icon(icon, QColor(Qt::white)));
+    return button;
+}
+
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-    const QString name = i18n::tr("common.actions");
-    button->setAccessibleName(name);
-    button->setToolTip(ui::plainToolTip(name));
-    button->setAutoRaise(true);
+    QToolButton *button = ui::iconButton(objectName, QStringLiteral("more_vert"), i18n::tr("common.actions"), ui::IconTone::muted);
     QObject::connect(button, &QToolButton::clicked, button, [button, menu] {
         QMenu *shown = menu();
         shown->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,10 +158,53 @@ QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()
     return button;
 }
 
+ListPage ListPage::build(QWidget *page, const QString &prefix, const QString &title, const QList<QWidget *> &actions,
+                         QWidget *header, std::function<void()> refresh)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QLabel *titleLabel = plainLabel(title, 21, QFont::Bold);
+    titleLabel->setObjectName(QStringLiteral("listTitle"));
+    heading->addWidget(titleLabel, 1);
+    for (QWidget *action : actions)
+        heading->addWidget(action);
+    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    QObject::connect(again, &QToolButton::clicked, page, refresh);
+    heading->addWidget(again);
+    column->addLayout(heading);
+    if (header)
+        column->addWidget(header);
+
+    ListPage list;
+    auto *card = new QFrame;
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *inCard = new QVBoxLayout(card);
+    inCard->setContentsMargins(1, 1, 1, 1);
+    list.table = new ResponsiveTable;
+    list.table->setObjectName(prefix + QStringLiteral("Table"));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    list.body = new StatusView(prefix, list.table, std::move(refresh), options);
+    inCard->addWidget(list.body);
+    column->addWidget(card, 1);
+    list.pager = new PagingBar(prefix + QStringLiteral("Pager"));
+    column->addWidget(list.pager);
+    return list;
+}
+
+void ListPage::follow(const ListLoader &list) const
+{
+    body->follow(list);
+    pager->follow(list);
+}
+
 } // namespace warehouse_screens
 
-WarehouseForm::WarehouseForm(const char *objectName, FormSave::Target target, QWidget *parent)
-    : FormFrame(objectName, std::move(target), parent, HeaderSave::none)
+WarehouseForm::WarehouseForm(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent)
+    : FormFrame(objectName, std::move(save), edit, parent, HeaderSave::none)
 {
 }
 
@@ -223,7 +227,7 @@ WarehouseFilter::WarehouseFilter(const char *name, QWidget *parent) : QWidget(pa
     setObjectName(QString::fromLatin1(name) + QStringLiteral("Filter"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    box_ = idChoice(name, i18n::tr("wh.warehouse"), {}, {}, i18n::tr("wh.allWarehouses"), std::nullopt);
+    box_ = idChoice(name, i18n::tr("wh.warehouse"), {}, i18n::tr("wh.allWarehouses"), std::nullopt);
     connect(box_, &QComboBox::activated, this, &WarehouseFilter::changed);
     column->addWidget(ui::labeled(i18n::tr("wh.warehouse"), box_, nullptr, ui::Density::compact));
     utils::detached(load(), "warehouse options");
@@ -234,12 +238,12 @@ std::optional<qint64> WarehouseFilter::chosen() const { return chosenId(box_); }
 QCoro::Task<> WarehouseFilter::load()
 {
     QPointer self(this);
-    const QList<Json> rows = co_await loadList(QStringLiteral("/warehouse/warehouses"));
+    const QList<PickOption> options = co_await warehouse_requests::warehouses();
     if (!self)
         co_return;
-    warehouses_ = rows;
-    for (const Json &w : rows)
-        box_->addItem(textAt(w, "warehouse_name"), QVariant::fromValue(asInt(member(w, "id"))));
+    warehouses_ = options;
+    for (const PickOption &option : options)
+        box_->addItem(option.label, QVariant::fromValue(option.id));
 }
 
 void registerWarehouseScreens()

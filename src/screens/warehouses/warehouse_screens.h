@@ -1,42 +1,36 @@
 #pragma once
-// What the warehouse pages share: the loader of their pick lists, the reading
-// of typed numbers, the drop-downs over server rows, the row menu button and
-// the frame of their small forms.
+// What the warehouse pages share: the frame of their lists, the reading of
+// typed numbers, the drop-downs over pick lists, the row menu button and the
+// frame of their small forms.
 
-#include "api/api_client.h"
+#include "models/warehouse.h"
 #include "widgets/form/form_frame.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class ListLoader;
+class PagingBar;
 class QColor;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
-class QWidget;
 class QMenu;
 class QToolButton;
+class ResponsiveTable;
+class StatusView;
 
 namespace warehouse_screens {
 
-// The JSON objects of a list's "data"; an empty list on any failure.
-QCoro::Task<QList<Json>> loadList(QString path, Query query = {});
-// The first 200 products, the pick list of the stock and transfer forms.
-QCoro::Task<QList<Json>> loadProducts();
-
 // A typed decimal number: none when the trimmed text is empty or no number.
 std::optional<double> parseDecimal(const QString &text);
-// A JSON value as the text a number field starts with ("" when missing).
-QString fieldText(const Json &value);
 
-// A drop-down of rows by their integer "id", each shown as `label(row)`; with
-// `noneLabel` a first item without a value. Selects `current` when a row has it.
-QComboBox *idChoice(const char *name, const QString &caption, const QList<Json> &rows,
-                    const std::function<QString(const Json &)> &label,
+// A drop-down of options by their id; with `noneLabel` a first item without
+// a value. Selects `current` when an option has it.
+QComboBox *idChoice(const char *name, const QString &caption, const QList<PickOption> &options,
                     const std::optional<QString> &noneLabel, std::optional<qint64> current);
 // The chosen id of an idChoice; none for its first, valueless item.
 std::optional<qint64> chosenId(const QComboBox *box);
@@ -47,20 +41,35 @@ QComboBox *codeChoice(const char *name, const QString &caption, const QStringLis
 // subtitle (one line each), and what stands at its end.
 QWidget *rowCard(const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle,
                  QWidget *trailing = nullptr);
-// "product_name" ("—" when missing), then " / " + "variant_name" when there is one.
-QString productText(const Json &row);
 // The non-empty parts joined by " · ".
 QString joinParts(const QStringList &parts);
-
-// The text of the ApiException the request ends in, or none when it succeeds.
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> request);
+// The text, or "—" when it is none.
+QString orDash(const std::optional<QString> &text);
 
 // A row of Cancel (named `cancelName`, closing the route around `owner`) and
 // then `primary`, at the end.
 QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *primary);
 
+// The page's filled button of that name, text and white icon.
+QPushButton *pageButton(const char *name, const QString &text, const QString &icon);
+
 // The "more" button that pops `menu` up under itself.
 QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu);
+
+// The body of a list page: the title with the page's buttons and a refresh
+// ("listRefresh"), what stands between it and the rows, the rows in a card
+// (a table, or cards when narrow) over the pager.
+struct ListPage {
+    ResponsiveTable *table = nullptr;
+    StatusView *body = nullptr;
+    PagingBar *pager = nullptr;
+
+    // Fills `page` (its layout a column); `refresh` reloads the page shown.
+    static ListPage build(QWidget *page, const QString &prefix, const QString &title, const QList<QWidget *> &actions,
+                          QWidget *header, std::function<void()> refresh);
+    // What the list's state says: spinner, failure, nothing, the rows; the pager.
+    void follow(const ListLoader &list) const;
+};
 
 } // namespace warehouse_screens
 
@@ -73,7 +82,7 @@ public:
     explicit WarehouseFilter(const char *name, QWidget *parent = nullptr);
 
     // The warehouses it offers (empty until loaded, and when they cannot be).
-    QList<Json> warehouses() const { return warehouses_; }
+    QList<PickOption> warehouses() const { return warehouses_; }
     std::optional<qint64> chosen() const;
 
 Q_SIGNALS:
@@ -83,17 +92,17 @@ private:
     QCoro::Task<> load();
 
     QComboBox *box_;
-    QList<Json> warehouses_;
+    QList<PickOption> warehouses_;
 };
 
 // A small form of the warehouse pages: its fields over Cancel and Save. The
-// save runs through FormFrame: the form stays open, busy, until the server
-// said yes, and a refusal shows its text with the input kept.
+// save is its area's, through FormFrame: the form stays open, busy, until the
+// server said yes, and a refusal shows its text with the input kept.
 class WarehouseForm : public FormFrame
 {
     Q_OBJECT
 protected:
-    WarehouseForm(const char *objectName, FormSave::Target target, QWidget *parent);
+    WarehouseForm(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent);
     // Puts the title, the fields and the two buttons in place.
     void setForm(const QString &title, QWidget *fields, QWidget *first);
 };

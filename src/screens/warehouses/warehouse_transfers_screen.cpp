@@ -1,10 +1,12 @@
 #include "screens/warehouses/warehouse_transfers_screen.h"
 
-#include "api/api_exception.h"
+#include "areas/warehouses/stock_areas.h"
+#include "areas/warehouses/warehouse_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/chips.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
@@ -14,10 +16,12 @@
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 #include "widgets/form/field_problems.h"
 #include "widgets/pill.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,33 +31,21 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
-using namespace models;
 using namespace warehouse_screens;
 
 namespace {
 
-const QString kTransfersPath = QStringLiteral("/warehouse/transfers");
 const QStringList kStatuses{QStringLiteral("draft"), QStringLiteral("in_transit"), QStringLiteral("completed"),
                             QStringLiteral("canceled")};
 
-QString sideName(const Json &row, const char *key) { return asString(member(row, key), QStringLiteral("?")); }
+QString sideName(const std::optional<QString> &name) { return name.value_or(QStringLiteral("?")); }
 
-QString route(const Json &row)
-{
-    return sideName(row, "from_warehouse_name") + QStringLiteral(" → ") + sideName(row, "to_warehouse_name");
-}
+QString route(const StockTransfer &row) { return sideName(row.fromName) + QStringLiteral(" → ") + sideName(row.toName); }
 
-QString statusOf(const Json &row) { return asString(member(row, "status"), QStringLiteral("draft")); }
+QString createdText(const StockTransfer &row) { return row.createdAt ? i18n::fmtShortDateTime(*row.createdAt) : QString(); }
 
-QString createdText(const Json &row)
-{
-    const std::optional<QDateTime> at = asDate(member(row, "created_at"));
-    return at ? i18n::fmtShortDateTime(*at) : QString();
-}
-
-QString countText(const Json &row) { return QString::number(asInt(member(row, "items_count"))) + QStringLiteral(" ×"); }
+QString countText(const StockTransfer &row) { return QString::number(row.itemsCount) + QStringLiteral(" ×"); }
 
 QString timesText(double quantity) { return QString::number(qint64(quantity)) + QStringLiteral(" ×"); }
 
@@ -79,63 +71,80 @@ QWidget *lineRow(const QString &name, const QString &count, QWidget *trailing = 
 
 } // namespace
 
-WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(parent)
+WarehouseTransfersScreen::WarehouseTransfersScreen(QWidget *parent) : QWidget(parent), area_(new TransfersArea(this))
 {
     setObjectName(QStringLiteral("warehouseTransfersScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-
-    create_ = new QPushButton(i18n::tr("act.newTransfer"));
-    create_->setObjectName(QStringLiteral("transferCreate"));
-    create_->setIcon(icons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    create_ = pageButton("transferCreate", i18n::tr("act.newTransfer"), QStringLiteral("add"));
     connect(create_, &QPushButton::clicked, this, [this] { utils::detached(create(), "new transfer"); });
-
-    const auto text = [](auto read) {
-        return [read](const Json &row) { return TableCell::of(read(row)); };
-    };
-    EntityListOptions options;
-    options.title = i18n::tr("nav.warehouse.transfers");
-    options.path = kTransfersPath;
-    options.queryBuilder = [this] { return extraQuery(); };
-    options.showSearch = false;
-    for (const QString &status : kStatuses)
-        options.filters.append({i18n::tr(QString(QStringLiteral("rec.") + status)), status});
-    options.actions = {create_};
-    warehouse_ = new WarehouseFilter("transferWarehouse");
-    connect(warehouse_, &WarehouseFilter::changed, this, &WarehouseTransfersScreen::reload);
-    options.header = warehouse_;
-    options.columns = {
-        {i18n::tr("wh.from"), text([](const Json &r) { return sideName(r, "from_warehouse_name"); })},
-        {i18n::tr("wh.to"), text([](const Json &r) { return sideName(r, "to_warehouse_name"); })},
-        {i18n::tr("wh.notes"), text([](const Json &r) { return asString(member(r, "transfer_number"), entity_list::kDash); })},
-        {i18n::tr("wh.quantity"), text(countText), true},
-        {i18n::tr("common.date"), text([](const Json &r) {
-             const QString at = createdText(r);
-             return at.isEmpty() ? entity_list::kDash : at;
-         })},
-        {i18n::tr("common.status"), [](const Json &r) { return TableCell::ofPill(entity_list::statusPill(statusOf(r))); }},
-    };
-    options.rowBuilder = [](const Json &row) {
-        const QString subtitle = joinParts({textAt(row, "transfer_number"), countText(row), createdText(row)});
-        return rowCard(QStringLiteral("swap_horiz"), T::muted, route(row), subtitle,
-                       entity_list::makePill(entity_list::statusPill(statusOf(row))));
-    };
-    options.onRowTap = [this](const Json &row) { utils::detached(open(row), "transfer detail"); };
-    list_ = new EntityListView(std::move(options));
-    list_->setObjectName(QStringLiteral("transfersList"));
-    column->addWidget(list_);
-
+    page_ = ListPage::build(this, QStringLiteral("transfers"), i18n::tr("nav.warehouse.transfers"), {create_}, buildFilters(),
+                            [this] { area_->reload(); });
+    page_.table->setObjectName(QStringLiteral("transfersList"));
+    connect(page_.pager, &PagingBar::pageWanted, area_, &TransfersArea::loadPage);
+    connect(area_, &TransfersArea::changed, this, &WarehouseTransfersScreen::present);
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &WarehouseTransfersScreen::updatePermissions);
     updatePermissions();
+    present();
+    area_->start();
 }
 
-Query WarehouseTransfersScreen::extraQuery() const
+QWidget *WarehouseTransfersScreen::buildFilters()
 {
-    Query query;
-    if (const std::optional<qint64> id = warehouse_->chosen())
-        query.append({QStringLiteral("warehouse_id"), QString::number(*id)});
-    return query;
+    auto *filters = new QWidget;
+    auto *column = new QVBoxLayout(filters);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    warehouse_ = new WarehouseFilter("transferWarehouse");
+    connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });
+    column->addWidget(warehouse_);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    statuses_ = new QButtonGroup(this);
+    statuses_->setExclusive(true);
+    const auto addChip = [this, chips](const QString &label, int id) {
+        auto *chip = new Chip(label, false);
+        chip->setObjectName(QStringLiteral("listChip%1").arg(id));
+        statuses_->addButton(chip, id);
+        chips->addWidget(chip);
+    };
+    addChip(i18n::tr("common.all"), 0);
+    for (qsizetype i = 0; i < kStatuses.size(); ++i)
+        addChip(i18n::tr(QString(QStringLiteral("rec.") + kStatuses.at(i))), int(i) + 1);
+    chips->addStretch(1);
+    statuses_->button(0)->setChecked(true);
+    connect(statuses_, &QButtonGroup::idClicked, this, [this](int id) {
+        area_->setStatus(id == 0 ? std::nullopt : std::optional<QString>(kStatuses.at(id - 1)));
+    });
+    column->addLayout(chips);
+    return filters;
+}
+
+void WarehouseTransfersScreen::present()
+{
+    page_.follow(area_->list());
+    const auto text = [](auto read) {
+        return [read](const StockTransfer &row) { return TableCell::of(read(row)); };
+    };
+    TableSetup<StockTransfer> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        {i18n::tr("wh.from"), text([](const StockTransfer &r) { return sideName(r.fromName); })},
+        {i18n::tr("wh.to"), text([](const StockTransfer &r) { return sideName(r.toName); })},
+        {i18n::tr("wh.notes"), text([](const StockTransfer &r) { return orDash(r.number); })},
+        {i18n::tr("wh.quantity"), text(countText), true},
+        {i18n::tr("common.date"), text([](const StockTransfer &r) {
+             const QString at = createdText(r);
+             return at.isEmpty() ? entity_list::kDash : at;
+         })},
+        {i18n::tr("common.status"), [](const StockTransfer &r) { return TableCell::ofPill(entity_list::statusPill(r.status)); }},
+    };
+    setup.cardBuilder = [](const StockTransfer &row) {
+        const QString subtitle = joinParts({row.number.value_or(QString()), countText(row), createdText(row)});
+        return rowCard(QStringLiteral("swap_horiz"), T::muted, route(row), subtitle,
+                       entity_list::makePill(entity_list::statusPill(row.status)));
+    };
+    setup.onRowTap = [this](const StockTransfer &row) { utils::detached(open(row), "transfer detail"); };
+    page_.table->configure(std::move(setup));
 }
 
 void WarehouseTransfersScreen::updatePermissions()
@@ -143,30 +152,19 @@ void WarehouseTransfersScreen::updatePermissions()
     create_->setVisible(AppState::userCan(QStringLiteral("warehouse_transfers.manage")));
 }
 
-void WarehouseTransfersScreen::reload() { utils::detached(list_->refresh(), "transfers"); }
-
-QCoro::Task<> WarehouseTransfersScreen::open(Json row)
+QCoro::Task<> WarehouseTransfersScreen::open(StockTransfer row)
 {
     QPointer self(this);
-    const QString path = kTransfersPath + u'/' + QString::number(asInt(member(row, "id")));
-    Json transfer;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(path);
-        transfer = member(reply, "data");
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
+    const Fetched<std::optional<StockTransfer>> fetched = co_await area_->detail(row.id);
     if (!self)
         co_return;
-    if (failure) {
-        SnackBar::enqueue(this, *failure);
+    if (fetched.failure) {
+        SnackBar::enqueue(this, *fetched.failure);
         co_return;
     }
-    if (transfer.is_null())
+    if (!fetched.value)
         co_return;
+    const StockTransfer transfer = *fetched.value;
     const bool mayManage = AppState::userCan(QStringLiteral("warehouse_transfers.manage"));
     const responsive::ContentBuilder build = [transfer, mayManage](QWidget *host) -> QWidget * {
         return new TransferDetail(transfer, mayManage, host);
@@ -174,25 +172,18 @@ QCoro::Task<> WarehouseTransfersScreen::open(Json row)
     const std::optional<QString> step = co_await responsive::showAppModal<QString>(this, build);
     if (!self || !step)
         co_return;
-    const QString stepPath = path + u'/' + *step;
-    const Json empty = Json::object();
-    failure = co_await failureOf(ApiClient::instance().post(stepPath, empty));
-    if (!self)
-        co_return;
-    if (failure) {
+    const std::optional<QString> failure = co_await area_->takeStep(row.id, *step);
+    if (self && failure)
         SnackBar::enqueue(this, *failure);
-        co_return;
-    }
-    reload();
 }
 
 QCoro::Task<> WarehouseTransfersScreen::create()
 {
     QPointer self(this);
-    const QList<Json> warehouses = co_await loadList(QStringLiteral("/warehouse/warehouses"));
+    const QList<PickOption> warehouses = co_await warehouse_requests::warehouses();
     if (!self)
         co_return;
-    const QList<Json> products = co_await loadProducts();
+    const QList<PickOption> products = co_await warehouse_requests::products();
     if (!self)
         co_return;
     if (warehouses.size() < 2 || products.isEmpty()) {
@@ -202,20 +193,19 @@ QCoro::Task<> WarehouseTransfersScreen::create()
     responsive::FormRouteOptions options;
     options.fitHeight = true;
     options.maxWidth = 440;
-    const responsive::ContentBuilder build = [warehouses, products](QWidget *host) -> QWidget * {
-        return new TransferForm(warehouses, products, host);
+    TransfersArea *area = area_;
+    const responsive::ContentBuilder build = [area, warehouses, products](QWidget *host) -> QWidget * {
+        return new TransferForm(area, warehouses, products, host);
     };
-    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(this, build, options);
-    if (self && saved.value_or(false))
-        reload();
+    co_await responsive::openFormRoute<bool>(this, build, options);
 }
 
 // ---- The detail -------------------------------------------------------------
 
-TransferDetail::TransferDetail(const Json &transfer, bool mayManage, QWidget *parent) : QWidget(parent)
+TransferDetail::TransferDetail(const StockTransfer &transfer, bool mayManage, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("transferDetail"));
-    const QString number = asString(member(transfer, "transfer_number"), entity_list::kDash);
+    const QString number = orDash(transfer.number);
     setRouteTitle(this, number);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
@@ -224,7 +214,7 @@ TransferDetail::TransferDetail(const Json &transfer, bool mayManage, QWidget *pa
     QLabel *title = plainLabel(number, 18, QFont::Bold);
     title->setObjectName(QStringLiteral("transferNumber"));
     top->addWidget(title);
-    const QString status = statusOf(transfer);
+    const QString status = transfer.status;
     top->addWidget(entity_list::makePill(entity_list::statusPill(status)));
     top->addStretch(1);
     column->addLayout(top);
@@ -232,13 +222,9 @@ TransferDetail::TransferDetail(const Json &transfer, bool mayManage, QWidget *pa
     sides->setObjectName(QStringLiteral("transferRoute"));
     column->addWidget(sides);
     column->addWidget(makeDivider());
-    for (const Json &item : member(transfer, "items")) {
-        if (!item.is_object())
-            continue;
-        column->addWidget(lineRow(asString(member(item, "product_name"), entity_list::kDash),
-                                  QString::number(asInt(member(item, "quantity"))) + QStringLiteral(" ×")));
-    }
-    const QString notes = textAt(transfer, "notes");
+    for (const TransferLine &line : transfer.lines)
+        column->addWidget(lineRow(orDash(line.productName), QString::number(line.quantity) + QStringLiteral(" ×")));
+    const QString notes = transfer.notes;
     if (!notes.isEmpty()) {
         column->addSpacing(10);
         QLabel *notesLabel = mutedLabel(notes, 13);
@@ -259,14 +245,14 @@ TransferDetail::TransferDetail(const Json &transfer, bool mayManage, QWidget *pa
 
 // ---- The form ---------------------------------------------------------------
 
-TransferForm::TransferForm(QList<Json> warehouses, QList<Json> products, QWidget *parent)
-    : WarehouseForm("transferForm", {kTransfersPath, std::nullopt}, parent), products_(std::move(products))
+TransferForm::TransferForm(TransfersArea *area, const QList<PickOption> &warehouses, QList<PickOption> products,
+                           QWidget *parent)
+    : WarehouseForm("transferForm", [this, area] { return area->create(input()); }, false, parent),
+      products_(std::move(products))
 {
-    const auto name = [](const Json &w) { return textAt(w, "warehouse_name"); };
-    from_ = idChoice("transferFrom", i18n::tr("wh.from"), warehouses, name, std::nullopt,
-                     asInt(member(warehouses.value(0), "id")));
-    to_ = idChoice("transferTo", i18n::tr("wh.to"), warehouses, name, std::nullopt,
-                   asInt(member(warehouses.value(warehouses.size() > 1 ? 1 : 0), "id")));
+    from_ = idChoice("transferFrom", i18n::tr("wh.from"), warehouses, std::nullopt, warehouses.value(0).id);
+    to_ = idChoice("transferTo", i18n::tr("wh.to"), warehouses, std::nullopt,
+                   warehouses.value(warehouses.size() > 1 ? 1 : 0).id);
 
     auto *fields = new QWidget;
     auto *column = new QVBoxLayout(fields);
@@ -300,7 +286,7 @@ TransferForm::TransferForm(QList<Json> warehouses, QList<Json> products, QWidget
 QCoro::Task<> TransferForm::addItem()
 {
     QPointer self(this);
-    const QList<Json> products = products_;
+    const QList<PickOption> products = products_;
     const responsive::ContentBuilder build = [products](QWidget *host) -> QWidget * {
         return new TransferLineDialog(products, host);
     };
@@ -312,9 +298,9 @@ QCoro::Task<> TransferForm::addItem()
     const QVariantList picked = value->toList();
     const qint64 id = picked.value(0).toLongLong();
     QString name;
-    for (const Json &p : products_) {
-        if (asInt(member(p, "id")) == id) {
-            name = textAt(p, "product_name");
+    for (const PickOption &product : products_) {
+        if (product.id == id) {
+            name = product.label;
             break;
         }
     }
@@ -329,12 +315,10 @@ void TransferForm::showLines()
         delete item;
     }
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("lineRemove"));
-        remove->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
-        remove->setAutoRaise(true);
+        QToolButton *remove =
+            ui::iconButton(QStringLiteral("lineRemove"), QStringLiteral("close"), i18n::tr("common.delete"), ui::IconTone::muted);
+        // The lines stand one under the other: the name says which one it deletes.
         remove->setAccessibleName(i18n::tr("common.delete") + QStringLiteral(": ") + lines_.at(i).productName);
-        remove->setToolTip(ui::plainToolTip(i18n::tr("common.delete")));
         connect(remove, &QToolButton::clicked, this, [this, i] {
             lines_.removeAt(i);
             showLines();
@@ -352,26 +336,18 @@ bool TransferForm::readyToSave()
     return true;
 }
 
-Json TransferForm::body() const
+TransferInput TransferForm::input() const
 {
-    Json body = Json::object();
-    body["from_warehouse_id"] = chosenId(from_).value_or(0);
-    body["to_warehouse_id"] = chosenId(to_).value_or(0);
-    body["notes"] = notes_->toPlainText().trimmed();
-    Json items = Json::array();
-    for (const Line &line : lines_) {
-        Json item = Json::object();
-        item["product_id"] = line.productId;
-        item["quantity"] = line.quantity;
-        items.push_back(item);
-    }
-    body["items"] = items;
-    return body;
+    TransferInput input{.fromId = chosenId(from_).value_or(0), .toId = chosenId(to_).value_or(0),
+                        .notes = notes_->toPlainText(), .lines = {}};
+    for (const Line &line : lines_)
+        input.lines.append({line.productId, line.quantity});
+    return input;
 }
 
 // ---- The line dialog --------------------------------------------------------
 
-TransferLineDialog::TransferLineDialog(const QList<Json> &products, QWidget *parent) : QWidget(parent)
+TransferLineDialog::TransferLineDialog(const QList<PickOption> &products, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("transferLineDialog"));
     const QString title = i18n::tr("wh.addItem");
@@ -380,8 +356,7 @@ TransferLineDialog::TransferLineDialog(const QList<Json> &products, QWidget *par
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(12);
     column->addWidget(plainLabel(title, 16, QFont::Bold));
-    product_ = idChoice("lineProduct", i18n::tr("wh.product"), products,
-                        [](const Json &p) { return textAt(p, "product_name"); }, std::nullopt, std::nullopt);
+    product_ = idChoice("lineProduct", i18n::tr("wh.product"), products, std::nullopt, std::nullopt);
     column->addWidget(ui::labeled(i18n::tr("wh.product"), product_));
     quantity_ = new QLineEdit(QStringLiteral("1"));
     quantity_->setObjectName(QStringLiteral("lineQuantityField"));

@@ -1,16 +1,16 @@
 #pragma once
 // The transfers of stock between warehouses: the list by warehouse and
 // status, one transfer's detail with its ship or receive step, and the form
-// of a new transfer with its lines.
+// of a new transfer with its lines; a view over its TransfersArea.
 
 #include "screens/warehouses/warehouse_screens.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
-class EntityListView;
+class QButtonGroup;
+class TransfersArea;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,16 +23,19 @@ class WarehouseTransfersScreen final : public QWidget
 public:
     explicit WarehouseTransfersScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
-    QCoro::Task<> open(Json row);
+    TransfersArea *area() const { return area_; }
+    ResponsiveTable *table() const { return page_.table; }
+    QCoro::Task<> open(StockTransfer row);
     QCoro::Task<> create();
 
 private:
-    Query extraQuery() const;
+    QWidget *buildFilters();
     void updatePermissions();
-    void reload();
+    void present();
 
-    EntityListView *list_ = nullptr;
+    TransfersArea *area_;
+    warehouse_screens::ListPage page_;
+    QButtonGroup *statuses_ = nullptr;
     WarehouseFilter *warehouse_ = nullptr;
     QPushButton *create_ = nullptr;
 };
@@ -43,7 +46,7 @@ class TransferDetail final : public QWidget
 {
     Q_OBJECT
 public:
-    TransferDetail(const Json &transfer, bool mayManage, QWidget *parent = nullptr);
+    TransferDetail(const StockTransfer &transfer, bool mayManage, QWidget *parent = nullptr);
 };
 
 // A new transfer between two warehouses; it saves itself.
@@ -51,15 +54,16 @@ class TransferForm final : public WarehouseForm
 {
     Q_OBJECT
 public:
-    TransferForm(QList<Json> warehouses, QList<Json> products, QWidget *parent = nullptr);
+    TransferForm(TransfersArea *area, const QList<PickOption> &warehouses, QList<PickOption> products,
+                 QWidget *parent = nullptr);
 
     QCoro::Task<> addItem();
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
 
 private:
+    TransferInput input() const;
     struct Line {
         qint64 productId;
         QString productName;
@@ -67,7 +71,7 @@ private:
     };
     void showLines();
 
-    QList<Json> products_;
+    QList<PickOption> products_;
     QList<Line> lines_;
     QComboBox *from_;
     QComboBox *to_;
@@ -81,7 +85,7 @@ class TransferLineDialog final : public QWidget
     Q_OBJECT
 public:
     // Closes with [product id, quantity].
-    explicit TransferLineDialog(const QList<Json> &products, QWidget *parent = nullptr);
+    explicit TransferLineDialog(const QList<PickOption> &products, QWidget *parent = nullptr);
 
 private:
     void add();

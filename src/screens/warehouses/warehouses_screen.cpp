@@ -1,7 +1,7 @@
 #include "screens/warehouses/warehouses_screen.h"
 
+#include "areas/warehouses/warehouse_requests.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -17,7 +17,8 @@
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 #include "widgets/pill.h"
 #include "widgets/stat_cards.h"
 
@@ -35,28 +36,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-using namespace models;
 using namespace warehouse_screens;
 
 namespace {
 
-const QString kWarehousesPath = QStringLiteral("/warehouse/warehouses");
-
-QString warehouseTitle(const Json &row)
+QString defaultMark(const Warehouse &row)
 {
-    const QString code = textAt(row, "warehouse_code");
-    return textAt(row, "warehouse_name") + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + u')');
+    return row.isDefault ? QString(QStringLiteral("★ ") + i18n::tr("wh.default")) : QString();
 }
 
-QString defaultMark(const Json &row)
+QString quantityText(const Warehouse &row)
 {
-    return asBool(member(row, "is_default")) ? QString(QStringLiteral("★ ") + i18n::tr("wh.default")) : QString();
-}
-
-QString quantityText(const Json &row)
-{
-    return QString::number(asInt(member(row, "items_count"))) + QStringLiteral(" SKU · ")
-           + QString::number(asInt(member(row, "total_quantity"))) + QStringLiteral(" ×");
+    return QString::number(row.itemsCount) + QStringLiteral(" SKU · ") + QString::number(row.totalQuantity) + QStringLiteral(" ×");
 }
 
 bool mayChangeWarehouses()
@@ -65,77 +56,65 @@ bool mayChangeWarehouses()
            || AppState::userCan(QStringLiteral("warehouse_items.manage"));
 }
 
-QString userLabel(const Json &user)
-{
-    const QString name = entity_list::fullName(user, "first_name", "last_name", QString());
-    return name.isEmpty() ? textAt(user, "email") : name;
-}
-
 } // namespace
 
-WarehousesScreen::WarehousesScreen(QWidget *parent) : QWidget(parent)
+WarehousesScreen::WarehousesScreen(QWidget *parent) : QWidget(parent), area_(new WarehousesArea(this))
 {
     setObjectName(QStringLiteral("warehousesScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-
-    add_ = new QPushButton(i18n::tr("common.add"));
-    add_->setObjectName(QStringLiteral("warehouseAdd"));
-    add_->setIcon(icons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    add_ = pageButton("warehouseAdd", i18n::tr("common.add"), QStringLiteral("add"));
     connect(add_, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "warehouse form"); });
+    page_ = ListPage::build(this, QStringLiteral("warehouses"), i18n::tr("nav.warehouse.list"), {add_}, buildHeader(),
+                            [this] { area_->reload(); });
+    page_.table->setObjectName(QStringLiteral("warehouseList"));
+    connect(area_, &WarehousesArea::changed, this, &WarehousesScreen::present);
+    connect(area_, &WarehousesArea::figuresChanged, this, &WarehousesScreen::showStats);
+    if (AppState *state = AppState::instance())
+        connect(state, &AppState::changed, this, &WarehousesScreen::updatePermissions);
+    updatePermissions();
+    present();
+    area_->start();
+}
 
-    const auto openMenu = [this](const Json &row) {
+void WarehousesScreen::present()
+{
+    page_.follow(area_->list());
+    const auto openMenu = [this](const Warehouse &row) {
         if (QMenu *menu = rowMenu(row)) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(ui::menuPosition());
         }
     };
-    EntityListOptions options;
-    options.title = i18n::tr("nav.warehouse.list");
-    options.path = kWarehousesPath;
-    options.showSearch = false;
-    options.paginated = false;
-    options.actions = {add_};
-    options.header = buildHeader();
+    const bool mayChange = mayChangeWarehouses();
     const auto text = [](auto read) {
-        return [read](const Json &row) { return TableCell::of(read(row)); };
+        return [read](const Warehouse &row) { return TableCell::of(read(row)); };
     };
-    options.columns = {
-        {i18n::tr("common.name"), text([](const Json &r) { return warehouseTitle(r); })},
-        {i18n::tr("wh.default"), text([](const Json &r) {
+    TableSetup<Warehouse> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        {i18n::tr("common.name"), text([](const Warehouse &r) { return r.title(); })},
+        {i18n::tr("wh.default"), text([](const Warehouse &r) {
              const QString mark = defaultMark(r);
              return mark.isEmpty() ? entity_list::kDash : mark;
          })},
-        {i18n::tr("wh.location"), text([](const Json &r) { return asString(member(r, "location_name"), entity_list::kDash); })},
-        {i18n::tr("wh.manager"), text([](const Json &r) {
-             return entity_list::fullName(r, "manager_first_name", "manager_last_name");
-         })},
-        {i18n::tr("wh.quantity"), text([](const Json &r) { return quantityText(r); }), true},
-        {i18n::tr("common.actions"), [openMenu](const Json &r) {
-             if (!mayChangeWarehouses())
+        {i18n::tr("wh.location"), text([](const Warehouse &r) { return orDash(r.locationName); })},
+        {i18n::tr("wh.manager"), text([](const Warehouse &r) { return r.managerName.isEmpty() ? entity_list::kDash : r.managerName; })},
+        {i18n::tr("wh.quantity"), text([](const Warehouse &r) { return quantityText(r); }), true},
+        {i18n::tr("common.actions"), [openMenu, mayChange](const Warehouse &r) {
+             if (!mayChange)
                  return TableCell::of(QString());
              return TableCell::ofActions({{QStringLiteral("more_vert"), T::muted, i18n::tr("common.actions"),
                                            [openMenu, r] { openMenu(r); }}});
          }},
     };
-    options.rowBuilder = [this](const Json &row) {
-        const bool isDefault = asBool(member(row, "is_default"));
+    setup.cardBuilder = [this, mayChange](const Warehouse &row) {
         QWidget *menu = nullptr;
-        if (mayChangeWarehouses())
+        if (mayChange)
             menu = menuButton(QStringLiteral("warehouseMenu"), [this, row] { return rowMenu(row); });
-        const QString subtitle = joinParts({defaultMark(row), textAt(row, "location_name"),
-                                            entity_list::fullName(row, "manager_first_name", "manager_last_name", QString()),
-                                            quantityText(row)});
-        return rowCard(QStringLiteral("warehouse"), isDefault ? T::accent : T::muted, warehouseTitle(row), subtitle, menu);
+        const QString subtitle =
+            joinParts({defaultMark(row), row.locationName.value_or(QString()), row.managerName, quantityText(row)});
+        return rowCard(QStringLiteral("warehouse"), row.isDefault ? T::accent : T::muted, row.title(), subtitle, menu);
     };
-    list_ = new EntityListView(std::move(options));
-    list_->setObjectName(QStringLiteral("warehouseList"));
-    column->addWidget(list_);
-
-    if (AppState *state = AppState::instance())
-        connect(state, &AppState::changed, this, &WarehousesScreen::updatePermissions);
-    updatePermissions();
-    utils::detached(loadDashboard(), "warehouse dashboard");
+    page_.table->configure(std::move(setup));
 }
 
 QWidget *WarehousesScreen::buildHeader()
@@ -150,36 +129,22 @@ QWidget *WarehousesScreen::buildHeader()
 
 void WarehousesScreen::showStats()
 {
-    const auto value = [this](const char *key) {
-        return dashboard_ ? QString::number(asInt(member(*dashboard_, key))) : QStringLiteral("…");
+    const std::optional<WarehouseFigures> &figures = area_->figures();
+    const auto value = [&figures](qint64 WarehouseFigures::*field) {
+        return figures ? QString::number((*figures).*field) : QStringLiteral("…");
     };
-    const Json &low = dashboard_ ? member(*dashboard_, "low_stock") : member(Json(), "low_stock");
-    const QString lowCount = dashboard_ ? QString::number(low.is_array() ? low.size() : 0) : QStringLiteral("…");
     delete stats_;
-    stats_ = new StatCardsRow({{i18n::tr("m2.whWarehouses"), value("warehouses_count"), QStringLiteral("warehouse"), T::accent},
-                               {i18n::tr("m2.whSkus"), value("distinct_products"), QStringLiteral("qr_code"), palette::violet},
-                               {i18n::tr("m2.whTotalQty"), value("total_quantity"), QStringLiteral("inventory_2"), palette::green},
-                               {i18n::tr("m2.whLowStock"), lowCount, QStringLiteral("warning"), palette::amber}});
+    stats_ = new StatCardsRow(
+        {{i18n::tr("m2.whWarehouses"), value(&WarehouseFigures::warehouses), QStringLiteral("warehouse"), T::accent},
+         {i18n::tr("m2.whSkus"), value(&WarehouseFigures::distinctProducts), QStringLiteral("qr_code"), palette::violet},
+         {i18n::tr("m2.whTotalQty"), value(&WarehouseFigures::totalQuantity), QStringLiteral("inventory_2"), palette::green},
+         {i18n::tr("m2.whLowStock"), value(&WarehouseFigures::lowStock), QStringLiteral("warning"), palette::amber}});
     statsBox_->addWidget(stats_);
 }
 
 void WarehousesScreen::updatePermissions() { add_->setVisible(AppState::userCan(QStringLiteral("warehouses.create"))); }
 
-QCoro::Task<> WarehousesScreen::loadDashboard()
-{
-    QPointer self(this);
-    try {
-        const Json reply = co_await ApiClient::instance().get(QStringLiteral("/warehouse/dashboard"));
-        if (!self)
-            co_return;
-        dashboard_ = member(reply, "data").is_object() ? member(reply, "data") : Json::object();
-        showStats();
-    } catch (...) {
-        // The figures stay as they were.
-    }
-}
-
-QMenu *WarehousesScreen::rowMenu(const Json &row)
+QMenu *WarehousesScreen::rowMenu(const Warehouse &row)
 {
     if (!mayChangeWarehouses())
         return nullptr;
@@ -200,50 +165,46 @@ QMenu *WarehousesScreen::rowMenu(const Json &row)
     return menu;
 }
 
-void WarehousesScreen::changed()
-{
-    utils::detached(list_->refresh(), "warehouse list");
-    utils::detached(loadDashboard(), "warehouse dashboard");
-}
-
-QCoro::Task<> WarehousesScreen::form(std::optional<Json> row)
+QCoro::Task<> WarehousesScreen::form(std::optional<Warehouse> row)
 {
     QPointer self(this);
-    const QList<Json> locations = co_await loadList(QStringLiteral("/locations"));
+    const QList<PickOption> locations = co_await warehouse_requests::locations();
     if (!self)
         co_return;
-    const QList<Json> users = co_await loadList(QStringLiteral("/users"));
+    const QList<PickOption> users = co_await warehouse_requests::users();
     if (!self)
         co_return;
     responsive::FormRouteOptions options;
     options.fitHeight = true;
     options.maxWidth = 520;
-    const responsive::ContentBuilder build = [row, locations, users](QWidget *host) -> QWidget * {
-        return new WarehouseFormDialog(row, locations, users, host);
+    WarehousesArea *area = area_;
+    const responsive::ContentBuilder build = [area, row, locations, users](QWidget *host) -> QWidget * {
+        return new WarehouseFormDialog(area, row, locations, users, host);
     };
-    const std::optional<bool> saved = co_await responsive::openFormRoute<bool>(this, build, options);
-    if (!self || !saved.value_or(false))
-        co_return;
-    changed();
+    co_await responsive::openFormRoute<bool>(this, build, options);
 }
 
-QCoro::Task<> WarehousesScreen::remove(Json row)
+QCoro::Task<> WarehousesScreen::remove(Warehouse row)
 {
-    QPointer self(this);
-    const QString path = kWarehousesPath + u'/' + QString::number(asInt(member(row, "id")));
-    const bool deleted = co_await app_dialog::confirmedDelete(this, textAt(row, "warehouse_name"), path);
-    if (deleted && self)
-        changed();
+    QPointer<WarehousesArea> area = area_;
+    const qint64 id = row.id;
+    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
+        if (!area)
+            co_return std::nullopt;
+        co_return co_await area->remove(id);
+    };
+    co_await app_dialog::confirmedDelete(this, row.name, remove);
 }
 
-QCoro::Task<> WarehousesScreen::seed(Json row)
+QCoro::Task<> WarehousesScreen::seed(Warehouse row)
 {
     QPointer self(this);
-    auto result = std::make_shared<std::optional<Json>>();
-    const qint64 id = asInt(member(row, "id"));
-    const QString name = textAt(row, "warehouse_name");
-    const responsive::ContentBuilder build = [id, name, result](QWidget *host) -> QWidget * {
-        return new SeedDialog(id, name, [result](const Json &data) { *result = data; }, host);
+    auto result = std::make_shared<std::optional<SeedResult>>();
+    const qint64 id = row.id;
+    const QString name = row.name;
+    WarehousesArea *area = area_;
+    const responsive::ContentBuilder build = [area, id, name, result](QWidget *host) -> QWidget * {
+        return new SeedDialog(area, id, name, [result](const SeedResult &done) { *result = done; }, host);
     };
     responsive::AppModalOptions options;
     options.maxWidth = 720;
@@ -251,24 +212,23 @@ QCoro::Task<> WarehousesScreen::seed(Json row)
     co_await responsive::showAppModal<bool>(this, build, options);
     if (!self || !*result)
         co_return;
-    const Json &data = **result;
-    SnackBar::enqueue(this, i18n::trv(QStringLiteral("m2.seedResult"),
-                                      {{QStringLiteral("seeded"), asInt(member(data, "seeded"))},
-                                       {QStringLiteral("skipped"), asInt(member(data, "skipped"))}}));
-    changed();
+    SnackBar::enqueue(this, i18n::trv(QStringLiteral("m2.seedResult"), {{QStringLiteral("seeded"), (*result)->seeded},
+                                                                        {QStringLiteral("skipped"), (*result)->skipped}}));
 }
 
 // ---- The warehouse form -----------------------------------------------------
 
-WarehouseFormDialog::WarehouseFormDialog(std::optional<Json> row, QList<Json> locations, QList<Json> users,
-                                         QWidget *parent)
-    : WarehouseForm("warehouseForm",
-                    {kWarehousesPath, row ? std::optional<qint64>(asInt(member(*row, "id"))) : std::nullopt}, parent),
+WarehouseFormDialog::WarehouseFormDialog(WarehousesArea *area, std::optional<Warehouse> row,
+                                         const QList<PickOption> &locations, const QList<PickOption> &users, QWidget *parent)
+    : WarehouseForm(
+          "warehouseForm",
+          [this, area, id = row ? std::optional<qint64>(row->id) : std::nullopt] { return area->save(input(), id); },
+          row.has_value(), parent),
       row_(std::move(row))
 {
-    const Json r = row_.value_or(Json::object());
-    locationId_ = asIntOrNull(member(r, "location_id"));
-    managerId_ = asIntOrNull(member(r, "manager_user_id"));
+    const Warehouse r = row_.value_or(Warehouse{});
+    locationId_ = r.locationId;
+    managerId_ = r.managerUserId;
 
     auto *fields = new QWidget;
     auto *column = new QVBoxLayout(fields);
@@ -276,39 +236,38 @@ WarehouseFormDialog::WarehouseFormDialog(std::optional<Json> row, QList<Json> lo
     column->setSpacing(12);
 
     const QString nameLabel = i18n::tr("common.name") + QStringLiteral(" *");
-    name_ = new QLineEdit(textAt(r, "warehouse_name"));
+    name_ = new QLineEdit(r.name);
     name_->setObjectName(QStringLiteral("warehouseName"));
     column->addWidget(ui::labeled(nameLabel, name_));
-    code_ = new QLineEdit(textAt(r, "warehouse_code"));
+    code_ = new QLineEdit(r.code);
     code_->setObjectName(QStringLiteral("warehouseCode"));
     column->addWidget(ui::labeled(i18n::tr("wh.code"), code_));
 
-    location_ = idChoice("warehouseLocation", i18n::tr("wh.location"), locations,
-                         [](const Json &l) { return textAt(l, "location_name"); }, i18n::tr("common.none"), locationId_);
+    location_ = idChoice("warehouseLocation", i18n::tr("wh.location"), locations, i18n::tr("common.none"), locationId_);
     connect(location_, &QComboBox::activated, this, [this] {
         locationId_ = chosenId(location_);
         locationTouched_ = true;
     });
     column->addWidget(ui::labeled(i18n::tr("wh.location"), location_));
-    manager_ = idChoice("warehouseManager", i18n::tr("wh.manager"), users, userLabel, i18n::tr("common.none"), managerId_);
+    manager_ = idChoice("warehouseManager", i18n::tr("wh.manager"), users, i18n::tr("common.none"), managerId_);
     connect(manager_, &QComboBox::activated, this, [this] {
         managerId_ = chosenId(manager_);
         managerTouched_ = true;
     });
     column->addWidget(ui::labeled(i18n::tr("wh.manager"), manager_));
 
-    desc_ = new QPlainTextEdit(textAt(r, "description"));
+    desc_ = new QPlainTextEdit(r.description);
     desc_->setObjectName(QStringLiteral("warehouseDescription"));
     desc_->setFixedHeight(64);
     column->addWidget(ui::labeled(i18n::tr("common.description"), desc_));
 
     isDefault_ = new QCheckBox(i18n::tr("wh.default"));
     isDefault_->setObjectName(QStringLiteral("warehouseDefault"));
-    isDefault_->setChecked(asBool(member(r, "is_default")));
+    isDefault_->setChecked(r.isDefault);
     column->addWidget(isDefault_);
     isActive_ = new QCheckBox(i18n::tr("prod.active"));
     isActive_->setObjectName(QStringLiteral("warehouseActive"));
-    isActive_->setChecked(row_ ? asBool(member(r, "is_active")) : true);
+    isActive_->setChecked(row_ ? r.isActive : true);
     column->addWidget(isActive_);
 
     setForm(i18n::tr(row_ ? "common.edit" : "act.newWarehouse"), fields, name_);
@@ -316,38 +275,26 @@ WarehouseFormDialog::WarehouseFormDialog(std::optional<Json> row, QList<Json> lo
 
 bool WarehouseFormDialog::readyToSave() { return !name_->text().trimmed().isEmpty(); }
 
-Json WarehouseFormDialog::body() const
+WarehouseInput WarehouseFormDialog::input() const
 {
-    Json body = Json::object();
-    body["warehouse_name"] = name_->text().trimmed();
-    body["warehouse_code"] = code_->text().trimmed();
-    // An edit that cleared the choice sends null; otherwise only a chosen id goes.
-    if (locationId_ || (row_ && locationTouched_))
-        body["location_id"] = orNull(locationId_);
-    if (managerId_ || (row_ && managerTouched_))
-        body["manager_user_id"] = orNull(managerId_);
-    body["description"] = desc_->toPlainText().trimmed();
-    body["is_default"] = isDefault_->isChecked();
-    body["is_active"] = isActive_->isChecked();
-    return body;
+    return WarehouseInput{
+        .name = name_->text(),
+        .code = code_->text(),
+        .locationId = locationId_,
+        .managerUserId = managerId_,
+        .locationCleared = row_ && locationTouched_,
+        .managerCleared = row_ && managerTouched_,
+        .description = desc_->toPlainText(),
+        .isDefault = isDefault_->isChecked(),
+        .isActive = isActive_->isChecked(),
+    };
 }
 
 // ---- Seeding ----------------------------------------------------------------
 
-namespace {
-
-QString seedPath(qint64 warehouseId, const char *tail)
-{
-    return kWarehousesPath + u'/' + QString::number(warehouseId) + QLatin1String(tail);
-}
-
-bool isExisting(const Json &product) { return asBool(member(product, "already_in_warehouse")); }
-
-} // namespace
-
-SeedDialog::SeedDialog(qint64 warehouseId, QString warehouseName, std::function<void(const Json &)> onSeeded,
-                       QWidget *parent)
-    : QWidget(parent), warehouseId_(warehouseId), onSeeded_(std::move(onSeeded))
+SeedDialog::SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehouseName,
+                       std::function<void(const SeedResult &)> onSeeded, QWidget *parent)
+    : QWidget(parent), area_(area), warehouseId_(warehouseId), onSeeded_(std::move(onSeeded))
 {
     setObjectName(QStringLiteral("seedDialog"));
     const QString title = i18n::tr("wh.seedProducts") + QStringLiteral(" — ") + warehouseName;
@@ -439,26 +386,18 @@ SeedDialog::SeedDialog(qint64 warehouseId, QString warehouseName, std::function<
 QCoro::Task<> SeedDialog::load()
 {
     QPointer self(this);
-    std::optional<QString> failure;
-    QList<Json> rows;
-    try {
-        const Json reply = co_await ApiClient::instance().get(seedPath(warehouseId_, "/seedable-products"));
-        for (const Json &row : member(reply, "data")) {
-            if (row.is_object())
-                rows.append(row);
-        }
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    if (!area_)
+        co_return;
+    const Fetched<QList<SeedableProduct>> fetched = co_await area_->seedable(warehouseId_);
     if (!self)
         co_return;
     loading_ = false;
-    if (failure) {
-        message_->setText(*failure);
+    if (fetched.failure) {
+        message_->setText(*fetched.failure);
         body_->setCurrentWidget(message_);
         co_return;
     }
-    products_ = rows;
+    products_ = fetched.value;
     categoryBox_->addItem(i18n::tr("common.all"));
     categoryBox_->addItems(categories());
     body_->setCurrentIndex(2);
@@ -468,8 +407,8 @@ QCoro::Task<> SeedDialog::load()
 QStringList SeedDialog::categories() const
 {
     QStringList names;
-    for (const Json &p : products_) {
-        const QString name = textAt(p, "category_name");
+    for (const SeedableProduct &p : products_) {
+        const QString &name = p.categoryName;
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
     }
@@ -477,18 +416,18 @@ QStringList SeedDialog::categories() const
     return names;
 }
 
-QList<Json> SeedDialog::filtered() const
+QList<SeedableProduct> SeedDialog::filtered() const
 {
     const QString q = search_->text().trimmed().toLower();
-    QList<Json> kept;
-    for (const Json &p : products_) {
-        if (hideExisting_ && isExisting(p))
+    QList<SeedableProduct> kept;
+    for (const SeedableProduct &p : products_) {
+        if (hideExisting_ && p.inWarehouse)
             continue;
-        if (hideInactive_ && !asBool(member(p, "is_active")))
+        if (hideInactive_ && !p.isActive)
             continue;
-        if (category_ && textAt(p, "category_name") != *category_)
+        if (category_ && p.categoryName != *category_)
             continue;
-        const QString haystack = (textAt(p, "product_name") + u' ' + textAt(p, "sku")).toLower();
+        const QString haystack = (p.name.value_or(QString()) + u' ' + p.sku).toLower();
         if (!q.isEmpty() && !haystack.contains(q))
             continue;
         kept.append(p);
@@ -502,8 +441,8 @@ void SeedDialog::showRows()
         delete item->widget();
         delete item;
     }
-    const QList<Json> shown = filtered();
-    for (const Json &p : shown) {
+    const QList<SeedableProduct> shown = filtered();
+    for (const SeedableProduct &p : shown) {
         if (rows_->count() > 0)
             rows_->addWidget(makeDivider());
         rows_->addWidget(row(p));
@@ -518,24 +457,23 @@ void SeedDialog::showRows()
     updateControls();
 }
 
-QString SeedDialog::quantityText(const Json &product)
+QString SeedDialog::quantityText(const SeedableProduct &product)
 {
-    const qint64 id = asInt(member(product, "id"));
-    if (!quantities_.contains(id))
-        quantities_.insert(id, fieldText(member(product, "stock_quantity")));
-    return quantities_.value(id);
+    if (!quantities_.contains(product.id))
+        quantities_.insert(product.id, product.stockQuantity);
+    return quantities_.value(product.id);
 }
 
-QWidget *SeedDialog::row(const Json &product)
+QWidget *SeedDialog::row(const SeedableProduct &product)
 {
-    const qint64 id = asInt(member(product, "id"));
-    const bool existing = isExisting(product);
-    const bool active = asBool(member(product, "is_active"));
+    const qint64 id = product.id;
+    const bool existing = product.inWarehouse;
+    const bool active = product.isActive;
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("seedRow_%1").arg(id));
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(4, 6, 4, 6);
-    const QString name = asString(member(product, "product_name"), entity_list::kDash);
+    const QString name = orDash(product.name);
     auto *check = new QCheckBox;
     check->setObjectName(QStringLiteral("seedCheck"));
     check->setAccessibleName(name);
@@ -562,8 +500,8 @@ QWidget *SeedDialog::row(const Json &product)
         top->addWidget(new Pill(i18n::tr("m2.seedExisting"), palette::amber, true));
     top->addStretch(1);
     texts->addLayout(top);
-    const QString current = fieldText(member(product, existing ? "warehouse_quantity" : "stock_quantity"));
-    QLabel *second = mutedLabel(joinParts({textAt(product, "sku"), textAt(product, "category_name"),
+    const QString current = existing ? product.warehouseQuantity : product.stockQuantity;
+    QLabel *second = mutedLabel(joinParts({product.sku, product.categoryName,
                                            current.isEmpty() ? QString()
                                                              : QString(i18n::tr("m2.currentQty") + QStringLiteral(": ") + current)}),
                                 12);
@@ -584,10 +522,10 @@ QWidget *SeedDialog::row(const Json &product)
 
 void SeedDialog::toggleAll(bool on)
 {
-    for (const Json &p : filtered()) {
-        if (isExisting(p))
+    for (const SeedableProduct &p : filtered()) {
+        if (p.inWarehouse)
             continue;
-        const qint64 id = asInt(member(p, "id"));
+        const qint64 id = p.id;
         if (on && !selected_.contains(id))
             selected_.append(id);
         else if (!on)
@@ -600,11 +538,11 @@ void SeedDialog::updateControls()
 {
     bool any = false;
     bool every = true;
-    for (const Json &p : filtered()) {
-        if (isExisting(p))
+    for (const SeedableProduct &p : filtered()) {
+        if (p.inWarehouse)
             continue;
         any = true;
-        every = every && selected_.contains(asInt(member(p, "id")));
+        every = every && selected_.contains(p.id);
     }
     all_->setChecked(any && every);
     count_->setText(i18n::trv(QStringLiteral("m2.seedSelected"), {{QStringLiteral("n"), selected_.size()}}));
@@ -612,32 +550,29 @@ void SeedDialog::updateControls()
     confirm_->setEnabled(!busy_ && !selected_.isEmpty());
 }
 
-Json SeedDialog::items() const
+QList<WarehousesArea::SeedItem> SeedDialog::items() const
 {
-    Json items = Json::array();
+    QList<WarehousesArea::SeedItem> items;
     for (const qint64 id : selected_) {
-        Json product = Json::object();
-        for (const Json &p : products_) {
-            if (asInt(member(p, "id")) == id)
-                product = p;
+        QString catalogue;
+        for (const SeedableProduct &p : products_) {
+            if (p.id == id)
+                catalogue = p.stockQuantity;
         }
         std::optional<double> quantity;
         if (quantities_.contains(id))
             quantity = parseDecimal(quantities_.value(id));
         if (!quantity)
-            quantity = parseDecimal(fieldText(member(product, "stock_quantity")));
-        Json item = Json::object();
-        item["product_id"] = id;
-        item["quantity"] = orNull(quantity);
-        items.push_back(item);
+            quantity = parseDecimal(catalogue);
+        items.append({id, quantity});
     }
     return items;
 }
 
 QCoro::Task<> SeedDialog::submit()
 {
-    const Json chosen = items();
-    if (chosen.empty() || busy_)
+    const QList<WarehousesArea::SeedItem> chosen = items();
+    if (chosen.isEmpty() || busy_ || !area_)
         co_return;
     QPointer self(this);
     app_dialog::ConfirmOptions ask;
@@ -646,29 +581,19 @@ QCoro::Task<> SeedDialog::submit()
     ask.type = ConfirmType::warning;
     const QString question = i18n::trv(QStringLiteral("m2.seedConfirm"), {{QStringLiteral("n"), qint64(chosen.size())}});
     const bool confirmed = co_await app_dialog::showAppConfirm(this, question, i18n::tr("common.confirm"), ask);
-    if (!self || !confirmed)
+    if (!self || !confirmed || !area_)
         co_return;
     busy_ = true;
     updateControls();
-    Json body = Json::object();
-    body["items"] = chosen;
-    std::optional<QString> failure;
-    Json data = Json::object();
-    try {
-        const Json reply = co_await ApiClient::instance().post(seedPath(warehouseId_, "/seed-from-products"), body);
-        if (member(reply, "data").is_object())
-            data = member(reply, "data");
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
+    const Fetched<SeedResult> done = co_await area_->seed(warehouseId_, chosen);
     if (!self)
         co_return;
-    if (failure) {
+    if (done.failure) {
         busy_ = false;
         updateControls();
-        SnackBar::enqueue(this, *failure);
+        SnackBar::enqueue(this, *done.failure);
         co_return;
     }
-    onSeeded_(data);
+    onSeeded_(done.value);
     responsive::closeRoute(this, true);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The warehouses page: four figures over the company's stock, the list of
 // warehouses, their form, their deletion and the seeding of a warehouse's
-// stock from the product catalogue.
+// stock from the product catalogue; a view over its WarehousesArea.
 
+#include "areas/warehouses/warehouses_area.h"
 #include "screens/warehouses/warehouse_screens.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -15,7 +15,6 @@
 #include <optional>
 
 class BusyButton;
-class EntityListView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,26 +32,26 @@ class WarehousesScreen final : public QWidget
 public:
     explicit WarehousesScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    WarehousesArea *area() const { return area_; }
+    ResponsiveTable *table() const { return page_.table; }
     // The row menu of a warehouse, or none when the user may do nothing to it.
-    QMenu *rowMenu(const Json &row);
+    QMenu *rowMenu(const Warehouse &row);
 
-    QCoro::Task<> loadDashboard();
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(Json row);
-    QCoro::Task<> seed(Json row);
+    QCoro::Task<> form(std::optional<Warehouse> row);
+    QCoro::Task<> remove(Warehouse row);
+    QCoro::Task<> seed(Warehouse row);
 
 private:
     QWidget *buildHeader();
     void showStats();
     void updatePermissions();
-    void changed();
+    void present();
 
-    EntityListView *list_ = nullptr;
+    WarehousesArea *area_;
+    warehouse_screens::ListPage page_;
     QVBoxLayout *statsBox_ = nullptr;
     QWidget *stats_ = nullptr;
     QPushButton *add_ = nullptr;
-    std::optional<Json> dashboard_;
 };
 
 // The form of a new or an edited warehouse; it saves itself.
@@ -60,14 +59,16 @@ class WarehouseFormDialog final : public WarehouseForm
 {
     Q_OBJECT
 public:
-    WarehouseFormDialog(std::optional<Json> row, QList<Json> locations, QList<Json> users, QWidget *parent = nullptr);
+    WarehouseFormDialog(WarehousesArea *area, std::optional<Warehouse> row, const QList<PickOption> &locations,
+                        const QList<PickOption> &users, QWidget *parent = nullptr);
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
 
 private:
-    std::optional<Json> row_;
+    WarehouseInput input() const;
+
+    std::optional<Warehouse> row_;
     QLineEdit *name_;
     QLineEdit *code_;
     QComboBox *location_;
@@ -86,30 +87,31 @@ class SeedDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    // `onSeeded` gets the seeding reply's "data" before the dialog closes.
-    SeedDialog(qint64 warehouseId, QString warehouseName, std::function<void(const Json &)> onSeeded,
+    // `onSeeded` gets what the seeding did before the dialog closes.
+    SeedDialog(WarehousesArea *area, qint64 warehouseId, QString warehouseName, std::function<void(const SeedResult &)> onSeeded,
                QWidget *parent = nullptr);
 
     QStringList categories() const;
-    QList<Json> filtered() const;
+    QList<SeedableProduct> filtered() const;
     QList<qint64> selected() const { return selected_; }
     bool isLoading() const { return loading_; }
     bool isBusy() const { return busy_; }
     // The items the confirm button would send.
-    Json items() const;
+    QList<WarehousesArea::SeedItem> items() const;
 
 private:
     QCoro::Task<> load();
     QCoro::Task<> submit();
     void showRows();
-    QWidget *row(const Json &product);
+    QWidget *row(const SeedableProduct &product);
     void toggleAll(bool on);
     void updateControls();
-    QString quantityText(const Json &product);
+    QString quantityText(const SeedableProduct &product);
 
+    QPointer<WarehousesArea> area_;
     qint64 warehouseId_;
-    std::function<void(const Json &)> onSeeded_;
-    QList<Json> products_;
+    std::function<void(const SeedResult &)> onSeeded_;
+    QList<SeedableProduct> products_;
     bool loading_ = true;
     bool busy_ = false;
     std::optional<QString> category_;

@@ -1,5 +1,7 @@
 #include "widgets/ai_chat/ai_chat_overlay.h"
 
+#include "areas/assistant/assistant_area.h"
+#include "areas/assistant/conversation.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -10,7 +12,6 @@
 #include "ui/plain_label.h"
 #include "utils/detached.h"
 #include "widgets/ai_chat/changes_table.h"
-#include "widgets/ai_chat/conversation.h"
 #include "widgets/ai_chat/exec_views.h"
 #include "widgets/ai_chat/reply_view.h"
 #include "widgets/dialog_shell.h"
@@ -79,8 +80,9 @@ QWidget *fileChip(const QString &name)
 
 } // namespace
 
-AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent)
+AiChatOverlay::AiChatOverlay(QWidget *parent) : QWidget(parent), area_(new AssistantArea(this))
 {
+    connect(area_, &AssistantArea::sessionsChanged, this, &AiChatOverlay::showSessionsState);
     setObjectName(QStringLiteral("aiChatOverlay"));
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("aiChatToggle"));
@@ -140,13 +142,21 @@ void AiChatOverlay::followLook()
         list_->append();
     list_->setTyping(busy_);
     refreshFiles();
-    if (sessionsLoading_)
+    showSessionsState();
+    list_->scrollToBottom();
+}
+
+const Json &AiChatOverlay::history() const { return area_->history(); }
+std::optional<QString> AiChatOverlay::sessionUuid() const { return area_->sessionUuid(); }
+
+void AiChatOverlay::showSessionsState()
+{
+    if (area_->sessionsLoading())
         sessionsPanel_->showLoading();
-    else if (sessionsError_)
+    else if (area_->sessionsFailed())
         sessionsPanel_->showFailed();
     else
-        sessionsPanel_->showSessions(sessions_, sessionUuid_);
-    list_->scrollToBottom();
+        sessionsPanel_->showSessions(area_->sessions(), area_->sessionUuid());
 }
 
 QWidget *AiChatOverlay::buildHeader()
@@ -175,7 +185,7 @@ QWidget *AiChatOverlay::buildHeader()
     line->addLayout(titles, 1);
 
     QToolButton *history = headerButton(QStringLiteral("aiChatHistory"), QStringLiteral("history"), "ai.history");
-    connect(history, &QToolButton::clicked, this, [this] { start(openSessions(), "chat sessions"); });
+    connect(history, &QToolButton::clicked, this, &AiChatOverlay::openSessions);
     QToolButton *fresh = headerButton(QStringLiteral("aiChatNew"), QStringLiteral("add"), "ai.newChat");
     connect(fresh, &QToolButton::clicked, this, &AiChatOverlay::newChat);
     fullscreenButton_ = headerButton(QStringLiteral("aiChatFullscreen"), QStringLiteral("fullscreen"), "ai.fullscreen");
@@ -423,10 +433,8 @@ void AiChatOverlay::close()
 
 void AiChatOverlay::newChat()
 {
-    ++conversation_;
-    history_ = Json::array();
+    area_->startConversation();
     resetMessages();
-    sessionUuid_.reset();
     dropPending();
     files_.clear();
     refreshFiles();

@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+class AssistantArea;
+struct AssistantReply;
 class QFrame;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,8 +36,9 @@ public:
 
     bool isOpen() const { return open_; }
     bool isBusy() const { return busy_; }
-    const Json &history() const { return history_; }
-    std::optional<QString> sessionUuid() const { return sessionUuid_; }
+    AssistantArea *area() const { return area_; }
+    const Json &history() const;
+    std::optional<QString> sessionUuid() const;
     // The chat window's place in the overlay, while it is open.
     QRect chatRect() const;
 
@@ -61,6 +64,8 @@ private:
     void refreshFiles();
     void setBusy(bool on);
     void setSessionsShown(bool on);
+    // The stored conversations as the area has them: loading, failed or listed.
+    void showSessionsState();
     void focusInput();
 
     void toggle();
@@ -75,15 +80,12 @@ private:
 
     QCoro::Task<> send();
     QCoro::Task<> sendQuick(QString label);
-    // The reply of the last round, or none when the conversation was left meanwhile.
-    QCoro::Task<std::optional<Json>> callChatApi(QString text, int conversation);
-    QCoro::Task<Json> postMessage(QString text, std::optional<Json> attach);
     Json readyFiles() const;
-    void takeReply(const Json &reply);
+    void takeReply(const AssistantReply &reply);
     QCoro::Task<> attach();
     QCoro::Task<> upload(QString path);
     void removeFile(const AttachmentPtr &file);
-    QCoro::Task<> openSessions();
+    void openSessions();
     QCoro::Task<> loadSession(QString uuid);
     QCoro::Task<> applyChanges();
     QCoro::Task<> rejectChanges();
@@ -97,20 +99,12 @@ private:
     bool dialogOpen_ = false;
     bool showQuick_ = true;
     std::vector<ChatMessage> messages_;
-    Json history_ = Json::array();
     QList<AttachmentPtr> files_;
     std::shared_ptr<Json> pendingChanges_;
     std::set<qint64> selected_;
-    std::optional<QString> sessionUuid_;
-    Json sessions_ = Json::array();
-    bool sessionsLoading_ = false;
-    bool sessionsError_ = false;
     std::optional<QPointF> dragOffset_;
-    // Counts the conversations started (new chat, session load): a reply to an
-    // earlier one is dropped.
-    int conversation_ = 0;
-    int sessionsLoad_ = 0;
 
+    AssistantArea *area_;
     QString look_;   // the theme and language the window was drawn in
     QPushButton *toggle_;
     QFrame *window_;

@@ -1,5 +1,6 @@
 #include "widgets/ai_chat/chat_parts.h"
 
+#include "areas/assistant/assistant_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
@@ -11,7 +12,7 @@
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/scroll_body.h"
-#include "widgets/ai_chat/conversation.h"
+#include "areas/assistant/conversation.h"
 #include "widgets/ai_chat/reply_view.h"
 #include "widgets/ai_chat/title_row.h"
 #include "widgets/dialog_shell.h"
@@ -395,7 +396,7 @@ void SessionsPanel::showLoading() { states_->setCurrentIndex(0); }
 
 void SessionsPanel::showFailed() { states_->setCurrentIndex(1); }
 
-void SessionsPanel::showSessions(const Json &sessions, const std::optional<QString> &current)
+void SessionsPanel::showSessions(const QList<ChatSessionRow> &sessions, const std::optional<QString> &current)
 {
     while (QLayoutItem *item = tiles_->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -404,15 +405,15 @@ void SessionsPanel::showSessions(const Json &sessions, const std::optional<QStri
         }
         delete item;
     }
-    for (const Json &session : sessions)
+    for (const ChatSessionRow &session : sessions)
         tiles_->addWidget(tile(session, current));
-    states_->setCurrentIndex(sessions.empty() ? 3 : 2);
+    states_->setCurrentIndex(sessions.isEmpty() ? 3 : 2);
 }
 
-QWidget *SessionsPanel::tile(const Json &session, const std::optional<QString> &current)
+QWidget *SessionsPanel::tile(const ChatSessionRow &session, const std::optional<QString> &current)
 {
-    const QString uuid = models::textAt(session, "session_uuid");
-    const QString title = sessionTitle(models::textAt(session, "first_user_message"));
+    const QString uuid = session.uuid;
+    const QString title = sessionTitle(session.firstUserMessage);
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("aiSessionTile"));
     tile->setAccessibleName(title);
@@ -429,9 +430,9 @@ QWidget *SessionsPanel::tile(const Json &session, const std::optional<QString> &
     auto *meta = new QHBoxLayout;
     meta->setSpacing(4);
     meta->addWidget(new Glyph(QStringLiteral("chat_bubble_outline"), 12, &T::muted));
-    meta->addWidget(mutedLabel(QString::number(models::asInt(models::member(session, "message_count"))), 11.5));
+    meta->addWidget(mutedLabel(QString::number(session.messageCount), 11.5));
     meta->addStretch(1);
-    if (const auto at = models::localTime(models::asDate(models::member(session, "last_message_at"))))
+    if (const auto at = models::localTime(session.lastMessageAt))
         meta->addWidget(mutedLabel(i18n::fmtShortDateTime(*at), 11.5));
     column->addLayout(meta);
     HoverFeedback *feedback = HoverFeedback::attach(tile, 10);

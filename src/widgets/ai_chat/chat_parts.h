@@ -20,6 +20,8 @@ class QStackedLayout;
 class QVBoxLayout;
 class QVariantAnimation;
 
+struct ChatSessionRow;
+
 namespace ai_chat {
 
 struct ChatMessage {
@@ -115,10 +117,10 @@ public:
 
     void showLoading();
     void showFailed();
-    void showSessions(const Json &sessions, const std::optional<QString> &current);
+    void showSessions(const QList<ChatSessionRow> &sessions, const std::optional<QString> &current);
 
 private:
-    QWidget *tile(const Json &session, const std::optional<QString> &current);
+    QWidget *tile(const ChatSessionRow &session, const std::optional<QString> &current);
 
     Pick pick_;
     QStackedLayout *states_;

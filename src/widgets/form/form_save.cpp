@@ -1,6 +1,6 @@
 #include "widgets/form/form_save.h"
 
-#include "api/api_client.h"
+#include "areas/requests/path_requests.h"
 #include "i18n/i18n.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -43,22 +43,22 @@ QCoro::Task<> FormSave::send(Json body)
     std::optional<ApiException> failure;
     Json reply;
     try {
+        if (proceed_) {
+            const bool proceed = co_await proceed_(body);
+            if (!self)
+                co_return;
+            if (!proceed) {
+                setBusy(false);
+                co_return;
+            }
+        }
         if (areaSave_) {
             refusal = co_await areaSave_();
         } else {
-            if (proceed_) {
-                const bool proceed = co_await proceed_(body);
-                if (!self)
-                    co_return;
-                if (!proceed) {
-                    setBusy(false);
-                    co_return;
-                }
-            }
-            if (put)
-                reply = co_await ApiClient::instance().put(where, body);
-            else
-                reply = co_await ApiClient::instance().post(where, body);
+            const auto verb = put ? path_requests::Verb::put : path_requests::Verb::post;
+            path_requests::Saved done = co_await path_requests::save(verb, where, std::move(body));
+            reply = std::move(done.reply);
+            failure = std::move(done.failure);
         }
     } catch (const ApiException &e) {
         failure = e;
@@ -72,6 +72,8 @@ QCoro::Task<> FormSave::send(Json body)
         co_return;
     if (!failure && !refusal) {
         announceSaved(reply);
+        if (staysOpen_)
+            setBusy(false);
         Q_EMIT saved();
         co_return;
     }

@@ -7,8 +7,8 @@
 // A save that worked says so in a snack bar over the form's window.
 //
 // A form over an area object runs the area's save instead of a request of its
-// own: the same check, locking and outcome, with the refusal text the area
-// gives (it has no step before the request: the area asks what it must).
+// own: the same check, step before it, locking and outcome, with the refusal
+// text the area gives.
 
 #include "utils/json.h"
 
@@ -33,7 +33,8 @@ public:
     // The form's checks before a save; false stops it (the check shows why).
     using Check = std::function<bool()>;
     // A step between the checks and the request that may ask the server or the
-    // user (a duplicate check); false stops the save without a message.
+    // user (a duplicate check); false stops the save without a message. Before
+    // an area's save it is handed an empty body.
     using Proceed = std::function<QCoro::Task<bool>(Json body)>;
     // The text a refusal shows; the server's `error` when none is set.
     using ErrorText = std::function<QString(const ApiException &failure)>;
@@ -57,6 +58,9 @@ public:
     void setSavedText(SavedTextOf textOf) { savedTextOf_ = std::move(textOf); }
     // No snack bar after a save that worked: the form closing says it.
     void setQuietWhenSaved() { quiet_ = true; }
+    // For a form that stays open after a save that worked (an add row under
+    // its list): the buttons unlock for the next one.
+    void setStaysOpen() { staysOpen_ = true; }
 
     bool isBusy() const { return busy_; }
     bool isEdit() const { return edit_; }
@@ -83,6 +87,7 @@ private:
     AreaSave areaSave_;
     bool edit_ = false;
     bool quiet_ = false;
+    bool staysOpen_ = false;
     Check check_;
     Proceed proceed_;
     ErrorText errorText_;

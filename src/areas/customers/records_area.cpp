@@ -1,0 +1,265 @@
+#include "areas/customers/records_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+#include "utils/money.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace models;
+
+namespace {
+
+const QString kStatuses = QStringLiteral("/customer-interactions/statuses");
+
+// Braced queries are built outside coroutines (a GCC 12 fault).
+Query statusQuery(const QString &entityType) { return {{QStringLiteral("entity_type"), entityType}}; }
+
+Query openRequestsQuery()
+{
+    return {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("is_converted"), QStringLiteral("0")}};
+}
+
+Query offeredOrdersQuery() { return {{QStringLiteral("limit"), QStringLiteral("100")}}; }
+
+Query customerOrdersQuery(qint64 contactId)
+{
+    return {{QStringLiteral("contact_id"), QString::number(contactId)}, {QStringLiteral("limit"), QStringLiteral("50")}};
+}
+
+Query lastPaymentQuery(qint64 contactId)
+{
+    return {{QStringLiteral("contact_id"), QString::number(contactId)},
+            {QStringLiteral("limit"), QStringLiteral("1")},
+            {QStringLiteral("sort"), QStringLiteral("transaction_date")},
+            {QStringLiteral("order"), QStringLiteral("desc")},
+            {QStringLiteral("transaction_type"), QStringLiteral("payment")}};
+}
+
+// The choices of a list reply's `data` (none when it holds no list).
+QList<RecordChoice> choicesIn(const Json &reply)
+{
+    const Json &data = member(reply, "data");
+    if (!data.is_array())
+        return {};
+    return parseObjects(data, &RecordChoice::fromJson, NonObjects::Skip);
+}
+
+QCoro::Task<Fetched<QList<RecordChoice>>> choicesOf(QString path, Query query)
+{
+    Fetched<QList<RecordChoice>> out;
+    try {
+        out.value = choicesIn(co_await ApiClient::instance().get(std::move(path), std::move(query)));
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+    }
+    co_return out;
+}
+
+// The `data` object of a stored record (null when the reply has none).
+QCoro::Task<Fetched<Json>> recordAt(QString path)
+{
+    Fetched<Json> out;
+    try {
+        const Json reply = co_await ApiClient::instance().get(std::move(path));
+        const Json &data = member(reply, "data");
+        out.value = data.is_object() ? data : Json();
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+    }
+    co_return out;
+}
+
+// The time a zone suffix ("Z", "+04:00", "-0530") stands for, as seconds east of UTC.
+std::optional<int> zoneOffset(const QString &zone)
+{
+    if (zone.isEmpty())
+        return std::nullopt;
+    if (zone == u"Z" || zone == u"z")
+        return 0;
+    const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
+    const int seconds = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60;
+    return zone.startsWith(QLatin1Char('-')) ? -seconds : seconds;
+}
+
+} // namespace
+
+RecordsArea::RecordsArea(RecordKind kind, QObject *parent) : QObject(parent), kind_(kind) {}
+
+QString RecordsArea::recordPath(qint64 id) const
+{
+    return record_kind::endpoint(kind_) + QLatin1Char('/') + QString::number(id);
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::change(QCoro::Task<Json> request)
+{
+    QPointer self(this);
+    std::optional<QString> error;
+    try {
+        co_await std::move(request);
+    } catch (const std::exception &e) {
+        error = api::failureText(e);
+    }
+    if (self && !error)
+        Q_EMIT changed();
+    co_return error;
+}
+
+QCoro::Task<Fetched<Json>> RecordsArea::loadRecord(qint64 id) const { return recordAt(recordPath(id)); }
+
+QCoro::Task<Fetched<Json>> RecordsArea::loadRecord(QString segment, qint64 id)
+{
+    return recordAt(QStringLiteral("/customer-interactions/") + segment + QLatin1Char('/') + QString::number(id));
+}
+
+QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
+{
+    return recordAt(record_kind::endpoint(RecordKind::orders) + QLatin1Char('/') + QString::number(id));
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::save(Json body, std::optional<qint64> id)
+{
+    if (id)
+        return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
+    return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::changeStatus(qint64 id, QString status)
+{
+    QPointer self(this);
+    const QString path = recordPath(id);
+    std::optional<QString> error;
+    try {
+        const Json reply = co_await ApiClient::instance().get(path);
+        const Json &data = member(reply, "data");
+        Json body = Json::object();
+        if (data.is_object()) {
+            for (auto it = data.begin(); it != data.end(); ++it)
+                body[it.key()] = sqlSafe(it.value());
+        }
+        body["status"] = status;
+        co_await ApiClient::instance().put(path, std::move(body));
+    } catch (const std::exception &e) {
+        error = api::failureText(e);
+    }
+    if (self && !error)
+        Q_EMIT changed();
+    co_return error;
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::convert(qint64 id)
+{
+    return change(ApiClient::instance().post(recordPath(id) + QStringLiteral("/convert")));
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::remove(qint64 id)
+{
+    return change(ApiClient::instance().del(recordPath(id)));
+}
+
+QCoro::Task<std::optional<QString>> RecordsArea::refund(qint64 id, RefundInput input)
+{
+    return change(ApiClient::instance().post(recordPath(id) + QStringLiteral("/refund"), refundBody(input)));
+}
+
+Json RecordsArea::refundBody(const RefundInput &input)
+{
+    Json body = Json::object();
+    body["amount"] = money::toJson(input.amountMinor);
+    body["reason"] = input.reason.trimmed();
+    body["notes"] = input.notes.trimmed();
+    return body;
+}
+
+QCoro::Task<Fetched<QList<RecordStatus>>> RecordsArea::loadStatuses(QString entityType)
+{
+    Fetched<QList<RecordStatus>> out;
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(kStatuses, statusQuery(entityType));
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+        co_return out;
+    }
+    const Json &data = member(reply, "data");
+    if (!data.is_array()) {
+        out.failure = QString();
+        co_return out;
+    }
+    out.value = parseObjects(data, &RecordStatus::fromJson, NonObjects::Skip);
+    co_return out;
+}
+
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::openRequests()
+{
+    return choicesOf(record_kind::endpoint(RecordKind::requests), openRequestsQuery());
+}
+
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::offeredOrders()
+{
+    return choicesOf(record_kind::endpoint(RecordKind::orders), offeredOrdersQuery());
+}
+
+QCoro::Task<Fetched<QList<RecordChoice>>> RecordsArea::customerOrders(qint64 contactId)
+{
+    return choicesOf(record_kind::endpoint(RecordKind::orders), customerOrdersQuery(contactId));
+}
+
+QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64 contactId)
+{
+    Fetched<std::optional<PaymentLine>> out;
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(record_kind::endpoint(RecordKind::transactions),
+                                                   lastPaymentQuery(contactId));
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+        co_return out;
+    }
+    const Json &data = member(reply, "data");
+    if (data.is_array() && !data.empty() && data.at(0).is_object())
+        out.value = PaymentLine::fromJson(data.at(0));
+    co_return out;
+}
+
+Query RecordsArea::filterQuery(const QMap<QString, QString> &values)
+{
+    Query query;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.append({it.key(), it.value()});
+    return query;
+}
+
+QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
+{
+    Fetched<RawDownload> out;
+    try {
+        out.value = co_await ApiClient::instance().getBytes(
+            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), filterQuery(filters));
+    } catch (const std::exception &e) {
+        out.failure = api::failureText(e);
+    }
+    co_return out;
+}
+
+Json RecordsArea::sqlSafe(const Json &value)
+{
+    if (!value.is_string())
+        return value;
+    static const QRegularExpression isoDateTime(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?(Z|z|[+-]\\d{2}(?::?\\d{2})?)?"));
+    const QString text = asString(value);
+    const QRegularExpressionMatch match = isoDateTime.match(text);
+    if (!match.hasMatch())
+        return value;
+    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+    const QTime time = QTime::fromString(match.captured(2), Qt::ISODate);
+    const std::optional<int> offset = zoneOffset(match.captured(3));
+    if (!offset || !date.isValid() || !time.isValid())
+        return Json(QString(match.captured(1) + QLatin1Char(' ') + match.captured(2)));
+    // The server reads zone-less times as local wall-clock time.
+    const QDateTime instant(date, time, Qt::OffsetFromUTC, *offset);
+    return Json(instant.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}

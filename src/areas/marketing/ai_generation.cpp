@@ -1,0 +1,36 @@
+#include "areas/marketing/ai_generation.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+#include <exception>
+
+namespace ai_generation {
+
+Json body(const QString &bodyKey, const QString &selectedKey, const QString &additionalInfo)
+{
+    Json sent = Json::object();
+    sent[bodyKey.toStdString()] = selectedKey;
+    sent["additionalInfo"] = additionalInfo.trimmed();
+    return sent;
+}
+
+QCoro::Task<Fetched<Json>> generate(QString endpoint, Json body)
+{
+    Fetched<Json> reply;
+    try {
+        reply.value = co_await ApiClient::instance().post(std::move(endpoint), std::move(body));
+    } catch (const std::exception &e) {
+        reply.failure = api::failureText(e);
+    }
+    co_return reply;
+}
+
+std::optional<qint64> createdId(const Json &reply)
+{
+    const Json &data = models::member(reply, "data");
+    const qint64 id = data.is_object() ? models::asInt(models::member(data, "id")) : 0;
+    return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace ai_generation

@@ -1,0 +1,69 @@
+#include "areas/session/sign_in_requests.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+namespace {
+
+Json signUpBody(const SignUpInput &input)
+{
+    Json body = Json::object();
+    body["first_name"] = input.firstName;
+    body["last_name"] = input.lastName;
+    body["email"] = input.email;
+    body["company_name"] = input.companyName;
+    body["password"] = input.password;
+    body["phone"] = input.phone;
+    return body;
+}
+
+} // namespace
+
+namespace session {
+
+QCoro::Task<Fetched<SignUpCode>> sendSignUpCode(SignUpInput input, QString channel)
+{
+    Json body = signUpBody(input);
+    body["channel"] = channel;
+    Fetched<SignUpCode> sent;
+    try {
+        const Json reply = co_await ApiClient::instance().post(QStringLiteral("/register/send-otp"), body);
+        sent.value.verificationId = models::asInt(models::member(reply, "verificationId"));
+        sent.value.message = models::textAt(reply, "message");
+    } catch (const std::exception &e) {
+        sent.failure = api::failureText(e);
+    }
+    co_return sent;
+}
+
+QCoro::Task<std::optional<QString>> verifySignUp(SignUpInput input, qint64 verificationId, QString code)
+{
+    Json body = signUpBody(input);
+    body["verificationId"] = verificationId;
+    body["otp"] = code;
+    try {
+        co_await ApiClient::instance().post(QStringLiteral("/register/verify"), body);
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> requestPasswordReset(PasswordResetInput input)
+{
+    Json body = Json::object();
+    body["email"] = input.email;
+    body["first_name"] = input.firstName;
+    body["last_name"] = input.lastName;
+    body["phone"] = input.phone;
+    try {
+        co_await ApiClient::instance().post(QStringLiteral("/auth/forgot-password"), body);
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    co_return std::nullopt;
+}
+
+QString publicUrl(const QString &path) { return ApiClient::instance().publicUrl(path); }
+
+} // namespace session

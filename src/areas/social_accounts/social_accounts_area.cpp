@@ -1,0 +1,163 @@
+#include "areas/social_accounts/social_accounts_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+#include <QPointer>
+#include <exception>
+
+namespace {
+
+using social_accounts::kAccountsPath;
+
+QString accountPath(qint64 id) { return kAccountsPath + QLatin1Char('/') + QString::number(id); }
+
+// The reply of a POST, or the refusal text.
+QCoro::Task<Fetched<Json>> postTo(QString path, std::optional<Json> body)
+{
+    Fetched<Json> reply;
+    try {
+        reply.value = co_await ApiClient::instance().post(std::move(path), std::move(body));
+    } catch (const std::exception &e) {
+        reply.failure = api::failureText(e);
+    }
+    co_return reply;
+}
+
+} // namespace
+
+SocialAccountsArea::SocialAccountsArea(QObject *parent)
+    : QObject(parent), list_(kAccountsPath, [](int) { return Query(); }, &SocialAccountRow::fromJson)
+{
+    list_.changed = [this] {
+        if (!list_.loader().isLoading() && !list_.loader().error())
+            totals_ = SocialAccountTotals::of(list_.rows());
+        Q_EMIT changed();
+    };
+}
+
+void SocialAccountsArea::load() { list_.start(1); }
+
+QCoro::Task<Json> SocialAccountsArea::formObject(SocialAccountRow account)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().get(accountPath(account.id));
+        if (const Json &data = models::member(reply, "data"); data.is_object())
+            co_return data;
+    } catch (...) {
+        // The list's values are edited instead.
+    }
+    co_return account.raw;
+}
+
+QCoro::Task<std::optional<QString>> SocialAccountsArea::remove(qint64 id)
+{
+    QPointer self(this);
+    try {
+        co_await ApiClient::instance().del(accountPath(id));
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    if (self)
+        load();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Fetched<QString>> SocialAccountsArea::runAction(qint64 id, QString verb)
+{
+    QPointer self(this);
+    const Fetched<Json> reply = co_await postTo(accountPath(id) + QLatin1Char('/') + verb, std::nullopt);
+    if (!reply.ok())
+        co_return Fetched<QString>{QString(), reply.failure};
+    if (self)
+        load();
+    co_return Fetched<QString>{models::textAt(reply.value, "message"), std::nullopt};
+}
+
+QCoro::Task<Fetched<QString>> SocialAccountsArea::syncFacebookComments(qint64 id)
+{
+    Json body = Json::object();
+    body["posts_limit"] = 25;
+    body["comments_limit"] = 50;
+    const Fetched<Json> reply = co_await postTo(accountPath(id) + QStringLiteral("/facebook/sync-comments"), std::move(body));
+    if (!reply.ok())
+        co_return Fetched<QString>{QString(), reply.failure};
+    co_return Fetched<QString>{socialCommentSyncText(models::member(reply.value, "data")), std::nullopt};
+}
+
+QCoro::Task<Fetched<QString>> SocialAccountsArea::fullSyncFacebook(qint64 id)
+{
+    const Fetched<Json> reply = co_await postTo(accountPath(id) + QStringLiteral("/facebook/sync-full"), std::nullopt);
+    if (!reply.ok())
+        co_return Fetched<QString>{QString(), reply.failure};
+    co_return Fetched<QString>{socialFullSyncText(reply.value), std::nullopt};
+}
+
+QCoro::Task<SocialWebhookInfo> SocialAccountsArea::webhookInfo(SocialAccountRow account)
+{
+    const QString platform = account.platform.isEmpty() ? QStringLiteral("facebook") : account.platform;
+    const Json creds = (co_await social_accounts::credentials(account.id)).value_or(Json::object());
+    SocialWebhookInfo info;
+    info.address = social_accounts::baseUrl() + QStringLiteral("/api/webhooks/") + platform + QLatin1Char('/')
+                   + QString::number(account.id);
+    const Json &stored = models::member(creds, "webhook_url");
+    if (platform != u"whatsapp" && !stored.is_null())
+        info.address = models::asString(stored);
+    info.token = models::textAt(creds, "webhook_secret");
+    co_return info;
+}
+
+namespace social_accounts {
+
+QString baseUrl() { return ApiClient::instance().baseUrl(); }
+
+QCoro::Task<std::optional<Json>> configData(QString which)
+{
+    try {
+        const Json reply = co_await ApiClient::instance().get(kAccountsPath + QLatin1Char('/') + which);
+        const Json &data = models::member(reply, "data");
+        co_return data.is_object() ? data : Json::object();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> credentials(qint64 id) { return configData(QString::number(id) + QStringLiteral("/credentials")); }
+
+QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform)
+{
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(kAccountsPath);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    QList<qint64> ids;
+    const Json &rows = models::member(reply, "data");
+    for (const Json &row : rows.is_array() ? rows : Json::array()) {
+        if (row.is_object() && models::textAt(row, "platform") == platform)
+            ids.append(models::asInt(models::member(row, "id")));
+    }
+    co_return ids;
+}
+
+QCoro::Task<QString> facebookAuthUrl(Json body)
+{
+    const Fetched<Json> reply = co_await postTo(kAccountsPath + QStringLiteral("/facebook/auth-url"), std::move(body));
+    co_return reply.ok() ? models::asString(models::member(models::member(reply.value, "data"), "auth_url")) : QString();
+}
+
+QCoro::Task<std::optional<QString>> saveAccount(Json body, std::optional<qint64> id)
+{
+    try {
+        if (id)
+            co_await ApiClient::instance().put(accountPath(*id), std::move(body));
+        else
+            co_await ApiClient::instance().post(kAccountsPath, std::move(body));
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace social_accounts

@@ -1,0 +1,63 @@
+#include "areas/social_accounts/social_rules_area.h"
+
+#include "api/api_client.h"
+#include "models/readers.h"
+
+#include <QPointer>
+#include <exception>
+
+namespace {
+
+const QString kRulesPath = QStringLiteral("/social-accounts/rules");
+
+QString rulePath(qint64 id) { return kRulesPath + QLatin1Char('/') + QString::number(id); }
+
+} // namespace
+
+SocialRulesArea::SocialRulesArea(qint64 accountId, QObject *parent)
+    : QObject(parent),
+      list_(kRulesPath, [accountId](int) { return Query{{QStringLiteral("account_id"), QString::number(accountId)}}; },
+            &SocialRule::fromJson)
+{
+    list_.changed = [this] { Q_EMIT changed(); };
+}
+
+void SocialRulesArea::load() { list_.start(1); }
+
+QCoro::Task<std::optional<QString>> SocialRulesArea::remove(qint64 id)
+{
+    QPointer self(this);
+    try {
+        co_await ApiClient::instance().del(rulePath(id));
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    if (self)
+        load();
+    co_return std::nullopt;
+}
+
+Json SocialRulesArea::ruleBody(const SocialRuleInput &input)
+{
+    Json body = Json::object();
+    body["social_account_id"] = input.accountId;
+    body["name"] = input.name.trimmed();
+    body["description"] = models::orNull(input.description);
+    body["instructions"] = input.instructions.trimmed();
+    body["is_active"] = input.isActive;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> SocialRulesArea::save(SocialRuleInput input, std::optional<qint64> id)
+{
+    Json body = ruleBody(input);
+    try {
+        if (id)
+            co_await ApiClient::instance().put(rulePath(*id), std::move(body));
+        else
+            co_await ApiClient::instance().post(kRulesPath, std::move(body));
+    } catch (const std::exception &e) {
+        co_return api::failureText(e);
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The company's suppliers a page at a time (search, status filter, the page
+// size the server answers with), the latest load winning; a supplier read
+// for its form, the next code proposed for a new one, and the saves and the
+// archive, each ending with the text to show or nothing. Changes reload the
+// page shown.
+
+#include "api/request_types.h"
+#include "models/suppliers_rows.h"
+#include "utils/latest_load.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// What the supplier form holds when it saves.
+struct SupplierInput {
+    QString name;
+    QString code;
+    QString legalName;
+    QString status;
+    QString taxNumber;
+    QString email;
+    QString phone;
+    QString website;
+    QString currency;
+    bool preferred = false;
+    QString notes;
+    SupplierAddress address;
+};
+
+namespace suppliers {
+
+inline const QString kRoot = QStringLiteral("/company/suppliers");
+inline constexpr int kPageSize = 20;
+
+QString supplierPath(qint64 id);
+// The trimmed text, or null when nothing is left.
+Json trimmedOrNull(const QString &text);
+// The translation of `key` with {e} the failure's text.
+QString withError(const char *key, const QString &error);
+// The body of a save: twelve keys in order, blank texts as null, the address an object of three.
+Json supplierBody(const SupplierInput &input);
+// Pages of `size` rows for `total`, at least 1.
+int pagesOf(qint64 total, int size);
+
+} // namespace suppliers
+
+class SuppliersArea final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SuppliersArea(QObject *parent = nullptr);
+
+    const QList<SupplierRow> &rows() const { return rows_; }
+    qint64 total() const { return total_; }
+    int page() const { return page_; }
+    int pageSize() const { return pageSize_; }
+    int pages() const { return suppliers::pagesOf(total_, pageSize_); }
+    bool isLoading() const { return loads_.isRunning(); }
+    const std::optional<QString> &error() const { return error_; }
+    QString search() const { return search_; }
+    QString status() const { return status_; }
+
+    // Both change the query and load page 1.
+    void setSearch(const QString &search);
+    void setStatus(const QString &status);
+
+    void start() { load(1); }
+    void load(int page);
+    QCoro::Task<> loadNow(int page);
+
+    // The stored supplier for its form; the failure's text when it cannot be read.
+    QCoro::Task<Fetched<Json>> fetchOne(qint64 id);
+    // The server's proposal of the next supplier code, "" when it has none or fails.
+    QCoro::Task<QString> nextCode();
+    // POST for a new supplier, PUT for a stored one; the page then reloads.
+    QCoro::Task<std::optional<QString>> save(SupplierInput input, std::optional<qint64> id);
+    QCoro::Task<std::optional<QString>> archive(qint64 id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> fetch(int page, utils::LatestLoad::Ticket ticket);
+
+    QList<SupplierRow> rows_;
+    qint64 total_ = 0;
+    int page_ = 1;
+    int pageSize_ = suppliers::kPageSize;
+    QString search_;
+    QString status_;
+    std::optional<QString> error_;
+    utils::LatestLoad loads_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The reports the AI builds: a row of the list, what one run returns, a
+// delivery schedule, a user a schedule may go to, and one turn of an AI
+// conversation (shared with the other objects the AI edits).
+
+#include "utils/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct ReportRow {
+    qint64 id = 0;
+    QString name;
+    QString description;
+    QString status;        // "draft" when the server names none
+    QString creator;       // first and last name, empty when unknown
+    QString accessHash;
+    qint64 blockCount = 0;
+    qint64 scheduleCount = 0;
+
+    static ReportRow fromJson(const Json &object);
+};
+
+// One run: its blocks stay objects, as the cards read a block's own columns.
+struct ReportRun {
+    QList<Json> blocks;
+    qint64 durationMs = 0;
+
+    static ReportRun fromJson(const Json &data);
+};
+
+struct ReportSchedule {
+    qint64 id = 0;
+    QString frequency;     // "daily" when the server names none
+    qint64 hourOfDay = 0;
+    qint64 dayOfWeek = 0;
+    qint64 dayOfMonth = 1;
+    bool active = false;
+    std::optional<QDateTime> nextRunAt;
+    // A JSON list, or a text holding one; each element an integer (0 when it is none).
+    QList<qint64> recipients;
+
+    static ReportSchedule fromJson(const Json &object);
+};
+
+struct ReportUser {
+    qint64 id = 0;
+    QString firstName;
+    QString lastName;
+    QString email;
+
+    static ReportUser fromJson(const Json &object);
+};
+
+struct AiTurn {
+    QString role;          // "user" when the server names none
+    QString content;
+
+    static AiTurn fromJson(const Json &object);
+};
+
+// The object elements of a reply's "data" list read as `Row`; none for no list.
+template <typename Row>
+QList<Row> rowsOfData(const Json &data)
+{
+    QList<Row> rows;
+    if (!data.is_array())
+        return rows;
+    for (const Json &item : data) {
+        if (item.is_object())
+            rows.append(Row::fromJson(item));
+    }
+    return rows;
+}

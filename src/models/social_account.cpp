@@ -1,0 +1,91 @@
+#include "models/social_account.h"
+
+#include "i18n/i18n.h"
+#include "models/readers.h"
+
+#include <QStringList>
+
+namespace {
+
+QString joinedErrors(const Json &errors)
+{
+    if (!errors.is_array() || errors.empty())
+        return QString();
+    return QStringLiteral("⚠ ") + models::textForms(errors).join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SocialAccountRow SocialAccountRow::fromJson(const Json &object)
+{
+    SocialAccountRow row;
+    row.id = models::asInt(models::member(object, "id"));
+    row.platform = models::textAt(object, "platform");
+    row.accountName = models::textAt(object, "account_name");
+    row.ownerType = models::textAt(object, "owner_type");
+    row.connectionStatus = models::textAt(object, "connection_status");
+    row.isActive = models::asBool(models::member(object, "is_active"));
+    row.followers = models::asInt(models::member(object, "followers_count"));
+    row.following = models::asInt(models::member(object, "following_count"));
+    row.posts = models::asInt(models::member(object, "posts_count"));
+    row.lastErrorMessage = models::textAt(object, "last_error_message");
+    row.lastSyncAt = models::asDate(models::memberElse(object, "last_sync_at", "last_synced_at"));
+    row.raw = object.is_object() ? object : Json::object();
+    return row;
+}
+
+SocialAccountTotals SocialAccountTotals::of(const QList<SocialAccountRow> &accounts)
+{
+    SocialAccountTotals totals;
+    totals.total = int(accounts.size());
+    for (const SocialAccountRow &account : accounts) {
+        if (account.connectionStatus == u"connected")
+            ++totals.connected;
+        totals.followers += account.followers;
+        totals.posts += account.posts;
+    }
+    return totals;
+}
+
+QString socialCommentSyncText(const Json &data)
+{
+    const auto count = [&data](const char *key) { return QString::number(models::asInt(models::member(data, key))); };
+    QString text = i18n::trv(QStringLiteral("social.comments.syncResult"),
+                             {{QStringLiteral("posts"), count("posts_scanned")},
+                              {QStringLiteral("created"), count("comments_created")},
+                              {QStringLiteral("updated"), count("comments_updated")},
+                              {QStringLiteral("replied"), count("replies_matched")}});
+    const QString errors = joinedErrors(models::member(data, "errors"));
+    if (!errors.isEmpty())
+        text += QLatin1Char('\n') + errors;
+    return text;
+}
+
+QString socialFullSyncText(const Json &reply)
+{
+    const Json &data = models::member(reply, "data");
+    QStringList lines = {models::textAt(reply, "message")};
+    const Json &page = models::member(data, "page");
+    if (page.is_object()) {
+        lines << models::textAt(page, "name") + QStringLiteral(" — ") + i18n::tr("mkt2.sa.followers") + QStringLiteral(": ")
+                     + models::textAt(page, "followers");
+    }
+    lines << i18n::tr("mkt2.sa.posts") + QStringLiteral(": ") + models::textAt(data, "posts_count");
+    lines << i18n::tr("mkt2.sa.conversations") + QStringLiteral(": ") + models::textAt(data, "conversations_count");
+    lines << i18n::tr("mkt2.sa.webhookSubscribed") + QStringLiteral(": ")
+                 + i18n::tr(models::asBool(models::member(data, "webhook_subscribed")) ? "common.yes" : "common.no");
+    lines << joinedErrors(models::member(data, "errors"));
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+SocialRule SocialRule::fromJson(const Json &object)
+{
+    SocialRule rule;
+    rule.id = models::asInt(models::member(object, "id"));
+    rule.name = models::textAt(object, "name");
+    rule.description = models::asStringOrNull(models::member(object, "description"));
+    rule.instructions = models::textAt(object, "instructions");
+    rule.isActive = models::asBool(models::member(object, "is_active"));
+    return rule;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The company's social-network and messenger accounts as their page lists them.
+
+#include "utils/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct SocialAccountRow {
+    qint64 id = 0;
+    QString platform;
+    QString accountName;
+    QString ownerType;
+    QString connectionStatus;   // as sent; empty when none
+    bool isActive = false;
+    qint64 followers = 0;
+    qint64 following = 0;
+    qint64 posts = 0;
+    QString lastErrorMessage;
+    std::optional<QDateTime> lastSyncAt;   // "last_sync_at", else "last_synced_at"
+    // What the wizard edits when the stored account cannot be read: it sends
+    // back fields the card does not show.
+    Json raw;
+
+    // The account's name, else its platform key.
+    QString nameOrKey() const { return accountName.isEmpty() ? platform : accountName; }
+    static SocialAccountRow fromJson(const Json &object);
+};
+
+struct SocialAccountTotals {
+    int total = 0;
+    int connected = 0;
+    qint64 followers = 0;
+    qint64 posts = 0;
+
+    static SocialAccountTotals of(const QList<SocialAccountRow> &accounts);
+};
+
+// What the webhook dialog shows of one account.
+struct SocialWebhookInfo {
+    QString address;
+    QString token;
+};
+
+// The labelled numbers of a Facebook comment sync, with its errors as "⚠ a, b".
+QString socialCommentSyncText(const Json &data);
+// The lines of a full Facebook sync: its message, the page, the counts and errors.
+QString socialFullSyncText(const Json &reply);
+
+// One AI reply rule of an account.
+struct SocialRule {
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> description;   // none when null; the editor keeps it as it is
+    QString instructions;
+    bool isActive = false;
+
+    static SocialRule fromJson(const Json &object);
+};

@@ -1,0 +1,397 @@
+#include "screens/suppliers/suppliers_screen.h"
+
+#include "screens/suppliers/supplier_price_compare_screen.h"
+#include "screens/suppliers/supplier_detail_screen.h"
+#include "screens/suppliers/supplier_forms.h"
+#include "screens/suppliers/supplier_import_screen.h"
+#include "screens/suppliers/supplier_kit.h"
+
+#include "areas/suppliers/suppliers_area.h"
+#include "i18n/i18n.h"
+#include "models/suppliers.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/clear_layout.h"
+#include "ui/field_icons.h"
+#include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
+#include "ui/responsive.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/entity_list_view.h"
+#include "widgets/pill.h"
+#include "widgets/status_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString say(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
+
+bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
+
+// The search beside the status filter from 640 px, else the filter under it.
+class FilterRow final : public QWidget
+{
+public:
+    FilterRow(QWidget *search, QWidget *status) : status_(status)
+    {
+        row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        row_->setContentsMargins(0, 0, 0, 0);
+        row_->setSpacing(12);
+        row_->addWidget(search, 3, Qt::AlignBottom);
+        row_->addWidget(status, 0, Qt::AlignBottom);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool wide = event->size().width() >= 640;
+        row_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        if (wide)
+            status_->setFixedWidth(220);
+        else
+            status_->setMaximumWidth(QWIDGETSIZE_MAX), status_->setMinimumWidth(0);
+    }
+
+private:
+    QBoxLayout *row_;
+    QWidget *status_;
+};
+
+QToolButton *pageButton(const QString &name, const QString &text, bool active, bool enabled)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setFixedSize(34, 34);
+    button->setEnabled(enabled);
+    button->setCheckable(true);
+    button->setChecked(active);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
+                                       .arg(theme::css(T::accent))
+                                 : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px; }"
+                                                  "QToolButton:disabled { color: %3; }")
+                                       .arg(theme::css(T::field), theme::css(T::text), theme::css(T::muted)));
+    return button;
+}
+
+} // namespace
+
+SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new SuppliersArea(this))
+{
+    setObjectName(QStringLiteral("suppliersScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(16);
+    scroll->setWidget(content);
+
+    headerSlot_ = new QVBoxLayout;
+    column->addLayout(headerSlot_);
+    statsSlot_ = new QVBoxLayout;
+    column->addLayout(statsSlot_);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("supListSearch"));
+    search_->setPlaceholderText(say("sup.search_placeholder"));
+    ui::enableClearButton(search_);
+    ui::addSearchIcon(search_);
+    auto *searchBlock = ui::labeled(say("sup.x_search"), search_);
+    status_ = new SupDropdown(say("sup.x_filter_status"), QString(),
+                              {{QString(), say("sup.x_all_statuses")},
+                               {QStringLiteral("active"), say("sup.c_active")},
+                               {QStringLiteral("inactive"), say("sup.c_inactive")},
+                               {QStringLiteral("blocked"), say("sup.status_blocked")}},
+                              [this](const std::optional<QString> &value) { area_->setStatus(value.value_or(QString())); });
+    status_->setObjectName(QStringLiteral("supListStatus"));
+    status_->combo()->setObjectName(QStringLiteral("supListStatusBox"));
+    column->addWidget(new SupCard(new FilterRow(searchBlock, status_)));
+
+    searchPause_ = new QTimer(this);
+    searchPause_->setSingleShot(true);
+    searchPause_->setInterval(suppliers_screen::kSearchPause);
+    connect(search_, &QLineEdit::textChanged, searchPause_, qOverload<>(&QTimer::start));
+    connect(searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+
+    rowsBox_ = new QWidget;
+    rows_ = new QVBoxLayout(rowsBox_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    StatusViewOptions options;
+    options.emptyText = say("sup.empty");
+    status_view_ = new StatusView(QStringLiteral("supList"), rowsBox_, [this] { area_->load(area_->page()); }, options);
+    column->addWidget(new SupCard(status_view_, QMargins(0, 0, 0, 0)));
+    column->addStretch(1);
+
+    connect(area_, &SuppliersArea::changed, this, &SuppliersScreen::present);
+    connect(AppState::instance(), &AppState::changed, this, [this] {
+        buildHeader();
+        buildRows();
+    });
+    buildHeader();
+    area_->start();
+    present();
+}
+
+void SuppliersScreen::buildHeader()
+{
+    ui::clearLayout(headerSlot_);
+    QList<QWidget *> actions;
+    if (userCan("supplier_prices.view") && userCan("supplier_costs.view")) {
+        auto *compare = new QPushButton(icons::icon(QStringLiteral("balance"), &T::accent), say("sup.compare_prices"));
+        compare->setObjectName(QStringLiteral("supListCompare"));
+        compare->setProperty("variant", QStringLiteral("outlined"));
+        connect(compare, &QPushButton::clicked, this, [this] { utils::detached(pushCompare(), "price comparison"); });
+        actions << compare;
+    }
+    if (userCan("suppliers.import") && userCan("supplier_prices.edit")) {
+        auto *import = new QPushButton(icons::icon(QStringLiteral("upload"), &T::accent), say("sup.import_prices"));
+        import->setObjectName(QStringLiteral("supListImport"));
+        import->setProperty("variant", QStringLiteral("outlined"));
+        connect(import, &QPushButton::clicked, this, [this] { utils::detached(pushImport(), "price import"); });
+        actions << import;
+    }
+    if (userCan("suppliers.create")) {
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), say("sup.add_supplier"));
+        add->setObjectName(QStringLiteral("supListAdd"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(openForm(0), "new supplier"); });
+        actions << add;
+    }
+    headerSlot_->addWidget(new SupPageHeader(say("sup.nav_suppliers"), say("sup.subtitle2"), actions));
+}
+
+void SuppliersScreen::buildStats()
+{
+    ui::clearLayout(statsSlot_);
+    int active = 0, preferred = 0;
+    qint64 lists = 0;
+    for (const SupplierRow &row : area_->rows()) {
+        active += row.status == u"active";
+        preferred += row.preferred;
+        lists += row.priceLists;
+    }
+    const QList<QWidget *> cards{
+        new SupStatCard(QStringLiteral("local_shipping"), T::accent, supplier_common::supNum(Json(area_->total()), 0),
+                        say("sup.stat_total")),
+        new SupStatCard(QStringLiteral("check_circle_outline"), palette::green, QString::number(active),
+                        say("sup.stat_active_page")),
+        new SupStatCard(QStringLiteral("star_outline"), palette::amber, QString::number(preferred),
+                        say("sup.stat_preferred_page")),
+        new SupStatCard(QStringLiteral("receipt_long"), palette::violet, QString::number(lists),
+                        say("sup.stat_price_lists_page")),
+    };
+    for (int i = 0; i < cards.size(); ++i)
+        cards.at(i)->setObjectName(QStringLiteral("supListStat%1").arg(i));
+    statsSlot_->addWidget(new SupStatGrid(cards));
+}
+
+void SuppliersScreen::present()
+{
+    buildStats();
+    status_view_->present(area_->isLoading(), area_->error(), !area_->isLoading() && area_->rows().isEmpty());
+    if (!area_->isLoading() && !area_->error())
+        buildRows();
+}
+
+void SuppliersScreen::buildRows()
+{
+    ui::clearLayout(rows_);
+    for (const SupplierRow &row : area_->rows())
+        rows_->addWidget(rowLine(row));
+    if (!area_->rows().isEmpty())
+        rows_->addWidget(pageBar());
+}
+
+QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("supListRow"));
+    line->setProperty("supplierId", row.id);
+    line->setStyleSheet(QStringLiteral("QFrame#supListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
+    line->setAccessibleName(row.name);
+    auto *h = new QHBoxLayout(line);
+    h->setContentsMargins(16, 10, 12, 10);
+    h->setSpacing(12);
+
+    QString letters = suppliers::initials(row.name);
+    if (letters.isEmpty())
+        letters = row.name == supplier_common::kNone ? supplier_common::kNone : say("sup.avatar_initial");
+    QLabel *avatar = plainLabel(letters, 13, QFont::DemiBold);
+    avatar->setObjectName(QStringLiteral("supListAvatar"));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(38, 38);
+    QColor tint = T::accent;
+    tint.setAlphaF(0.14);
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
+                              .arg(tint.name(QColor::HexArgb), theme::css(T::accent)));
+    h->addWidget(avatar);
+
+    auto *nameBlock = new QVBoxLayout;
+    nameBlock->setSpacing(2);
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(4);
+    QLabel *name = plainLabel(row.name, 14, QFont::DemiBold);
+    name->setObjectName(QStringLiteral("supListName"));
+    name->setToolTip(ui::plainToolTip(row.name));
+    nameLine->addWidget(name);
+    if (row.preferred) {
+        QLabel *star = iconLabel(QStringLiteral("star"), palette::amber, 16);
+        star->setObjectName(QStringLiteral("supListStar"));
+        star->setAccessibleName(say("sup.preferred_supplier"));
+        nameLine->addWidget(star);
+    }
+    nameLine->addStretch(1);
+    nameBlock->addLayout(nameLine);
+    nameBlock->addWidget(mutedLabel(row.secondLine, 12));
+    h->addLayout(nameBlock, 3);
+
+    auto *contactBlock = new QVBoxLayout;
+    contactBlock->setSpacing(2);
+    QLabel *email = row.email.isEmpty() ? mutedLabel(supplier_common::kNone, 12.5) : plainLabel(row.email, 12.5);
+    if (!row.email.isEmpty())
+        email->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
+    contactBlock->addWidget(email);
+    if (!row.phone.isEmpty())
+        contactBlock->addWidget(mutedLabel(row.phone, 12));
+    h->addLayout(contactBlock, 3);
+
+    h->addWidget(plainLabel(row.currency, 13, QFont::DemiBold), 1);
+    auto *pillBox = new QWidget;
+    pillBox->setFixedWidth(110);
+    auto *pillRow = new QHBoxLayout(pillBox);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->addWidget(supplier_common::supPill(row.status), 0, Qt::AlignLeft);
+    h->addWidget(pillBox);
+
+    const qint64 id = row.id;
+    QToolButton *view = ui::iconButton(QStringLiteral("supListView"), QStringLiteral("visibility"), say("sup.c_view"),
+                                       ui::IconTone::muted, 18);
+    connect(view, &QToolButton::clicked, this, [this, id] { utils::detached(openDetail(id), "supplier detail"); });
+    h->addWidget(view);
+    if (userCan("suppliers.edit")) {
+        QToolButton *edit = ui::iconButton(QStringLiteral("supListEdit"), QStringLiteral("edit"), say("sup.c_edit"),
+                                           ui::IconTone::muted, 18);
+        connect(edit, &QToolButton::clicked, this, [this, id] { utils::detached(openForm(id), "supplier edit"); });
+        h->addWidget(edit);
+    }
+    if (userCan("suppliers.delete")) {
+        QToolButton *remove = ui::iconButton(QStringLiteral("supListArchive"), QStringLiteral("archive"),
+                                             say("sup.archive"), palette::red, 18);
+        connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(archive(id), "supplier archive"); });
+        h->addWidget(remove);
+    }
+    HoverFeedback *feedback = HoverFeedback::attach(line, 0);
+    connect(feedback, &HoverFeedback::clicked, this, [this, id] { utils::detached(openDetail(id), "supplier detail"); });
+    return line;
+}
+
+QWidget *SuppliersScreen::pageBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("supListPager"));
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(12, 12, 12, 12);
+    h->setSpacing(6);
+    h->addStretch(1);
+    const int page = area_->page();
+    const int pages = area_->pages();
+    QToolButton *previous = pageButton(QStringLiteral("supListPrevious"), QString(), false, page >= 2);
+    previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
+    previous->setAccessibleName(say("common.previous"));
+    connect(previous, &QToolButton::clicked, this, [this, page] { area_->load(page - 1); });
+    h->addWidget(previous);
+    // The numbers around the page shown, two each side.
+    for (int n : EntityListView::pageWindow(page, pages)) {
+        if (n <= 0 || n < page - 2 || n > page + 2)
+            continue;
+        QToolButton *number = pageButton(QStringLiteral("supListPage"), QString::number(n), n == page, true);
+        number->setAccessibleName(i18n::trv(QStringLiteral("sup.pagination_x"),
+                                            {{QStringLiteral("page"), n}, {QStringLiteral("pages"), pages},
+                                             {QStringLiteral("total"), area_->total()}}));
+        connect(number, &QToolButton::clicked, this, [this, n] { area_->load(n); });
+        h->addWidget(number);
+    }
+    QToolButton *next = pageButton(QStringLiteral("supListNext"), QString(), false, page < pages);
+    next->setIcon(icons::icon(QStringLiteral("chevron_right"), &T::muted));
+    next->setAccessibleName(say("common.next"));
+    connect(next, &QToolButton::clicked, this, [this, page] { area_->load(page + 1); });
+    h->addWidget(next);
+    QLabel *text = mutedLabel(i18n::trv(QStringLiteral("sup.pagination_x"),
+                                            {{QStringLiteral("page"), page}, {QStringLiteral("pages"), pages},
+                                             {QStringLiteral("total"), area_->total()}}),
+                                  12.5);
+    text->setObjectName(QStringLiteral("supListPagination"));
+    h->addWidget(text);
+    h->addStretch(1);
+    return bar;
+}
+
+QCoro::Task<> SuppliersScreen::openDetail(qint64 id)
+{
+    QPointer self(this);
+    co_await responsive::pushPage(this, [id](QWidget *parent) -> QWidget * { return new SupplierDetailScreen(id, parent); });
+    if (self)
+        area_->load(area_->page());
+}
+
+QCoro::Task<> SuppliersScreen::openForm(qint64 id)
+{
+    QPointer self(this);
+    QPointer<SuppliersArea> area(area_);
+    std::optional<Json> record;
+    std::optional<qint64> editId;
+    if (id > 0) {
+        const Fetched<Json> stored = co_await area_->fetchOne(id);
+        if (!self)
+            co_return;
+        // Never a form over the list's row: what it lacks would be saved as cleared.
+        if (!stored.ok()) {
+            supplier_common::supSnack(this, *stored.failure);
+            co_return;
+        }
+        record = stored.value;
+        editId = id;
+    }
+    const SupplierFormSheet::Save save = [area, editId](SupplierInput input) -> QCoro::Task<std::optional<QString>> {
+        return area->save(std::move(input), editId);
+    };
+    const SupplierFormSheet::NextCode next = [area]() -> QCoro::Task<QString> { return area->nextCode(); };
+    co_await supplier_forms::openSupplierForm(this, record, save, next);
+}
+
+QCoro::Task<> SuppliersScreen::archive(qint64 id)
+{
+    QPointer<SuppliersArea> area(area_);
+    const app_dialog::Delete remove = [area, id]() { return area->archive(id); };
+    co_await app_dialog::confirmedDelete(this, say("sup.archive_confirm"), remove, say("sup.archive"));
+}
+
+QCoro::Task<> SuppliersScreen::pushCompare()
+{
+    co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new SupplierPriceCompareScreen(parent); });
+}
+
+QCoro::Task<> SuppliersScreen::pushImport()
+{
+    co_await responsive::pushPage(this, [](QWidget *parent) -> QWidget * { return new SupplierImportScreen(parent); });
+}

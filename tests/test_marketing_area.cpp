@@ -1,0 +1,328 @@
+// The marketing area objects without a window: the posts' pages (what they
+// ask by filter, append paging, a filter changed during a load), the
+// counters of posts and campaigns (a failed count is none, the latest run
+// wins), publish and delete with their refusals and reloads, and the id an AI
+// generation names.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "marketing_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "test_main.h"
+
+#include "areas/marketing/ai_generation.h"
+#include "areas/marketing/campaigns_area.h"
+#include "areas/marketing/posts_area.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+using namespace test::marketing;
+
+namespace {
+
+QList<qint64> idsOf(const QList<MarketingPost> &posts)
+{
+    QList<qint64> ids;
+    for (const MarketingPost &post : posts)
+        ids.append(post.id);
+    return ids;
+}
+
+using Counters = QList<std::optional<qint64>>;
+
+} // namespace
+
+class TestMarketingArea : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    std::unique_ptr<PostsArea> posts_;
+
+    QList<test::RecordedRequest> pageLoads(const QString &path = kPosts) const
+    {
+        QList<test::RecordedRequest> out;
+        for (const test::RecordedRequest &r : requests(GET, path))
+            if (r.queryValue(u"limit"_s) != u"1")
+                out.append(r);
+        return out;
+    }
+
+    QStringList countsAsked(const QString &path) const
+    {
+        QStringList out;
+        for (const test::RecordedRequest &r : requests(GET, path))
+            if (r.queryValue(u"limit"_s) == u"1")
+                out.append(r.queryValue(u"status"_s));
+        return out;
+    }
+
+    // The list answers `rows` by page; a count answers its status's length
+    // (9 for all), the `failing` status's count 500.
+    void serve(const QString &path, const QList<Json> &rows, const QString &failing = QString())
+    {
+        server->respond(GET, path, [rows, failing](const test::RecordedRequest &request) -> test::ScriptedReply {
+            if (request.queryValue(u"limit"_s) != u"1")
+                return test::ScriptedReply::json(test::pageOf(rows, request));
+            const QString status = request.queryValue(u"status"_s);
+            if (!failing.isEmpty() && status == failing)
+                return test::ScriptedReply::json(test::failure("boom"), 500);
+            return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, status.isEmpty() ? qint64(9) : qint64(status.size())));
+        });
+    }
+
+    void startPosts(const QList<Json> &rows = postRows(3))
+    {
+        serve(kPosts, rows);
+        posts_ = std::make_unique<PostsArea>();
+        posts_->reload();
+        QTRY_VERIFY(!posts_->isLoading());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startClient();
+        QVERIFY(signIn(u"manager"_s, {u"marketing_posts.edit"_s}));
+    }
+
+    void cleanup()
+    {
+        posts_.reset();
+        endClient();
+    }
+
+    // ---- Posts -----------------------------------------------------------------------------
+
+    void postsConstructionLoadsNothing()
+    {
+        serve(kPosts, postRows(3));
+        PostsArea area;
+        QVERIFY(taken->waitForIdle());
+        QVERIFY(requests(GET, kPosts).isEmpty());
+    }
+
+    void filtersMakeThePageQuery_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("query");
+        QTest::newRow("none") << QString() << QString() << QStringList{u"page=1"_s, u"limit=25"_s};
+        QTest::newRow("status") << u"published"_s << QString() << QStringList{u"page=1"_s, u"limit=25"_s, u"status=published"_s};
+        QTest::newRow("both") << u"failed"_s << u"link"_s
+                              << QStringList{u"page=1"_s, u"limit=25"_s, u"status=failed"_s, u"post_type=link"_s};
+    }
+    void filtersMakeThePageQuery()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, type);
+        QFETCH(QStringList, query);
+        serve(kPosts, postRows(3));
+        posts_ = std::make_unique<PostsArea>();
+        if (!type.isEmpty())
+            posts_->setTypeFilter(type);
+        if (!status.isEmpty())
+            posts_->setStatusFilter(status);
+        if (status.isEmpty() && type.isEmpty())
+            posts_->reload();
+        QTRY_VERIFY(!posts_->isLoading());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(test::queryItemsOf(pageLoads().constLast()), query);
+        QCOMPARE(posts_->posts().size(), 3);
+        QCOMPARE(posts_->posts().first().targetPlatforms, QStringList{u"facebook"_s});
+    }
+
+    // Pages are added; page 1 starts over; no next page once the last came.
+    void pagesAreAdded()
+    {
+        startPosts(postRows(30));
+        QCOMPARE(posts_->posts().size(), 25);
+        QVERIFY(posts_->list().hasMore());
+        posts_->fetchNext();
+        QTRY_COMPARE(posts_->posts().size(), 30);
+        QVERIFY(!posts_->list().hasMore());
+        QCOMPARE(pageLoads().constLast().queryValue(u"page"_s), u"2"_s);
+        posts_->fetchNext();
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(pageLoads().size(), 2);
+        posts_->reload();
+        QTRY_VERIFY(!posts_->isLoading());
+        QCOMPARE(posts_->posts().size(), 25);
+    }
+
+    // A filter changed while a page loads: the running reply is dropped and
+    // the new filter loads; what the area showed never held the stale rows.
+    void aFilterChangedDuringALoadReloadsWithIt()
+    {
+        server->respond(GET, kPosts, [](const test::RecordedRequest &r) {
+            const bool drafts = r.queryValue(u"status"_s) == u"draft"_s;
+            const Json rows = test::arrayOf(drafts ? QList<Json>{postRow(77, "Draft")}
+                                                   : QList<Json>{postRow(41, "Stale"), postRow(42, "Stale")});
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1));
+            return drafts ? reply : reply.held();
+        });
+        posts_ = std::make_unique<PostsArea>();
+        QList<qint64> everShown;
+        connect(posts_.get(), &PostsArea::changed, this, [this, &everShown] { everShown << idsOf(posts_->posts()); });
+        posts_->reload();
+        QVERIFY(server->waitForHeld(1));
+        posts_->setStatusFilter(u"draft"_s);
+        QVERIFY(server->release(GET, kPosts));
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_VERIFY(!posts_->isLoading());
+        QCOMPARE(idsOf(posts_->posts()), QList<qint64>{77});
+        QVERIFY2(!everShown.contains(41) && !everShown.contains(42), qPrintable(QString::number(everShown.size())));
+        QCOMPARE(pageLoads().constLast().queryValue(u"status"_s), u"draft"_s);
+    }
+
+    void countersInTurn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<Counters>("counters");
+        const QStringList posts{QString(), u"published"_s, u"scheduled"_s, u"draft"_s};
+        const QStringList campaigns{QString(), u"active"_s, u"scheduled"_s, u"draft"_s};
+        QTest::newRow("posts") << kPosts << QString() << posts << Counters{9, 9, 9, 5};
+        QTest::newRow("posts, a failed count") << kPosts << u"scheduled"_s << posts << Counters{9, 9, std::nullopt, 5};
+        QTest::newRow("campaigns") << kCampaigns << QString() << campaigns << Counters{9, 6, 9, 5};
+        QTest::newRow("campaigns, a failed count") << kCampaigns << u"active"_s << campaigns << Counters{9, std::nullopt, 9, 5};
+    }
+    void countersInTurn()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, asked);
+        QFETCH(Counters, counters);
+        serve(path, {}, failing);
+        Counters shown;
+        if (path == kPosts) {
+            PostsArea area;
+            area.loadStats();
+            QTRY_VERIFY(area.counters()[0].has_value());
+            shown = area.counters();
+        } else {
+            CampaignsArea area;
+            const auto outcome = test::await(area.loadStats());
+            QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+            shown = area.counters();
+        }
+        QCOMPARE(countsAsked(path), asked);
+        QCOMPARE(shown, counters);
+    }
+
+    // Of two counter runs only the latest applies: the first run's counts,
+    // answered after the second was asked for, never show.
+    void theLatestCounterRunWins()
+    {
+        int asked = 0;
+        server->respond(GET, kCampaigns, [&asked](const test::RecordedRequest &) {
+            ++asked;
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, asked == 1 ? 100 : 3));
+            return asked == 1 ? reply.held() : reply;
+        });
+        CampaignsArea area;
+        QList<Counters> seen;
+        connect(&area, &CampaignsArea::statsChanged, this, [&] { seen.append(area.counters()); });
+        const auto first = test::launch(area.loadStats());
+        QVERIFY(server->waitForHeld(1));
+        const auto second = test::launch(area.loadStats());
+        QVERIFY(server->release(GET, kCampaigns));
+        QTRY_VERIFY(*first && *second);
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(seen, (QList<Counters>{Counters{3, 3, 3, 3}}));
+    }
+
+    void changesReload_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::addColumn<int>("status");
+        QTest::newRow("publish") << true << 200;
+        QTest::newRow("publish refused") << true << 422;
+        QTest::newRow("delete") << false << 200;
+        QTest::newRow("delete refused") << false << 403;
+    }
+    void changesReload()
+    {
+        QFETCH(bool, publish);
+        QFETCH(int, status);
+        startPosts();
+        const QString method = publish ? POST : DELETE;
+        const QString path = kPosts + (publish ? u"/2/publish"_s : u"/2"_s);
+        server->onJson(method, path, status == 200 ? test::envelope(nullptr) : test::failure("Not now"), status);
+        const auto outcome = test::await(publish ? posts_->publish(2, {7, 3}) : posts_->remove(2));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, status == 200 ? std::nullopt : std::optional<QString>(u"Not now"_s));
+        if (publish)
+            QCOMPARE(test::dumped(*lastRequest(POST, path)->json), test::dumped(test::j(R"({"social_account_ids": [7, 3]})")));
+        QTRY_VERIFY(!posts_->isLoading());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(pageLoads().size(), status == 200 ? 2 : 1);
+    }
+
+    // Only active accounts are offered to publish to; none when they cannot be had.
+    void publishTargets()
+    {
+        server->onJson(GET, kAccounts, test::envelope(test::j(R"([{"id": 1, "account_name": "Shop", "is_active": 1},
+            {"id": 2, "account_name": "Old", "is_active": 0}, 5, {"id": 3, "platform": "telegram", "is_active": true}])")));
+        auto outcome = test::await(PostsArea::publishTargets());
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(outcome.value->size(), 2);
+        QCOMPARE(outcome.value->at(0).accountName, u"Shop"_s);
+        QCOMPARE(outcome.value->at(1).platform, u"telegram"_s);
+        server->onJson(GET, kAccounts, test::failure("Down"), 503);
+        outcome = test::await(PostsArea::publishTargets());
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QVERIFY(outcome.value->isEmpty());
+    }
+
+    void detailOf_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("stored") << QByteArray(R"({"success": true, "data": {"id": 5, "title": "Lamps"}})") << 200 << QString();
+        QTest::newRow("no object") << QByteArray(R"({"success": true, "data": []})") << 200 << u"common.noData"_s;
+        QTest::newRow("refused") << QByteArray(R"({"success": false, "error": "Gone"})") << 404 << u"Gone"_s;
+    }
+    void detailOf()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        server->onJson(GET, kPosts + u"/5"_s, test::j(reply), status);
+        server->onJson(GET, kCampaigns + u"/5"_s, test::j(reply), status);
+        const std::optional<QString> expected =
+            failure.isEmpty() ? std::nullopt : std::optional<QString>(failure == u"common.noData" ? i18n::tr("common.noData") : failure);
+        for (const bool post : {true, false}) {
+            const auto outcome = test::await(post ? PostsArea::detailOf(5) : CampaignsArea::detailOf(5));
+            QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+            QCOMPARE(outcome.value->failure, expected);
+            if (!expected)
+                QCOMPARE(models::textAt(outcome.value->value, "title"), u"Lamps"_s);
+        }
+    }
+
+    void createdId_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::newRow("an id") << QByteArray(R"({"data": {"id": 12}})") << std::optional<qint64>(12);
+        QTest::newRow("as text") << QByteArray(R"({"data": {"id": "12"}})") << std::optional<qint64>(12);
+        QTest::newRow("zero") << QByteArray(R"({"data": {"id": 0}})") << std::optional<qint64>();
+        QTest::newRow("no object") << QByteArray(R"({"data": [12]})") << std::optional<qint64>();
+    }
+    void createdId()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(std::optional<qint64>, id);
+        QCOMPARE(ai_generation::createdId(test::j(reply)), id);
+    }
+};
+
+KELO_TEST_MAIN(TestMarketingArea)
+#include "test_marketing_area.moc"

@@ -1,0 +1,554 @@
+// The customer records area without a window: the company's statuses, a
+// stored record read whole, the save of a form, a status change (the record
+// sent back with its times as wall-clock text), conversion, refund and
+// delete, each ending with the server's refusal or nothing, and changed()
+// only once a change took. And one customer's card data: the figures by
+// permission, and the latest of overlapping loads winning. And the customer
+// tasks: the latest load winning, a refused read marked unread again, a
+// completed or deleted action shown so at once. And a contact's
+// communication history: the latest of overlapping loads winning.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "test_main.h"
+
+#include "areas/customers/communications_area.h"
+#include "areas/customers/customer_area.h"
+#include "areas/customers/records_area.h"
+#include "areas/customers/scheduled_actions_area.h"
+#include "models/readers.h"
+
+#include <QSignalSpy>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+
+Q_DECLARE_METATYPE(RecordKind)
+
+namespace {
+
+const QString kStatuses = u"/api/v1/customer-interactions/statuses"_s;
+const QString kContact = u"/api/v1/contacts/42"_s;
+const QString kSummary = u"/api/v1/customer-interactions/transactions/customer-summary/42"_s;
+
+Json customerNamed(const char *firstName)
+{
+    Json contact = test::j(R"({"id": 42, "contact_type": "customer", "last_name": "Sargsyan"})");
+    contact["first_name"] = firstName;
+    return test::envelope(contact);
+}
+
+QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
+
+// Sets the local time zone for one test: under UTC a time that drops its zone
+// and one converted to local time read the same.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char *tz) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
+
+const QString kActions = u"/api/v1/customer-interactions/communications"_s;
+
+// Customer tasks by id and title, unread unless said.
+Json actionsReply(const QList<std::pair<int, const char *>> &actions, bool read = false)
+{
+    Json rows = Json::array();
+    for (const auto &[id, title] : actions) {
+        Json row = test::j(R"({"channel": "phone", "status": "pending", "scheduled_at": "2026-03-08T10:00:00Z"})");
+        row["id"] = id;
+        row["message_title"] = title;
+        row["is_read"] = read ? 1 : 0;
+        rows.push_back(row);
+    }
+    return test::envelope(rows);
+}
+
+QStringList titlesOf(const ScheduledActionsArea &area)
+{
+    QStringList titles;
+    for (const ScheduledActionsArea::ActionPtr &action : area.actions())
+        titles.append(action->messageTitle);
+    return titles;
+}
+
+// A change of the area, run to its end: the refusal or nothing.
+using Change = std::function<QCoro::Task<std::optional<QString>>(RecordsArea &)>;
+
+} // namespace
+
+class TestRecordsArea : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { startClient(); }
+    void cleanup() { endClient(); }
+
+    void statuses_data()
+    {
+        QTest::addColumn<QByteArray>("reply");   // the data, or the refusal's text
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("shown");   // "id name colour" of each status
+        QTest::newRow("in server order, colour under either key")
+            << QByteArray(R"([{"id": 12, "status_name": "Ready", "color": "\u00233B82F6"}, 7,
+                             {"id": "4", "status_name": "Late", "status_color": "\u0023EF4444"}])")
+            << 200 << true << QStringList{u"12 Ready #3B82F6"_s, u"4 Late #EF4444"_s};
+        QTest::newRow("none configured") << QByteArray("[]") << 200 << true << QStringList{};
+        QTest::newRow("a reply without a list") << QByteArray(R"({"id": 1})") << 200 << false << QStringList{};
+        QTest::newRow("refused") << QByteArray("No access") << 403 << false << QStringList{};
+    }
+
+    void statuses()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, code);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, shown);
+        server->onJson(GET, kStatuses, code == 200 ? test::envelope(test::j(reply)) : test::failure(reply.constData()),
+                       code);
+        const Fetched<QList<RecordStatus>> statuses = test::await(RecordsArea::loadStatuses(u"delivery"_s)).value.value();
+        QCOMPARE(requests(GET, kStatuses).size(), 1);
+        QCOMPARE(requests(GET, kStatuses).first().queryValue(u"entity_type"_s), u"delivery"_s);
+        QCOMPARE(statuses.ok(), ok);
+        QStringList read;
+        for (const RecordStatus &status : statuses.value)
+            read.append(status.id + u' ' + status.name + u' ' + status.color.value_or(QString()));
+        QCOMPARE(read, shown);
+    }
+
+    void saveGoesToTheKindsPath_data()
+    {
+        QTest::addColumn<RecordKind>("kind");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new order: POST") << RecordKind::orders << false;
+        QTest::newRow("edited request: PUT to its path") << RecordKind::requests << true;
+        QTest::newRow("edited delivery: PUT to its path") << RecordKind::deliveries << true;
+        QTest::newRow("new payment: POST") << RecordKind::transactions << false;
+    }
+
+    void saveGoesToTheKindsPath()
+    {
+        QFETCH(RecordKind, kind);
+        QFETCH(bool, edit);
+        const QString path = edit ? pathOf(kind) + u"/7"_s : pathOf(kind);
+        const QString method = edit ? PUT : POST;
+        server->onJson(method, path, test::envelope(test::j(R"({"id": 7})")));
+        RecordsArea area(kind);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        const std::optional<QString> refusal =
+            test::await(area.save(test::j(R"({"notes": "call first"})"), edit ? std::optional<qint64>(7) : std::nullopt))
+                .value.value();
+        QCOMPARE(refusal, std::nullopt);
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"notes": "call first"})"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // Every change hands back the server's text of a refusal and tells no list to reload.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Change>("change");
+        QTest::newRow("save") << POST << pathOf(RecordKind::orders)
+                              << Change([](RecordsArea &a) { return a.save(Json::object(), std::nullopt); });
+        QTest::newRow("convert") << POST << pathOf(RecordKind::orders) + u"/3/convert"_s
+                                 << Change([](RecordsArea &a) { return a.convert(3); });
+        QTest::newRow("delete") << DELETE << pathOf(RecordKind::orders) + u"/3"_s
+                                << Change([](RecordsArea &a) { return a.remove(3); });
+        QTest::newRow("refund") << POST << pathOf(RecordKind::orders) + u"/3/refund"_s
+                                << Change([](RecordsArea &a) { return a.refund(3, RefundInput{500, {}, {}}); });
+        QTest::newRow("status: the record's read") << GET << pathOf(RecordKind::orders) + u"/3"_s
+                                                   << Change([](RecordsArea &a) { return a.changeStatus(3, u"done"_s); });
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(Change, change);
+        server->onJson(method, path, test::failure("Locked by finance"), 409);
+        RecordsArea area(RecordKind::orders);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        const std::optional<QString> refusal = test::await(change(area)).value.value();
+        QCOMPARE(refusal, std::optional<QString>(u"Locked by finance"_s));
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(requests(PUT, pathOf(RecordKind::orders) + u"/3"_s).isEmpty());
+    }
+
+    void statusChangeSendsTheRecordBack()
+    {
+        const LocalZone zone("BRT3");   // UTC-3, no daylight saving
+        const QString recordPath = pathOf(RecordKind::deliveries) + u"/8"_s;
+        server->onJson(GET, recordPath, test::envelope(test::j(R"({"id": 8, "status": "pending",
+            "created_at": "2026-03-07T10:00:00.123Z", "scheduled_date": "2026-03-09",
+            "updated_at": "2026-03-08T09:30:00+04:00", "local_at": "2026-03-08T09:30:00",
+            "items": [{"at": "2026-03-07T10:00:00Z"}], "amount": 12.5, "note": "T-shirt"})")));
+        server->onJson(PUT, recordPath, test::envelope(nullptr));
+        RecordsArea area(RecordKind::deliveries);
+        QSignalSpy changed(&area, &RecordsArea::changed);
+        QCOMPARE(test::await(area.changeStatus(8, u"12"_s)).value.value(), std::nullopt);
+        QCOMPARE(requests(PUT, recordPath).size(), 1);
+        const Json body = requests(PUT, recordPath).first().json.value_or(Json());
+        QCOMPARE(models::asString(body["status"]), u"12"_s);
+        // Times go back as local wall-clock time; other values as they came.
+        QCOMPARE(models::asString(body["created_at"]), u"2026-03-07 07:00:00"_s);
+        QCOMPARE(models::asString(body["updated_at"]), u"2026-03-08 02:30:00"_s);
+        QCOMPARE(models::asString(body["local_at"]), u"2026-03-08 09:30:00"_s);
+        QCOMPARE(models::asString(body["scheduled_date"]), u"2026-03-09"_s);
+        QCOMPARE(body["items"], test::j(R"([{"at": "2026-03-07T10:00:00Z"}])"));
+        QCOMPARE(body["amount"], Json(12.5));
+        QCOMPARE(models::asString(body["note"]), u"T-shirt"_s);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void refundBody()
+    {
+        const Json body = RecordsArea::refundBody(RefundInput{150050, u"  damaged "_s, u" boxed "_s});
+        QCOMPARE(body["amount"], Json(1500.5));
+        QCOMPARE(models::asString(body["reason"]), u"damaged"_s);
+        QCOMPARE(models::asString(body["notes"]), u"boxed"_s);
+    }
+
+    void storedRecord_data()
+    {
+        QTest::addColumn<QByteArray>("reply");     // the data, or the refusal's text
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("read");      // the value handed over
+        QTest::addColumn<QString>("failure");      // empty: none
+        QTest::newRow("its data object") << QByteArray(R"({"id": 4, "items": []})") << 200
+                                         << QByteArray(R"({"id": 4, "items": []})") << QString();
+        QTest::newRow("no object: null") << QByteArray("[1]") << 200 << QByteArray("null") << QString();
+        QTest::newRow("refused") << QByteArray("Order not found") << 404 << QByteArray("null") << u"Order not found"_s;
+    }
+
+    void storedRecord()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, code);
+        QFETCH(QByteArray, read);
+        QFETCH(QString, failure);
+        server->onJson(GET, pathOf(RecordKind::orders) + u"/4"_s,
+                       code == 200 ? test::envelope(test::j(reply)) : test::failure(reply.constData()), code);
+        const Fetched<Json> stored = test::await(RecordsArea(RecordKind::orders).loadRecord(4)).value.value();
+        QCOMPARE(stored.value, test::j(read));
+        QCOMPARE(stored.failure.value_or(QString()), failure);
+    }
+
+    void lookupsAsk_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("query");   // "key=value" in order
+        QTest::addColumn<std::function<QCoro::Task<int>()>>("lookup");   // the objects it handed over
+        using Lookup = std::function<QCoro::Task<int>()>;
+        const auto count = [](QCoro::Task<Fetched<QList<RecordChoice>>> task) -> QCoro::Task<int> {
+            co_return int((co_await std::move(task)).value.size());
+        };
+        QTest::newRow("open requests") << pathOf(RecordKind::requests) << QStringList{u"limit=1000"_s, u"is_converted=0"_s}
+                                       << Lookup([count] { return count(RecordsArea::openRequests()); });
+        QTest::newRow("orders to deliver") << pathOf(RecordKind::orders) << QStringList{u"limit=100"_s}
+                                           << Lookup([count] { return count(RecordsArea::offeredOrders()); });
+        QTest::newRow("a customer's orders") << pathOf(RecordKind::orders) << QStringList{u"contact_id=5"_s, u"limit=50"_s}
+                                             << Lookup([count] { return count(RecordsArea::customerOrders(5)); });
+        QTest::newRow("the last payment")
+            << pathOf(RecordKind::transactions)
+            << QStringList{u"contact_id=5"_s, u"limit=1"_s, u"sort=transaction_date"_s, u"order=desc"_s,
+                           u"transaction_type=payment"_s}
+            << Lookup([]() -> QCoro::Task<int> {
+                   const Fetched<std::optional<PaymentLine>> payment = co_await RecordsArea::lastPayment(5);
+                   co_return payment.value ? 1 : 0;
+               });
+    }
+
+    void lookupsAsk()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, query);
+        QFETCH(std::function<QCoro::Task<int>()>, lookup);
+        server->onJson(GET, path, test::envelope(test::j(R"([{"id": 1}, "x", {"id": 2}])")));
+        const int handed = test::await(lookup()).value.value();
+        QCOMPARE(requests(GET, path).size(), 1);
+        QStringList asked;
+        for (const auto &[key, value] : requests(GET, path).first().query.queryItems())
+            asked.append(key + u'=' + value);
+        QCOMPARE(asked, query);
+        // Non-objects are skipped; the last payment is the first row.
+        QCOMPARE(handed, query.size() == 5 ? 1 : 2);
+    }
+
+    void customerFiguresByPermission_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<int>("summaryCode");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<qint64>("balance");   // -1: no figures
+        QTest::newRow("without the right: not asked") << QStringList{u"orders.view"_s} << 200 << false << qint64(-1);
+        QTest::newRow("with it: read in minor units") << QStringList{u"transactions.view"_s} << 200 << true
+                                                      << qint64(14999950);
+        QTest::newRow("a failed read: the card without them") << QStringList{u"transactions.view"_s} << 500 << true
+                                                              << qint64(-1);
+    }
+
+    void customerFiguresByPermission()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(int, summaryCode);
+        QFETCH(bool, asked);
+        QFETCH(qint64, balance);
+        QVERIFY(signIn(u"staff"_s, permissions));
+        server->onJson(GET, kContact, customerNamed("Gayane"));
+        server->onJson(GET, kSummary,
+                       summaryCode == 200 ? test::envelope(test::j(R"({"total_debit": 500000, "balance": 149999.5})"))
+                                          : test::failure("Summary unavailable"),
+                       summaryCode);
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
+        CustomerArea area(42);
+        QVERIFY(test::await(area.load()).ok());
+        QVERIFY(!area.isLoading());
+        QCOMPARE(area.error(), std::nullopt);
+        QVERIFY(area.contact());
+        QCOMPARE(area.contact()->fullName(), u"Gayane Sargsyan"_s);
+        QCOMPARE(requests(GET, kSummary).size(), asked ? 1 : 0);
+        QCOMPARE(area.summary() ? area.summary()->balance : qint64(-1), balance);
+        if (area.summary())
+            QCOMPARE(area.summary()->totalDebit, qint64(50000000));
+    }
+
+    // A reload asked for while one runs supersedes it: the older reply, let in
+    // first, never shows, at any changed().
+    void customerLatestLoadWins()
+    {
+        server->on(GET, kContact, test::ScriptedReply::json(customerNamed("Older")).held());
+        server->on(GET, kContact, test::ScriptedReply::json(customerNamed("Newer")).held());
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(Json::array()));
+        CustomerArea area(42);
+        QStringList shown;
+        connect(&area, &CustomerArea::changed, &area, [&] {
+            shown.append(area.contact() ? area.contact()->fullName() : u"none"_s);
+        });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, kContact));
+        QVERIFY(taken->waitFor(GET, kContact, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kContact));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, kContact).size(), 2);
+        QVERIFY(area.contact());
+        QCOMPARE(area.contact()->fullName(), u"Newer Sargsyan"_s);
+        QVERIFY2(!shown.contains(u"Older Sargsyan"_s), qPrintable(shown.join(u", ")));
+        QCOMPARE(shown.last(), u"Newer Sargsyan"_s);
+    }
+
+    // A refresh asked for while the first load runs supersedes it: the older
+    // reply, let in first, fills nothing at any changed().
+    void tasksLatestLoadWins()
+    {
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{1, "Older"}, {2, "Older too"}})).held());
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{9, "Fresh"}})).held());
+        ScheduledActionsArea area;
+        QList<QStringList> shown;
+        connect(&area, &ScheduledActionsArea::changed, &area, [&] { shown.append(titlesOf(area)); });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, kActions));
+        QVERIFY(taken->waitFor(GET, kActions, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kActions));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, kActions).size(), 2);
+        QCOMPARE(requests(GET, kActions).first().queryValue(u"type"_s), u"scheduled_action"_s);
+        for (const QStringList &titles : std::as_const(shown))
+            QVERIFY2(!titles.contains(u"Older"_s), qPrintable(titles.join(u", ")));
+        QCOMPARE(titlesOf(area), QStringList{u"Fresh"_s});
+        QVERIFY(!area.isLoading());
+    }
+
+    void tasksFailedLoadKeepsWhatWasRead()
+    {
+        server->on(GET, kActions, test::ScriptedReply::json(actionsReply({{1, "Call back"}})));
+        server->on(GET, kActions, test::ScriptedReply::json(test::failure("Server is busy"), 503));
+        ScheduledActionsArea area;
+        QVERIFY(test::await(area.load()).ok());
+        QVERIFY(test::await(area.load()).ok());
+        QCOMPARE(area.error(), std::optional<QString>(u"Server is busy"_s));
+        QCOMPARE(titlesOf(area), QStringList{u"Call back"_s});
+    }
+
+    void tasksChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown");   // the first action's state after the change
+        for (const bool accepted : {true, false}) {
+            const char *how = accepted ? ": taken" : ": refused";
+            QTest::addRow("read%s", how) << u"read"_s << accepted << (accepted ? u"read"_s : u"unread"_s);
+            QTest::addRow("complete%s", how) << u"complete"_s << accepted
+                                             << (accepted ? u"completed"_s : u"pending"_s);
+            QTest::addRow("delete%s", how) << u"delete"_s << accepted << (accepted ? u"gone"_s : u"pending"_s);
+        }
+    }
+
+    void tasksChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shown);
+        server->onJson(GET, kActions, actionsReply({{1, "Call back"}, {2, "Visit"}}));
+        const QString path = change == u"read"     ? kActions + u"/1/read"_s
+                             : change == u"complete" ? kActions + u"/1/status"_s
+                                                     : kActions + u"/1"_s;
+        const QString method = change == u"delete" ? DELETE : PUT;
+        server->onJson(method, path, accepted ? test::envelope(nullptr) : test::failure("Action is locked"),
+                       accepted ? 200 : 409);
+        ScheduledActionsArea area;
+        QVERIFY(test::await(area.load()).ok());
+        const ScheduledActionsArea::ActionPtr first = area.actions().first();
+        QCoro::Task<std::optional<QString>> task = change == u"read"       ? area.markRead(first)
+                                                   : change == u"complete" ? area.complete(first)
+                                                                           : area.remove(1);
+        if (change == u"read")
+            QVERIFY(first->isRead);   // shown read while the server is asked
+        const std::optional<QString> refusal = test::await(std::move(task)).value.value();
+        QCOMPARE(refusal, accepted ? std::nullopt : std::optional<QString>(u"Action is locked"_s));
+        QCOMPARE(requests(method, path).size(), 1);
+        if (change == u"complete" && accepted)
+            QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"status": "completed"})"));
+        if (shown == u"gone") {
+            QCOMPARE(titlesOf(area), QStringList{u"Visit"_s});
+            return;
+        }
+        QCOMPARE(titlesOf(area), (QStringList{u"Call back"_s, u"Visit"_s}));
+        if (change == u"read")
+            QCOMPARE(first->isRead ? u"read"_s : u"unread"_s, shown);
+        else
+            QCOMPARE(first->status, shown);
+    }
+
+    // A filter change while a load runs: the reply for the older filters, let
+    // in first, never shows; the newer asks with the new filters.
+    void historyLatestLoadWins()
+    {
+        const QString logged = u"/api/v1/customer-interactions/communications"_s;
+        server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1}, {"id": 2}])"))).held());
+        server->on(GET, logged, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 7}])"))).held());
+        server->onJson(GET, u"/api/v1/social-accounts/messages/by-contact/42"_s, test::envelope(Json::array()));
+        const CommunicationsArea::Merge ids = [](const Json &manual, const Json &, const communications::Filters &) {
+            QList<Json> rows;
+            for (const Json &row : manual)
+                rows.append(row["id"]);
+            return rows;
+        };
+        CommunicationsArea area(42, ids);
+        QList<QList<Json>> shown;
+        connect(&area, &CommunicationsArea::changed, &area, [&] { shown.append(area.entries()); });
+        QCoro::Task<> first = area.load();
+        QVERIFY(server->waitForHeld(1));
+        area.setFilters({.search = u"  sofa "_s, .channel = u"phone"_s});
+        QCoro::Task<> second = area.load();
+        QVERIFY(server->release(GET, logged));
+        QVERIFY(taken->waitFor(GET, logged, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, logged));
+        QVERIFY(test::await(std::move(second)).ok());
+        QVERIFY(test::await(std::move(first)).ok());
+        QCOMPARE(requests(GET, logged).size(), 2);
+        QCOMPARE(requests(GET, logged).at(1).queryValue(u"search"_s), u"sofa"_s);
+        QCOMPARE(requests(GET, logged).at(1).queryValue(u"channel"_s), u"phone"_s);
+        for (const QList<Json> &entries : std::as_const(shown))
+            QVERIFY(!entries.contains(Json(1)));
+        QCOMPARE(area.entries(), QList<Json>{Json(7)});
+        QVERIFY(!area.isLoading());
+    }
+
+    void choiceReader_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("read");   // "id|number|customer|total in minor units"
+        QTest::newRow("an order") << QByteArray(R"({"id": 5, "order_number": "ORD-5", "customer_name": "Anna",
+            "customer_first_name": "Other", "total_amount": "1500.50"})") << u"5|ORD-5|Anna|150050"_s;
+        QTest::newRow("a request, its customer in parts")
+            << QByteArray(R"({"id": "8", "request_number": "REQ-8", "customer_first_name": "Armen",
+                            "customer_last_name": "Vardanyan"})") << u"8|REQ-8|Armen Vardanyan|0"_s;
+        QTest::newRow("no number, no customer") << QByteArray(R"({"id": 3, "order_number": null})") << u"3|none||0"_s;
+    }
+
+    void choiceReader()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, read);
+        const RecordChoice choice = RecordChoice::fromJson(test::j(object));
+        QCOMPARE(QStringList({QString::number(choice.id), choice.number.value_or(u"none"_s), choice.customerName,
+                              QString::number(choice.totalMinor)})
+                     .join(u'|'),
+                 read);
+    }
+
+    void paymentReader()
+    {
+        const PaymentLine payment = PaymentLine::fromJson(
+            test::j(R"({"transaction_date": "2026-03-05T10:00:00Z", "amount": 1500, "payment_method": "cash"})"));
+        QVERIFY(payment.date);
+        QCOMPARE(payment.date->toUTC().date(), QDate(2026, 3, 5));
+        QCOMPARE(payment.amountMinor, qint64(150000));
+        QCOMPARE(payment.currency, u"AMD"_s);   // none given
+        QCOMPARE(payment.method, u"cash"_s);
+    }
+
+    void sqlSafe_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("zone-less date-time") << QByteArray(R"("2026-03-08T09:30:00.500")")
+                                             << QByteArray(R"("2026-03-08 09:30:00")");
+        QTest::newRow("offset without a colon") << QByteArray(R"("2026-03-08T09:30:00+0530")")
+                                                << QByteArray(R"("2026-03-08 01:00:00")");
+        QTest::newRow("offset in hours only") << QByteArray(R"("2026-03-08T09:30:00-02")")
+                                              << QByteArray(R"("2026-03-08 08:30:00")");
+        QTest::newRow("across midnight") << QByteArray(R"("2026-03-08T01:15:00Z")")
+                                         << QByteArray(R"("2026-03-07 22:15:00")");
+        QTest::newRow("date only") << QByteArray(R"("2026-03-08")") << QByteArray(R"("2026-03-08")");
+        QTest::newRow("no time after T") << QByteArray(R"("2026-03-08Tlater")") << QByteArray(R"("2026-03-08Tlater")");
+        QTest::newRow("number") << QByteArray("42") << QByteArray("42");
+        QTest::newRow("object") << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})")
+                                << QByteArray(R"({"at": "2026-03-08T09:30:00Z"})");
+    }
+
+    void sqlSafe()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, sent);
+        const LocalZone zone("BRT3");
+        QCOMPARE(RecordsArea::sqlSafe(test::j(value)), test::j(sent));
+    }
+};
+
+KELO_TEST_MAIN(TestRecordsArea)
+#include "test_records_area.moc"
