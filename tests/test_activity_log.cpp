@@ -11,7 +11,9 @@
 #include "ui/file_dialogs.h"
 
 #include "api/api_client.h"
+#include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
+#include "models/archived_contact.h"
 #include "models/readers.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/contacts_archive_screen.h"
@@ -111,15 +113,17 @@ class TestActivityLog : public QObject, test::ScreenFixture
     {
         signIn(permissions);
         auto *screen = show(new ContactsArchiveScreen, kArchive, width);
-        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kArchive).size() == 1 && !screen->list()->isLoading(); }))
+        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kArchive).size() == 1 && !screen->area()->list().isLoading(); }))
             qWarning("the archive did not load");
         return screen;
     }
 
 
-    static QStringList shownRow(EntityListView *list, int row)
+    static QStringList shownRow(EntityListView *list, int row) { return shownRow(list->table(), row); }
+
+    static QStringList shownRow(ResponsiveTable *table, int row)
     {
-        return test::rowTexts(list->table()->middlePart()->model(), row);
+        return test::rowTexts(table->middlePart()->model(), row);
     }
 
 private Q_SLOTS:
@@ -414,7 +418,7 @@ private Q_SLOTS:
             "deleter_first_name": "Gor", "deleted_at": "not a date"}])");
         ContactsArchiveScreen *screen = openArchive({});
         QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kArchive).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
-        const QStringList cells = shownRow(screen->list(), 0);
+        const QStringList cells = shownRow(screen->table(), 0);
         QCOMPARE(cells.mid(0, 7), (QStringList{u"info@bakery.am"_s, u"info@bakery.am"_s, text("contacts.customer"),
                                                u"Ann Bee"_s, u"—"_s, u"Gor"_s, u"—"_s}));
         QTest::mouseClick(screen->findChild<QAbstractButton *>(u"listChip1"_s), Qt::LeftButton);
@@ -436,7 +440,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contact);
         QFETCH(QString, name);
-        QCOMPARE(contacts_archive::nameOf(test::j(contact)), name);
+        QCOMPARE(contacts_archive::nameOf(ArchivedContact::fromJson(test::j(contact))), name);
     }
 
     void restoreButtonNeedsAnEditRight_data()
