@@ -8,13 +8,15 @@
 // completed or deleted action shown so at once. And a contact's
 // communication history: the latest of overlapping loads winning. And the
 // archive of deleted contacts: what its list asks, the latest reply winning,
-// and a restore reading the list again only once it took.
+// and a restore reading the list again only once it took. And the journal of
+// the records: its query by filters, search and sort, the latest reply winning.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "areas/customers/activity_log_area.h"
 #include "areas/customers/communications_area.h"
 #include "areas/customers/contacts_archive_area.h"
 #include "areas/customers/customer_area.h"
@@ -604,6 +606,71 @@ private Q_SLOTS:
         QTRY_VERIFY(!area.list().isLoading());
         if (status == 200)
             QCOMPARE(requests(GET, kArchive).last().queryValue(u"page"_s), u"1"_s);
+    }
+
+    void journalAsks_data()
+    {
+        QTest::addColumn<QStringList>("sorts");   // the columns clicked, in order
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("query");
+        const QStringList paged{u"category=orders"_s, u"page=1"_s, u"limit=25"_s};
+        QTest::newRow("newest first") << QStringList{} << QString() << paged + QStringList{u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("same column turns round")
+            << QStringList{u"created_at"_s} << QString() << paged + QStringList{u"sort=created_at"_s, u"order=asc"_s};
+        QTest::newRow("twice back") << QStringList{u"created_at"_s, u"created_at"_s} << QString()
+                                    << paged + QStringList{u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("new column ascending") << QStringList{u"user"_s} << u" sofa "_s
+                                              << paged + QStringList{u"search=sofa"_s, u"sort=user"_s, u"order=asc"_s};
+    }
+
+    void journalAsks()
+    {
+        QFETCH(QStringList, sorts);
+        QFETCH(QString, search);
+        QFETCH(QStringList, query);
+        const QString log = u"/api/v1/customer-interactions/activity-log"_s;
+        server->respond(GET, log, [](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(Json::array()));
+        });
+        ActivityLogArea area;
+        area.setFilters({{u"category"_s, u"orders"_s}});
+        area.setSearch(search);
+        for (const QString &key : sorts)
+            area.sortBy(key);
+        // Loads asked for while one runs fold into one with the query of its start.
+        QTRY_VERIFY(!area.list().isLoading());
+        QVERIFY(!requests(GET, log).isEmpty());
+        QCOMPARE(test::queryItemsOf(requests(GET, log).last()), query);
+    }
+
+    // A search typed while the journal loads: the older reply, let in first,
+    // fills nothing at any changed().
+    void journalLatestReplyWins()
+    {
+        const QString log = u"/api/v1/customer-interactions/activity-log"_s;
+        server->on(GET, log, test::ScriptedReply::json(test::envelope(test::j(R"([{"activity_type": "old"}])"))).held());
+        server->on(GET, log, test::ScriptedReply::json(test::envelope(test::j(R"([{"activity_type": "fresh"}])"))).held());
+        ActivityLogArea area;
+        QList<QStringList> shown;
+        const auto types = [&area] {
+            QStringList names;
+            for (const ActivityEntry &entry : area.rows())
+                names.append(entry.activityType);
+            return names;
+        };
+        connect(&area, &ActivityLogArea::changed, &area, [&] { shown.append(types()); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setSearch(u"fresh"_s);
+        QVERIFY(server->release(GET, log));
+        QVERIFY(taken->waitFor(GET, log, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, log));
+        QTRY_COMPARE(types(), QStringList{u"fresh"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(requests(GET, log).size(), 2);
+        for (const QStringList &names : std::as_const(shown))
+            QVERIFY2(!names.contains(u"old"_s), qPrintable(names.join(u", ")));
     }
 
     void choiceReader_data()
