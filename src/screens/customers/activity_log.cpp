@@ -4,13 +4,11 @@
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/activity_entry.h"
+#include "screens/customers/list_frame.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
-#include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
-#include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/segmented_control.h"
 #include "ui/file_dialogs.h"
@@ -32,7 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,20 +182,12 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    QLabel *title = plainLabel(i18n::tr("nav.company.activity"), 21, QFont::Bold);
-    title->setObjectName(QStringLiteral("listTitle"));
-    heading->addWidget(title, 1);
-    heading->addWidget(buildSwitch());
-    heading->addWidget(buildExportButton());
-    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
-    connect(again, &QToolButton::clicked, area_, &ActivityLogArea::reload);
-    heading->addWidget(again);
-    column->addLayout(heading);
+    column->addLayout(list_frame::heading(i18n::tr("nav.company.activity"), {buildSwitch(), buildExportButton()}, area_,
+                                          [this] { area_->reload(); }));
     if (header)
         column->addWidget(header);
-    column->addWidget(buildSearch());
+    search_ = list_frame::searchField(&searchPause_);
+    column->addWidget(search_);
     column->addWidget(buildBody(), 1);
     pager_ = new PagingBar(QStringLiteral("activityPager"));
     connect(pager_, &PagingBar::pageWanted, area_, &ActivityLogArea::loadPage);
@@ -209,17 +198,6 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
     connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &ActivityLogArea::changed, this, &ActivityLogView::present);
     area_->setFilters(filters_());
-}
-
-QWidget *ActivityLogView::buildSearch()
-{
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("listSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchPause_.start(); });
-    return search_;
 }
 
 QWidget *ActivityLogView::buildBody()
@@ -238,16 +216,9 @@ QWidget *ActivityLogView::buildBody()
     timelineView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     timelineView_->hide();
     stack->addWidget(timelineView_, 1);
-
-    auto *card = new QFrame;
-    card->setProperty("kind", QStringLiteral("card"));
-    auto *inCard = new QVBoxLayout(card);
-    inCard->setContentsMargins(1, 1, 1, 1);
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("activity"), rows, [this] { area_->reload(); }, options);
-    inCard->addWidget(body_);
-    return card;
+    const list_frame::Card card = list_frame::card(QStringLiteral("activity"), rows, [this] { area_->reload(); });
+    body_ = card.status;
+    return card.frame;
 }
 
 void ActivityLogView::present()

@@ -74,7 +74,6 @@ private:
     QCoro::Task<> runExport();
     QWidget *buildSwitch();
     QWidget *buildExportButton();
-    QWidget *buildSearch();
     QWidget *buildBody();
     QWidget *row(const ActivityEntry &entry, bool timeline);
     void present();

@@ -3,14 +3,13 @@
 #include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
 #include "models/archived_contact.h"
+#include "screens/customers/list_frame.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/elided_label.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/plain_label.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -21,7 +20,6 @@
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,27 +89,13 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent),
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(12);
-    auto *heading = new QHBoxLayout;
-    QLabel *title = plainLabel(i18n::tr("nav.company.archive"), 21, QFont::Bold);
-    title->setObjectName(QStringLiteral("listTitle"));
-    heading->addWidget(title, 1);
-    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
-    connect(again, &QToolButton::clicked, area_, &ContactsArchiveArea::reload);
-    heading->addWidget(again);
-    column->addLayout(heading);
+    column->addLayout(list_frame::heading(i18n::tr("nav.company.archive"), {}, area_, [this] { area_->reload(); }));
     column->addWidget(buildFilters());
-
-    auto *card = new QFrame;
-    card->setProperty("kind", QStringLiteral("card"));
-    auto *inCard = new QVBoxLayout(card);
-    inCard->setContentsMargins(1, 1, 1, 1);
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("archiveTable"));
-    StatusViewOptions options;
-    options.emptyText = i18n::tr("common.noData");
-    body_ = new StatusView(QStringLiteral("archive"), table_, [this] { area_->reload(); }, options);
-    inCard->addWidget(body_);
-    column->addWidget(card, 1);
+    const list_frame::Card card = list_frame::card(QStringLiteral("archive"), table_, [this] { area_->reload(); });
+    body_ = card.status;
+    column->addWidget(card.frame, 1);
     pager_ = new PagingBar(QStringLiteral("archivePager"));
     connect(pager_, &PagingBar::pageWanted, area_, &ContactsArchiveArea::loadPage);
     column->addWidget(pager_);
@@ -130,12 +114,7 @@ QWidget *ContactsArchiveScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("listSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchPause_.start(); });
+    search_ = list_frame::searchField(&searchPause_);
     row->addWidget(search_, 2);
     const QList<std::pair<QString, QString>> types{{i18n::tr("common.all"), QString()},
                                                    {i18n::tr("contacts.leads"), QStringLiteral("lead")},
