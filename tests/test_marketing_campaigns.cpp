@@ -7,11 +7,11 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
 #include "screens/marketing/campaign_form.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
@@ -33,6 +33,9 @@ Json rows()
     return test::j(R"([{"id": 5, "campaign_name": "Spring", "campaign_type": "email", "status": "active", "budget": 1500},
         {"id": 6, "campaign_type": "sms", "budget": 0}])");
 }
+
+// The first listed campaign, as the list reads it.
+CampaignRow spring() { return CampaignRow::fromJson(rows()[0]); }
 
 Json stored()
 {
@@ -71,7 +74,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
         if (!showWindow(QSize(1200, 800)))
             return false;
         page = place(new CampaignsScreen);
-        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2 && page->counters()[0].has_value(); });
+        return QTest::qWaitFor([this] { return page->area()->rows().size() == 2 && page->counters()[0].has_value(); });
     }
 
     QList<test::RecordedRequest> listLoads() const
@@ -103,7 +106,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
         return out;
     }
 
-    [[nodiscard]] bool openForm(std::optional<Json> row)
+    [[nodiscard]] bool openForm(std::optional<CampaignRow> row)
     {
         utils::detached(page->form(std::move(row)), "test form");
         return QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"campName"_s) != nullptr; });
@@ -184,7 +187,7 @@ private slots:
     {
         QVERIFY(open());
         server->onJson(GET, kCampaign, test::envelope(stored()));
-        utils::detached(page->view(rows()[0]), "test view");
+        utils::detached(page->view(spring()), "test view");
         QVERIFY(QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"campSheet"_s); }));
         const QStringList shownRows = sheetRows();
         QVERIFY2(shownRows.contains(i18n::tr("mkt2.roi") + u"=12.5%"_s), qPrintable(shownRows.join(u" | ")));
@@ -232,7 +235,7 @@ private slots:
         server->onJson(GET, kCampaign, test::envelope(stored()));
         server->onJson(POST, kList, test::envelope(Json::object()));
         server->onJson(PUT, kCampaign, test::envelope(Json::object()));
-        QVERIFY(openForm(edit ? std::optional<Json>(rows()[0]) : std::nullopt));
+        QVERIFY(openForm(edit ? std::optional<CampaignRow>(spring()) : std::nullopt));
         for (const QString &entry : typed) {
             const qsizetype at = entry.indexOf(u'=');
             type(entry.left(at).toLatin1().constData(), entry.mid(at + 1));
@@ -288,7 +291,7 @@ private slots:
     {
         QVERIFY(open());
         server->onJson(GET, kCampaign, test::failure("Gone"), 404);
-        utils::detached(page->form(rows()[0]), "test form");
+        utils::detached(page->form(spring()), "test form");
         QVERIFY(QTest::qWaitFor([this] { return snack() == u"Gone"; }));
         QVERIFY(!route());
     }
@@ -310,7 +313,7 @@ private slots:
         QVERIFY(open(permissions));
         QCOMPARE(shown<QPushButton>(u"campNew"_s) != nullptr, create);
         server->onJson(GET, kCampaign, test::envelope(stored()));
-        utils::detached(page->view(rows()[0]), "test view");
+        utils::detached(page->view(spring()), "test view");
         QVERIFY(QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"campSheet"_s); }));
         QCOMPARE(route()->findChild<QPushButton *>(u"campSheetEdit"_s) != nullptr, edit);
     }
@@ -337,7 +340,7 @@ private slots:
         QFETCH(QString, snackText);
         QVERIFY(open());
         server->onJson(DELETE, kCampaign, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        utils::detached(page->remove(rows()[0]), "test delete");
+        utils::detached(page->remove(spring()), "test delete");
         QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Spring"_s);
