@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -52,13 +53,16 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
 {
     Q_OBJECT
     CampaignsScreen *page = nullptr;
+    // How many pages the list says it has.
+    int pages = 1;
 
     // The list answers with the rows; a count answers by its status, a failing one with 500.
     void serveList(const QString &failingStatus = QString())
     {
-        server->respond(GET, kList, [failingStatus](const test::RecordedRequest &request) -> test::ScriptedReply {
+        server->respond(GET, kList, [failingStatus, pages = pages](const test::RecordedRequest &request) -> test::ScriptedReply {
             if (request.queryValue(u"limit"_s) != u"1")
-                return test::ScriptedReply::json(test::pageReply(rows(), 1, 1, 2));
+                return test::ScriptedReply::json(
+                    test::pageReply(rows(), request.queryValue(u"page"_s).toInt(), pages, qint64(2) * pages));
             const QString status = request.queryValue(u"status"_s);
             if (!failingStatus.isEmpty() && status == failingStatus)
                 return test::ScriptedReply::json(test::failure("boom"), 500);
@@ -122,7 +126,11 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
     void save() { inRoute<QPushButton>(u"campSave"_s)->click(); }
 
 private slots:
-    void init() { startClient(); }
+    void init()
+    {
+        pages = 1;
+        startClient();
+    }
     void cleanup() { endClient(); }
 
     void listQueryFollowsTheTypeAndCountsAfterEachLoad()
@@ -149,6 +157,52 @@ private slots:
         emit typeBox->activated(0);
         QVERIFY(QTest::qWaitFor([this] { return countStatuses().size() == 4; }));
         QCOMPARE(test::queryItemsOf(listLoads().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+    }
+
+    // What the user does on the page reads the list again with it.
+    void searchChipsAndPagerMakeTheListQuery_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("search, after the pause") << u"search"_s << u"search=Spring"_s;
+        QTest::newRow("a status chip") << u"chip"_s << u"status=active"_s;
+        QTest::newRow("all after a status") << u"all"_s << QString();
+        QTest::newRow("the next page") << u"next"_s << u"page=2"_s;
+    }
+    void searchChipsAndPagerMakeTheListQuery()
+    {
+        QFETCH(QString, act);
+        QFETCH(QString, asked);
+        pages = 3;
+        QVERIFY(open());
+        server->clearRequests();
+        if (act == u"search") {
+            QLineEdit *search = nullptr;
+            QTRY_VERIFY(search = shown<QLineEdit>(u"listSearch"_s));
+            search->setText(u"  Spring "_s);
+        } else if (act == u"next") {
+            QToolButton *next = nullptr;
+            QTRY_VERIFY(next = shown<QToolButton>(u"campaignsPagerNext"_s));
+            QTRY_VERIFY(next->isEnabled());
+            next->click();
+        } else {
+            QAbstractButton *chip = nullptr;
+            QTRY_VERIFY(chip = shown<QAbstractButton>(u"listChip3"_s));
+            chip->click();
+            if (act == u"all") {
+                QTRY_COMPARE(countStatuses().size(), 4);
+                server->clearRequests();
+                QTRY_VERIFY(chip = shown<QAbstractButton>(u"listChip0"_s));
+                chip->click();
+            }
+        }
+        QTRY_COMPARE(listLoads().size(), 1);
+        const QStringList query = test::queryItemsOf(listLoads().constFirst());
+        if (asked.isEmpty())
+            QCOMPARE(query, (QStringList{u"page=1"_s, u"limit=25"_s}));
+        else
+            QVERIFY2(query.contains(asked), qPrintable(query.join(u'&')));
+        QTRY_COMPARE(countStatuses().size(), 4);
     }
 
     void aFailedCountShowsAnEllipsis()
