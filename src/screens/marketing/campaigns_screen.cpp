@@ -338,11 +338,7 @@ QLayout *CampaignsScreen::buildSearchRow()
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("listSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("listSearch"));
     connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     row->addWidget(search_, 2);
 
