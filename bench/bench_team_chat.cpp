@@ -8,9 +8,9 @@
 #include "test_main.h"
 
 #include "models/readers.h"
-#include "screens/comms/chat_bubbles.h"
-#include "screens/comms/chat_pane.h"
-#include "screens/comms/team_chat_screen.h"
+#include "screens/team_chat/chat_bubbles.h"
+#include "screens/team_chat/chat_pane.h"
+#include "screens/team_chat/team_chat_screen.h"
 #include "utils/detached.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "models/autonumber.h"
 #include "models/bootstrap.h"
 #include "models/bulk_message.h"
+#include "models/campaign.h"
 #include "models/call.h"
 #include "models/company_db.h"
 #include "models/company_profile.h"
@@ -109,6 +110,7 @@ void readAll(const Json &value)
     read<AgentCatalog>(value);
     read<AgentUser>(value);
     read<AgentRun>(value);
+    read<CampaignRow>(value);
     read<ChatSessionRow>(value);
     read<AssistantReply>(value);
     read<User>(value);

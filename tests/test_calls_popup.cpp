@@ -13,6 +13,7 @@
 #include "screens/calls/active_call_popup.h"
 #include "screens/customers/customer_card.h"
 #include "services/sse_decoder.h"
+#include "widgets/contact_links.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,6 +109,9 @@ class TestCallsPopup : public QObject, test::ScreenFixture
     }
 
 private Q_SLOTS:
+    // The start-up sets the card that the open-contact button shows.
+    void initTestCase() { contact_links::setCustomerCard(&customer_card::open); }
+
     void init()
     {
         startClient();

@@ -31,6 +31,7 @@
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
+#include "widgets/contact_links.h"
 #include "widgets/entity_list_view.h"
 #include "widgets/stat_cards.h"
 
@@ -197,6 +198,9 @@ private Q_SLOTS:
         QCOMPARE(ContactsArea::pageSize(), 25);
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
         registerContactsScreens();
+        // The start-up sets what the row actions open of the customers screens.
+        contact_links::setCustomerCard(&customer_card::open);
+        contact_links::setCommunications(&contact_communications::open);
     }
 
     void init()

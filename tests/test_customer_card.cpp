@@ -1,5 +1,6 @@
 // The customer card: its loads, the tabs each user sees, the overview's cards,
-// the record and activity rows, and reloads that fail.
+// the record and activity rows, reloads that fail, and the edit that hands
+// the loaded contact to the contact form.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -11,6 +12,7 @@
 #include "i18n/i18n.h"
 #include "screens/customers/customer_card.h"
 #include "state/app_state.h"
+#include "widgets/contact_links.h"
 #include "widgets/page_header.h"
 
 #include <QLabel>
@@ -245,6 +247,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->error());
         QTRY_VERIFY(!card->isLoading());
         QCOMPARE(card->tabs()->currentIndex(), 1);
+    }
+
+    void editHandsTheLoadedContactToTheForm_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved: the card reads the contact again") << true;
+        QTest::newRow("closed: the card stays as it is") << false;
+    }
+
+    void editHandsTheLoadedContactToTheForm()
+    {
+        QFETCH(bool, saved);
+        signIn({u"customers.edit"_s});
+        scriptCard();
+        CustomerDetailScreen *card = openCard();
+        QTRY_COMPARE(server->repliesSentTo(GET, kContact), 1);
+        QList<qint64> edited;
+        contact_links::setContactForm(
+            [&edited, saved](QWidget *, std::optional<Contact> existing) -> QCoro::Task<bool> {
+                edited << (existing ? existing->id : 0);
+                co_return saved;
+            });
+        QToolButton *edit = nullptr;
+        QTRY_VERIFY(edit = card->findChild<QToolButton *>(u"cardEdit"_s));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        contact_links::setContactForm({});
+        QCOMPARE(edited, QList<qint64>{42});
+        // The form's answer came at once, so the card has started its reload or never will.
+        QCOMPARE(card->isLoading(), saved);
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(server->repliesSentTo(GET, kContact), saved ? 2 : 1);
     }
 
     void failingSummaryStillShowsTheCard()

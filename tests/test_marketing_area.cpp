@@ -1,5 +1,7 @@
 // The marketing area objects without a window: the posts' pages (what they
 // ask by filter, append paging, a filter changed during a load), the
+// campaigns' rows and pages (what they ask by search and filter, a page in
+// place of the last, a search changed during a load, a refused page), the
 // counters of posts and campaigns (a failed count is none, the latest run
 // wins), publish and delete with their refusals and reloads, and the id an AI
 // generation names.
@@ -34,6 +36,30 @@ QList<qint64> idsOf(const QList<MarketingPost> &posts)
 }
 
 using Counters = QList<std::optional<qint64>>;
+
+Json campaignRow(int id, const char *name)
+{
+    Json row = test::j(R"({"campaign_type": "email", "status": "active", "budget": 1500})");
+    row["id"] = id;
+    row["campaign_name"] = name;
+    return row;
+}
+
+QList<Json> campaignRows(int count)
+{
+    QList<Json> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(campaignRow(i, "Campaign"));
+    return rows;
+}
+
+QList<qint64> idsOf(const QList<CampaignRow> &campaigns)
+{
+    QList<qint64> ids;
+    for (const CampaignRow &campaign : campaigns)
+        ids.append(campaign.id);
+    return ids;
+}
 
 } // namespace
 
@@ -235,6 +261,164 @@ private Q_SLOTS:
         QTRY_VERIFY(*first && *second);
         QVERIFY(taken->waitForIdle());
         QCOMPARE(seen, (QList<Counters>{Counters{3, 3, 3, 3}}));
+    }
+
+    // ---- Campaigns -------------------------------------------------------------------------
+
+    // `audienceText`, when given, is sent as the text of the audience.
+    void campaignRowsAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QByteArray>("audienceText");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("budgetMinor");
+        QTest::addColumn<QByteArray>("audience");
+        QTest::addColumn<QByteArray>("goals");
+        QTest::newRow("objects") << QByteArray(R"({"status": "paused", "budget": 1500, "target_audience": {"age": "18-24"},
+            "goals": {"reach": 10}})") << QByteArray() << u"paused"_s << qint64(150000) << QByteArray(R"({"age": "18-24"})")
+                                 << QByteArray(R"({"reach": 10})");
+        QTest::newRow("texts") << QByteArray(R"({"budget": "1250.5", "goals": "not json"})")
+                               << QByteArray(R"({"region": "north"})") << u"draft"_s << qint64(125050)
+                               << QByteArray(R"({"region": "north"})") << QByteArray("{}");
+        QTest::newRow("wrong kinds") << QByteArray(R"({"status": null, "budget": [1], "target_audience": [1], "goals": 7})")
+                                     << QByteArray() << u"draft"_s << qint64(0) << QByteArray("{}") << QByteArray("{}");
+    }
+    void campaignRowsAreRead()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QByteArray, audienceText);
+        QFETCH(QString, status);
+        QFETCH(qint64, budgetMinor);
+        QFETCH(QByteArray, audience);
+        QFETCH(QByteArray, goals);
+        Json sent = test::j(row);
+        if (!audienceText.isEmpty())
+            sent["target_audience"] = audienceText.toStdString();
+        const CampaignRow read = CampaignRow::fromJson(sent);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.budgetMinor, budgetMinor);
+        QCOMPARE(test::dumped(read.audience), test::dumped(test::j(audience)));
+        QCOMPARE(test::dumped(read.goals), test::dumped(test::j(goals)));
+    }
+
+    void campaignsConstructionLoadsNothing()
+    {
+        serve(kCampaigns, campaignRows(3));
+        CampaignsArea area;
+        QVERIFY(taken->waitForIdle());
+        QVERIFY(requests(GET, kCampaigns).isEmpty());
+    }
+
+    void campaignFiltersMakeThePageQuery_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("query");
+        const QStringList first{u"page=1"_s, u"limit=25"_s};
+        QTest::newRow("none") << QString() << QString() << QString() << first;
+        QTest::newRow("search, trimmed") << u"  Spring "_s << QString() << QString() << first + QStringList{u"search=Spring"_s};
+        QTest::newRow("blank search") << u"   "_s << QString() << QString() << first;
+        QTest::newRow("status") << QString() << u"paused"_s << QString() << first + QStringList{u"status=paused"_s};
+        QTest::newRow("type") << QString() << QString() << u"sms"_s << first + QStringList{u"campaign_type=sms"_s};
+        QTest::newRow("all three") << u"Spring"_s << u"active"_s << u"email"_s
+                                   << first + QStringList{u"campaign_type=email"_s, u"search=Spring"_s, u"status=active"_s};
+    }
+    void campaignFiltersMakeThePageQuery()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, status);
+        QFETCH(QString, type);
+        QFETCH(QStringList, query);
+        serve(kCampaigns, campaignRows(3));
+        CampaignsArea area;
+        area.setSearch(search);
+        if (!status.isEmpty())
+            area.setStatusFilter(status);
+        if (!type.isEmpty())
+            area.setTypeFilter(type);
+        QTRY_VERIFY(!area.isLoading());
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(test::queryItemsOf(pageLoads(kCampaigns).constLast()), query);
+        QCOMPARE(idsOf(area.rows()), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(area.rows().first().name, u"Campaign"_s);
+    }
+
+    // A page takes the place of the one shown, and the counters are read again after each.
+    void campaignPagesReplaceAndCountAfterEach()
+    {
+        serve(kCampaigns, campaignRows(30));
+        CampaignsArea area;
+        area.reload();
+        QTRY_VERIFY(!area.isLoading());
+        QCOMPARE(area.rows().size(), 25);
+        QCOMPARE(area.list().pages(), 2);
+        QCOMPARE(countsAsked(kCampaigns).size(), 4);
+        QCOMPARE(area.counters()[0], std::optional<qint64>(9));
+        area.loadPage(2);
+        QTRY_VERIFY(!area.isLoading());
+        QCOMPARE(idsOf(area.rows()), (QList<qint64>{26, 27, 28, 29, 30}));
+        QCOMPARE(pageLoads(kCampaigns).constLast().queryValue(u"page"_s), u"2"_s);
+        QCOMPARE(area.list().page(), 2);
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(countsAsked(kCampaigns).size(), 8);
+    }
+
+    // A search typed while a page loads: the running reply is dropped, the
+    // search's page loads, and the stale rows are never shown.
+    void theLatestCampaignQueryWins()
+    {
+        server->respond(GET, kCampaigns, [](const test::RecordedRequest &r) {
+            if (r.queryValue(u"limit"_s) == u"1")
+                return test::ScriptedReply::json(test::pageReply(Json::array(), 1, 1, 1));
+            const bool searched = r.queryValue(u"search"_s) == u"Autumn"_s;
+            const Json rows = test::arrayOf(searched ? QList<Json>{campaignRow(77, "Autumn")}
+                                                     : QList<Json>{campaignRow(41, "Stale"), campaignRow(42, "Stale")});
+            const test::ScriptedReply reply = test::ScriptedReply::json(test::pageReply(rows, 1, 1, 1));
+            return searched ? reply : reply.held();
+        });
+        CampaignsArea area;
+        QList<qint64> everShown;
+        connect(&area, &CampaignsArea::changed, this, [&] { everShown << idsOf(area.rows()); });
+        area.reload();
+        QVERIFY(server->waitForHeld(1));
+        area.setSearch(u"Autumn"_s);
+        QVERIFY(server->release(GET, kCampaigns));
+        QTRY_COMPARE(pageLoads(kCampaigns).size(), 2);
+        QTRY_VERIFY(!area.isLoading());
+        QCOMPARE(idsOf(area.rows()), QList<qint64>{77});
+        QVERIFY2(!everShown.contains(41) && !everShown.contains(42), qPrintable(QString::number(everShown.size())));
+    }
+
+    // A refused page keeps no rows and says why; the counters are not read for it.
+    void aRefusedCampaignPageShowsTheRefusal()
+    {
+        server->onJson(GET, kCampaigns, test::failure("Not allowed"), 403);
+        CampaignsArea area;
+        area.reload();
+        QTRY_VERIFY(!area.isLoading());
+        QCOMPARE(area.list().error(), std::optional<QString>(u"Not allowed"_s));
+        QVERIFY(area.rows().isEmpty());
+        QVERIFY(countsAsked(kCampaigns).isEmpty());
+        QCOMPARE(area.counters(), (Counters{std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    }
+
+    void campaignDeleteAndItsRefusal_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<QString>>("refusal");
+        QTest::newRow("deleted") << 200 << std::optional<QString>();
+        QTest::newRow("refused") << 409 << std::optional<QString>(u"In use"_s);
+    }
+    void campaignDeleteAndItsRefusal()
+    {
+        QFETCH(int, status);
+        QFETCH(std::optional<QString>, refusal);
+        server->onJson(DELETE, kCampaigns + u"/5"_s, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
+        const auto outcome = test::await(CampaignsArea::remove(5));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
+        QCOMPARE(*outcome.value, refusal);
+        QCOMPARE(requests(DELETE, kCampaigns + u"/5"_s).size(), 1);
     }
 
     void changesReload_data()

@@ -7,17 +7,18 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
 #include "screens/marketing/campaign_form.h"
 #include "screens/marketing/campaigns_screen.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -34,6 +35,9 @@ Json rows()
         {"id": 6, "campaign_type": "sms", "budget": 0}])");
 }
 
+// The first listed campaign, as the list reads it.
+CampaignRow spring() { return CampaignRow::fromJson(rows()[0]); }
+
 Json stored()
 {
     // The audience comes as JSON text, the goals as an object.
@@ -49,13 +53,16 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
 {
     Q_OBJECT
     CampaignsScreen *page = nullptr;
+    // How many pages the list says it has.
+    int pages = 1;
 
     // The list answers with the rows; a count answers by its status, a failing one with 500.
     void serveList(const QString &failingStatus = QString())
     {
-        server->respond(GET, kList, [failingStatus](const test::RecordedRequest &request) -> test::ScriptedReply {
+        server->respond(GET, kList, [failingStatus, pages = pages](const test::RecordedRequest &request) -> test::ScriptedReply {
             if (request.queryValue(u"limit"_s) != u"1")
-                return test::ScriptedReply::json(test::pageReply(rows(), 1, 1, 2));
+                return test::ScriptedReply::json(
+                    test::pageReply(rows(), request.queryValue(u"page"_s).toInt(), pages, qint64(2) * pages));
             const QString status = request.queryValue(u"status"_s);
             if (!failingStatus.isEmpty() && status == failingStatus)
                 return test::ScriptedReply::json(test::failure("boom"), 500);
@@ -71,7 +78,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
         if (!showWindow(QSize(1200, 800)))
             return false;
         page = place(new CampaignsScreen);
-        return QTest::qWaitFor([this] { return page->list()->rows().size() == 2 && page->counters()[0].has_value(); });
+        return QTest::qWaitFor([this] { return page->area()->rows().size() == 2 && page->counters()[0].has_value(); });
     }
 
     QList<test::RecordedRequest> listLoads() const
@@ -103,7 +110,7 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
         return out;
     }
 
-    [[nodiscard]] bool openForm(std::optional<Json> row)
+    [[nodiscard]] bool openForm(std::optional<CampaignRow> row)
     {
         utils::detached(page->form(std::move(row)), "test form");
         return QTest::qWaitFor([this] { return inRoute<QLineEdit>(u"campName"_s) != nullptr; });
@@ -119,7 +126,11 @@ class TestMarketingCampaigns : public QObject, test::ScreenFixture
     void save() { inRoute<QPushButton>(u"campSave"_s)->click(); }
 
 private slots:
-    void init() { startClient(); }
+    void init()
+    {
+        pages = 1;
+        startClient();
+    }
     void cleanup() { endClient(); }
 
     void listQueryFollowsTheTypeAndCountsAfterEachLoad()
@@ -146,6 +157,52 @@ private slots:
         emit typeBox->activated(0);
         QVERIFY(QTest::qWaitFor([this] { return countStatuses().size() == 4; }));
         QCOMPARE(test::queryItemsOf(listLoads().constLast()), (QStringList{u"page=1"_s, u"limit=25"_s}));
+    }
+
+    // What the user does on the page reads the list again with it.
+    void searchChipsAndPagerMakeTheListQuery_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("search, after the pause") << u"search"_s << u"search=Spring"_s;
+        QTest::newRow("a status chip") << u"chip"_s << u"status=active"_s;
+        QTest::newRow("all after a status") << u"all"_s << QString();
+        QTest::newRow("the next page") << u"next"_s << u"page=2"_s;
+    }
+    void searchChipsAndPagerMakeTheListQuery()
+    {
+        QFETCH(QString, act);
+        QFETCH(QString, asked);
+        pages = 3;
+        QVERIFY(open());
+        server->clearRequests();
+        if (act == u"search") {
+            QLineEdit *search = nullptr;
+            QTRY_VERIFY(search = shown<QLineEdit>(u"listSearch"_s));
+            search->setText(u"  Spring "_s);
+        } else if (act == u"next") {
+            QToolButton *next = nullptr;
+            QTRY_VERIFY(next = shown<QToolButton>(u"campaignsPagerNext"_s));
+            QTRY_VERIFY(next->isEnabled());
+            next->click();
+        } else {
+            QAbstractButton *chip = nullptr;
+            QTRY_VERIFY(chip = shown<QAbstractButton>(u"listChip3"_s));
+            chip->click();
+            if (act == u"all") {
+                QTRY_COMPARE(countStatuses().size(), 4);
+                server->clearRequests();
+                QTRY_VERIFY(chip = shown<QAbstractButton>(u"listChip0"_s));
+                chip->click();
+            }
+        }
+        QTRY_COMPARE(listLoads().size(), 1);
+        const QStringList query = test::queryItemsOf(listLoads().constFirst());
+        if (asked.isEmpty())
+            QCOMPARE(query, (QStringList{u"page=1"_s, u"limit=25"_s}));
+        else
+            QVERIFY2(query.contains(asked), qPrintable(query.join(u'&')));
+        QTRY_COMPARE(countStatuses().size(), 4);
     }
 
     void aFailedCountShowsAnEllipsis()
@@ -184,7 +241,7 @@ private slots:
     {
         QVERIFY(open());
         server->onJson(GET, kCampaign, test::envelope(stored()));
-        utils::detached(page->view(rows()[0]), "test view");
+        utils::detached(page->view(spring()), "test view");
         QVERIFY(QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"campSheet"_s); }));
         const QStringList shownRows = sheetRows();
         QVERIFY2(shownRows.contains(i18n::tr("mkt2.roi") + u"=12.5%"_s), qPrintable(shownRows.join(u" | ")));
@@ -232,7 +289,7 @@ private slots:
         server->onJson(GET, kCampaign, test::envelope(stored()));
         server->onJson(POST, kList, test::envelope(Json::object()));
         server->onJson(PUT, kCampaign, test::envelope(Json::object()));
-        QVERIFY(openForm(edit ? std::optional<Json>(rows()[0]) : std::nullopt));
+        QVERIFY(openForm(edit ? std::optional<CampaignRow>(spring()) : std::nullopt));
         for (const QString &entry : typed) {
             const qsizetype at = entry.indexOf(u'=');
             type(entry.left(at).toLatin1().constData(), entry.mid(at + 1));
@@ -288,7 +345,7 @@ private slots:
     {
         QVERIFY(open());
         server->onJson(GET, kCampaign, test::failure("Gone"), 404);
-        utils::detached(page->form(rows()[0]), "test form");
+        utils::detached(page->form(spring()), "test form");
         QVERIFY(QTest::qWaitFor([this] { return snack() == u"Gone"; }));
         QVERIFY(!route());
     }
@@ -310,7 +367,7 @@ private slots:
         QVERIFY(open(permissions));
         QCOMPARE(shown<QPushButton>(u"campNew"_s) != nullptr, create);
         server->onJson(GET, kCampaign, test::envelope(stored()));
-        utils::detached(page->view(rows()[0]), "test view");
+        utils::detached(page->view(spring()), "test view");
         QVERIFY(QTest::qWaitFor([this] { return route() && route()->findChild<QWidget *>(u"campSheet"_s); }));
         QCOMPARE(route()->findChild<QPushButton *>(u"campSheetEdit"_s) != nullptr, edit);
     }
@@ -337,7 +394,7 @@ private slots:
         QFETCH(QString, snackText);
         QVERIFY(open());
         server->onJson(DELETE, kCampaign, status == 200 ? test::envelope(nullptr) : test::failure("In use"), status);
-        utils::detached(page->remove(rows()[0]), "test delete");
+        utils::detached(page->remove(spring()), "test delete");
         QVERIFY(QTest::qWaitFor([this] { return dialog().has_value(); }));
         QCOMPARE(dialog()->title, i18n::tr("common.delete") + u'?');
         QCOMPARE(dialog()->message, u"Spring"_s);

@@ -11,9 +11,9 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/list_colors.h"
-#include "screens/catalog_lists/contact_lists.h"
-#include "screens/catalog_lists/product_lists.h"
+#include "screens/reference_lists/list_colors.h"
+#include "screens/reference_lists/contact_lists.h"
+#include "screens/reference_lists/product_lists.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "areas/reference_lists/reference_list.h"

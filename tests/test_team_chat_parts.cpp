@@ -6,7 +6,7 @@
 
 #include "i18n/i18n.h"
 #include "models/team_chat.h"
-#include "screens/comms/chat_bubbles.h"
+#include "screens/team_chat/chat_bubbles.h"
 #include "widgets/emoji_palette.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -3,14 +3,18 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
-#include "screens/catalog_lists/catalog_lists.h"
+#include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
-#include "screens/comms/team_chat_screen.h"
+#include "screens/team_chat/team_chat_screen.h"
 #include "screens/company_db/directory_screen.h"
+#include "screens/contacts/contact_form.h"
 #include "screens/contacts/contacts_screen.h"
+#include "screens/customers/communications_tab.h"
+#include "screens/customers/customer_card.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/customer_tasks.h"
+#include "screens/customers/scheduled_action_form.h"
 #include "screens/dashboard/dashboard.h"
 #include "screens/email/email_screen.h"
 #include "screens/finance/finance_overview_screen.h"
@@ -28,6 +32,7 @@
 #include "screens/tasks/tasks_screen.h"
 #include "screens/help/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
+#include "widgets/contact_links.h"
 #include "widgets/product_detail_link.h"
 #include "widgets/shell_hooks.h"
 
@@ -66,6 +71,13 @@ void registerScreens()
     // The shell and settings meet the call overlay and the sign-out question through these.
     shell_hooks::setCallOverlay([]() -> QWidget * { return new ActiveCallOverlay; });
     shell_hooks::setSignOut(&sign_out::confirmSignOut);
+    // The screen sets open one another's pages for a contact through these.
+    contact_links::setCustomerCard(&customer_card::open);
+    contact_links::setContactForm(&contact_form::open);
+    contact_links::setCommunications(&contact_communications::open);
+    contact_links::setNewTask([](QWidget *context, PickedContact contact) {
+        return scheduled_action_form::open(context, std::nullopt, std::move(contact));
+    });
 }
 
 } // namespace app

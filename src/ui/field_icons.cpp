@@ -28,6 +28,16 @@ QAction *addSearchIcon(QLineEdit *edit)
     return addLeadingIcon(edit, QStringLiteral("search"), i18n::tr("common.search"));
 }
 
+QLineEdit *searchField(const QString &objectName)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(i18n::tr("common.search"));
+    edit->setAccessibleName(i18n::tr("common.search"));
+    addSearchIcon(edit);
+    return edit;
+}
+
 void enableClearButton(QLineEdit *edit)
 {
     edit->setClearButtonEnabled(true);

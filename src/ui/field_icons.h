@@ -17,6 +17,8 @@ QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
 QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName);
 // The magnifier of a search field, named "Search".
 QAction *addSearchIcon(QLineEdit *edit);
+// A search field of that name: "Search" as its hint and its name, the magnifier at its start.
+QLineEdit *searchField(const QString &objectName);
 // The clear button of a field, shown while it has text, named for emptying it.
 void enableClearButton(QLineEdit *edit);
 

@@ -15,7 +15,46 @@ QString campaignPath(qint64 id) { return CampaignsArea::kListPath + u'/' + QStri
 
 } // namespace
 
-CampaignsArea::CampaignsArea(QObject *parent) : QObject(parent) {}
+CampaignsArea::CampaignsArea(QObject *parent)
+    : QObject(parent), list_(kListPath, [this](int page) { return pageQuery(page); }, &CampaignRow::fromJson)
+{
+    list_.changed = [this] { Q_EMIT changed(); };
+    list_.setAfterLoad([this] { return loadStats(); });
+}
+
+Query CampaignsArea::pageQuery(int page) const
+{
+    Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+    if (typeFilter_)
+        query.append({QStringLiteral("campaign_type"), *typeFilter_});
+    if (!search_.isEmpty())
+        query.append({QStringLiteral("search"), search_});
+    if (statusFilter_)
+        query.append({QStringLiteral("status"), *statusFilter_});
+    return query;
+}
+
+void CampaignsArea::setSearch(const QString &text)
+{
+    search_ = text.trimmed();
+    reload();
+}
+
+void CampaignsArea::setStatusFilter(std::optional<QString> status)
+{
+    statusFilter_ = std::move(status);
+    reload();
+}
+
+void CampaignsArea::setTypeFilter(std::optional<QString> type)
+{
+    typeFilter_ = std::move(type);
+    reload();
+}
+
+void CampaignsArea::reload() { list_.start(1); }
+
+void CampaignsArea::loadPage(int page) { list_.start(page); }
 
 QCoro::Task<> CampaignsArea::loadStats()
 {

@@ -1,7 +1,6 @@
 #include "screens/calls/active_call_popup.h"
 
 #include "i18n/i18n.h"
-#include "screens/customers/customer_card.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
@@ -11,6 +10,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/contact_links.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -215,7 +215,7 @@ QCoro::Task<> ActiveCallOverlay::openContact(qint64 id)
             contact = call.contactId;
     }
     if (contact != 0) {
-        co_await customer_card::open(this, contact);
+        co_await contact_links::openCustomerCard(this, contact);
         co_return;
     }
     app_dialog::AlertOptions options;

@@ -2,17 +2,16 @@
 
 #include "areas/contacts/contact_requests.h"
 #include "i18n/i18n.h"
+#include "models/lookup.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contact_view_sheet.h"
 #include "screens/contacts/lead_card.h"
-#include "screens/customers/communications_tab.h"
-#include "screens/customers/customer_card.h"
-#include "screens/customers/scheduled_action_form.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
+#include "widgets/contact_links.h"
 #include "widgets/entity_list_view.h"
 
 // The two type changes differ only in their texts.
@@ -81,7 +80,7 @@ QCoro::Task<> ContactActions::openLeadCard(Contact contact)
 QCoro::Task<> ContactActions::openCustomerCard(Contact contact)
 {
     QPointer self(this);
-    co_await customer_card::open(screen_, contact.id);
+    co_await contact_links::openCustomerCard(screen_, contact.id);
     if (self)
         hooks_.reloadCurrentPage();
 }
@@ -89,7 +88,7 @@ QCoro::Task<> ContactActions::openCustomerCard(Contact contact)
 QCoro::Task<> ContactActions::openCommunications(Contact contact)
 {
     QPointer self(this);
-    co_await contact_communications::open(screen_, contact.id, contact.fullName());
+    co_await contact_links::openCommunications(screen_, contact.id, contact.fullName());
     if (self)
         hooks_.reloadCurrentPage();
 }
@@ -98,7 +97,7 @@ QCoro::Task<> ContactActions::addTask(Contact contact)
 {
     QPointer self(this);
     const PickedContact preset{contact.id, contact.fullName()};
-    const bool saved = co_await scheduled_action_form::open(screen_, std::nullopt, preset);
+    const bool saved = co_await contact_links::openNewTask(screen_, preset);
     if (self && screen_ && saved)
         SnackBar::enqueue(screen_, i18n::tr("c2.taskCreated"));
 }

@@ -3,7 +3,6 @@
 #include "areas/customers/customer_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/contacts/contact_form.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/communications_tab.h"
 #include "state/app_state.h"
@@ -15,6 +14,7 @@
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "ui/responsive.h"
+#include "widgets/contact_links.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list.h"
 #include "widgets/entity_list_view.h"
@@ -451,7 +451,7 @@ QCoro::Task<> CustomerDetailScreen::edit()
         co_return;
     QPointer self(this);
     const Contact contact = *area_->contact();
-    const bool saved = co_await contact_form::open(this, contact);
+    const bool saved = co_await contact_links::openContactForm(this, contact);
     if (self && saved)
         co_await load();
 }

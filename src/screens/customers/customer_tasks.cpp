@@ -5,7 +5,6 @@
 #include "models/readers.h"
 #include "nav/app_nav.h"
 #include "screens/customers/scheduled_action_form.h"
-#include "screens/customers/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
@@ -25,6 +24,7 @@
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
+#include "widgets/scheduled_action_view.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 

@@ -3,7 +3,6 @@
 #include "areas/dashboard/dashboard_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
-#include "screens/customers/scheduled_action_view.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -19,6 +18,7 @@
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 #include "widgets/priority_chip.h"
+#include "widgets/scheduled_action_view.h"
 #include "widgets/stat_cards.h"
 #include "widgets/status_view.h"
 

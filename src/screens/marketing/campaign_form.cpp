@@ -2,6 +2,7 @@
 
 #include "areas/marketing/campaigns_area.h"
 #include "i18n/i18n.h"
+#include "models/campaign.h"
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/plain_label.h"
@@ -140,7 +141,7 @@ public:
                                  storedDate(c, "end_date"), first, last);
         column->addWidget(pair(start_, end_));
 
-        Json audience = campaign_form::decodeMap(models::member(c, "target_audience"));
+        Json audience = campaigns::decodeMap(models::member(c, "target_audience"));
         for (const KeyField &field : kAudienceFields)
             audience_.append(lineInput(field.name, i18n::tr(field.labelKey), takeText(audience, field.key)));
         audExtra_ = audience;
@@ -149,7 +150,7 @@ public:
         column->addWidget(ui::labeled(i18n::tr("mkt2.interests"), audience_[1], mutedLabel(i18n::tr("mkt2.interestsHint"), 11)));
         column->addWidget(pair(labeledField(kAudienceFields[2], audience_[2]), labeledField(kAudienceFields[4], audience_[4])));
 
-        Json goals = campaign_form::decodeMap(models::member(c, "goals"));
+        Json goals = campaigns::decodeMap(models::member(c, "goals"));
         for (const KeyField &field : kGoalFields) {
             QLineEdit *edit = lineInput(field.name, i18n::tr(field.labelKey), takeText(goals, field.key));
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -271,21 +272,6 @@ private:
 
 } // namespace
 
-
-Json decodeMap(const Json &value)
-{
-    if (value.is_object())
-        return value;
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        if (!text.isEmpty()) {
-            const Json decoded = json::parse(text.toUtf8());
-            if (decoded.is_object())
-                return decoded;
-        }
-    }
-    return Json::object();
-}
 
 Json goalValue(const QString &trimmed)
 {

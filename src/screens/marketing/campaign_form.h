@@ -13,9 +13,6 @@ class QWidget;
 
 namespace campaign_form {
 
-// A `target_audience` or `goals` value (an object, or text holding one) as an
-// object; anything else gives an empty object.
-Json decodeMap(const Json &value);
 // A goal as typed: an integer, else a decimal number, else the text itself.
 Json goalValue(const QString &trimmed);
 

@@ -7,27 +7,37 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/field_icons.h"
+#include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "utils/money.h"
 #include "widgets/ai_generate_modal.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -35,28 +45,20 @@ namespace {
 
 const QColor kCampaignViewTeal = QColor::fromRgb(0x14B8A6);
 constexpr int kCampaignLabelWidth = 170;
+constexpr int kCampaignChipStripHeight = 38;
 
-qint64 campaignId(const Json &row) { return models::asInt(models::member(row, "id")); }
 bool campaignCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
 
-QString campaignName(const Json &row)
-{
-    const QString name = models::textAt(row, "campaign_name");
-    return name.isEmpty() ? entity_list::kDash : name;
-}
-
-QString campaignStatus(const Json &row) { return models::asString(models::member(row, "status"), QStringLiteral("draft")); }
+QString campaignName(const CampaignRow &row) { return row.name.isEmpty() ? entity_list::kDash : row.name; }
 
 // The budget as money when above 0, else empty.
-QString campaignBudget(const Json &row)
+QString campaignBudget(const CampaignRow &row)
 {
-    const Json &budget = models::member(row, "budget");
-    return models::asDouble(budget) > 0 ? entity_list::money(budget) : QString();
+    return row.budgetMinor > 0 ? money::shown(row.budgetMinor, QStringLiteral("AMD")) : QString();
 }
 
-QString campaignDateOr(const Json &row, const char *key, const QString &none)
+QString campaignDateOr(const std::optional<QDateTime> &at, const QString &none)
 {
-    const std::optional<QDateTime> at = models::asDate(models::member(row, key));
     return at ? i18n::fmtDateTime(*at) : none;
 }
 
@@ -83,21 +85,12 @@ QString campaignLabelOf(const std::string &key, const char *labelKey)
     return labelKey ? i18n::tr(labelKey) : QString::fromStdString(key);
 }
 
-TableColumnDef<Json> campaignColumn(const char *labelKey, std::function<TableCell(const Json &)> cell, bool numeric = false)
-{
-    TableColumnDef<Json> def;
-    def.label = i18n::tr(labelKey);
-    def.cell = std::move(cell);
-    def.numeric = numeric;
-    return def;
-}
-
 // ---- The view sheet -------------------------------------------------------------------------
 
 class CampaignSheet final : public QWidget
 {
 public:
-    CampaignSheet(const Json &campaign, bool canEdit, QWidget *parent) : QWidget(parent)
+    CampaignSheet(const CampaignRow &campaign, bool canEdit, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("campSheet"));
         column_ = new QVBoxLayout(this);
@@ -107,21 +100,20 @@ public:
         QLabel *title = wrappedLabel(campaignName(campaign), 19, QFont::Bold);
         title->setObjectName(QStringLiteral("campSheetName"));
         head->addWidget(title, 1);
-        head->addWidget(entity_list::makePill(entity_list::statusPill(campaignStatus(campaign))), 0, Qt::AlignTop);
+        head->addWidget(entity_list::makePill(entity_list::statusPill(campaign.status)), 0, Qt::AlignTop);
         column_->addLayout(head);
 
         section(i18n::tr("mkt2.campInfo"));
-        const QString type = models::textAt(campaign, "campaign_type");
-        kvText(i18n::tr("common.type"), type.isEmpty() ? entity_list::kDash : type);
+        kvText(i18n::tr("common.type"), campaign.type.isEmpty() ? entity_list::kDash : campaign.type);
         const QString budget = campaignBudget(campaign);
         kvText(i18n::tr("camp.budget"), budget.isEmpty() ? entity_list::kDash : budget);
 
         section(i18n::tr("mkt2.schedule"));
-        kvText(i18n::tr("mkt2.startDate"), campaignDateOr(campaign, "start_date", i18n::tr("mkt2.notSet")));
-        kvText(i18n::tr("mkt2.endDate"), campaignDateOr(campaign, "end_date", i18n::tr("mkt2.notSet")));
-        kvText(i18n::tr("mkt2.created"), campaignDateOr(campaign, "created_at", entity_list::kDash));
+        kvText(i18n::tr("mkt2.startDate"), campaignDateOr(campaign.startDate, i18n::tr("mkt2.notSet")));
+        kvText(i18n::tr("mkt2.endDate"), campaignDateOr(campaign.endDate, i18n::tr("mkt2.notSet")));
+        kvText(i18n::tr("mkt2.created"), campaignDateOr(campaign.createdAt, entity_list::kDash));
 
-        const QString description = models::textAt(campaign, "description");
+        const QString &description = campaign.description;
         if (!description.isEmpty()) {
             section(i18n::tr("common.description"));
             QLabel *text = wrappedLabel(description, 13.5);
@@ -131,9 +123,9 @@ public:
         }
 
         section(i18n::tr("mkt2.audience"));
-        showAudience(campaign_form::decodeMap(models::member(campaign, "target_audience")));
+        showAudience(campaign.audience);
         section(i18n::tr("mkt2.goals"));
-        showGoals(campaign_form::decodeMap(models::member(campaign, "goals")));
+        showGoals(campaign.goals);
 
         if (canEdit) {
             auto *edit = new QPushButton(icons::icon(QStringLiteral("edit"), QColor(Qt::white)), i18n::tr("common.edit"));
@@ -277,60 +269,143 @@ const QList<marketing_screens::AiTileDef> &aiCategories()
 CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent), area_(new CampaignsArea(this))
 {
     setObjectName(QStringLiteral("campaignsScreen"));
-    EntityListOptions options;
-    options.title = i18n::tr("mkt2.campaignsTitle");
-    options.subtitle = i18n::tr("mkt2.campaignsSubtitle");
-    options.path = CampaignsArea::kListPath;
-    options.queryBuilder = [this] {
-        Query query;
-        if (typeFilter_)
-            query.append({QStringLiteral("campaign_type"), *typeFilter_});
-        return query;
-    };
-    for (const QString &status : campaigns_screen::campaignStatuses())
-        options.filters.append({i18n::tr(QStringLiteral("rec.") + status), status});
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    buildHeading(column);
+    column->addWidget(buildHeader());
+    column->addLayout(buildSearchRow());
+
+    auto *card = new QFrame;
+    card->setProperty("kind", QStringLiteral("card"));
+    auto *inCard = new QVBoxLayout(card);
+    inCard->setContentsMargins(1, 1, 1, 1);
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("campaignsTable"));
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("common.noData");
+    body_ = new StatusView(QStringLiteral("campaigns"), table_, [this] { area_->loadPage(area_->list().page()); }, options);
+    inCard->addWidget(body_);
+    column->addWidget(card, 1);
+    pager_ = new PagingBar(QStringLiteral("campaignsPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &CampaignsArea::loadPage);
+    column->addWidget(pager_);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kSearchDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &CampaignsArea::changed, this, &CampaignsScreen::present);
+    connect(area_, &CampaignsArea::statsChanged, this, &CampaignsScreen::showStats);
+    present();
+    area_->reload();
+}
+
+CampaignsScreen::~CampaignsScreen() { debounce_.stop(); }
+
+void CampaignsScreen::buildHeading(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(i18n::tr("mkt2.campaignsTitle"), 21, QFont::Bold);
+    title->setObjectName(QStringLiteral("listTitle"));
+    texts->addWidget(title);
+    QLabel *subtitle = mutedLabel(i18n::tr("mkt2.campaignsSubtitle"), 12.5);
+    subtitle->setObjectName(QStringLiteral("listSubtitle"));
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
     if (campaignCan("campaigns.create")) {
-        auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("act.newCampaign"));
-        create->setObjectName(QStringLiteral("campNew"));
-        create->setAccessibleName(create->text());
-        connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
         auto *ai = new QPushButton(icons::icon(QStringLiteral("auto_awesome"), palette::violet), i18n::tr("mkt2.ai"));
         ai->setObjectName(QStringLiteral("campAi"));
         ai->setProperty("variant", QStringLiteral("outlined"));
         ai->setAccessibleName(ai->text());
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(aiGenerate(), "AI campaign"); });
-        options.actions = {ai, create};
+        row->addWidget(ai);
+        auto *create = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("act.newCampaign"));
+        create->setObjectName(QStringLiteral("campNew"));
+        create->setAccessibleName(create->text());
+        connect(create, &QPushButton::clicked, this, [this] { utils::detached(form(std::nullopt), "new campaign"); });
+        row->addWidget(create);
     }
-    options.header = buildHeader();
-    options.afterLoad = [this] { return area_->loadStats(); };
-    options.rowBuilder = [this](const Json &row) { return card(row); };
-    options.onRowTap = [this](const Json &row) { utils::detached(view(row), "campaign view"); };
-    options.columns = {
-        campaignColumn("common.name", [](const Json &row) { return TableCell::of(campaignName(row)); }),
-        campaignColumn("common.type", [](const Json &row) { return TableCell::of(models::textAt(row, "campaign_type")); }),
-        campaignColumn("common.date", [](const Json &row) {
-            const std::optional<QDateTime> start = models::asDate(models::member(row, "start_date"));
-            return TableCell::of(start ? i18n::fmtShortDateTime(*start) : QString());
-        }),
-        campaignColumn("common.amount", [](const Json &row) { return TableCell::of(campaignBudget(row)); }, true),
-        campaignColumn("common.status", [](const Json &row) { return TableCell::ofPill(entity_list::statusPill(campaignStatus(row))); }),
-        campaignColumn("common.actions", [this](const Json &row) {
-            QList<CellAction> actions{{QStringLiteral("visibility"), kCampaignViewTeal, i18n::tr("common.view"),
-                                       [this, row] { utils::detached(view(row), "campaign view"); }}};
-            if (campaignCan("campaigns.edit"))
-                actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"),
-                                [this, row] { utils::detached(form(row), "edit campaign"); }});
-            if (campaignCan("campaigns.delete"))
-                actions.append({QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"),
-                                [this, row] { utils::detached(remove(row), "delete campaign"); }});
-            return TableCell::ofActions(actions);
-        }),
+    QToolButton *again = ui::iconButton(QStringLiteral("listRefresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    connect(again, &QToolButton::clicked, this, [this] { area_->loadPage(area_->list().page()); });
+    row->addWidget(again);
+    column->addLayout(row);
+}
+
+QLayout *CampaignsScreen::buildSearchRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    search_ = ui::searchField(QStringLiteral("listSearch"));
+    connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
+    row->addWidget(search_, 2);
+
+    auto *strip = new QWidget;
+    auto *chipsRow = new QHBoxLayout(strip);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    chipsRow->setSpacing(8);
+    chips_ = new QButtonGroup(this);
+    chips_->setExclusive(true);
+    const QStringList &statuses = campaigns_screen::campaignStatuses();
+    const auto addChip = [this, chipsRow](const QString &label, int id) {
+        auto *chip = new Chip(label, false);
+        chip->setObjectName(QStringLiteral("listChip%1").arg(id));
+        chips_->addButton(chip, id);
+        chipsRow->addWidget(chip);
     };
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    page->addWidget(list_);
-    connect(area_, &CampaignsArea::statsChanged, this, &CampaignsScreen::showStats);
+    addChip(i18n::tr("common.all"), 0);
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        addChip(i18n::tr(QStringLiteral("rec.") + statuses.at(i)), int(i) + 1);
+    chipsRow->addStretch(1);
+    chips_->button(0)->setChecked(true);
+    connect(chips_, &QButtonGroup::idClicked, this, [this](int id) {
+        const QStringList &statuses = campaigns_screen::campaignStatuses();
+        area_->setStatusFilter(id <= 0 ? std::nullopt : std::optional<QString>(statuses.at(id - 1)));
+    });
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(kCampaignChipStripHeight);
+    scroll->setWidget(strip);
+    row->addWidget(scroll, 3);
+    return row;
+}
+
+void CampaignsScreen::present()
+{
+    body_->follow(area_->list());
+    pager_->follow(area_->list());
+    const auto text = [](auto read) {
+        return [read](const CampaignRow &row) { return TableCell::of(read(row)); };
+    };
+    TableSetup<CampaignRow> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        {i18n::tr("common.name"), text([](const CampaignRow &r) { return campaignName(r); })},
+        {i18n::tr("common.type"), text([](const CampaignRow &r) { return r.type; })},
+        {i18n::tr("common.date"), text([](const CampaignRow &r) {
+             return r.startDate ? i18n::fmtShortDateTime(*r.startDate) : QString();
+         })},
+        {i18n::tr("common.amount"), text([](const CampaignRow &r) { return campaignBudget(r); }), true},
+        {i18n::tr("common.status"), [](const CampaignRow &r) { return TableCell::ofPill(entity_list::statusPill(r.status)); }},
+        {i18n::tr("common.actions"), [this](const CampaignRow &r) {
+             QList<CellAction> actions{{QStringLiteral("visibility"), kCampaignViewTeal, i18n::tr("common.view"),
+                                        [this, r] { utils::detached(view(r), "campaign view"); }}};
+             if (campaignCan("campaigns.edit"))
+                 actions.append({QStringLiteral("edit"), T::accent, i18n::tr("common.edit"),
+                                 [this, r] { utils::detached(form(r), "edit campaign"); }});
+             if (campaignCan("campaigns.delete"))
+                 actions.append({QStringLiteral("delete_outline"), palette::red, i18n::tr("common.delete"),
+                                 [this, r] { utils::detached(remove(r), "delete campaign"); }});
+             return TableCell::ofActions(actions);
+         }},
+    };
+    setup.cardBuilder = [this](const CampaignRow &row) { return card(row); };
+    setup.onRowTap = [this](const CampaignRow &row) { utils::detached(view(row), "campaign view"); };
+    table_->configure(std::move(setup));
 }
 
 QList<std::optional<qint64>> CampaignsScreen::counters() const { return area_->counters(); }
@@ -358,8 +433,7 @@ QWidget *CampaignsScreen::buildHeader()
 
 void CampaignsScreen::chooseType(int index)
 {
-    typeFilter_ = index <= 0 ? std::nullopt : std::optional<QString>(typeBox_->itemText(index));
-    utils::detached(list_->refresh(), "campaigns by type");
+    area_->setTypeFilter(index <= 0 ? std::nullopt : std::optional<QString>(typeBox_->itemText(index)));
 }
 
 void CampaignsScreen::showStats()
@@ -395,18 +469,10 @@ QCoro::Task<> CampaignsScreen::aiGenerate()
     if (!reply || !self)
         co_return;
     SnackBar::enqueue(this, i18n::tr("mkt2.generated"));
-    co_await reload();
+    area_->reload();
 }
 
-QCoro::Task<> CampaignsScreen::reload()
-{
-    QPointer self(this);
-    co_await list_->refresh();
-    if (self)
-        co_await area_->loadStats();
-}
-
-QWidget *CampaignsScreen::card(const Json &row)
+QWidget *CampaignsScreen::card(const CampaignRow &row)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("campCard"));
@@ -422,9 +488,9 @@ QWidget *CampaignsScreen::card(const Json &row)
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
     QStringList parts;
-    parts.append(models::textAt(row, "campaign_type"));
-    if (const std::optional<QDateTime> start = models::asDate(models::member(row, "start_date")))
-        parts.append(i18n::fmtShortDate(*start));
+    parts.append(row.type);
+    if (row.startDate)
+        parts.append(i18n::fmtShortDate(*row.startDate));
     parts.append(campaignBudget(row));
     parts.removeAll(QString());
     auto *subtitle = new ElidedLabel(parts.join(QStringLiteral(" · ")));
@@ -432,19 +498,19 @@ QWidget *CampaignsScreen::card(const Json &row)
     subtitle->setFont(theme::font(12.5));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    line->addWidget(entity_list::makePill(entity_list::statusPill(campaignStatus(row))));
+    line->addWidget(entity_list::makePill(entity_list::statusPill(row.status)));
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
             [this, row] { utils::detached(view(row), "campaign view"); });
     return tile;
 }
 
-QCoro::Task<> CampaignsScreen::view(Json row)
+QCoro::Task<> CampaignsScreen::view(CampaignRow row)
 {
     QPointer self(this);
-    const Fetched<Json> fetched = co_await CampaignsArea::detailOf(campaignId(row));
+    const Fetched<Json> fetched = co_await CampaignsArea::detailOf(row.id);
     if (!self)
         co_return;
-    const Json shown = fetched.ok() ? fetched.value : row;
+    const CampaignRow shown = fetched.ok() ? CampaignRow::fromJson(fetched.value) : row;
     const bool canEdit = campaignCan("campaigns.edit");
     const responsive::ContentBuilder build = [shown, canEdit](QWidget *parent) -> QWidget * {
         return new CampaignSheet(shown, canEdit, parent);
@@ -454,13 +520,13 @@ QCoro::Task<> CampaignsScreen::view(Json row)
         co_await form(shown);
 }
 
-QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
+QCoro::Task<> CampaignsScreen::form(std::optional<CampaignRow> row)
 {
     QPointer self(this);
     std::optional<Json> campaign;
     if (row) {
         // Only the stored campaign is edited: a listed row lacks what a save would overwrite.
-        const Fetched<Json> stored = co_await CampaignsArea::detailOf(campaignId(*row));
+        const Fetched<Json> stored = co_await CampaignsArea::detailOf(row->id);
         if (!self)
             co_return;
         if (!stored.ok()) {
@@ -472,15 +538,15 @@ QCoro::Task<> CampaignsScreen::form(std::optional<Json> row)
     const bool saved = co_await campaign_form::open(this, campaign, campaigns_screen::campaignTypes(),
                                                     campaigns_screen::campaignStatuses());
     if (self && saved)
-        co_await reload();
+        area_->reload();
 }
 
-QCoro::Task<> CampaignsScreen::remove(Json row)
+QCoro::Task<> CampaignsScreen::remove(CampaignRow row)
 {
     QPointer self(this);
-    const qint64 id = campaignId(row);
+    const qint64 id = row.id;
     const app_dialog::Delete remove = [id] { return CampaignsArea::remove(id); };
-    const bool deleted = co_await app_dialog::confirmedDelete(this, models::textAt(row, "campaign_name"), remove);
+    const bool deleted = co_await app_dialog::confirmedDelete(this, row.name, remove);
     if (self && deleted)
-        co_await reload();
+        area_->reload();
 }

@@ -3,21 +3,28 @@
 // a type filter and status chips; a read-only sheet of one campaign, the
 // create and edit dialog and the delete confirmation.
 
+#include "models/campaign.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
 class CampaignsArea;
-class EntityListView;
+class PagingBar;
+class QButtonGroup;
+class QLineEdit;
+class ResponsiveTable;
+class StatusView;
 namespace marketing_screens {
 struct AiTileDef;
 }
 class QComboBox;
+class QLayout;
 class QVBoxLayout;
 
 namespace campaigns_screen {
@@ -36,27 +43,38 @@ class CampaignsScreen final : public QWidget
     Q_OBJECT
 public:
     explicit CampaignsScreen(QWidget *parent = nullptr);
+    ~CampaignsScreen() override;
 
-    EntityListView *list() const { return list_; }
+    // Typing in the search field reads the list once it has paused this long.
+    static constexpr int kSearchDebounceMs = 400;
+
+    CampaignsArea *area() const { return area_; }
+    ResponsiveTable *table() const { return table_; }
     // The four counters (all, active, scheduled, draft); none until counted or when a count failed.
     QList<std::optional<qint64>> counters() const;
 
-    QCoro::Task<> view(Json row);
-    QCoro::Task<> form(std::optional<Json> row);
-    QCoro::Task<> remove(Json row);
+    QCoro::Task<> view(CampaignRow row);
+    QCoro::Task<> form(std::optional<CampaignRow> row);
+    QCoro::Task<> remove(CampaignRow row);
     QCoro::Task<> aiGenerate();
 
 private:
-    QCoro::Task<> reload();
+    void buildHeading(QVBoxLayout *column);
     QWidget *buildHeader();
-    QWidget *card(const Json &row);
+    QLayout *buildSearchRow();
+    QWidget *card(const CampaignRow &row);
+    void present();
     void showStats();
     void chooseType(int index);
 
-    EntityListView *list_ = nullptr;
+    CampaignsArea *area_;
+    QTimer debounce_;
+    QLineEdit *search_ = nullptr;
+    QButtonGroup *chips_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *stats_ = nullptr;
     QComboBox *typeBox_ = nullptr;
-    std::optional<QString> typeFilter_;
-    CampaignsArea *area_;
 };

@@ -2,6 +2,7 @@
 
 #include "areas/marketing/ai_generation.h"
 #include "areas/marketing/posts_area.h"
+#include "api/api_exception.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/marketing/post_detail_sheet.h"

@@ -179,11 +179,7 @@ QWidget *WarehouseItemsScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("listSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
+    search_ = ui::searchField(QStringLiteral("listSearch"));
     connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
     row->addWidget(search_, 2, Qt::AlignBottom);
     warehouse_ = new WarehouseFilter("itemWarehouse");

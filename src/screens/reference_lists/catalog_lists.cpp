@@ -1,8 +1,8 @@
-#include "screens/catalog_lists/catalog_lists.h"
+#include "screens/reference_lists/catalog_lists.h"
 
 #include "nav/app_nav.h"
-#include "screens/catalog_lists/contact_lists.h"
-#include "screens/catalog_lists/product_lists.h"
+#include "screens/reference_lists/contact_lists.h"
+#include "screens/reference_lists/product_lists.h"
 
 void registerCatalogListScreens()
 {

@@ -1,9 +1,9 @@
-#include "screens/catalog_lists/contact_lists.h"
+#include "screens/reference_lists/contact_lists.h"
 
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/list_colors.h"
-#include "screens/catalog_lists/list_parts.h"
+#include "screens/reference_lists/list_colors.h"
+#include "screens/reference_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/icons.h"

@@ -3,7 +3,7 @@
 
 #include "models/contact_lists.h"
 
-#include "screens/catalog_lists/reference_page.h"
+#include "screens/reference_lists/reference_page.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "screens/catalog_lists/product_lists.h"
+#include "screens/reference_lists/product_lists.h"
 
 #include "areas/products/product_area.h"
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/catalog_lists/list_colors.h"
-#include "screens/catalog_lists/list_parts.h"
+#include "screens/reference_lists/list_colors.h"
+#include "screens/reference_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/network_image.h"

@@ -1,4 +1,4 @@
-#include "screens/comms/comms_screens.h"
+#include "screens/team_chat/comms_screens.h"
 
 #include "models/readers.h"
 #include "i18n/i18n.h"

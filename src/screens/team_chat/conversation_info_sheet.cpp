@@ -1,7 +1,7 @@
-#include "screens/comms/conversation_info_sheet.h"
+#include "screens/team_chat/conversation_info_sheet.h"
 
 #include "i18n/i18n.h"
-#include "screens/comms/chat_dialogs.h"
+#include "screens/team_chat/chat_dialogs.h"
 #include "widgets/chat_lists.h"
 #include "theme.h"
 #include "ui/icons.h"

@@ -1,4 +1,4 @@
-#include "screens/catalog_lists/list_colors.h"
+#include "screens/reference_lists/list_colors.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"

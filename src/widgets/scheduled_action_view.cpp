@@ -1,4 +1,4 @@
-#include "screens/customers/scheduled_action_view.h"
+#include "widgets/scheduled_action_view.h"
 
 #include "i18n/i18n.h"
 

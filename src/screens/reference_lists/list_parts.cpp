@@ -1,4 +1,4 @@
-#include "screens/catalog_lists/list_parts.h"
+#include "screens/reference_lists/list_parts.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"

@@ -6,7 +6,7 @@
 // A message's row is a placeholder until it comes near the visible part; only
 // then is its bubble built.
 
-#include "screens/comms/chat_bubbles.h"
+#include "screens/team_chat/chat_bubbles.h"
 
 #include <QHash>
 #include <QList>

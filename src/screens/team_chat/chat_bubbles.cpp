@@ -1,10 +1,10 @@
-#include "screens/comms/chat_bubbles.h"
+#include "screens/team_chat/chat_bubbles.h"
 
 #include "areas/team_chat/team_chat_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "models/team_chat.h"
-#include "screens/comms/comms_screens.h"
+#include "screens/team_chat/comms_screens.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
 #include "ui/elided_label.h"

@@ -1,4 +1,4 @@
-#include "screens/comms/chat_dialogs.h"
+#include "screens/team_chat/chat_dialogs.h"
 
 #include "i18n/i18n.h"
 #include "widgets/chat_lists.h"

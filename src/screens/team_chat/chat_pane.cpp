@@ -1,4 +1,4 @@
-#include "screens/comms/chat_pane.h"
+#include "screens/team_chat/chat_pane.h"
 
 #include "i18n/i18n.h"
 #include "widgets/emoji_palette.h"

@@ -1,8 +1,8 @@
-#include "screens/comms/share_contacts_modal.h"
+#include "screens/team_chat/share_contacts_modal.h"
 
 #include "i18n/i18n.h"
 #include "areas/team_chat/team_chat_area.h"
-#include "screens/comms/comms_screens.h"
+#include "screens/team_chat/comms_screens.h"
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/close_button.h"
