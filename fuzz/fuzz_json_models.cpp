@@ -1,6 +1,8 @@
 // The bounded JSON parse, then every model read from the value: whatever the
 // bytes, reading ends with a model or a format error.
+#include "models/activity_entry.h"
 #include "models/agent.h"
+#include "models/archived_contact.h"
 #include "models/assistant.h"
 #include "models/automation.h"
 #include "models/autonumber.h"
@@ -167,6 +169,8 @@ void readAll(const Json &value)
     read<UserTeam>(value);
     read<RequestItem>(value);
     read<RequestRecord>(value);
+    read<ArchivedContact>(value);
+    read<ActivityEntry>(value);
     read<OrderItem>(value);
     read<OrderRecord>(value);
     read<RecordStatus>(value);

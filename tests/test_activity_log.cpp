@@ -11,7 +11,10 @@
 #include "ui/file_dialogs.h"
 
 #include "api/api_client.h"
+#include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
+#include "models/activity_entry.h"
+#include "models/archived_contact.h"
 #include "models/readers.h"
 #include "screens/customers/activity_log.h"
 #include "screens/customers/contacts_archive_screen.h"
@@ -20,8 +23,8 @@
 #include "theme.h"
 #include "ui/modal_route.h"
 #include "ui/segmented_control.h"
-#include "widgets/entity_list_view.h"
 #include "widgets/filter_bar.h"
+#include "widgets/responsive_table.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -102,7 +105,7 @@ class TestActivityLog : public QObject, test::ScreenFixture
     {
         signIn({});
         auto *screen = show(new CustomerRecordsScreen(RecordKind::activityLog), kLog);
-        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kLog).size() == 1 && !screen->list()->isLoading(); }))
+        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kLog).size() == 1 && !screen->isLoading(); }))
             qWarning("the activity log did not load");
         return screen;
     }
@@ -111,15 +114,15 @@ class TestActivityLog : public QObject, test::ScreenFixture
     {
         signIn(permissions);
         auto *screen = show(new ContactsArchiveScreen, kArchive, width);
-        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kArchive).size() == 1 && !screen->list()->isLoading(); }))
+        if (!QTest::qWaitFor([&] { return server->requestsTo(GET, kArchive).size() == 1 && !screen->area()->list().isLoading(); }))
             qWarning("the archive did not load");
         return screen;
     }
 
 
-    static QStringList shownRow(EntityListView *list, int row)
+    static QStringList shownRow(ResponsiveTable *table, int row)
     {
-        return test::rowTexts(list->table()->middlePart()->model(), row);
+        return test::rowTexts(table->middlePart()->model(), row);
     }
 
 private Q_SLOTS:
@@ -169,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, category);
         QFETCH(QString, shownText);
-        const Json e = test::j(entry);
+        const ActivityEntry e = ActivityEntry::fromJson(test::j(entry));
         QCOMPARE(activity_log::typeLabel(e), label);
         QCOMPARE(activity_log::category(e), category);
         QCOMPARE(activity_log::entryText(e), shownText);
@@ -211,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, createdAt);
         QFETCH(QString, group);
-        QCOMPARE(activity_log::dayGroup(entry(createdAt), QDate(2026, 3, 30)), group);
+        QCOMPARE(activity_log::dayGroup(ActivityEntry::fromJson(entry(createdAt)), QDate(2026, 3, 30)), group);
     }
 
     void targets_data()
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QFETCH(QString, segment);
         QFETCH(int, id);
         QFETCH(QString, title);
-        const std::optional<activity_log::EntityTarget> target = activity_log::target(test::j(entry));
+        const std::optional<activity_log::EntityTarget> target = activity_log::target(ActivityEntry::fromJson(test::j(entry)));
         QCOMPARE(target.has_value(), !segment.isEmpty());
         if (!target)
             return;
@@ -257,17 +260,17 @@ private Q_SLOTS:
         CustomerRecordsScreen *screen = openLog();
         ActivityLogView *log = screen->findChild<ActivityLogView *>();
         QVERIFY(log && !log->isTimeline());
-        const QStringList first = shownRow(screen->list(), 0);
+        const QStringList first = shownRow(log->table(), 0);
         QCOMPARE(first.mid(1), (QStringList{text("actl.type.order_created"), today["activity_description"].get<QString>(),
                                             u"Mariam Harutyunyan"_s, u"Ann"_s}));
-        QCOMPARE(shownRow(screen->list(), 1).mid(3), (QStringList{u"—"_s, u"System"_s}));
+        QCOMPARE(shownRow(log->table(), 1).mid(3), (QStringList{u"—"_s, u"System"_s}));
 
         auto *viewSwitch = log->findChild<SegmentedControl *>(u"activityViewSwitch"_s);
         QVERIFY(viewSwitch);
         QTest::mouseClick(viewSwitch->button(u"timeline"_s), Qt::LeftButton);
         QVERIFY(log->isTimeline());
         QVERIFY(log->timelineView()->isVisible());
-        QVERIFY(!screen->list()->table()->isVisible());
+        QVERIFY(!log->table()->isVisible());
         QStringList groups;
         for (QLabel *heading : log->timelineView()->findChildren<QLabel *>(u"activityGroup"_s))
             groups.append(heading->text());
@@ -279,7 +282,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(viewSwitch->button(u"table"_s), Qt::LeftButton);
         QVERIFY(!log->isTimeline());
-        QVERIFY(screen->list()->table()->isVisible());
+        QVERIFY(log->table()->isVisible());
     }
 
     void openingAnEntry_data()
@@ -301,7 +304,7 @@ private Q_SLOTS:
         CustomerRecordsScreen *screen = openLog();
         if (!loads.isEmpty())
             server->onJson(GET, loads, test::envelope(test::j(R"({"id": 5, "order_number": "ORD-5"})")));
-        QTableView *table = screen->list()->table()->middlePart();
+        QTableView *table = screen->activityLog()->table()->middlePart();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
         if (loads.isEmpty()) {
             test::drainEvents();
@@ -414,7 +417,7 @@ private Q_SLOTS:
             "deleter_first_name": "Gor", "deleted_at": "not a date"}])");
         ContactsArchiveScreen *screen = openArchive({});
         QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kArchive).first()), (QStringList{u"page=1"_s, u"limit=25"_s}));
-        const QStringList cells = shownRow(screen->list(), 0);
+        const QStringList cells = shownRow(screen->table(), 0);
         QCOMPARE(cells.mid(0, 7), (QStringList{u"info@bakery.am"_s, u"info@bakery.am"_s, text("contacts.customer"),
                                                u"Ann Bee"_s, u"—"_s, u"Gor"_s, u"—"_s}));
         QTest::mouseClick(screen->findChild<QAbstractButton *>(u"listChip1"_s), Qt::LeftButton);
@@ -436,7 +439,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contact);
         QFETCH(QString, name);
-        QCOMPARE(contacts_archive::nameOf(test::j(contact)), name);
+        QCOMPARE(contacts_archive::nameOf(ArchivedContact::fromJson(test::j(contact))), name);
     }
 
     void restoreButtonNeedsAnEditRight_data()

@@ -94,7 +94,7 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
         QVERIFY(showWindow(QSize(1300, 860)));
         screen = place(new CustomerRecordsScreen(kind));
         QTRY_COMPARE(server->requestsTo(GET, pathOf(kind)).size(), 1);
-        QTRY_VERIFY(!screen->list()->isLoading());
+        QTRY_VERIFY(!screen->isLoading());
         test::drainEvents();   // the rows made with the reply are shown a turn later
     }
 

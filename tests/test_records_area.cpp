@@ -6,14 +6,19 @@
 // permission, and the latest of overlapping loads winning. And the customer
 // tasks: the latest load winning, a refused read marked unread again, a
 // completed or deleted action shown so at once. And a contact's
-// communication history: the latest of overlapping loads winning.
+// communication history: the latest of overlapping loads winning. And the
+// archive of deleted contacts: what its list asks, the latest reply winning,
+// and a restore reading the list again only once it took. And the journal of
+// the records: its query by filters, search and sort, the latest reply winning.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
+#include "areas/customers/activity_log_area.h"
 #include "areas/customers/communications_area.h"
+#include "areas/customers/contacts_archive_area.h"
 #include "areas/customers/customer_area.h"
 #include "areas/customers/records_area.h"
 #include "areas/customers/scheduled_actions_area.h"
@@ -94,6 +99,29 @@ QStringList titlesOf(const ScheduledActionsArea &area)
 
 // A change of the area, run to its end: the refusal or nothing.
 using Change = std::function<QCoro::Task<std::optional<QString>>(RecordsArea &)>;
+
+const QString kArchive = u"/api/v1/contacts/archive"_s;
+
+// Deleted contacts by id and first name.
+Json archiveReply(const QList<std::pair<int, const char *>> &contacts)
+{
+    Json rows = Json::array();
+    for (const auto &[id, name] : contacts) {
+        Json row = test::j(R"({"contact_type": "lead", "last_name": "Hakobyan"})");
+        row["id"] = id;
+        row["first_name"] = name;
+        rows.push_back(row);
+    }
+    return test::envelope(rows);
+}
+
+QStringList namesOf(const ContactsArchiveArea &area)
+{
+    QStringList names;
+    for (const ArchivedContact &contact : area.rows())
+        names.append(contact.name);
+    return names;
+}
 
 } // namespace
 
@@ -486,6 +514,163 @@ private Q_SLOTS:
             QVERIFY(!entries.contains(Json(1)));
         QCOMPARE(area.entries(), QList<Json>{Json(7)});
         QVERIFY(!area.isLoading());
+    }
+
+    void archiveAsks_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("sentSearch");
+        QTest::addColumn<bool>("typeSent");
+        QTest::newRow("nothing") << QString() << QString() << QString() << false;
+        QTest::newRow("search trimmed") << u"  Ani "_s << QString() << u"Ani"_s << false;
+        QTest::newRow("blank search") << u"   "_s << QString() << QString() << false;
+        QTest::newRow("leads") << QString() << u"lead"_s << QString() << true;
+        QTest::newRow("customers searched") << u"Aram"_s << u"customer"_s << u"Aram"_s << true;
+    }
+
+    void archiveAsks()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, type);
+        QFETCH(QString, sentSearch);
+        QFETCH(bool, typeSent);
+        server->onJson(GET, kArchive, archiveReply({{1, "Ani"}}));
+        ContactsArchiveArea area;
+        area.setSearch(search);
+        area.setType(type.isEmpty() ? std::nullopt : std::optional<QString>(type));
+        QTRY_COMPARE(namesOf(area), QStringList{u"Ani Hakobyan"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        const auto last = requests(GET, kArchive).last();
+        QCOMPARE(last.queryValue(u"page"_s), u"1"_s);
+        QCOMPARE(last.queryValue(u"limit"_s), QString::number(ContactsArchiveArea::kPageSize));
+        QCOMPARE(last.queryValue(u"search"_s), sentSearch);
+        QCOMPARE(last.query.hasQueryItem(u"contact_type"_s), typeSent);
+        QCOMPARE(last.queryValue(u"contact_type"_s), type);
+    }
+
+    // A search typed while the first page loads: the reply for the older
+    // query, let in first, fills nothing at any changed().
+    void archiveLatestReplyWins()
+    {
+        server->on(GET, kArchive, test::ScriptedReply::json(archiveReply({{1, "Older"}})).held());
+        server->on(GET, kArchive, test::ScriptedReply::json(archiveReply({{2, "Fresh"}})).held());
+        ContactsArchiveArea area;
+        QList<QStringList> shown;
+        connect(&area, &ContactsArchiveArea::changed, &area, [&] { shown.append(namesOf(area)); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setSearch(u"Fresh"_s);
+        QVERIFY(server->release(GET, kArchive));
+        QVERIFY(taken->waitFor(GET, kArchive, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, kArchive));
+        QTRY_COMPARE(namesOf(area), QStringList{u"Fresh Hakobyan"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(requests(GET, kArchive).size(), 2);
+        QCOMPARE(requests(GET, kArchive).at(1).queryValue(u"search"_s), u"Fresh"_s);
+        for (const QStringList &names : std::as_const(shown))
+            QVERIFY2(!names.contains(u"Older Hakobyan"_s), qPrintable(names.join(u", ")));
+    }
+
+    void archiveRestore_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<QString>>("refusal");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("taken") << 200 << std::optional<QString>() << 2;
+        QTest::newRow("refused") << 422 << std::optional<QString>(u"Contact is not archived"_s) << 1;
+    }
+
+    // A restore reads the list again from page 1, and only once the server took it.
+    void archiveRestore()
+    {
+        QFETCH(int, status);
+        QFETCH(std::optional<QString>, refusal);
+        QFETCH(int, loads);
+        server->onJson(GET, kArchive, archiveReply({{42, "Ani"}}));
+        const QString restore = u"/api/v1/contacts/42/restore"_s;
+        server->onJson(POST, restore, status == 200 ? test::envelope(Json::object()) : test::failure("Contact is not archived"),
+                       status);
+        ContactsArchiveArea area;
+        area.start();
+        QTRY_VERIFY(!area.rows().isEmpty());
+        area.loadPage(3);
+        QTRY_COMPARE(requests(GET, kArchive).size(), 2);
+        QTRY_VERIFY(!area.list().isLoading());
+        const test::Outcome<std::optional<QString>> done = test::await(area.restore(42));
+        QVERIFY(done.ok());
+        QCOMPARE(*done.value, refusal);
+        QCOMPARE(requests(POST, restore).size(), 1);
+        QTRY_COMPARE(requests(GET, kArchive).size(), 1 + loads);
+        QTRY_VERIFY(!area.list().isLoading());
+        if (status == 200)
+            QCOMPARE(requests(GET, kArchive).last().queryValue(u"page"_s), u"1"_s);
+    }
+
+    void journalAsks_data()
+    {
+        QTest::addColumn<QStringList>("sorts");   // the columns clicked, in order
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("query");
+        const QStringList paged{u"category=orders"_s, u"page=1"_s, u"limit=25"_s};
+        QTest::newRow("newest first") << QStringList{} << QString() << paged + QStringList{u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("same column turns round")
+            << QStringList{u"created_at"_s} << QString() << paged + QStringList{u"sort=created_at"_s, u"order=asc"_s};
+        QTest::newRow("twice back") << QStringList{u"created_at"_s, u"created_at"_s} << QString()
+                                    << paged + QStringList{u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("new column ascending") << QStringList{u"user"_s} << u" sofa "_s
+                                              << paged + QStringList{u"search=sofa"_s, u"sort=user"_s, u"order=asc"_s};
+    }
+
+    void journalAsks()
+    {
+        QFETCH(QStringList, sorts);
+        QFETCH(QString, search);
+        QFETCH(QStringList, query);
+        const QString log = u"/api/v1/customer-interactions/activity-log"_s;
+        server->respond(GET, log, [](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(Json::array()));
+        });
+        ActivityLogArea area;
+        area.setFilters({{u"category"_s, u"orders"_s}});
+        area.setSearch(search);
+        for (const QString &key : sorts)
+            area.sortBy(key);
+        // Loads asked for while one runs fold into one with the query of its start.
+        QTRY_VERIFY(!area.list().isLoading());
+        QVERIFY(!requests(GET, log).isEmpty());
+        QCOMPARE(test::queryItemsOf(requests(GET, log).last()), query);
+    }
+
+    // A search typed while the journal loads: the older reply, let in first,
+    // fills nothing at any changed().
+    void journalLatestReplyWins()
+    {
+        const QString log = u"/api/v1/customer-interactions/activity-log"_s;
+        server->on(GET, log, test::ScriptedReply::json(test::envelope(test::j(R"([{"activity_type": "old"}])"))).held());
+        server->on(GET, log, test::ScriptedReply::json(test::envelope(test::j(R"([{"activity_type": "fresh"}])"))).held());
+        ActivityLogArea area;
+        QList<QStringList> shown;
+        const auto types = [&area] {
+            QStringList names;
+            for (const ActivityEntry &entry : area.rows())
+                names.append(entry.activityType);
+            return names;
+        };
+        connect(&area, &ActivityLogArea::changed, &area, [&] { shown.append(types()); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setSearch(u"fresh"_s);
+        QVERIFY(server->release(GET, log));
+        QVERIFY(taken->waitFor(GET, log, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, log));
+        QTRY_COMPARE(types(), QStringList{u"fresh"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(requests(GET, log).size(), 2);
+        for (const QStringList &names : std::as_const(shown))
+            QVERIFY2(!names.contains(u"old"_s), qPrintable(names.join(u", ")));
     }
 
     void choiceReader_data()

@@ -265,6 +265,8 @@ private Q_SLOTS:
         QVERIFY(press(u"supListAdd"_s));
         QLineEdit *name = nullptr;
         QTRY_VERIFY(name = inRoute<QLineEdit>(u"supFormNameInput"_s));
+        // The new form asks for the next code; nothing else may follow the refused save.
+        QVERIFY(taken->waitFor(GET, kSuppliers + u"/next-code"_s, 1));
         QTest::keyClicks(name, u"   "_s);
         inRoute<QPushButton>(u"supFormSave"_s)->click();
         QTRY_COMPARE(faultShown(name), i18n::tr("sup.req_display_name"));

@@ -2,18 +2,44 @@
 
 #include "api/api_client.h"
 
-namespace contacts_archive_area {
+#include <QPointer>
 
-QString listPath() { return QStringLiteral("/contacts/archive"); }
-
-QCoro::Task<std::optional<QString>> restore(qint64 id)
+ContactsArchiveArea::ContactsArchiveArea(QObject *parent)
+    : QObject(parent),
+      list_(QStringLiteral("/contacts/archive"), [this](int page) { return queryOf(page); }, &ArchivedContact::fromJson)
 {
-    try {
-        co_await ApiClient::instance().post(QStringLiteral("/contacts/") + QString::number(id) + QStringLiteral("/restore"));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
+    list_.changed = [this] { Q_EMIT changed(); };
 }
 
-} // namespace contacts_archive_area
+Query ContactsArchiveArea::queryOf(int page) const
+{
+    Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+    if (const QString text = search_.trimmed(); !text.isEmpty())
+        query.append({QStringLiteral("search"), text});
+    if (type_)
+        query.append({QStringLiteral("contact_type"), *type_});
+    return query;
+}
+
+void ContactsArchiveArea::setSearch(const QString &text)
+{
+    search_ = text;
+    list_.start(1);
+}
+
+void ContactsArchiveArea::setType(std::optional<QString> type)
+{
+    type_ = std::move(type);
+    list_.start(1);
+}
+
+QCoro::Task<std::optional<QString>> ContactsArchiveArea::restore(qint64 id)
+{
+    QPointer self(this);
+    const QString path = QStringLiteral("/contacts/") + QString::number(id) + QStringLiteral("/restore");
+    const std::optional<QString> refusal = co_await api::refusalOf(ApiClient::instance().post(path));
+    // Page 1: the restored row may have been the last of the page shown.
+    if (self && !refusal)
+        list_.start(1);
+    co_return refusal;
+}

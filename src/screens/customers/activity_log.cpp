@@ -1,8 +1,10 @@
 #include "screens/customers/activity_log.h"
 
+#include "areas/customers/activity_log_area.h"
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "models/activity_entry.h"
+#include "screens/customers/list_frame.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
@@ -14,13 +16,17 @@
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,46 +36,33 @@ namespace {
 
 const QColor kCyan = QColor::fromRgb(0x06B6D4);
 
+QString shortDateTimeOf(const std::optional<QDateTime> &date) { return date ? i18n::fmtShortDateTime(*date) : QString(); }
 
-QString shortDateTimeOf(const Json &value)
-{
-    const std::optional<QDateTime> date = models::asDate(value);
-    return date ? i18n::fmtShortDateTime(*date) : QString();
-}
-
-QString userName(const Json &entry) { return models::personName(entry, "user_first_name", "user_last_name"); }
-QString customerName(const Json &entry)
-{
-    return models::personName(entry, "customer_first_name", "customer_last_name");
-}
-
-PillInfo entryTypePill(const Json &entry)
+PillInfo entryTypePill(const ActivityEntry &entry)
 {
     return {activity_log::typeLabel(entry), activity_log::color(activity_log::category(entry)), true};
 }
 
-QList<TableColumnDef<Json>> columns()
+QList<TableColumnDef<ActivityEntry>> columns()
 {
-    const auto column = [](const char *labelKey, std::function<TableCell(const Json &)> cell,
+    const auto column = [](const char *labelKey, std::function<TableCell(const ActivityEntry &)> cell,
                            std::optional<QString> sortKey = std::nullopt) {
-        TableColumnDef<Json> def;
+        TableColumnDef<ActivityEntry> def;
         def.label = i18n::tr(labelKey);
         def.cell = std::move(cell);
         def.sortKey = std::move(sortKey);
         return def;
     };
     return {
-        column("common.date", [](const Json &e) { return TableCell::of(shortDateTimeOf(models::member(e, "created_at"))); },
+        column("common.date", [](const ActivityEntry &e) { return TableCell::of(shortDateTimeOf(e.createdAt)); },
                QStringLiteral("created_at")),
-        column("common.type", [](const Json &e) { return TableCell::ofPill(entryTypePill(e)); }),
-        column("common.description", [](const Json &e) { return TableCell::of(activity_log::entryText(e)); }),
-        column("rec.customer", [](const Json &e) {
-            const QString name = customerName(e);
-            return TableCell::of(name.isEmpty() ? entity_list::kDash : name);
+        column("common.type", [](const ActivityEntry &e) { return TableCell::ofPill(entryTypePill(e)); }),
+        column("common.description", [](const ActivityEntry &e) { return TableCell::of(activity_log::entryText(e)); }),
+        column("rec.customer", [](const ActivityEntry &e) {
+            return TableCell::of(e.customerName.isEmpty() ? entity_list::kDash : e.customerName);
         }),
-        column("actl.user", [](const Json &e) {
-            const QString name = userName(e);
-            return TableCell::of(name.isEmpty() ? QStringLiteral("System") : name);
+        column("actl.user", [](const ActivityEntry &e) {
+            return TableCell::of(e.userName.isEmpty() ? QStringLiteral("System") : e.userName);
         }),
     };
 }
@@ -103,20 +96,18 @@ QLabel *groupHeading(const QString &label)
 
 namespace activity_log {
 
-QString typeLabel(const Json &entry)
+QString typeLabel(const ActivityEntry &entry)
 {
-    const QString type = models::textAt(entry, "activity_type");
-    if (type.isEmpty())
+    if (entry.activityType.isEmpty())
         return entity_list::kDash;
-    return i18n::codeLabel(QStringLiteral("actl.type."), type);
+    return i18n::codeLabel(QStringLiteral("actl.type."), entry.activityType);
 }
 
-QString category(const Json &entry)
+QString category(const ActivityEntry &entry)
 {
-    const QString own = models::textAt(entry, "category");
-    if (!own.isEmpty())
-        return own;
-    const QString type = models::textAt(entry, "activity_type");
+    if (!entry.category.isEmpty())
+        return entry.category;
+    const QString &type = entry.activityType;
     static const std::pair<const char *, const char *> prefixes[] = {
         {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
     for (const auto &[prefix, name] : prefixes) {
@@ -139,15 +130,11 @@ QColor color(const QString &category)
     return palette::grey;
 }
 
-QString entryText(const Json &entry)
-{
-    const Json &text = models::memberElse(entry, "activity_description", "description");
-    return text.is_null() ? typeLabel(entry) : models::asString(text);
-}
+QString entryText(const ActivityEntry &entry) { return entry.description.value_or(typeLabel(entry)); }
 
-QString dayGroup(const Json &entry, QDate today)
+QString dayGroup(const ActivityEntry &entry, QDate today)
 {
-    const std::optional<QDateTime> created = models::asDate(models::member(entry, "created_at"));
+    const std::optional<QDateTime> &created = entry.createdAt;
     if (!created)
         return entity_list::kDash;
     const QDate day = created->toLocalTime().date();
@@ -158,17 +145,16 @@ QString dayGroup(const Json &entry, QDate today)
     return i18n::fmtDate(*created);
 }
 
-std::optional<EntityTarget> target(const Json &entry)
+std::optional<EntityTarget> target(const ActivityEntry &entry)
 {
-    const std::optional<qint64> id = models::asIntOrNull(models::member(entry, "entity_id"));
+    const std::optional<qint64> &id = entry.entityId;
     if (!id || *id <= 0 || *id > std::numeric_limits<int>::max())
         return std::nullopt;
     static const std::pair<const char *, const char *> segments[] = {
         {"request", "requests"}, {"order", "orders"}, {"delivery", "deliveries"}, {"transaction", "transactions"}};
-    const QString type = models::textAt(entry, "entity_type");
     for (const auto &[kind, segment] : segments) {
-        if (type == QLatin1String(kind)) {
-            const QString number = models::textAt(entry, "entity_number");
+        if (entry.entityType == QLatin1String(kind)) {
+            const QString &number = entry.entityNumber;
             return EntityTarget{QString::fromLatin1(segment), int(*id),
                                 number.isEmpty() ? QString(QLatin1Char('#') + QString::number(*id)) : number};
         }
@@ -190,25 +176,65 @@ QString exportFileName(const std::optional<QString> &serverName, QDate today)
 } // namespace activity_log
 
 ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent)
-    : QWidget(parent), filters_(std::move(filters))
+    : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(this))
 {
     setObjectName(QStringLiteral("activityLog"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.company.activity");
-    options.path = record_kind::endpoint(RecordKind::activityLog);
-    options.queryBuilder = [this] { return RecordsArea::filterQuery(filters_()); };
-    options.actions = {buildSwitch(), buildExportButton()};
-    options.header = header;
-    options.columns = columns();
-    options.rowBuilder = [this](const Json &entry) { return row(entry, false); };
-    options.onRowTap = [this](const Json &entry) { open(entry); };
-    options.onLoaded = [this](const QList<Json> &, qint64) { showTimeline(); };
-    options.initialSort = QStringLiteral("created_at");
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
-    placeTimeline();
+    column->setSpacing(12);
+    column->addLayout(list_frame::heading(i18n::tr("nav.company.activity"), {buildSwitch(), buildExportButton()}, area_,
+                                          [this] { area_->reload(); }));
+    if (header)
+        column->addWidget(header);
+    search_ = list_frame::searchField(&searchPause_);
+    column->addWidget(search_);
+    column->addWidget(buildBody(), 1);
+    pager_ = new PagingBar(QStringLiteral("activityPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &ActivityLogArea::loadPage);
+    column->addWidget(pager_);
+
+    searchPause_.setSingleShot(true);
+    searchPause_.setInterval(kSearchPauseMs);
+    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &ActivityLogArea::changed, this, &ActivityLogView::present);
+    area_->setFilters(filters_());
+}
+
+QWidget *ActivityLogView::buildBody()
+{
+    // The timeline takes the table's place inside the card, above the pager.
+    auto *rows = new QWidget;
+    auto *stack = new QVBoxLayout(rows);
+    stack->setContentsMargins(0, 0, 0, 0);
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("activityTable"));
+    stack->addWidget(table_, 1);
+    timelineView_ = new QScrollArea;
+    timelineView_->setObjectName(QStringLiteral("activityTimeline"));
+    timelineView_->setFrameShape(QFrame::NoFrame);
+    timelineView_->setWidgetResizable(true);
+    timelineView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    timelineView_->hide();
+    stack->addWidget(timelineView_, 1);
+    const list_frame::Card card = list_frame::card(QStringLiteral("activity"), rows, [this] { area_->reload(); });
+    body_ = card.status;
+    return card.frame;
+}
+
+void ActivityLogView::present()
+{
+    body_->follow(area_->list());
+    pager_->follow(area_->list());
+    TableSetup<ActivityEntry> setup;
+    setup.rows = area_->rows();
+    setup.columns = columns();
+    setup.cardBuilder = [this](const ActivityEntry &entry) { return row(entry, false); };
+    setup.onRowTap = [this](const ActivityEntry &entry) { open(entry); };
+    setup.sortKey = area_->sortKey();
+    setup.sortAscending = area_->sortAscending();
+    setup.onSort = [this](const QString &key) { area_->sortBy(key); };
+    table_->configure(std::move(setup));
+    showTimeline();
 }
 
 QWidget *ActivityLogView::buildSwitch()
@@ -240,9 +266,9 @@ QWidget *ActivityLogView::buildExportButton()
     return button;
 }
 
-QWidget *ActivityLogView::row(const Json &entry, bool timeline)
+QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
 {
-    const bool linked = models::asIntOrNull(models::member(entry, "entity_id")).has_value();
+    const bool linked = entry.entityId.has_value();
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("activityRow"));
     tile->setAccessibleName(activity_log::entryText(entry));
@@ -261,7 +287,7 @@ QWidget *ActivityLogView::row(const Json &entry, bool timeline)
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(title);
     QStringList parts;
-    for (const QString &part : {userName(entry), customerName(entry), shortDateTimeOf(models::member(entry, "created_at"))}) {
+    for (const QString &part : {entry.userName, entry.customerName, shortDateTimeOf(entry.createdAt)}) {
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -285,23 +311,6 @@ QWidget *ActivityLogView::row(const Json &entry, bool timeline)
     return tile;
 }
 
-void ActivityLogView::placeTimeline()
-{
-    timelineView_ = new QScrollArea;
-    timelineView_->setObjectName(QStringLiteral("activityTimeline"));
-    timelineView_->setFrameShape(QFrame::NoFrame);
-    timelineView_->setWidgetResizable(true);
-    timelineView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    timelineView_->hide();
-    // The timeline takes the table's place inside the list, above its paging bar.
-    QWidget *table = list_->table();
-    auto *box = table && table->parentWidget() ? qobject_cast<QBoxLayout *>(table->parentWidget()->layout()) : nullptr;
-    if (box && box->indexOf(table) >= 0)
-        box->insertWidget(box->indexOf(table), timelineView_, 1);
-    else
-        layout()->addWidget(timelineView_);
-}
-
 void ActivityLogView::setTimeline(bool on)
 {
     if (timeline_ == on)
@@ -314,9 +323,7 @@ void ActivityLogView::setTimeline(bool on)
 
 void ActivityLogView::showTimeline()
 {
-    QWidget *table = list_->table();
-    if (table)
-        table->setVisible(!timeline_);
+    table_->setVisible(!timeline_);
     timelineView_->setVisible(timeline_);
     if (!timeline_)
         return;
@@ -326,7 +333,7 @@ void ActivityLogView::showTimeline()
     column->setSpacing(0);
     const QDate today = QDate::currentDate();
     QString previous;
-    const QList<Json> rows = list_->rows();
+    const QList<ActivityEntry> &rows = area_->rows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString group = activity_log::dayGroup(rows.at(i), today);
         if (i == 0 || group != previous)
@@ -340,7 +347,7 @@ void ActivityLogView::showTimeline()
     timelineView_->setWidget(content);
 }
 
-void ActivityLogView::open(const Json &entry)
+void ActivityLogView::open(const ActivityEntry &entry)
 {
     const std::optional<activity_log::EntityTarget> opens = activity_log::target(entry);
     if (opens)

@@ -3,32 +3,37 @@
 // a timeline grouped by calendar day, with a jump to the record an entry is
 // about and an export of the filtered journal as a CSV file.
 
-#include "utils/json.h"
+#include "models/activity_entry.h"
 #include "widgets/filter_bar.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class EntityListView;
+class ActivityLogArea;
+class PagingBar;
+class QLineEdit;
 class QScrollArea;
+class ResponsiveTable;
 class SegmentedControl;
+class StatusView;
 
 namespace activity_log {
 
 // activity_type in words ("order_created" -> "Order Created"), "—" when empty.
-QString typeLabel(const Json &entry);
+QString typeLabel(const ActivityEntry &entry);
 // The entry's category, else the one its type starts with, else "other".
-QString category(const Json &entry);
+QString category(const ActivityEntry &entry);
 QColor color(const QString &category);
 // activity_description, else description, else the type label.
-QString entryText(const Json &entry);
+QString entryText(const ActivityEntry &entry);
 // The heading of the entry's local calendar day, seen from `today`.
-QString dayGroup(const Json &entry, QDate today);
+QString dayGroup(const ActivityEntry &entry, QDate today);
 
 // The record an entry is about, when it names one of the four kinds.
 struct EntityTarget {
@@ -36,7 +41,7 @@ struct EntityTarget {
     int id = 0;
     QString title;
 };
-std::optional<EntityTarget> target(const Json &entry);
+std::optional<EntityTarget> target(const ActivityEntry &entry);
 
 // The proposed name of the export: the server's name reduced to a base name,
 // else "activity-log-yyyy-MM-dd.csv" of `today`.
@@ -48,10 +53,12 @@ class ActivityLogView final : public QWidget
 {
     Q_OBJECT
 public:
-    // `header` goes above the list; `filters` are the values the list and the export send.
+    // `header` goes above the list; `filters` are the values the export sends
+    // (the owner gives them to the area for the list).
     ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    ActivityLogArea *area() const { return area_; }
+    ResponsiveTable *table() const { return table_; }
     bool isTimeline() const { return timeline_; }
     // Switches between the table and the timeline of the rows already loaded.
     void setTimeline(bool on);
@@ -60,19 +67,28 @@ public:
     // Downloads the export of the current filters and saves it where the user says.
     QCoro::Task<> exportLog();
 
+    // Typing in the search field loads once it has paused this long.
+    static constexpr int kSearchPauseMs = 400;
+
 private:
     QCoro::Task<> runExport();
     QWidget *buildSwitch();
     QWidget *buildExportButton();
-    QWidget *row(const Json &entry, bool timeline);
-    void placeTimeline();
+    QWidget *buildBody();
+    QWidget *row(const ActivityEntry &entry, bool timeline);
+    void present();
     void showTimeline();
-    void open(const Json &entry);
+    void open(const ActivityEntry &entry);
 
     std::function<FilterValues()> filters_;
     bool timeline_ = false;
     bool exporting_ = false;
-    EntityListView *list_ = nullptr;
+    ActivityLogArea *area_;
+    QLineEdit *search_ = nullptr;
+    QTimer searchPause_;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
     SegmentedControl *switch_ = nullptr;
     QWidget *exportButton_ = nullptr;
     QScrollArea *timelineView_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
+#include "models/archived_contact.h"
+#include "screens/customers/list_frame.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -12,34 +14,34 @@
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
+#include "widgets/status_view.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-
-
-QString firstOf(const Json &contact, std::initializer_list<const char *> keys)
+QString firstOf(std::initializer_list<QString> values)
 {
-    for (const char *key : keys) {
-        const QString value = models::textAt(contact, key);
+    for (const QString &value : values) {
         if (!value.isEmpty())
             return value;
     }
     return QString();
 }
 
-PillInfo contactTypePill(const Json &contact)
+PillInfo contactTypePill(const ArchivedContact &contact)
 {
-    return models::textAt(contact, "contact_type") == u"customer"
-               ? PillInfo{i18n::tr("contacts.customer"), palette::green, true}
-               : PillInfo{i18n::tr("contacts.lead"), palette::amber, true};
+    return contact.customer ? PillInfo{i18n::tr("contacts.customer"), palette::green, true}
+                            : PillInfo{i18n::tr("contacts.lead"), palette::amber, true};
 }
 
 TableCell userCell(const QString &name)
@@ -51,32 +53,24 @@ TableCell userCell(const QString &name)
     return cell;
 }
 
-TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const Json &)> cell,
-                            std::optional<double> width = std::nullopt)
+TableColumnDef<ArchivedContact> column(const char *labelKey, std::function<TableCell(const ArchivedContact &)> cell,
+                                       std::optional<double> width = std::nullopt)
 {
-    TableColumnDef<Json> def;
+    TableColumnDef<ArchivedContact> def;
     def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.width = width;
     return def;
 }
 
-std::function<TableCell(const Json &)> personColumn(const char *first, const char *last)
-{
-    return [first, last](const Json &c) { return userCell(models::personName(c, first, last)); };
-}
-
 } // namespace
 
 namespace contacts_archive {
 
-QString nameOf(const Json &contact)
+QString nameOf(const ArchivedContact &contact)
 {
-    const QString name = models::personName(contact, "first_name", "last_name");
-    if (!name.isEmpty())
-        return name;
-    const QString reach = firstOf(contact, {"email", "mobile"});
-    return reach.isEmpty() ? entity_list::kDash : reach;
+    const QString name = firstOf({contact.name, contact.email, contact.mobile});
+    return name.isEmpty() ? entity_list::kDash : name;
 }
 
 bool canRestore()
@@ -89,44 +83,90 @@ bool canRestore()
 
 } // namespace contacts_archive
 
-ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent)
+ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent), area_(new ContactsArchiveArea(this))
 {
     setObjectName(QStringLiteral("contactsArchive"));
-    EntityListOptions options;
-    options.title = i18n::tr("nav.company.archive");
-    options.path = contacts_archive_area::listPath();
-    options.filters = {{i18n::tr("contacts.leads"), QStringLiteral("lead")},
-                       {i18n::tr("contacts.customers"), QStringLiteral("customer")}};
-    options.filterKey = QStringLiteral("contact_type");
-    options.rowBuilder = [this](const Json &contact) { return tile(contact); };
-    options.columns = {
-        column("common.name", [](const Json &c) { return TableCell::of(contacts_archive::nameOf(c)); }, 220),
-        column("arch.colContact", [](const Json &c) {
-            const QString reach = firstOf(c, {"email", "mobile", "phone"});
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    column->addLayout(list_frame::heading(i18n::tr("nav.company.archive"), {}, area_, [this] { area_->reload(); }));
+    column->addWidget(buildFilters());
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("archiveTable"));
+    const list_frame::Card card = list_frame::card(QStringLiteral("archive"), table_, [this] { area_->reload(); });
+    body_ = card.status;
+    column->addWidget(card.frame, 1);
+    pager_ = new PagingBar(QStringLiteral("archivePager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &ContactsArchiveArea::loadPage);
+    column->addWidget(pager_);
+
+    searchPause_.setSingleShot(true);
+    searchPause_.setInterval(kSearchPauseMs);
+    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    connect(area_, &ContactsArchiveArea::changed, this, &ContactsArchiveScreen::present);
+    present();
+    area_->start();
+}
+
+QWidget *ContactsArchiveScreen::buildFilters()
+{
+    auto *filters = new QWidget;
+    auto *row = new QHBoxLayout(filters);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    search_ = list_frame::searchField(&searchPause_);
+    row->addWidget(search_, 2);
+    const QList<std::pair<QString, QString>> types{{i18n::tr("common.all"), QString()},
+                                                   {i18n::tr("contacts.leads"), QStringLiteral("lead")},
+                                                   {i18n::tr("contacts.customers"), QStringLiteral("customer")}};
+    auto *chips = new QButtonGroup(filters);
+    chips->setExclusive(true);
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        auto *chip = new Chip(types.at(i).first, false);
+        chip->setObjectName(QStringLiteral("listChip%1").arg(i));
+        chips->addButton(chip, int(i));
+        row->addWidget(chip);
+    }
+    chips->button(0)->setChecked(true);
+    connect(chips, &QButtonGroup::idClicked, this, [this, types](int id) {
+        const QString type = types.at(id).second;
+        area_->setType(type.isEmpty() ? std::nullopt : std::optional<QString>(type));
+    });
+    row->addStretch(1);
+    return filters;
+}
+
+void ContactsArchiveScreen::present()
+{
+    body_->follow(area_->list());
+    pager_->follow(area_->list());
+    TableSetup<ArchivedContact> setup;
+    setup.rows = area_->rows();
+    setup.columns = {
+        column("common.name", [](const ArchivedContact &c) { return TableCell::of(contacts_archive::nameOf(c)); }, 220),
+        column("arch.colContact", [](const ArchivedContact &c) {
+            const QString reach = firstOf({c.email, c.mobile, c.phone});
             return TableCell::of(reach.isEmpty() ? entity_list::kDash : reach);
         }, 190),
-        column("common.type", [](const Json &c) { return TableCell::ofPill(contactTypePill(c)); }),
-        column("ct.createdBy", personColumn("creator_first_name", "creator_last_name")),
-        column("arch.colEditor", personColumn("updater_first_name", "updater_last_name")),
-        column("arch.colDeletedBy", personColumn("deleter_first_name", "deleter_last_name")),
-        column("arch.colDeletedAt", [](const Json &c) {
-            const std::optional<QDateTime> at = models::asDate(models::member(c, "deleted_at"));
-            return TableCell::of(at ? i18n::fmtShortDateTime(*at) : entity_list::kDash);
+        column("common.type", [](const ArchivedContact &c) { return TableCell::ofPill(contactTypePill(c)); }),
+        column("ct.createdBy", [](const ArchivedContact &c) { return userCell(c.creator); }),
+        column("arch.colEditor", [](const ArchivedContact &c) { return userCell(c.updater); }),
+        column("arch.colDeletedBy", [](const ArchivedContact &c) { return userCell(c.deleter); }),
+        column("arch.colDeletedAt", [](const ArchivedContact &c) {
+            return TableCell::of(c.deletedAt ? i18n::fmtShortDateTime(*c.deletedAt) : entity_list::kDash);
         }),
-        column("common.actions", [this](const Json &c) {
+        column("common.actions", [this](const ArchivedContact &c) {
             if (!contacts_archive::canRestore())
                 return TableCell();
             return TableCell::ofActions({{QStringLiteral("restore"), T::accent, i18n::tr("common.restore"),
                                           [this, c] { startRestore(c); }}});
         }, 150),
     };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    list_ = new EntityListView(std::move(options));
-    column->addWidget(list_);
+    setup.cardBuilder = [this](const ArchivedContact &c) { return tile(c); };
+    table_->configure(std::move(setup));
 }
 
-QWidget *ContactsArchiveScreen::tile(const Json &contact)
+QWidget *ContactsArchiveScreen::tile(const ArchivedContact &contact)
 {
     const QString name = contacts_archive::nameOf(contact);
     auto *tile = new QWidget;
@@ -145,14 +185,11 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
     title->setObjectName(QStringLiteral("archiveTileTitle"));
     title->setFont(theme::font(14, QFont::DemiBold));
     texts->addWidget(title);
-    const QString updater = models::personName(contact, "updater_first_name", "updater_last_name");
-    const std::optional<QDateTime> deletedAt = models::asDate(models::member(contact, "deleted_at"));
     QStringList parts;
     for (const QString &part :
-         {firstOf(contact, {"mobile", "email"}), models::personName(contact, "creator_first_name", "creator_last_name"),
-          updater.isEmpty() ? QString() : QString(i18n::tr("arch.updatedBy") + QStringLiteral(": ") + updater),
-          models::personName(contact, "deleter_first_name", "deleter_last_name"),
-          deletedAt ? i18n::fmtShortDate(*deletedAt) : QString()}) {
+         {firstOf({contact.mobile, contact.email}), contact.creator,
+          contact.updater.isEmpty() ? QString() : QString(i18n::tr("arch.updatedBy") + QStringLiteral(": ") + contact.updater),
+          contact.deleter, contact.deletedAt ? i18n::fmtShortDate(*contact.deletedAt) : QString()}) {
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -175,14 +212,14 @@ QWidget *ContactsArchiveScreen::tile(const Json &contact)
     return tile;
 }
 
-void ContactsArchiveScreen::startRestore(const Json &contact)
+void ContactsArchiveScreen::startRestore(const ArchivedContact &contact)
 {
     utils::detached(restore(contact), "contact restore");
 }
 
-QCoro::Task<> ContactsArchiveScreen::restore(Json contact)
+QCoro::Task<> ContactsArchiveScreen::restore(ArchivedContact contact)
 {
-    const qint64 id = models::asInt(models::member(contact, "id"));
+    const qint64 id = contact.id;
     if (restoring_.contains(id))
         co_return;
     QPointer self(this);
@@ -195,14 +232,9 @@ QCoro::Task<> ContactsArchiveScreen::restore(Json contact)
     if (!self || !confirmed || restoring_.contains(id))
         co_return;
     restoring_.append(id);
-    const std::optional<QString> refusal = co_await contacts_archive_area::restore(id);
+    const std::optional<QString> refusal = co_await area_->restore(id);
     if (!self)
         co_return;
     restoring_.removeOne(id);
-    if (refusal) {
-        SnackBar::enqueue(this, *refusal);
-        co_return;
-    }
-    SnackBar::enqueue(this, i18n::tr("common.success"));
-    co_await list_->refresh();
+    SnackBar::enqueue(this, refusal ? *refusal : i18n::tr("common.success"));
 }

@@ -1,20 +1,24 @@
 #pragma once
 // The deleted contacts and leads: who created, edited and deleted them and
-// when, and their restore.
-
-#include "utils/json.h"
+// when, and their restore; a view over its ContactsArchiveArea.
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
-class EntityListView;
+struct ArchivedContact;
+class ContactsArchiveArea;
+class PagingBar;
+class QLineEdit;
+class ResponsiveTable;
+class StatusView;
 
 namespace contacts_archive {
 
 // First and last name, else the e-mail, else the mobile, else "—".
-QString nameOf(const Json &contact);
+QString nameOf(const ArchivedContact &contact);
 // The restore right: any of "contacts.edit", "leads.edit", "customers.edit".
 bool canRestore();
 
@@ -26,14 +30,25 @@ class ContactsArchiveScreen final : public QWidget
 public:
     explicit ContactsArchiveScreen(QWidget *parent = nullptr);
 
-    EntityListView *list() const { return list_; }
+    ContactsArchiveArea *area() const { return area_; }
+    ResponsiveTable *table() const { return table_; }
     // Asks, restores the contact and reloads the list.
-    QCoro::Task<> restore(Json contact);
+    QCoro::Task<> restore(ArchivedContact contact);
+
+    // Typing in the search field loads once it has paused this long.
+    static constexpr int kSearchPauseMs = 400;
 
 private:
-    QWidget *tile(const Json &contact);
-    void startRestore(const Json &contact);
+    QWidget *buildFilters();
+    QWidget *tile(const ArchivedContact &contact);
+    void startRestore(const ArchivedContact &contact);
+    void present();
 
-    EntityListView *list_ = nullptr;
+    ContactsArchiveArea *area_;
+    QLineEdit *search_ = nullptr;
+    QTimer searchPause_;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
     QList<qint64> restoring_;
 };

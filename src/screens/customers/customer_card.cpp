@@ -303,13 +303,7 @@ QString recordSubtitle(const Json &row)
     return parts.join(QStringLiteral(" · "));
 }
 
-QString activityTitle(const Json &row)
-{
-    for (const char *key : {"activity_description", "description"})
-        if (const Json &value = models::member(row, key); !value.is_null())
-            return models::asString(value);
-    return activity_log::typeLabel(row);
-}
+QString activityTitle(const Json &row) { return activity_log::entryText(ActivityEntry::fromJson(row)); }
 
 QString activitySubtitle(const Json &row)
 {

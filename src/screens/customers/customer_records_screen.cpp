@@ -1,5 +1,6 @@
 #include "screens/customers/customer_records_screen.h"
 
+#include "areas/customers/activity_log_area.h"
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
@@ -123,7 +124,6 @@ CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
     column->setContentsMargins(20, 16, 20, 12);
     if (kind_ == RecordKind::activityLog) {
         activityLog_ = new ActivityLogView(buildHeader(), [this] { return filterValues_; });
-        list_ = activityLog_->list();
         column->addWidget(activityLog_);
     } else {
         column->addWidget(buildRecordList());
@@ -134,6 +134,11 @@ CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
 }
 
 CustomerRecordsScreen::~CustomerRecordsScreen() = default;
+
+bool CustomerRecordsScreen::isLoading() const
+{
+    return list_ ? list_->isLoading() : activityLog_->area()->list().isLoading();
+}
 
 QWidget *CustomerRecordsScreen::buildRecordList()
 {
@@ -284,7 +289,9 @@ void CustomerRecordsScreen::applyFilters(const FilterValues &values)
 
 void CustomerRecordsScreen::reload()
 {
-    if (list_)
+    if (activityLog_)
+        activityLog_->area()->setFilters(filterValues_);
+    else if (list_)
         utils::detached(list_->refresh(), "records reload");
 }
 

@@ -30,7 +30,11 @@ public:
     ~CustomerRecordsScreen() override;
 
     RecordKind kind() const { return kind_; }
+    // The records' list; none on the activity log, which is its own view.
     EntityListView *list() const { return list_; }
+    ActivityLogView *activityLog() const { return activityLog_; }
+    // A load of the list runs.
+    bool isLoading() const;
     FilterValues filterValues() const { return filterValues_; }
     std::optional<QString> scheduledDate() const { return scheduledDate_; }
     RecordRowActions *actions() const { return actions_; }
