@@ -93,8 +93,11 @@ bool ScreenFixture::signIn(const QString &role, const QStringList &permissions, 
     state.reset();
     state = std::make_unique<AppState>(&services);
     const bool signedIn = test::signIn(*server, *state, role, permissions, extra);
+    // What the sign-in set going comes in first: a request still on its way
+    // when the counts start again would land uncounted in the test.
+    const bool settled = taken->waitForIdle();
     forgetRequests();
-    return signedIn;
+    return signedIn && settled;
 }
 
 bool ScreenFixture::showWindow(QSize size, Shown wait)
