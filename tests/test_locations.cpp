@@ -60,6 +60,8 @@ class TestLocations : public QObject, test::ScreenFixture
     {
         screen = place(new LocationsScreen(window.get()));
         QTRY_VERIFY(!screen->isLoading());
+        // The cards the load built are shown on the next turn.
+        test::drainEvents();
     }
 
     void openForm(bool edit)
