@@ -41,6 +41,8 @@ class TestCallsPbx : public QObject, test::ScreenFixture
     {
         screen_ = place(new PbxAccountsScreen(window.get()));
         QTRY_VERIFY(!screen_->area()->isLoading());
+        // What the load built is shown on the next turn.
+        test::drainEvents();
     }
 
     // A card's button, or the entry of the account card's menu of that name.

@@ -63,6 +63,8 @@ class TestEmailAccountsScreen : public QObject, test::ScreenFixture
         server->onJson(GET, kAccounts, test::envelope(rows));
         screen_ = place(new EmailAccountsScreen);
         QTRY_VERIFY(!screen_->isLoading());
+        // What the load built is shown on the next turn.
+        test::drainEvents();
     }
 
     // The entries of each card's ⋮ menu, by their values; "-" for a card without one.
