@@ -597,8 +597,8 @@ QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
 {
     try {
         co_await std::move(request);
-    } catch (const ApiException &e) {
-        co_return e.error;
+    } catch (const std::exception &e) {
+        co_return failureText(e);
     }
     co_return std::nullopt;
 }

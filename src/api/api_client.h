@@ -121,8 +121,8 @@ private:
 
 namespace api {
 
-// The server's refusal of `request` (its "error" text), or none once it went
-// through: the end of an area's change. Other failures reach the caller.
+// The text of `request`'s failure (the server's "error" for a refusal), or
+// none once it went through: the end of an area's change.
 QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request);
 
 } // namespace api

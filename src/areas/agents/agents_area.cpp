@@ -16,17 +16,6 @@ QString agentPath(qint64 id, const QString &tail = QString())
     return kAgents + QLatin1Char('/') + QString::number(id) + tail;
 }
 
-// Awaits a change: the refusal text, or nothing.
-QCoro::Task<std::optional<QString>> refusalOf(QCoro::Task<Json> request)
-{
-    try {
-        co_await std::move(request);
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    co_return std::nullopt;
-}
-
 } // namespace
 
 namespace agents_area {
@@ -122,13 +111,13 @@ QCoro::Task<std::optional<QString>> AgentsArea::setActive(qint64 id, bool active
     Json body = Json::object();
     body["status"] = active ? "active" : "paused";
     QCoro::Task<Json> request = ApiClient::instance().patch(agentPath(id, QStringLiteral("/status")), body);
-    co_return co_await refusalOf(std::move(request));
+    co_return co_await api::refusalOf(std::move(request));
 }
 
 QCoro::Task<std::optional<QString>> AgentsArea::remove(qint64 id)
 {
     QCoro::Task<Json> request = ApiClient::instance().del(agentPath(id));
-    co_return co_await refusalOf(std::move(request));
+    co_return co_await api::refusalOf(std::move(request));
 }
 
 QCoro::Task<std::optional<QString>> AgentsArea::save(AgentInput input, std::optional<qint64> id)
@@ -136,7 +125,7 @@ QCoro::Task<std::optional<QString>> AgentsArea::save(AgentInput input, std::opti
     const Json body = agentBody(input, !id);
     QCoro::Task<Json> request =
         id ? ApiClient::instance().put(agentPath(*id), body) : ApiClient::instance().post(kAgents, body);
-    co_return co_await refusalOf(std::move(request));
+    co_return co_await api::refusalOf(std::move(request));
 }
 
 QCoro::Task<Fetched<AgentRun>> AgentsArea::startRun(qint64 id, bool test)

@@ -12,12 +12,8 @@ QCoro::Task<std::optional<QString>> remove(QString path, std::optional<QString> 
         object["reason"] = *reason;
         body = std::move(object);
     }
-    try {
-        co_await ApiClient::instance().del(path, body);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
-    co_return std::nullopt;
+    QCoro::Task<Json> request = ApiClient::instance().del(path, body);
+    co_return co_await api::refusalOf(std::move(request));
 }
 
 QCoro::Task<Saved> save(Verb verb, QString path, Json body)
