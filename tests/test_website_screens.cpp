@@ -19,6 +19,7 @@
 #include "screens/website/website_hub_screen.h"
 #include "screens/website/website_pages_screen.h"
 #include "services/desktop_events.h"
+#include "ui/accessible_control.h"
 #include "ui/expansion_tile.h"
 #include "ui/network_image.h"
 #include "ui/switch_toggle.h"
@@ -591,8 +592,14 @@ private Q_SLOTS:
         auto *title = shown<QLabel>(u"websiteAddressLine"_s);
         auto *domain = shown<QPushButton>(u"websiteDomainButton"_s);
         QVERIFY(domain->mapTo(screen, QPoint()).y() < title->mapTo(screen, QPoint(0, title->height())).y());
-        window->resize(520, 900);
+        window->resize(480, 900);
         QTRY_VERIFY(domain->mapTo(screen, QPoint()).y() >= title->mapTo(screen, QPoint(0, title->height())).y());
+        // On two lines the bar is as tall as they are: nothing of the title is cut.
+        auto *bar = shown<QWidget>(u"websitePagesBar"_s);
+        QTRY_VERIFY(bar->height() >= bar->sizeHint().height());
+        QVERIFY(title->mapTo(bar, QPoint()).y() > 0);
+        QWidget *block = title->parentWidget();
+        QVERIFY(block->height() >= block->sizeHint().height());
     }
 
     // ---- The template library --------------------------------------------------------
@@ -614,10 +621,14 @@ private Q_SLOTS:
         QCOMPARE(picture->url().toString(), server->origin() + u"/pictures/consult.jpg"_s);
         QCOMPARE(shownAll<NetworkImage>(u"templatePicture"_s).size(), 1);
 
-        QTest::mouseClick(shownAll<QWidget>(u"templateCategory"_s).at(2), Qt::LeftButton);
+        const QPointer<QWidget> shop = shownAll<QWidget>(u"templateCategory"_s).at(2);
+        QTest::mouseClick(shop, Qt::LeftButton);
         QTRY_COMPARE(shownAll<QWidget>(u"templateCard"_s).size(), 1);
         QCOMPARE(shownAll<QWidget>(u"templateCard"_s).first()->accessibleName(), u"Store"_s);
-        test::drainEvents();   // the list made anew shows on the next turn
+        // The chosen row stays where the keyboard is, and says it is chosen.
+        QVERIFY(shop);
+        QVERIFY(AccessibleControl::of(shop)->isOn());
+        QVERIFY(!AccessibleControl::of(shownAll<QWidget>(u"templateCategory"_s).at(0))->isOn());
         QTest::mouseClick(shownAll<QWidget>(u"templateCategory"_s).at(0), Qt::LeftButton);
         QTRY_COMPARE(shownAll<QWidget>(u"templateCard"_s).size(), 2);
     }

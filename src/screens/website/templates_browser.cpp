@@ -32,13 +32,15 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 constexpr int kCategoryWidth = 220;
 constexpr int kCategoriesFrom = 760;    // the body's width from which the categories show
-constexpr int kTemplateCardHeight = 196;
+constexpr int kTemplateCardHeight = 204;
 constexpr int kPictureHeight = 130;
+constexpr int kPictureRadius = 8;
 constexpr int kPageListWidth = 200;
 const QColor kAmber = QColor::fromRgb(0xF59E0B);
 const QColor kSelectedFill = QColor::fromRgb(0xDBEAFE);
@@ -74,33 +76,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), color_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawRoundedRect(QRectF(rect()), kPictureRadius, kPictureRadius);
     }
 
 private:
     QColor color_;
 };
-
-// A selectable row of the library's lists (a category, a template page).
-QWidget *listRow(const QString &objectName, const QString &icon, const QColor &iconColor, const QString &text,
-                 bool selected)
-{
-    auto *row = new QWidget;
-    row->setObjectName(objectName);
-    row->setAccessibleName(text);
-    row->setAttribute(Qt::WA_StyledBackground);
-    if (selected)
-        row->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 8px; }")
-                               .arg(objectName, theme::css(kSelectedFill)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(8);
-    line->addWidget(iconLabel(icon, iconColor, 18));
-    ElidedLabel *label = elidedLine(text, 13.5, selected ? kSelectedText : T::text, selected ? QFont::Bold : QFont::Medium);
-    label->setObjectName(objectName + QStringLiteral("Name"));
-    line->addWidget(label, 1);
-    return row;
-}
 
 // The import question's body: the name, the switch for a user who may delete pages, and the buttons.
 class ImportQuestion final : public QWidget
@@ -142,6 +126,49 @@ public:
 };
 
 } // namespace
+
+// ---- A row of the lists ---------------------------------------------------------
+
+// A choice of the library's lists (a category, a template page): its icon and
+// name, on a light blue ground with a bold blue name while chosen.
+class TemplateListRow final : public QWidget
+{
+public:
+    TemplateListRow(const QString &objectName, QString key, const QString &icon, const QColor &iconColor,
+                    const QString &text, std::function<void(const QString &)> choose)
+        : key_(std::move(key))
+    {
+        setObjectName(objectName);
+        setAccessibleName(text);
+        setAttribute(Qt::WA_StyledBackground);
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(10, 8, 10, 8);
+        line->setSpacing(8);
+        line->addWidget(iconLabel(icon, iconColor, 18));
+        name_ = elidedLine(text, 13.5, T::text, QFont::Medium);
+        name_->setObjectName(objectName + QStringLiteral("Name"));
+        line->addWidget(name_, 1);
+        feedback_ = HoverFeedback::attach(this, 8, HoverFeedback::Role::radioButton);
+        connect(feedback_, &HoverFeedback::clicked, this, [this, choose = std::move(choose)] { choose(key_); });
+    }
+
+    const QString &key() const { return key_; }
+
+    void setSelected(bool selected)
+    {
+        setStyleSheet(selected ? QStringLiteral("TemplateListRow { background: %1; border-radius: 8px; }")
+                                     .arg(theme::css(kSelectedFill))
+                               : QString());
+        name_->setFont(theme::font(13.5, selected ? QFont::Bold : QFont::Medium));
+        name_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(selected ? kSelectedText : T::text)));
+        feedback_->setOn(selected);
+    }
+
+private:
+    QString key_;
+    ElidedLabel *name_;
+    HoverFeedback *feedback_;
+};
 
 // ---- Opening ------------------------------------------------------------------
 
@@ -233,7 +260,11 @@ QCoro::Task<> TemplatesBrowserScreen::start()
 {
     QPointer self(this);
     co_await area_->load();
-    if (!self || !area_->error())
+    if (!self)
+        co_return;
+    showCategories();
+    present();
+    if (!area_->error())
         co_return;
     app_dialog::AlertOptions options;
     options.title = i18n::tr("common.error");
@@ -246,7 +277,8 @@ void TemplatesBrowserScreen::present()
     status_->present(area_->isLoading(), std::nullopt);
     if (area_->isLoading())
         return;
-    showCategories();
+    for (TemplateListRow *row : std::as_const(categoryRows_))
+        row->setSelected(row->key() == area_->category());
     shown_ = area_->shown();
     grid_->reset(int(shown_.size()));
     gridStack_->setCurrentIndex(shown_.isEmpty() ? 1 : 0);
@@ -255,30 +287,16 @@ void TemplatesBrowserScreen::present()
 
 void TemplatesBrowserScreen::showCategories()
 {
-    while (QLayoutItem *item = categoryList_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    categoryList_->addWidget(categoryRow(website::kAllTemplates, i18n::tr("wp.allTemplates"), QStringLiteral("grid_view"),
-                                         T::muted));
+    const auto choose = [this](const QString &key) { area_->setCategory(key); };
+    const auto add = [this, &choose](const QString &key, const QString &name, const QString &icon, const QColor &color) {
+        auto *row = new TemplateListRow(QStringLiteral("templateCategory"), key, icon, color, name, choose);
+        categoryRows_.append(row);
+        categoryList_->addWidget(row);
+    };
+    add(website::kAllTemplates, i18n::tr("wp.allTemplates"), QStringLiteral("grid_view"), T::muted);
     for (const TemplateCategory &category : area_->categories())
-        categoryList_->addWidget(categoryRow(category.key, category.name, QStringLiteral("folder"),
-                                             website::hexColor(category.color)));
+        add(category.key, category.name, QStringLiteral("folder"), website::hexColor(category.color));
     categoryList_->addStretch(1);
-}
-
-QWidget *TemplatesBrowserScreen::categoryRow(const QString &key, const QString &name, const QString &icon,
-                                             const QColor &color)
-{
-    const bool selected = area_->category() == key;
-    QWidget *row = listRow(QStringLiteral("templateCategory"), icon, color, name, selected);
-    HoverFeedback *feedback = HoverFeedback::attach(row, 8, HoverFeedback::Role::radioButton);
-    feedback->setOn(selected);
-    // The list is made anew once the choice is in: the row goes after this turn.
-    connect(feedback, &HoverFeedback::clicked, this, [this, key] {
-        QMetaObject::invokeMethod(this, [this, key] { area_->setCategory(key); }, Qt::QueuedConnection);
-    });
-    return row;
 }
 
 QWidget *TemplatesBrowserScreen::card(const WebsiteTemplate &row, QWidget *parent)
@@ -288,15 +306,17 @@ QWidget *TemplatesBrowserScreen::card(const WebsiteTemplate &row, QWidget *paren
     tile->setProperty("kind", QStringLiteral("card"));
     tile->setAccessibleName(row.name);
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(1, 1, 1, 10);
+    column->setContentsMargins(8, 8, 8, 10);
     column->setSpacing(4);
     const QColor color = website::hexColor(row.previewColor);
     QWidget *picture = nullptr;
     if (const std::optional<QString> url = WebsiteTemplatesArea::pictureUrl(row)) {
         NetworkImageOptions options;
         options.description = row.name;
+        // The top of the page shows, as wide as the card.
+        options.fitWidth = true;
+        options.radius = kPictureRadius;
         auto *image = new NetworkImage(QUrl(*url), QSize(240, kPictureHeight), options);
-        image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         image->setPlaceholder(new ColourStrip(color, 0.3, ColourStrip::Mark::spinner));
         image->setFallback(new ColourStrip(color, 1, ColourStrip::Mark::icon));
         picture = image;
@@ -306,14 +326,16 @@ QWidget *TemplatesBrowserScreen::card(const WebsiteTemplate &row, QWidget *paren
     picture->setObjectName(QStringLiteral("templatePicture"));
     picture->setFixedHeight(kPictureHeight);
     column->addWidget(picture);
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(4, 6, 4, 0);
+    texts->setSpacing(2);
     ElidedLabel *name = elidedLine(row.name, 14, T::text, QFont::Bold);
     name->setObjectName(QStringLiteral("templateName"));
-    name->setContentsMargins(12, 6, 12, 0);
-    column->addWidget(name);
+    texts->addWidget(name);
     QLabel *count = mutedLabel(QString::number(row.pageCount) + u' ' + i18n::tr("wp.tplPageCount"), 12);
     count->setObjectName(QStringLiteral("templatePageCount"));
-    count->setContentsMargins(12, 0, 12, 0);
-    column->addWidget(count);
+    texts->addWidget(count);
+    column->addLayout(texts);
     column->addStretch(1);
     connect(HoverFeedback::attach(tile, 12), &HoverFeedback::clicked, this,
             [this, row] { utils::detached(openPreview(row), "template preview"); });
@@ -419,6 +441,9 @@ TemplatePreviewScreen::TemplatePreviewScreen(WebsiteTemplate row, QWidget *paren
     shotArea->setFocusPolicy(Qt::NoFocus);
     auto *shotHost = new QWidget;
     shotHost->setObjectName(QStringLiteral("templateShotHost"));
+    shotHost->setAttribute(Qt::WA_StyledBackground);
+    shotHost->setStyleSheet(QStringLiteral("QWidget#templateShotHost { background: %1; border-radius: 12px; }")
+                                .arg(theme::css(T::field)));
     auto *shotColumn = new QVBoxLayout(shotHost);
     shotColumn->setContentsMargins(18, 18, 18, 18);
     shotColumn->addWidget(shot_);
@@ -437,7 +462,11 @@ QCoro::Task<> TemplatePreviewScreen::start()
 {
     QPointer self(this);
     co_await area_->load();
-    if (!self || !area_->error())
+    if (!self)
+        co_return;
+    showPages();
+    present();
+    if (!area_->error())
         co_return;
     app_dialog::AlertOptions options;
     options.title = i18n::tr("common.error");
@@ -452,28 +481,20 @@ void TemplatePreviewScreen::present()
     if (area_->isLoading())
         return;
     shotName_->setText(area_->detail().name);
-    showPages();
+    for (TemplateListRow *row : std::as_const(pageRows_))
+        row->setSelected(area_->selectedSlug() == row->key());
 }
 
 void TemplatePreviewScreen::showPages()
 {
-    while (QLayoutItem *item = pageList_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     QLabel *heading = mutedLabel(i18n::tr("wp.tplPages").toUpper(), 11.5, QFont::Bold);
     heading->setContentsMargins(10, 0, 0, 6);
     pageList_->addWidget(heading);
+    const auto choose = [this](const QString &slug) { area_->select(slug); };
     for (const TemplatePage &page : area_->detail().pages) {
-        const bool selected = area_->selectedSlug() == page.slug;
-        QWidget *row = listRow(QStringLiteral("templatePage"), page.isHome ? QStringLiteral("home") : QStringLiteral("description"),
-                               selected ? kSelectedText : T::muted, page.title, selected);
-        HoverFeedback *feedback = HoverFeedback::attach(row, 8, HoverFeedback::Role::radioButton);
-        feedback->setOn(selected);
-        const QString slug = page.slug;
-        connect(feedback, &HoverFeedback::clicked, this, [this, slug] {
-            QMetaObject::invokeMethod(this, [this, slug] { area_->select(slug); }, Qt::QueuedConnection);
-        });
+        const QString icon = page.isHome ? QStringLiteral("home") : QStringLiteral("description");
+        auto *row = new TemplateListRow(QStringLiteral("templatePage"), page.slug, icon, T::muted, page.title, choose);
+        pageRows_.append(row);
         pageList_->addWidget(row);
     }
     pageList_->addStretch(1);

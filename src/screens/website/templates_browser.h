@@ -6,6 +6,7 @@
 #include "models/website.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QWidget>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class StatusView;
+class TemplateListRow;
 class BusyButton;
 class WebsiteTemplateArea;
 class WebsiteTemplatesArea;
@@ -49,8 +51,8 @@ protected:
 private:
     QCoro::Task<> start();
     void present();
+    // The category rows, made once when the library is in.
     void showCategories();
-    QWidget *categoryRow(const QString &key, const QString &name, const QString &icon, const QColor &color);
     QWidget *card(const WebsiteTemplate &row, QWidget *parent);
     void fitCategories();
 
@@ -62,6 +64,7 @@ private:
     QStackedWidget *gridStack_;
     LazyGrid *grid_;
     QList<WebsiteTemplate> shown_;
+    QList<TemplateListRow *> categoryRows_;
 };
 
 class TemplatePreviewScreen final : public QWidget
@@ -77,6 +80,7 @@ public:
 private:
     QCoro::Task<> start();
     void present();
+    // The page rows, made once when the detail is in.
     void showPages();
 
     WebsiteTemplateArea *area_;
@@ -86,4 +90,5 @@ private:
     QVBoxLayout *pageList_;
     NetworkImage *shot_;
     QLabel *shotName_;
+    QList<TemplateListRow *> pageRows_;
 };

@@ -22,6 +22,9 @@
 
 namespace {
 
+// A label as a button shows it: an "&" stays an "&", not a shortcut mark.
+QString buttonText(const QString &label) { return QString(label).replace(u'&', QStringLiteral("&&")); }
+
 const QColor kPrimaryBlue = QColor::fromRgb(0x2563EB);
 const QColor kPrimaryBlueDark = QColor::fromRgb(0x1D4ED8);
 const QColor kGoldText = QColor::fromRgb(0x1C1917);
@@ -108,8 +111,9 @@ namespace website_ui {
 
 QPushButton *topButton(const QString &objectName, const QString &label, const QString &icon, TopBtnKind kind)
 {
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton(buttonText(label));
     button->setObjectName(objectName);
+    button->setAccessibleName(label);
     button->setIcon(icons::icon(icon, topButtonInk(kind)));
     button->setIconSize(QSize(18, 18));
     button->setStyleSheet(topButtonSheet(kind));
@@ -121,8 +125,9 @@ QPushButton *cardButton(const QString &objectName, const QString &icon, const QS
                         bool active)
 {
     const QColor ink = active ? color : theme::withOpacity(T::muted, 0.55);
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton(buttonText(label));
     button->setObjectName(objectName);
+    button->setAccessibleName(label);
     button->setIcon(icons::icon(icon, ink));
     button->setIconSize(QSize(16, 16));
     button->setEnabled(active);
@@ -239,8 +244,9 @@ QComboBox *dropdown(const QString &objectName, const QList<std::pair<QString, QS
 
 QPushButton *tabButton(const QString &objectName, const QString &icon, const QString &label)
 {
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton(buttonText(label));
     button->setObjectName(objectName);
+    button->setAccessibleName(label);
     button->setCheckable(true);
     const auto paintIcon = [button, icon](bool on) { button->setIcon(icons::icon(icon, on ? T::accent : kSlate)); };
     paintIcon(false);

@@ -31,7 +31,7 @@ constexpr int kShadowBelow = 36;
 constexpr int kHoverMs = 180;
 constexpr int kTileSize = 54;
 
-const drop_shadow::Look kHoverShadow{28, QPoint(0, 12), QColor(37, 99, 235, 70), kCardRadius};
+const drop_shadow::Look kHoverShadow{28, QPoint(0, 12), QColor(37, 99, 235, 95), kCardRadius};
 
 struct ToolLook {
     QRgb accent;

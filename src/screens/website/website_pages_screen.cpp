@@ -151,19 +151,27 @@ QWidget *WebsitePagesScreen::buildTopBar()
     bar->setObjectName(QStringLiteral("websitePagesBar"));
     // Its width never holds the window wide: the buttons go under the title instead.
     bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    topBar_ = new QBoxLayout(QBoxLayout::LeftToRight, bar);
-    topBar_->setContentsMargins(20, 16, 20, 14);
-    topBar_->setSpacing(12);
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(20, 16, 20, 14);
+    rows->setSpacing(10);
+    titleRow_ = new QHBoxLayout;
+    titleRow_->setSpacing(12);
+    rows->addLayout(titleRow_);
+    buttonRow_ = new QHBoxLayout;
+    rows->addLayout(buttonRow_);
 
     titleBlock_ = new QWidget;
     auto *title = new QHBoxLayout(titleBlock_);
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(12);
-    auto *globe = iconLabel(QStringLiteral("public"), Qt::white, 40);
+    auto *globe = new QFrame;
     globe->setObjectName(QStringLiteral("websitePagesGlobe"));
-    globe->setStyleSheet(QStringLiteral("QLabel#websitePagesGlobe { background: %1; border-radius: 10px; padding: 8px; }")
+    globe->setStyleSheet(QStringLiteral("QFrame#websitePagesGlobe { background: %1; border-radius: 10px; }")
                              .arg(theme::css(kEdgeBlue)));
     globe->setFixedSize(40, 40);
+    auto *globeIcon = new QVBoxLayout(globe);
+    globeIcon->setContentsMargins(0, 0, 0, 0);
+    globeIcon->addWidget(iconLabel(QStringLiteral("public"), Qt::white, 24), 0, Qt::AlignCenter);
     title->addWidget(globe);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -172,8 +180,8 @@ QWidget *WebsitePagesScreen::buildTopBar()
     addressLine_->setObjectName(QStringLiteral("websiteAddressLine"));
     texts->addWidget(addressLine_);
     title->addLayout(texts);
-    topBar_->addWidget(titleBlock_);
-    topBar_->addStretch(1);
+    // It takes the room beside the buttons, which sit at the end.
+    titleRow_->addWidget(titleBlock_, 1);
 
     buttons_ = new QWidget;
     auto *row = new QHBoxLayout(buttons_);
@@ -197,7 +205,7 @@ QWidget *WebsitePagesScreen::buildTopBar()
                                           i18n::tr("common.refresh"), ui::IconTone::muted);
     connect(refresh, &QToolButton::clicked, area_, &WebsitePagesArea::reload);
     row->addWidget(refresh);
-    topBar_->addWidget(buttons_);
+    titleRow_->addWidget(buttons_);
     return bar;
 }
 
@@ -249,12 +257,14 @@ void WebsitePagesScreen::resizeEvent(QResizeEvent *event)
 void WebsitePagesScreen::fitTopBar()
 {
     // The buttons go under the title when both do not fit side by side.
-    const QMargins margins = topBar_->contentsMargins();
-    const int needed = titleBlock_->sizeHint().width() + topBar_->spacing() + buttons_->sizeHint().width()
+    const QMargins margins = titleBlock_->parentWidget()->layout()->contentsMargins();
+    const int needed = titleBlock_->sizeHint().width() + titleRow_->spacing() + buttons_->sizeHint().width()
                        + margins.left() + margins.right();
-    const bool fits = width() >= needed;
-    topBar_->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    topBar_->setAlignment(buttons_, fits ? Qt::Alignment() : Qt::AlignLeft);
+    QHBoxLayout *row = width() >= needed ? titleRow_ : buttonRow_;
+    if (row->indexOf(buttons_) >= 0)
+        return;
+    (row == titleRow_ ? buttonRow_ : titleRow_)->removeWidget(buttons_);
+    row->addWidget(buttons_, 0, Qt::AlignLeft);
 }
 
 QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
@@ -358,7 +368,7 @@ QCoro::Task<> WebsitePagesScreen::preview(WebsitePage page)
         }
     }
     if (!website::isOpenableAddress(*url) || !web_preview::openExternalUrl(*url))
-        co_await report(i18n::tr("common.error") + QStringLiteral(": ") + *url);
+        co_await report(i18n::tr("web.openFailed") + u'\n' + *url);
 }
 
 QCoro::Task<> WebsitePagesScreen::remove(WebsitePage page)

@@ -13,7 +13,7 @@
 #include <optional>
 
 class LazyGrid;
-class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -69,7 +69,8 @@ private:
     QCoro::Task<> report(QString failure);
 
     WebsitePagesArea *area_;
-    QBoxLayout *topBar_ = nullptr;
+    QHBoxLayout *titleRow_ = nullptr;
+    QHBoxLayout *buttonRow_ = nullptr;
     QWidget *titleBlock_ = nullptr;
     QWidget *buttons_ = nullptr;
     QLabel *addressLine_ = nullptr;
