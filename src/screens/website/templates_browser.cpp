@@ -233,9 +233,7 @@ TemplatesBrowserScreen::TemplatesBrowserScreen(QWidget *parent) : QWidget(parent
     categoryList_->setSpacing(2);
     categoryPane_->setWidget(list);
     row->addWidget(categoryPane_);
-    categoryDivider_ = new QFrame;
-    categoryDivider_->setFixedWidth(1);
-    categoryDivider_->setProperty("kind", QStringLiteral("divider"));
+    categoryDivider_ = website_ui::verticalDivider();
     row->addWidget(categoryDivider_);
 
     gridStack_ = new QStackedWidget;
@@ -264,12 +262,8 @@ QCoro::Task<> TemplatesBrowserScreen::start()
         co_return;
     showCategories();
     present();
-    if (!area_->error())
-        co_return;
-    app_dialog::AlertOptions options;
-    options.title = i18n::tr("common.error");
-    options.type = ConfirmType::error;
-    co_await app_dialog::showAppAlert(this, *area_->error(), options);
+    if (area_->error())
+        co_await website_ui::showFailure(this, *area_->error());
 }
 
 void TemplatesBrowserScreen::present()
@@ -409,10 +403,7 @@ TemplatePreviewScreen::TemplatePreviewScreen(WebsiteTemplate row, QWidget *paren
     pageList_->setContentsMargins(10, 14, 10, 14);
     pageList_->setSpacing(2);
     row2->addWidget(pages);
-    auto *line = new QFrame;
-    line->setFixedWidth(1);
-    line->setProperty("kind", QStringLiteral("divider"));
-    row2->addWidget(line);
+    row2->addWidget(website_ui::verticalDivider());
 
     NetworkImageOptions options;
     options.fitWidth = true;
@@ -466,12 +457,8 @@ QCoro::Task<> TemplatePreviewScreen::start()
         co_return;
     showPages();
     present();
-    if (!area_->error())
-        co_return;
-    app_dialog::AlertOptions options;
-    options.title = i18n::tr("common.error");
-    options.type = ConfirmType::error;
-    co_await app_dialog::showAppAlert(this, *area_->error(), options);
+    if (area_->error())
+        co_await website_ui::showFailure(this, *area_->error());
 }
 
 void TemplatePreviewScreen::present()
@@ -511,13 +498,11 @@ QCoro::Task<> TemplatePreviewScreen::importTemplate()
     const std::optional<QString> refusal = co_await area_->importTemplate(*clearExisting);
     if (!self)
         co_return;
-    app_dialog::AlertOptions options;
     if (refusal) {
-        options.title = i18n::tr("common.error");
-        options.type = ConfirmType::error;
-        co_await app_dialog::showAppAlert(this, *refusal, options);
+        co_await website_ui::showFailure(this, *refusal);
         co_return;
     }
+    app_dialog::AlertOptions options;
     options.title = i18n::tr("wp.tplImported");
     options.type = ConfirmType::success;
     co_await app_dialog::showAppAlert(this, i18n::tr("wp.tplImported"), options);

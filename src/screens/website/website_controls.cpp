@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/switch_toggle.h"
+#include "widgets/app_dialog.h"
 #include "widgets/pill.h"
 
 #include <QComboBox>
@@ -292,6 +293,22 @@ void setCode(QPlainTextEdit *field, const QString &code)
     QTextCursor end(field->document());
     end.movePosition(QTextCursor::End);
     field->setTextCursor(end);
+}
+
+QFrame *verticalDivider()
+{
+    auto *line = new QFrame;
+    line->setFixedWidth(1);
+    line->setProperty("kind", QStringLiteral("divider"));
+    return line;
+}
+
+QCoro::Task<> showFailure(QWidget *context, QString message)
+{
+    app_dialog::AlertOptions options;
+    options.title = i18n::tr("common.error");
+    options.type = ConfirmType::error;
+    co_await app_dialog::showAppAlert(context, std::move(message), options);
 }
 
 } // namespace website_ui

@@ -5,6 +5,7 @@
 // template import and the page editor share.
 
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -12,6 +13,7 @@
 
 class ExpansionTile;
 class Pill;
+class QFrame;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -73,5 +75,11 @@ QPushButton *tabButton(const QString &objectName, const QString &icon, const QSt
 QPlainTextEdit *codeField(const QString &objectName, const QString &hint);
 // Puts `code` into a code area, keeping its line height.
 void setCode(QPlainTextEdit *field, const QString &code);
+
+// A 1 px upright line in the border colour, between items of a row.
+QFrame *verticalDivider();
+
+// A failed action of these screens: its text in an error alert titled "Error".
+QCoro::Task<> showFailure(QWidget *context, QString message);
 
 } // namespace website_ui

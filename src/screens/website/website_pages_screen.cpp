@@ -65,14 +65,6 @@ protected:
     }
 };
 
-QFrame *verticalLine()
-{
-    auto *line = new QFrame;
-    line->setFixedWidth(1);
-    line->setProperty("kind", QStringLiteral("divider"));
-    return line;
-}
-
 QLabel *slugChip(const QString &slug)
 {
     auto *chip = new QLabel(u'/' + slug);
@@ -317,7 +309,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     actions->setSpacing(0);
     const auto add = [actions](QPushButton *button) {
         if (actions->count() > 0)
-            actions->addWidget(verticalLine());
+            actions->addWidget(website_ui::verticalDivider());
         actions->addWidget(button, 1);
     };
     if (website_pages::hasEditor()) {
@@ -363,12 +355,14 @@ QCoro::Task<> WebsitePagesScreen::preview(WebsitePage page)
         if (!self)
             co_return;
         if (refusal) {
-            co_await report(*refusal);
+            co_await website_ui::showFailure(this, *refusal);
             co_return;
         }
     }
-    if (!website::isOpenableAddress(*url) || !web_preview::openExternalUrl(*url))
-        co_await report(i18n::tr("web.openFailed") + u'\n' + *url);
+    if (website::isOpenableAddress(*url) && web_preview::openExternalUrl(*url))
+        co_return;
+    const QString failure = i18n::tr("web.openFailed") + u'\n' + *url;
+    co_await website_ui::showFailure(this, failure);
 }
 
 QCoro::Task<> WebsitePagesScreen::remove(WebsitePage page)
@@ -405,12 +399,4 @@ QCoro::Task<> WebsitePagesScreen::openEditor(std::optional<qint64> pageId)
     const bool saved = co_await opener(this, pageId);
     if (self && saved)
         area_->reload();
-}
-
-QCoro::Task<> WebsitePagesScreen::report(QString failure)
-{
-    app_dialog::AlertOptions options;
-    options.title = i18n::tr("common.error");
-    options.type = ConfirmType::error;
-    co_await app_dialog::showAppAlert(this, failure, options);
 }

@@ -65,8 +65,6 @@ private:
     void present();
     void updatePermissions();
     void fitTopBar();
-    // Shows a failed action in an error alert.
-    QCoro::Task<> report(QString failure);
 
     WebsitePagesArea *area_;
     QHBoxLayout *titleRow_ = nullptr;
