@@ -276,7 +276,7 @@ void doublingRows()
             static_cast<Json::object_t::Container &>(members).emplace_back("k" + std::to_string(i), Json("x"));
         return [record] { (void)website::localized(record, "name", QStringLiteral("es")); };
     });
-    doubling("website page address", "a slug of n characters", 500000, [](int n) {
+    doubling("website page address", "a slug of n characters", 4000000, [](int n) {
         WebsitePage page;
         page.slug = QString(n, u'a');
         const std::optional<WebsiteAddress> address = WebsiteAddress{QString(), QStringLiteral("shop"), true};
