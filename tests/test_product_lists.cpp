@@ -11,7 +11,7 @@
 #include "test_main.h"
 
 #include "i18n/i18n.h"
-#include "screens/reference_lists/list_colors.h"
+#include "widgets/color_picker_field.h"
 #include "screens/reference_lists/contact_lists.h"
 #include "screens/reference_lists/product_lists.h"
 #include "theme.h"
@@ -116,9 +116,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QColor, colour);
-        QCOMPARE(catalog_lists::hexColor(value, QColor::fromRgb(0x123456)), colour);
-        QCOMPARE(catalog_lists::hexColor(std::optional<QString>(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
-        QCOMPARE(catalog_lists::hexColor(u"#nothex"_s), T::accent);
+        QCOMPARE(color_picker::hexColor(value, QColor::fromRgb(0x123456)), colour);
+        QCOMPARE(color_picker::hexColor(std::optional<QString>(), QColor::fromRgb(0x123456)), QColor::fromRgb(0x123456));
+        QCOMPARE(color_picker::hexColor(u"#nothex"_s), T::accent);
     }
 
     void colorFieldEmitsUpperCaseHex_data()

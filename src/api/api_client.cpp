@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/public_url.h"
 #include "api/reply_envelope.h"
 #include "config/flavor.h"
 #include "i18n/i18n.h"
@@ -539,12 +540,7 @@ QCoro::Task<RawDownload> ApiClient::download(QNetworkRequest request, bool readE
     co_return out;
 }
 
-QString ApiClient::publicUrl(const QString &path) const
-{
-    if (path.startsWith(QStringLiteral("http")))
-        return path;
-    return baseUrl_ + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
-}
+QString ApiClient::publicUrl(const QString &path) const { return api::publicUrlOn(baseUrl_, path); }
 
 QCoro::Task<Json> ApiClient::login(QString email, QString password)
 {

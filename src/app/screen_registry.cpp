@@ -19,6 +19,7 @@
 #include "screens/email/email_screen.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"
+#include "screens/media/media_screens.h"
 #include "screens/message_templates/message_templates_pages.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/products/products_screen.h"
@@ -68,6 +69,7 @@ void registerScreens()
     registerNotificationsScreens();
     registerSettingsScreens();
     registerWebsiteScreens();
+    registerMediaScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
     // The shell and settings meet the call overlay and the sign-out question through these.

@@ -104,12 +104,16 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes, QString filter)
 {
+    const QString path = co_await saveBytesAt(parent, title, proposedName, bytes, filter);
+    co_return !path.isEmpty();
+}
+
+QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString proposedName, QByteArray bytes, QString filter)
+{
     const QString path = co_await askSavePath(parent, title, proposedName, filter);
-    if (path.isEmpty())
-        co_return false;
-    if (!writeAll(path, bytes))
+    if (!path.isEmpty() && !writeAll(path, bytes))
         throw std::runtime_error("cannot write " + path.toStdString());
-    co_return true;
+    co_return path;
 }
 
 } // namespace file_dialogs

@@ -42,5 +42,8 @@ bool writeAll(const QString &path, const QByteArray &bytes);
 // False when cancelled; a file that cannot be written throws std::runtime_error.
 QCoro::Task<bool> saveBytes(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
                             QString filter = {});
+// The same, giving the path written, or an empty text when cancelled.
+QCoro::Task<QString> saveBytesAt(QWidget *parent, QString title, QString proposedName, QByteArray bytes,
+                                 QString filter = {});
 
 } // namespace file_dialogs

@@ -11,16 +11,14 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "utils/json_metatype.h"
+#include "widgets/ai_tile.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,72 +27,6 @@ namespace {
 constexpr double kAiModalWidth = 720;
 constexpr int kAiTileWidth = 128;
 constexpr int kAiTileHeight = 84;
-constexpr int kAiTileIcon = 20;
-
-// A tile: an icon over a label of at most two lines, filled and framed in the
-// accent colour while chosen.
-class AiTile final : public QAbstractButton
-{
-public:
-    AiTile(const marketing_screens::AiTileDef &def, QString label, QWidget *parent = nullptr)
-        : QAbstractButton(parent), icon_(def.icon)
-    {
-        setObjectName(QStringLiteral("aiTile_") + def.key);
-        setText(std::move(label));
-        setAccessibleName(text());
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(kAiTileWidth, kAiTileHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool chosen = isChecked();
-        const double border = chosen ? 1.6 : 1.0;
-        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        p.fillPath(shape, chosen ? theme::withOpacity(T::accent, 0.12) : T::field);
-        p.setPen(QPen(chosen || hasFocus() ? T::accent : T::border, border));
-        p.drawPath(shape);
-        const QColor ink = chosen ? T::text : T::muted;
-        icons::paint(p, QRectF((width() - kAiTileIcon) / 2.0, 14, kAiTileIcon, kAiTileIcon), icon_,
-                     chosen ? T::accent : T::muted);
-        p.setPen(ink);
-        p.setFont(theme::font(12, QFont::DemiBold));
-        drawLabel(p, QRectF(8, 14 + kAiTileIcon + 8, width() - 16, height() - kAiTileIcon - 30));
-    }
-
-private:
-    // Two centred lines at most, the second cut with an ellipsis.
-    void drawLabel(QPainter &p, const QRectF &area) const
-    {
-        const QFontMetricsF metrics(p.font());
-        QTextLayout layout(text(), p.font());
-        layout.beginLayout();
-        QStringList lines;
-        for (int i = 0; i < 2; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(area.width());
-            lines << text().mid(line.textStart(), i == 1 ? -1 : line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        double y = area.top();
-        for (QString &line : lines) {
-            line = metrics.elidedText(line, Qt::ElideRight, area.width());
-            p.drawText(QRectF(area.left(), y, area.width(), metrics.height()), Qt::AlignHCenter, line);
-            y += metrics.height();
-        }
-    }
-
-    QString icon_;
-};
 
 class AiGenerateModal final : public QWidget
 {
@@ -152,7 +84,8 @@ private:
         box->setObjectName(QStringLiteral("aiTiles"));
         auto *flow = new FlowLayout(box, 10, 10);
         for (const marketing_screens::AiTileDef &def : options_.tiles) {
-            auto *tile = new AiTile(def, i18n::tr(options_.labelPrefix + def.key));
+            auto *tile = new AiTile(QStringLiteral("aiTile_") + def.key, def.icon, i18n::tr(options_.labelPrefix + def.key));
+            tile->setFixedSize(kAiTileWidth, kAiTileHeight);
             connect(tile, &QAbstractButton::clicked, this, [this, key = def.key] {
                 selectedKey_ = key;
                 refresh();

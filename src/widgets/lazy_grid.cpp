@@ -43,6 +43,12 @@ void LazyGrid::setFooter(QWidget *footer)
     relayout();
 }
 
+void LazyGrid::setItemHeightFor(HeightFor heightFor)
+{
+    heightFor_ = std::move(heightFor);
+    relayout();
+}
+
 void LazyGrid::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
@@ -71,6 +77,8 @@ void LazyGrid::relayout()
     const int inner = qMax(0, width - 2 * margin_);
     columns_ = qMax(1, columnsOf_(inner));
     itemWidth_ = qMax(0, (inner - (columns_ - 1) * spacing_) / columns_);
+    if (heightFor_)
+        itemHeight_ = qMax(1, heightFor_(itemWidth_));
     const int rows = (count_ + columns_ - 1) / columns_;
     int height = margin_ + rows * itemHeight_ + qMax(0, rows - 1) * spacing_;
     if (footer_) {

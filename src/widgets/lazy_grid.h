@@ -14,6 +14,8 @@ public:
     using Builder = std::function<QWidget *(int index, QWidget *parent)>;
     // The number of columns for the width inside the margin.
     using Columns = std::function<int(int width)>;
+    // The height of the items for their width (square tiles, a caption under a picture).
+    using HeightFor = std::function<int(int itemWidth)>;
 
     LazyGrid(Builder build, Columns columns, int itemHeight, int spacing, int margin, QWidget *parent = nullptr);
 
@@ -23,10 +25,13 @@ public:
     void grow(int count);
     // A widget under the last row (the grid takes it over); none removes it.
     void setFooter(QWidget *footer);
+    // The items take the height `heightFor` gives their width, in place of the fixed one.
+    void setItemHeightFor(HeightFor heightFor);
 
     int count() const { return count_; }
     int columns() const { return columns_; }
     int itemWidth() const { return itemWidth_; }
+    int itemHeight() const { return itemHeight_; }
     // The items built so far, by index.
     const QHash<int, QWidget *> &built() const { return built_; }
 
@@ -41,6 +46,7 @@ private:
 
     Builder build_;
     Columns columnsOf_;
+    HeightFor heightFor_;
     int itemHeight_;
     int spacing_;
     int margin_;

@@ -33,6 +33,7 @@ void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
+void registerMediaRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
 
 namespace {
@@ -66,6 +67,7 @@ const AreaRoutes kAreas[] = {
     registerTemplatesRoutes,
     registerFinanceRoutes,
     registerSuppliersRoutes,
+    registerMediaRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

@@ -2,7 +2,7 @@
 
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/reference_lists/list_colors.h"
+#include "widgets/color_picker_field.h"
 #include "screens/reference_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<QString>> pickColor(QWidget *context, QString color)
         save->setObjectName(QStringLiteral("colorSave"));
         save->setAccessibleName(save->text());
         setRoutePrimary(save);
-        const auto valid = [picker] { return catalog_lists::normalHex(picker->color()); };
+        const auto valid = [picker] { return color_picker::normalHex(picker->color()); };
         save->setEnabled(valid().has_value());
         QObject::connect(picker, &ColorPickerField::changed, save, [save, valid] { save->setEnabled(valid().has_value()); });
         QObject::connect(save, &QPushButton::clicked, content, [content, valid] {
@@ -140,7 +140,7 @@ private:
     void showColor()
     {
         colorBar_->setStyleSheet(QStringLiteral("QPushButton#statusColor { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                     .arg(catalog_lists::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
+                                     .arg(color_picker::hexColor(color_).name(), T::border.name(QColor::HexArgb)));
     }
 
     QString type_;
@@ -206,7 +206,7 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent)
             CellPicture picture;
             picture.circle = false;
             picture.fallbackIcon = QStringLiteral("stop");
-            picture.fallbackColor = catalog_lists::hexColor(row.color);
+            picture.fallbackColor = color_picker::hexColor(row.color);
             cell.picture = picture;
             return cell;
         }, false, 80),
@@ -227,7 +227,7 @@ ContactStatusesScreen::ContactStatusesScreen(QWidget *parent)
         catalog_lists::actionsColumn(this, setup),
     };
     const std::function<QWidget *(const Row &)> card = [setup](const Row &row) {
-        return catalog_lists::card(iconLabel(QStringLiteral("label"), catalog_lists::hexColor(row.color), 22), row.statusName,
+        return catalog_lists::card(iconLabel(QStringLiteral("label"), color_picker::hexColor(row.color), 22), row.statusName,
                                    cardSubtitle(row), catalog_lists::rowActions(setup, row));
     };
     shows(area_, catalog_lists::placeList(this, area_, setup, std::move(columns), card));

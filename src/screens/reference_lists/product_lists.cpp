@@ -3,7 +3,7 @@
 #include "areas/products/product_area.h"
 #include "areas/reference_lists/reference_lists.h"
 #include "i18n/i18n.h"
-#include "screens/reference_lists/list_colors.h"
+#include "widgets/color_picker_field.h"
 #include "screens/reference_lists/list_parts.h"
 #include "state/app_state.h"
 #include "theme.h"
@@ -142,7 +142,7 @@ private:
 
 QLabel *tagIcon(const ProductTag &row)
 {
-    return iconLabel(QStringLiteral("local_offer"), catalog_lists::hexColor(row.color), 22);
+    return iconLabel(QStringLiteral("local_offer"), color_picker::hexColor(row.color), 22);
 }
 
 } // namespace
@@ -253,7 +253,7 @@ ProductTagsScreen::ProductTagsScreen(QWidget *parent)
                 cell.text += QStringLiteral(" · ") + row.tagSlug;
             CellPicture picture;
             picture.fallbackIcon = QStringLiteral("local_offer");
-            picture.fallbackColor = catalog_lists::hexColor(row.color);
+            picture.fallbackColor = color_picker::hexColor(row.color);
             cell.picture = picture;
             return cell;
         }),

@@ -1,4 +1,4 @@
-#include "screens/reference_lists/list_colors.h"
+#include "widgets/color_picker_field.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"
@@ -52,7 +52,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         p.setPen(Qt::NoPen);
-        p.setBrush(catalog_lists::hexColor(color_));
+        p.setBrush(color_picker::hexColor(color_));
         p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
 
@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-namespace catalog_lists {
+namespace color_picker {
 
 QColor hexColor(const QString &value, std::optional<QColor> fallback)
 {
@@ -115,7 +115,7 @@ std::optional<QString> normalHex(const QString &text)
     return trimmed.startsWith(u'#') ? trimmed.toUpper() : u'#' + trimmed.toUpper();
 }
 
-} // namespace catalog_lists
+} // namespace color_picker
 
 ColorPickerField::ColorPickerField(QString color, QStringList presets, QWidget *parent)
     : QWidget(parent), color_(std::move(color)), presets_(std::move(presets))
@@ -167,7 +167,7 @@ void ColorPickerField::pick(const QString &preset)
 
 void ColorPickerField::typed(const QString &text)
 {
-    if (const std::optional<QString> hex = catalog_lists::normalHex(text))
+    if (const std::optional<QString> hex = color_picker::normalHex(text))
         Q_EMIT changed(*hex);
 }
 
@@ -177,5 +177,5 @@ void ColorPickerField::showColor()
         auto *swatch = static_cast<Swatch *>(w);
         swatch->setRinged(swatch->color().compare(color_, Qt::CaseInsensitive) == 0);
     }
-    static_cast<Preview *>(preview_)->setColor(catalog_lists::hexColor(color_, T::muted));
+    static_cast<Preview *>(preview_)->setColor(color_picker::hexColor(color_, T::muted));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The colours of the reference lists (product tags, contact statuses): the
-// strict reading of a stored colour, the normal form of a typed one, and the
-// picker of their forms.
+// The colours users pick for what they name (product tags, contact statuses,
+// media categories): the strict reading of a stored colour, the normal form of
+// a typed one, and the picker of their forms.
 
 #include <QColor>
 #include <QList>
@@ -12,7 +12,7 @@
 
 class QLineEdit;
 
-namespace catalog_lists {
+namespace color_picker {
 
 // "#RRGGBB" (exactly: the "#", six hexadecimal digits, nothing around them) as
 // an opaque colour; any other value gives the fallback (the accent when none).
@@ -24,7 +24,7 @@ QColor hexColor(const std::optional<QString> &value, std::optional<QColor> fallb
 // digits with or without a leading "#"; else none.
 std::optional<QString> normalHex(const QString &text);
 
-} // namespace catalog_lists
+} // namespace color_picker
 
 // Preset swatches and a hexadecimal field. The caller owns the colour: it
 // receives every accepted text through `changed` and calls setColor with the
