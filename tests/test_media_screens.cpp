@@ -83,15 +83,24 @@ class TestMediaScreens : public QObject, test::ScreenFixture
         return path;
     }
 
-    void serveLibrary(const Json &page = libraryPage())
+    // The library, its counters and categories, and the shoe's pictures; in
+    // place of what was served before.
+    void serveLibrary(const Json &page = libraryPage(), const Json &categories = categoriesReply())
     {
+        server->clearRoutes();
         server->onJson(GET, kLibrary, page);
         server->onJson(GET, kStats, statsReply());
-        server->onJson(GET, kCategories, categoriesReply());
+        server->onJson(GET, kCategories, categories);
         server->on(GET, u"/uploads/media/shoe.png"_s, test::ScriptedReply::raw(pngBytes(), 200, "image/png"));
         server->on(GET, u"/uploads/media/shoe-thumb.png"_s, test::ScriptedReply::raw(pngBytes(), 200, "image/png"));
-        server->on(GET, u"/uploads/media/tour.mp4"_s, test::ScriptedReply::raw("MP4", 200, "video/mp4"));
-        server->on(GET, u"/uploads/media/prices.pdf"_s, test::ScriptedReply::raw("PDF", 200, "application/pdf"));
+    }
+
+    QStringList statValues() const
+    {
+        QStringList values;
+        for (QWidget *value : shownAll<QWidget>(u"statValue"_s))
+            values.append(value->accessibleName());
+        return values;
     }
 
     void openScreen(std::optional<QString> mediaType)
@@ -196,7 +205,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown(u"mediaStats"_s) != nullptr, counters);
         if (counters)
-            QCOMPARE(textsOf(shownAll<QLabel>(u"statValue"_s)), (QStringList{u"4"_s, u"1"_s, u"1"_s, u"1"_s}));
+            QCOMPARE(statValues(), (QStringList{u"4"_s, u"1"_s, u"1"_s, u"1"_s}));
         QCOMPARE(shown(u"mediaAiButton"_s) != nullptr, ai);
         QVERIFY(shown(u"mediaUpload"_s));
         QCOMPARE(shownLabelText(u"mediaTitle"_s), i18n::tr(MediaScreen::titleKey(mediaType)) + u"  ·  4"_s);
@@ -366,6 +375,8 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(bool, opens);
         savePath = files.filePath(u"saved-%1"_s.arg(row));
+        server->on(GET, u"/uploads/media/tour.mp4"_s, test::ScriptedReply::raw("MP4", 200, "video/mp4"));
+        server->on(GET, u"/uploads/media/prices.pdf"_s, test::ScriptedReply::raw("PDF", 200, "application/pdf"));
         openScreen(std::nullopt);
         const MediaFile file = MediaFile::fromJson(libraryRows().at(row));
         const auto done = test::await(media_ui::downloadMedia(screen, file, true));
@@ -600,7 +611,7 @@ private Q_SLOTS:
     // with no categories there is no category field.
     void theFilesOfTheDialog()
     {
-        server->onJson(GET, kCategories, test::envelope(Json::array()));
+        serveLibrary(libraryPage(), test::envelope(Json::array()));
         picked = {fileNamed(u"a.png"_s), fileNamed(u"b.png"_s)};
         openScreen(std::nullopt);
         QVERIFY(!shown(u"mediaChipAll"_s));
@@ -793,7 +804,7 @@ private Q_SLOTS:
         QCOMPARE(card->findChild<QWidget *>(u"mediaCategoryDelete"_s) != nullptr, remove);
         delete page;
         // The empty page offers the first category only with the right to add.
-        server->onJson(GET, kCategories, test::envelope(Json::array()));
+        serveLibrary(libraryPage(), test::envelope(Json::array()));
         page = place(new MediaCategoriesScreen(window.get()));
         QTRY_VERIFY(page->area()->isLoaded());
         QVERIFY(shown(u"mediaCategoriesNone"_s));
