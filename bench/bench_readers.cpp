@@ -14,6 +14,7 @@
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
+#include "models/media.h"
 #include "models/website.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
@@ -285,6 +286,21 @@ void doublingRows()
     doubling("website colour", "n '#' signs (refused past the cap)", 1000000, [](int n) {
         const QString text(n, u'#');
         return [text] { (void)website::hexColor(text); };
+    });
+    // Up to the cap: at 2n the categories are still all read.
+    doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"category_name", "Products"}, {"media_count", 3}, {"count_image", 2}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)media::readCategories(reply); };
+    });
+    doubling("media file address", "a path of n characters on another origin", 4000000, [](int n) {
+        const QString path = QStringLiteral("https://crm.example.com.cdn/") + QString(n, u'a');
+        return [path] {
+            (void)media::fullUrl(path.mid(8), QStringLiteral("https://crm.example.com"));
+            (void)media::downloadPath(path, QStringLiteral("https://crm.example.com"));
+        };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

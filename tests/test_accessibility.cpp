@@ -15,6 +15,8 @@
 #include "areas/agents/agents_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/transactions_area.h"
+#include "areas/media/media_categories_area.h"
+#include "areas/media/media_library_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "areas/website/website_pages_area.h"
 #include "nav/app_nav.h"
@@ -32,6 +34,10 @@
 #include "screens/finance/categories_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
+#include "screens/media/ai_image_dialog.h"
+#include "screens/media/media_categories_screen.h"
+#include "screens/media/media_detail_dialog.h"
+#include "screens/media/upload_dialog.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
@@ -443,6 +449,22 @@ private Q_SLOTS:
                 return new TemplatePreviewScreen(row, parent);
             };
             return responsive::pushPage(c, build);
+        });
+        add("media file details", [](QWidget *c) {
+            const MediaFile file = MediaFile::fromJson(json::parse(R"({"id": 1, "media_type": "video",
+                "file_url": "/uploads/media/f1.mp4", "original_name": "store-tour.mp4", "file_size": 4096})"));
+            const QList<MediaCategory> categories{MediaCategory::fromJson(json::parse(R"({"id": 2, "name": "Store"})"))};
+            return awaitDiscarding(media_detail::open(c, new MediaLibraryArea(std::nullopt, c), file, categories, {true, true}));
+        });
+        add("media upload", [](QWidget *c) {
+            const QList<MediaCategory> categories{MediaCategory::fromJson(json::parse(R"({"id": 2, "name": "Store"})"))};
+            return awaitDiscarding(media_upload::open(c, {u"/tmp/front.png"_s}, categories, 2));
+        });
+        add("media AI picture", [](QWidget *c) {
+            return awaitDiscarding(ai_image::open(c, new MediaLibraryArea(u"image"_s, c)));
+        });
+        add("new media category", [](QWidget *c) {
+            return awaitDiscarding(media_categories::openForm(c, new MediaCategoriesArea(c), std::nullopt));
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;
