@@ -503,7 +503,10 @@ private Q_SLOTS:
         QVERIFY(!inRoute<QWidget>(u"mediaDetailSave"_s));
         QVERIFY(!inRoute<QWidget>(u"mediaDetailDelete"_s));
         // A video offers to be opened; its details read as sent.
-        QVERIFY(inRoute<QWidget>(u"mediaOpenExternal"_s));
+        auto *open = inRoute<QPushButton>(u"mediaOpenExternal"_s);
+        QVERIFY(open);
+        QCOMPARE(open->accessibleName(), u"Download & open"_s);
+        QCOMPARE(open->text(), u"Download && open"_s);   // shown with its "&", not as a shortcut
         QStringList values;
         for (QLabel *label : route()->findChildren<QLabel *>(u"mediaInfoValue"_s))
             values << label->text();

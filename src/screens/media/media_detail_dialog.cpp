@@ -141,9 +141,11 @@ QWidget *MediaDetailDialog::previewArea()
     column->addStretch(1);
     column->addWidget(iconLabel(media_ui::typeIcon(file_.mediaType), T::muted, 56), 0, Qt::AlignHCenter);
     if (file_.isVideo()) {
-        auto *open = new QPushButton(icons::icon(QStringLiteral("play_arrow"), &T::text), i18n::tr("m2.openExternal"));
+        // "&" of "Download & open" is text, not a shortcut mark.
+        const QString label = i18n::tr("m2.openExternal");
+        auto *open = new QPushButton(icons::icon(QStringLiteral("play_arrow"), &T::text), QString(label).replace(u'&', QStringLiteral("&&")));
         open->setObjectName(QStringLiteral("mediaOpenExternal"));
-        open->setAccessibleName(open->text());
+        open->setAccessibleName(label);
         open->setProperty("variant", QStringLiteral("outlined"));
         open->setAutoDefault(false);
         open->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));

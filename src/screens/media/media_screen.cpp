@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -289,7 +290,10 @@ void MediaScreen::presentCategories()
     for (const MediaCategory &category : categories)
         add(category.id, category.label());
     chipsLine_->addStretch(1);
-    chipsRow_->setFixedHeight(chipsLine_->sizeHint().height() + 10);
+    // Room for a row of chips and, when they overflow, the scroll bar under them.
+    const QMargins margins = chipsLine_->contentsMargins();
+    chipsRow_->setFixedHeight(chips_.first().second->sizeHint().height() + margins.top() + margins.bottom()
+                              + chipsRow_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     updateChips();
 }
 
