@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 namespace ui {
@@ -41,6 +42,19 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
                         int iconSize)
 {
     return iconOnly(objectName, icons::icon(icon, color), label, iconSize);
+}
+
+QPushButton *labelButton(const QString &objectName, const QString &label, const QString &icon, ButtonFill fill)
+{
+    auto *button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")));
+    button->setObjectName(objectName);
+    button->setAccessibleName(label);
+    button->setAutoDefault(false);
+    if (fill == ButtonFill::outlined)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    button->setIcon(fill == ButtonFill::filled ? icons::icon(icon, QColor(Qt::white)) : icons::icon(icon, &T::text));
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+    return button;
 }
 
 } // namespace ui

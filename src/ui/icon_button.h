@@ -1,10 +1,11 @@
 #pragma once
 // A flat button that is only an icon: named and tooltipped with what it does,
-// for screen readers and pointer users.
+// for screen readers and pointer users; and a button of an icon and a label.
 
 #include <QString>
 
 class QColor;
+class QPushButton;
 class QToolButton;
 
 namespace ui {
@@ -20,5 +21,12 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
 // In a fixed colour (a status colour of `palette`).
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label,
                         const QColor &color, int iconSize = 20);
+
+// The look of a button of an icon and a label: filled in the accent with a
+// white icon, or outlined with the icon in the text colour.
+enum class ButtonFill { filled, outlined };
+
+// The label is shown as it is ("&" is no shortcut mark) and names the button.
+QPushButton *labelButton(const QString &objectName, const QString &label, const QString &icon, ButtonFill fill);
 
 } // namespace ui

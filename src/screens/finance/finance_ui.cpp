@@ -3,7 +3,7 @@
 #include "areas/finance/finance_kit.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/icons.h"
+#include "ui/icon_button.h"
 #include "ui/plain_label.h"
 
 #include <QBoxLayout>
@@ -83,18 +83,6 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
 
 namespace {
 
-QPushButton *titleButton(const QString &objectName, const QString &label, const QString &icon, bool filled)
-{
-    auto *button = new QPushButton(label);
-    button->setObjectName(objectName);
-    button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    if (!filled)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    button->setIcon(filled ? icons::icon(icon, QColor(Qt::white)) : icons::icon(icon, &T::text));
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
-    return button;
-}
 
 // Side by side while both fit, else the buttons under the texts.
 class TitleRow final : public QWidget
@@ -142,12 +130,12 @@ QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new 
 
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon)
 {
-    return titleButton(objectName, label, icon, false);
+    return ui::labelButton(objectName, label, icon, ui::ButtonFill::outlined);
 }
 
 QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon)
 {
-    return titleButton(objectName, label, icon, true);
+    return ui::labelButton(objectName, label, icon, ui::ButtonFill::filled);
 }
 
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content)

@@ -37,12 +37,7 @@ const QString kCategoriesDelete = QStringLiteral("media_categories.delete");
 
 QPushButton *addButton(const QString &objectName)
 {
-    auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("m2.addCategory"));
-    button->setObjectName(objectName);
-    button->setAccessibleName(button->text());
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
-    return button;
+    return ui::labelButton(objectName, i18n::tr("m2.addCategory"), QStringLiteral("add"), ui::ButtonFill::filled);
 }
 
 // A small square outlined button of a card.

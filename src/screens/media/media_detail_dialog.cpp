@@ -141,14 +141,8 @@ QWidget *MediaDetailDialog::previewArea()
     column->addStretch(1);
     column->addWidget(iconLabel(media_ui::typeIcon(file_.mediaType), T::muted, 56), 0, Qt::AlignHCenter);
     if (file_.isVideo()) {
-        // "&" of "Download & open" is text, not a shortcut mark.
-        const QString label = i18n::tr("m2.openExternal");
-        auto *open = new QPushButton(icons::icon(QStringLiteral("play_arrow"), &T::text), QString(label).replace(u'&', QStringLiteral("&&")));
-        open->setObjectName(QStringLiteral("mediaOpenExternal"));
-        open->setAccessibleName(label);
-        open->setProperty("variant", QStringLiteral("outlined"));
-        open->setAutoDefault(false);
-        open->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+        QPushButton *open = ui::labelButton(QStringLiteral("mediaOpenExternal"), i18n::tr("m2.openExternal"),
+                                            QStringLiteral("play_arrow"), ui::ButtonFill::outlined);
         connect(open, &QPushButton::clicked, this,
                 [this] { utils::detached(media_ui::downloadMedia(this, file_, true), "media open"); });
         column->addSpacing(10);

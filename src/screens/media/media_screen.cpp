@@ -44,18 +44,6 @@ const QString kCreate = QStringLiteral("media.create");
 const QString kEdit = QStringLiteral("media.edit");
 const QString kDelete = QStringLiteral("media.delete");
 
-QPushButton *headerButton(const QString &objectName, const QString &label, const QString &icon, bool filled)
-{
-    auto *button = new QPushButton(label);
-    button->setObjectName(objectName);
-    button->setAccessibleName(label);
-    button->setAutoDefault(false);
-    if (!filled)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    button->setIcon(filled ? icons::icon(icon, QColor(Qt::white)) : icons::icon(icon, &T::text));
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
-    return button;
-}
 
 } // namespace
 
@@ -140,12 +128,12 @@ QWidget *MediaScreen::buildHeader()
     row->addWidget(viewToggle_);
     const bool mayAdd = AppState::userCan(kCreate);
     if (area_->isImagesPage() && mayAdd) {
-        QPushButton *ai = headerButton(QStringLiteral("mediaAiButton"), i18n::tr("m2.aiButton"), QStringLiteral("auto_awesome"), false);
+        QPushButton *ai = ui::labelButton(QStringLiteral("mediaAiButton"), i18n::tr("m2.aiButton"), QStringLiteral("auto_awesome"), ui::ButtonFill::outlined);
         connect(ai, &QPushButton::clicked, this, [this] { utils::detached(generateAiImage(), "media AI image"); });
         row->addWidget(ai);
     }
     if (mayAdd) {
-        QPushButton *upload = headerButton(QStringLiteral("mediaUpload"), i18n::tr("act.upload"), QStringLiteral("upload"), true);
+        QPushButton *upload = ui::labelButton(QStringLiteral("mediaUpload"), i18n::tr("act.upload"), QStringLiteral("upload"), ui::ButtonFill::filled);
         connect(upload, &QPushButton::clicked, this, [this] { utils::detached(this->upload(), "media upload"); });
         row->addWidget(upload);
     }
