@@ -67,6 +67,8 @@ struct TableCell {
     // A second, smaller and muted line under the text (a task's description).
     QString detail{};
     bool struck = false;   // the text struck through (a finished task)
+    // A pill after a left-aligned text (an "inactive" mark beside a name).
+    std::optional<PillInfo> tag{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), std::nullopt, {}}; }

@@ -32,6 +32,7 @@ void registerMarketingRoutes(DemoServer &server);
 void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
+void registerPayrollRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 
 namespace {
@@ -64,6 +65,7 @@ const AreaRoutes kAreas[] = {
     registerSendJobsRoutes,
     registerTemplatesRoutes,
     registerFinanceRoutes,
+    registerPayrollRoutes,
     registerSuppliersRoutes,
 };
 

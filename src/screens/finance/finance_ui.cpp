@@ -1,10 +1,13 @@
 #include "screens/finance/finance_ui.h"
 
 #include "areas/finance/finance_kit.h"
+#include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "utils/detached.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -17,6 +20,8 @@
 namespace finance_ui {
 
 bool mayManage() { return AppState::userCan(QStringLiteral("finance.manage")); }
+
+bool mayManagePayroll() { return AppState::userCan(QStringLiteral("finance.salaries.manage")); }
 
 QColor txTypeColor(const QString &type)
 {
@@ -176,14 +181,55 @@ QWidget *emptyLine(const QString &objectName, const QString &text, int height)
     return line;
 }
 
-QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth)
+responsive::AppModalOptions sheetOptions(double maxWidth)
 {
     responsive::AppModalOptions options;
     options.fillHeight = true;
     options.dismissible = false;
     options.showCloseButton = false;
     options.maxWidth = maxWidth;
+    return options;
+}
+
+QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth)
+{
+    const responsive::AppModalOptions options = sheetOptions(maxWidth);
     co_return co_await responsive::showAppModal<bool>(context, std::move(build), options);
+}
+
+BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon)
+{
+    auto *button = new BusyButton(objectName, 14);
+    button->setLabel(label);
+    button->setLeadingIcon(icon);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+    return button;
+}
+
+QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions)
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    auto *close = new QPushButton(i18n::tr("common.close"));
+    close->setObjectName(prefix + QStringLiteral("Close"));
+    close->setProperty("variant", QStringLiteral("outlined"));
+    close->setAccessibleName(close->text());
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { responsive::maybePop(sheet); });
+    row->addWidget(close);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    return footer;
+}
+
+void alert(QWidget *context, const QString &message, ConfirmType type)
+{
+    app_dialog::AlertOptions options;
+    options.type = type;
+    utils::detached(app_dialog::showAppAlert(context, message, options), "finance alert");
 }
 
 } // namespace finance_ui

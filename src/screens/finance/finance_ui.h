@@ -7,6 +7,7 @@
 // closed by a click beside it).
 
 #include "ui/responsive.h"
+#include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@
 #include <QVariant>
 #include <optional>
 
+class BusyButton;
 class QComboBox;
 class QLayout;
 class QLineEdit;
@@ -31,6 +33,8 @@ inline const QString kTransferType = QStringLiteral("transfer");
 
 // Whether the user manages finance: adds, edits and deletes accounts, transactions and categories.
 bool mayManage();
+// Whether the user manages the payroll: employees, work types, work entries and salaries.
+bool mayManagePayroll();
 
 // Income green, expense red, anything else (a transfer) blue.
 QColor txTypeColor(const QString &type);
@@ -70,7 +74,18 @@ QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *c
 // A muted line centred in a box of `height` px (an empty card or chart).
 QWidget *emptyLine(const QString &objectName, const QString &text, int height = 0);
 
+// How a finance sheet is presented: full height, at most `maxWidth` wide.
+responsive::AppModalOptions sheetOptions(double maxWidth);
 // Opens a finance sheet at most `maxWidth` wide; the value it closed with, or none.
 QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
+
+// ---- The payroll sheets ------------------------------------------------------------
+
+// A filled button led by `icon` that spins while its request runs.
+BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon);
+// The bottom row of a sheet: "Close" (named `prefix` + "Close") and `actions` at the right.
+QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions);
+// An alert of that type over `context`, awaited by nobody.
+void alert(QWidget *context, const QString &message, ConfirmType type);
 
 } // namespace finance_ui

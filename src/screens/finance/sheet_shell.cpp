@@ -1,6 +1,7 @@
 #include "screens/finance/sheet_shell.h"
 
 #include "i18n/i18n.h"
+#include "screens/finance/finance_ui.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/date_time_pickers.h"
@@ -52,18 +53,11 @@ void SheetShell::setSheet(const QString &title, QWidget *fields, QWidget *first)
 
 bool SheetShell::refuseInput(const QString &message)
 {
-    app_dialog::AlertOptions options;
-    options.type = ConfirmType::warning;
-    utils::detached(app_dialog::showAppAlert(this, message, options), "finance form check");
+    finance_ui::alert(this, message, ConfirmType::warning);
     return false;
 }
 
-void SheetShell::refused(const QString &text)
-{
-    app_dialog::AlertOptions options;
-    options.type = ConfirmType::error;
-    utils::detached(app_dialog::showAppAlert(this, text, options), "finance form refusal");
-}
+void SheetShell::refused(const QString &text) { finance_ui::alert(this, text, ConfirmType::error); }
 
 DateInput::DateInput(const QString &objectName, const QString &label, const QString &text, bool clearable, QWidget *parent)
     : QWidget(parent), text_(text), clearable_(clearable)
