@@ -11,6 +11,7 @@
 #include "models/call.h"
 #include "models/email.h"
 #include "models/finance.h"
+#include "models/payroll.h"
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
@@ -203,6 +204,25 @@ void doublingRows()
             errors.push_back(Json::object({{"row", i}, {"error", "INVALID_DATE"}}));
         data["errors"] = errors;
         return [data] { (void)finance::importSummary(ImportResult::fromJson(data)); };
+    });
+    // Up to the cap: at 2n every entry is still read.
+    doubling("payroll period report", "n work entries", int(EmployeeReport::kMaxEntries / 2), [](int n) {
+        Json entries = Json::array();
+        for (int i = 0; i < n; ++i)
+            entries.push_back(Json::object({{"work_name", "Chair"}, {"quantity", 2.25}, {"unit_price", "12.5"}, {"amount", 28.13}}));
+        Json data = Json::object({{"entries", entries}});
+        data["salary"] = Json::object({{"gross_amount", 1000}, {"bonus", 200}});
+        return [data] { (void)EmployeeReport::fromJson(data); };
+    });
+    doubling("payroll salary generation", "n created and n skipped", 100000, [](int n) {
+        Json created = Json::array();
+        Json skipped = Json::array();
+        for (int i = 0; i < n; ++i) {
+            created.push_back(Json::object({{"name", "A"}, {"net", 100.5}, {"currency", "USD"}}));
+            skipped.push_back(Json::object({{"name", "B"}, {"reason", "ZERO_GROSS"}}));
+        }
+        const Json data = Json::object({{"created", created}, {"skipped", skipped}});
+        return [data] { (void)SalaryGeneration::fromJson(data); };
     });
     // Up to the file limit: at 2n the file is still read, not refused.
     doubling("contacts CSV import", "one line of n separators", int(csv_import::kMaxFileBytes / 2), [](int n) {

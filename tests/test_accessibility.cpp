@@ -13,8 +13,11 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "areas/agents/agents_area.h"
+#include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_overview_area.h"
+#include "areas/finance/payroll_employees_area.h"
 #include "areas/finance/transactions_area.h"
+#include "areas/finance/work_types_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
@@ -28,9 +31,14 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard/dashboard.h"
+#include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/categories_sheet.h"
+#include "screens/finance/employee_form_sheet.h"
+#include "screens/finance/employee_report_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
+#include "screens/finance/work_log_sheet.h"
+#include "screens/finance/work_types_sheet.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
@@ -409,6 +417,22 @@ private Q_SLOTS:
             return finance_ui::openTransactionForm(c, new TransactionsArea(c), std::nullopt, lookups);
         });
         add("finance categories", [](QWidget *c) { return finance_ui::openCategories(c); });
+        add("new payroll employee", [](QWidget *c) {
+            return finance_ui::openEmployeeForm(c, new PayrollEmployeesArea(c), std::nullopt);
+        });
+        add("work types", [](QWidget *c) { return finance_ui::openWorkTypes(c, new WorkTypesArea(c)); });
+        add("work log", [](QWidget *c) {
+            const PayrollEmployee employee = PayrollEmployee::fromJson(json::parse(R"({"id": 5, "name": "Hovhannes", "salary_type": "piece"})"));
+            const QList<WorkType> types{WorkType::fromJson(json::parse(R"({"id": 1, "name": "Chair", "unit_price": 4500})"))};
+            return awaitDiscarding(finance_ui::openWorkLog(c, employee, finance::currentPeriod(), types));
+        });
+        add("employee report", [](QWidget *c) {
+            const PayrollEmployee employee = PayrollEmployee::fromJson(json::parse(R"({"id": 6, "name": "Karen", "salary_type": "piece"})"));
+            return finance_ui::openEmployeeReport(c, employee, finance::currentPeriod());
+        });
+        add("salary generation", [](QWidget *c) {
+            return finance_ui::openBulkGenerate(c, new PayrollEmployeesArea(c), finance::currentPeriod());
+        });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
                 auto *body = new QWidget;

@@ -371,8 +371,8 @@ void PayrollStore::addEntry(qint64 employee, qint64 type, const QDate &day, qint
 void registerPayrollRoutes(DemoServer &server)
 {
     using namespace payroll_demo;
-    const auto store = std::make_shared<PayrollStore>(server);
-    PayrollStore *s = store.get();
+    // Every route and hook shares the store, which lives as long as the last of them.
+    const auto s = std::make_shared<PayrollStore>(server);
     const auto periodOf = [](const DemoRequest &r) {
         const QString asked = r.queryText("period");
         return isMonth(asked) ? asked : monthOf(QDate::currentDate());
@@ -398,7 +398,7 @@ void registerPayrollRoutes(DemoServer &server)
             row["is_active"] = r.body["is_active"];
     };
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/finance/employees"), [s, periodOf](const DemoRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("/finance/employees"), [s = s, periodOf](const DemoRequest &r) {
         const QString period = periodOf(r);
         const bool inactiveToo = r.queryText("include_inactive") == u"1";
         const QString search = r.queryText("search");
@@ -414,7 +414,7 @@ void registerPayrollRoutes(DemoServer &server)
     });
 
     // An employee with linked work or salaries is kept, made inactive.
-    server.route(QStringLiteral("DELETE"), QStringLiteral("/finance/employees/(\\d+)"), [s, denied, notFound](const DemoRequest &r) {
+    server.route(QStringLiteral("DELETE"), QStringLiteral("/finance/employees/(\\d+)"), [s = s, denied, notFound](const DemoRequest &r) {
         if (!r.allows(kManage))
             return denied();
         Json *employee = s->employees.find(r.capturedId());
@@ -432,12 +432,12 @@ void registerPayrollRoutes(DemoServer &server)
         return DemoReply::ok();
     });
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/finance/employees/(\\d+)/report"), [s, periodOf, notFound](const DemoRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("/finance/employees/(\\d+)/report"), [s = s, periodOf, notFound](const DemoRequest &r) {
         const Json *employee = s->employees.find(r.capturedId());
         return employee ? DemoReply::ok(s->report(*employee, periodOf(r))) : notFound();
     });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("/finance/employees/(\\d+)/generate-salary"), [s, denied, notFound](const DemoRequest &r) {
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/employees/(\\d+)/generate-salary"), [s = s, denied, notFound](const DemoRequest &r) {
         if (!r.allows(kManage))
             return denied();
         const Json *employee = s->employees.find(r.capturedId());
@@ -452,7 +452,7 @@ void registerPayrollRoutes(DemoServer &server)
         return DemoReply::ok(std::get<Json>(made));
     });
 
-    server.route(QStringLiteral("POST"), QStringLiteral("/finance/employees/generate-salaries"), [s, denied](const DemoRequest &r) {
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/employees/generate-salaries"), [s = s, denied](const DemoRequest &r) {
         if (!r.allows(kManage))
             return denied();
         const QString period = textOf(r.body, "period").trimmed();
@@ -500,7 +500,7 @@ void registerPayrollRoutes(DemoServer &server)
         }
     };
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/finance/work-entries"), [s, periodOf](const DemoRequest &r) {
+    server.route(QStringLiteral("GET"), QStringLiteral("/finance/work-entries"), [s = s, periodOf](const DemoRequest &r) {
         const qint64 employee = models::asInt(Json(r.queryText("employee_id")));
         DemoCollection::Rows rows = s->entriesOf(employee, periodOf(r));
         std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return textOf(a, "work_date") > textOf(b, "work_date"); });
@@ -517,7 +517,7 @@ void registerPayrollRoutes(DemoServer &server)
         reply["totals"] = totals;
         return DemoReply::okWith(reply);
     });
-    s->entries.refuse = [s](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
+    s->entries.refuse = [s = s](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
         if (verb != DemoVerb::Create)
             return std::nullopt;
         Json body = r.body;
@@ -525,7 +525,7 @@ void registerPayrollRoutes(DemoServer &server)
             return DemoReply::fail(422, *code, *code);
         return std::nullopt;
     };
-    s->entries.write = [s](Json &row, const DemoRequest &r, bool) {
+    s->entries.write = [s = s](Json &row, const DemoRequest &r, bool) {
         Json body = r.body;
         s->completeEntry(body);
         for (const char *key : {"employee_id", "work_type_id", "work_name", "period", "work_date", "quantity", "unit_price", "currency"})
@@ -537,7 +537,7 @@ void registerPayrollRoutes(DemoServer &server)
         row["created_at"] = nowText();
     };
     // A settled entry belongs to its salary: it is not deleted.
-    server.route(QStringLiteral("DELETE"), QStringLiteral("/finance/work-entries/(\\d+)"), [s, denied, notFound](const DemoRequest &r) {
+    server.route(QStringLiteral("DELETE"), QStringLiteral("/finance/work-entries/(\\d+)"), [s = s, denied, notFound](const DemoRequest &r) {
         if (!r.allows(kManage))
             return denied();
         const Json *entry = s->entries.find(r.capturedId());
