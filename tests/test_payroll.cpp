@@ -139,6 +139,7 @@ class TestPayroll : public QObject, test::ScreenFixture
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->message, message);
         QCOMPARE(dialog()->icon, iconOf(type));
+        QCOMPARE(dialog()->title, text(type == ConfirmType::warning ? "common.warning" : "common.error"));
         QVERIFY(answerDialogAndWait(true));
     }
 

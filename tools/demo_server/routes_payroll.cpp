@@ -52,6 +52,7 @@ struct EmployeeSeed {
     const char *type;
     qint64 base;
     const char *currency;
+    qint64 stamp;   // the stamp duty, in the employee's currency
     const char *phone;
     const char *email;
     int hiredMonthsAgo;
@@ -59,13 +60,13 @@ struct EmployeeSeed {
 };
 
 const EmployeeSeed kEmployees[] = {
-    {2, "Aram Petrosyan", "Sales manager", "monthly", 450000, "AMD", "+374 91 234567", "aram@kelo.am", 30, true},
-    {3, "Lilit Hakobyan", "Customer support", "monthly", 320000, "AMD", "+374 93 456123", "lilit@kelo.am", 18, true},
-    {4, "Davit Grigoryan", "Warehouse keeper", "monthly", 280000, "AMD", "", "davit@kelo.am", 26, true},
-    {0, "Mariam Sahakyan", "Interior designer (remote)", "monthly", 1800, "USD", "+33 6 12 34 56 78", "mariam.sahakyan@studio-m.fr", 9, true},
-    {0, "Hovhannes Avetisyan", "Carpenter", "piece", 0, "AMD", "+374 94 778899", "", 40, true},
-    {0, "Karen Mkrtchyan", "Upholsterer", "piece", 0, "AMD", "+374 77 112233", "", 14, true},
-    {0, "Gor Harutyunyan", "Delivery driver", "monthly", 250000, "AMD", "+374 98 665544", "", 22, false},
+    {2, "Aram Petrosyan", "Sales manager", "monthly", 450000, "AMD", 1500, "+374 91 234567", "aram@kelo.am", 30, true},
+    {3, "Lilit Hakobyan", "Customer support", "monthly", 320000, "AMD", 1500, "+374 93 456123", "lilit@kelo.am", 18, true},
+    {4, "Davit Grigoryan", "Warehouse keeper", "monthly", 280000, "AMD", 1500, "", "davit@kelo.am", 26, true},
+    {0, "Mariam Sahakyan", "Interior designer (remote)", "monthly", 1800, "USD", 4, "+33 6 12 34 56 78", "mariam.sahakyan@studio-m.fr", 9, true},
+    {0, "Hovhannes Avetisyan", "Carpenter", "piece", 0, "AMD", 1500, "+374 94 778899", "", 40, true},
+    {0, "Karen Mkrtchyan", "Upholsterer", "piece", 0, "AMD", 1500, "+374 77 112233", "", 14, true},
+    {0, "Gor Harutyunyan", "Delivery driver", "monthly", 250000, "AMD", 1500, "+374 98 665544", "", 22, false},
 };
 
 struct WorkTypeSeed {
@@ -310,7 +311,7 @@ void PayrollStore::seed(const DemoData &data)
         row["currency"] = e.currency;
         row["income_tax_rate"] = 20;
         row["social_rate"] = 5;
-        row["stamp_amount"] = 1500;
+        row["stamp_amount"] = e.stamp;
         row["phone"] = e.phone;
         row["email"] = user ? Json(user->email) : Json(e.email);
         row["hire_date"] = today.addMonths(-e.hiredMonthsAgo).toString(Qt::ISODate);
@@ -335,7 +336,7 @@ void PayrollStore::seed(const DemoData &data)
     addEntry(5, 2, lastMonth.addDays(11), 250, "Walnut tops for the Nairi Hotel order");
     addEntry(5, 3, lastMonth.addDays(18), 1200);
     addEntry(5, 1, first, 400);
-    addEntry(5, 3, first.addDays(qMin(2, today.day() - 1)), 850);
+    addEntry(5, 3, first.addDays(qMin(2, today.day() - 1)), 900);
     addEntry(5, 0, first.addDays(qMin(4, today.day() - 1)), 150, "Repair of a returned wardrobe");
     // Karen (6), the upholsterer: this month's first work already paid out in a salary, then more.
     addEntry(6, 4, first, 200);

@@ -229,6 +229,11 @@ void alert(QWidget *context, const QString &message, ConfirmType type)
 {
     app_dialog::AlertOptions options;
     options.type = type;
+    // A check or a refusal is titled as what it is, not as information.
+    if (type == ConfirmType::warning)
+        options.title = i18n::tr("common.warning");
+    else if (type == ConfirmType::error)
+        options.title = i18n::tr("common.error");
     utils::detached(app_dialog::showAppAlert(context, message, options), "finance alert");
 }
 

@@ -85,7 +85,7 @@ QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::Content
 BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon);
 // The bottom row of a sheet: "Close" (named `prefix` + "Close") and `actions` at the right.
 QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions);
-// An alert of that type over `context`, awaited by nobody.
+// An alert of that type over `context` (a warning or an error titled so), awaited by nobody.
 void alert(QWidget *context, const QString &message, ConfirmType type);
 
 } // namespace finance_ui
