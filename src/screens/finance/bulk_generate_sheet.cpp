@@ -39,10 +39,7 @@ BulkGenerateSheet::BulkGenerateSheet(PayrollEmployeesArea *area, QString period,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel *hint = mutedLabel(i18n::tr("fin.emp.bulkHint"), 11.5);
-    hint->setObjectName(QStringLiteral("bulkHint"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    column->addWidget(hintLine(QStringLiteral("bulkHint"), i18n::tr("fin.emp.bulkHint")));
     period_ = new PeriodField(QStringLiteral("bulk"), period);
     column->addWidget(period_);
     result_ = new QVBoxLayout;

@@ -12,7 +12,6 @@
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/menu_position.h"
 #include "ui/plain_label.h"
@@ -106,12 +105,7 @@ QList<FilterFieldDef> employeeFilterFields()
 
 FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent), area_(new PayrollEmployeesArea(this))
 {
-    setObjectName(QStringLiteral("financeEmployees"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#financeEmployees { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    QVBoxLayout *column = pageColumn(this, QStringLiteral("financeEmployees"));
     column->addWidget(buildHeading());
     statsSlot_ = new QVBoxLayout;
     statsSlot_->setContentsMargins(0, 0, 0, 0);
@@ -119,13 +113,7 @@ FinanceEmployeesScreen::FinanceEmployeesScreen(QWidget *parent) : QWidget(parent
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("empSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
-    ui::enableClearButton(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+    search_ = searchField(QStringLiteral("empSearch"), &searchDebounce_);
     searchRow->addWidget(search_, 1);
     filterBar_ = new FilterBar(employeeFilterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("empFilter"));

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/busy_button.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace finance_ui {
@@ -144,6 +146,37 @@ private:
 } // namespace
 
 QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new TitleRow(texts, buttons); }
+
+QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
+{
+    page->setObjectName(objectName);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: %1; }").arg(theme::css(T::bg)));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    return column;
+}
+
+QLineEdit *searchField(const QString &objectName, QTimer *pause)
+{
+    auto *search = new QLineEdit;
+    search->setObjectName(objectName);
+    search->setPlaceholderText(i18n::tr("common.search"));
+    search->setAccessibleName(i18n::tr("common.search"));
+    ui::addSearchIcon(search);
+    ui::enableClearButton(search);
+    QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
+    return search;
+}
+
+QLabel *hintLine(const QString &objectName, const QString &text)
+{
+    QLabel *hint = mutedLabel(text, 11.5);
+    hint->setObjectName(objectName);
+    hint->setWordWrap(true);
+    return hint;
+}
 
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon)
 {

@@ -19,6 +19,9 @@
 
 class BusyButton;
 class QComboBox;
+class QLabel;
+class QTimer;
+class QVBoxLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +67,13 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
 
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon);
 QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon);
+
+// A list page's column, on the page's background (the page is named `objectName`).
+QVBoxLayout *pageColumn(QWidget *page, const QString &objectName);
+// The search field of a list page; every edit restarts `pause` (the search waits for it to run out).
+QLineEdit *searchField(const QString &objectName, QTimer *pause);
+// A muted hint line under a sheet's title, wrapped.
+QLabel *hintLine(const QString &objectName, const QString &text);
 
 // A page's title row: its `texts` at the start and `buttons` at the end, the
 // buttons moving under the texts when the row is too narrow for both.

@@ -42,10 +42,7 @@ WorkTypesSheet::WorkTypesSheet(WorkTypesArea *area, QWidget *parent) : QWidget(p
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel *hint = mutedLabel(i18n::tr("fin.emp.workTypesHint"), 11.5);
-    hint->setObjectName(QStringLiteral("workTypesHint"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    column->addWidget(hintLine(QStringLiteral("workTypesHint"), i18n::tr("fin.emp.workTypesHint")));
     auto *list = new QWidget;
     rows_ = new QVBoxLayout(list);
     rows_->setContentsMargins(0, 0, 0, 0);
