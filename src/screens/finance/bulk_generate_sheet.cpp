@@ -10,8 +10,10 @@
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/form_frame.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -53,6 +55,9 @@ BulkGenerateSheet::BulkGenerateSheet(PayrollEmployeesArea *area, QString period,
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new DialogShell(i18n::tr("fin.emp.bulkTitle"), content, {}, closeFooter(this, QStringLiteral("bulk"), {run_})));
+    form::focusOnFirstShow(this, period_->input());
+    // Enter in the month runs the generation.
+    connect(period_->input(), &QLineEdit::returnPressed, run_, &QPushButton::click);
     if (area_)
         connect(area_, &QObject::destroyed, this, [this] { responsive::maybePop(this); });
 }

@@ -13,6 +13,7 @@
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/form_frame.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 
@@ -107,6 +108,7 @@ EmployeeReportSheet::EmployeeReportSheet(PayrollEmployee employee, QString perio
     frame->addWidget(new DialogShell(title, content, {}, closeFooter(this, QStringLiteral("report"), {generate_})));
 
     connect(area_, &EmployeeReportArea::changed, this, &EmployeeReportSheet::present);
+    form::focusOnFirstShow(this, period_->input());
     present();
     area_->setPeriod(period);
 }

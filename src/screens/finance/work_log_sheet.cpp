@@ -92,6 +92,7 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
     frame->addWidget(new DialogShell(title, content, {}, closeFooter(this, QStringLiteral("workLog"), {report})));
 
     connect(area_, &WorkLogArea::changed, this, &WorkLogSheet::present);
+    form::focusOnFirstShow(this, period_->input());
     present();
     area_->setPeriod(period);
 }

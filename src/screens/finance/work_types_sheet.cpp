@@ -13,6 +13,7 @@
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/form_frame.h"
 #include "widgets/status_view.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,8 @@ WorkTypesSheet::WorkTypesSheet(WorkTypesArea *area, QWidget *parent) : QWidget(p
     // The page's area goes with the page: the sheet goes too.
     connect(area_, &QObject::destroyed, this, [this] { responsive::maybePop(this); });
     present();
+    if (name_)
+        form::focusOnFirstShow(this, name_);
     area_->reload();
 }
 
