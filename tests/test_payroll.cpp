@@ -521,6 +521,10 @@ private Q_SLOTS:
         QCOMPARE(count(GET, kWorkEntries), 0);
         QVERIFY(inRoute<QLabel>(u"workLogPeriodHint"_s)->isVisibleTo(route()));
         QVERIFY(!inRoute<QWidget>(u"workLogSpinner"_s) || !inRoute<QWidget>(u"workLogSpinner"_s)->isVisibleTo(route()));
+        // The report button refuses it with the same hint, and the sheet stays.
+        inRoute<QPushButton>(u"workLogReport"_s)->click();
+        expectAlert(text("fin.sal.periodHint"), ConfirmType::warning);
+        QVERIFY(!*sheet_);
         inRoute<QLineEdit>(u"workLogPeriod"_s)->setText(u"2025-01"_s);
         QVERIFY(taken->waitFor(GET, kWorkEntries, 1));
         QTRY_COMPARE(labelsIn(u"workLogEntryName"_s).size(), 2);

@@ -85,7 +85,14 @@ WorkLogSheet::WorkLogSheet(PayrollEmployee employee, QString period, QList<WorkT
     column->addStretch(1);
 
     BusyButton *report = actionButton(QStringLiteral("workLogReport"), i18n::tr("fin.emp.report"), QStringLiteral("receipt_long"));
-    connect(report, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, period_->period()); });
+    connect(report, &QPushButton::clicked, this, [this] {
+        // A report needs a month: a text that is no month is refused with the month's hint.
+        if (!period_->isMonth()) {
+            alert(this, i18n::tr("fin.sal.periodHint"), ConfirmType::warning);
+            return;
+        }
+        responsive::closeRoute(this, period_->period());
+    });
     const QString title = i18n::tr("fin.emp.workLog") + QStringLiteral(" — ") + employee_.name;
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,7 @@
 // name and price) and the delete of open entries. Every edit of the month
 // reloads it once it is a month; until one is, the sheet says how to write
 // one. Its report button closes it with the month typed, for the page to open
-// that month's report.
+// that month's report; a text that is no month it refuses.
 
 #include "models/payroll.h"
 
