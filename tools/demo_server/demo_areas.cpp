@@ -34,6 +34,7 @@ void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerPayrollRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
+void registerWebsiteRoutes(DemoServer &server);
 
 namespace {
 
@@ -67,6 +68,8 @@ const AreaRoutes kAreas[] = {
     registerFinanceRoutes,
     registerPayrollRoutes,
     registerSuppliersRoutes,
+    // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
+    registerWebsiteRoutes,
 };
 
 } // namespace
