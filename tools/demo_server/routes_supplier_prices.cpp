@@ -309,7 +309,7 @@ public:
     void seed()
     {
         // Ararat's retail list: last winter's prices, this spring's, and the summer draft.
-        seedVersion(11, "published", "Winter prices", -150, -61, 0.96);
+        seedVersion(11, "archived", "Winter prices", -150, -61, 0.96);
         const qint64 spring = seedVersion(11, "published", "Spring prices", -60, 0, 1.0);
         const qint64 summer = seedVersion(11, "draft", "Summer update", 30, 0, 1.0);
         QList<Json> &draft = prices_->items[summer];
@@ -332,7 +332,27 @@ public:
         for (const Json &list : priceLists_.rows())
             recount(asInt(member(list, "id")));
 
-        // Ararat's links, one in every state.
+        // Ararat's links, one in every state (listed newest first: the submitted one on top).
+        Json &revoked = addShare(1, 12, "revoked", Json(), Json(), 1, 0, false);
+        logEvent(asInt(revoked["id"]), "share_created", 40);
+        logEvent(asInt(revoked["id"]), "token_rotated", 38);
+        logEvent(asInt(revoked["id"]), "share_revoked", 30);
+
+        Json &accepted = addShare(1, 11, "accepted", "Winter prices", daysFromNow(-5, 18), 1, 11);
+        logEvent(asInt(accepted["id"]), "share_created", 70);
+        logEvent(asInt(accepted["id"]), "items_imported", 66);
+        logEvent(asInt(accepted["id"]), "share_submitted", 65);
+        logEvent(asInt(accepted["id"]), "share_accepted", 64);
+
+        // Open, but its last day is past.
+        Json &expired = addShare(1, 11, "active", "Price check", dayFromToday(-3), 2, 1);
+        logEvent(asInt(expired["id"]), "share_created", 25);
+
+        Json &sentBack = addShare(1, 12, "changes_requested", "Imported hardware check", daysFromNow(14, 18), 1, 3);
+        logEvent(asInt(sentBack["id"]), "share_created", 20);
+        logEvent(asInt(sentBack["id"]), "share_submitted", 15);
+        logEvent(asInt(sentBack["id"]), "changes_requested", 14, Json::object({{"message", "Please add the delivery terms."}}));
+
         Json &open = addShare(1, 11, "active", "Spring price update", daysFromNow(21, 18), 2, 4);
         logEvent(asInt(open["id"]), "share_created", 9);
         logEvent(asInt(open["id"]), "item_updated", 2);
@@ -356,26 +376,6 @@ public:
         logEvent(sid, "item_created", 5);
         logEvent(sid, "item_updated", 5);
         logEvent(sid, "share_submitted", 4);
-
-        Json &sentBack = addShare(1, 12, "changes_requested", "Imported hardware check", daysFromNow(14, 18), 1, 3);
-        logEvent(asInt(sentBack["id"]), "share_created", 20);
-        logEvent(asInt(sentBack["id"]), "share_submitted", 15);
-        logEvent(asInt(sentBack["id"]), "changes_requested", 14, Json::object({{"message", "Please add the delivery terms."}}));
-
-        Json &accepted = addShare(1, 11, "accepted", "Winter prices", daysFromNow(-5, 18), 1, 11);
-        logEvent(asInt(accepted["id"]), "share_created", 70);
-        logEvent(asInt(accepted["id"]), "items_imported", 66);
-        logEvent(asInt(accepted["id"]), "share_submitted", 65);
-        logEvent(asInt(accepted["id"]), "share_accepted", 64);
-
-        Json &revoked = addShare(1, 12, "revoked", Json(), Json(), 1, 0, false);
-        logEvent(asInt(revoked["id"]), "share_created", 40);
-        logEvent(asInt(revoked["id"]), "token_rotated", 38);
-        logEvent(asInt(revoked["id"]), "share_revoked", 30);
-
-        // Open, but its last day is past.
-        Json &expired = addShare(1, 11, "active", "Price check", dayFromToday(-3), 2, 1);
-        logEvent(asInt(expired["id"]), "share_created", 25);
 
         // Caucasus Electric sent its second quarter, written under the alias key.
         Json &electric = addShare(3, 31, "", "Q2 prices", daysFromNow(7, 18), 1, 5);
@@ -459,6 +459,12 @@ std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoC
                          return notFound("Version");
                      if (textOf(*v, "status") != u"draft")
                          return DemoReply::fail(409, QStringLiteral("Only a draft can be published"));
+                     // The version it replaces is kept, archived.
+                     const qint64 listId = asInt(member(*v, "price_list_id"));
+                     for (Json &other : prices->book()->versions) {
+                         if (asInt(member(other, "price_list_id")) == listId && textOf(other, "status") == u"published")
+                             other["status"] = "archived";
+                     }
                      (*v)["status"] = "published";
                      (*v)["published_at"] = nowText();
                      if (textOf(*v, "effective_from").isEmpty())
@@ -497,6 +503,11 @@ std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoC
                                    : nullptr;
         if (!catalog)
             return notFound("Catalog item");
+        const qint64 catalogId = asInt(member(*catalog, "id"));
+        for (const Json &other : rows) {
+            if (&other != row && asInt(member(other, "catalog_item_id")) == catalogId)
+                return DemoReply::fail(409, QStringLiteral("A price with the same unique value already exists in this version"));
+        }
         Json item = row ? *row : Json::object();
         if (creating)
             item["id"] = prices->book()->nextItem++;

@@ -232,8 +232,8 @@ SupPriceItemForm::SupPriceItemForm(PriceListArea *area, qint64 versionId, std::o
 {
     saveStep()->setQuietWhenSaved();
     const PriceItem it = item_.value_or(PriceItem{});
-    if (!it.catalogItemId.isEmpty())
-        catalogItemId_ = it.catalogItemId;
+    // A new item starts on the placeholder, which the save refuses.
+    catalogItemId_ = it.catalogItemId;
     unit_ = item_ ? it.unit : QStringLiteral("pcs");
     if (!item_)
         availability_ = QStringLiteral("in_stock");

@@ -20,6 +20,7 @@
 #include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ BusyButton *actionButton(const QString &name, const QString &label, const QStrin
 {
     auto *button = new BusyButton(name, 14);
     button->setLabel(label);
-    button->setLeadingIcon(icon);
+    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
     button->setAutoDefault(false);
     if (outlined)
         button->setProperty("variant", QStringLiteral("outlined"));
@@ -61,6 +62,17 @@ QString currencyOf(const PriceItem &item, const std::optional<PriceList> &list)
     if (!item.currency.isEmpty())
         return item.currency;
     return list ? list->shownCurrency() : QStringLiteral("AMD");
+}
+
+// A control of a card just built that the keyboard can be put on: on, and
+// neither it nor what holds it hidden on purpose (a closed version's items).
+bool offered(const QWidget *control, const QWidget *card)
+{
+    for (const QWidget *w = control; w && w != card; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden))
+            return false;
+    }
+    return control->isEnabled();
 }
 
 } // namespace
@@ -90,6 +102,7 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
     column->addWidget(header_);
 
     auto *page = new QWidget;
+    cardsBox_ = page;
     cards_ = new QVBoxLayout(page);
     cards_->setContentsMargins(16, 16, 16, 16);
     cards_->setSpacing(12);
@@ -123,10 +136,47 @@ void SupPriceListDetailScreen::present()
         newVersion_->setEnabled(!busy && area_->loaded());
     }
     status_->present(area_->isLoading() && !area_->loaded(), area_->error(), area_->loaded() && area_->versions().isEmpty());
+    const std::optional<CardFocus> focus = focusInCards();
     ui::clearLayout(cards_);
     for (const PriceVersion &version : area_->versions())
         cards_->addWidget(versionCard(version));
     cards_->addStretch(1);
+    if (focus)
+        restoreFocus(*focus);
+}
+
+std::optional<SupPriceListDetailScreen::CardFocus> SupPriceListDetailScreen::focusInCards() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !cardsBox_->isAncestorOf(focused))
+        return std::nullopt;
+    for (QWidget *w = focused; w && w != cardsBox_; w = w->parentWidget()) {
+        if (w->property("versionId").isValid())
+            return CardFocus{w->property("versionId").toLongLong(), focused->objectName()};
+    }
+    return std::nullopt;
+}
+
+void SupPriceListDetailScreen::restoreFocus(const CardFocus &focus)
+{
+    for (QWidget *card : cardsBox_->findChildren<QWidget *>(QStringLiteral("supVersionCard"), Qt::FindDirectChildrenOnly)) {
+        if (card->property("versionId").toLongLong() != focus.versionId)
+            continue;
+        // The same control when the card still has it on offer, else the card's first one.
+        QWidget *target = focus.name.isEmpty() ? nullptr : card->findChild<QWidget *>(focus.name);
+        if (!target || !offered(target, card)) {
+            target = nullptr;
+            for (QWidget *w : card->findChildren<QWidget *>()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && offered(w, card)) {
+                    target = w;
+                    break;
+                }
+            }
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)

@@ -34,6 +34,13 @@ public:
     const QList<qint64> &expanded() const { return expanded_; }
 
 private:
+    // The control of a card the keyboard is on, so a rebuild puts it back.
+    struct CardFocus {
+        qint64 versionId = 0;
+        QString name;
+    };
+    std::optional<CardFocus> focusInCards() const;
+    void restoreFocus(const CardFocus &focus);
     void present();
     QWidget *versionCard(const PriceVersion &version);
     QWidget *itemsBlock(const PriceVersion &version);
@@ -51,6 +58,7 @@ private:
     BusyButton *manual_ = nullptr;
     BusyButton *newVersion_ = nullptr;
     StatusView *status_;
+    QWidget *cardsBox_;
     QVBoxLayout *cards_;
     QList<qint64> expanded_;
     bool formOpening_ = false;

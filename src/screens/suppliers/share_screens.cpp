@@ -81,7 +81,7 @@ BusyButton *answerButton(const QString &name, const QString &label, const QStrin
 {
     auto *button = new BusyButton(name, 14);
     button->setLabel(label);
-    button->setLeadingIcon(icon);
+    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
     button->setAutoDefault(false);
     if (outlined)
         button->setProperty("variant", QStringLiteral("outlined"));
@@ -153,9 +153,10 @@ QCoro::Task<> showAddress(QWidget *context, QString url)
 
 QCoro::Task<> openReview(QWidget *context, qint64 supplierId, ShareLink share)
 {
-    co_await responsive::pushPage(context, [supplierId, share](QWidget *parent) -> QWidget * {
+    const responsive::ContentBuilder page = [supplierId, share](QWidget *parent) -> QWidget * {
         return new SupShareReviewScreen(supplierId, share, parent);
-    });
+    };
+    co_await responsive::pushPage(context, page);
 }
 
 QCoro::Task<std::optional<QString>> promptMessage(QWidget *context)

@@ -222,9 +222,10 @@ QCoro::Task<> SupplierDetailScreen::openPriceList(PriceList list)
     const QPointer<SupplierArea> area(area_);
     const SupPriceListDetailScreen::CatalogLoader catalog = [area]() { return catalogOf(area); };
     const qint64 id = list.id;
-    co_await responsive::pushPage(this, [id, rights, catalog](QWidget *parent) -> QWidget * {
+    const responsive::ContentBuilder page = [id, rights, catalog](QWidget *parent) -> QWidget * {
         return new SupPriceListDetailScreen(id, rights, catalog, parent);
-    });
+    };
+    co_await responsive::pushPage(this, page);
     // The page may have added versions: the counts follow.
     if (self)
         area_->reload(SupplierArea::Tab::priceLists);
