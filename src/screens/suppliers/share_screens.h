@@ -55,7 +55,7 @@ private:
     DateInput *expires_ = nullptr;
     BusyButton *createButton_ = nullptr;
     QPushButton *cancelButton_ = nullptr;
-    std::optional<QString> priceListId_;
+    std::optional<QString> priceListId_ = QString();
     bool allowAdd_ = true;
     bool allowEdit_ = true;
     bool allowDelete_ = false;
