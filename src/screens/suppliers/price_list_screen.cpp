@@ -293,11 +293,10 @@ QWidget *SupPriceListDetailScreen::itemsBlock(const PriceVersion &version)
                           [](const PriceItem &item) { return TableCell::ofPill(availabilityPill(item.availability)); },
                           false, 150.0});
     if (editable) {
-        setup.columns.append({QString(), [this, versionId, busy](const PriceItem &item) {
-                                  CellAction edit{QStringLiteral("edit"), T::muted,
-                                                  i18n::tr("sup.c_edit") + QStringLiteral(": ") + item.name, {}};
-                                  CellAction remove{QStringLiteral("delete_outline"), palette::red,
-                                                    i18n::tr("sup.c_delete") + QStringLiteral(": ") + item.name, {}};
+        // The table names each action after its row.
+        setup.columns.append({i18n::tr("sup.x_col_action"), [this, versionId, busy](const PriceItem &item) {
+                                  CellAction edit{QStringLiteral("edit"), T::muted, i18n::tr("sup.c_edit"), {}};
+                                  CellAction remove{QStringLiteral("delete_outline"), palette::red, i18n::tr("sup.c_delete"), {}};
                                   if (!busy) {
                                       edit.onTap = [this, versionId, item] {
                                           utils::detached(itemForm(versionId, item), "price item edit");
