@@ -275,6 +275,14 @@ QString editableNumber(const Json &value)
     return supStr(value);
 }
 
+std::optional<double> typedNumber(const QString &text)
+{
+    const std::optional<double> number = models::parseDoubleLiteral(text.trimmed());
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
 const QList<Choice> &units()
 {
     static const QList<Choice> list = [] {

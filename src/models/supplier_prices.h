@@ -151,6 +151,8 @@ std::optional<QString> shareAddress(const Json &data, const QString &origin);
 
 // The text a number field starts from: a whole number without ".0".
 QString editableNumber(const Json &value);
+// A number a price field may hold: a finite decimal with a point ("12,5" is none).
+std::optional<double> typedNumber(const QString &text);
 
 // A unit a price is quoted in, and an availability a price item offers.
 struct Choice {

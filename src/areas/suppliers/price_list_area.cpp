@@ -9,21 +9,12 @@
 #include "models/suppliers.h"
 
 #include <QPointer>
-#include <cmath>
 
 using namespace supplier_common;
 using suppliers::trimmedOrNull;
 using suppliers::withError;
 
 namespace supplier_prices {
-
-std::optional<double> typedNumber(const QString &text)
-{
-    const std::optional<double> number = models::parseDoubleLiteral(text.trimmed());
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return number;
-}
 
 namespace {
 

@@ -59,8 +59,6 @@ Json priceItemBody(const PriceItemInput &input);
 // label, effective_from, effective_to, notes (null when blank), and
 // clone_from_version_id when `cloneFrom` is given.
 Json versionBody(const VersionInput &input, std::optional<qint64> cloneFrom);
-// A number a price field may hold: a decimal with a point ("12,5" is none).
-std::optional<double> typedNumber(const QString &text);
 } // namespace supplier_prices
 
 class PriceListArea final : public QObject
