@@ -86,6 +86,8 @@ void SupplierDetailScreen::showPriceLists()
     ui::clearLayout(pricesContent_);
     for (const PriceList &list : *lists)
         pricesContent_->addWidget(priceListCard(list));
+    // A short list keeps its cards' heights.
+    pricesContent_->addStretch(1);
 }
 
 QWidget *SupplierDetailScreen::priceListCard(const PriceList &list)
@@ -139,6 +141,7 @@ void SupplierDetailScreen::showShares()
     ui::clearLayout(sharesContent_);
     for (const ShareLink &link : *links)
         sharesContent_->addWidget(shareCard(link));
+    sharesContent_->addStretch(1);
 }
 
 QWidget *SupplierDetailScreen::shareCard(const ShareLink &link)
