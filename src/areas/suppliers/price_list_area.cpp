@@ -194,23 +194,45 @@ void PriceListArea::setRunning(Action action, std::optional<qint64> versionId)
     Q_EMIT changed();
 }
 
+QCoro::Task<std::optional<QString>> PriceListArea::act(Action action, std::optional<qint64> versionId, Send send,
+                                                       const char *refusalKey, bool shareWords)
+{
+    QPointer self(this);
+    setRunning(action, versionId);
+    std::optional<QString> failure;
+    try {
+        co_await send();
+    } catch (const std::exception &e) {
+        // No ?: here: GCC 12 destroys the temporaries of one in a coroutine twice.
+        QString text = api::failureText(e);
+        if (shareWords)
+            text = supShareError(text);
+        failure = text;
+        if (refusalKey)
+            failure = withError(refusalKey, text);
+    }
+    if (self)
+        setRunning(Action::none);
+    co_return failure;
+}
+
 QCoro::Task<std::optional<QString>> PriceListArea::publish(qint64 versionId)
 {
     if (isBusy())
         co_return std::nullopt;
     QPointer self(this);
-    setRunning(Action::publish, versionId);
-    std::optional<QString> failure;
-    try {
-        const Json empty = Json::object();
-        co_await supPost(versionPath(versionId, QStringLiteral("/publish")), empty);
-        co_await loadNow();
-    } catch (const std::exception &e) {
-        failure = withError("sup.publish_failed_x", api::failureText(e));
-    }
-    if (self)
-        setRunning(Action::none);
-    co_return failure;
+    const QString path = versionPath(versionId, QStringLiteral("/publish"));
+    // The page reads again before the action ends: the versions it offers are the published ones.
+    const Send send = [this, path]() { return postThenReload(path); };
+    co_return co_await act(Action::publish, versionId, send, "sup.publish_failed_x");
+}
+
+QCoro::Task<Json> PriceListArea::postThenReload(QString path)
+{
+    const Json empty = Json::object();
+    const Json reply = co_await supPost(std::move(path), empty);
+    co_await loadNow();
+    co_return reply;
 }
 
 QCoro::Task<std::optional<QString>> PriceListArea::addVersion(VersionInput input)
@@ -221,17 +243,10 @@ QCoro::Task<std::optional<QString>> PriceListArea::addVersion(VersionInput input
     if (published && input.cloneLatest)
         cloneFrom = published->id;
     const Json body = supplier_prices::versionBody(input, cloneFrom);
-    setRunning(Action::newVersion);
-    std::optional<QString> failure;
-    try {
-        co_await supPost(suppliers::priceListPath(id_) + QStringLiteral("/versions"), body);
-    } catch (const std::exception &e) {
-        failure = withError("sup.version_save_failed_x", api::failureText(e));
-    }
-    if (!self)
-        co_return failure;
-    setRunning(Action::none);
-    if (!failure)
+    const QString path = suppliers::priceListPath(id_) + QStringLiteral("/versions");
+    const Send send = [path, body]() { return supPost(path, body); };
+    const std::optional<QString> failure = co_await act(Action::newVersion, std::nullopt, send, "sup.version_save_failed_x");
+    if (self && !failure)
         reload();
     co_return failure;
 }
@@ -278,20 +293,14 @@ QCoro::Task<std::optional<QString>> PriceListArea::saveItem(qint64 versionId, Pr
 {
     QPointer self(this);
     const Json body = supplier_prices::priceItemBody(input);
-    setRunning(Action::saveItem, versionId);
-    std::optional<QString> failure;
-    try {
-        if (itemId)
-            co_await supPut(versionPath(versionId, QStringLiteral("/items/") + QString::number(*itemId)), body);
-        else
-            co_await supPost(versionPath(versionId, QStringLiteral("/items")), body);
-    } catch (const std::exception &e) {
-        failure = withError("sup.price_item_save_failed_x", supShareError(api::failureText(e)));
-    }
-    if (!self)
-        co_return failure;
-    setRunning(Action::none);
-    if (!failure)
+    QString path = versionPath(versionId, QStringLiteral("/items"));
+    if (itemId)
+        path += u'/' + QString::number(*itemId);
+    const bool edit = itemId.has_value();
+    const Send send = [path, body, edit]() { return edit ? supPut(path, body) : supPost(path, body); };
+    const std::optional<QString> failure =
+        co_await act(Action::saveItem, versionId, send, "sup.price_item_save_failed_x", true);
+    if (self && !failure)
         reloadItems(versionId);
     co_return failure;
 }
@@ -301,17 +310,10 @@ QCoro::Task<std::optional<QString>> PriceListArea::deleteItem(qint64 versionId, 
     if (isBusy())
         co_return std::nullopt;
     QPointer self(this);
-    setRunning(Action::deleteItem, versionId);
-    std::optional<QString> failure;
-    try {
-        co_await supDelete(versionPath(versionId, QStringLiteral("/items/") + QString::number(itemId)));
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self)
-        co_return failure;
-    setRunning(Action::none);
-    if (!failure)
+    const QString path = versionPath(versionId, QStringLiteral("/items/") + QString::number(itemId));
+    const Send send = [path]() { return supDelete(path); };
+    const std::optional<QString> failure = co_await act(Action::deleteItem, versionId, send, nullptr);
+    if (self && !failure)
         reloadItems(versionId);
     co_return failure;
 }

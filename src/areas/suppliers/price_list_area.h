@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +112,14 @@ Q_SIGNALS:
     void notice(const QString &text);
 
 private:
+    // One request of the page's actions, made when the action runs.
+    using Send = std::function<QCoro::Task<Json>()>;
+    // Runs an action: the page offers none while it runs; a refusal reads as
+    // `refusalKey` with the failure's text (in the share's words when
+    // `shareWords`), or as the text alone without a key.
+    QCoro::Task<std::optional<QString>> act(Action action, std::optional<qint64> versionId, Send send,
+                                            const char *refusalKey, bool shareWords = false);
+    QCoro::Task<Json> postThenReload(QString path);
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> fetchItems(qint64 versionId, utils::LatestLoad::Ticket ticket);
     utils::LatestLoad &itemLoadsOf(qint64 versionId);

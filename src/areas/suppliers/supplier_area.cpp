@@ -211,6 +211,37 @@ QCoro::Task<> SupplierArea::fetchList(Tab tab, utils::LatestLoad::Ticket ticket)
     }
 }
 
+SupplierArea::Words SupplierArea::refusedAs(const char *key)
+{
+    if (!key)
+        return [](const QString &failure) { return failure; };
+    return [key](const QString &failure) { return withError(key, failure); };
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::change(Tab tab, Send send, Words words)
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        co_await send();
+    } catch (const std::exception &e) {
+        failure = words(api::failureText(e));
+    }
+    if (self && !failure)
+        reload(tab);
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::changeShare(qint64 shareId, Send send, Words words)
+{
+    QPointer self(this);
+    setBusy(shareId, true);
+    const std::optional<QString> failure = co_await change(Tab::shares, std::move(send), std::move(words));
+    if (self)
+        setBusy(shareId, false);
+    co_return failure;
+}
+
 QCoro::Task<std::optional<QString>> SupplierArea::saveSupplier(SupplierInput input)
 {
     QPointer self(this);
@@ -227,32 +258,20 @@ QCoro::Task<std::optional<QString>> SupplierArea::saveSupplier(SupplierInput inp
 
 QCoro::Task<std::optional<QString>> SupplierArea::saveContact(ContactInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
     const Json body = suppliers::contactBody(input);
-    try {
-        if (id)
-            co_await supPut(path(QStringLiteral("/contacts/") + QString::number(*id)), body);
-        else
-            co_await supPost(path(QStringLiteral("/contacts")), body);
-    } catch (const std::exception &e) {
-        co_return withError("sup.contact_save_failed_x", api::failureText(e));
-    }
-    if (self)
-        reload(Tab::contacts);
-    co_return std::nullopt;
+    QString target = path(QStringLiteral("/contacts"));
+    if (id)
+        target += u'/' + QString::number(*id);
+    const bool edit = id.has_value();
+    const Send send = [target, body, edit]() { return edit ? supPut(target, body) : supPost(target, body); };
+    co_return co_await change(Tab::contacts, send, refusedAs("sup.contact_save_failed_x"));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::deleteContact(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await supDelete(path(QStringLiteral("/contacts/") + QString::number(id)));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload(Tab::contacts);
-    co_return std::nullopt;
+    const QString target = path(QStringLiteral("/contacts/") + QString::number(id));
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::contacts, send, refusedAs(nullptr));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::saveCatalogItem(CatalogInput input, std::optional<qint64> id)
@@ -293,15 +312,9 @@ QCoro::Task<std::optional<QString>> SupplierArea::saveCatalogItem(CatalogInput i
 
 QCoro::Task<std::optional<QString>> SupplierArea::deleteCatalogItem(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await supDelete(path(QStringLiteral("/catalog-items/") + QString::number(id)));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload(Tab::catalog);
-    co_return std::nullopt;
+    const QString target = path(QStringLiteral("/catalog-items/") + QString::number(id));
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::catalog, send, refusedAs(nullptr));
 }
 
 QCoro::Task<QList<CatalogItem>> SupplierArea::catalogItems()
@@ -321,32 +334,20 @@ QCoro::Task<QList<CatalogItem>> SupplierArea::catalogItems()
 
 QCoro::Task<std::optional<QString>> SupplierArea::savePriceList(PriceListInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
     const Json body = suppliers::priceListBody(input);
-    try {
-        if (id)
-            co_await supPut(suppliers::priceListPath(*id), body);
-        else
-            co_await supPost(path(QStringLiteral("/price-lists")), body);
-    } catch (const std::exception &e) {
-        co_return withError("sup.price_list_save_failed_x", api::failureText(e));
-    }
-    if (self)
-        reload(Tab::priceLists);
-    co_return std::nullopt;
+    QString target = path(QStringLiteral("/price-lists"));
+    if (id)
+        target = suppliers::priceListPath(*id);
+    const bool edit = id.has_value();
+    const Send send = [target, body, edit]() { return edit ? supPut(target, body) : supPost(target, body); };
+    co_return co_await change(Tab::priceLists, send, refusedAs("sup.price_list_save_failed_x"));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::deletePriceList(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await supDelete(suppliers::priceListPath(id));
-    } catch (const std::exception &e) {
-        co_return withError("sup.price_list_delete_failed_x", api::failureText(e));
-    }
-    if (self)
-        reload(Tab::priceLists);
-    co_return std::nullopt;
+    const QString target = suppliers::priceListPath(id);
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::priceLists, send, refusedAs("sup.price_list_delete_failed_x"));
 }
 
 QCoro::Task<QList<PriceList>> SupplierArea::shareChoices()
@@ -424,38 +425,19 @@ QCoro::Task<Fetched<QString>> SupplierArea::rotateShare(qint64 shareId)
 
 QCoro::Task<std::optional<QString>> SupplierArea::revokeShare(qint64 shareId)
 {
-    QPointer self(this);
-    setBusy(shareId, true);
-    std::optional<QString> failure;
-    try {
-        co_await supDelete(sharePath(shareId));
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self)
-        co_return failure;
-    setBusy(shareId, false);
-    if (!failure)
-        reload(Tab::shares);
-    co_return failure;
+    const QString target = sharePath(shareId);
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await changeShare(shareId, send, refusedAs(nullptr));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::deleteShare(qint64 shareId)
 {
-    QPointer self(this);
-    setBusy(shareId, true);
-    std::optional<QString> failure;
-    try {
-        co_await supDelete(sharePath(shareId, QStringLiteral("/permanent")));
-    } catch (const std::exception &e) {
-        failure = i18n::tr("sup.share.delete_failed") + QStringLiteral(": ") + api::failureText(e);
-    }
-    if (!self)
-        co_return failure;
-    setBusy(shareId, false);
-    if (!failure)
-        reload(Tab::shares);
-    co_return failure;
+    const QString target = sharePath(shareId, QStringLiteral("/permanent"));
+    const Send send = [target]() { return supDelete(target); };
+    const Words words = [](const QString &failure) -> QString {
+        return i18n::tr("sup.share.delete_failed") + QStringLiteral(": ") + failure;
+    };
+    co_return co_await changeShare(shareId, send, words);
 }
 
 QCoro::Task<Fetched<QList<CatalogImage>>> SupplierArea::loadImages(qint64 itemId)

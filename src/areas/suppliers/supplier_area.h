@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct SupplierInput;
@@ -142,6 +143,15 @@ Q_SIGNALS:
     void notice(const QString &text);
 
 private:
+    // A change's request, made when the change runs, and the words of its refusal.
+    using Send = std::function<QCoro::Task<Json>()>;
+    using Words = std::function<QString(const QString &failure)>;
+    // `key` with the failure's text as {e}, or the text alone without a key.
+    static Words refusedAs(const char *key);
+    // Sends a change of a tab's list, which is read again once the server took it.
+    QCoro::Task<std::optional<QString>> change(Tab tab, Send send, Words words);
+    // The same for a link, whose buttons are off meanwhile.
+    QCoro::Task<std::optional<QString>> changeShare(qint64 shareId, Send send, Words words);
     QCoro::Task<> fetchRecord(utils::LatestLoad::Ticket ticket);
     QCoro::Task<> fetchList(Tab tab, utils::LatestLoad::Ticket ticket);
     utils::LatestLoad &loadsOf(Tab tab);

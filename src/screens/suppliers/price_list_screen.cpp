@@ -39,17 +39,6 @@ QString countText(const char *key, qint64 count)
     return i18n::trv(QString::fromLatin1(key), {{QStringLiteral("count"), QString::number(count)}});
 }
 
-BusyButton *actionButton(const QString &name, const QString &label, const QString &icon, bool outlined)
-{
-    auto *button = new BusyButton(name, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
-    button->setAutoDefault(false);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
-}
-
 PillInfo availabilityPill(const QString &availability)
 {
     const QString shown = availability.isEmpty() ? QStringLiteral("unknown") : availability;
@@ -89,12 +78,12 @@ SupPriceListDetailScreen::SupPriceListDetailScreen(qint64 priceListId, PriceList
     column->setSpacing(0);
     header_ = new PageHeader(i18n::tr("sup.share_price_list_short"));
     if (rights_.itemsEditable()) {
-        manual_ = actionButton(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"), QStringLiteral("add"), false);
+        manual_ = supplier_common::supBusyButton(QStringLiteral("supPlManualEntry"), i18n::tr("sup.add_price_item"), QStringLiteral("add"), false);
         connect(manual_, &QPushButton::clicked, this, [this] { utils::detached(manualEntry(), "manual price entry"); });
         header_->addAction(manual_);
     }
     if (rights_.canEdit) {
-        newVersion_ = actionButton(QStringLiteral("supPlAddVersion"), i18n::tr("sup.add_version"),
+        newVersion_ = supplier_common::supBusyButton(QStringLiteral("supPlAddVersion"), i18n::tr("sup.add_version"),
                                    QStringLiteral("account_tree"), true);
         connect(newVersion_, &QPushButton::clicked, this, [this] { utils::detached(addVersion(), "new price version"); });
         header_->addAction(newVersion_);
@@ -216,7 +205,7 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
         buttonFlow->addWidget(itemsButton);
     }
     if (rights_.canPublish && rights_.canViewCosts && version.isDraft()) {
-        BusyButton *publishButton = actionButton(QStringLiteral("supVersionPublish"), i18n::tr("sup.x_publish"),
+        BusyButton *publishButton = supplier_common::supBusyButton(QStringLiteral("supVersionPublish"), i18n::tr("sup.x_publish"),
                                                  QStringLiteral("upload"), false);
         publishButton->setBusy(area_->running() == PriceListArea::Action::publish && area_->runningVersion() == id);
         publishButton->setEnabled(!busy);

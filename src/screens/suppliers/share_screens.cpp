@@ -77,17 +77,6 @@ QVBoxLayout *flatColumn(QWidget *owner, int spacing)
     return column;
 }
 
-BusyButton *answerButton(const QString &name, const QString &label, const QString &icon, bool outlined)
-{
-    auto *button = new BusyButton(name, 14);
-    button->setLabel(label);
-    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
-    button->setAutoDefault(false);
-    if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    return button;
-}
-
 // The prompt of a change request: the message typed, as it is, once sent.
 class MessagePrompt final : public QWidget
 {
@@ -363,11 +352,11 @@ SupShareReviewScreen::SupShareReviewScreen(qint64 supplierId, ShareLink share, Q
     bar->setContentsMargins(16, 10, 16, 10);
     bar->setSpacing(10);
     bar->addStretch(1);
-    returnButton_ = answerButton(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
+    returnButton_ = supplier_common::supBusyButton(QStringLiteral("supShareReturn"), i18n::tr("sup.share_return_changes"),
                                  QStringLiteral("reply"), true);
     connect(returnButton_, &QPushButton::clicked, this, [this] { utils::detached(requestChanges(), "share changes request"); });
     bar->addWidget(returnButton_);
-    acceptButton_ = answerButton(QStringLiteral("supShareAccept"), i18n::tr("sup.share_accept_draft"),
+    acceptButton_ = supplier_common::supBusyButton(QStringLiteral("supShareAccept"), i18n::tr("sup.share_accept_draft"),
                                  QStringLiteral("check"), false);
     connect(acceptButton_, &QPushButton::clicked, this, [this] { utils::detached(accept(), "share accept"); });
     bar->addWidget(acceptButton_);

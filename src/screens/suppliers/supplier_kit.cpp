@@ -5,6 +5,7 @@
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -73,6 +74,17 @@ void supSnack(QWidget *context, const QString &message)
 {
     if (context)
         SnackBar::enqueue(context, message);
+}
+
+BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined)
+{
+    auto *button = new BusyButton(objectName, 14);
+    button->setLabel(label);
+    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
+    button->setAutoDefault(false);
+    if (outlined)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    return button;
 }
 
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class BusyButton;
 class DateInput;
 class DialogShell;
 class Pill;
@@ -49,6 +50,9 @@ void supSnack(QWidget *context, const QString &message);
 // 2015 when not given) to 1 January 2100, "—" while empty; it is replaced,
 // never emptied.
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first = QDate());
+// An action's button that spins while its request runs: filled, or outlined
+// with its icon in the accent colour.
+BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined);
 
 } // namespace supplier_common
 
