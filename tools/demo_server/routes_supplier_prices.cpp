@@ -483,14 +483,19 @@ std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoC
         return DemoReply::ok(jsonList(prices->book()->items.value(r.capturedId())));
     }, false, true);
     // A change of an item: the version must be a draft and the body a priced item of the supplier's catalog.
-    const auto itemChange = [prices, &priceLists, notFound](const DemoRequest &r, bool creating) {
+    const auto refusedChange = [notFound](const DemoRequest &r, const Json *v) -> std::optional<DemoReply> {
         if (!r.allows(QStringLiteral("supplier_prices.edit")))
             return refusedRight("edit prices");
-        const Json *v = prices->version(r.capturedId());
         if (!v)
             return notFound("Version");
         if (textOf(*v, "status") != u"draft")
             return DemoReply::fail(409, QStringLiteral("Published versions cannot be changed"));
+        return std::nullopt;
+    };
+    const auto itemChange = [prices, &priceLists, notFound, refusedChange](const DemoRequest &r, bool creating) {
+        const Json *v = prices->version(r.capturedId());
+        if (const std::optional<DemoReply> refused = refusedChange(r, v))
+            return *refused;
         QList<Json> &rows = prices->book()->items[r.capturedId()];
         Json *row = creating ? nullptr : rowWithId(rows, r.capturedId(2));
         if (!creating && !row)
@@ -527,14 +532,10 @@ std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoC
     server.route(QStringLiteral("POST"), items, [itemChange](const DemoRequest &r) { return itemChange(r, true); }, false, true);
     server.route(QStringLiteral("PUT"), items + QStringLiteral("/(\\d+)"),
                  [itemChange](const DemoRequest &r) { return itemChange(r, false); }, false, true);
-    server.route(QStringLiteral("DELETE"), items + QStringLiteral("/(\\d+)"), [prices, notFound](const DemoRequest &r) {
-        if (!r.allows(QStringLiteral("supplier_prices.edit")))
-            return refusedRight("edit prices");
+    server.route(QStringLiteral("DELETE"), items + QStringLiteral("/(\\d+)"), [prices, notFound, refusedChange](const DemoRequest &r) {
         const Json *v = prices->version(r.capturedId());
-        if (!v)
-            return notFound("Version");
-        if (textOf(*v, "status") != u"draft")
-            return DemoReply::fail(409, QStringLiteral("Published versions cannot be changed"));
+        if (const std::optional<DemoReply> refused = refusedChange(r, v))
+            return *refused;
         const qint64 id = r.capturedId(2);
         if (prices->book()->items[r.capturedId()].removeIf([id](const Json &row) { return asInt(member(row, "id")) == id; }) == 0)
             return notFound("Price item");
