@@ -51,8 +51,6 @@ using models::textAt;
 namespace {
 
 const QString kOne = kSuppliers + u"/7"_s;
-const QStringList kAllRights{u"supplier_prices.view"_s, u"supplier_prices.edit"_s, u"supplier_costs.view"_s,
-                             u"supplier_prices.publish"_s, u"supplier_shares.manage"_s};
 
 QString dumpOf(const Json &value) { return QString::fromStdString(value.dump()); }
 
