@@ -610,6 +610,18 @@ private Q_SLOTS:
         QVERIFY(area.mayAccept());
     }
 
+    void aReviewThatCannotBeReadSaysWhat()
+    {
+        server->onJson(GET, shareOf(7, 3, u"/items"_s), test::failure("Share not found"), 404);
+        ShareReviewArea area(7, submittedLink());
+        area.start();
+        QTRY_VERIFY(area.error());
+        QCOMPARE(*area.error(), i18n::tr("sup.share_review_failed") + u": Share not found"_s);
+        QVERIFY(area.items().isEmpty() && area.events().isEmpty());
+        // The answers still follow the link.
+        QVERIFY(area.answerable(evening()));
+    }
+
     void whatMayBeAccepted_data()
     {
         QTest::addColumn<QByteArray>("rows");

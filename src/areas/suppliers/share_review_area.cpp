@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "areas/suppliers/suppliers_area.h"
+#include "i18n/i18n.h"
 #include "models/readers.h"
 #include "models/suppliers.h"
 
@@ -44,7 +45,7 @@ QCoro::Task<> ShareReviewArea::fetch(utils::LatestLoad::Ticket ticket)
         items = co_await supGet(path(QStringLiteral("/items")));
         events = co_await supGet(path(QStringLiteral("/events")));
     } catch (const std::exception &e) {
-        failure = api::failureText(e);
+        failure = i18n::tr("sup.share_review_failed") + QStringLiteral(": ") + api::failureText(e);
     }
     if (!self || !ticket.current())
         co_return;

@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -177,7 +178,7 @@ SupShareAddressBox::SupShareAddressBox(const QString &url, QWidget *parent) : QW
     address->setObjectName(QStringLiteral("supShareAddress"));
     address->setMaxLines(2);
     address->setAccessibleName(url);
-    address->setToolTip(url);
+    ui::setPlainToolTip(address, url);
     inside->addWidget(address, 1);
     row->addWidget(box, 1);
     QPushButton *copy = filledButton(QStringLiteral("supShareCopy"), i18n::tr("sup.c_copy"), QStringLiteral("content_copy"));
