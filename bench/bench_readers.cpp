@@ -13,6 +13,7 @@
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "models/supplier_import.h"
+#include "models/supplier_prices.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
 #include "models/website.h"
@@ -248,6 +249,37 @@ void doublingRows()
             const QList<ComparedOffer> rows = supplier_compare::prepare(offers, QStringLiteral("AMD"));
             (void)supplier_compare::figuresOf(supplier_compare::shown(rows, QString(), true, supplier_compare::Sort::landed));
         };
+    });
+    // Past the cap of rows a reply is cut: the doubling stays below it.
+    doubling("price items", "n items of every alias key", int(supplier_prices::kMaxRows / 2), [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"catalog_item_name", "Cable"}, {"price", "12.5"}, {"unit", " KG "},
+                                        {"tax_rate", 20}, {"effective_from", "2026-03-14T09:30:00Z"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)supplier_prices::readPriceItems(reply); };
+    });
+    doubling("share links", "n links past their day, read and given their status", int(supplier_prices::kMaxRows / 2), [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"workflow_status", "Active"}, {"expires_at", "2026-05-09T10:00:00Z"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] {
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const ShareLink &link : supplier_prices::readShareLinks(reply))
+                (void)supplier_prices::effectiveStatus(link, now);
+        };
+    });
+    doubling("share history", "n events, the first shown", 100000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"event_type", "item_updated"}, {"created_at", "2026-05-01"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)supplier_prices::readShareEvents(reply); };
+    });
+    doubling("share expiry", "a date followed by n digits", 500000, [](int n) {
+        const QString text = QStringLiteral("2026-05-10T10:00:00.") + QString(n, u'1');
+        return [text] { (void)supplier_prices::shareExpiry(text); };
     });
     doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
         Json errors = Json::array();

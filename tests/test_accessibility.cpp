@@ -43,6 +43,9 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
+#include "areas/suppliers/supplier_area.h"
+#include "screens/suppliers/price_list_screen.h"
+#include "screens/suppliers/share_screens.h"
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
@@ -452,6 +455,21 @@ private Q_SLOTS:
         add("new supplier", [](QWidget *c) {
             const SupplierFormSheet::Save save = [](SupplierInput) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
             return awaitDiscarding(supplier_forms::openSupplierForm(c, std::nullopt, save, {}));
+        });
+        // The seeded first supplier: its retail list 11 and its submitted link 606.
+        add("price list page", [](QWidget *c) {
+            const responsive::ContentBuilder page = [](QWidget *parent) -> QWidget * {
+                const SupPriceListDetailScreen::CatalogLoader none = []() -> QCoro::Task<QList<CatalogItem>> { co_return {}; };
+                return new SupPriceListDetailScreen(11, PriceListRights{true, true, true, true}, none, parent);
+            };
+            return responsive::pushPage(c, page);
+        });
+        add("new share link", [](QWidget *c) {
+            const QList<PriceList> lists{PriceList::fromJson(json::parse(R"({"id": 11, "name": "Retail 2026", "currency": "AMD"})"))};
+            return supplier_shares::openCreateSheet(c, new SupplierArea(1, c), lists);
+        });
+        add("share review", [](QWidget *c) {
+            return supplier_shares::openReview(c, 1, ShareLink::fromJson(json::parse(R"({"id": 606, "status": "submitted"})")));
         });
         add("website address", [](QWidget *c) {
             const WebsiteAddress address{QString(), u"ararat-home"_s, true};
