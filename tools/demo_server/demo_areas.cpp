@@ -7,6 +7,7 @@ class DemoServer;
 void registerSessionRoutes(DemoServer &server);
 void registerSettingsRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
+void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -65,6 +66,7 @@ const AreaRoutes kAreas[] = {
     registerTemplatesRoutes,
     registerFinanceRoutes,
     registerSuppliersRoutes,
+    registerCustomFormsRoutes,
 };
 
 } // namespace

@@ -15,6 +15,19 @@ const QString kUploadPath = QStringLiteral("/custom-forms/upload");
 
 QString fieldPath(qint64 id) { return kFields + u'/' + QString::number(id); }
 
+// The order with the row `id` swapped with its neighbour `step`; none when
+// the row is not there or the neighbour would be past an end.
+std::optional<QList<CustomFieldRow>> swapped(QList<CustomFieldRow> order, qint64 id, int step)
+{
+    const auto found = std::find_if(order.cbegin(), order.cend(), [id](const CustomFieldRow &row) { return row.id == id; });
+    const qsizetype index = found - order.cbegin();
+    const qsizetype other = index + step;
+    if (found == order.cend() || other < 0 || other >= order.size())
+        return std::nullopt;
+    order.swapItemsAt(index, other);
+    return order;
+}
+
 } // namespace
 
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)
@@ -121,13 +134,54 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::setActive(qint64 id, bool 
 
 QCoro::Task<std::optional<QString>> CustomFieldsArea::move(qint64 id, int step)
 {
-    QPointer self(this);
-    QList<CustomFieldRow> order = fields_;
-    const qsizetype index = indexOf(id);
-    const qsizetype other = index + step;
-    if (index < 0 || other < 0 || other >= order.size() || moving_)
+    if (moving_)
         co_return std::nullopt;
-    order.swapItemsAt(index, other);
+    const std::optional<QList<CustomFieldRow>> order = swapped(fields_, id, step);
+    if (!order)
+        co_return std::nullopt;
+    co_return co_await sendOrder(*order);
+}
+
+QCoro::Task<QList<CustomFieldRow>> CustomFieldsArea::serverRows()
+{
+    Query query;
+    query.append({QStringLiteral("entity_type"), entityType_});
+    const Json reply = co_await ApiClient::instance().get(kFields + QStringLiteral("/all"), query);
+    const Json &data = models::member(reply, "data");
+    co_return data.is_array() ? models::parseObjects(data, &CustomFieldRow::fromJson, models::NonObjects::Skip)
+                              : QList<CustomFieldRow>();
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::moveInServerOrder(qint64 id, int step)
+{
+    QPointer self(this);
+    if (moving_)
+        co_return std::nullopt;
+    moving_ = true;
+    Q_EMIT changed();
+    std::optional<QList<CustomFieldRow>> order;
+    std::optional<QString> failure;
+    try {
+        const QList<CustomFieldRow> rows = co_await serverRows();
+        order = swapped(rows, id, step);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    }
+    if (!self)
+        co_return failure;
+    moving_ = false;
+    if (failure || !order) {
+        Q_EMIT changed();
+        co_return failure;
+    }
+    co_return co_await sendOrder(*order);
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::sendOrder(QList<CustomFieldRow> order)
+{
+    QPointer self(this);
+    if (moving_)
+        co_return std::nullopt;
     Json items = Json::array();
     for (qsizetype i = 0; i < order.size(); ++i) {
         Json item = Json::object();
@@ -153,6 +207,24 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::move(qint64 id, int step)
         co_return failure;
     }
     co_await saved();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::save(Json body, std::optional<qint64> id)
+{
+    QPointer self(this);
+    try {
+        if (id) {
+            co_await ApiClient::instance().put(fieldPath(*id), std::move(body));
+        } else {
+            body["entity_type"] = entityType_;
+            co_await ApiClient::instance().post(kFields, std::move(body));
+        }
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    if (self)
+        co_await saved();
     co_return std::nullopt;
 }
 
