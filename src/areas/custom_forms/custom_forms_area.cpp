@@ -71,12 +71,12 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::showForm(qint64 id)
 QCoro::Task<std::optional<QString>> CustomFormsArea::openDesigner(qint64 id)
 {
     QPointer self(this);
-    busy_ = true;
+    ++opening_;
     Q_EMIT changed();
     const std::optional<QString> failure = co_await showForm(id);
     if (!self)
         co_return failure;
-    busy_ = false;
+    --opening_;
     Q_EMIT changed();
     co_return failure;
 }
@@ -85,7 +85,6 @@ void CustomFormsArea::closeDesigner()
 {
     designerLoads_.cancel();
     current_.reset();
-    busy_ = false;
     Q_EMIT changed();
     reloadForms();
 }

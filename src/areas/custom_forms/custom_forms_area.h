@@ -28,7 +28,7 @@ public:
     // The form the designer shows; none while the list is shown.
     const std::optional<CustomForm> &current() const { return current_; }
     // The designer's form is being fetched.
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return opening_ > 0; }
     // A new order of the designer's fields is on its way: no other move meanwhile.
     bool isReordering() const { return reordering_; }
 
@@ -78,7 +78,7 @@ private:
 
     RowList<CustomForm> forms_;
     std::optional<CustomForm> current_;
-    bool busy_ = false;
+    int opening_ = 0;   // fetches of the designer's form on their way
     bool reordering_ = false;
     utils::LatestLoad designerLoads_;
 };

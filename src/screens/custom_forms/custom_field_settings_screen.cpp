@@ -159,6 +159,8 @@ void CustomFieldSettingsScreen::present()
                    [this, row] { utils::detached(remove(row), "custom field delete"); }}});
          }},
     };
+    // The order column leads with a number; the label names the row.
+    setup.rowName = [](const CustomFieldRow &row) { return row.label; };
     setup.cardBuilder = [this, manage](const CustomFieldRow &row) { return card(row, manage); };
     table_->configure(std::move(setup));
 }

@@ -437,7 +437,7 @@ void CustomFormsScreen::configureFields(const CustomForm &form)
                   {QStringLiteral("arrow_downward"), T::muted, i18n::tr(QStringLiteral("cset.move_down")),
                    at < last && !still ? step(field.id, 1) : std::function<void()>()}});
          },
-         false, 70.0},
+         false, 92.0},
         {cfTr("col_label"),
          [](const CustomFormField &field) {
              TableCell cell = TableCell::of(field.label);
