@@ -1,6 +1,7 @@
 #include "areas/custom_forms/custom_form_inputs.h"
 
 #include "models/readers.h"
+#include "utils/json_index.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -301,7 +302,8 @@ Json FormTranslations::body() const
     Json all = Json::object();
     for (const QString &code : languages()) {
         const Language language = languages_.value(code);
-        Json fields = Json::object();
+        // Built through an index: a wide object found by key would take time quadratic in its fields.
+        json::ObjectBuilder fields;
         for (const QString &key : fieldKeys_) {
             const FieldTexts texts = language.fields.value(key);
             Json entry = Json::object();
@@ -317,7 +319,7 @@ Json FormTranslations::body() const
         Json entry = Json::object();
         entry["name"] = language.name;
         entry["description"] = language.description;
-        entry["fields"] = std::move(fields);
+        entry["fields"] = fields.take();
         all[code.toStdString()] = std::move(entry);
     }
     Json body = Json::object();

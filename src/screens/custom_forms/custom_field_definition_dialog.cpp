@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr int kDefinitionWidth = 380;
+// Wide enough for the autonumber editor's series row and its check boxes,
+// which cannot wrap.
+constexpr int kDefinitionWidth = 440;
 
 QString typeName(const QString &type)
 {
