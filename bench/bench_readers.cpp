@@ -273,7 +273,7 @@ void doublingRows()
             (void)CustomFieldDefinitionInput::commaChoices(QString(text).replace(u'\n', u','));
         };
     });
-    doubling("custom form texts per language", "a form of n fields, each translated", 20000, [](int n) {
+    doubling("custom form texts per language", "a form of n fields, each translated", 10000, [](int n) {
         Json fields = Json::array();
         for (int i = 0; i < n; ++i) {
             Json field = Json::object({{"id", i}, {"field_key", "f" + std::to_string(i)}, {"field_type", "select"}});

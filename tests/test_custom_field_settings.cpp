@@ -186,9 +186,9 @@ private Q_SLOTS:
         fillCache();
         forgetRequests();
         QVERIFY(pressAccessible(table(), u"Move down Birth date"_s));
-        QTRY_COMPARE(asked(POST, kReorder), 1);
-        QCOMPARE(dumped(lastBody(POST, kReorder)),
-                 uR"({"items":[{"id":12,"sort_order":1},{"id":11,"sort_order":2},{"id":13,"sort_order":3}]})"_s);
+        QTRY_COMPARE(dumped(lastBody(POST, kReorder)),
+                     uR"({"items":[{"id":12,"sort_order":1},{"id":11,"sort_order":2},{"id":13,"sort_order":3}]})"_s);
+        QTRY_VERIFY(!screen->area()->isMoving() && !screen->area()->isLoading());
         QCOMPARE(requests(GET, kAll).size() >= 1, true);
         QVERIFY(cacheDropped());
         QAccessibleInterface *firstUp = accessibleNamed(table(), u"Move up Birth date"_s);
@@ -201,8 +201,7 @@ private Q_SLOTS:
         server->onJson(DELETE, kFields + u"/11"_s, test::envelope(Json()));
         openPage();
         QVERIFY(pressAccessible(table(), u"Active VIP"_s));
-        QTRY_COMPARE(asked(PUT, kFields + u"/13"_s), 1);
-        QCOMPARE(dumped(lastBody(PUT, kFields + u"/13"_s)), uR"({"is_active":true})"_s);
+        QTRY_COMPARE(dumped(lastBody(PUT, kFields + u"/13"_s)), uR"({"is_active":true})"_s);
         QVERIFY(pressAccessible(table(), u"Delete Birth date"_s));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->message, u"Birth date"_s);

@@ -363,8 +363,8 @@ private Q_SLOTS:
         server->onJson(PUT, formPath(7), test::envelope(cleared));
         openDesigner();
         QVERIFY(pressAccessible(fieldsTable(), u"Use as record title Title"_s));
-        QTRY_COMPARE(asked(PUT, formPath(7)), 1);
-        QCOMPARE(dumped(lastBody(PUT, formPath(7))), uR"({"title_field_id":null})"_s);
+        QTRY_COMPARE(dumped(lastBody(PUT, formPath(7))), uR"({"title_field_id":null})"_s);
+        QCOMPARE(requests(PUT, formPath(7)).size(), 1);
         QTRY_VERIFY(!screen->area()->current()->titleFieldId);
     }
 

@@ -365,48 +365,38 @@ void writeField(Json &f, const Json &body)
     }
 }
 
-// The canned AI texts of the seeded forms' words; other texts stay as they are.
+// The canned AI texts of the seeded forms' words, by language; other texts stay as they are.
+struct CannedText {
+    const char *base;
+    const char *hy, *ru, *en, *es, *fr;
+};
+constexpr CannedText kCannedTexts[] = {
+    {"Ցուցասրահի այցեր", nullptr, "Визиты в шоурум", "Showroom visits", "Visitas al showroom", "Visites du showroom"},
+    {"Այցելու", nullptr, "Посетитель", "Visitor", "Visitante", "Visiteur"},
+    {"Այցի ժամանակ", nullptr, "Время визита", "Visit time", "Hora de la visita", "Heure de la visite"},
+    {"Հետաքրքրող մոդել", nullptr, "Интересующая модель", "Model of interest", "Modelo de interés", "Modèle souhaité"},
+    {"Փորձնական երթ", nullptr, "Тест-драйв", "Test drive", "Prueba de manejo", "Essai routier"},
+    {"Warranty repairs", "Երաշխիքային վերանորոգում", "Гарантийный ремонт", nullptr, "Reparaciones en garantía",
+     "Réparations sous garantie"},
+    {"Serial number", "Սերիական համար", "Серийный номер", nullptr, "Número de serie", "Numéro de série"},
+    {"Status", "Կարգավիճակ", "Статус", nullptr, "Estado", "Statut"},
+    {"Cost", "Արժեք", "Стоимость", nullptr, "Costo", "Coût"},
+};
+
 QString machineTranslated(const QString &text, const QString &language)
 {
-    static const QHash<QString, QHash<QString, QString>> known = {
-        {QStringLiteral("Ցուցասրահի այցեր"), {{QStringLiteral("en"), QStringLiteral("Showroom visits")},
-                                              {QStringLiteral("ru"), QStringLiteral("Визиты в шоурум")},
-                                              {QStringLiteral("es"), QStringLiteral("Visitas al showroom")},
-                                              {QStringLiteral("fr"), QStringLiteral("Visites du showroom")}}},
-        {QStringLiteral("Այցելու"), {{QStringLiteral("en"), QStringLiteral("Visitor")},
-                                     {QStringLiteral("ru"), QStringLiteral("Посетитель")},
-                                     {QStringLiteral("es"), QStringLiteral("Visitante")},
-                                     {QStringLiteral("fr"), QStringLiteral("Visiteur")}}},
-        {QStringLiteral("Այցի ժամանակ"), {{QStringLiteral("en"), QStringLiteral("Visit time")},
-                                          {QStringLiteral("ru"), QStringLiteral("Время визита")},
-                                          {QStringLiteral("es"), QStringLiteral("Hora de la visita")},
-                                          {QStringLiteral("fr"), QStringLiteral("Heure de la visite")}}},
-        {QStringLiteral("Հետաքրքրող մոդել"), {{QStringLiteral("en"), QStringLiteral("Model of interest")},
-                                              {QStringLiteral("ru"), QStringLiteral("Интересующая модель")},
-                                              {QStringLiteral("es"), QStringLiteral("Modelo de interés")},
-                                              {QStringLiteral("fr"), QStringLiteral("Modèle souhaité")}}},
-        {QStringLiteral("Փորձնական երթ"), {{QStringLiteral("en"), QStringLiteral("Test drive")},
-                                           {QStringLiteral("ru"), QStringLiteral("Тест-драйв")},
-                                           {QStringLiteral("es"), QStringLiteral("Prueba de manejo")},
-                                           {QStringLiteral("fr"), QStringLiteral("Essai routier")}}},
-        {QStringLiteral("Warranty repairs"), {{QStringLiteral("hy"), QStringLiteral("Երաշխիքային վերանորոգում")},
-                                              {QStringLiteral("ru"), QStringLiteral("Гарантийный ремонт")},
-                                              {QStringLiteral("es"), QStringLiteral("Reparaciones en garantía")},
-                                              {QStringLiteral("fr"), QStringLiteral("Réparations sous garantie")}}},
-        {QStringLiteral("Serial number"), {{QStringLiteral("hy"), QStringLiteral("Սերիական համար")},
-                                           {QStringLiteral("ru"), QStringLiteral("Серийный номер")},
-                                           {QStringLiteral("es"), QStringLiteral("Número de serie")},
-                                           {QStringLiteral("fr"), QStringLiteral("Numéro de série")}}},
-        {QStringLiteral("Status"), {{QStringLiteral("hy"), QStringLiteral("Կարգավիճակ")},
-                                    {QStringLiteral("ru"), QStringLiteral("Статус")},
-                                    {QStringLiteral("es"), QStringLiteral("Estado")},
-                                    {QStringLiteral("fr"), QStringLiteral("Statut")}}},
-        {QStringLiteral("Cost"), {{QStringLiteral("hy"), QStringLiteral("Արժեք")},
-                                  {QStringLiteral("ru"), QStringLiteral("Стоимость")},
-                                  {QStringLiteral("es"), QStringLiteral("Costo")},
-                                  {QStringLiteral("fr"), QStringLiteral("Coût")}}},
-    };
-    return known.value(text).value(language, text);
+    for (const CannedText &canned : kCannedTexts) {
+        if (text != QString::fromUtf8(canned.base))
+            continue;
+        // In the order of kLanguages.
+        const char *const byLanguage[] = {canned.hy, canned.ru, canned.en, canned.es, canned.fr};
+        for (int i = 0; i < 5; ++i) {
+            if (language == QLatin1String(kLanguages[i]) && byLanguage[i])
+                return QString::fromUtf8(byLanguage[i]);
+        }
+        return text;
+    }
+    return text;
 }
 
 // Fills every language the form lacks a text in with the canned translation.

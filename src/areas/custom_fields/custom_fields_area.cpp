@@ -182,15 +182,10 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::sendOrder(QList<CustomFiel
     QPointer self(this);
     if (moving_)
         co_return std::nullopt;
-    Json items = Json::array();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        Json item = Json::object();
-        item["id"] = order.at(i).id;
-        item["sort_order"] = i + 1;
-        items.push_back(std::move(item));
-    }
-    Json body = Json::object();
-    body["items"] = std::move(items);
+    QList<qint64> ids;
+    for (const CustomFieldRow &row : order)
+        ids.append(row.id);
+    const Json body = orderBody(ids);
     moving_ = true;
     Q_EMIT changed();
     std::optional<QString> failure;
@@ -226,6 +221,20 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::save(Json body, std::optio
     if (self)
         co_await saved();
     co_return std::nullopt;
+}
+
+Json CustomFieldsArea::orderBody(const QList<qint64> &ids)
+{
+    Json items = Json::array();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Json item = Json::object();
+        item["id"] = ids.at(i);
+        item["sort_order"] = i + 1;
+        items.push_back(std::move(item));
+    }
+    Json body = Json::object();
+    body["items"] = std::move(items);
+    return body;
 }
 
 QCoro::Task<Fetched<QString>> CustomFieldsArea::uploadFile(QString filePath)

@@ -46,6 +46,9 @@ public:
     // the rows shown; nothing is sent when the field is not there or at an end.
     QCoro::Task<std::optional<QString>> moveInServerOrder(qint64 id, int step);
 
+    // {"items": [{"id", "sort_order"}...]}: the ids in their new order, placed from 1.
+    static Json orderBody(const QList<qint64> &ids);
+
     // A file for a file field: the URL the server stored it at, or the failure.
     static QCoro::Task<Fetched<QString>> uploadFile(QString filePath);
 

@@ -1,6 +1,7 @@
 #include "areas/custom_forms/custom_forms_area.h"
 
 #include "api/api_client.h"
+#include "areas/custom_fields/custom_fields_area.h"
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "utils/detached.h"
@@ -205,15 +206,10 @@ QCoro::Task<std::optional<QString>> CustomFormsArea::moveField(qint64 fieldId, i
     current_->fields = order;
     reordering_ = true;
     Q_EMIT changed();
-    Json items = Json::array();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        Json item = Json::object();
-        item["id"] = order.at(i).id;
-        item["sort_order"] = i + 1;
-        items.push_back(std::move(item));
-    }
-    Json body = Json::object();
-    body["items"] = std::move(items);
+    QList<qint64> ids;
+    for (const CustomFormField &field : order)
+        ids.append(field.id);
+    Json body = CustomFieldsArea::orderBody(ids);
     const qint64 formId = current_->id;
     std::optional<QString> failure;
     try {

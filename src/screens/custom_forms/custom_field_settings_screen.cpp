@@ -9,7 +9,6 @@
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
@@ -20,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,28 +218,16 @@ QCoro::Task<> CustomFieldSettingsScreen::openForm(std::optional<Json> row)
 
 QCoro::Task<> CustomFieldSettingsScreen::move(qint64 id, int step)
 {
-    QPointer self(this);
-    const std::optional<QString> failure = co_await area_->moveInServerOrder(id, step);
-    if (self && failure)
-        SnackBar::enqueue(this, *failure);
+    return custom_forms_common::cfReport(this, area_->moveInServerOrder(id, step));
 }
 
 QCoro::Task<> CustomFieldSettingsScreen::toggleActive(qint64 id, bool active)
 {
-    QPointer self(this);
-    const std::optional<QString> failure = co_await area_->setActive(id, active);
-    if (self && failure)
-        SnackBar::enqueue(this, *failure);
+    return custom_forms_common::cfReport(this, area_->setActive(id, active));
 }
 
 QCoro::Task<> CustomFieldSettingsScreen::remove(CustomFieldRow row)
 {
-    QPointer<CustomFieldsArea> area = area_;
-    const qint64 id = row.id;
-    const app_dialog::Delete removeField = [area, id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->remove(id);
-    };
+    const app_dialog::Delete removeField = custom_forms_common::areaDelete(area_, &CustomFieldsArea::remove, row.id);
     co_await app_dialog::confirmedDelete(this, row.label, removeField);
 }

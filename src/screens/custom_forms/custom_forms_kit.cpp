@@ -101,6 +101,14 @@ responsive::AppModalOptions cfModalOptions(double width)
     return options;
 }
 
+QCoro::Task<> cfReport(QWidget *context, QCoro::Task<std::optional<QString>> change)
+{
+    QPointer<QWidget> guard(context);
+    const std::optional<QString> failure = co_await std::move(change);
+    if (guard && failure)
+        cfToast(guard, *failure, true);
+}
+
 QCoro::Task<std::optional<QVariant>> showCfModalValue(QWidget *context, responsive::ContentBuilder build, double width)
 {
     co_return co_await responsive::showAppModal<QVariant>(context, std::move(build), cfModalOptions(width));

@@ -521,13 +521,7 @@ QWidget *CustomFormsScreen::fieldCard(const CustomForm &form, int index)
 
 // ---- Actions ---------------------------------------------------------------------
 
-QCoro::Task<> CustomFormsScreen::openDesigner(qint64 id)
-{
-    QPointer self(this);
-    const std::optional<QString> failure = co_await area_->openDesigner(id);
-    if (self && failure)
-        cfToast(this, *failure, true);
-}
+QCoro::Task<> CustomFormsScreen::openDesigner(qint64 id) { return cfReport(this, area_->openDesigner(id)); }
 
 QCoro::Task<> CustomFormsScreen::openFormModal(std::optional<qint64> id)
 {
@@ -556,13 +550,7 @@ QCoro::Task<> CustomFormsScreen::openFormModal(std::optional<qint64> id)
 QCoro::Task<> CustomFormsScreen::deleteForm(CustomForm form)
 {
     QPointer self(this);
-    QPointer<CustomFormsArea> area = area_;
-    const qint64 id = form.id;
-    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->deleteForm(id);
-    };
+    const app_dialog::Delete remove = areaDelete(area_, &CustomFormsArea::deleteForm, form.id);
     const QString message = i18n::trv(QStringLiteral("pages.custom_forms.delete_confirm"),
                                       {{QStringLiteral("name"), form.name},
                                        {QStringLiteral("count"), QString::number(form.recordCount)}});
@@ -580,56 +568,32 @@ QCoro::Task<> CustomFormsScreen::openFieldModal(std::optional<CustomFormField> f
         co_return;
     const bool saved = co_await custom_forms_dialogs::openFieldModal(this, area_, field, area_->forms(),
                                                                      area_->current()->id);
-    if (!self || !saved)
-        co_return;
-    const std::optional<QString> failure = co_await area_->reloadCurrent();
-    if (!self)
-        co_return;
-    if (failure)
-        cfToast(this, *failure, true);
-    else
-        cfToast(this, cfTr("saved"));
+    if (self && saved)
+        co_await reloadDesigner(cfTr("saved"));
 }
 
 QCoro::Task<> CustomFormsScreen::deleteField(CustomFormField field)
 {
     QPointer self(this);
-    QPointer<CustomFormsArea> area = area_;
-    const qint64 id = field.id;
-    const app_dialog::Delete remove = [area, id]() -> QCoro::Task<std::optional<QString>> {
-        if (!area)
-            co_return std::nullopt;
-        co_return co_await area->deleteField(id);
-    };
+    const app_dialog::Delete remove = areaDelete(area_, &CustomFormsArea::deleteField, field.id);
     const QString message = i18n::trv(QStringLiteral("pages.custom_forms.delete_field_confirm"),
                                       {{QStringLiteral("name"), field.label}});
     const bool deleted = co_await app_dialog::confirmedDelete(this, message, remove, cfTr("delete_field_title"));
-    if (!self || !deleted)
-        co_return;
+    if (self && deleted)
+        co_await reloadDesigner(cfTr("deleted"));
+}
+
+QCoro::Task<> CustomFormsScreen::reloadDesigner(QString done)
+{
+    QPointer self(this);
     const std::optional<QString> failure = co_await area_->reloadCurrent();
-    if (!self)
-        co_return;
-    if (failure)
-        cfToast(this, *failure, true);
-    else
-        cfToast(this, cfTr("deleted"));
+    if (self)
+        cfToast(this, failure.value_or(done), failure.has_value());
 }
 
-QCoro::Task<> CustomFormsScreen::setTitleField(qint64 fieldId)
-{
-    QPointer self(this);
-    const std::optional<QString> failure = co_await area_->setTitleField(fieldId);
-    if (self && failure)
-        cfToast(this, *failure, true);
-}
+QCoro::Task<> CustomFormsScreen::setTitleField(qint64 fieldId) { return cfReport(this, area_->setTitleField(fieldId)); }
 
-QCoro::Task<> CustomFormsScreen::moveField(qint64 fieldId, int step)
-{
-    QPointer self(this);
-    const std::optional<QString> failure = co_await area_->moveField(fieldId, step);
-    if (self && failure)
-        cfToast(this, *failure, true);
-}
+QCoro::Task<> CustomFormsScreen::moveField(qint64 fieldId, int step) { return cfReport(this, area_->moveField(fieldId, step)); }
 
 QCoro::Task<> CustomFormsScreen::openAiModal()
 {
@@ -644,12 +608,9 @@ QCoro::Task<> CustomFormsScreen::openAiModal()
                              {QStringLiteral("u"), QString::number(built->updated)},
                              {QStringLiteral("r"), QString::number(built->removed)}}));
     if (editing && area_->current()) {
-        const std::optional<QString> failure = co_await area_->reloadCurrent();
-        if (!self)
-            co_return;
-        if (failure)
-            cfToast(this, *failure, true);
-        area_->reloadForms();
+        co_await cfReport(this, area_->reloadCurrent());
+        if (self)
+            area_->reloadForms();
         co_return;
     }
     co_await area_->loadForms();
@@ -665,11 +626,7 @@ QCoro::Task<> CustomFormsScreen::openTrModal()
     co_await custom_forms_dialogs::openTranslations(this, area_, *area_->current());
     if (!self)
         co_return;
-    const std::optional<QString> failure = co_await area_->reloadCurrent();
-    if (!self)
-        co_return;
-    if (failure)
-        cfToast(this, *failure, true);
+    co_await cfReport(this, area_->reloadCurrent());
     CustomFormsArea::refreshMenu();
 }
 

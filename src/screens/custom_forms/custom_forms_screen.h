@@ -45,6 +45,8 @@ private:
     QCoro::Task<> deleteField(CustomFormField field);
     QCoro::Task<> setTitleField(qint64 fieldId);
     QCoro::Task<> moveField(qint64 fieldId, int step);
+    // The designer's form read again, then `done` said (or why it could not be read).
+    QCoro::Task<> reloadDesigner(QString done);
     QCoro::Task<> openAiModal();
     QCoro::Task<> openTrModal();
     void openRecords(qint64 formId);
