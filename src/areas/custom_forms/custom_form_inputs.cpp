@@ -3,7 +3,6 @@
 #include "models/readers.h"
 #include "utils/json_index.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -107,15 +106,11 @@ QString numberText(double value)
 
 std::optional<double> readBound(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > kMaxNumberText || !number.match(trimmed).hasMatch())
+    if (text.size() > kMaxNumberText)
         return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // The literal the readers take, but no NaN or infinity: those bound nothing.
+    const std::optional<double> value = parseDoubleLiteral(text);
+    return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 QStringList choiceLines(const QString &text)
