@@ -142,8 +142,6 @@ QStringList cfIconNames()
     return names;
 }
 
-bool isCfIcon(const QString &name) { return iconTable().contains(name); }
-
 QString cfTypeLabel(const QString &type)
 {
     const QString key = QStringLiteral("pages.custom_forms.type_") + type;

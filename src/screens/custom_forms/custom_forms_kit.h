@@ -52,7 +52,6 @@ void cfToast(QWidget *context, const QString &message, bool error = false);
 QString cfIcon(const std::optional<QString> &name);
 // The 65 form icon names, in the order the icon grid offers them.
 QStringList cfIconNames();
-bool isCfIcon(const QString &name);
 
 // The display name of a field type: its text, or the type itself when it has none.
 QString cfTypeLabel(const QString &type);
