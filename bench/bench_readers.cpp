@@ -6,6 +6,8 @@
 // doubling, a quadratic one near 4. Fuzzing at 64 KB cannot find a quadratic
 // reader; this can. A new reader of outside input adds its row here.
 #include "api/api_exception.h"
+#include "areas/custom_fields/custom_field_definition.h"
+#include "areas/custom_forms/custom_form_inputs.h"
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
@@ -341,6 +343,28 @@ void doublingRows()
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';
         return [text] { (void)csv::cell(text); };
+    });
+    doubling("custom form choice boxes", "n blank lines, then a choice", 500000, [](int n) {
+        const QString text = QString(n, u'\n') + u'x';
+        return [text] {
+            (void)custom_forms::choiceLines(text);
+            (void)CustomFieldDefinitionInput::commaChoices(QString(text).replace(u'\n', u','));
+        };
+    });
+    doubling("custom form texts per language", "a form of n fields, each translated", 10000, [](int n) {
+        Json fields = Json::array();
+        for (int i = 0; i < n; ++i) {
+            Json field = Json::object({{"id", i}, {"field_key", "f" + std::to_string(i)}, {"field_type", "select"}});
+            field["options"] = Json::object({{"choices", Json::array({"a", "b"})}});
+            field["i18n"] = Json::object({{"en", Json::object({{"label", "L"}, {"choices", Json::array({"A", "B"})}})}});
+            fields.push_back(std::move(field));
+        }
+        const Json form = Json::object({{"id", 1}, {"fields", fields}});
+        return [form] {
+            const CustomForm read = CustomForm::fromJson(form);
+            (void)FormTranslations::of(read).body();
+            (void)CustomFormInput::of(read).body(read);
+        };
     });
 }
 

@@ -14,6 +14,8 @@
 #include "app/screen_registry.h"
 #include "areas/agents/agents_area.h"
 #include "areas/finance/finance_kit.h"
+#include "areas/custom_fields/custom_fields_area.h"
+#include "areas/custom_forms/custom_forms_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/payroll_employees_area.h"
 #include "areas/finance/transactions_area.h"
@@ -25,6 +27,8 @@
 #include "screens/agents/agent_runs.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/custom_forms/custom_field_settings_screen.h"
+#include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
@@ -492,6 +496,27 @@ private Q_SLOTS:
             category.name = u"Retail"_s;
             category.companiesCount = 12;
             return CategoryBuyDialog::present(c, category, 500, [] {});
+        });
+        // The custom-forms designer's dialogs, on a form with a GPS field (its map box shows).
+        const auto designedForm = [] {
+            return CustomForm::fromJson(json::parse(R"({"id": 7, "name": "Homes", "fields": [{"id": 1, "label": "Spot",
+                "field_key": "spot", "field_type": "gps"}, {"id": 2, "label": "Kind", "field_key": "kind",
+                "field_type": "select", "options": {"choices": ["Flat"]}, "placeholder": "Pick"}]})"));
+        };
+        add("custom form", [designedForm](QWidget *c) {
+            return awaitDiscarding(custom_forms_dialogs::openFormModal(c, new CustomFormsArea(c), designedForm()));
+        });
+        add("custom form field", [designedForm](QWidget *c) {
+            const CustomForm form = designedForm();
+            return awaitDiscarding(custom_forms_dialogs::openFieldModal(c, new CustomFormsArea(c), form.fields.last(),
+                                                                        {form}, form.id));
+        });
+        add("custom form translations", [designedForm](QWidget *c) {
+            return awaitDiscarding(custom_forms_dialogs::openTranslations(c, new CustomFormsArea(c), designedForm()));
+        });
+        add("custom field definition", [](QWidget *c) {
+            return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),
+                                                                               std::nullopt, u"product"_s));
         });
     }
 

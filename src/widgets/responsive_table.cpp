@@ -1287,6 +1287,8 @@ void ResponsiveTable::runAction(int row, int column, int action)
 
 QString ResponsiveTable::rowName(int row) const
 {
+    if (d_->setup.rowName)
+        return d_->setup.rowName(row);
     // The first cell with a text names the row ("Anna Smith"); a pill when none has.
     QString pill;
     for (int column = 0; column < d_->columnCount(); ++column) {

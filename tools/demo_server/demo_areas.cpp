@@ -7,6 +7,7 @@ class DemoServer;
 void registerSessionRoutes(DemoServer &server);
 void registerSettingsRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
+void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -68,6 +69,7 @@ const AreaRoutes kAreas[] = {
     registerFinanceRoutes,
     registerPayrollRoutes,
     registerSuppliersRoutes,
+    registerCustomFormsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };
