@@ -20,6 +20,7 @@
 #include "areas/customers/communications_area.h"
 #include "areas/customers/contacts_archive_area.h"
 #include "areas/customers/customer_area.h"
+#include "areas/customers/record_list_area.h"
 #include "areas/customers/records_area.h"
 #include "areas/customers/scheduled_actions_area.h"
 #include "models/readers.h"
@@ -671,6 +672,120 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, log).size(), 2);
         for (const QStringList &names : std::as_const(shown))
             QVERIFY2(!names.contains(u"old"_s), qPrintable(names.join(u", ")));
+    }
+
+    // What a kind's list asks: everybody's sorted newest first where the kind
+    // has a date, one customer's in the server's order; the filters, the day,
+    // the search and the status in the query's order; a new sort keeps the page.
+    void recordListAsks_data()
+    {
+        QTest::addColumn<RecordKind>("kind");
+        QTest::addColumn<bool>("oneCustomer");
+        QTest::addColumn<QStringList>("sorts");
+        QTest::addColumn<QStringList>("query");
+        QTest::newRow("requests") << RecordKind::requests << false << QStringList{}
+                                  << QStringList{u"priority=high"_s, u"page=1"_s, u"limit=25"_s, u"search=sofa"_s,
+                                                 u"status=pending"_s, u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("transactions by date") << RecordKind::transactions << false << QStringList{}
+                                              << QStringList{u"priority=high"_s, u"page=1"_s, u"limit=25"_s,
+                                                             u"search=sofa"_s, u"status=pending"_s,
+                                                             u"sort=transaction_date"_s, u"order=desc"_s};
+        QTest::newRow("deliveries on a day, sorted by a click")
+            << RecordKind::deliveries << false << QStringList{u"scheduled_date"_s}
+            << QStringList{u"priority=high"_s, u"scheduled_date=2026-03-09"_s, u"page=1"_s, u"limit=25"_s,
+                           u"search=sofa"_s, u"status=pending"_s, u"sort=scheduled_date"_s, u"order=asc"_s};
+        QTest::newRow("one customer's orders") << RecordKind::orders << true << QStringList{}
+                                               << QStringList{u"contact_id=42"_s, u"priority=high"_s, u"page=1"_s,
+                                                              u"limit=25"_s, u"search=sofa"_s, u"status=pending"_s};
+    }
+
+    void recordListAsks()
+    {
+        QFETCH(RecordKind, kind);
+        QFETCH(bool, oneCustomer);
+        QFETCH(QStringList, sorts);
+        QFETCH(QStringList, query);
+        server->respond(GET, pathOf(kind), [](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(Json::array()));
+        });
+        RecordListArea area(kind, oneCustomer ? std::optional<qint64>(42) : std::nullopt);
+        QCOMPARE(server->requests().size(), 0);   // construction loads nothing
+        area.setFilters({{u"priority"_s, u"high"_s}});
+        if (kind == RecordKind::deliveries)
+            area.setScheduledDate(u"2026-03-09"_s);
+        area.setSearch(u" sofa "_s);
+        area.setStatus(u"pending"_s);
+        for (const QString &key : sorts)
+            area.sortBy(key);
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(test::queryItemsOf(requests(GET, pathOf(kind)).last()), query);
+    }
+
+    // A status chip pressed while a page loads: the older reply, let in
+    // first, fills nothing at any changed(); the rows are read by the kind.
+    void recordListLatestReplyWins()
+    {
+        const QString orders = pathOf(RecordKind::orders);
+        server->on(GET, orders, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1, "order_number": "OLD"}])"))).held());
+        server->on(GET, orders, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 2, "order_number": "ORD-2",
+            "request_number": "REQ-9", "total_amount": "12.5", "currency": "USD"}])"))).held());
+        RecordListArea area(RecordKind::orders);
+        QList<QStringList> shown;
+        const auto numbers = [&area] {
+            QStringList names;
+            for (const RecordRow &row : area.rows())
+                names.append(row.number);
+            return names;
+        };
+        connect(&area, &RecordListArea::changed, &area, [&] { shown.append(numbers()); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setStatus(u"completed"_s);
+        QVERIFY(server->release(GET, orders));
+        QVERIFY(taken->waitFor(GET, orders, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, orders));
+        QTRY_COMPARE(numbers(), QStringList{u"ORD-2"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        for (const QStringList &names : std::as_const(shown))
+            QVERIFY2(!names.contains(u"OLD"_s), qPrintable(names.join(u", ")));
+        QCOMPARE(area.rows().first().totalMinor, std::optional<qint64>(1250));
+        QCOMPARE(area.rows().first().currency, u"USD"_s);
+    }
+
+    // A list row as its cells and menu read it.
+    void recordRowReader_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("read");   // "number|currency|type|total|amount|refundable|converted"
+        QTest::newRow("nothing given") << QByteArray("{}") << u"|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("a completed payment")
+            << QByteArray(R"({"transaction_number": "TXN-1", "transaction_type": "payment", "status": "completed",
+                             "amount": "1500.5", "currency": "EUR"})")
+            << u"TXN-1|EUR|payment|none|150050|yes|no"_s;
+        QTest::newRow("a refund of another")
+            << QByteArray(R"({"transaction_number": "TXN-2", "transaction_type": "payment", "status": "completed",
+                             "original_transaction_id": 1})")
+            << u"TXN-2|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("refunded already")
+            << QByteArray(R"({"status": "completed", "is_refunded": 1, "amount": 10})") << u"|AMD|payment|none|1000|no|no"_s;
+        QTest::newRow("pending") << QByteArray(R"({"status": "pending", "total_amount": null})")
+                                 << u"|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("a converted request's number is not the kind's")
+            << QByteArray(R"({"request_number": "REQ-1", "is_converted_to_order": true, "total_amount": 0})")
+            << u"|AMD|payment|0|none|no|yes"_s;
+    }
+
+    void recordRowReader()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, read);
+        const RecordRow row = RecordRow::fromJson(test::j(object), "transaction_number");
+        const auto minor = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : u"none"_s; };
+        QCOMPARE(QStringList({row.number, row.currency, row.transactionType, minor(row.totalMinor), minor(row.amountMinor),
+                              row.isRefundable() ? u"yes"_s : u"no"_s, row.convertedToOrder ? u"yes"_s : u"no"_s})
+                     .join(u'|'),
+                 read);
     }
 
     void choiceReader_data()

@@ -146,3 +146,47 @@ PaymentLine PaymentLine::fromJson(const Json &o)
         .method = asString(member(o, "payment_method")),
     };
 }
+
+RecordRow RecordRow::fromJson(const Json &o, const char *numberKey)
+{
+    const Json &total = member(o, "total_amount");
+    const Json &amount = member(o, "amount");
+    return RecordRow{
+        .id = asInt(member(o, "id")),
+        .number = textAt(o, numberKey),
+        .subject = textAt(o, "subject"),
+        .customerName = textAt(o, "customer_name"),
+        .customerPerson = personName(o, "customer_first_name", "customer_last_name"),
+        .requestType = textAt(o, "request_type"),
+        .priority = textAt(o, "priority"),
+        .desiredDate = asDate(member(o, "desired_date")),
+        .createdAt = asDate(member(o, "created_at")),
+        .itemsCount = asInt(member(o, "items_count")),
+        .totalMinor = total.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(total)),
+        .amountMinor = amount.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(amount)),
+        .currency = textAt(o, "currency").isEmpty() ? QStringLiteral("AMD") : textAt(o, "currency"),
+        .paymentStatus = textAt(o, "payment_status"),
+        .orderNumber = textAt(o, "order_number"),
+        .deliveryType = textAt(o, "delivery_type"),
+        .scheduledDate = asDate(member(o, "scheduled_date")),
+        .timeStart = textAt(o, "scheduled_time_start"),
+        .timeEnd = textAt(o, "scheduled_time_end"),
+        .assignedToName = textAt(o, "assigned_to_name"),
+        .trackingNumber = textAt(o, "tracking_number"),
+        .transactionType = textAt(o, "transaction_type").isEmpty() ? QStringLiteral("payment")
+                                                                   : textAt(o, "transaction_type"),
+        .paymentMethod = textAt(o, "payment_method"),
+        .transactionDate = asDate(memberElse(o, "transaction_date", "created_at")),
+        .status = textAt(o, "status"),
+        .statusName = textAt(o, "status_name"),
+        .statusColor = textAt(o, "status_color"),
+        .convertedToOrder = asBool(member(o, "is_converted_to_order")),
+        .refundOfAnother = !member(o, "original_transaction_id").is_null(),
+        .refunded = asBool(member(o, "is_refunded")),
+    };
+}
+
+bool RecordRow::isRefundable() const
+{
+    return transactionType == u"payment" && status == u"completed" && !refundOfAnother && !refunded;
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Customer requests and orders with their lines, as the record forms load,
-// edit and save them.
+// edit and save them; and a row of a record list, as its cells show it.
 
 #include "utils/json.h"
 
@@ -117,4 +117,45 @@ struct PaymentLine {
     QString method;
 
     static PaymentLine fromJson(const Json &object);
+};
+
+// A row of a list of customer records (requests, orders, deliveries,
+// transactions), read once: what its cells, tile and menu show and decide on.
+// Texts are empty where the row has none; amounts are in minor units of
+// `currency`.
+struct RecordRow {
+    qint64 id = 0;
+    QString number;                 // under the kind's own key ("order_number" for orders)
+    QString subject;
+    QString customerName;           // "customer_name"
+    QString customerPerson;         // the customer's first and last name
+    QString requestType;
+    QString priority;
+    std::optional<QDateTime> desiredDate;
+    std::optional<QDateTime> createdAt;
+    qint64 itemsCount = 0;
+    std::optional<qint64> totalMinor;     // none when the row has no total
+    std::optional<qint64> amountMinor;    // a transaction's amount; none when missing
+    QString currency;               // "AMD" when none is given
+    QString paymentStatus;
+    QString orderNumber;            // a delivery's or payment's order
+    QString deliveryType;
+    std::optional<QDateTime> scheduledDate;
+    QString timeStart;
+    QString timeEnd;
+    QString assignedToName;
+    QString trackingNumber;
+    QString transactionType;        // "payment" when none is given
+    QString paymentMethod;
+    std::optional<QDateTime> transactionDate;   // else the day it was made
+    QString status;
+    QString statusName;             // the company's own status, when it has one
+    QString statusColor;
+    bool convertedToOrder = false;
+    bool refundOfAnother = false;   // it refunds another transaction
+    bool refunded = false;
+
+    static RecordRow fromJson(const Json &object, const char *numberKey);
+    // A completed payment that is no refund itself and was not refunded yet.
+    bool isRefundable() const;
 };

@@ -1,6 +1,7 @@
 #include "areas/customers/records_area.h"
 
 #include "api/api_client.h"
+#include "areas/customers/record_query.h"
 #include "models/readers.h"
 #include "utils/money.h"
 
@@ -224,20 +225,12 @@ QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64
     co_return out;
 }
 
-Query RecordsArea::filterQuery(const QMap<QString, QString> &values)
-{
-    Query query;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        query.append({it.key(), it.value()});
-    return query;
-}
-
 QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
 {
     Fetched<RawDownload> out;
     try {
         out.value = co_await ApiClient::instance().getBytes(
-            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), filterQuery(filters));
+            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), RecordQuery::filterPairs(filters));
     } catch (const std::exception &e) {
         out.failure = api::failureText(e);
     }

@@ -70,8 +70,6 @@ public:
     // A customer's latest payment, when there is one.
     static QCoro::Task<Fetched<std::optional<PaymentLine>>> lastPayment(qint64 contactId);
 
-    // The filter panel's values as a list's query, in key order.
-    static Query filterQuery(const QMap<QString, QString> &values);
     // The CSV of the activity log the filters select, or the refusal.
     static QCoro::Task<Fetched<RawDownload>> exportActivityLog(QMap<QString, QString> filters);
 

@@ -4,7 +4,7 @@
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/activity_entry.h"
-#include "screens/customers/list_frame.h"
+#include "widgets/list_frame.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
@@ -176,14 +176,14 @@ QString exportFileName(const std::optional<QString> &serverName, QDate today)
 } // namespace activity_log
 
 ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent)
-    : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(this))
+    : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(std::nullopt, this))
 {
     setObjectName(QStringLiteral("activityLog"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addLayout(list_frame::heading(i18n::tr("nav.company.activity"), {buildSwitch(), buildExportButton()}, area_,
-                                          [this] { area_->reload(); }));
+                                          [this] { area_->reload(); }).row);
     if (header)
         column->addWidget(header);
     search_ = list_frame::searchField(&searchPause_);
