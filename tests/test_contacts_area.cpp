@@ -488,6 +488,63 @@ private Q_SLOTS:
         QVERIFY(!test::await(contact_requests::checkDuplicate({})).value->has_value());
     }
 
+    // What a save sends: trimmed texts, empty ones null, the assignees as a
+    // list and the first as the main one; what the duplicate check asks.
+    void contactBodyAndDuplicateQuery()
+    {
+        ContactDetailsInput input;
+        input.contactType = u"customer"_s;
+        input.firstName = u" Ani "_s;
+        input.email = u"  "_s;
+        input.mobile = u" +37499 "_s;
+        input.statusId = 3;
+        input.assigneeIds = {7, 9};
+        const Json body = contact_requests::contactBody(input);
+        QCOMPARE(test::dumped(body), uR"({"contact_type":"customer","first_name":"Ani","last_name":null,"email":null,)"
+                                     uR"("phone":null,"mobile":"+37499","contact_company_name":null,"job_title":null,)"
+                                     uR"("status_id":3,"lead_source_id":null,"notes":null,"email_consent":false,)"
+                                     uR"("sms_consent":false,"phone_consent":false,"custom_fields":{},)"
+                                     uR"("assigned_to_ids":[7,9],"assigned_to":7})"_s);
+        input.assigneeIds.clear();
+        QVERIFY(contact_requests::contactBody(input)["assigned_to"].is_null());
+        QVERIFY(contact_requests::duplicateCheckWanted(input));
+        QCOMPARE(itemsOf(contact_requests::duplicateQuery(input, 42)),
+                 (QStringList{u"first_name=Ani"_s, u"mobile=+37499"_s, u"exclude_id=42"_s}));
+        input.mobile.clear();
+        QVERIFY(!contact_requests::duplicateCheckWanted(input));   // names alone ask nothing
+    }
+
+    void saveGoesToItsPathAndSaysARefusal_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("refusal");   // empty: saved
+        QTest::newRow("new: POST") << std::optional<qint64>() << QByteArray(R"({"success": true, "data": {}})") << QString();
+        QTest::newRow("edit: PUT to its path") << std::optional<qint64>(42) << QByteArray(R"({"success": true})") << QString();
+        QTest::newRow("the server's text") << std::optional<qint64>() << QByteArray(R"({"success": false, "error": "Bad phone"})")
+                                           << u"Bad phone"_s;
+        QTest::newRow("a duplicate in our words")
+            << std::optional<qint64>(42) << QByteArray(R"({"success": false, "error": "dup", "code": "duplicate_blocked"})")
+            << i18n::tr(u"contacts.duplicate"_s);
+    }
+
+    void saveGoesToItsPathAndSaysARefusal()
+    {
+        QFETCH(std::optional<qint64>, id);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, refusal);
+        const QString method = id ? PUT : POST;
+        const QString path = id ? kContacts + u"/42"_s : kContacts;
+        server->onJson(method, path, test::j(reply), refusal.isEmpty() ? 200 : 409);
+        ContactDetailsInput input;
+        input.firstName = u"Ani"_s;
+        const auto saved = test::await(contact_requests::save(input, id));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved.value->value_or(QString()), refusal);
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(requests(method, path).first().json.value_or(Json())["first_name"], Json("Ani"));
+    }
+
     void importOutcome_data()
     {
         QTest::addColumn<int>("status");

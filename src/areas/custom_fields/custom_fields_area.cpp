@@ -15,7 +15,41 @@ const QString kUploadPath = QStringLiteral("/custom-forms/upload");
 
 QString fieldPath(qint64 id) { return kFields + u'/' + QString::number(id); }
 
+Json trimmedOrNull(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed);
+}
+
 } // namespace
+
+Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
+{
+    Json body = Json::object();
+    body["field_label"] = input.label.trimmed();
+    if (isNew)
+        body["field_name"] = input.name.trimmed();
+    body["field_type"] = input.type;
+    body["placeholder"] = trimmedOrNull(input.placeholder);
+    body["default_value"] = trimmedOrNull(input.defaultValue);
+    body["options"] = input.options;
+    body["is_required"] = input.required;
+    body["show_in_list"] = input.showInList;
+    body["is_searchable"] = input.searchable;
+    body["is_readonly"] = input.readonly;
+    body["sort_order"] = input.sortOrder;
+    if (isNew)
+        body["entity_type"] = input.entityType;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::saveField(CustomFieldInput input, std::optional<qint64> id)
+{
+    Json body = fieldBody(input, !id);
+    if (id)
+        return api::refusalOf(ApiClient::instance().put(fieldPath(*id), std::move(body)));
+    return api::refusalOf(ApiClient::instance().post(kFields, std::move(body)));
+}
 
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)
     : QObject(parent), entityType_(std::move(entityType))

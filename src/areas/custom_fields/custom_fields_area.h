@@ -40,6 +40,12 @@ public:
     // whole order; ignored while a move runs or at an end.
     QCoro::Task<std::optional<QString>> move(qint64 id, int step);
 
+    // What the edit form sends: trimmed texts, empty ones as null; the key
+    // and entity type for a new field only.
+    static Json fieldBody(const CustomFieldInput &input, bool isNew);
+    // POST a new field, PUT the edit of `id`: the server's refusal text, or nothing.
+    static QCoro::Task<std::optional<QString>> saveField(CustomFieldInput input, std::optional<qint64> id);
+
     // A file for a file field: the URL the server stored it at, or the failure.
     static QCoro::Task<Fetched<QString>> uploadFile(QString filePath);
 

@@ -216,6 +216,8 @@ protected:
 
     // Checks the fields; the first that holds no number gets the focus.
     static bool checkNumbers(const QList<NumberField *> &fields);
+    // What the save sends.
+    virtual Json body() const = 0;
 
 private:
     RecordsArea *area_;

@@ -84,7 +84,7 @@ public:
         submit_->setObjectName(QStringLiteral("refundSubmit"));
         submit_->setAccessibleName(submit_->text());
         submit_->setAutoDefault(false);
-        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit({}); });
+        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit(); });
         buttons->addWidget(submit_);
         column->addLayout(buttons);
         setFocusProxy(amount_);

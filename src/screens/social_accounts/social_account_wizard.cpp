@@ -753,7 +753,7 @@ QWidget *AccountFormDialog::buildActions()
     connect(saveButton_, &QPushButton::clicked, this, [this] {
         error_->hide();
         guardSecrets();
-        save_->submit({});
+        save_->submit();
     });
     row->addWidget(saveButton_);
     return box;
