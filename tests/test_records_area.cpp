@@ -186,13 +186,97 @@ private Q_SLOTS:
         server->onJson(method, path, test::envelope(test::j(R"({"id": 7})")));
         RecordsArea area(kind);
         QSignalSpy changed(&area, &RecordsArea::changed);
-        const std::optional<QString> refusal =
-            test::await(area.save(test::j(R"({"notes": "call first"})"), edit ? std::optional<qint64>(7) : std::nullopt))
-                .value.value();
+        const std::optional<qint64> id = edit ? std::optional<qint64>(7) : std::nullopt;
+        const QString notes = u" call first "_s;
+        QCoro::Task<std::optional<QString>> save = [&] {
+            switch (kind) {
+            case RecordKind::requests: return area.save(RequestInput{.notes = notes}, id);
+            case RecordKind::orders: return area.save(OrderInput{.notes = notes}, id);
+            case RecordKind::deliveries: return area.save(DeliveryInput{.notes = notes}, id);
+            default: return area.save(CustomerTransactionInput{.notes = notes}, id);
+            }
+        }();
+        const std::optional<QString> refusal = test::await(std::move(save)).value.value();
         QCOMPARE(refusal, std::nullopt);
         QCOMPARE(requests(method, path).size(), 1);
-        QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"notes": "call first"})"));
+        QCOMPARE(requests(method, path).first().json.value_or(Json())["notes"], Json("call first"));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // What each form's input sends: texts trimmed, blank optional ones null,
+    // every key in the server's order; a new delivery names its order and
+    // lines, a new payment is completed.
+    void recordBodies_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("request")
+            << u"request"_s
+            << uR"({"contact_id":4,"request_type":"quote_request","priority":"high","desired_date":"2026-03-09",)"
+               uR"("subject":"Sofa","description":"","source_channel":"phone","estimated_value":null,)"
+               uR"("assigned_to":7,"status":"12","notes":"","items":[]})"_s;
+        QTest::newRow("order")
+            << u"order"_s
+            << uR"({"contact_id":4,"source_request_id":null,"order_type":"product_sale","requires_delivery":true,)"
+               uR"("delivery_type":"physical_delivery","requested_delivery_date":null,"promised_delivery_date":null,)"
+               uR"("delivery_address_line1":"Komitas 12","delivery_address_line2":null,"delivery_city":"Yerevan",)"
+               uR"("delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("delivery_instructions":null,"payment_due_date":null,"assigned_to":null,"status":null,)"
+               uR"("discount_amount":0.0,"shipping_amount":1500.0,"notes":"","customer_notes":null,"currency":"AMD",)"
+               uR"("amount_paid":0.0,"items":[]})"_s;
+        QTest::newRow("new delivery")
+            << u"new delivery"_s
+            << uR"({"order_id":3,"delivery_type":"courier","service_type":null,"scheduled_date":null,)"
+               uR"("scheduled_time_start":"10:00","scheduled_time_end":null,"carrier":null,"tracking_number":null,)"
+               uR"("shipping_method":null,"number_of_packages":2,"delivery_address_line1":null,"delivery_address_line2":null,)"
+               uR"("delivery_city":null,"delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("recipient_name":"Ani","recipient_phone":null,"delivery_instructions":null,"assigned_to":null,)"
+               uR"("status":"pending","signature_required":true,"notes":"","items":[{"order_item_id":9,"quantity":1.5}]})"_s;
+        QTest::newRow("edited delivery: no order or lines")
+            << u"edited delivery"_s
+            << uR"({"delivery_type":"courier","service_type":null,"scheduled_date":null,)"
+               uR"("scheduled_time_start":"10:00","scheduled_time_end":null,"carrier":null,"tracking_number":null,)"
+               uR"("shipping_method":null,"number_of_packages":2,"delivery_address_line1":null,"delivery_address_line2":null,)"
+               uR"("delivery_city":null,"delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("recipient_name":"Ani","recipient_phone":null,"delivery_instructions":null,"assigned_to":null,)"
+               uR"("status":"pending","signature_required":true,"notes":""})"_s;
+        QTest::newRow("new payment")
+            << u"new payment"_s
+            << uR"({"contact_id":4,"order_id":null,"transaction_type":"payment","payment_method":"cash","amount":12.5,)"
+               uR"("currency":"USD","transaction_date":"2026-03-09","payment_reference":null,"status":"completed","notes":"paid"})"_s;
+        QTest::newRow("edited payment keeps its status")
+            << u"edited payment"_s
+            << uR"({"contact_id":4,"order_id":null,"transaction_type":"payment","payment_method":"cash","amount":12.5,)"
+               uR"("currency":"USD","transaction_date":"2026-03-09","payment_reference":null,"notes":"paid"})"_s;
+    }
+
+    void recordBodies()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, body);
+        DeliveryInput delivery{.deliveryType = u"courier"_s, .timeStart = u" 10:00 "_s, .packages = 2,
+                               .recipient = u"Ani"_s, .status = u"pending"_s, .signatureRequired = true};
+        if (which == u"new delivery") {
+            delivery.orderId = 3;
+            delivery.lines = QList<DeliveredLine>{{9, 1.5}};
+        }
+        const CustomerTransactionInput payment{.contactId = 4, .type = u"payment"_s, .method = u"cash"_s, .amount = 12.5,
+                                       .currency = u"USD"_s, .date = u"2026-03-09"_s, .reference = u"  "_s,
+                                       .notes = u" paid "_s};
+        Json made;
+        if (which == u"request")
+            made = RecordsArea::bodyOf(RequestInput{.contactId = 4, .requestType = u"quote_request"_s, .priority = u"high"_s,
+                                             .desiredDate = u"2026-03-09"_s, .subject = u" Sofa "_s,
+                                             .sourceChannel = u"phone"_s, .assignee = 7, .status = u"12"_s}, false);
+        else if (which == u"order")
+            made = RecordsArea::bodyOf(OrderInput{.contactId = 4, .orderType = u"product_sale"_s, .requiresDelivery = true,
+                                           .deliveryAddress = {.line1 = u"Komitas 12"_s, .city = u" Yerevan"_s},
+                                           .shipping = 1500, .currency = u"AMD"_s}, false);
+        else if (which.endsWith(u"delivery"))
+            made = RecordsArea::bodyOf(delivery, which == u"new delivery");
+        else
+            made = RecordsArea::bodyOf(payment, which == u"new payment");
+        QCOMPARE(test::dumped(made), body);
     }
 
     // Every change hands back the server's text of a refusal and tells no list to reload.
@@ -202,7 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<Change>("change");
         QTest::newRow("save") << POST << pathOf(RecordKind::orders)
-                              << Change([](RecordsArea &a) { return a.save(Json::object(), std::nullopt); });
+                              << Change([](RecordsArea &a) { return a.save(OrderInput{}, std::nullopt); });
         QTest::newRow("convert") << POST << pathOf(RecordKind::orders) + u"/3/convert"_s
                                  << Change([](RecordsArea &a) { return a.convert(3); });
         QTest::newRow("delete") << DELETE << pathOf(RecordKind::orders) + u"/3"_s

@@ -190,3 +190,81 @@ bool RecordRow::isRefundable() const
 {
     return transactionType == u"payment" && status == u"completed" && !refundOfAnother && !refunded;
 }
+
+QString recordDay(const std::optional<QDateTime> &date)
+{
+    return date && date->isValid() ? date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+PostalAddress PostalAddress::fromJson(const Json &o, const QString &keyPrefix)
+{
+    const auto at = [&o, &keyPrefix](const char *name) {
+        const std::string key = QString(keyPrefix + QLatin1String(name)).toStdString();
+        return asString(member(o, key.c_str()));
+    };
+    return PostalAddress{
+        .line1 = at("address_line1"),
+        .line2 = at("address_line2"),
+        .city = at("city"),
+        .state = at("state_province"),
+        .postalCode = at("postal_code"),
+        .country = at("country"),
+    };
+}
+
+OrderLine OrderLine::fromJson(const Json &o)
+{
+    return OrderLine{
+        .id = asInt(member(o, "id")),
+        .itemName = asString(member(o, "item_name")),
+        .quantity = asDouble(member(o, "quantity")),
+        .fulfilled = asDouble(member(o, "quantity_fulfilled")),
+    };
+}
+
+DeliveryRecord DeliveryRecord::fromJson(const Json &o)
+{
+    return DeliveryRecord{
+        .id = asInt(member(o, "id")),
+        .number = asString(member(o, "delivery_number")),
+        .orderId = asIntOrNull(member(o, "order_id")),
+        .orderNumber = asString(member(o, "order_number")),
+        .deliveryType = asString(member(o, "delivery_type")),
+        .status = asString(member(o, "status")),
+        .statusId = asIntOrNull(member(o, "status_id")),
+        .serviceType = asString(member(o, "service_type")),
+        .scheduledDay = recordDay(asDate(member(o, "scheduled_date"))),
+        .timeStart = asString(member(o, "scheduled_time_start")),
+        .timeEnd = asString(member(o, "scheduled_time_end")),
+        .carrier = asString(member(o, "carrier")),
+        .tracking = asString(member(o, "tracking_number")),
+        .shippingMethod = asString(member(o, "shipping_method")),
+        .packages = asInt(member(o, "number_of_packages"), 1),
+        .recipient = asString(member(o, "recipient_name")),
+        .recipientPhone = asString(member(o, "recipient_phone")),
+        .address = PostalAddress::fromJson(o, QStringLiteral("delivery_")),
+        .assignee = asIntOrNull(member(o, "assigned_to")),
+        .signatureRequired = asBool(member(o, "signature_required")),
+        .instructions = asString(member(o, "delivery_instructions")),
+        .notes = asString(member(o, "notes")),
+    };
+}
+
+TransactionRecord TransactionRecord::fromJson(const Json &o)
+{
+    const Json &name = member(o, "customer_name");
+    return TransactionRecord{
+        .id = asInt(member(o, "id")),
+        .number = asString(member(o, "transaction_number")),
+        .contactId = asIntOrNull(member(o, "contact_id")),
+        .orderId = asIntOrNull(member(o, "order_id")),
+        .customerName = name.is_null() ? personName(o, "customer_first_name", "customer_last_name") : asString(name),
+        .type = asString(member(o, "transaction_type"), QStringLiteral("payment")),
+        .method = asString(member(o, "payment_method"), QStringLiteral("cash")),
+        .currency = asString(member(o, "currency"), QStringLiteral("AMD")),
+        .amount = asDouble(member(o, "amount")),
+        .day = recordDay(asDate(member(o, "transaction_date"))),
+        .reference = asString(member(o, "payment_reference")),
+        .notes = asString(member(o, "notes")),
+    };
+}

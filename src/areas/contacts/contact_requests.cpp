@@ -20,12 +20,6 @@ QCoro::Task<std::optional<QString>> post(QString path, std::optional<Json> body)
     co_return std::nullopt;
 }
 
-Json trimmedOrNull(const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
-
 } // namespace
 
 QString contactPath(qint64 id) { return kContacts + QLatin1Char('/') + QString::number(id); }
@@ -34,16 +28,16 @@ Json contactBody(const ContactDetailsInput &input)
 {
     Json body = Json::object();
     body["contact_type"] = input.contactType;
-    body["first_name"] = trimmedOrNull(input.firstName);
-    body["last_name"] = trimmedOrNull(input.lastName);
-    body["email"] = trimmedOrNull(input.email);
-    body["phone"] = trimmedOrNull(input.phone);
-    body["mobile"] = trimmedOrNull(input.mobile);
-    body["contact_company_name"] = trimmedOrNull(input.company);
-    body["job_title"] = trimmedOrNull(input.jobTitle);
+    body["first_name"] = models::trimmedOrNull(input.firstName);
+    body["last_name"] = models::trimmedOrNull(input.lastName);
+    body["email"] = models::trimmedOrNull(input.email);
+    body["phone"] = models::trimmedOrNull(input.phone);
+    body["mobile"] = models::trimmedOrNull(input.mobile);
+    body["contact_company_name"] = models::trimmedOrNull(input.company);
+    body["job_title"] = models::trimmedOrNull(input.jobTitle);
     body["status_id"] = models::orNull(input.statusId);
     body["lead_source_id"] = models::orNull(input.leadSourceId);
-    body["notes"] = trimmedOrNull(input.notes);
+    body["notes"] = models::trimmedOrNull(input.notes);
     body["email_consent"] = input.emailConsent;
     body["sms_consent"] = input.smsConsent;
     body["phone_consent"] = input.phoneConsent;

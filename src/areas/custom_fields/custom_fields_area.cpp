@@ -1,6 +1,7 @@
 #include "areas/custom_fields/custom_fields_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -15,12 +16,6 @@ const QString kUploadPath = QStringLiteral("/custom-forms/upload");
 
 QString fieldPath(qint64 id) { return kFields + u'/' + QString::number(id); }
 
-Json trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
-
 } // namespace
 
 Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
@@ -30,8 +25,8 @@ Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
     if (isNew)
         body["field_name"] = input.name.trimmed();
     body["field_type"] = input.type;
-    body["placeholder"] = trimmedOrNull(input.placeholder);
-    body["default_value"] = trimmedOrNull(input.defaultValue);
+    body["placeholder"] = models::trimmedOrNull(input.placeholder);
+    body["default_value"] = models::trimmedOrNull(input.defaultValue);
     body["options"] = input.options;
     body["is_required"] = input.required;
     body["show_in_list"] = input.showInList;
@@ -72,31 +67,20 @@ QCoro::Task<> CustomFieldsArea::load()
 
 QCoro::Task<> CustomFieldsArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     // Only the latest load fills the list.
     loading_ = true;
     error_.reset();
     Q_EMIT changed();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        Query query;
-        query.append({QStringLiteral("entity_type"), entityType_});
-        reply = co_await ApiClient::instance().get(kFields + QStringLiteral("/all"), query);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;   // the old rows stay, but are not shown
-    } else {
-        const Json &data = models::member(reply, "data");
-        fields_ = data.is_array() ? models::parseObjects(data, &CustomFieldRow::fromJson, models::NonObjects::Skip)
-                                  : QList<CustomFieldRow>();
-    }
-    Q_EMIT changed();
+    const Query query{{QStringLiteral("entity_type"), entityType_}};
+    const auto read = [](const Json &reply) { return models::dataRows(reply, &CustomFieldRow::fromJson); };
+    return api::latestFetch<QList<CustomFieldRow>>(std::move(ticket), ApiClient::instance().get(kFields + QStringLiteral("/all"), query),
+                                                   read, [this](Fetched<QList<CustomFieldRow>> fields) {
+                                                       loading_ = false;
+                                                       error_ = fields.failure;   // the old rows stay, but are not shown
+                                                       if (fields.ok())
+                                                           fields_ = std::move(fields.value);
+                                                       Q_EMIT changed();
+                                                   });
 }
 
 QCoro::Task<> CustomFieldsArea::saved()

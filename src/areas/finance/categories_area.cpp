@@ -1,6 +1,7 @@
 #include "areas/finance/categories_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 #include "models/readers.h"
@@ -23,28 +24,21 @@ QCoro::Task<> CategoriesArea::load()
 
 QCoro::Task<> CategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
-    Json reply;
-    bool failed = false;
-    try {
-        reply = co_await ApiClient::instance().get(paths::categories);
-    } catch (const ApiException &) {
-        failed = true;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failed)
-        co_return;   // the list keeps its last content
-    const Json &list = models::member(reply, "data");
-    QList<FinanceCategory> active;
-    if (list.is_array()) {
-        for (const FinanceCategory &category : models::parseObjects(list, &FinanceCategory::fromJson, models::NonObjects::Skip)) {
+    const auto read = [](const Json &reply) {
+        QList<FinanceCategory> active;
+        for (const FinanceCategory &category : models::dataRows(reply, &FinanceCategory::fromJson)) {
             if (category.isActive)
                 active.append(category);
         }
-    }
-    categories_ = active;
+        return active;
+    };
+    // A failed load keeps the list's last content.
+    return api::latestFetch<QList<FinanceCategory>>(std::move(ticket), ApiClient::instance().get(paths::categories), read,
+                                                    [this](Fetched<QList<FinanceCategory>> active) {
+                                                        loading_ = false;
+                                                        if (active.ok())
+                                                            categories_ = std::move(active.value);
+                                                    });
 }
 
 QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString kind)

@@ -57,6 +57,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
+    void take(Fetched<QList<MessageTemplate>> rows);
     QString recordPath(qint64 id) const { return kind_.endpoint + u'/' + QString::number(id); }
     void applyFilter();
 

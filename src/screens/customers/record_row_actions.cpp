@@ -198,8 +198,12 @@ QCoro::Task<> RecordRowActions::edit(RecordRow row)
     switch (kind_) {
     case RecordKind::requests: saved = co_await record_forms::openRequestForm(context_, RequestRecord::fromJson(record)); break;
     case RecordKind::orders: saved = co_await record_forms::openOrderForm(context_, OrderRecord::fromJson(record)); break;
-    case RecordKind::deliveries: saved = co_await record_forms::openDeliveryForm(context_, record); break;
-    case RecordKind::transactions: saved = co_await record_forms::openTransactionForm(context_, record); break;
+    case RecordKind::deliveries:
+        saved = co_await record_forms::openDeliveryForm(context_, DeliveryRecord::fromJson(record));
+        break;
+    case RecordKind::transactions:
+        saved = co_await record_forms::openTransactionForm(context_, TransactionRecord::fromJson(record));
+        break;
     case RecordKind::activityLog: break;
     }
     if (self && saved)
