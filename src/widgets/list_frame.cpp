@@ -5,6 +5,7 @@
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/search_pause.h"
 #include "widgets/status_view.h"
 
 #include <QButtonGroup>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,11 +57,11 @@ QString titleWithCount(const QString &title, qint64 total)
     return total >= 1 ? QString(title + QStringLiteral("  ·  ") + QString::number(total)) : title;
 }
 
-QLineEdit *searchField(QTimer *pause)
+QLineEdit *searchField(std::function<void(const QString &text)> search)
 {
-    QLineEdit *search = ui::searchField(QStringLiteral("listSearch"));
-    QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
-    return search;
+    QLineEdit *field = ui::searchField(QStringLiteral("listSearch"));
+    ui::searchAfterPause(field, kSearchPause, std::move(search));
+    return field;
 }
 
 QWidget *chips(const QList<std::pair<QString, QString>> &choices, QObject *context,

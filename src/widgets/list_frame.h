@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -16,7 +17,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QObject;
-class QTimer;
 class QWidget;
 class StatusView;
 
@@ -33,8 +33,12 @@ Heading heading(const QString &title, const QList<QWidget *> &actions, QObject *
 // "Title  ·  total" once the list counts a row, else the title alone.
 QString titleWithCount(const QString &title, qint64 total);
 
-// The search field ("listSearch"); each edit starts `pause` again.
-QLineEdit *searchField(QTimer *pause);
+// How long a list's search waits for typing to pause.
+inline constexpr std::chrono::milliseconds kSearchPause{400};
+
+// The search field ("listSearch"): what it holds goes to `search` once typing
+// has paused for kSearchPause.
+QLineEdit *searchField(std::function<void(const QString &text)> search);
 
 // Chips of one choice: "common.all", then each (label, value) of `choices`,
 // named "listChip<i>" from 0; "All" starts checked. A press hands `chosen`

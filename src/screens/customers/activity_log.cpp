@@ -186,16 +186,13 @@ ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> 
                                           [this] { area_->reload(); }).row);
     if (header)
         column->addWidget(header);
-    search_ = list_frame::searchField(&searchPause_);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     column->addWidget(search_);
     column->addWidget(buildBody(), 1);
     pager_ = new PagingBar(QStringLiteral("activityPager"));
     connect(pager_, &PagingBar::pageWanted, area_, &ActivityLogArea::loadPage);
     column->addWidget(pager_);
 
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &ActivityLogArea::changed, this, &ActivityLogView::present);
     area_->setFilters(filters_());
 }

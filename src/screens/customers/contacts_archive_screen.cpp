@@ -98,9 +98,6 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent),
     connect(pager_, &PagingBar::pageWanted, area_, &ContactsArchiveArea::loadPage);
     column->addWidget(pager_);
 
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &ContactsArchiveArea::changed, this, &ContactsArchiveScreen::present);
     present();
     area_->start();
@@ -112,7 +109,7 @@ QWidget *ContactsArchiveScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    search_ = list_frame::searchField(&searchPause_);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2);
     const QList<std::pair<QString, QString>> types{{i18n::tr("contacts.leads"), QStringLiteral("lead")},
                                                    {i18n::tr("contacts.customers"), QStringLiteral("customer")}};

@@ -159,7 +159,7 @@ QWidget *CustomerRecordsScreen::buildRecordList()
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(10);
-    search_ = list_frame::searchField(&searchPause_);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     searchRow->addWidget(search_, 2);
     QList<std::pair<QString, QString>> statuses;
     for (const QString &status : record_kind::statuses(kind_))
@@ -168,9 +168,6 @@ QWidget *CustomerRecordsScreen::buildRecordList()
         area_->setStatus(std::move(status));
     }), 3);
     column->addLayout(searchRow);
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
 
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("listTable"));

@@ -10,7 +10,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -53,9 +52,6 @@ public:
     // Deliveries: the chosen scheduled date ("yyyy-MM-dd"), or none; reloads the list.
     void setScheduledDate(std::optional<QString> date);
 
-    // Typing in the search field loads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
-
 private:
     QWidget *buildRecordList();
     void present();
@@ -77,7 +73,6 @@ private:
     RecordListArea *area_ = nullptr;
     QLabel *title_ = nullptr;
     QLineEdit *search_ = nullptr;
-    QTimer searchPause_;
     ResponsiveTable *table_ = nullptr;
     StatusView *body_ = nullptr;
     PagingBar *pager_ = nullptr;
