@@ -1,9 +1,9 @@
 #include "areas/finance/categories_area.h"
 
 #include "api/api_client.h"
-#include "api/latest_fetch.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -24,21 +24,14 @@ QCoro::Task<> CategoriesArea::load()
 
 QCoro::Task<> CategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    const auto read = [](const Json &reply) {
-        QList<FinanceCategory> active;
-        for (const FinanceCategory &category : models::dataRows(reply, &FinanceCategory::fromJson)) {
-            if (category.isActive)
-                active.append(category);
-        }
-        return active;
-    };
+    QPointer self(this);
+    const std::optional<QList<FinanceCategory>> active = co_await fetchActive(paths::categories, &FinanceCategory::fromJson);
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
     // A failed load keeps the list's last content.
-    return api::latestFetch<QList<FinanceCategory>>(std::move(ticket), ApiClient::instance().get(paths::categories), read,
-                                                    [this](Fetched<QList<FinanceCategory>> active) {
-                                                        loading_ = false;
-                                                        if (active.ok())
-                                                            categories_ = std::move(active.value);
-                                                    });
+    if (active)
+        categories_ = *active;
 }
 
 QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString kind)
@@ -63,12 +56,9 @@ QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString ki
 QCoro::Task<std::optional<QString>> CategoriesArea::remove(qint64 id)
 {
     QPointer self(this);
-    const QString path = paths::of(paths::categories, id);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return finErrorMessage(e);
-    }
+    const std::optional<QString> refusal = co_await deleteRecord(paths::categories, id, RefusalText::translated);
+    if (refusal)
+        co_return refusal;
     if (self)
         reload();
     co_return std::nullopt;
