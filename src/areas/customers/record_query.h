@@ -10,12 +10,12 @@
 #include <optional>
 
 struct RecordQuery {
-    std::optional<qint64> contactId;
-    QMap<QString, QString> filters;
-    std::optional<QString> scheduledDate;   // "yyyy-MM-dd"
-    QString search;
-    std::optional<QString> status;
-    std::optional<QString> sortKey;
+    std::optional<qint64> contactId{};
+    QMap<QString, QString> filters{};
+    std::optional<QString> scheduledDate{};   // "yyyy-MM-dd"
+    QString search{};
+    std::optional<QString> status{};
+    std::optional<QString> sortKey{};
     bool ascending = false;
 
     // The filter panel's values as query pairs, in key order.
