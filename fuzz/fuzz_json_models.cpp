@@ -77,6 +77,9 @@ void readDerived(const Json &value)
     (void)ChatMessage::fromJson(value).senderName();
     (void)UploadedFile::fromJson(value).shownName();
     (void)AutomationRuns::fromReply(value);
+    // A list row reads its number under the kind's key; an address under a prefix.
+    (void)RecordRow::fromJson(value, "order_number").isRefundable();
+    (void)PostalAddress::fromJson(value, QStringLiteral("delivery_"));
     (void)automationChoices(value);
     (void)ChatEvent::fromSocket(QStringLiteral("typing"), value);
     const SocialConversation conversation = SocialConversation::fromJson(value);
@@ -177,6 +180,9 @@ void readAll(const Json &value)
     read<CustomerSummary>(value);
     read<RecordChoice>(value);
     read<PaymentLine>(value);
+    read<OrderLine>(value);
+    read<DeliveryRecord>(value);
+    read<TransactionRecord>(value);
     read<CustomFieldDef>(value);
     read<CustomFormMenuItem>(value);
     read<CustomFormField>(value);

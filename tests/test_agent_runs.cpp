@@ -9,6 +9,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "areas/agents/agent_runs_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "nav/app_nav.h"
@@ -17,11 +18,13 @@
 #include "theme.h"
 #include "ui/hover_feedback.h"
 #include "ui/snack_bar.h"
+#include "widgets/endless_list.h"
 #include "widgets/web_preview.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -58,7 +61,9 @@ class TestAgentRuns : public QObject, test::ScreenFixture
 
     QList<test::RecordedRequest> pageRequests() const { return server->requestsTo(GET, kRuns); }
 
-    QPushButton *more() const { return page->findChild<QPushButton *>(u"agentRunsMore"_s); }
+    EndlessList::Tail tail() const { return page->list()->model()->tail(); }
+    // Brings the list's last row into view: the next page is wanted.
+    void scrollToEnd() const { page->list()->view()->scrollToBottom(); }
 
     void chooseStatus(const QString &status)
     {
@@ -118,29 +123,38 @@ private Q_SLOTS:
         QVERIFY(!shellPage->findChild<QWidget *>(u"pageHeader"_s));
     }
 
-    void loadMoreShowsWhilePagesRemain()
+    // The next page loads as the list's last row comes into view, one page at
+    // a time, each once, while pages remain.
+    void morePagesLoadAtTheEnd()
     {
         QVERIFY(openHistory());
         QCOMPARE(page->pages(), 3);
-        for (int expectedPage = 1; expectedPage <= 3; ++expectedPage) {
-            QCOMPARE(page->page(), expectedPage);
-            QCOMPARE(page->runs().size(), qMin(45, expectedPage * 20));
-            QCOMPARE(more()->isVisibleTo(page), expectedPage < 3);
-            if (expectedPage < 3) {
-                QTest::mouseClick(more(), Qt::LeftButton);
-                QVERIFY(!more()->isEnabled());   // one page at a time
-                QVERIFY(loadsDone());
-            }
+        QCOMPARE(page->runs().size(), 20);
+        QCOMPARE(tail(), EndlessList::Tail::more);
+        store->heldPages = {2, 3};
+        while (page->page() < 3) {
+            const qsizetype asked = pageRequests().size();
+            scrollToEnd();
+            QVERIFY(server->waitForHeld(1));
+            page->area()->fetch(false);   // a page loads: no second ask
+            QCOMPARE(pageRequests().size(), asked + 1);
+            QVERIFY(server->release(GET, kRuns));
+            QVERIFY(loadsDone());
         }
-        QCOMPARE(test::queryItemsOf(pageRequests().last()), (QStringList{u"page=3"_s, u"limit=20"_s}));
+        QCOMPARE(page->runs().size(), 45);
+        QCOMPARE(tail(), EndlessList::Tail::none);
+        QStringList pages;
+        for (const test::RecordedRequest &r : pageRequests())
+            pages.append(r.queryValue(u"page"_s));
+        QCOMPARE(pages, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     }
 
     void aFilterStartsOverWithAnEmptyList()
     {
         QVERIFY(openHistory());
-        QTest::mouseClick(more(), Qt::LeftButton);
+        page->area()->fetch(false);
         QVERIFY(loadsDone());
-        QTest::mouseClick(more(), Qt::LeftButton);
+        page->area()->fetch(false);
         QVERIFY(loadsDone());
         QCOMPARE(page->runs().size(), 45);
         store->heldPages = {1};
@@ -162,9 +176,10 @@ private Q_SLOTS:
     {
         QVERIFY(openHistory());
         server->onJson(GET, kRuns, test::j(R"({"success": false, "error": "Runs are resting"})"), 500);
-        QTest::mouseClick(more(), Qt::LeftButton);
+        scrollToEnd();
         QTRY_COMPARE(snack(), u"Runs are resting"_s);
         QCOMPARE(page->runs().size(), 20);
+        QTRY_COMPARE(tail(), EndlessList::Tail::failed);
     }
 
     void aRowOpensItsRunOnce()

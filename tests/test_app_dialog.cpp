@@ -5,6 +5,7 @@
 #include "test_main.h"
 
 #include "api/api_client.h"
+#include "areas/contacts/contact_requests.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/modal_route.h"
@@ -301,7 +302,10 @@ private Q_SLOTS:
         const QString path = u"/api/v1/contacts/42"_s;
         server->onJson(u"GET"_s, kSettings, settingsReply("true"));
         server->onJson(u"DELETE"_s, path, status == 200 ? test::envelope(Json::object()) : failure(), status);
-        auto task = app_dialog::deleteConfirmed(window.get(), u"Delete contact"_s, u"Ann Bee"_s, u"/contacts/42"_s);
+        const app_dialog::DeleteWithReason remove = [](std::optional<QString> reason) {
+            return contact_requests::remove(42, std::move(reason));
+        };
+        auto task = app_dialog::deleteConfirmed(window.get(), u"Delete contact"_s, u"Ann Bee"_s, remove);
         QTRY_VERIFY(inRoute<QPlainTextEdit>(u"reasonField"_s));
         QTest::keyClicks(inRoute<QPlainTextEdit>(u"reasonField"_s), u"moved away"_s);
         QTest::mouseClick(inRoute<QPushButton>(answer), Qt::LeftButton);
@@ -339,7 +343,8 @@ private Q_SLOTS:
         const QString path = u"/api/v1/reports/7"_s;
         server->onJson(u"DELETE"_s, path, status == 200 ? test::envelope(Json::object()) : failure(), status);
         const std::optional<QString> given = title.isEmpty() ? std::nullopt : std::optional(title);
-        auto task = app_dialog::confirmedDelete(window.get(), u"Sales"_s, u"/reports/7"_s, given);
+        const app_dialog::Delete remove = [] { return api::refusalOf(ApiClient::instance().del(u"/reports/7"_s)); };
+        auto task = app_dialog::confirmedDelete(window.get(), u"Sales"_s, remove, given);
         QTRY_VERIFY(route());
         QCOMPARE(text(u"appDialogTitle"_s), given.value_or(i18n::tr(u"common.delete"_s) + u'?'));
         QCOMPARE(text(u"appDialogMessage"_s), u"Sales"_s);

@@ -158,15 +158,109 @@ private Q_SLOTS:
         QVERIFY(itemsOf(contacts_filters::toQuery(area.filterMap())).contains(u"assigned_to=0"_s));
     }
 
-    // One page size for every contacts list of the process; nonsense is refused.
+    // One page size for every contacts list of the process: a new one loads
+    // page 1 with it and holds for the next list; nonsense is ignored.
     void pageSizeIsShared()
     {
+        server->respond(GET, kContacts, [](const test::RecordedRequest &r) {
+            return test::ScriptedReply::json(test::pageOf({contactRow(1, "lead", u"Ani"_s)}, r));
+        });
         QCOMPARE(ContactsArea::pageSize(), ContactsArea::kDefaultPageSize);
-        QVERIFY(ContactsArea::setPageSize(50));
+        ContactsArea area(ContactsView::all);
+        area.setPageSize(50);
         QCOMPARE(ContactsArea::pageSize(), 50);
-        QVERIFY(!ContactsArea::setPageSize(0));
+        QVERIFY(taken->waitFor(GET, kContacts, 1));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()), (QStringList{u"page=1"_s, u"limit=50"_s}));
+        area.setPageSize(0);
         QCOMPARE(ContactsArea::pageSize(), 50);
-        QVERIFY(ContactsArea::setPageSize(ContactsArea::kDefaultPageSize));
+        ContactsArea leads(ContactsView::leads);
+        leads.start();
+        QVERIFY(taken->waitFor(GET, kContacts, 2));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
+                 (QStringList{u"page=1"_s, u"limit=50"_s, u"contact_type=lead"_s}));
+        leads.setPageSize(ContactsArea::kDefaultPageSize);
+        QVERIFY(taken->waitFor(GET, kContacts, 3));
+        QCOMPARE(server->requestsTo(GET, kContacts).size(), 3);
+    }
+
+    // The page and its size lead the query, the filter set follows; each
+    // setter loads page 1; the rows are read into contacts.
+    void theListsQuery()
+    {
+        server->respond(GET, kContacts, [](const test::RecordedRequest &r) {
+            QList<Json> rows;
+            for (qint64 id = 1; id <= 30; ++id)
+                rows.append(contactRow(id, "lead", u"N%1"_s.arg(id)));
+            return test::ScriptedReply::json(test::pageOf(rows, r));
+        });
+        ContactsArea area(ContactsView::all, u"Ani"_s);
+        QCOMPARE(server->requests().size(), 0);   // construction loads nothing
+        area.start();
+        QVERIFY(taken->waitFor(GET, kContacts, 1));
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
+                 (QStringList{u"page=1"_s, u"limit=25"_s, u"search=Ani"_s}));
+        QCOMPARE(area.rows().size(), 25);
+        QCOMPARE(area.rows().first().firstName, u"N1"_s);
+        QCOMPARE(area.list().pages(), 2);
+        area.loadPage(2);
+        QVERIFY(taken->waitFor(GET, kContacts, 2));
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(area.rows().size(), 5);
+        area.setType(u"customer"_s);
+        QVERIFY(taken->waitFor(GET, kContacts, 3));
+        QCOMPARE(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()),
+                 (QStringList{u"page=1"_s, u"limit=25"_s, u"search=Ani"_s, u"contact_type=customer"_s}));
+        area.filters().name = u"An"_s;
+        area.applyFilters();
+        QVERIFY(taken->waitFor(GET, kContacts, 4));
+        QVERIFY(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).contains(u"name=An"_s));
+        area.setSearch(QString());
+        QVERIFY(taken->waitFor(GET, kContacts, 5));
+        QVERIFY(!test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).join(u',').contains(u"search"_s));
+    }
+
+    // A page asked for while another loads is the one shown: the older reply,
+    // held until the newer was asked for, never reaches the rows.
+    void theLatestPageWins()
+    {
+        server->on(GET, kContacts, test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 3, "first_name": "Stale"}])"), 1, 1, 1)).held());
+        server->on(GET, kContacts, test::ScriptedReply::json(test::pageReply(test::j(R"([{"id": 2, "first_name": "Aram"}])"), 1, 1, 1)).held());
+        ContactsArea area(ContactsView::all);
+        QList<QList<qint64>> shown;
+        connect(&area, &ContactsArea::changed, this, [&] {
+            QList<qint64> ids;
+            for (const Contact &c : area.rows())
+                ids.append(c.id);
+            shown.append(ids);
+        });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setType(u"lead"_s);
+        QVERIFY(server->release(GET, kContacts));
+        QVERIFY(server->waitForHeld(1));   // the newer load, started once the stale one ended
+        for (const QList<qint64> &ids : std::as_const(shown))
+            QVERIFY(!ids.contains(3));
+        QVERIFY(server->release(GET, kContacts));
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(area.rows().size(), 1);
+        QCOMPARE(area.rows().first().id, 2);
+        QVERIFY(test::queryItemsOf(server->requestsTo(GET, kContacts).constLast()).contains(u"contact_type=lead"_s));
+    }
+
+    // A page of customers asks each row's summary once it is in; other views ask none.
+    void customersPagesAskTheirSummaries()
+    {
+        server->onJson(GET, kContacts, test::pageReply(test::j(R"([{"id": 4, "contact_type": "customer"}])"), 1, 1, 1));
+        server->onJson(GET, kSummary + u"4"_s, test::envelope(test::j(R"({"balance": 7})")));
+        ContactsArea customers(ContactsView::customers);
+        customers.start();
+        QTRY_COMPARE(customers.finance().value(4).balance, 7.0);
+        ContactsArea leads(ContactsView::leads);
+        leads.start();
+        QVERIFY(taken->waitFor(GET, kContacts, 2));
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(server->requestsTo(GET, kSummary + u"4"_s).size(), 1);
     }
 
     void lookups()
@@ -392,6 +486,63 @@ private Q_SLOTS:
         QCOMPARE(test::queryItemsOf(requests(GET, kContacts + u"/check-duplicate"_s).first()), QStringList{u"email=a@b.am"_s});
         server->on(GET, kContacts + u"/check-duplicate"_s, test::ScriptedReply::json(test::failure("down"), 500));
         QVERIFY(!test::await(contact_requests::checkDuplicate({})).value->has_value());
+    }
+
+    // What a save sends: trimmed texts, empty ones null, the assignees as a
+    // list and the first as the main one; what the duplicate check asks.
+    void contactBodyAndDuplicateQuery()
+    {
+        ContactDetailsInput input;
+        input.contactType = u"customer"_s;
+        input.firstName = u" Ani "_s;
+        input.email = u"  "_s;
+        input.mobile = u" +37499 "_s;
+        input.statusId = 3;
+        input.assigneeIds = {7, 9};
+        const Json body = contact_requests::contactBody(input);
+        QCOMPARE(test::dumped(body), uR"({"contact_type":"customer","first_name":"Ani","last_name":null,"email":null,)"
+                                     uR"("phone":null,"mobile":"+37499","contact_company_name":null,"job_title":null,)"
+                                     uR"("status_id":3,"lead_source_id":null,"notes":null,"email_consent":false,)"
+                                     uR"("sms_consent":false,"phone_consent":false,"custom_fields":{},)"
+                                     uR"("assigned_to_ids":[7,9],"assigned_to":7})"_s);
+        input.assigneeIds.clear();
+        QVERIFY(contact_requests::contactBody(input)["assigned_to"].is_null());
+        QVERIFY(contact_requests::duplicateCheckWanted(input));
+        QCOMPARE(itemsOf(contact_requests::duplicateQuery(input, 42)),
+                 (QStringList{u"first_name=Ani"_s, u"mobile=+37499"_s, u"exclude_id=42"_s}));
+        input.mobile.clear();
+        QVERIFY(!contact_requests::duplicateCheckWanted(input));   // names alone ask nothing
+    }
+
+    void saveGoesToItsPathAndSaysARefusal_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("refusal");   // empty: saved
+        QTest::newRow("new: POST") << std::optional<qint64>() << QByteArray(R"({"success": true, "data": {}})") << QString();
+        QTest::newRow("edit: PUT to its path") << std::optional<qint64>(42) << QByteArray(R"({"success": true})") << QString();
+        QTest::newRow("the server's text") << std::optional<qint64>() << QByteArray(R"({"success": false, "error": "Bad phone"})")
+                                           << u"Bad phone"_s;
+        QTest::newRow("a duplicate in our words")
+            << std::optional<qint64>(42) << QByteArray(R"({"success": false, "error": "dup", "code": "duplicate_blocked"})")
+            << i18n::tr(u"contacts.duplicate"_s);
+    }
+
+    void saveGoesToItsPathAndSaysARefusal()
+    {
+        QFETCH(std::optional<qint64>, id);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, refusal);
+        const QString method = id ? PUT : POST;
+        const QString path = id ? kContacts + u"/42"_s : kContacts;
+        server->onJson(method, path, test::j(reply), refusal.isEmpty() ? 200 : 409);
+        ContactDetailsInput input;
+        input.firstName = u"Ani"_s;
+        const auto saved = test::await(contact_requests::save(input, id));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved.value->value_or(QString()), refusal);
+        QCOMPARE(requests(method, path).size(), 1);
+        QCOMPARE(requests(method, path).first().json.value_or(Json())["first_name"], Json("Ani"));
     }
 
     void importOutcome_data()

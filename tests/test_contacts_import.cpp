@@ -16,6 +16,7 @@
 #include "i18n/i18n.h"
 #include "imports/contacts_csv_reader.h"
 #include "screens/contacts/contacts_import_csv_screen.h"
+#include "areas/contacts/contacts_area.h"
 #include "screens/contacts/contacts_screen.h"
 #include "theme.h"
 #include "ui/elided_label.h"
@@ -181,7 +182,7 @@ class TestContactsImport : public QObject
         list->show();
         if (!QTest::qWaitFor([this, list] { return !listedPages().isEmpty() && !list->isLoading(); }))
             return nullptr;
-        list->requestPage(2);
+        list->contactsArea()->loadPage(2);
         if (!QTest::qWaitFor([list] { return list->page() == 2 && !list->isLoading(); }))
             return nullptr;
         return list;

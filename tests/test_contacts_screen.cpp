@@ -32,7 +32,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/contact_links.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
 
 #include <QAccessible>
@@ -141,8 +141,8 @@ class TestContactsScreen : public QObject, test::ScreenFixture
     }
 
 
-    ResponsiveTable *table() const { return screen->list()->table(); }
-    QList<qint64> selected() const { return screen->list()->selectedIds(); }
+    ResponsiveTable *table() const { return screen->table(); }
+    QList<qint64> selected() const { return screen->selection().ids(); }
 
     // Centre of the i-th button of the actions cell of a row, of `count` buttons.
     QPoint actionPoint(int row, int index, int count) const
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(this->shown<QLabel>(u"contactsTitle"_s));
         const QString title = shownLabelText(u"contactsTitle"_s);
         QCOMPARE(title.endsWith(u" (%1)"_s.arg(total)), total > 0);
-        QCOMPARE(this->shown<QWidget>(u"listPaging"_s) != nullptr, total > 0);
+        QCOMPARE(this->shown<QWidget>(u"page"_s) != nullptr, total > 0);
     }
 
     void pagingJumpsAndSharedPageSize()
@@ -388,7 +388,7 @@ private Q_SLOTS:
             rows.append(contactRow(1000 + i, "lead", u"L%1"_s.arg(i)));
         open(ContactsView::leads);
         QCOMPARE(screen->pages(), 12);
-        auto *jump = shown<QLineEdit>(u"goToPage"_s);
+        auto *jump = shown<QLineEdit>(u"pageGoTo"_s);
         QVERIFY(reloadsAfter([&] { QTest::keyClicks(jump, u"999"_s);
             QTest::keyClick(jump, Qt::Key_Return); }));
         QCOMPARE(screen->page(), 12);
@@ -406,7 +406,8 @@ private Q_SLOTS:
         QVERIFY(reloadsAfter([&] { QVERIFY(press(u"pageNumber_3"_s)); }));
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(screen->page(), 3);
-        QCOMPARE(shownLabelText(u"listPagingText"_s), text("common.page") + u" 3 / 12  ·  300"_s);
+        QCOMPARE(shownLabelText(u"pageText"_s),
+                 i18n::trv(u"mkt2.pageOf"_s, {{u"a"_s, 3}, {u"b"_s, 12}}) + u"  ·  300"_s);
 
         // A page size chosen here holds for the next contacts list too.
         QVERIFY(reloadsAfter([&] { choose(shown<QComboBox>(u"pageSize"_s), 3); }));   // 100
@@ -676,8 +677,8 @@ private Q_SLOTS:
         ContactsColumnsInput input;
         input.actions.communications = [](const Contact &) {};
         input.actions.view = [](const Contact &) {};
-        const QList<TableColumnDef<Json>> columns = contacts_table::columns(input);
-        const TableCell actions = columns.last().cell(row);
+        const QList<TableColumnDef<Contact>> columns = contacts_table::columns(input);
+        const TableCell actions = columns.last().cell(Contact::fromJson(row));
         QCOMPARE(actions.actions.size(), 2);
         QCOMPARE(actions.actions.first().count, count);
         QCOMPARE(actions.actions.last().count, 0);

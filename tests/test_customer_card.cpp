@@ -10,6 +10,8 @@
 
 #include "api/api_client.h"
 #include "i18n/i18n.h"
+#include "models/activity_entry.h"
+#include "models/records.h"
 #include "screens/customers/customer_card.h"
 #include "state/app_state.h"
 #include "widgets/contact_links.h"
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(RecordKind)
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -173,34 +177,47 @@ private Q_SLOTS:
 
     void recordAndActivityRows_data()
     {
+        QTest::addColumn<RecordKind>("kind");
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("order") << QByteArray(R"({"id": 3, "order_number": "ORD-0003", "total_amount": 45000})")
+        QTest::newRow("order") << RecordKind::orders
+                               << QByteArray(R"({"id": 3, "order_number": "ORD-0003", "total_amount": 45000})")
                                << u"ORD-0003"_s << u"45,000.00 AMD"_s;
-        QTest::newRow("no number, null amount") << QByteArray(R"({"id": 8, "total_amount": null})") << u"#8"_s << QString();
-        QTest::newRow("transaction") << QByteArray(R"({"id": 2, "transaction_number": "TR-2", "amount": "1500.5"})")
+        QTest::newRow("no number, null amount") << RecordKind::orders << QByteArray(R"({"id": 8, "total_amount": null})")
+                                                << u"#8"_s << QString();
+        QTest::newRow("transaction") << RecordKind::transactions
+                                     << QByteArray(R"({"id": 2, "transaction_number": "TR-2", "amount": "1500.5"})")
                                      << u"TR-2"_s << u"1,500.50 AMD"_s;
+        // Its own number, not its order's; its total in its own currency.
+        QTest::newRow("delivery of an order") << RecordKind::deliveries
+                                              << QByteArray(R"({"id": 4, "order_number": "ORD-3", "delivery_number": "DLV-4"})")
+                                              << u"DLV-4"_s << QString();
+        QTest::newRow("order in dollars") << RecordKind::orders
+                                          << QByteArray(R"({"id": 5, "order_number": "ORD-5", "total_amount": 12.5, "currency": "USD"})")
+                                          << u"ORD-5"_s << u"12.50 USD"_s;
     }
 
     void recordAndActivityRows()
     {
+        QFETCH(RecordKind, kind);
         QFETCH(QByteArray, row);
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
-        const Json record = test::j(row);
+        const RecordRow record = RecordRow::fromJson(test::j(row), record_kind::numberKey(kind));
         QCOMPARE(customer_card::recordTitle(record), title);
         QCOMPARE(customer_card::recordSubtitle(record), subtitle);
     }
 
     void activityTitleTakesTheFirstPresentKey()
     {
-        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_description": "", "description": "x"})")), QString());
-        QCOMPARE(customer_card::activityTitle(test::j(R"({"description": "Order paid"})")), u"Order paid"_s);
-        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "status_changed"})")), u"Status changed"_s);
-        QCOMPARE(customer_card::activityTitle(test::j(R"({"activity_type": "order_created"})")),
+        const auto entry = [](const char *json) { return ActivityEntry::fromJson(test::j(json)); };
+        QCOMPARE(customer_card::activityTitle(entry(R"({"activity_description": "", "description": "x"})")), QString());
+        QCOMPARE(customer_card::activityTitle(entry(R"({"description": "Order paid"})")), u"Order paid"_s);
+        QCOMPARE(customer_card::activityTitle(entry(R"({"activity_type": "status_changed"})")), u"Status changed"_s);
+        QCOMPARE(customer_card::activityTitle(entry(R"({"activity_type": "order_created"})")),
                  i18n::tr(u"actl.type.order_created"_s));
-        QCOMPARE(customer_card::activitySubtitle(test::j(R"({"entity_number": "ORD-7", "user_first_name": "Aram"})")),
+        QCOMPARE(customer_card::activitySubtitle(entry(R"({"entity_number": "ORD-7", "user_first_name": "Aram"})")),
                  u"ORD-7 · Aram"_s);
     }
 

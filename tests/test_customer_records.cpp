@@ -11,6 +11,7 @@
 #include "api/api_client.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
+#include "models/records.h"
 #include "screens/customers/customer_records_screen.h"
 #include "screens/customers/record_cells.h"
 #include "screens/customers/record_forms.h"
@@ -20,7 +21,7 @@
 #include "ui/chips.h"
 #include "ui/modal_route.h"
 #include "widgets/dialog_shell.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/responsive_table.h"
 #include "widgets/filter_bar.h"
 #include "widgets/stat_cards.h"
 
@@ -50,6 +51,9 @@ QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
 
 Json listReply(const Json &rows) { return test::pageReply(rows, 1, 1, 1); }
+
+// A row as the list of `kind` reads it.
+RecordRow recordRow(RecordKind kind, const Json &row) { return RecordRow::fromJson(row, record_kind::numberKey(kind)); }
 
 QMenu *shownMenu(const QString &name)
 {
@@ -102,12 +106,12 @@ class TestCustomerRecords : public QObject, test::ScreenFixture
     // The list loads the client has made, on their way ones included.
     int listsAsked() const { return asked(GET, pathOf(screen->kind())); }
 
-    QStringList shownRow(int row) const { return test::rowTexts(screen->list()->table()->middlePart()->model(), row); }
+    QStringList shownRow(int row) const { return test::rowTexts(screen->table()->middlePart()->model(), row); }
 
     // Triggers the entry `value` of the menu built for `row`.
     void choose(const QString &value, const Json &row)
     {
-        QMenu *menu = screen->rowMenu(row);
+        QMenu *menu = screen->rowMenu(recordRow(screen->kind(), row));
         auto *action = menu->findChild<QAction *>(value);
         QVERIFY2(action, qPrintable(value));
         QVERIFY(action->isEnabled());
@@ -208,7 +212,7 @@ private Q_SLOTS:
     void sortClickSwitchesKey()
     {
         open(RecordKind::deliveries);
-        QTableView *table = screen->list()->table()->middlePart();
+        QTableView *table = screen->table()->middlePart();
         // The "common.date" column sorts by scheduled_date: asc first, then desc.
         int column = -1;
         for (int c = 0; c < table->model()->columnCount(); ++c) {
@@ -401,10 +405,11 @@ private Q_SLOTS:
         QFETCH(QColor, typeColour);
         QFETCH(QColor, amountColour);
         QFETCH(QString, amount);
-        Json row = Json::object();
-        row["transaction_type"] = type;
-        row["amount"] = 10;
-        const QList<TableColumnDef<Json>> columns = record_cells::columns(RecordKind::transactions, {});
+        Json json = Json::object();
+        json["transaction_type"] = type;
+        json["amount"] = 10;
+        const RecordRow row = recordRow(RecordKind::transactions, json);
+        const QList<TableColumnDef<RecordRow>> columns = record_cells::columns(RecordKind::transactions, {});
         QCOMPARE(columns.at(2).cell(row).color, std::optional<QColor>(typeColour));
         const TableCell cell = columns.at(3).cell(row);
         QCOMPARE(cell.text, amount);
@@ -469,7 +474,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, row);
         QFETCH(QStringList, entries);
         open(kind, rights);
-        std::unique_ptr<QMenu> menu(screen->rowMenu(test::j(row)));
+        std::unique_ptr<QMenu> menu(screen->rowMenu(recordRow(kind, test::j(row))));
         QStringList shown;
         for (QAction *action : menu->actions())
             shown.append(action->objectName());
@@ -540,7 +545,7 @@ private Q_SLOTS:
         QFETCH(bool, byMouse);
         rows = test::j(R"([{"id": 1, "status": "pending"}, {"id": 2, "status": "pending"}])");
         open(RecordKind::requests);
-        QTableView *view = screen->list()->table()->middlePart();
+        QTableView *view = screen->table()->middlePart();
         QCursor::setPos(window->mapToGlobal(QPoint(500, 30)));
         view->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(view->hasFocus());
@@ -653,8 +658,9 @@ private Q_SLOTS:
         const QString path = pathOf(RecordKind::requests) + u"/3/convert"_s;
         server->on(POST, path, test::ScriptedReply::json(test::envelope(nullptr)).delayed(300));
         open(RecordKind::requests);
-        const Json row = test::j(R"({"id": 3})");
-        choose(u"convert"_s, row);
+        const Json json = test::j(R"({"id": 3})");
+        choose(u"convert"_s, json);
+        const RecordRow row = recordRow(RecordKind::requests, json);
         std::unique_ptr<QMenu> menu(screen->rowMenu(row));
         QVERIFY(menu->findChild<QAction *>(u"convert"_s) && menu->findChild<QAction *>(u"view"_s));
         QVERIFY(!menu->findChild<QAction *>(u"convert"_s)->isEnabled());

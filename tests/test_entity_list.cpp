@@ -1,4 +1,5 @@
-// The paged server list and the list-cell formatters.
+// The pager of the lists shown a page at a time, the ticked rows of a list
+// and the list-cell formatters.
 #include "await.h"
 #include "fake_server.h"
 #include "screen_fixture.h"
@@ -8,8 +9,9 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "theme.h"
+#include "services/list_loader.h"
+#include "services/row_selection.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 
@@ -61,21 +63,6 @@ Json paging(int page, int pages, int total)
     return p;
 }
 
-QList<qint64> idsOf(const QList<Json> &rows)
-{
-    QList<qint64> ids;
-    for (const Json &row : rows)
-        ids.append(row["id"].get<qint64>());
-    return ids;
-}
-
-TableColumnDef<Json> column(const char *label, const char *key, std::optional<QString> sortKey = std::nullopt)
-{
-    return {.label = QString::fromLatin1(label),
-            .cell = [key](const Json &row) { return TableCell::of(models::asString(models::member(row, key))); },
-            .sortKey = std::move(sortKey)};
-}
-
 // A list of `count` rows that pages by the request's "page" and "limit".
 void servePages(test::FakeServer &server, std::shared_ptr<QList<Json>> rows)
 {
@@ -96,8 +83,6 @@ std::shared_ptr<QList<Json>> numberedRows(int count)
     return rows;
 }
 
-QCoro::Task<> nothing() { co_return; }
-
 // Two themes whose accents differ.
 QStringList twoAccentThemes()
 {
@@ -109,13 +94,6 @@ QStringList twoAccentThemes()
     return names.mid(0, 2);
 }
 
-// A header section's centre in the middle part of the table.
-QPoint headerPoint(QTableView *view, int section)
-{
-    QHeaderView *header = view->horizontalHeader();
-    return {header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2};
-}
-
 } // namespace
 
 class TestEntityList : public QObject, test::ScreenFixture
@@ -123,37 +101,25 @@ class TestEntityList : public QObject, test::ScreenFixture
     Q_OBJECT
     L10n *l10n = nullptr;
 
-    EntityListOptions baseOptions()
+    // A list of `count` rows, `pageSize` to a page, and a rich pager following it.
+    struct Paged {
+        std::unique_ptr<ListLoader> list;
+        PagingBar *bar = nullptr;
+    };
+    Paged pagedList(int count, int pageSize, PagingBarOptions options)
     {
-        EntityListOptions o;
-        o.title = QStringLiteral("Items");
-        o.path = QStringLiteral("/items");
-        o.rowBuilder = [](const Json &row) {
-            auto *label = new QLabel(models::asString(models::member(row, "name")));
-            label->setObjectName(QStringLiteral("row"));
-            return label;
+        servePages(*server, numberedRows(count));
+        Paged made;
+        made.list = std::make_unique<ListLoader>(u"/items"_s, [pageSize](int page) {
+            return Query{{u"page"_s, QString::number(page)}, {u"limit"_s, QString::number(pageSize)}};
+        });
+        made.bar = place(new PagingBar(u"page"_s, std::move(options)));
+        made.list->changed = [bar = made.bar, list = made.list.get(), pageSize] {
+            bar->follow(*list);
+            bar->showPageSize(pageSize);
         };
-        return o;
-    }
-
-    // Shows the list in a window and waits for its first load to end.
-    EntityListView *show(EntityListOptions options, bool waitForLoad = true)
-    {
-        if (!showWindow(QSize(1200, 800)))
-            qWarning("the window was not shown");
-        auto *view = place(new EntityListView(std::move(options)));
-        if (waitForLoad) {
-            if (!server->waitForRequests(1))
-                qWarning("the list sent no request");
-            if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 5000))
-                qWarning("the first load did not end");
-        }
-        return view;
-    }
-
-    QWidget *bodyPage(EntityListView *view)
-    {
-        return view->findChild<QStackedWidget *>()->currentWidget();
+        QObject::connect(made.bar, &PagingBar::pageWanted, made.bar, [list = made.list.get()](int page) { list->start(page); });
+        return made;
     }
 
 private Q_SLOTS:
@@ -331,331 +297,41 @@ private Q_SLOTS:
 
     // ---- the list's query ------------------------------------------------------
 
-    void query_data()
+    // ---- the rich pager: page numbers, go-to-page, rows per page ---------------
+
+    void pagerShowsTheListsPlace_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("expected");   // the query keys and values
-        QTest::addColumn<QStringList>("absent");
-        const QString fixed = QStringLiteral("type=lead&page=1&limit=25&extra=1&sort=created_at&order=desc");
-        QTest::newRow("first load") << QString() << fixed << QStringList{QStringLiteral("search"), QStringLiteral("status")};
-        QTest::newRow("word with blanks") << QStringLiteral("search:  ann  ")
-                                          << QString(fixed + QStringLiteral("&search=ann")) << QStringList{};
-        QTest::newRow("blanks only") << QStringLiteral("search:   ") << fixed << QStringList{QStringLiteral("search")};
-        QTest::newRow("chip") << QStringLiteral("chip:2")
-                              << QString(fixed + QStringLiteral("&status=won")) << QStringList{};
-        QTest::newRow("chip, then all") << QStringLiteral("chip:2,chip:0") << fixed << QStringList{QStringLiteral("status")};
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("several pages") << 40 << true;
+        QTest::newRow("one page") << 3 << false;
+        QTest::newRow("no rows") << 0 << false;
     }
 
-    void query()
+    void pagerShowsTheListsPlace()
     {
-        QFETCH(QString, action);
-        QFETCH(QString, expected);
-        QFETCH(QStringList, absent);
-        server->onJson(GET, kItems, rowsReply({1}));
-        EntityListOptions o = baseOptions();
-        // A fixed "page" loses to the paging value.
-        o.query = {{QStringLiteral("type"), QStringLiteral("lead")}, {QStringLiteral("page"), QStringLiteral("9")}};
-        o.queryBuilder = [] { return Query{{QStringLiteral("extra"), QStringLiteral("1")}}; };
-        o.filters = {{QStringLiteral("Open"), QStringLiteral("open")}, {QStringLiteral("Won"), QStringLiteral("won")}};
-        o.initialSort = QStringLiteral("created_at");
-        EntityListView *view = show(o);
-        for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const qsizetype before = server->requests().size();
-            const QString arg = step.section(QLatin1Char(':'), 1);
-            if (step.startsWith(u"search"))
-                view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(arg);
-            else
-                QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("listChip") + arg), Qt::LeftButton);
-            QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
-        }
-        const test::RecordedRequest &last = server->requests().last();
-        QUrlQuery wanted(expected);
-        for (const auto &[key, value] : wanted.queryItems())
-            QCOMPARE(last.queryValue(key), value);
-        for (const QString &key : absent)
-            QVERIFY2(!last.hasQuery(key), qPrintable(key));
-        QCOMPARE(last.query.queryItems().size(), wanted.queryItems().size());
-    }
-
-    // A chip wins over the screen's own filter of the same key.
-    void chipWinsOverQueryBuilder()
-    {
-        server->onJson(GET, kItems, rowsReply({1}));
-        EntityListOptions o = baseOptions();
-        o.queryBuilder = [] { return Query{{QStringLiteral("status"), QStringLiteral("mine")}}; };
-        o.filters = {{QStringLiteral("Won"), QStringLiteral("won")}};
-        EntityListView *view = show(o);
-        QCOMPARE(server->requests().last().queryValue(QStringLiteral("status")), QStringLiteral("mine"));
-        QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("listChip1")), Qt::LeftButton);
-        QTRY_COMPARE(server->requests().size(), 2);
-        QCOMPARE(server->requests().last().queryValue(QStringLiteral("status")), QStringLiteral("won"));
-    }
-
-    void oneRequestPerDebounce()
-    {
-        server->onJson(GET, kItems, rowsReply({1}));
-        EntityListView *view = show(baseOptions());
-        auto *search = view->findChild<QLineEdit *>(QStringLiteral("listSearch"));
-        QVERIFY(search);
-        QElapsedTimer sinceLastKey;
-        qint64 searchSentAfter = -1;
-        QObject watching;
-        connect(server.get(), &test::FakeServer::requestRecorded, &watching, [&] {
-            if (searchSentAfter < 0)
-                searchSentAfter = sinceLastKey.elapsed();
-        });
-        QList<std::function<void()>> keys;
-        for (const QChar key : QStringLiteral("anna"))
-            keys.append([search, key, &sinceLastKey] {
-                QTest::keyClicks(search, QString(key));
-                sinceLastKey.start();
-            });
-        // An eighth of the debounce apart: each key comes while the search still waits.
-        QVERIFY(test::atIntervals(EntityListView::kSearchDebounceMs / 8, keys));
-        QCOMPARE(server->requests().size(), 1);   // still typing: nothing sent yet
-        QTRY_COMPARE(server->requests().size(), 2);
-        QVERIFY2(searchSentAfter >= test::earliestFire(EntityListView::kSearchDebounceMs),
-                 qPrintable(QString::number(searchSentAfter)));   // only once the typing paused
-        test::waitPast(EntityListView::kSearchDebounceMs);   // no second search after the pause
-        QCOMPARE(server->requests().size(), 2);
-        QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("anna"));
-    }
-
-    void sortHeadersToggleAndKeepThePage()
-    {
-        server->onJson(GET, kItems, rowsReply({1, 2}, paging(1, 3, 6)));
-        EntityListOptions o = baseOptions();
-        o.columns = {column("Name", "name", QStringLiteral("name")), column("Id", "id", QStringLiteral("id")),
-                     column("Plain", "id")};
-        EntityListView *view = show(o);
-        server->clearRoutes();
-        server->onJson(GET, kItems, rowsReply({3, 4}, paging(2, 3, 6)));
-        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("pageNext")), Qt::LeftButton);
-        QTRY_VERIFY(view->page() == 2 && !view->isLoading());
-
-        QTableView *table = view->table()->middlePart();
-        QStringList sent;
-        for (int section : {0, 0, 0, 1}) {
-            const qsizetype before = server->requests().size();
-            QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, section));
-            QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
-            const test::RecordedRequest &r = server->requests().last();
-            sent.append(r.queryValue(QStringLiteral("sort")) + u' ' + r.queryValue(QStringLiteral("order")) + u' '
-                        + r.queryValue(QStringLiteral("page")));
-        }
-        QCOMPARE(sent, (QStringList{QStringLiteral("name asc 2"), QStringLiteral("name desc 2"),
-                                    QStringLiteral("name asc 2"), QStringLiteral("id asc 2")}));
-        QCOMPARE(view->sortKey(), std::optional<QString>(QStringLiteral("id")));
-        // A column without a sort key sends nothing.
-        const qsizetype before = server->requests().size();
-        QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(table, 2));
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(server->requests().size(), before);
-    }
-
-    void pagination_data()
-    {
-        QTest::addColumn<QByteArray>("paginationJson");   // empty: none in the reply
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("pages");
-        QTest::addColumn<int>("total");
-        QTest::addColumn<bool>("bar");
-        QTest::newRow("without pagination") << QByteArray() << 1 << 1 << 3 << false;
-        QTest::newRow("several pages") << QByteArray(R"({"page":1,"pages":4,"total":80})") << 1 << 4 << 80 << true;
-        QTest::newRow("page missing keeps the asked page") << QByteArray(R"({"pages":2,"total":30})") << 1 << 2 << 30 << true;
-        QTest::newRow("one page") << QByteArray(R"({"page":1,"pages":1,"total":3})") << 1 << 1 << 3 << false;
-    }
-
-    void pagination()
-    {
-        QFETCH(QByteArray, paginationJson);
-        QFETCH(int, page);
-        QFETCH(int, pages);
-        QFETCH(int, total);
-        QFETCH(bool, bar);
-        // Members that are no objects are skipped.
-        Json reply = rowsReply({1, 2, 3}, paginationJson.isEmpty() ? Json() : json::parse(paginationJson));
-        reply["data"].push_back(5);
-        reply["data"].push_back("text");
-        server->onJson(GET, kItems, reply);
-        QList<qint64> told;
-        EntityListOptions o = baseOptions();
-        o.onLoaded = [&told](const QList<Json> &rows, qint64 t) { told = idsOf(rows) << t; };
-        EntityListView *view = show(o);
-        QCOMPARE(idsOf(view->rows()), (QList<qint64>{1, 2, 3}));
-        QCOMPARE(told, (QList<qint64>{1, 2, 3, total}));
-        QCOMPARE(view->page(), page);
-        QCOMPARE(view->pages(), pages);
-        QCOMPARE(view->total(), total);
-        QCOMPARE(view->findChild<QWidget *>(QStringLiteral("listPaging"))->isVisible(), bar);
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listTitle"))->text(),
-                 QStringLiteral("Items  ·  %1").arg(total));
-        if (bar) {
-            QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listPagingText"))->text(),
-                     QStringLiteral("Page 1 / %1  ·  %2").arg(pages).arg(total));
-            QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("pagePrevious"))->isEnabled());
-            QVERIFY(view->findChild<QToolButton *>(QStringLiteral("pageLast"))->isEnabled());
-            // The buttons say what they do, whatever page they lead to.
-            QStringList names;
-            for (const char *name : {"pageFirst", "pagePrevious", "pageNext", "pageLast"})
-                names.append(view->findChild<QToolButton *>(QLatin1String(name))->accessibleName());
-            QCOMPARE(names, (QStringList{QStringLiteral("First page"), QStringLiteral("Previous page"),
-                                         QStringLiteral("Next page"), QStringLiteral("Last page")}));
-        }
-    }
-
-    void emptyListShowsNoDataAndTheTitleAlone()
-    {
-        server->onJson(GET, kItems, rowsReply({}, paging(1, 1, 0)));
-        EntityListView *view = show(baseOptions());
-        QCOMPARE(bodyPage(view)->objectName(), QStringLiteral("listEmpty"));
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("listTitle"))->text(), QStringLiteral("Items"));
-    }
-
-    void firstLoadErrorOffersRetry()
-    {
-        server->onJson(GET, kItems, test::failure("Server is down"), 500);
-        server->onJson(GET, kItems, rowsReply({7}));
-        EntityListView *view = show(baseOptions());
-        QCOMPARE(bodyPage(view)->findChild<QLabel *>(QStringLiteral("listError"))->text(), QStringLiteral("Server is down"));
-        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("listRetry")), Qt::LeftButton);
-        QTRY_COMPARE(idsOf(view->rows()), QList<qint64>{7});
-        QVERIFY(!view->error());
-        QCOMPARE(bodyPage(view)->objectName(), QString());   // the rows
-        QCOMPARE(view->findChildren<QLabel *>(QStringLiteral("row")).size(), 1);
-    }
-
-    void failedReloadKeepsTheRows()
-    {
-        server->onJson(GET, kItems, rowsReply({1, 2}, paging(1, 2, 4)));
-        server->onJson(GET, kItems, rowsReply({3, 4}, paging(2, 2, 4)));
-        server->onJson(GET, kItems, test::failure("Timeout"), 500);
-        EntityListView *view = show(baseOptions());
-        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("pageNext")), Qt::LeftButton);
-        QTRY_VERIFY(view->page() == 2 && !view->isLoading());
-        QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("listRefresh")), Qt::LeftButton);
-        QTRY_VERIFY(server->requests().size() == 3 && !view->isLoading());
-        QCOMPARE(server->requests().last().queryValue(QStringLiteral("page")), QStringLiteral("2"));
-        QCOMPARE(view->error(), std::optional<QString>(QStringLiteral("Timeout")));
-        QCOMPARE(idsOf(view->rows()), (QList<qint64>{3, 4}));
-        QCOMPARE(view->page(), 2);
-        QVERIFY(bodyPage(view)->objectName() != QStringLiteral("listError"));
-    }
-
-    // One request at a time: a refresh and a search asked for during a slow load
-    // run after it, with the newest query, and the stale reply is never shown.
-    void supersededReplyIsDropped()
-    {
-        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({1})).held());
-        server->onJson(GET, kItems, rowsReply({2}));
-        QList<QList<qint64>> loaded;
-        int afterLoads = 0;
-        EntityListOptions o = baseOptions();
-        o.onLoaded = [&loaded](const QList<Json> &rows, qint64) { loaded.append(idsOf(rows)); };
-        o.afterLoad = [&afterLoads] {
-            ++afterLoads;
-            return nothing();
-        };
-        EntityListView *view = show(o, false);
-        QVERIFY(server->waitForHeld(1));
-        QVERIFY(view->isLoading());
-        auto refresh = view->refresh();
-        view->findChild<QLineEdit *>(QStringLiteral("listSearch"))->setText(QStringLiteral("bo"));
-        QTRY_VERIFY(!view->isSearchPending());   // the debounce fires while the first load still runs
-        QCOMPARE(taken->pending(), 1);
-        QCOMPARE(server->requests().size(), 1);
-        QVERIFY(server->release(GET, kItems));
-        const auto outcome = test::await(std::move(refresh));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
-        QCOMPARE(server->requests().size(), 2);
-        QCOMPARE(server->requests().last().queryValue(QStringLiteral("search")), QStringLiteral("bo"));
-        QCOMPARE(loaded, QList<QList<qint64>>{QList<qint64>{2}});
-        QCOMPARE(afterLoads, 1);
-        QCOMPARE(idsOf(view->rows()), QList<qint64>{2});
-        QVERIFY(!view->isLoading());
-        QVERIFY(taken->waitForIdle());
-        QCOMPARE(server->requests().size(), 2);
-    }
-
-    // A stale error is dropped too, and the list closed during a load ignores its reply.
-    void staleErrorIsDroppedAndClosedListIgnoresReplies()
-    {
-        server->on(GET, kItems, test::ScriptedReply::json(test::failure("stale"), 500).delayed(200));
-        server->onJson(GET, kItems, rowsReply({5}));
-        EntityListView *view = show(baseOptions(), false);
-        QVERIFY(server->waitForRequests(1));
-        const auto outcome = test::await(view->refresh());
-        QVERIFY(outcome.ok());
-        QVERIFY(!view->error());
-        QCOMPARE(idsOf(view->rows()), QList<qint64>{5});
-
-        server->on(GET, kItems, test::ScriptedReply::json(rowsReply({6})).delayed(200));
-        auto pending = view->refresh();
-        window.reset();
-        const auto closed = test::await(std::move(pending));
-        QVERIFY2(closed.ok(), qPrintable(closed.failure()));
-    }
-
-    void replyOfTheWrongShapeReachesTheCaller()
-    {
-        server->onJson(GET, kItems, rowsReply({1}));
-        Json bad = Json::object();
-        bad["success"] = true;
-        bad["data"] = "not a list";
-        server->onJson(GET, kItems, bad);
-        EntityListView *view = show(baseOptions());
-        const auto outcome = test::await(view->refresh());
-        QVERIFY(outcome.otherError.has_value());
-        QCOMPARE(idsOf(view->rows()), QList<qint64>{1});
-        QVERIFY(!view->isLoading());
-        QVERIFY(!view->error());
-    }
-
-    // ---- selection, page sizes, page numbers ------------------------------------------
-
-    // Ticks survive paging and reloads; each ticked row keeps its values of
-    // that moment; the header box toggles the page alone.
-    void selectionSurvivesPagingAndReloads()
-    {
-        auto rows = numberedRows(30);
-        servePages(*server, rows);
-        EntityListOptions o = baseOptions();
-        o.pageSize = 10;
-        o.columns = {column("Name", "name")};
-        o.rowId = [](const Json &row) { return models::asInt(models::member(row, "id")); };
-        EntityListView *view = show(o);
-        int signals_ = 0;
-        connect(view, &EntityListView::selectionChanged, this, [&signals_] { ++signals_; });
-        QTableView *table = view->table()->middlePart();
-        const auto tick = [table](int row) {
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
-        };
-        tick(1);
-        tick(0);
-        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
-        QCOMPARE(table->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-
-        (*rows)[1]["name"] = "renamed";
-        QVERIFY(test::await(view->loadPage(3)).ok());
-        QCOMPARE(view->page(), 3);
-        tick(4);   // 25
-        QHeaderView *header = table->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerPoint(table, 0));
-        QCOMPARE(view->selectedIds().size(), 2 + 10);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerPoint(table, 0));
-        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
-        QVERIFY(test::await(view->refresh()).ok());
-        QCOMPARE(view->selectedIds(), (QList<qint64>{2, 1}));
-        QCOMPARE(models::asString(view->selectedRows().first()["name"]), QStringLiteral("row2"));
-        QCOMPARE(table->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-
-        view->deselect({1, 99});
-        QCOMPARE(view->selectedIds(), QList<qint64>{2});
-        view->clearSelection();
-        QVERIFY(view->selectedIds().isEmpty());
-        QCOMPARE(signals_, 7);
-        view->clearSelection();   // nothing to clear: no signal
-        QCOMPARE(signals_, 7);
+        QFETCH(int, count);
+        QFETCH(bool, shown);
+        QVERIFY(showWindow(QSize(1200, 800)));
+        Paged paged = pagedList(count, 10, {.pageNumbers = true});
+        QVERIFY(test::await(paged.list->load(1)).ok());
+        QCOMPARE(paged.bar->isVisible(), shown);
+        if (!shown)
+            return;
+        QCOMPARE(paged.bar->findChild<QLabel *>(u"pageText"_s)->text(),
+                 i18n::trv(u"mkt2.pageOf"_s, {{u"a"_s, 1}, {u"b"_s, 4}}));
+        QVERIFY(!paged.bar->findChild<QToolButton *>(u"pagePrevious"_s)->isEnabled());
+        QVERIFY(!paged.bar->findChild<QToolButton *>(u"pageFirst"_s)->isEnabled());
+        QVERIFY(paged.bar->findChild<QToolButton *>(u"pageLast"_s)->isEnabled());
+        // The buttons say what they do, whatever page they lead to.
+        QStringList names;
+        for (const char *name : {"pageFirst", "pagePrevious", "pageNext", "pageLast"})
+            names.append(paged.bar->findChild<QToolButton *>(QLatin1String(name))->accessibleName());
+        QCOMPARE(names, (QStringList{u"First page"_s, u"Previous page"_s, u"Next page"_s, u"Last page"_s}));
+        QTest::mouseClick(paged.bar->findChild<QToolButton *>(u"pageLast"_s), Qt::LeftButton);
+        QTRY_VERIFY(paged.list->page() == 4 && !paged.list->isLoading());
+        QVERIFY(!paged.bar->findChild<QToolButton *>(u"pageNext"_s)->isEnabled());
+        QVERIFY(paged.bar->findChild<QToolButton *>(u"pageFirst"_s)->isEnabled());
     }
 
     void pageWindow_data()
@@ -673,7 +349,7 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         QFETCH(QList<int>, window);
-        QCOMPARE(EntityListView::pageWindow(page, 10), window);
+        QCOMPARE(PagingBar::pageWindow(page, 10), window);
     }
 
     void jumpToPage_data()
@@ -690,13 +366,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, page);
-        servePages(*server, numberedRows(120));
-        EntityListOptions o = baseOptions();
-        o.pageSize = 10;
-        o.pageNumbers = true;
-        EntityListView *view = show(o);
-        QVERIFY(test::await(view->loadPage(2)).ok());
-        auto *jump = view->findChild<QLineEdit *>(QStringLiteral("goToPage"));
+        QVERIFY(showWindow(QSize(1200, 800)));
+        Paged paged = pagedList(120, 10, {.pageNumbers = true});
+        QVERIFY(test::await(paged.list->load(2)).ok());
+        auto *jump = paged.bar->findChild<QLineEdit *>(QStringLiteral("pageGoTo"));
         // The field shows its whole hint.
         QStyleOptionFrame frame;
         frame.initFrom(jump);
@@ -712,37 +385,35 @@ private Q_SLOTS:
             QCOMPARE(jump->text(), typed);
             return;
         }
-        QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
-        QCOMPARE(view->page(), page);
+        QTRY_VERIFY(server->requests().size() > before && !paged.list->isLoading());
+        QCOMPARE(paged.list->page(), page);
         QVERIFY(jump->text().isEmpty());
         // The window of numbers follows the page; the current one loads nothing.
-        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("pageNumber_%1").arg(page)));
-        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("pageNumber_12")));
+        QVERIFY(paged.bar->findChild<QPushButton *>(QStringLiteral("pageNumber_%1").arg(page)));
+        QVERIFY(paged.bar->findChild<QPushButton *>(QStringLiteral("pageNumber_12")));
     }
 
     void pageNumbersLoadTheirPage()
     {
-        servePages(*server, numberedRows(100));
-        EntityListOptions o = baseOptions();
-        o.pageSize = 10;
-        o.pageNumbers = true;
-        EntityListView *view = show(o);
+        QVERIFY(showWindow(QSize(1200, 800)));
+        Paged paged = pagedList(100, 10, {.pageNumbers = true});
+        QVERIFY(test::await(paged.list->load(1)).ok());
         QStringList shown;
-        for (QPushButton *b : view->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^pageNumber_"))))
+        for (QPushButton *b : paged.bar->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^pageNumber_"))))
             shown.append(b->text());
         QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("10")}));
-        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
-        QTRY_COMPARE(view->page(), 3);
-        QTRY_VERIFY(!view->isLoading());
+        QTest::mouseClick(paged.bar->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
+        QTRY_COMPARE(paged.list->page(), 3);
+        QTRY_VERIFY(!paged.list->isLoading());
         QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("3"));
         const qsizetype before = server->requests().size();
-        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
+        QTest::mouseClick(paged.bar->findChild<QPushButton *>(QStringLiteral("pageNumber_3")), Qt::LeftButton);
         QVERIFY(taken->waitForIdle());
         QCOMPARE(server->requests().size(), before);
     }
 
-    // The sizes are offered in order with the size in force among them; a new
-    // size loads page 1 and is told; the bar stays while there are rows.
+    // The sizes are offered as given with the size in force chosen; a choice
+    // is handed to the owner; the bar stays while there are rows.
     void pageSizeChoice_data()
     {
         QTest::addColumn<int>("rows");
@@ -755,75 +426,60 @@ private Q_SLOTS:
     {
         QFETCH(int, rows);
         QFETCH(bool, bar);
-        servePages(*server, numberedRows(rows));
-        EntityListOptions o = baseOptions();
-        o.pageSize = 20;
-        o.pageSizes = {50, 10, 25};
-        EntityListView *view = show(o);
-        QCOMPARE(view->findChild<QWidget *>(QStringLiteral("listPaging"))->isVisible(), bar);
+        QVERIFY(showWindow(QSize(1200, 800)));
+        Paged paged = pagedList(rows, 20, {.pageSizes = {10, 20, 25, 50}});
+        QVERIFY(test::await(paged.list->load(1)).ok());
+        QCOMPARE(paged.bar->isVisible(), bar);
         if (!bar)
             return;
-        QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("pageNext"))->isVisible());
-        auto *sizes = view->findChild<QComboBox *>(QStringLiteral("pageSize"));
+        QVERIFY(!paged.bar->findChild<QToolButton *>(QStringLiteral("pageNext"))->isVisible());
+        auto *sizes = paged.bar->findChild<QComboBox *>(QStringLiteral("pageSize"));
         QStringList offered;
         for (int i = 0; i < sizes->count(); ++i)
             offered.append(sizes->itemText(i));
         QCOMPARE(offered, (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("50")}));
         QCOMPARE(sizes->currentText(), QStringLiteral("20"));
-        QList<int> told;
-        connect(view, &EntityListView::pageSizeChanged, this, [&told](int size) { told.append(size); });
-        QVERIFY(test::await(view->loadPage(1)).ok());
-        const qsizetype before = server->requests().size();
+        QSignalSpy wanted(paged.bar, &PagingBar::pageSizeWanted);
         sizes->setCurrentIndex(3);
         Q_EMIT sizes->activated(3);
-        QTRY_VERIFY(server->requests().size() > before && !view->isLoading());
-        QCOMPARE(told, QList<int>{50});
-        QCOMPARE(view->pageSize(), 50);
-        QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("limit")), QStringLiteral("50"));
-        QCOMPARE(server->requests().constLast().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(wanted.first().first().toInt(), 50);
     }
 
-    // A screen with its own heading; the table takes the frozen layout and
-    // new columns show on the rows already loaded.
-    void ownHeadingFrozenTableAndNewColumns()
-    {
-        server->onJson(GET, kItems, rowsReply({}));
-        server->onJson(GET, kItems, rowsReply({4, 5}));
-        EntityListOptions o = baseOptions();
-        o.showHeading = false;
-        o.emptyText = QStringLiteral("Nothing here");
-        o.columns = {column("Name", "name"), column("Id", "id"), column("Again", "name")};
-        o.table.frozenLeft = 1;
-        o.table.frozenRight = true;
-        EntityListView *view = show(o);
-        QVERIFY(!view->findChild<QLabel *>(QStringLiteral("listTitle")));
-        QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("listRefresh")));
-        QCOMPARE(bodyPage(view)->objectName(), QStringLiteral("listEmpty"));
-        QCOMPARE(qobject_cast<QLabel *>(bodyPage(view))->text(), QStringLiteral("Nothing here"));
-        QVERIFY(test::await(view->refresh()).ok());
-        QVERIFY(view->table()->isFrozen());
-        const qsizetype before = server->requests().size();
-        view->setColumns({column("Id", "id"), column("Name", "name")});
-        QCOMPARE(server->requests().size(), before);
-        QAbstractItemModel *model = view->table()->middlePart()->model();
-        QCOMPARE(model->columnCount(), 2);
-        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("5"));
-    }
+    // ---- the ticked rows of a list --------------------------------------------------
 
-    void groupHeadingsWhereTheGroupChanges()
+    // Ticks survive paging; each ticked row keeps its values of that moment;
+    // toggling a page changes that page alone.
+    void selectionOutlivesItsPage()
     {
-        Json reply = rowsReply({1, 2, 3});
-        reply["data"][0]["day"] = "Mon";
-        reply["data"][1]["day"] = "Mon";
-        reply["data"][2]["day"] = "Tue";
-        server->onJson(GET, kItems, reply);
-        EntityListOptions o = baseOptions();
-        o.groupOf = [](const Json &row) { return models::asString(models::member(row, "day")); };
-        EntityListView *view = show(o);
-        QStringList headings;
-        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("listGroup")))
-            headings.append(label->text());
-        QCOMPARE(headings, (QStringList{QStringLiteral("Mon"), QStringLiteral("Tue")}));
+        struct Row {
+            qint64 id = 0;
+            QString name;
+        };
+        const auto page = [](qint64 first, const QString &name) {
+            QList<Row> rows;
+            for (qint64 id = first; id < first + 10; ++id)
+                rows.append({id, name});
+            return rows;
+        };
+        RowSelection<Row> selection;
+        const QList<Row> one = page(1, u"row"_s);
+        selection.setSelected(one.at(1), true);
+        selection.setSelected(one.at(0), true);
+        QCOMPARE(selection.ids(), (QList<qint64>{2, 1}));
+        const QList<Row> three = page(21, u"row"_s);
+        selection.setSelected(three.at(4), true);
+        selection.togglePage(three);   // not all of the page: all of it
+        QCOMPARE(selection.count(), 2 + 10);
+        selection.togglePage(three);   // all of it: none of it; page 1's stay
+        QCOMPARE(selection.ids(), (QList<qint64>{2, 1}));
+        selection.select(page(1, u"renamed"_s).at(1));   // already ticked: kept as it was ticked
+        QCOMPARE(selection.rows().first().name, u"row"_s);
+        selection.deselect(1);
+        selection.deselect(99);
+        QCOMPARE(selection.ids(), QList<qint64>{2});
+        selection.clear();
+        QVERIFY(selection.isEmpty());
     }
 };
 

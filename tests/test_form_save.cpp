@@ -1,4 +1,4 @@
-// The save step every form uses: where it sends, what stops it, and what it
+// The save step every form uses: what stops it, what it runs and what it
 // reports, without any widget.
 #include "fake_server.h"
 #include "replies_taken.h"
@@ -29,13 +29,6 @@ QCoro::Task<std::optional<QString>> areaSave(int *runs)
     co_return std::nullopt;
 }
 
-Json body()
-{
-    Json body = Json::object();
-    body["name"] = "Ann";
-    return body;
-}
-
 } // namespace
 
 class TestFormSave : public QObject
@@ -48,111 +41,68 @@ private Q_SLOTS:
     void init() { server = test::freshClient(); }
     void cleanup() { server.reset(); }
 
-    void sendsToTheTarget_data()
-    {
-        QTest::addColumn<std::optional<qint64>>("editId");
-        QTest::addColumn<bool>("put");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("new record") << std::optional<qint64>() << false << u"POST"_s << u"/api/v1/things"_s;
-        QTest::newRow("edit") << std::optional<qint64>(5) << false << u"PUT"_s << u"/api/v1/things/5"_s;
-        QTest::newRow("a resource that always exists") << std::optional<qint64>() << true << u"PUT"_s
-                                                        << u"/api/v1/things"_s;
-    }
-
-    void sendsToTheTarget()
-    {
-        QFETCH(std::optional<qint64>, editId);
-        QFETCH(bool, put);
-        QFETCH(QString, method);
-        QFETCH(QString, path);
-        server->onJson(method, path, saidYes());
-        FormSave save({u"/things"_s, editId, put ? FormSave::Method::put : FormSave::Method::byEditId});
-        QSignalSpy saved(&save, &FormSave::saved);
-        QSignalSpy busy(&save, &FormSave::busyChanged);
-        save.submit(&body);
-        QVERIFY(save.isBusy());
-        QTRY_COMPARE(saved.count(), 1);
-        QCOMPARE(server->requests().size(), 1);
-        QCOMPARE(server->requests().first().method, method);
-        QCOMPARE(server->requests().first().path, path);
-        QCOMPARE(*server->requests().first().json, body());
-        // The form closes on success: its buttons stay locked until then.
-        QCOMPARE(busy.count(), 1);
-        QVERIFY(save.isBusy());
-    }
-
     void aSecondSubmitWhileOneRunsIsIgnored()
     {
         server->on(u"POST"_s, u"/api/v1/things"_s, ScriptedReply::json(saidYes()).delayed(200));
-        FormSave save({u"/things"_s, std::nullopt});
+        int runs = 0;
+        FormSave save([&runs] { return areaSave(&runs); }, false);
         QSignalSpy saved(&save, &FormSave::saved);
-        save.submit(&body);
-        save.submit(&body);
+        save.submit();
+        save.submit();
         QTRY_COMPARE(saved.count(), 1);
         QVERIFY(taken.waitForIdle());
+        QCOMPARE(runs, 1);
         QCOMPARE(server->requests().size(), 1);
     }
 
-    void stopsBeforeTheRequest_data()
+    void stopsBeforeTheSave_data()
     {
         QTest::addColumn<bool>("checkPasses");
         QTest::newRow("the check fails") << false;
-        QTest::newRow("the step before the request says no") << true;
+        QTest::newRow("the step before the save says no") << true;
     }
 
-    void stopsBeforeTheRequest()
+    void stopsBeforeTheSave()
     {
         QFETCH(bool, checkPasses);
-        FormSave save({u"/things"_s, std::nullopt});
-        bool bodyBuilt = false;
+        int runs = 0;
+        bool asked = false;
+        FormSave save([&runs] { return areaSave(&runs); }, false);
         save.setCheck([checkPasses] { return checkPasses; });
-        save.setProceed([](Json) -> QCoro::Task<bool> { co_return false; });
+        save.setProceed([&asked]() -> QCoro::Task<bool> {
+            asked = true;
+            co_return false;
+        });
         QSignalSpy saved(&save, &FormSave::saved);
         QSignalSpy failed(&save, &FormSave::failed);
-        save.submit([&bodyBuilt] {
-            bodyBuilt = true;
-            return body();
-        });
+        save.submit();
         QTRY_VERIFY(!save.isBusy());
-        QCOMPARE(bodyBuilt, checkPasses);
+        QCOMPARE(asked, checkPasses);
         QVERIFY(taken.waitForIdle());
+        QCOMPARE(runs, 0);
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(saved.count(), 0);
         QCOMPARE(failed.count(), 0);
     }
 
-    void aRefusalReportsItsTextAndUnlocks_data()
-    {
-        QTest::addColumn<bool>("ownText");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("the server's text") << false << u"Name taken"_s;
-        QTest::newRow("the form's own text") << true << u"code: taken"_s;
-    }
-
+    // The area's refusal is said, and another try runs the save again.
     void aRefusalReportsItsTextAndUnlocks()
     {
-        QFETCH(bool, ownText);
-        QFETCH(QString, shown);
-        Json refusal = test::failure("Name taken");
-        refusal["code"] = "taken";
-        server->onJson(u"PUT"_s, u"/api/v1/things/9"_s, refusal, 409);
-        FormSave save({u"/things"_s, 9});
-        if (ownText)
-            save.setErrorText(
-                [](const ApiException &e) -> QString { return u"code: "_s + e.code.value_or(QString()); });
+        server->onJson(u"POST"_s, u"/api/v1/things"_s, test::failure("Name taken"), 409);
+        int runs = 0;
+        FormSave save([&runs] { return areaSave(&runs); }, true);
         QSignalSpy saved(&save, &FormSave::saved);
         QSignalSpy failed(&save, &FormSave::failed);
-        save.submit(&body);
+        save.submit();
         QTRY_COMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), shown);
+        QCOMPARE(failed.first().first().toString(), u"Name taken"_s);
         QVERIFY(!save.isBusy());
         QCOMPARE(saved.count(), 0);
 
-        // Another try goes out again.
-        server->onJson(u"PUT"_s, u"/api/v1/things/9"_s, saidYes());
-        save.submit(&body);
+        server->onJson(u"POST"_s, u"/api/v1/things"_s, saidYes());
+        save.submit();
         QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(runs, 2);
     }
 
     void anAreasSaveRunsInPlaceOfTheRequest_data()
@@ -162,7 +112,7 @@ private Q_SLOTS:
         QTest::newRow("refused") << 409;
     }
 
-    // The same locking and outcome as a request of its own; the form's body is not built.
+    // Locked while it runs; the form closes on a save that worked, unlocks on a refusal.
     void anAreasSaveRunsInPlaceOfTheRequest()
     {
         QFETCH(int, status);
@@ -172,13 +122,8 @@ private Q_SLOTS:
         FormSave save([&runs] { return areaSave(&runs); }, false);
         QSignalSpy saved(&save, &FormSave::saved);
         QSignalSpy failed(&save, &FormSave::failed);
-        bool bodyBuilt = false;
-        const auto built = [&bodyBuilt] {
-            bodyBuilt = true;
-            return body();
-        };
-        save.submit(built);
-        save.submit(built);
+        save.submit();
+        save.submit();
         QVERIFY(save.isBusy());
         QVERIFY(server->waitForHeld(1));
         QCOMPARE(runs, 1);
@@ -191,8 +136,6 @@ private Q_SLOTS:
             QCOMPARE(failed.first().first().toString(), u"Name taken"_s);
             QVERIFY(!save.isBusy());
         }
-        QVERIFY(!bodyBuilt);
-        QVERIFY(save.path().isEmpty());
     }
 };
 

@@ -14,7 +14,6 @@
 #include "ui/modal_route.h"
 #include "utils/detached.h"
 #include "widgets/ai_generate_modal.h"
-#include "widgets/entity_list_view.h"
 
 #include <QAbstractButton>
 #include <QLabel>

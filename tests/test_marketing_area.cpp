@@ -421,6 +421,32 @@ private Q_SLOTS:
         QCOMPARE(requests(DELETE, kCampaigns + u"/5"_s).size(), 1);
     }
 
+    // The body a campaign form's input makes: the kept audience and goal keys
+    // first, the typed fields over them, interests split at commas, goals as
+    // numbers where they are numbers; a map left empty is null.
+    void campaignBodyFromItsInput()
+    {
+        CampaignInput input;
+        input.name = u" Fall "_s;
+        input.type = u"email"_s;
+        input.status = u"draft"_s;
+        input.budget = 250.5;
+        input.audience = {{u"age"_s, u" 25-34 "_s}, {u"interests"_s, u"a, b,,c "_s}, {u"location"_s, u"  "_s}};
+        input.goals = {{u"reach"_s, u"1000"_s}, {u"clicks"_s, u"3.5"_s}, {u"roi"_s, u"abc"_s}, {u"impressions"_s, QString()}};
+        input.keptAudience = test::j(R"({"region": "north"})");
+        input.keptGoals = test::j(R"({"custom": 7})");
+        QCOMPARE(test::dumped(CampaignsArea::campaignBody(input)),
+                 uR"({"campaign_name":"Fall","description":null,"campaign_type":"email","status":"draft","budget":250.5,)"
+                 uR"("start_date":null,"end_date":null,"target_audience":{"region":"north","age":"25-34",)"
+                 uR"("interests":["a","b","c"]},"goals":{"custom":7,"reach":1000,"clicks":3.5,"roi":"abc"}})"_s);
+        input.audience.clear();
+        input.goals.clear();
+        input.keptAudience = Json::object();
+        input.keptGoals = Json::object();
+        const Json empty = CampaignsArea::campaignBody(input);
+        QVERIFY(empty["target_audience"].is_null() && empty["goals"].is_null());
+    }
+
     void changesReload_data()
     {
         QTest::addColumn<bool>("publish");

@@ -20,6 +20,7 @@
 #include "areas/customers/communications_area.h"
 #include "areas/customers/contacts_archive_area.h"
 #include "areas/customers/customer_area.h"
+#include "areas/customers/record_list_area.h"
 #include "areas/customers/records_area.h"
 #include "areas/customers/scheduled_actions_area.h"
 #include "models/readers.h"
@@ -185,13 +186,97 @@ private Q_SLOTS:
         server->onJson(method, path, test::envelope(test::j(R"({"id": 7})")));
         RecordsArea area(kind);
         QSignalSpy changed(&area, &RecordsArea::changed);
-        const std::optional<QString> refusal =
-            test::await(area.save(test::j(R"({"notes": "call first"})"), edit ? std::optional<qint64>(7) : std::nullopt))
-                .value.value();
+        const std::optional<qint64> id = edit ? std::optional<qint64>(7) : std::nullopt;
+        const QString notes = u" call first "_s;
+        QCoro::Task<std::optional<QString>> save = [&] {
+            switch (kind) {
+            case RecordKind::requests: return area.save(RequestInput{.notes = notes}, id);
+            case RecordKind::orders: return area.save(OrderInput{.notes = notes}, id);
+            case RecordKind::deliveries: return area.save(DeliveryInput{.notes = notes}, id);
+            default: return area.save(CustomerTransactionInput{.notes = notes}, id);
+            }
+        }();
+        const std::optional<QString> refusal = test::await(std::move(save)).value.value();
         QCOMPARE(refusal, std::nullopt);
         QCOMPARE(requests(method, path).size(), 1);
-        QCOMPARE(requests(method, path).first().json.value_or(Json()), test::j(R"({"notes": "call first"})"));
+        QCOMPARE(requests(method, path).first().json.value_or(Json())["notes"], Json("call first"));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // What each form's input sends: texts trimmed, blank optional ones null,
+    // every key in the server's order; a new delivery names its order and
+    // lines, a new payment is completed.
+    void recordBodies_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("request")
+            << u"request"_s
+            << uR"({"contact_id":4,"request_type":"quote_request","priority":"high","desired_date":"2026-03-09",)"
+               uR"("subject":"Sofa","description":"","source_channel":"phone","estimated_value":null,)"
+               uR"("assigned_to":7,"status":"12","notes":"","items":[]})"_s;
+        QTest::newRow("order")
+            << u"order"_s
+            << uR"({"contact_id":4,"source_request_id":null,"order_type":"product_sale","requires_delivery":true,)"
+               uR"("delivery_type":"physical_delivery","requested_delivery_date":null,"promised_delivery_date":null,)"
+               uR"("delivery_address_line1":"Komitas 12","delivery_address_line2":null,"delivery_city":"Yerevan",)"
+               uR"("delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("delivery_instructions":null,"payment_due_date":null,"assigned_to":null,"status":null,)"
+               uR"("discount_amount":0.0,"shipping_amount":1500.0,"notes":"","customer_notes":null,"currency":"AMD",)"
+               uR"("amount_paid":0.0,"items":[]})"_s;
+        QTest::newRow("new delivery")
+            << u"new delivery"_s
+            << uR"({"order_id":3,"delivery_type":"courier","service_type":null,"scheduled_date":null,)"
+               uR"("scheduled_time_start":"10:00","scheduled_time_end":null,"carrier":null,"tracking_number":null,)"
+               uR"("shipping_method":null,"number_of_packages":2,"delivery_address_line1":null,"delivery_address_line2":null,)"
+               uR"("delivery_city":null,"delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("recipient_name":"Ani","recipient_phone":null,"delivery_instructions":null,"assigned_to":null,)"
+               uR"("status":"pending","signature_required":true,"notes":"","items":[{"order_item_id":9,"quantity":1.5}]})"_s;
+        QTest::newRow("edited delivery: no order or lines")
+            << u"edited delivery"_s
+            << uR"({"delivery_type":"courier","service_type":null,"scheduled_date":null,)"
+               uR"("scheduled_time_start":"10:00","scheduled_time_end":null,"carrier":null,"tracking_number":null,)"
+               uR"("shipping_method":null,"number_of_packages":2,"delivery_address_line1":null,"delivery_address_line2":null,)"
+               uR"("delivery_city":null,"delivery_state_province":null,"delivery_postal_code":null,"delivery_country":null,)"
+               uR"("recipient_name":"Ani","recipient_phone":null,"delivery_instructions":null,"assigned_to":null,)"
+               uR"("status":"pending","signature_required":true,"notes":""})"_s;
+        QTest::newRow("new payment")
+            << u"new payment"_s
+            << uR"({"contact_id":4,"order_id":null,"transaction_type":"payment","payment_method":"cash","amount":12.5,)"
+               uR"("currency":"USD","transaction_date":"2026-03-09","payment_reference":null,"status":"completed","notes":"paid"})"_s;
+        QTest::newRow("edited payment keeps its status")
+            << u"edited payment"_s
+            << uR"({"contact_id":4,"order_id":null,"transaction_type":"payment","payment_method":"cash","amount":12.5,)"
+               uR"("currency":"USD","transaction_date":"2026-03-09","payment_reference":null,"notes":"paid"})"_s;
+    }
+
+    void recordBodies()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, body);
+        DeliveryInput delivery{.deliveryType = u"courier"_s, .timeStart = u" 10:00 "_s, .packages = 2,
+                               .recipient = u"Ani"_s, .status = u"pending"_s, .signatureRequired = true};
+        if (which == u"new delivery") {
+            delivery.orderId = 3;
+            delivery.lines = QList<DeliveredLine>{{9, 1.5}};
+        }
+        const CustomerTransactionInput payment{.contactId = 4, .type = u"payment"_s, .method = u"cash"_s, .amount = 12.5,
+                                       .currency = u"USD"_s, .date = u"2026-03-09"_s, .reference = u"  "_s,
+                                       .notes = u" paid "_s};
+        Json made;
+        if (which == u"request")
+            made = RecordsArea::bodyOf(RequestInput{.contactId = 4, .requestType = u"quote_request"_s, .priority = u"high"_s,
+                                             .desiredDate = u"2026-03-09"_s, .subject = u" Sofa "_s,
+                                             .sourceChannel = u"phone"_s, .assignee = 7, .status = u"12"_s}, false);
+        else if (which == u"order")
+            made = RecordsArea::bodyOf(OrderInput{.contactId = 4, .orderType = u"product_sale"_s, .requiresDelivery = true,
+                                           .deliveryAddress = {.line1 = u"Komitas 12"_s, .city = u" Yerevan"_s},
+                                           .shipping = 1500, .currency = u"AMD"_s}, false);
+        else if (which.endsWith(u"delivery"))
+            made = RecordsArea::bodyOf(delivery, which == u"new delivery");
+        else
+            made = RecordsArea::bodyOf(payment, which == u"new payment");
+        QCOMPARE(test::dumped(made), body);
     }
 
     // Every change hands back the server's text of a refusal and tells no list to reload.
@@ -201,7 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<Change>("change");
         QTest::newRow("save") << POST << pathOf(RecordKind::orders)
-                              << Change([](RecordsArea &a) { return a.save(Json::object(), std::nullopt); });
+                              << Change([](RecordsArea &a) { return a.save(OrderInput{}, std::nullopt); });
         QTest::newRow("convert") << POST << pathOf(RecordKind::orders) + u"/3/convert"_s
                                  << Change([](RecordsArea &a) { return a.convert(3); });
         QTest::newRow("delete") << DELETE << pathOf(RecordKind::orders) + u"/3"_s
@@ -671,6 +756,120 @@ private Q_SLOTS:
         QCOMPARE(requests(GET, log).size(), 2);
         for (const QStringList &names : std::as_const(shown))
             QVERIFY2(!names.contains(u"old"_s), qPrintable(names.join(u", ")));
+    }
+
+    // What a kind's list asks: everybody's sorted newest first where the kind
+    // has a date, one customer's in the server's order; the filters, the day,
+    // the search and the status in the query's order; a new sort keeps the page.
+    void recordListAsks_data()
+    {
+        QTest::addColumn<RecordKind>("kind");
+        QTest::addColumn<bool>("oneCustomer");
+        QTest::addColumn<QStringList>("sorts");
+        QTest::addColumn<QStringList>("query");
+        QTest::newRow("requests") << RecordKind::requests << false << QStringList{}
+                                  << QStringList{u"priority=high"_s, u"page=1"_s, u"limit=25"_s, u"search=sofa"_s,
+                                                 u"status=pending"_s, u"sort=created_at"_s, u"order=desc"_s};
+        QTest::newRow("transactions by date") << RecordKind::transactions << false << QStringList{}
+                                              << QStringList{u"priority=high"_s, u"page=1"_s, u"limit=25"_s,
+                                                             u"search=sofa"_s, u"status=pending"_s,
+                                                             u"sort=transaction_date"_s, u"order=desc"_s};
+        QTest::newRow("deliveries on a day, sorted by a click")
+            << RecordKind::deliveries << false << QStringList{u"scheduled_date"_s}
+            << QStringList{u"priority=high"_s, u"scheduled_date=2026-03-09"_s, u"page=1"_s, u"limit=25"_s,
+                           u"search=sofa"_s, u"status=pending"_s, u"sort=scheduled_date"_s, u"order=asc"_s};
+        QTest::newRow("one customer's orders") << RecordKind::orders << true << QStringList{}
+                                               << QStringList{u"contact_id=42"_s, u"priority=high"_s, u"page=1"_s,
+                                                              u"limit=25"_s, u"search=sofa"_s, u"status=pending"_s};
+    }
+
+    void recordListAsks()
+    {
+        QFETCH(RecordKind, kind);
+        QFETCH(bool, oneCustomer);
+        QFETCH(QStringList, sorts);
+        QFETCH(QStringList, query);
+        server->respond(GET, pathOf(kind), [](const test::RecordedRequest &) {
+            return test::ScriptedReply::json(test::envelope(Json::array()));
+        });
+        RecordListArea area(kind, oneCustomer ? std::optional<qint64>(42) : std::nullopt);
+        QCOMPARE(server->requests().size(), 0);   // construction loads nothing
+        area.setFilters({{u"priority"_s, u"high"_s}});
+        if (kind == RecordKind::deliveries)
+            area.setScheduledDate(u"2026-03-09"_s);
+        area.setSearch(u" sofa "_s);
+        area.setStatus(u"pending"_s);
+        for (const QString &key : sorts)
+            area.sortBy(key);
+        QTRY_VERIFY(!area.list().isLoading());
+        QCOMPARE(test::queryItemsOf(requests(GET, pathOf(kind)).last()), query);
+    }
+
+    // A status chip pressed while a page loads: the older reply, let in
+    // first, fills nothing at any changed(); the rows are read by the kind.
+    void recordListLatestReplyWins()
+    {
+        const QString orders = pathOf(RecordKind::orders);
+        server->on(GET, orders, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 1, "order_number": "OLD"}])"))).held());
+        server->on(GET, orders, test::ScriptedReply::json(test::envelope(test::j(R"([{"id": 2, "order_number": "ORD-2",
+            "request_number": "REQ-9", "total_amount": "12.5", "currency": "USD"}])"))).held());
+        RecordListArea area(RecordKind::orders);
+        QList<QStringList> shown;
+        const auto numbers = [&area] {
+            QStringList names;
+            for (const RecordRow &row : area.rows())
+                names.append(row.number);
+            return names;
+        };
+        connect(&area, &RecordListArea::changed, &area, [&] { shown.append(numbers()); });
+        area.start();
+        QVERIFY(server->waitForHeld(1));
+        area.setStatus(u"completed"_s);
+        QVERIFY(server->release(GET, orders));
+        QVERIFY(taken->waitFor(GET, orders, 1));
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(server->release(GET, orders));
+        QTRY_COMPARE(numbers(), QStringList{u"ORD-2"_s});
+        QTRY_VERIFY(!area.list().isLoading());
+        for (const QStringList &names : std::as_const(shown))
+            QVERIFY2(!names.contains(u"OLD"_s), qPrintable(names.join(u", ")));
+        QCOMPARE(area.rows().first().totalMinor, std::optional<qint64>(1250));
+        QCOMPARE(area.rows().first().currency, u"USD"_s);
+    }
+
+    // A list row as its cells and menu read it.
+    void recordRowReader_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("read");   // "number|currency|type|total|amount|refundable|converted"
+        QTest::newRow("nothing given") << QByteArray("{}") << u"|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("a completed payment")
+            << QByteArray(R"({"transaction_number": "TXN-1", "transaction_type": "payment", "status": "completed",
+                             "amount": "1500.5", "currency": "EUR"})")
+            << u"TXN-1|EUR|payment|none|150050|yes|no"_s;
+        QTest::newRow("a refund of another")
+            << QByteArray(R"({"transaction_number": "TXN-2", "transaction_type": "payment", "status": "completed",
+                             "original_transaction_id": 1})")
+            << u"TXN-2|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("refunded already")
+            << QByteArray(R"({"status": "completed", "is_refunded": 1, "amount": 10})") << u"|AMD|payment|none|1000|no|no"_s;
+        QTest::newRow("pending") << QByteArray(R"({"status": "pending", "total_amount": null})")
+                                 << u"|AMD|payment|none|none|no|no"_s;
+        QTest::newRow("a converted request's number is not the kind's")
+            << QByteArray(R"({"request_number": "REQ-1", "is_converted_to_order": true, "total_amount": 0})")
+            << u"|AMD|payment|0|none|no|yes"_s;
+    }
+
+    void recordRowReader()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, read);
+        const RecordRow row = RecordRow::fromJson(test::j(object), "transaction_number");
+        const auto minor = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : u"none"_s; };
+        QCOMPARE(QStringList({row.number, row.currency, row.transactionType, minor(row.totalMinor), minor(row.amountMinor),
+                              row.isRefundable() ? u"yes"_s : u"no"_s, row.convertedToOrder ? u"yes"_s : u"no"_s})
+                     .join(u'|'),
+                 read);
     }
 
     void choiceReader_data()

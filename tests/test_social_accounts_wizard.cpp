@@ -5,6 +5,7 @@
 #include "test_social_accounts_fixture.h"
 #include "test_main.h"
 
+#include "areas/social_accounts/social_accounts_area.h"
 #include "models/readers.h"
 #include "screens/social_accounts/social_account_wizard.h"
 #include "screens/social_accounts/social_accounts_screen.h"
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(field(u"api_key"_s)->isVisibleTo(wizard()), !central);
         QVERIFY(visible(u"saSave"_s) && !visible(u"saOwnerType"_s) && visible(u"saSettings"_s));
         // Hidden fields still go: the identity and the stored credentials.
-        const Json body = wizard()->accountBody();
+        const Json body = social_accounts::accountBody(wizard()->input());
         QCOMPARE(models::textAt(body, "account_name"), u"Ararat Page"_s);
         QCOMPARE(models::textAt(body, "account_id"), u"104882216650117"_s);
         QCOMPARE(models::member(body, "followers_count").get<qint64>(), qint64(4820));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(field(u"base_url"_s)->text(), endpoint);
         field(u"base_url"_s)->setText(u"https://api.bsp.am"_s);
         field(u"access_token"_s)->setText(u"AraratHome"_s);
-        const Json body = wizard()->accountBody();
+        const Json body = social_accounts::accountBody(wizard()->input());
         QCOMPARE(models::textAt(body, "base_url"), server->origin());
         QCOMPARE(models::textAt(models::member(body, "extra_config"), "base_url"), u"https://api.bsp.am"_s);
         QCOMPARE(models::textAt(body, "access_token"), u"AraratHome"_s);

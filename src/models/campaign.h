@@ -4,8 +4,10 @@
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 struct CampaignRow {
     qint64 id = 0;
@@ -22,6 +24,23 @@ struct CampaignRow {
     Json goals = Json::object();
 
     static CampaignRow fromJson(const Json &object);
+};
+
+// A campaign as its form fills it: texts as typed, the audience and goal
+// fields by their keys; the stored maps keep the keys the form has no field
+// for, which an edit sends back unchanged.
+struct CampaignInput {
+    QString name;
+    QString description;
+    QString type;
+    QString status;
+    double budget = 0;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    QList<std::pair<QString, QString>> audience;   // key, text ("interests": comma separated)
+    QList<std::pair<QString, QString>> goals;      // key, text
+    Json keptAudience = Json::object();
+    Json keptGoals = Json::object();
 };
 
 namespace campaigns {

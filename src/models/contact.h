@@ -75,6 +75,26 @@ private:
     static QList<qint64> parseAssigneeIds(const Json &object);
 };
 
+// A contact as its form fills it; texts as typed (the body trims them).
+struct ContactDetailsInput {
+    QString contactType = QStringLiteral("lead");
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString phone;
+    QString mobile;
+    QString company;
+    QString jobTitle;
+    std::optional<qint64> statusId;
+    std::optional<qint64> leadSourceId;
+    QString notes;
+    bool emailConsent = false;
+    bool smsConsent = false;
+    bool phoneConsent = false;
+    Json customFields = Json::object();   // field name to value, as the custom fields section holds them
+    QList<qint64> assigneeIds;            // the first is the main assignee
+};
+
 // What the server found like a contact about to be saved: matches that stop
 // the save, and likely ones the user may save over.
 struct DuplicateCheck {

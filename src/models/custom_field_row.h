@@ -21,3 +21,19 @@ struct CustomFieldRow {
 
     static CustomFieldRow fromJson(const Json &object);
 };
+
+// A field as its edit form fills it; a new field also names its key and entity type.
+struct CustomFieldInput {
+    QString label;
+    QString name;          // new fields only
+    QString type;
+    QString placeholder;   // empty: none
+    QString defaultValue;  // empty: none
+    Json options;          // a select's choices, an autonumber's settings; else null
+    bool required = false;
+    bool showInList = false;
+    bool searchable = false;
+    bool readonly = false;
+    qint64 sortOrder = 0;
+    QString entityType;    // new fields only
+};

@@ -280,6 +280,12 @@ QString isoText(const QDateTime &value)
     return value.toUTC().toString(format) + u'Z';
 }
 
+Json trimmedOrNull(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed);
+}
+
 } // namespace models
 
 // ---- Structure checks ---------------------------------------------------------

@@ -94,6 +94,8 @@ Json orNull(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json();
 }
+// The trimmed text, or a JSON null when nothing is left (for writers).
+Json trimmedOrNull(const QString &text);
 
 enum class NonObjects { Skip, Fail };
 
@@ -110,6 +112,16 @@ auto parseObjects(const Json &list, Parser parse, NonObjects nonObjects)
             throw FormatError("list element is not an object");
     }
     return result;
+}
+
+// The object rows of a reply's "data" list, each through a parser (none when
+// it is no list); other elements are skipped.
+template <typename Parser>
+auto dataRows(const Json &reply, Parser parse)
+{
+    using Row = std::decay_t<std::invoke_result_t<Parser, const Json &>>;
+    const Json &data = member(reply, "data");
+    return data.is_array() ? parseObjects(data, parse, NonObjects::Skip) : QList<Row>();
 }
 
 } // namespace models

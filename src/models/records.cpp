@@ -146,3 +146,125 @@ PaymentLine PaymentLine::fromJson(const Json &o)
         .method = asString(member(o, "payment_method")),
     };
 }
+
+RecordRow RecordRow::fromJson(const Json &o, const char *numberKey)
+{
+    const Json &total = member(o, "total_amount");
+    const Json &amount = member(o, "amount");
+    return RecordRow{
+        .id = asInt(member(o, "id")),
+        .number = textAt(o, numberKey),
+        .subject = textAt(o, "subject"),
+        .customerName = textAt(o, "customer_name"),
+        .customerPerson = personName(o, "customer_first_name", "customer_last_name"),
+        .requestType = textAt(o, "request_type"),
+        .priority = textAt(o, "priority"),
+        .desiredDate = asDate(member(o, "desired_date")),
+        .createdAt = asDate(member(o, "created_at")),
+        .itemsCount = asInt(member(o, "items_count")),
+        .totalMinor = total.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(total)),
+        .amountMinor = amount.is_null() ? std::nullopt : std::optional<qint64>(money::fromJson(amount)),
+        .currency = textAt(o, "currency").isEmpty() ? QStringLiteral("AMD") : textAt(o, "currency"),
+        .paymentStatus = textAt(o, "payment_status"),
+        .orderNumber = textAt(o, "order_number"),
+        .deliveryType = textAt(o, "delivery_type"),
+        .scheduledDate = asDate(member(o, "scheduled_date")),
+        .timeStart = textAt(o, "scheduled_time_start"),
+        .timeEnd = textAt(o, "scheduled_time_end"),
+        .assignedToName = textAt(o, "assigned_to_name"),
+        .trackingNumber = textAt(o, "tracking_number"),
+        .transactionType = textAt(o, "transaction_type").isEmpty() ? QStringLiteral("payment")
+                                                                   : textAt(o, "transaction_type"),
+        .paymentMethod = textAt(o, "payment_method"),
+        .transactionDate = asDate(memberElse(o, "transaction_date", "created_at")),
+        .status = textAt(o, "status"),
+        .statusName = textAt(o, "status_name"),
+        .statusColor = textAt(o, "status_color"),
+        .convertedToOrder = asBool(member(o, "is_converted_to_order")),
+        .refundOfAnother = !member(o, "original_transaction_id").is_null(),
+        .refunded = asBool(member(o, "is_refunded")),
+    };
+}
+
+bool RecordRow::isRefundable() const
+{
+    return transactionType == u"payment" && status == u"completed" && !refundOfAnother && !refunded;
+}
+
+QString recordDay(const std::optional<QDateTime> &date)
+{
+    return date && date->isValid() ? date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+PostalAddress PostalAddress::fromJson(const Json &o, const QString &keyPrefix)
+{
+    const auto at = [&o, &keyPrefix](const char *name) {
+        const std::string key = QString(keyPrefix + QLatin1String(name)).toStdString();
+        return asString(member(o, key.c_str()));
+    };
+    return PostalAddress{
+        .line1 = at("address_line1"),
+        .line2 = at("address_line2"),
+        .city = at("city"),
+        .state = at("state_province"),
+        .postalCode = at("postal_code"),
+        .country = at("country"),
+    };
+}
+
+OrderLine OrderLine::fromJson(const Json &o)
+{
+    return OrderLine{
+        .id = asInt(member(o, "id")),
+        .itemName = asString(member(o, "item_name")),
+        .quantity = asDouble(member(o, "quantity")),
+        .fulfilled = asDouble(member(o, "quantity_fulfilled")),
+    };
+}
+
+DeliveryRecord DeliveryRecord::fromJson(const Json &o)
+{
+    return DeliveryRecord{
+        .id = asInt(member(o, "id")),
+        .number = asString(member(o, "delivery_number")),
+        .orderId = asIntOrNull(member(o, "order_id")),
+        .orderNumber = asString(member(o, "order_number")),
+        .deliveryType = asString(member(o, "delivery_type")),
+        .status = asString(member(o, "status")),
+        .statusId = asIntOrNull(member(o, "status_id")),
+        .serviceType = asString(member(o, "service_type")),
+        .scheduledDay = recordDay(asDate(member(o, "scheduled_date"))),
+        .timeStart = asString(member(o, "scheduled_time_start")),
+        .timeEnd = asString(member(o, "scheduled_time_end")),
+        .carrier = asString(member(o, "carrier")),
+        .tracking = asString(member(o, "tracking_number")),
+        .shippingMethod = asString(member(o, "shipping_method")),
+        .packages = asInt(member(o, "number_of_packages"), 1),
+        .recipient = asString(member(o, "recipient_name")),
+        .recipientPhone = asString(member(o, "recipient_phone")),
+        .address = PostalAddress::fromJson(o, QStringLiteral("delivery_")),
+        .assignee = asIntOrNull(member(o, "assigned_to")),
+        .signatureRequired = asBool(member(o, "signature_required")),
+        .instructions = asString(member(o, "delivery_instructions")),
+        .notes = asString(member(o, "notes")),
+    };
+}
+
+TransactionRecord TransactionRecord::fromJson(const Json &o)
+{
+    const Json &name = member(o, "customer_name");
+    return TransactionRecord{
+        .id = asInt(member(o, "id")),
+        .number = asString(member(o, "transaction_number")),
+        .contactId = asIntOrNull(member(o, "contact_id")),
+        .orderId = asIntOrNull(member(o, "order_id")),
+        .customerName = name.is_null() ? personName(o, "customer_first_name", "customer_last_name") : asString(name),
+        .type = asString(member(o, "transaction_type"), QStringLiteral("payment")),
+        .method = asString(member(o, "payment_method"), QStringLiteral("cash")),
+        .currency = asString(member(o, "currency"), QStringLiteral("AMD")),
+        .amount = asDouble(member(o, "amount")),
+        .day = recordDay(asDate(member(o, "transaction_date"))),
+        .reference = asString(member(o, "payment_reference")),
+        .notes = asString(member(o, "notes")),
+    };
+}

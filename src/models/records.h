@@ -1,6 +1,6 @@
 #pragma once
 // Customer requests and orders with their lines, as the record forms load,
-// edit and save them.
+// edit and save them; and a row of a record list, as its cells show it.
 
 #include "utils/json.h"
 
@@ -117,4 +117,202 @@ struct PaymentLine {
     QString method;
 
     static PaymentLine fromJson(const Json &object);
+};
+
+// A row of a list of customer records (requests, orders, deliveries,
+// transactions), read once: what its cells, tile and menu show and decide on.
+// Texts are empty where the row has none; amounts are in minor units of
+// `currency`.
+struct RecordRow {
+    qint64 id = 0;
+    QString number;                 // under the kind's own key ("order_number" for orders)
+    QString subject;
+    QString customerName;           // "customer_name"
+    QString customerPerson;         // the customer's first and last name
+    QString requestType;
+    QString priority;
+    std::optional<QDateTime> desiredDate;
+    std::optional<QDateTime> createdAt;
+    qint64 itemsCount = 0;
+    std::optional<qint64> totalMinor;     // none when the row has no total
+    std::optional<qint64> amountMinor;    // a transaction's amount; none when missing
+    QString currency;               // "AMD" when none is given
+    QString paymentStatus;
+    QString orderNumber;            // a delivery's or payment's order
+    QString deliveryType;
+    std::optional<QDateTime> scheduledDate;
+    QString timeStart;
+    QString timeEnd;
+    QString assignedToName;
+    QString trackingNumber;
+    QString transactionType;        // "payment" when none is given
+    QString paymentMethod;
+    std::optional<QDateTime> transactionDate;   // else the day it was made
+    QString status;
+    QString statusName;             // the company's own status, when it has one
+    QString statusColor;
+    bool convertedToOrder = false;
+    bool refundOfAnother = false;   // it refunds another transaction
+    bool refunded = false;
+
+    static RecordRow fromJson(const Json &object, const char *numberKey);
+    // A completed payment that is no refund itself and was not refunded yet.
+    bool isRefundable() const;
+};
+
+// The calendar day of a server date as "yyyy-MM-dd": a zoned value comes as
+// UTC, a plain one as local time, and the date part is the day meant; "" for none.
+QString recordDay(const std::optional<QDateTime> &date);
+
+// A postal address of a record (the delivery address of an order or a
+// delivery), texts as stored or typed.
+struct PostalAddress {
+    QString line1;
+    QString line2;
+    QString city;
+    QString state;
+    QString postalCode;
+    QString country;
+
+    // The six members under `keyPrefix` ("delivery_" gives "delivery_city", ...).
+    static PostalAddress fromJson(const Json &record, const QString &keyPrefix);
+};
+
+// What the request form fills; texts as typed (the body trims them). A
+// status is a configured status id or a built-in word, none for null.
+struct RequestInput {
+    std::optional<qint64> contactId;
+    QString requestType;
+    QString priority;
+    QString desiredDate;   // "yyyy-MM-dd", empty for none
+    QString subject;
+    QString description;
+    QString sourceChannel;
+    std::optional<double> estimatedValue;
+    std::optional<qint64> assignee;
+    std::optional<QString> status;
+    QString notes;
+    QList<RequestItem> items;
+};
+
+// What the order form fills.
+struct OrderInput {
+    std::optional<qint64> contactId;
+    std::optional<qint64> sourceRequestId;
+    QString orderType;
+    bool requiresDelivery = false;
+    QString requestedDeliveryDate;   // "yyyy-MM-dd", empty for none
+    QString promisedDeliveryDate;
+    PostalAddress deliveryAddress;
+    QString deliveryInstructions;
+    QString paymentDueDate;          // only when the payment comes later
+    std::optional<qint64> assignee;
+    std::optional<QString> status;
+    double discount = 0;
+    double shipping = 0;
+    double amountPaid = 0;
+    QString notes;
+    QString customerNotes;
+    QString currency;
+    QList<OrderItem> items;
+};
+
+// Units of one order line that go out in a delivery.
+struct DeliveredLine {
+    qint64 orderItemId = 0;
+    double quantity = 0;
+};
+
+// What the delivery form fills; a new delivery also names its order and lines.
+struct DeliveryInput {
+    std::optional<qint64> orderId;
+    QString deliveryType;
+    QString serviceType;
+    QString scheduledDate;   // "yyyy-MM-dd", empty for none
+    QString timeStart;
+    QString timeEnd;
+    QString carrier;
+    QString tracking;
+    QString shippingMethod;
+    qint64 packages = 1;
+    PostalAddress address;
+    QString recipient;
+    QString recipientPhone;
+    QString instructions;
+    std::optional<qint64> assignee;
+    std::optional<QString> status;
+    bool signatureRequired = false;
+    QString notes;
+    std::optional<QList<DeliveredLine>> lines;   // a new delivery only
+};
+
+// What the transaction form fills.
+struct CustomerTransactionInput {
+    std::optional<qint64> contactId;
+    std::optional<qint64> orderId;
+    QString type;
+    QString method;
+    double amount = 0;
+    QString currency;
+    QString date;   // "yyyy-MM-dd"
+    QString reference;
+    QString notes;
+};
+
+// A line of a stored order, as a delivery of it offers its units.
+struct OrderLine {
+    qint64 id = 0;
+    QString itemName;   // empty when none
+    double quantity = 0;
+    double fulfilled = 0;
+
+    static OrderLine fromJson(const Json &object);
+    // Units still to deliver.
+    double remaining() const { return quantity - fulfilled; }
+};
+
+// A stored delivery, as its edit form starts from it.
+struct DeliveryRecord {
+    qint64 id = 0;
+    QString number;        // empty when none
+    std::optional<qint64> orderId;
+    QString orderNumber;
+    QString deliveryType;
+    QString status;
+    std::optional<qint64> statusId;
+    QString serviceType;
+    QString scheduledDay;  // "yyyy-MM-dd", empty for none
+    QString timeStart;
+    QString timeEnd;
+    QString carrier;
+    QString tracking;
+    QString shippingMethod;
+    qint64 packages = 1;
+    QString recipient;
+    QString recipientPhone;
+    PostalAddress address;
+    std::optional<qint64> assignee;
+    bool signatureRequired = false;
+    QString instructions;
+    QString notes;
+
+    static DeliveryRecord fromJson(const Json &object);
+};
+
+// A stored customer transaction, as its edit form starts from it.
+struct TransactionRecord {
+    qint64 id = 0;
+    QString number;         // empty when none
+    std::optional<qint64> contactId;
+    std::optional<qint64> orderId;
+    QString customerName;   // "customer_name", else the customer's first and last name
+    QString type;           // "payment" when none is given
+    QString method;         // "cash" when none is given
+    QString currency;       // "AMD" when none is given
+    double amount = 0;
+    QString day;            // "yyyy-MM-dd", empty for none
+    QString reference;
+    QString notes;
+
+    static TransactionRecord fromJson(const Json &object);
 };

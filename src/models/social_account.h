@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 struct SocialAccountRow {
     qint64 id = 0;
@@ -58,4 +59,21 @@ struct SocialRule {
     bool isActive = false;
 
     static SocialRule fromJson(const Json &object);
+};
+
+// An account as the wizard fills it: texts as typed, and the platform's own
+// credential and setting fields by their keys.
+struct SocialAccountInput {
+    QString platform;
+    QString name;
+    QString profileUrl;
+    QString accountId;
+    QString followers;       // as typed; what is no whole number counts as 0
+    QString ownerType;       // "company" or "user"
+    bool aiEnabled = false;
+    QString aiPrompt;
+    bool autoCreateLead = false;
+    bool active = true;
+    QList<std::pair<QString, QString>> credentials;   // key, text
+    QList<std::pair<QString, QString>> settings;      // key, text; Viber Business keeps them under "extra_config"
 };

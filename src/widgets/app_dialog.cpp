@@ -1,7 +1,6 @@
 #include "widgets/app_dialog.h"
 
 #include "areas/requests/delete_reason.h"
-#include "areas/requests/path_requests.h"
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/close_button.h"
@@ -415,14 +414,6 @@ QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString 
     co_return result;
 }
 
-QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path)
-{
-    const DeleteWithReason remove = [path](std::optional<QString> reason) {
-        return path_requests::remove(path, std::move(reason));
-    };
-    co_return co_await deleteConfirmed(context, std::move(title), std::move(message), remove);
-}
-
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove)
 {
     QPointer<QWidget> guard(context);
@@ -464,20 +455,6 @@ QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remo
         co_return false;
     }
     co_return true;
-}
-
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path, std::optional<QString> title)
-{
-    const Delete remove = [path] { return path_requests::remove(path); };
-    co_return co_await confirmedDelete(context, std::move(message), remove, std::move(title));
-}
-
-QCoro::Task<> deleteThenPop(QWidget *sheet, QString message, QString path)
-{
-    QPointer<QWidget> guard(sheet);
-    const bool deleted = co_await confirmedDelete(sheet, message, path);
-    if (deleted && guard)
-        responsive::maybePop(guard);
 }
 
 QCoro::Task<> showAppContactSupport(QWidget *context, QString title, QString message,

@@ -51,11 +51,9 @@ QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions optio
 // A plain danger question, or a reason prompt when the company requires a reason.
 QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
                                                       QString confirmLabel, QString cancelLabel);
-// The delete question of showAppDeleteConfirm, then DELETE `path` (with
-// {"reason": ...} when one was given). True once the server deleted it, which
-// a short snack bar says; a refusal shows the server's text instead.
-QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, QString path);
-// The same with an area's delete, handed the reason when one was given.
+// The delete question of showAppDeleteConfirm, then the area's delete, handed
+// the reason when one was given. True once the server deleted it, which a
+// short snack bar says; a refusal shows the server's text instead.
 using DeleteWithReason = std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> reason)>;
 QCoro::Task<bool> deleteConfirmed(QWidget *context, QString title, QString message, DeleteWithReason remove);
 // The delete an area object runs: the server's refusal text, or nothing once deleted.
@@ -69,11 +67,6 @@ enum class RefusalShown { snackBar, errorAlert };
 QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, Delete remove,
                                   std::optional<QString> title = std::nullopt,
                                   RefusalShown refusalShown = RefusalShown::snackBar);
-// The same with DELETE `path` as the delete.
-QCoro::Task<bool> confirmedDelete(QWidget *context, QString message, QString path,
-                                  std::optional<QString> title = std::nullopt);
-// confirmedDelete from the sheet that shows the record: the sheet closes once it is gone.
-QCoro::Task<> deleteThenPop(QWidget *sheet, QString message, QString path);
 // The trimmed reason, or none when the dialog was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showAppReasonPrompt(QWidget *context, QString title, QString message,
                                                         QString confirmLabel, QString cancelLabel);

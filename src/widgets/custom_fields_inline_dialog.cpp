@@ -1,7 +1,9 @@
 #include "widgets/custom_fields_inline_dialog.h"
 
+#include "areas/custom_fields/custom_fields_area.h"
 #include "i18n/i18n.h"
 #include "models/custom_field.h"
+#include "models/custom_field_row.h"
 #include "models/readers.h"
 #include "theme.h"
 #include "ui/plain_label.h"
@@ -60,12 +62,6 @@ QLineEdit *input(const QString &name, const QString &text, const QString &hint, 
     return edit;
 }
 
-std::optional<QString> trimmedOrNone(const QLineEdit *edit)
-{
-    const QString text = edit->text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 std::optional<qint64> rowId(const std::optional<Json> &row)
 {
     return row ? std::optional<qint64>(asInt(member(*row, "id"))) : std::nullopt;
@@ -75,7 +71,8 @@ class FieldDialog final : public FormFrame
 {
 public:
     FieldDialog(std::optional<Json> row, CustomFieldsInlineConfig config, QWidget *parent)
-        : FormFrame("cfxDialog", {QStringLiteral("/custom-fields"), rowId(row)}, parent, HeaderSave::none),
+        : FormFrame("cfxDialog", [this] { return CustomFieldsArea::saveField(fieldInput(), rowId(row_)); }, row.has_value(),
+                    parent, HeaderSave::none),
           row_(std::move(row)), config_(std::move(config))
     {
         const Json &r = row_ ? *row_ : Json::object();
@@ -244,26 +241,22 @@ private:
         return Json();
     }
 
-    Json body() const override
+    CustomFieldInput fieldInput() const
     {
-        Json body = Json::object();
-        body["field_label"] = label_->text().trimmed();
-        if (isNew())
-            body["field_name"] = key_->text().trimmed();
-        body["field_type"] = type_;
-        body["placeholder"] = orNull(trimmedOrNone(placeholder_));
-        body["default_value"] = orNull(trimmedOrNone(default_));
-        body["options"] = options();
-        body["is_required"] = required_->isChecked();
-        body["show_in_list"] = showInList_->isChecked();
-        body["is_searchable"] = searchable_->isChecked();
-        body["is_readonly"] = readonly_->isChecked();
-        bool ok = false;
-        const int sort = sort_->text().toInt(&ok);
-        body["sort_order"] = ok ? sort : 0;
-        if (isNew())
-            body["entity_type"] = config_.entityType;
-        return body;
+        CustomFieldInput input;
+        input.label = label_->text();
+        input.name = key_->text();
+        input.type = type_;
+        input.placeholder = placeholder_->text();
+        input.defaultValue = default_->text();
+        input.options = options();
+        input.required = required_->isChecked();
+        input.showInList = showInList_->isChecked();
+        input.searchable = searchable_->isChecked();
+        input.readonly = readonly_->isChecked();
+        input.sortOrder = sort_->text().toInt();
+        input.entityType = config_.entityType;
+        return input;
     }
 
     std::optional<Json> row_;

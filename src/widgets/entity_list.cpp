@@ -65,12 +65,16 @@ PillInfo statusPill(const QString &status)
 
 PillInfo recordStatusPill(const Json &record)
 {
-    const QString name = models::asString(models::member(record, "status_name"));
-    if (!name.isEmpty()) {
-        const auto color = parseHexColor(models::asString(models::member(record, "status_color")));
-        return {name, color.value_or(T::accent), true};
-    }
-    return statusPill(models::asString(models::member(record, "status"), QStringLiteral("pending")));
+    return recordStatusPill(models::asString(models::member(record, "status_name")),
+                            models::asString(models::member(record, "status_color")),
+                            models::asString(models::member(record, "status")));
+}
+
+PillInfo recordStatusPill(const QString &statusName, const QString &statusColor, const QString &status)
+{
+    if (!statusName.isEmpty())
+        return {statusName, parseHexColor(statusColor).value_or(T::accent), true};
+    return statusPill(status.isEmpty() ? QStringLiteral("pending") : status);
 }
 
 Pill *makePill(const PillInfo &pill, QWidget *parent)

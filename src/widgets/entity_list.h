@@ -38,6 +38,8 @@ PillInfo statusPill(const QString &status);
 // A record's status: the company's own status (name and colour) when it has
 // one, else its status word, "pending" when it has none.
 PillInfo recordStatusPill(const Json &record);
+// The same from the record's "status_name", "status_color" and "status" as read.
+PillInfo recordStatusPill(const QString &statusName, const QString &statusColor, const QString &status);
 Pill *makePill(const PillInfo &pill, QWidget *parent = nullptr);
 
 // "#RGB" or "#RRGGBB" (the "#" optional, blanks around allowed) as an opaque colour.

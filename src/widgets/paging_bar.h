@@ -1,40 +1,71 @@
 #pragma once
 // The pager under a list shown a page at a time, following its ListLoader: a
-// previous button, "page a of b" (and a suffix), a next button, and for a long
-// list the first and last pages too; hidden while there is one page only, and
-// every button off while a page loads. Its children are named after it
-// ("First", "Previous", "Text", "Next", "Last"); the owner answers pageWanted
-// with the loader's load of that page.
+// previous button, "page a of b" (and a suffix), a next button; hidden while
+// there is one page only, and its buttons off while a page loads. Its
+// children are named after it ("Previous", "Text", "Next"); the owner answers
+// pageWanted with the loader's load of that page.
+//
+// Widened for long lists: a box of rows-per-page choices at its left ("Size";
+// the bar then shows while the list has rows, also on one page), and a window
+// of page numbers ("Number_<n>") between first, previous, next and last
+// buttons ("First", "Last") with a go-to-page field ("GoTo", "Go"). The owner
+// keeps the page size and answers pageSizeWanted with its reload.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
+#include <utility>
 
 class ListLoader;
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QToolButton;
+
+struct PagingBarOptions {
+    QList<int> pageSizes{};     // the choices of the rows-per-page box; none: no box
+    bool pageNumbers = false;   // the window of page numbers, first and last, and go-to-page
+};
 
 class PagingBar final : public QWidget
 {
     Q_OBJECT
 public:
-    // Whether the bar also leads to the first and the last page.
-    enum class Ends { none, firstAndLast };
+    explicit PagingBar(const QString &objectName, PagingBarOptions options = {}, QWidget *parent = nullptr);
 
-    explicit PagingBar(const QString &objectName, QWidget *parent = nullptr, Ends ends = Ends::none);
+    // The page numbers shown around `page`, 0 standing for "…".
+    static QList<int> pageWindow(int page, int pages);
 
     void follow(const ListLoader &list, const QString &suffix = QString());
     // The same for a list kept by hand.
     void showPage(int page, int pages, bool loading = false, const QString &suffix = QString());
+    // The rows per page the owner's list asks for, shown in the box.
+    void showPageSize(int size);
 
 Q_SIGNALS:
     void pageWanted(int page);
+    void pageSizeWanted(int size);
 
 private:
+    void present(int page, int pages, qint64 total, bool loading, const QString &suffix);
+    QWidget *buildPageSizes();
+    QWidget *buildGoTo();
+    void showNumbers(int pages, bool loading);
+    void goTo();
+
+    PagingBarOptions options_;
     int page_ = 1;
     int pages_ = 1;
     QToolButton *first_ = nullptr;
-    QToolButton *last_ = nullptr;
     QToolButton *previous_;
     QToolButton *next_;
+    QToolButton *last_ = nullptr;
     QLabel *text_;
+    QComboBox *sizes_ = nullptr;
+    QHBoxLayout *numbers_ = nullptr;
+    QWidget *goTo_ = nullptr;
+    QLineEdit *goToField_ = nullptr;
+    // The (page, pages) the number buttons were built for, to build them only on a change.
+    std::pair<int, int> numbered_{0, 0};
 };

@@ -284,8 +284,9 @@ protected:
             return record_forms::openRequestForm(host,
                                                  edit ? std::optional(RequestRecord::fromJson(record)) : std::nullopt);
         if (kind == u"delivery")
-            return record_forms::openDeliveryForm(host, edit ? std::optional(record) : std::nullopt);
-        return record_forms::openTransactionForm(host, edit ? std::optional(record) : std::nullopt);
+            return record_forms::openDeliveryForm(host, edit ? std::optional(DeliveryRecord::fromJson(record)) : std::nullopt);
+        return record_forms::openTransactionForm(host,
+                                                 edit ? std::optional(TransactionRecord::fromJson(record)) : std::nullopt);
     }
 
     // The form of that kind is shown: its controls can be read and used.

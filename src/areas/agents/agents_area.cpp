@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -44,29 +45,18 @@ void AgentsArea::reload()
 
 QCoro::Task<> AgentsArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     loading_ = true;
     Q_EMIT changed();
-    std::optional<QList<Agent>> agents;
-    std::optional<QString> error;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kAgents);
-        const Json &rows = models::member(reply, "data");
-        agents = rows.is_array() ? models::parseObjects(rows, &Agent::fromJson, models::NonObjects::Skip) : QList<Agent>();
-    } catch (const ApiException &e) {
-        error = e.error;
-    }
+    const auto read = [](const Json &reply) { return models::dataRows(reply, &Agent::fromJson); };
     // Only the newest load applies: an older reply would show stale statuses.
-    if (!self || !ticket.current())
-        co_return;
-    if (agents) {
-        agents_ = *agents;
-        error_.reset();
-    } else {
-        error_ = error;
-    }
-    loading_ = false;
-    Q_EMIT changed();
+    return api::latestFetch<QList<Agent>>(std::move(ticket), ApiClient::instance().get(kAgents), read,
+                                          [this](Fetched<QList<Agent>> agents) {
+                                              if (agents.ok())
+                                                  agents_ = std::move(agents.value);
+                                              error_ = agents.failure;
+                                              loading_ = false;
+                                              Q_EMIT changed();
+                                          });
 }
 
 QCoro::Task<Fetched<std::optional<AgentCatalog>>> AgentsArea::catalog()

@@ -1,6 +1,7 @@
 #include "areas/automations/automation_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 #include "utils/detached.h"
 
@@ -50,25 +51,15 @@ QCoro::Task<> AutomationArea::load()
 
 QCoro::Task<> AutomationArea::fetchDetail(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
-    const QString path = pathOf(id_);
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const ApiException &e) {
-        if (!self || !ticket.current())
-            co_return;
-        error_ = e.error;
-        loading_ = false;
-        Q_EMIT changed();
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    error_.reset();
-    automation_ = AutomationItem::fromJson(models::member(reply, "data"));
-    loading_ = false;
-    Q_EMIT changed();
+    const auto read = [](const Json &reply) { return AutomationItem::fromJson(models::member(reply, "data")); };
+    return api::latestFetch<AutomationItem>(std::move(ticket), ApiClient::instance().get(pathOf(id_)), read,
+                                            [this](Fetched<AutomationItem> automation) {
+                                                error_ = automation.failure;
+                                                if (automation.ok())
+                                                    automation_ = std::move(automation.value);
+                                                loading_ = false;
+                                                Q_EMIT changed();
+                                            });
 }
 
 QCoro::Task<> AutomationArea::loadRuns()
@@ -79,18 +70,14 @@ QCoro::Task<> AutomationArea::loadRuns()
 
 QCoro::Task<> AutomationArea::fetchRuns(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
-    const QString path = pathOf(id_) + QStringLiteral("/runs");
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const ApiException &) {
-        co_return;   // the runs shown stay
-    }
-    if (!self || !ticket.current())
-        co_return;
-    runs_ = AutomationRuns::fromReply(reply);
-    Q_EMIT runsChanged();
+    // A failed read keeps the runs shown.
+    return api::latestFetch<AutomationRuns>(std::move(ticket), ApiClient::instance().get(pathOf(id_) + QStringLiteral("/runs")),
+                                            &AutomationRuns::fromReply, [this](Fetched<AutomationRuns> runs) {
+                                                if (!runs.ok())
+                                                    return;
+                                                runs_ = std::move(runs.value);
+                                                Q_EMIT runsChanged();
+                                            });
 }
 
 QCoro::Task<> AutomationArea::loadFields()

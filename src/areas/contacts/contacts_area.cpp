@@ -18,22 +18,53 @@ int &sharedPageSize()
 
 } // namespace
 
-ContactsArea::ContactsArea(ContactsView view, QObject *parent) : QObject(parent), view_(view)
+ContactsArea::ContactsArea(ContactsView view, QString search, QObject *parent)
+    : QObject(parent), view_(view), search_(std::move(search)),
+      list_(QStringLiteral("/contacts"), [this](int page) { return queryOf(page); }, &Contact::fromJson)
 {
     if (view_ == ContactsView::leads)
         type_ = QStringLiteral("lead");
     else if (view_ == ContactsView::customers)
         type_ = QStringLiteral("customer");
+    list_.changed = [this] { Q_EMIT changed(); };
+    list_.setAfterLoad([this] { return pageTaken(); });
 }
 
 int ContactsArea::pageSize() { return sharedPageSize(); }
 
-bool ContactsArea::setPageSize(int size)
+void ContactsArea::setPageSize(int size)
 {
     if (size < 1)
-        return false;
+        return;
     sharedPageSize() = size;
-    return true;
+    list_.start(1);
+}
+
+void ContactsArea::setType(std::optional<QString> type)
+{
+    type_ = std::move(type);
+    list_.start(1);
+}
+
+void ContactsArea::setSearch(const QString &text)
+{
+    search_ = text;
+    list_.start(1);
+}
+
+// "page" and "limit" lead, then the filter set.
+Query ContactsArea::queryOf(int page) const
+{
+    Query query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(pageSize())}};
+    query.append(contacts_filters::toQuery(filterMap()));
+    return query;
+}
+
+QCoro::Task<> ContactsArea::pageTaken()
+{
+    if (view_ == ContactsView::customers)
+        utils::detached(loadFinance(rows()), "finance summaries");
+    co_return;
 }
 
 Json ContactsArea::filterMap() const { return contacts_filters::filterMap(search_, type_, filters_); }

@@ -1,6 +1,7 @@
 #include "areas/custom_fields/custom_fields_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
@@ -30,6 +31,34 @@ std::optional<QList<CustomFieldRow>> swapped(QList<CustomFieldRow> order, qint64
 
 } // namespace
 
+Json CustomFieldsArea::fieldBody(const CustomFieldInput &input, bool isNew)
+{
+    Json body = Json::object();
+    body["field_label"] = input.label.trimmed();
+    if (isNew)
+        body["field_name"] = input.name.trimmed();
+    body["field_type"] = input.type;
+    body["placeholder"] = models::trimmedOrNull(input.placeholder);
+    body["default_value"] = models::trimmedOrNull(input.defaultValue);
+    body["options"] = input.options;
+    body["is_required"] = input.required;
+    body["show_in_list"] = input.showInList;
+    body["is_searchable"] = input.searchable;
+    body["is_readonly"] = input.readonly;
+    body["sort_order"] = input.sortOrder;
+    if (isNew)
+        body["entity_type"] = input.entityType;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::saveField(CustomFieldInput input, std::optional<qint64> id)
+{
+    Json body = fieldBody(input, !id);
+    if (id)
+        return api::refusalOf(ApiClient::instance().put(fieldPath(*id), std::move(body)));
+    return api::refusalOf(ApiClient::instance().post(kFields, std::move(body)));
+}
+
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)
     : QObject(parent), entityType_(std::move(entityType))
 {
@@ -51,31 +80,20 @@ QCoro::Task<> CustomFieldsArea::load()
 
 QCoro::Task<> CustomFieldsArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     // Only the latest load fills the list.
     loading_ = true;
     error_.reset();
     Q_EMIT changed();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        Query query;
-        query.append({QStringLiteral("entity_type"), entityType_});
-        reply = co_await ApiClient::instance().get(kFields + QStringLiteral("/all"), query);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    loading_ = false;
-    if (failure) {
-        error_ = failure;   // the old rows stay, but are not shown
-    } else {
-        const Json &data = models::member(reply, "data");
-        fields_ = data.is_array() ? models::parseObjects(data, &CustomFieldRow::fromJson, models::NonObjects::Skip)
-                                  : QList<CustomFieldRow>();
-    }
-    Q_EMIT changed();
+    const Query query{{QStringLiteral("entity_type"), entityType_}};
+    const auto read = [](const Json &reply) { return models::dataRows(reply, &CustomFieldRow::fromJson); };
+    return api::latestFetch<QList<CustomFieldRow>>(std::move(ticket), ApiClient::instance().get(kFields + QStringLiteral("/all"), query),
+                                                   read, [this](Fetched<QList<CustomFieldRow>> fields) {
+                                                       loading_ = false;
+                                                       error_ = fields.failure;   // the old rows stay, but are not shown
+                                                       if (fields.ok())
+                                                           fields_ = std::move(fields.value);
+                                                       Q_EMIT changed();
+                                                   });
 }
 
 QCoro::Task<> CustomFieldsArea::saved()

@@ -49,6 +49,12 @@ public:
     // {"items": [{"id", "sort_order"}...]}: the ids in their new order, placed from 1.
     static Json orderBody(const QList<qint64> &ids);
 
+    // What the edit form sends: trimmed texts, empty ones as null; the key
+    // and entity type for a new field only.
+    static Json fieldBody(const CustomFieldInput &input, bool isNew);
+    // POST a new field, PUT the edit of `id`: the server's refusal text, or nothing.
+    static QCoro::Task<std::optional<QString>> saveField(CustomFieldInput input, std::optional<qint64> id);
+
     // A file for a file field: the URL the server stored it at, or the failure.
     static QCoro::Task<Fetched<QString>> uploadFile(QString filePath);
 

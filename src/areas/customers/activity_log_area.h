@@ -1,9 +1,11 @@
 #pragma once
-// The company-wide journal of customer records: 25 entries to a page, by the
-// journal's filters and a search, sorted by a column (newest first at the
-// start), the latest reply winning. A filter or search loads page 1; a new
+// The journal of customer records: the company's, or one customer's (its
+// card's tab, in the server's order); 25 entries to a page, by the journal's
+// filters and a search, sorted by a column (the company's starts newest
+// first), the latest reply winning. A filter or search loads page 1; a new
 // sort the page shown.
 
+#include "areas/customers/record_query.h"
 #include "models/activity_entry.h"
 #include "services/row_list.h"
 
@@ -19,7 +21,7 @@ class ActivityLogArea final : public QObject
 public:
     static constexpr int kPageSize = 25;
 
-    explicit ActivityLogArea(QObject *parent = nullptr);
+    explicit ActivityLogArea(std::optional<qint64> contactId = std::nullopt, QObject *parent = nullptr);
 
     void start() { list_.start(1); }
     const QList<ActivityEntry> &rows() const { return list_.rows(); }
@@ -29,8 +31,8 @@ public:
     void setSearch(const QString &text);
     // The same key again turns the order round; a new key sorts ascending.
     void sortBy(const QString &key);
-    const std::optional<QString> &sortKey() const { return sortKey_; }
-    bool sortAscending() const { return ascending_; }
+    const std::optional<QString> &sortKey() const { return query_.sortKey; }
+    bool sortAscending() const { return query_.ascending; }
     void loadPage(int page) { list_.start(page); }
     void reload() { list_.start(1); }
 
@@ -38,11 +40,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Query queryOf(int page) const;
-
-    QMap<QString, QString> filters_;
-    QString search_;
-    std::optional<QString> sortKey_ = QStringLiteral("created_at");
-    bool ascending_ = false;
+    RecordQuery query_;
     RowList<ActivityEntry> list_;
 };

@@ -51,4 +51,28 @@ QStringList statuses(RecordKind kind)
     return {};
 }
 
+const char *numberKey(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests: return "request_number";
+    case RecordKind::orders: return "order_number";
+    case RecordKind::deliveries: return "delivery_number";
+    case RecordKind::transactions: return "transaction_number";
+    case RecordKind::activityLog: break;
+    }
+    return "entity_number";
+}
+
+std::optional<QString> initialSort(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::requests:
+    case RecordKind::orders:
+    case RecordKind::activityLog: return QStringLiteral("created_at");
+    case RecordKind::transactions: return QStringLiteral("transaction_date");
+    case RecordKind::deliveries: break;
+    }
+    return std::nullopt;
+}
+
 } // namespace record_kind

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 enum class RecordKind { requests, orders, deliveries, transactions, activityLog };
 
@@ -19,5 +20,9 @@ QString entityType(RecordKind kind);
 QString permBase(RecordKind kind);
 // The built-in status words: the chips and the fallback of a status change.
 QStringList statuses(RecordKind kind);
+// The key of a record's number ("order_number" for orders).
+const char *numberKey(RecordKind kind);
+// The sort a list of the kind starts with (newest first), or none (deliveries).
+std::optional<QString> initialSort(RecordKind kind);
 
 } // namespace record_kind

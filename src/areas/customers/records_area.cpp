@@ -1,6 +1,7 @@
 #include "areas/customers/records_area.h"
 
 #include "api/api_client.h"
+#include "areas/customers/record_query.h"
 #include "models/readers.h"
 #include "utils/money.h"
 
@@ -119,11 +120,130 @@ QCoro::Task<Fetched<Json>> RecordsArea::loadOrder(qint64 id)
     return recordAt(record_kind::endpoint(RecordKind::orders) + QLatin1Char('/') + QString::number(id));
 }
 
-QCoro::Task<std::optional<QString>> RecordsArea::save(Json body, std::optional<qint64> id)
+QCoro::Task<std::optional<QString>> RecordsArea::send(Json body, std::optional<qint64> id)
 {
     if (id)
         return change(ApiClient::instance().put(recordPath(*id), std::move(body)));
     return change(ApiClient::instance().post(record_kind::endpoint(kind_), std::move(body)));
+}
+
+namespace {
+
+// The six members of an address under "delivery_", a blank one as null.
+void putAddress(Json &body, const PostalAddress &address)
+{
+    body["delivery_address_line1"] = trimmedOrNull(address.line1);
+    body["delivery_address_line2"] = trimmedOrNull(address.line2);
+    body["delivery_city"] = trimmedOrNull(address.city);
+    body["delivery_state_province"] = trimmedOrNull(address.state);
+    body["delivery_postal_code"] = trimmedOrNull(address.postalCode);
+    body["delivery_country"] = trimmedOrNull(address.country);
+}
+
+template <typename Item>
+Json itemsOf(const QList<Item> &items)
+{
+    Json list = Json::array();
+    for (const Item &item : items)
+        list.push_back(item.toJson());
+    return list;
+}
+
+} // namespace
+
+Json RecordsArea::bodyOf(const RequestInput &input, bool)
+{
+    Json body = Json::object();
+    body["contact_id"] = orNull(input.contactId);
+    body["request_type"] = input.requestType;
+    body["priority"] = input.priority;
+    body["desired_date"] = trimmedOrNull(input.desiredDate);
+    body["subject"] = input.subject.trimmed();
+    body["description"] = input.description.trimmed();
+    body["source_channel"] = input.sourceChannel;
+    body["estimated_value"] = orNull(input.estimatedValue);
+    body["assigned_to"] = orNull(input.assignee);
+    body["status"] = orNull(input.status);
+    body["notes"] = input.notes.trimmed();
+    body["items"] = itemsOf(input.items);
+    return body;
+}
+
+Json RecordsArea::bodyOf(const OrderInput &input, bool)
+{
+    Json body = Json::object();
+    body["contact_id"] = orNull(input.contactId);
+    body["source_request_id"] = orNull(input.sourceRequestId);
+    body["order_type"] = input.orderType;
+    body["requires_delivery"] = input.requiresDelivery;
+    body["delivery_type"] = "physical_delivery";
+    body["requested_delivery_date"] = trimmedOrNull(input.requestedDeliveryDate);
+    body["promised_delivery_date"] = trimmedOrNull(input.promisedDeliveryDate);
+    putAddress(body, input.deliveryAddress);
+    body["delivery_instructions"] = trimmedOrNull(input.deliveryInstructions);
+    body["payment_due_date"] = trimmedOrNull(input.paymentDueDate);
+    body["assigned_to"] = orNull(input.assignee);
+    body["status"] = orNull(input.status);
+    body["discount_amount"] = input.discount;
+    body["shipping_amount"] = input.shipping;
+    body["notes"] = input.notes.trimmed();
+    body["customer_notes"] = trimmedOrNull(input.customerNotes);
+    body["currency"] = input.currency;
+    body["amount_paid"] = input.amountPaid;
+    body["items"] = itemsOf(input.items);
+    return body;
+}
+
+Json RecordsArea::bodyOf(const DeliveryInput &input, bool)
+{
+    Json body = Json::object();
+    if (input.lines)
+        body["order_id"] = orNull(input.orderId);
+    body["delivery_type"] = input.deliveryType;
+    body["service_type"] = trimmedOrNull(input.serviceType);
+    body["scheduled_date"] = input.scheduledDate.isEmpty() ? Json() : Json(input.scheduledDate);
+    body["scheduled_time_start"] = trimmedOrNull(input.timeStart);
+    body["scheduled_time_end"] = trimmedOrNull(input.timeEnd);
+    body["carrier"] = trimmedOrNull(input.carrier);
+    body["tracking_number"] = trimmedOrNull(input.tracking);
+    body["shipping_method"] = trimmedOrNull(input.shippingMethod);
+    body["number_of_packages"] = input.packages;
+    putAddress(body, input.address);
+    body["recipient_name"] = trimmedOrNull(input.recipient);
+    body["recipient_phone"] = trimmedOrNull(input.recipientPhone);
+    body["delivery_instructions"] = trimmedOrNull(input.instructions);
+    body["assigned_to"] = orNull(input.assignee);
+    body["status"] = orNull(input.status);
+    body["signature_required"] = input.signatureRequired;
+    body["notes"] = input.notes.trimmed();
+    if (input.lines) {
+        Json lines = Json::array();
+        for (const DeliveredLine &line : *input.lines) {
+            Json delivered = Json::object();
+            delivered["order_item_id"] = line.orderItemId;
+            delivered["quantity"] = line.quantity;
+            lines.push_back(delivered);
+        }
+        body["items"] = lines;
+    }
+    return body;
+}
+
+Json RecordsArea::bodyOf(const CustomerTransactionInput &input, bool isNew)
+{
+    Json body = Json::object();
+    body["contact_id"] = orNull(input.contactId);
+    body["order_id"] = orNull(input.orderId);
+    body["transaction_type"] = input.type;
+    body["payment_method"] = input.method;
+    body["amount"] = input.amount;
+    body["currency"] = input.currency;
+    body["transaction_date"] = input.date;
+    body["payment_reference"] = trimmedOrNull(input.reference);
+    if (isNew)
+        body["status"] = "completed";
+    body["notes"] = input.notes.trimmed();
+    return body;
 }
 
 QCoro::Task<std::optional<QString>> RecordsArea::changeStatus(qint64 id, QString status)
@@ -224,20 +344,12 @@ QCoro::Task<Fetched<std::optional<PaymentLine>>> RecordsArea::lastPayment(qint64
     co_return out;
 }
 
-Query RecordsArea::filterQuery(const QMap<QString, QString> &values)
-{
-    Query query;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        query.append({it.key(), it.value()});
-    return query;
-}
-
 QCoro::Task<Fetched<RawDownload>> RecordsArea::exportActivityLog(QMap<QString, QString> filters)
 {
     Fetched<RawDownload> out;
     try {
         out.value = co_await ApiClient::instance().getBytes(
-            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), filterQuery(filters));
+            record_kind::endpoint(RecordKind::activityLog) + QStringLiteral("/export"), RecordQuery::filterPairs(filters));
     } catch (const std::exception &e) {
         out.failure = api::failureText(e);
     }

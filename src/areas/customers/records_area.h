@@ -5,10 +5,10 @@
 // forms offer to pick from (the company's statuses, open requests, orders, a
 // customer's last payment).
 //
-// A record stays the server's object: the forms edit fields they do not show
-// (addresses, dates, links) and send them back as they came. Every change
-// ends with the server's refusal text or nothing, and `changed()` once it
-// took, for the lists over the kind to read again.
+// The forms fill typed inputs whose bodies are made here; a status change
+// reads the stored record and sends it back whole. Every change ends with the
+// server's refusal text or nothing, and `changed()` once it took, for the
+// lists over the kind to read again.
 
 #include "api/request_types.h"
 #include "areas/customers/record_kind.h"
@@ -42,8 +42,21 @@ public:
     // The stored record's `data` object (with its lines; null when the reply
     // has none), or the refusal.
     QCoro::Task<Fetched<Json>> loadRecord(qint64 id) const;
-    // POST to the kind's endpoint for a new record, PUT to its path for an edit.
-    QCoro::Task<std::optional<QString>> save(Json body, std::optional<qint64> id);
+    // A form's record: POST to the kind's endpoint for a new one, PUT to its
+    // path for an edit, with the body made of the form's input.
+    template <typename Input>
+    QCoro::Task<std::optional<QString>> save(const Input &input, std::optional<qint64> id)
+    {
+        return send(bodyOf(input, !id), id);
+    }
+    // The bodies: texts trimmed, optional ones null when blank; every key sent,
+    // in the order the server has always had them. A new delivery also names
+    // its order and the units of each line (`lines`); a new payment is
+    // recorded as completed.
+    static Json bodyOf(const RequestInput &input, bool isNew);
+    static Json bodyOf(const OrderInput &input, bool isNew);
+    static Json bodyOf(const DeliveryInput &input, bool isNew);
+    static Json bodyOf(const CustomerTransactionInput &input, bool isNew);
     // Reads the record again and sends it back whole with `status` in place
     // (its date-times as the server's wall-clock text, see sqlSafe).
     QCoro::Task<std::optional<QString>> changeStatus(qint64 id, QString status);
@@ -70,8 +83,6 @@ public:
     // A customer's latest payment, when there is one.
     static QCoro::Task<Fetched<std::optional<PaymentLine>>> lastPayment(qint64 contactId);
 
-    // The filter panel's values as a list's query, in key order.
-    static Query filterQuery(const QMap<QString, QString> &values);
     // The CSV of the activity log the filters select, or the refusal.
     static QCoro::Task<Fetched<RawDownload>> exportActivityLog(QMap<QString, QString> filters);
 
@@ -85,6 +96,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<std::optional<QString>> send(Json body, std::optional<qint64> id);
     // Awaits the request: its refusal text, or nothing after changed().
     QCoro::Task<std::optional<QString>> change(QCoro::Task<Json> request);
 

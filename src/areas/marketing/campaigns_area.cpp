@@ -5,6 +5,8 @@
 #include "models/readers.h"
 
 #include <QPointer>
+#include <QRegularExpression>
+#include <cmath>
 #include <exception>
 
 const QString CampaignsArea::kListPath = QStringLiteral("/marketing-posts/campaigns");
@@ -85,7 +87,57 @@ QCoro::Task<std::optional<QString>> CampaignsArea::remove(qint64 id)
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> CampaignsArea::save(Json body, std::optional<qint64> id)
+QCoro::Task<std::optional<QString>> CampaignsArea::save(CampaignInput input, std::optional<qint64> id)
 {
-    return marketing::store(kListPath, id, std::move(body));
+    return marketing::store(kListPath, id, campaignBody(input));
+}
+
+Json CampaignsArea::goalValue(const QString &trimmed)
+{
+    static const QRegularExpression integer(QStringLiteral("^[-+]?\\d+$"));
+    if (integer.match(trimmed).hasMatch()) {
+        if (const std::optional<qint64> whole = models::parseIntLiteral(trimmed))
+            return *whole;
+    }
+    if (const std::optional<double> number = models::parseDoubleLiteral(trimmed); number && std::isfinite(*number))
+        return *number;
+    return trimmed;
+}
+
+Json CampaignsArea::campaignBody(const CampaignInput &input)
+{
+    const auto orNull = [](const Json &map) { return map.empty() ? Json() : map; };
+    const auto dateOrNull = [](const std::optional<QDateTime> &value) { return value ? Json(models::isoText(*value)) : Json(); };
+    Json audience = input.keptAudience;
+    for (const auto &[key, text] : input.audience) {
+        const QString trimmed = text.trimmed();
+        const QByteArray name = key.toUtf8();
+        if (key == u"interests") {
+            Json parts = Json::array();
+            for (const QString &part : trimmed.split(u','))
+                if (!part.trimmed().isEmpty())
+                    parts.push_back(part.trimmed());
+            if (!parts.empty())
+                audience[name.constData()] = parts;
+        } else if (!trimmed.isEmpty()) {
+            audience[name.constData()] = trimmed;
+        }
+    }
+    Json goals = input.keptGoals;
+    for (const auto &[key, text] : input.goals) {
+        if (const QString trimmed = text.trimmed(); !trimmed.isEmpty())
+            goals[key.toUtf8().constData()] = goalValue(trimmed);
+    }
+    Json body = Json::object();
+    body["campaign_name"] = input.name.trimmed();
+    const QString description = input.description.trimmed();
+    body["description"] = description.isEmpty() ? Json() : Json(description);
+    body["campaign_type"] = input.type;
+    body["status"] = input.status;
+    body["budget"] = input.budget;
+    body["start_date"] = dateOrNull(input.start);
+    body["end_date"] = dateOrNull(input.end);
+    body["target_audience"] = orNull(audience);
+    body["goals"] = orNull(goals);
+    return body;
 }

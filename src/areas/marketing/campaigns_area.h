@@ -53,9 +53,13 @@ public:
     static QCoro::Task<Fetched<Json>> detailOf(qint64 id);
     // The refusal text, or nothing once deleted.
     static QCoro::Task<std::optional<QString>> remove(qint64 id);
-    // Creates (no id) or changes a campaign with the form's body (which keeps
-    // the audience and goal keys the form does not show): the refusal text or nothing.
-    static QCoro::Task<std::optional<QString>> save(Json body, std::optional<qint64> id);
+    // Creates (no id) or changes a campaign: the refusal text or nothing.
+    static QCoro::Task<std::optional<QString>> save(CampaignInput input, std::optional<qint64> id);
+    // What a save sends: the trimmed texts, the dates, and the audience and
+    // each goal over the kept maps (a map that ends up empty is null).
+    static Json campaignBody(const CampaignInput &input);
+    // A goal as typed: an integer, else a decimal number, else the text itself.
+    static Json goalValue(const QString &trimmed);
 
 Q_SIGNALS:
     // The list (its rows, loading, failure or pages).

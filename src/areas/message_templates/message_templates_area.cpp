@@ -1,6 +1,7 @@
 #include "areas/message_templates/message_templates_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -24,26 +25,20 @@ QCoro::Task<> MessageTemplatesArea::load()
 
 QCoro::Task<> MessageTemplatesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_.reset();
     Q_EMIT changed();
-    const QString path = kind_.endpoint;
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await ApiClient::instance().get(path);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
+    const auto read = [](const Json &reply) { return models::dataRows(reply, &MessageTemplate::fromJson); };
+    return api::latestFetch<QList<MessageTemplate>>(std::move(ticket), ApiClient::instance().get(kind_.endpoint), read,
+                                                    [this](Fetched<QList<MessageTemplate>> rows) { take(std::move(rows)); });
+}
+
+void MessageTemplatesArea::take(Fetched<QList<MessageTemplate>> rows)
+{
+    if (!rows.ok()) {
+        error_ = rows.failure;
+        return;
     }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    const Json &data = models::member(reply, "data");
-    rows_ = data.is_array() ? models::parseObjects(data, &MessageTemplate::fromJson, models::NonObjects::Skip)
-                            : QList<MessageTemplate>();
+    rows_ = std::move(rows.value);
     stats_ = computeStats(rows_, kind_.isEmail(), QDateTime::currentDateTimeUtc());
     categories_ = message_templates::categories(rows_);
     // A chosen category that no row holds any more lets every category through.

@@ -5,6 +5,7 @@
 // and deletes, each ending with the server's refusal text or nothing and
 // reloading the list once the server took them.
 
+#include "api/request_types.h"
 #include "areas/message_templates/template_data.h"
 #include "models/message_template.h"
 #include "utils/latest_load.h"
@@ -57,6 +58,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
+    void take(Fetched<QList<MessageTemplate>> rows);
     QString recordPath(qint64 id) const { return kind_.endpoint + u'/' + QString::number(id); }
     void applyFilter();
 

@@ -1,6 +1,7 @@
 #include "areas/social_accounts/social_accounts_area.h"
 
 #include "api/api_client.h"
+#include "i18n/i18n.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -147,8 +148,59 @@ QCoro::Task<QString> facebookAuthUrl(Json body)
     co_return reply.ok() ? models::asString(models::member(models::member(reply.value, "data"), "auth_url")) : QString();
 }
 
-QCoro::Task<std::optional<QString>> saveAccount(Json body, std::optional<qint64> id)
+Json accountBody(const SocialAccountInput &input)
 {
+    bool followersOk = false;
+    const qint64 followers = input.followers.trimmed().toLongLong(&followersOk);
+    Json body = Json::object();
+    body["platform"] = input.platform;
+    body["account_name"] = models::trimmedOrNull(input.name);
+    body["profile_url"] = models::trimmedOrNull(input.profileUrl);
+    body["account_id"] = models::trimmedOrNull(input.accountId);
+    body["followers_count"] = followersOk ? followers : 0;
+    body["owner_type"] = input.ownerType;
+    body["ai_enabled"] = input.aiEnabled;
+    body["ai_system_prompt"] = models::trimmedOrNull(input.aiPrompt);
+    body["auto_create_lead"] = input.autoCreateLead;
+    body["is_active"] = input.active;
+    body["base_url"] = baseUrl();
+    for (const auto &[key, text] : input.credentials) {
+        if (const QString value = text.trimmed(); !value.isEmpty())
+            body[key.toStdString()] = value;
+    }
+    const bool nested = input.platform == u"viber_business";
+    for (const auto &[key, text] : input.settings) {
+        const QString value = text.trimmed();
+        if (value.isEmpty())
+            continue;
+        if (nested)
+            body["extra_config"][key.toStdString()] = value;
+        else
+            body[key.toStdString()] = value;
+    }
+    return body;
+}
+
+Json facebookAuthBody(const QString &platform, const SocialAccountInput &input)
+{
+    Json settings = Json::object();
+    settings["ai_enabled"] = input.aiEnabled ? 1 : 0;
+    settings["ai_system_prompt"] = models::trimmedOrNull(input.aiPrompt);
+    settings["auto_create_lead"] = input.autoCreateLead ? 1 : 0;
+    settings["is_active"] = input.active ? 1 : 0;
+    settings["owner_type"] = input.ownerType == u"user" ? "user" : "company";
+    Json body = Json::object();
+    body["base_url"] = baseUrl();
+    body["platform"] = platform;
+    body["client"] = "app";
+    body["lang"] = L10n::currentLang();
+    body["settings"] = settings;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> saveAccount(SocialAccountInput input, std::optional<qint64> id)
+{
+    Json body = accountBody(input);
     try {
         if (id)
             co_await ApiClient::instance().put(accountPath(*id), std::move(body));

@@ -65,9 +65,15 @@ QCoro::Task<std::optional<Json>> configData(QString which);
 QCoro::Task<std::optional<Json>> credentials(qint64 id);
 // The ids of the accounts of one platform; none when they could not be had.
 QCoro::Task<std::optional<QList<qint64>>> platformAccountIds(QString platform);
+// What a save sends: the trimmed texts (empty ones null), the flags, the
+// server's address, and each credential and setting typed (the settings of
+// Viber Business nested under "extra_config").
+Json accountBody(const SocialAccountInput &input);
+// The Facebook sign-in of `platform` with the account's settings as typed.
+Json facebookAuthBody(const QString &platform, const SocialAccountInput &input);
 // The address of the Facebook sign-in for `body`; empty when none came.
 QCoro::Task<QString> facebookAuthUrl(Json body);
 // Creates (no id) or changes an account: the refusal text or nothing.
-QCoro::Task<std::optional<QString>> saveAccount(Json body, std::optional<qint64> id);
+QCoro::Task<std::optional<QString>> saveAccount(SocialAccountInput input, std::optional<qint64> id);
 
 } // namespace social_accounts

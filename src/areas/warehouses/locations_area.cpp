@@ -1,6 +1,7 @@
 #include "areas/warehouses/locations_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -27,25 +28,21 @@ QCoro::Task<> LocationsArea::load()
 
 QCoro::Task<> LocationsArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_.reset();
     Q_EMIT changed();
-    QList<LocationItem> items;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kLocationsPath);
+    const auto read = [](const Json &reply) {
+        QList<LocationItem> items;
         for (const Json &row : models::member(reply, "data"))
             items.append(LocationItem::fromJson(row));
-    } catch (const ApiException &e) {
-        failure = e.error;
-    } catch (const models::FormatError &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    error_ = failure;
-    if (!failure)
-        items_ = items;
+        return items;
+    };
+    // A failed reload keeps the cards it had.
+    return api::latestFetch<QList<LocationItem>>(std::move(ticket), ApiClient::instance().get(kLocationsPath), read,
+                                                 [this](Fetched<QList<LocationItem>> items) {
+                                                     error_ = items.failure;
+                                                     if (items.ok())
+                                                         items_ = std::move(items.value);
+                                                 });
 }
 
 QCoro::Task<std::optional<QString>> LocationsArea::deleteLocation(qint64 id)

@@ -473,7 +473,7 @@ QWidget *AgentFormSheet::buildFooter()
     save_->setLabel(i18n::tr("common.save"));
     save_->setLeadingIcon(QStringLiteral("check"));
     save_->setAccessibleName(i18n::tr("common.save"));
-    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit({}); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit(); });
     setRoutePrimary(save_);
     line->addWidget(save_);
     return footer;

@@ -3,7 +3,6 @@
 #include "areas/agents/agent_runs_area.h"
 #include "i18n/i18n.h"
 #include "screens/agents/agent_helpers.h"
-#include "widgets/lazy_grid.h"
 #include "theme.h"
 #include "ui/close_button.h"
 #include "ui/elided_label.h"
@@ -17,6 +16,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/endless_list.h"
 #include "widgets/page_header.h"
 #include "widgets/status_view.h"
 #include "widgets/web_preview.h"
@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -35,7 +34,6 @@ using agent_screens::kRed;
 
 namespace {
 
-constexpr int kRunRowHeight = 78;
 const QString kDot = QStringLiteral(" · ");
 
 QColor red() { return QColor::fromRgba(kRed); }
@@ -339,30 +337,21 @@ AgentRunHistoryScreen::AgentRunHistoryScreen(std::optional<qint64> agentId, bool
     body->setSpacing(12);
     body->addWidget(buildFilters());
 
-    list_ = new LazyGrid([this](int index, QWidget *parent) { return runRow(index, parent); },
-                         [](int) { return 1; }, kRunRowHeight, 8, 0);
-    list_->setObjectName(QStringLiteral("agentRunsList"));
-    auto *footer = new QWidget;
-    auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, 4, 0, 4);
-    more_ = new QPushButton(i18n::tr("ag.loadMore"));
-    more_->setObjectName(QStringLiteral("agentRunsMore"));
-    more_->setAccessibleName(more_->text());
-    more_->setProperty("variant", QStringLiteral("outlined"));
-    connect(more_, &QPushButton::clicked, this, [this] { load(false); });
-    footerRow->addWidget(more_, 0, Qt::AlignHCenter);
-    list_->setFooter(footer);
+    list_ = new EndlessList(QStringLiteral("agentRunsList"),
+                            [this](int index) { return runs().value(index).agentName.value_or(QString()); },
+                            EndlessList::RowWidget([this](int index) { return runRow(index); }));
+    connect(list_, &EndlessList::moreWanted, area_, [this] { area_->fetch(false); });
+    connect(list_, &EndlessList::retryPressed, area_, [this] { area_->fetch(false); });
     StatusViewOptions options;
     options.emptyText = i18n::tr("ag.noRuns");
-    // A failed page says so in a snack bar; the rows in hand stay.
-    status_ = new StatusView(QStringLiteral("agentRuns"), list_, [this] { load(true); }, options);
+    // A later page that failed says so in a snack bar and the list's last row; the rows in hand stay.
+    status_ = new StatusView(QStringLiteral("agentRuns"), list_, [this] { area_->fetch(true); }, options);
     body->addWidget(status_, 1);
     column->addLayout(body, 1);
 
     connect(area_, &AgentRunsArea::changed, this, &AgentRunHistoryScreen::present);
     connect(area_, &AgentRunsArea::agentsChanged, this, &AgentRunHistoryScreen::fillAgents);
     connect(area_, &AgentRunsArea::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
-    resetPending_ = true;
     area_->start();
     present();
 }
@@ -371,24 +360,6 @@ const QList<AgentRun> &AgentRunHistoryScreen::runs() const { return area_->runs(
 bool AgentRunHistoryScreen::isLoading() const { return area_->list().isLoading(); }
 int AgentRunHistoryScreen::page() const { return area_->list().page(); }
 int AgentRunHistoryScreen::pages() const { return area_->list().pages(); }
-
-void AgentRunHistoryScreen::load(bool reset)
-{
-    // A reset drops what is shown at once; a reply for the filters before it is stale and dropped.
-    if (reset)
-        dropShown();
-    else if (isLoading() || page() >= pages())
-        return;
-    area_->fetch(reset);
-    present();
-}
-
-void AgentRunHistoryScreen::dropShown()
-{
-    resetPending_ = true;
-    shownRows_ = 0;
-    list_->reset(0);
-}
 
 void AgentRunHistoryScreen::fillAgents()
 {
@@ -409,18 +380,11 @@ QCoro::Task<> AgentRunHistoryScreen::openRun(qint64 id)
 
 void AgentRunHistoryScreen::present()
 {
-    // Until the reset load has started over, the rows in hand belong to the old filters.
-    if (resetPending_ && page() == 0)
-        resetPending_ = false;
-    const int count = resetPending_ ? 0 : int(runs().size());
-    if (count < shownRows_)
-        list_->reset(count);
-    else
-        list_->grow(count - shownRows_);
-    shownRows_ = count;
-    more_->setVisible(count > 0 && page() < pages());
-    more_->setEnabled(!isLoading());
-    status_->present(count == 0 && isLoading(), std::nullopt, count == 0 && !isLoading());
+    const ListLoader &list = area_->list();
+    list_->follow(list);
+    const bool none = list.rows().isEmpty();
+    // The first page spins and fails on the page; later ones in the list's last row.
+    status_->present(none && list.isLoading(), none ? list.error() : std::nullopt, none && !list.hasMore());
 }
 
 QWidget *AgentRunHistoryScreen::buildFilters()
@@ -435,9 +399,7 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     agentBox_->addItem(i18n::tr("ag.allAgents"));
     connect(agentBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant id = agentBox_->itemData(index);
-        dropShown();
         area_->setAgent(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-        present();
     });
     row->addWidget(agentBox_, 1);
     auto *status = new QComboBox;
@@ -446,19 +408,20 @@ QWidget *AgentRunHistoryScreen::buildFilters()
     status->addItem(i18n::tr("ag.allStatuses"), QString());
     for (const char *value : {"success", "partial", "failed", "skipped"})
         status->addItem(i18n::tr(QStringLiteral("ag.rs.") + QLatin1String(value)), QString::fromLatin1(value));
-    connect(status, &QComboBox::currentIndexChanged, this, [this, status](int index) {
-        dropShown();
-        area_->setStatus(status->itemData(index).toString());
-        present();
-    });
+    connect(status, &QComboBox::currentIndexChanged, this,
+            [this, status](int index) { area_->setStatus(status->itemData(index).toString()); });
     row->addWidget(status, 1);
     return box;
 }
 
-QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
+QWidget *AgentRunHistoryScreen::runRow(int index)
 {
     const AgentRun run = runs().value(index);
-    auto *card = new QFrame(parent);
+    auto *cell = new QWidget;
+    auto *spaced = new QVBoxLayout(cell);
+    spaced->setContentsMargins(0, 0, 0, 8);
+    auto *card = new QFrame;
+    spaced->addWidget(card);
     card->setObjectName(QStringLiteral("agentRunRow"));
     card->setProperty("kind", QStringLiteral("card"));
     const QString name = run.agentName.value_or(QString());
@@ -501,5 +464,5 @@ QWidget *AgentRunHistoryScreen::runRow(int index, QWidget *parent)
     const qint64 id = run.id;
     connect(HoverFeedback::attach(card, 10), &HoverFeedback::clicked, this,
             [this, id] { utils::detached(openRun(id), "agent run detail"); });
-    return card;
+    return cell;
 }

@@ -14,9 +14,8 @@
 #include <optional>
 
 class AgentRunsArea;
-class LazyGrid;
+class EndlessList;
 class QComboBox;
-class QPushButton;
 class QStackedWidget;
 class StatusView;
 
@@ -60,26 +59,21 @@ public:
                                    QWidget *parent = nullptr);
 
     AgentRunsArea *area() const { return area_; }
+    EndlessList *list() const { return list_; }
     const QList<AgentRun> &runs() const;
     bool isLoading() const;
     int page() const;
     int pages() const;
 
 private:
-    void load(bool reset);
-    // Shows no rows until the list has started over.
-    void dropShown();
     void fillAgents();
     QCoro::Task<> openRun(qint64 id);
     void present();
     QWidget *buildFilters();
-    QWidget *runRow(int index, QWidget *parent);
+    QWidget *runRow(int index);
 
     AgentRunsArea *area_;
-    int shownRows_ = 0;
-    bool resetPending_ = false;
     QComboBox *agentBox_ = nullptr;
     StatusView *status_ = nullptr;
-    LazyGrid *list_ = nullptr;
-    QPushButton *more_ = nullptr;
+    EndlessList *list_ = nullptr;
 };

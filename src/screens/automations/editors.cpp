@@ -194,7 +194,7 @@ bool AutEditor::isSaving() const { return saveStep_ && saveStep_->isBusy(); }
 void AutEditor::save()
 {
     if (saveStep_)
-        saveStep_->submit({});
+        saveStep_->submit();
 }
 
 void AutEditor::updateSave()
@@ -234,7 +234,7 @@ AutFieldMapper::AutFieldMapper(qint64 automationId, QString sql, Json available,
         pendingSql_ = *sql;
         return true;
     };
-    setSaveStep([this] { return send(); }, i18n::tr("a2.fmSaved"), rewritten, [this](Json) { return confirm(); });
+    setSaveStep([this] { return send(); }, i18n::tr("a2.fmSaved"), rewritten, [this] { return confirm(); });
     rebuild();
 }
 

@@ -10,6 +10,7 @@
 #include "theme.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
+#include "ui/search_pause.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
@@ -61,16 +62,14 @@ CallsScreen::CallsScreen(QWidget *parent, CallsTimings timings) : QWidget(parent
     column->addWidget(operatorLine_);
     column->addWidget(buildBody(), 1);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(timings.search);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
+    ui::searchAfterPause(search_, timings.search, [this](const QString &text) { area_->setSearch(text); });
     connect(area_, &CallsArea::changed, this, &CallsScreen::present);
     connect(area_, &CallsArea::statsChanged, this, &CallsScreen::presentStats);
     connect(area_, &CallsArea::accountsChanged, this, [this] { filterBar_->setFields(filterFields()); });
     area_->start();
 }
 
-CallsScreen::~CallsScreen() { searchDebounce_.stop(); }
+CallsScreen::~CallsScreen() = default;
 
 void CallsScreen::setDirection(std::optional<QString> direction)
 {
@@ -159,7 +158,6 @@ QWidget *CallsScreen::buildAppBar()
     search_->setAccessibleName(i18n::tr("calls.searchHint"));
     ui::addLeadingIcon(search_, QStringLiteral("search"), i18n::tr("calls.searchHint"));
     ui::enableClearButton(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
     searchRow->addWidget(search_, 1);
     filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("callsFilter"));

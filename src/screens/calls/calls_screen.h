@@ -11,7 +11,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class ChipGroup;
@@ -52,7 +51,6 @@ private:
     void presentStats();
 
     CallsArea *area_;
-    QTimer searchDebounce_;
 
     QLineEdit *search_ = nullptr;
     FilterBar *filterBar_ = nullptr;

@@ -204,7 +204,7 @@ void CategoryBuyDialog::submit()
 {
     if (sent_ || !cdb::canBuy(category_))
         return;
-    save_->submit({});
+    save_->submit();
 }
 
 void CategoryBuyDialog::showRefusal(const QString &text)

@@ -12,7 +12,6 @@
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/contact_links.h"
-#include "widgets/entity_list_view.h"
 
 // The two type changes differ only in their texts.
 struct ContactActions::Change {
@@ -22,21 +21,16 @@ struct ContactActions::Change {
 };
 
 ContactActions::ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks)
-    : QObject(screen), screen_(screen), selectedIds_([&selection] { return selection.ids(); }),
-      deselect_([&selection, changed = hooks.selectionChanged](const QList<qint64> &ids) {
-          for (const qint64 id : ids)
-              selection.deselect(id);
-          if (changed)
-              changed();
-      }),
-      hooks_(std::move(hooks))
+    : QObject(screen), screen_(screen), selection_(selection), hooks_(std::move(hooks))
 {
 }
 
-ContactActions::ContactActions(QWidget *screen, EntityListView *list, Hooks hooks)
-    : QObject(screen), screen_(screen), selectedIds_([list] { return list->selectedIds(); }),
-      deselect_([list](const QList<qint64> &ids) { list->deselect(ids); }), hooks_(std::move(hooks))
+void ContactActions::deselect(const QList<qint64> &ids)
 {
+    for (const qint64 id : ids)
+        selection_.deselect(id);
+    if (hooks_.selectionChanged)
+        hooks_.selectionChanged();
 }
 
 void ContactActions::start(QCoro::Task<> (ContactActions::*flow)(Contact), const Contact &contact)
@@ -172,8 +166,8 @@ QCoro::Task<> ContactActions::deleteContact(Contact contact)
     if (!self || !screen_ || !deleted)
         co_return;
     // A deleted contact cannot stay in a selection that bulk actions would send.
-    if (selectedIds_().contains(contact.id))
-        deselect_({contact.id});
+    if (selection_.contains(contact.id))
+        deselect({contact.id});
     hooks_.reloadCurrentPage();
 }
 
@@ -181,7 +175,7 @@ QCoro::Task<> ContactActions::bulkDelete()
 {
     QPointer self(this);
     // The ids the user is asked about are the ones sent.
-    const QList<qint64> ids = selectedIds_();
+    const QList<qint64> ids = selection_.ids();
     if (ids.isEmpty())
         co_return;
     bulkRunning_ = true;
@@ -195,7 +189,7 @@ QCoro::Task<> ContactActions::bulkDelete()
             if (self && screen_ && refusal) {
                 SnackBar::enqueue(screen_, *refusal);
             } else if (self && screen_) {
-                deselect_(ids);
+                deselect(ids);
                 hooks_.reloadFirstPage();
             }
         }

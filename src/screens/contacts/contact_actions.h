@@ -16,8 +16,6 @@
 #include <functional>
 #include <optional>
 
-class EntityListView;
-
 class ContactActions final : public QObject
 {
     Q_OBJECT
@@ -29,8 +27,6 @@ public:
     };
 
     ContactActions(QWidget *screen, ContactSelection &selection, Hooks hooks);
-    // The ticked rows of the list are the selection.
-    ContactActions(QWidget *screen, EntityListView *list, Hooks hooks);
 
     // Started from buttons; a flow already running for the same contact is not started twice.
     void start(QCoro::Task<> (ContactActions::*flow)(Contact), const Contact &contact);
@@ -52,11 +48,11 @@ private:
     struct Change;
     QCoro::Task<> changeType(Contact contact, bool toCustomer);
     QCoro::Task<> guarded(QCoro::Task<> (ContactActions::*flow)(Contact), Contact contact);
+    // Drops deleted contacts from the selection.
+    void deselect(const QList<qint64> &ids);
 
     QPointer<QWidget> screen_;
-    // The selection, wherever it is kept.
-    std::function<QList<qint64>()> selectedIds_;
-    std::function<void(const QList<qint64> &ids)> deselect_;
+    ContactSelection &selection_;
     Hooks hooks_;
     QSet<qint64> running_;
     bool bulkRunning_ = false;

@@ -1,6 +1,5 @@
 #include "screens/contacts/contact_form.h"
 
-#include "api/api_exception.h"
 #include "areas/contacts/contact_requests.h"
 #include "custom_fields/controller.h"
 #include "i18n/i18n.h"
@@ -65,36 +64,6 @@ QString fillOnce(const QString &tmpl, const QList<std::pair<QString, QString>> &
         from = hit.at + hit.length;
     }
     return out + tmpl.mid(from);
-}
-
-Json trimmedOrNull(const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
-
-// A body member as trimmed text; null gives "".
-QString bodyText(const Json &body, const char *key) { return asString(member(body, key)).trimmed(); }
-
-// ---- Duplicate check ------------------------------------------------------------
-
-Query duplicateQuery(const Json &body, std::optional<qint64> excludeId)
-{
-    Query query;
-    for (const char *key : {"first_name", "last_name", "email", "phone", "mobile"}) {
-        const QString value = bodyText(body, key);
-        if (!value.isEmpty())
-            query.append({QString::fromLatin1(key), value});
-    }
-    if (excludeId)
-        query.append({QStringLiteral("exclude_id"), QString::number(*excludeId)});
-    return query;
-}
-
-bool asksServer(const Json &body)
-{
-    return !bodyText(body, "email").isEmpty() || !bodyText(body, "phone").isEmpty()
-           || !bodyText(body, "mobile").isEmpty();
 }
 
 // "Ann Bee (Customer)"; "—" stands for a match without a name.
@@ -441,7 +410,8 @@ class ContactForm final : public FormFrame
 {
 public:
     ContactForm(std::optional<Contact> contact, QWidget *parent)
-        : FormFrame("contactForm", {QStringLiteral("/contacts"), contactId(contact)}, parent, HeaderSave::none),
+        : FormFrame("contactForm", [this] { return contact_requests::save(input(), contactId(contact_)); },
+                    contact.has_value(), parent, HeaderSave::none),
           contact_(std::move(contact))
     {
         contactType_ = contact_ ? contact_->contactType : QStringLiteral("lead");
@@ -452,10 +422,7 @@ public:
 
         QWidget *fields = buildFields();
         setFrame(i18n::tr(contact_ ? "contacts.editTitle" : "contacts.new"), fields, firstName_, buildFooter());
-        saveStep()->setProceed([this](Json body) { return guardDuplicate(std::move(body)); });
-        saveStep()->setErrorText([](const ApiException &failure) {
-            return failure.code == u"duplicate_blocked" ? i18n::tr("contacts.duplicate") : failure.error;
-        });
+        saveStep()->setProceed([this] { return guardDuplicate(input()); });
 
         if (AppState *state = AppState::instance()) {
             connect(state, &AppState::changed, this, [this] {
@@ -666,30 +633,26 @@ private:
         return contact_ ? custom_field::readCustomFields(member(contact_->raw, "custom_fields")) : Json::object();
     }
 
-    Json body() const override
+    ContactDetailsInput input() const
     {
-        Json body = Json::object();
-        body["contact_type"] = contactType_;
-        body["first_name"] = trimmedOrNull(firstName_->text());
-        body["last_name"] = trimmedOrNull(lastName_->text());
-        body["email"] = trimmedOrNull(email_->text());
-        body["phone"] = trimmedOrNull(phone_->text());
-        body["mobile"] = trimmedOrNull(mobile_->text());
-        body["contact_company_name"] = trimmedOrNull(company_->text());
-        body["job_title"] = trimmedOrNull(jobTitle_->text());
-        body["status_id"] = orNull(statusId_);
-        body["lead_source_id"] = orNull(leadSourceId_);
-        body["notes"] = trimmedOrNull(notes_->toPlainText());
-        body["email_consent"] = emailConsent_->isChecked();
-        body["sms_consent"] = smsConsent_->isChecked();
-        body["phone_consent"] = phoneConsent_->isChecked();
-        body["custom_fields"] = customFields_->values();
-        Json ids = Json::array();
-        for (qint64 id : assignees_->ids())
-            ids.push_back(id);
-        body["assigned_to_ids"] = ids;
-        body["assigned_to"] = assignees_->ids().isEmpty() ? Json() : Json(assignees_->ids().first());
-        return body;
+        ContactDetailsInput input;
+        input.contactType = contactType_;
+        input.firstName = firstName_->text();
+        input.lastName = lastName_->text();
+        input.email = email_->text();
+        input.phone = phone_->text();
+        input.mobile = mobile_->text();
+        input.company = company_->text();
+        input.jobTitle = jobTitle_->text();
+        input.statusId = statusId_;
+        input.leadSourceId = leadSourceId_;
+        input.notes = notes_->toPlainText();
+        input.emailConsent = emailConsent_->isChecked();
+        input.smsConsent = smsConsent_->isChecked();
+        input.phoneConsent = phoneConsent_->isChecked();
+        input.customFields = customFields_->values();
+        input.assigneeIds = assignees_->ids();
+        return input;
     }
 
     QCoro::Task<> loadLeadSources()
@@ -706,11 +669,11 @@ private:
 
     // Whether the save may go ahead: an exact match stops it, a likely one
     // asks. A check that cannot be made never stands in the way.
-    QCoro::Task<bool> guardDuplicate(Json body)
+    QCoro::Task<bool> guardDuplicate(ContactDetailsInput input)
     {
-        if (!asksServer(body))
+        if (!contact_requests::duplicateCheckWanted(input))
             co_return true;
-        const Query query = duplicateQuery(body, contact_ ? std::optional<qint64>(contact_->id) : std::nullopt);
+        const Query query = contact_requests::duplicateQuery(input, contactId(contact_));
         QPointer self(this);
         const std::optional<DuplicateCheck> check = co_await contact_requests::checkDuplicate(query);
         if (!check)

@@ -1,5 +1,6 @@
 #include "screens/contacts/contacts_import_csv_screen.h"
 
+#include "api/api_exception.h"
 #include "areas/contacts/contact_requests.h"
 #include "custom_fields/cache.h"
 #include "i18n/i18n.h"

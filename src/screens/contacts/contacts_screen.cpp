@@ -17,8 +17,11 @@
 #include "ui/icons.h"
 #include "utils/detached.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/list_frame.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -61,14 +64,12 @@ QPushButton *toolButton(const char *name, const QString &label, const QString &i
 } // namespace
 
 ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initialSearch, QWidget *parent)
-    : QWidget(parent), view_(view), area_(new ContactsArea(view, this))
+    : QWidget(parent), view_(view), area_(new ContactsArea(view, initialSearch.value_or(QString()), this))
 {
     setObjectName(QStringLiteral("contactsScreen"));
-    area_->setSearch(initialSearch.value_or(QString()));
-
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDebounceMs);
-    connect(&debounce_, &QTimer::timeout, this, [this] { requestPage(1); });
+    connect(&debounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
@@ -95,8 +96,9 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
         presentTable();
     });
     connect(area_, &ContactsArea::financeChanged, this, &ContactsScreen::presentTable);
-    area_->loadLookups();
+    connect(area_, &ContactsArea::changed, this, &ContactsScreen::present);
     buildList(column);
+    area_->loadLookups();
 
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, [this] {
@@ -105,14 +107,16 @@ ContactsScreen::ContactsScreen(ContactsView view, std::optional<QString> initial
             presentTable();
         });
     updateView();
+    area_->start();
 }
 
 ContactsScreen::~ContactsScreen() { debounce_.stop(); }
 
-bool ContactsScreen::isLoading() const { return list_->isLoading(); }
-int ContactsScreen::page() const { return list_->page(); }
-int ContactsScreen::pages() const { return list_->pages(); }
-qint64 ContactsScreen::total() const { return list_ ? list_->total() : 0; }
+bool ContactsScreen::isLoading() const { return area_->list().isLoading(); }
+const QList<Contact> &ContactsScreen::items() const { return area_->rows(); }
+int ContactsScreen::page() const { return area_->list().page(); }
+int ContactsScreen::pages() const { return area_->list().pages(); }
+qint64 ContactsScreen::total() const { return area_->list().total(); }
 
 // ---- Rights and texts --------------------------------------------------------------
 
@@ -165,7 +169,7 @@ void ContactsScreen::buildTitleBar(QVBoxLayout *column)
     row->addWidget(title_, 1);
     QToolButton *refresh = ui::iconButton(QStringLiteral("contactsRefresh"), QStringLiteral("refresh"),
                                           i18n::tr("common.refresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { requestPage(page()); });
+    connect(refresh, &QToolButton::clicked, area_, &ContactsArea::reload);
     row->addWidget(refresh);
     column->addLayout(row);
 }
@@ -183,7 +187,7 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     connect(filtersButton_, &QPushButton::clicked, this, &ContactsScreen::toggleFilters);
     row->addWidget(filtersButton_);
     exportButton_ = toolButton("contactsExport", i18n::tr("common.export"), QStringLiteral("download"), kGreen);
-    connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(csv_export::exportContacts(this, items_), "export contacts"); });
+    connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(csv_export::exportContacts(this, items()), "export contacts"); });
     row->addWidget(exportButton_);
     importButton_ = toolButton("contactsImport", i18n::tr("contacts.importCsv"), QStringLiteral("upload_file"), palette::amber);
     connect(importButton_, &QPushButton::clicked, this, [this] { utils::detached(importCsv(), "import contacts"); });
@@ -212,11 +216,10 @@ void ContactsScreen::buildSearch(QVBoxLayout *column, const QString &initial)
     ui::addSearchIcon(search_);
     ui::enableClearButton(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        area_->setSearch(text);
         // Emptied (also by the clear button): at once; typing: after a pause.
         if (text.isEmpty()) {
             debounce_.stop();
-            requestPage(1);
+            area_->setSearch(text);
         } else {
             onSearchChanged();
         }
@@ -251,7 +254,6 @@ void ContactsScreen::buildTypeChips(QVBoxLayout *column)
         area_->setType(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
         if (panel_)
             showPanel();   // the status choices follow the type
-        requestPage(1);
     });
     column->addLayout(row);
 }
@@ -288,7 +290,10 @@ QWidget *ContactsScreen::buildSelectionBar()
     clear->setIcon(icons::icon(QStringLiteral("close"), &T::text));
     clear->setAccessibleName(clear->text());
     clear->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
-    connect(clear, &QPushButton::clicked, list_, &EntityListView::clearSelection);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        selection_.clear();
+        selectionEdited();
+    });
     row->addWidget(clear);
     bulkDelete_ = new QPushButton(i18n::tr("c2.deleteSelected"));
     bulkDelete_->setObjectName(QStringLiteral("bulkDelete"));
@@ -300,62 +305,35 @@ QWidget *ContactsScreen::buildSelectionBar()
     return bar;
 }
 
-// The list area: the selection bar over the paged list, which keeps the page,
-// the page size and the ticked rows.
+// The list area: the selection bar over the table of the page shown, and
+// the pager with its page numbers and rows-per-page box.
 void ContactsScreen::buildList(QVBoxLayout *column)
 {
-    EntityListOptions o;
-    o.title = title();
-    o.path = kContactsPath;
-    // "page" and "limit" lead the query; the list fills in their values.
-    o.query = {{QStringLiteral("page"), QString()}, {QStringLiteral("limit"), QString()}};
-    o.queryBuilder = [this] { return contacts_filters::toQuery(filterMap()); };
-    o.showSearch = false;
-    o.pageSize = ContactsArea::pageSize();
-    o.pageSizes = ContactsArea::kPageSizes;
-    o.pageNumbers = true;
-    o.showHeading = false;
-    o.emptyText = i18n::tr("contacts.notFound");
-    o.onLoaded = [this](const QList<Json> &rows, qint64) { listLoaded(rows); };
-    o.rowBuilder = [this](const Json &row) { return tile(row); };
-    o.columns = columns();
-    o.rowId = [](const Json &row) { return models::asInt(models::member(row, "id")); };
-    o.onRowTap = [this](const Json &row) { openContact(Contact::fromJson(row)); };
-    o.table.breakpoint = contacts_table::kBreakpoint;
-    o.table.frozenLeft = contacts_table::kFrozenLeft;
-    o.table.frozenRight = true;
-    list_ = new EntityListView(std::move(o));
-    list_->setObjectName(QStringLiteral("contactsList"));
-    connect(list_, &EntityListView::pageSizeChanged, this, [](int size) { ContactsArea::setPageSize(size); });
-    connect(list_, &EntityListView::selectionChanged, this, &ContactsScreen::updateSelectionBar);
-
-    actions_ = new ContactActions(this, list_, {[this] { requestPage(page()); }, [this] { requestPage(1); }, {}});
+    actions_ = new ContactActions(this, selection_, {[this] { area_->reload(); }, [this] { area_->loadPage(1); },
+                                                     [this] { selectionEdited(); }});
     selectionBar_ = buildSelectionBar();
     column->addWidget(selectionBar_);
-    column->addWidget(list_, 1);
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("listTable"));
+    table_->setAccessibleName(title());
+    const list_frame::Card card = list_frame::card(QStringLiteral("contacts"), table_, [this] { area_->reload(); },
+                                                   i18n::tr("contacts.notFound"));
+    body_ = card.status;
+    column->addWidget(card.frame, 1);
+    PagingBarOptions paging;
+    paging.pageSizes = ContactsArea::kPageSizes;
+    paging.pageNumbers = true;
+    pager_ = new PagingBar(QStringLiteral("page"), paging);
+    connect(pager_, &PagingBar::pageWanted, area_, &ContactsArea::loadPage);
+    connect(pager_, &PagingBar::pageSizeWanted, area_, &ContactsArea::setPageSize);
+    column->addWidget(pager_);
 }
 
 // ---- Loading -------------------------------------------------------------------------
 
-void ContactsScreen::requestPage(int page)
-{
-    utils::detached(list_->loadPage(page), "contacts list");
-}
-
 Json ContactsScreen::filterMap() const { return area_->filterMap(); }
 
 const QHash<qint64, FinanceSummary> &ContactsScreen::finance() const { return area_->finance(); }
-
-void ContactsScreen::listLoaded(const QList<Json> &rows)
-{
-    items_.clear();
-    for (const Json &row : rows)
-        items_.append(Contact::fromJson(row));
-    updateTitle();
-    updateStats();
-    if (view_ == ContactsView::customers)
-        utils::detached(area_->loadFinance(items_), "finance summaries");
-}
 
 QCoro::Task<> ContactsScreen::importCsv()
 {
@@ -363,11 +341,12 @@ QCoro::Task<> ContactsScreen::importCsv()
     const QString type = view_ == ContactsView::customers ? QStringLiteral("customer") : QStringLiteral("lead");
     const bool imported = co_await contacts_import_csv::open(this, type);
     if (self && imported)
-        requestPage(1);
+        area_->loadPage(1);
 }
 
 // ---- Reacting ---------------------------------------------------------------------------
 
+// Typed text, or a filter of the panel edited: the list follows after a pause.
 void ContactsScreen::onSearchChanged()
 {
     debounce_.start();
@@ -378,7 +357,7 @@ void ContactsScreen::onFiltersChosen()
 {
     debounce_.stop();
     updateToolbar();
-    requestPage(1);
+    area_->applyFilters();
 }
 
 void ContactsScreen::toggleFilters()
@@ -425,10 +404,19 @@ void ContactsScreen::showPanel()
 
 void ContactsScreen::updateView()
 {
-    updateTitle();
     updateToolbar();
-    updateStats();
     updateSelectionBar();
+    present();
+}
+
+void ContactsScreen::present()
+{
+    const ListLoader &list = area_->list();
+    body_->follow(list);
+    pager_->follow(list, QStringLiteral("  ·  ") + QString::number(list.total()));
+    pager_->showPageSize(ContactsArea::pageSize());
+    updateTitle();
+    updateStats();
     presentTable();
 }
 
@@ -484,7 +472,7 @@ void ContactsScreen::updateSelectionBar()
 {
     const bool canSend = can(kSendRight);
     const bool canDelete = can(area() + QStringLiteral(".delete"));
-    const qsizetype count = list_->selectedIds().size();
+    const qsizetype count = selection_.count();
     selectionBar_->setVisible(count > 0 && (canSend || canDelete));
     selectionCount_->setText(QString::number(count));
     bulkSend_->setVisible(canSend);
@@ -497,7 +485,7 @@ BulkMessageArgs ContactsScreen::bulkMessageArgs() const
     BulkMessageArgs args;
     args.endpointBase = kContactsPath;
     args.initialChannel = QStringLiteral("sms");
-    const QList<qint64> ids = list_->selectedIds();
+    const QList<qint64> &ids = selection_.ids();
     if (ids.isEmpty()) {
         args.filters = filterMap();
         return args;
@@ -507,10 +495,7 @@ BulkMessageArgs ContactsScreen::bulkMessageArgs() const
         contactIds.push_back(id);
     args.filters = Json::object();
     args.filters["contact_ids"] = contactIds;
-    for (const Json &row : list_->selectedRows()) {
-        if (row.is_object())
-            args.selectedContacts.append(Contact::fromJson(row));
-    }
+    args.selectedContacts = selection_.rows();
     return args;
 }
 
@@ -544,7 +529,7 @@ ContactRowActions ContactsScreen::rowActions()
     return actions;
 }
 
-QList<TableColumnDef<Json>> ContactsScreen::columns()
+void ContactsScreen::presentTable()
 {
     ContactsColumnsInput input;
     input.view = view_;
@@ -553,24 +538,50 @@ QList<TableColumnDef<Json>> ContactsScreen::columns()
                  [](const CustomFieldDef &d) { return d.showInList; });
     input.finance = area_->finance();
     input.actions = rowActions();
-    return contacts_table::columns(input);
+    TableSetup<Contact> setup;
+    setup.rows = area_->rows();
+    setup.columns = contacts_table::columns(input);
+    setup.cardBuilder = [this](const Contact &c) { return tile(c); };
+    setup.onRowTap = [this](const Contact &c) { openContact(c); };
+    setup.rowId = [](const Contact &c) { return c.id; };
+    setup.selectedIds = selection_.idSet();
+    setup.onToggle = [this](qint64 id, bool selected) {
+        for (const Contact &c : area_->rows()) {
+            if (c.id == id)
+                setSelected(c, selected);
+        }
+    };
+    setup.onToggleAll = [this] {
+        selection_.togglePage(area_->rows());
+        selectionEdited();
+    };
+    setup.breakpoint = contacts_table::kBreakpoint;
+    setup.frozenLeft = contacts_table::kFrozenLeft;
+    setup.frozenRight = true;
+    table_->configure(std::move(setup));
 }
 
-void ContactsScreen::presentTable()
+QWidget *ContactsScreen::tile(const Contact &contact)
 {
-    // The custom fields may arrive before the list is built.
-    if (list_)
-        list_->setColumns(columns());
-}
-
-QWidget *ContactsScreen::tile(const Json &row)
-{
-    const Contact contact = Contact::fromJson(row);
-    const QPointer<EntityListView> list = list_;
-    return contacts_table::tile(contact, list_->isSelected(contact.id), [list, row](bool selected) {
-        if (list)
-            list->setSelected(row, selected);
+    const QPointer<ContactsScreen> self(this);
+    return contacts_table::tile(contact, selection_.contains(contact.id), [self, contact](bool selected) {
+        if (self)
+            self->setSelected(contact, selected);
     });
+}
+
+void ContactsScreen::setSelected(const Contact &contact, bool selected)
+{
+    if (selection_.contains(contact.id) == selected)
+        return;
+    selection_.setSelected(contact, selected);
+    selectionEdited();
+}
+
+void ContactsScreen::selectionEdited()
+{
+    updateSelectionBar();
+    presentTable();
 }
 
 void registerContactsScreens()

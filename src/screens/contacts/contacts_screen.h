@@ -1,10 +1,11 @@
 #pragma once
 // The page that lists the company's contacts: all of them, the leads or the
-// customers. Its ContactsArea keeps the query (search, type, filters), the
-// page size, the filter choices and, for customers, each row's finance
-// summary; its list (a paged server list) keeps the page and the selection
-// across pages.
+// customers; a view over its ContactsArea, which keeps the pages of rows, the
+// query (search, type, filters), the page size, the filter choices and, for
+// customers, each row's finance summary. The screen keeps the ticked
+// contacts across pages for the bulk actions.
 
+#include "screens/contacts/contact_selection.h"
 #include "screens/contacts/contacts_filters.h"
 #include "screens/contacts/contacts_table.h"
 
@@ -19,12 +20,14 @@
 class ContactActions;
 class ContactsArea;
 struct BulkMessageArgs;
-class EntityListView;
+class PagingBar;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class ResponsiveTable;
+class StatusView;
 
 class ContactsScreen final : public QWidget
 {
@@ -35,16 +38,15 @@ public:
                             QWidget *parent = nullptr);
     ~ContactsScreen() override;
 
-    // Asks for a page of the list with the current query.
-    void requestPage(int page);
-
     bool isLoading() const;
-    const QList<Contact> &items() const { return items_; }
+    // The rows of the page shown.
+    const QList<Contact> &items() const;
     int page() const;
     int pages() const;
     qint64 total() const;
-    // The list, with the ticked contacts of every page.
-    EntityListView *list() const { return list_; }
+    ResponsiveTable *table() const { return table_; }
+    // The ticked contacts of every page.
+    const ContactSelection &selection() const { return selection_; }
     ContactsArea *contactsArea() const { return area_; }
     const QHash<qint64, FinanceSummary> &finance() const;
     // The filter set of the list request (also what a bulk send to the
@@ -65,7 +67,6 @@ private:
 
     QCoro::Task<> importCsv();
     void buildList(QVBoxLayout *column);
-    void listLoaded(const QList<Json> &rows);
 
     void onSearchChanged();
     void onFiltersChosen();
@@ -73,6 +74,7 @@ private:
     void showPanel();
 
     void updateView();
+    void present();
     void updateTitle();
     void updateToolbar();
     void updateStats();
@@ -82,15 +84,14 @@ private:
     BulkMessageArgs bulkMessageArgs() const;
     void openBulkMessage();
     ContactRowActions rowActions();
-    QList<TableColumnDef<Json>> columns();
-    QWidget *tile(const Json &row);
+    QWidget *tile(const Contact &contact);
+    void setSelected(const Contact &contact, bool selected);
+    void selectionEdited();
 
     ContactsView view_;
     ContactsArea *area_;
     QTimer debounce_;
-
-    QList<Contact> items_;   // the rows of the current page
-
+    ContactSelection selection_;
     bool showFilters_ = false;
 
     ContactActions *actions_ = nullptr;
@@ -111,7 +112,9 @@ private:
     QLabel *selectionCount_ = nullptr;
     QPushButton *bulkSend_ = nullptr;
     QPushButton *bulkDelete_ = nullptr;
-    EntityListView *list_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
 };
 
 // Registers "contacts-all" (its argument is the search text), "contacts-leads"

@@ -167,14 +167,13 @@ TableCell lastContacted(const Contact &c)
 
 namespace contacts_table {
 
-QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input)
+QList<TableColumnDef<Contact>> columns(const ContactsColumnsInput &input)
 {
-    using Col = TableColumnDef<Json>;
+    using Col = TableColumnDef<Contact>;
     QList<Col> cols;
     const auto add = [&cols](const QString &label, std::function<TableCell(const Contact &)> cell,
                              std::optional<double> width = std::nullopt) {
-        const auto ofRow = [cell = std::move(cell)](const Json &row) { return cell(Contact::fromJson(row)); };
-        cols.append(Col{label, ofRow, false, width, std::nullopt});
+        cols.append(Col{label, std::move(cell), false, width, std::nullopt});
     };
     add(i18n::tr("common.name"), [](const Contact &c) { return contact_cells::clampedCell(c.fullName(), 26); },
         210);

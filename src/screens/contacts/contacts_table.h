@@ -34,7 +34,6 @@ struct ContactsColumnsInput {
     ContactRowActions actions;                // as the user's rights allow
 };
 
-// The contacts list's rows are the server's JSON objects; the cells read them as contacts.
 namespace contacts_table {
 
 // The colour of the edit action and the bulk message button.
@@ -43,7 +42,7 @@ inline const QColor kIndigo = QColor::fromRgb(0x6366F1);
 constexpr int kFrozenLeft = 1;
 constexpr double kBreakpoint = 760;
 
-QList<TableColumnDef<Json>> columns(const ContactsColumnsInput &input);
+QList<TableColumnDef<Contact>> columns(const ContactsColumnsInput &input);
 // A contact's tile below the breakpoint; its check box reports through `toggle`.
 QWidget *tile(const Contact &contact, bool selected, std::function<void(bool selected)> toggle);
 

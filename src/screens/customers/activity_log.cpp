@@ -4,7 +4,7 @@
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
 #include "models/activity_entry.h"
-#include "screens/customers/list_frame.h"
+#include "widgets/list_frame.h"
 #include "screens/customers/record_detail.h"
 #include "theme.h"
 #include "ui/hover_feedback.h"
@@ -176,26 +176,23 @@ QString exportFileName(const std::optional<QString> &serverName, QDate today)
 } // namespace activity_log
 
 ActivityLogView::ActivityLogView(QWidget *header, std::function<FilterValues()> filters, QWidget *parent)
-    : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(this))
+    : QWidget(parent), filters_(std::move(filters)), area_(new ActivityLogArea(std::nullopt, this))
 {
     setObjectName(QStringLiteral("activityLog"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addLayout(list_frame::heading(i18n::tr("nav.company.activity"), {buildSwitch(), buildExportButton()}, area_,
-                                          [this] { area_->reload(); }));
+                                          [this] { area_->reload(); }).row);
     if (header)
         column->addWidget(header);
-    search_ = list_frame::searchField(&searchPause_);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     column->addWidget(search_);
     column->addWidget(buildBody(), 1);
     pager_ = new PagingBar(QStringLiteral("activityPager"));
     connect(pager_, &PagingBar::pageWanted, area_, &ActivityLogArea::loadPage);
     column->addWidget(pager_);
 
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &ActivityLogArea::changed, this, &ActivityLogView::present);
     area_->setFilters(filters_());
 }

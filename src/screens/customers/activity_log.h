@@ -10,7 +10,6 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -67,9 +66,6 @@ public:
     // Downloads the export of the current filters and saves it where the user says.
     QCoro::Task<> exportLog();
 
-    // Typing in the search field loads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
-
 private:
     QCoro::Task<> runExport();
     QWidget *buildSwitch();
@@ -85,7 +81,6 @@ private:
     bool exporting_ = false;
     ActivityLogArea *area_;
     QLineEdit *search_ = nullptr;
-    QTimer searchPause_;
     ResponsiveTable *table_ = nullptr;
     StatusView *body_ = nullptr;
     PagingBar *pager_ = nullptr;

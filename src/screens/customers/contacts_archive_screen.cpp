@@ -3,10 +3,9 @@
 #include "areas/customers/contacts_archive_area.h"
 #include "i18n/i18n.h"
 #include "models/archived_contact.h"
-#include "screens/customers/list_frame.h"
+#include "widgets/list_frame.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/chips.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -19,7 +18,6 @@
 #include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +87,7 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent),
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(12);
-    column->addLayout(list_frame::heading(i18n::tr("nav.company.archive"), {}, area_, [this] { area_->reload(); }));
+    column->addLayout(list_frame::heading(i18n::tr("nav.company.archive"), {}, area_, [this] { area_->reload(); }).row);
     column->addWidget(buildFilters());
     table_ = new ResponsiveTable;
     table_->setObjectName(QStringLiteral("archiveTable"));
@@ -100,9 +98,6 @@ ContactsArchiveScreen::ContactsArchiveScreen(QWidget *parent) : QWidget(parent),
     connect(pager_, &PagingBar::pageWanted, area_, &ContactsArchiveArea::loadPage);
     column->addWidget(pager_);
 
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &ContactsArchiveArea::changed, this, &ContactsArchiveScreen::present);
     present();
     area_->start();
@@ -114,25 +109,11 @@ QWidget *ContactsArchiveScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    search_ = list_frame::searchField(&searchPause_);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2);
-    const QList<std::pair<QString, QString>> types{{i18n::tr("common.all"), QString()},
-                                                   {i18n::tr("contacts.leads"), QStringLiteral("lead")},
+    const QList<std::pair<QString, QString>> types{{i18n::tr("contacts.leads"), QStringLiteral("lead")},
                                                    {i18n::tr("contacts.customers"), QStringLiteral("customer")}};
-    auto *chips = new QButtonGroup(filters);
-    chips->setExclusive(true);
-    for (qsizetype i = 0; i < types.size(); ++i) {
-        auto *chip = new Chip(types.at(i).first, false);
-        chip->setObjectName(QStringLiteral("listChip%1").arg(i));
-        chips->addButton(chip, int(i));
-        row->addWidget(chip);
-    }
-    chips->button(0)->setChecked(true);
-    connect(chips, &QButtonGroup::idClicked, this, [this, types](int id) {
-        const QString type = types.at(id).second;
-        area_->setType(type.isEmpty() ? std::nullopt : std::optional<QString>(type));
-    });
-    row->addStretch(1);
+    row->addWidget(list_frame::chips(types, this, [this](std::optional<QString> type) { area_->setType(std::move(type)); }), 3);
     return filters;
 }
 

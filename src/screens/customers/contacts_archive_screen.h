@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 struct ArchivedContact;
@@ -35,9 +34,6 @@ public:
     // Asks, restores the contact and reloads the list.
     QCoro::Task<> restore(ArchivedContact contact);
 
-    // Typing in the search field loads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
-
 private:
     QWidget *buildFilters();
     QWidget *tile(const ArchivedContact &contact);
@@ -46,7 +42,6 @@ private:
 
     ContactsArchiveArea *area_;
     QLineEdit *search_ = nullptr;
-    QTimer searchPause_;
     ResponsiveTable *table_ = nullptr;
     StatusView *body_ = nullptr;
     PagingBar *pager_ = nullptr;

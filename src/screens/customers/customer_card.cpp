@@ -1,6 +1,8 @@
 #include "screens/customers/customer_card.h"
 
+#include "areas/customers/activity_log_area.h"
 #include "areas/customers/customer_area.h"
+#include "areas/customers/record_list_area.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "screens/customers/activity_log.h"
@@ -17,9 +19,11 @@
 #include "widgets/contact_links.h"
 #include "widgets/custom_fields.h"
 #include "widgets/entity_list.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/list_frame.h"
 #include "widgets/page_header.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_table.h"
 #include "widgets/status_view.h"
 
 #include <QFrame>
@@ -32,6 +36,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -39,19 +45,19 @@ namespace {
 struct TabDef {
     const char *id;
     const char *labelKey;
-    const char *path;         // record tabs only
+    std::optional<RecordKind> kind;   // record tabs only
 };
 
 const QList<TabDef> &tabDefs()
 {
     static const QList<TabDef> defs{
-        {"overview", "cust.overview", nullptr},
-        {"requests", "nav.customers.requests", "/customer-interactions/requests"},
-        {"orders", "nav.customers.orders", "/customer-interactions/orders"},
-        {"deliveries", "nav.customers.deliveries", "/customer-interactions/deliveries"},
-        {"transactions", "nav.customers.transactions", "/customer-interactions/transactions"},
-        {"communications", "cust.communications", nullptr},
-        {"activity", "nav.company.activity", nullptr},
+        {"overview", "cust.overview", std::nullopt},
+        {"requests", "nav.customers.requests", RecordKind::requests},
+        {"orders", "nav.customers.orders", RecordKind::orders},
+        {"deliveries", "nav.customers.deliveries", RecordKind::deliveries},
+        {"transactions", "nav.customers.transactions", RecordKind::transactions},
+        {"communications", "cust.communications", std::nullopt},
+        {"activity", "nav.company.activity", std::nullopt},
     };
     return defs;
 }
@@ -245,6 +251,44 @@ QWidget *listRow(const QString &title, const QString &subtitle, const QString &i
     return row;
 }
 
+template <typename Area>
+using RowOf = std::decay_t<decltype(std::declval<Area>().rows().front())>;
+
+// A tab of the customer's rows a page at a time: the table of the page shown
+// (`tile`s on a narrow window) in a StatusView, and the pager. The tab owns
+// `area` and has it load page 1.
+template <typename Area, typename Tile>
+QWidget *pagedTab(const QString &name, Area *area, QList<TableColumnDef<RowOf<Area>>> columns, Tile tile,
+                  QWidget *parent)
+{
+    auto *tab = new QWidget(parent);
+    tab->setObjectName(name);
+    area->setParent(tab);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto *table = new ResponsiveTable;
+    table->setObjectName(name + QStringLiteral("Table"));
+    const list_frame::Card card =
+        list_frame::card(name, table, [area] { area->loadPage(qMax(1, area->list().page())); });
+    column->addWidget(card.frame, 1);
+    auto *pager = new PagingBar(name + QStringLiteral("Pager"));
+    QObject::connect(pager, &PagingBar::pageWanted, area, &Area::loadPage);
+    column->addWidget(pager);
+    const auto present = [area, table, status = card.status, pager, columns, tile] {
+        status->follow(area->list());
+        pager->follow(area->list());
+        TableSetup<RowOf<Area>> setup;
+        setup.rows = area->rows();
+        setup.columns = columns;
+        setup.cardBuilder = tile;
+        table->configure(std::move(setup));
+    };
+    QObject::connect(area, &Area::changed, tab, present);
+    present();
+    area->start();
+    return tab;
+}
+
 } // namespace
 
 namespace customer_card {
@@ -284,32 +328,29 @@ QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary
     return new ScrollBody(content, parent);
 }
 
-QString recordTitle(const Json &row)
+QString recordTitle(const RecordRow &row)
 {
-    for (const char *key : {"request_number", "order_number", "delivery_number", "transaction_number"})
-        if (const Json &number = models::member(row, key); !number.is_null())
-            return models::asString(number);
-    return u'#' + QString::number(models::asInt(models::member(row, "id")));
+    return row.number.isEmpty() ? QString(u'#' + QString::number(row.id)) : row.number;
 }
 
-QString recordSubtitle(const Json &row)
+QString recordSubtitle(const RecordRow &row)
 {
     QStringList parts;
-    if (const auto created = models::asDate(models::member(row, "created_at")))
-        parts << i18n::fmtShortDate(*created);
-    for (const char *key : {"total_amount", "amount"})
-        if (const Json &value = models::member(row, key); !value.is_null())
-            parts << entity_list::money(value);
+    if (row.createdAt)
+        parts << i18n::fmtShortDate(*row.createdAt);
+    for (const std::optional<qint64> &minor : {row.totalMinor, row.amountMinor})
+        if (minor)
+            parts << money::shown(*minor, row.currency);
     return parts.join(QStringLiteral(" · "));
 }
 
-QString activityTitle(const Json &row) { return activity_log::entryText(ActivityEntry::fromJson(row)); }
+QString activityTitle(const ActivityEntry &entry) { return activity_log::entryText(entry); }
 
-QString activitySubtitle(const Json &row)
+QString activitySubtitle(const ActivityEntry &entry)
 {
-    QStringList parts{models::textAt(row, "entity_number"), entity_list::fullName(row, "user_first_name", "user_last_name", QString())};
-    if (const auto created = models::asDate(models::member(row, "created_at")))
-        parts << i18n::fmtShortDateTime(*created);
+    QStringList parts{entry.entityNumber, entry.userName};
+    if (entry.createdAt)
+        parts << i18n::fmtShortDateTime(*entry.createdAt);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }
@@ -406,43 +447,43 @@ QWidget *CustomerDetailScreen::tabFor(const QString &id)
         return new CommunicationsTab(contactId_, tabs_);
     if (id == u"activity")
         return activityTab();
-    return recordTab(QString::fromLatin1(tabDef(id)->path));
+    return recordTab(*tabDef(id)->kind);
 }
 
-QWidget *CustomerDetailScreen::recordTab(const QString &path)
+QWidget *CustomerDetailScreen::recordTab(RecordKind kind)
 {
-    EntityListOptions options;
-    options.path = path;
-    options.query = {{QStringLiteral("contact_id"), QString::number(contactId_)}};
-    options.showSearch = false;
-    options.showHeading = false;
-    options.pageSize = 25;
-    options.rowBuilder = [](const Json &row) -> QWidget * {
-        const Json &status = models::member(row, "status");
-        Pill *pill = entity_list::makePill(entity_list::statusPill(status.is_null() ? QStringLiteral("pending")
-                                                                                   : models::asString(status)));
-        return listRow(customer_card::recordTitle(row), customer_card::recordSubtitle(row), QString(), pill);
+    auto *area = new RecordListArea(kind, contactId_);
+    const auto status = [](const RecordRow &row) {
+        return entity_list::statusPill(row.status.isEmpty() ? QStringLiteral("pending") : row.status);
     };
-    auto *list = new EntityListView(options, tabs_);
-    list->setObjectName(QStringLiteral("recordTab"));
-    return list;
+    TableColumnDef<RecordRow> record{.label = i18n::tr("common.name"), .cell = [](const RecordRow &row) {
+        TableCell cell = TableCell::of(customer_card::recordTitle(row));
+        cell.detail = customer_card::recordSubtitle(row);
+        return cell;
+    }};
+    TableColumnDef<RecordRow> state{.label = i18n::tr("common.status"),
+                                    .cell = [status](const RecordRow &row) { return TableCell::ofPill(status(row)); },
+                                    .width = 150};
+    const auto tile = [status](const RecordRow &row) -> QWidget * {
+        return listRow(customer_card::recordTitle(row), customer_card::recordSubtitle(row), QString(),
+                       entity_list::makePill(status(row)));
+    };
+    return pagedTab(QStringLiteral("recordTab"), area, {record, state}, tile, tabs_);
 }
 
 QWidget *CustomerDetailScreen::activityTab()
 {
-    EntityListOptions options;
-    options.path = QStringLiteral("/customer-interactions/activity-log");
-    options.query = {{QStringLiteral("contact_id"), QString::number(contactId_)}};
-    options.showSearch = false;
-    options.showHeading = false;
-    options.pageSize = 25;
-    options.rowBuilder = [](const Json &row) -> QWidget * {
-        return listRow(customer_card::activityTitle(row), customer_card::activitySubtitle(row),
-                       QStringLiteral("history"), nullptr);
+    auto *area = new ActivityLogArea(contactId_);
+    TableColumnDef<ActivityEntry> entry{.label = i18n::tr("common.description"), .cell = [](const ActivityEntry &e) {
+        TableCell cell = TableCell::of(customer_card::activityTitle(e));
+        cell.detail = customer_card::activitySubtitle(e);
+        return cell;
+    }};
+    const auto tile = [](const ActivityEntry &e) -> QWidget * {
+        return listRow(customer_card::activityTitle(e), customer_card::activitySubtitle(e), QStringLiteral("history"),
+                       nullptr);
     };
-    auto *list = new EntityListView(options, tabs_);
-    list->setObjectName(QStringLiteral("activityTab"));
-    return list;
+    return pagedTab(QStringLiteral("activityTab"), area, {entry}, tile, tabs_);
 }
 
 QCoro::Task<> CustomerDetailScreen::edit()

@@ -7,6 +7,7 @@
 
 #include "models/contact.h"
 #include "models/custom_field.h"
+#include "areas/customers/record_kind.h"
 #include "models/records.h"
 
 #include <QCoroTask>
@@ -16,8 +17,10 @@
 #include <QWidget>
 #include <optional>
 
+struct ActivityEntry;
 class CustomerArea;
 class PageHeader;
+struct RecordRow;
 class StatusView;
 class QTabWidget;
 class QToolButton;
@@ -32,12 +35,13 @@ QStringList visibleTabs();
 // contact details, the engagement values and the custom field values.
 QWidget *overviewTab(const Contact &contact, const std::optional<CustomerSummary> &summary,
                      const QList<CustomFieldDef> &fieldDefs, QWidget *parent = nullptr);
-// A record row of a record tab: its number, date and amount, and its status.
-QString recordTitle(const Json &row);
-QString recordSubtitle(const Json &row);
+// A record row of a record tab: its number (else "#" and its id), the day it
+// was made and its total or amount in its own currency.
+QString recordTitle(const RecordRow &row);
+QString recordSubtitle(const RecordRow &row);
 // A row of the activity tab.
-QString activityTitle(const Json &row);
-QString activitySubtitle(const Json &row);
+QString activityTitle(const ActivityEntry &entry);
+QString activitySubtitle(const ActivityEntry &entry);
 
 // Pushes the card over the window; completes when it is closed.
 QCoro::Task<> open(QWidget *context, qint64 contactId);
@@ -67,7 +71,7 @@ private:
     void present();
     void rebuildTabs();
     QWidget *tabFor(const QString &id);
-    QWidget *recordTab(const QString &path);
+    QWidget *recordTab(RecordKind kind);
     QWidget *activityTab();
     QCoro::Task<> edit();
 

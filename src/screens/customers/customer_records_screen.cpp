@@ -1,7 +1,7 @@
 #include "screens/customers/customer_records_screen.h"
 
 #include "areas/customers/activity_log_area.h"
-#include "areas/customers/records_area.h"
+#include "areas/customers/record_list_area.h"
 #include "i18n/i18n.h"
 #include "models/bootstrap.h"
 #include "nav/app_nav.h"
@@ -16,10 +16,15 @@
 #include "ui/icons.h"
 #include "ui/menu_position.h"
 #include "utils/detached.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/list_frame.h"
+#include "widgets/paging_bar.h"
+#include "widgets/responsive_table.h"
 #include "widgets/stat_cards.h"
+#include "widgets/status_view.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -89,18 +94,6 @@ FilterFieldDef userField(const char *key, const char *labelKey)
 
 QStringList words(const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
 
-std::optional<QString> initialSort(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::requests:
-    case RecordKind::orders:
-    case RecordKind::activityLog: return QStringLiteral("created_at");
-    case RecordKind::transactions: return QStringLiteral("transaction_date");
-    case RecordKind::deliveries: break;
-    }
-    return std::nullopt;
-}
-
 const char *titleKey(RecordKind kind)
 {
     switch (kind) {
@@ -126,7 +119,11 @@ CustomerRecordsScreen::CustomerRecordsScreen(RecordKind kind, QWidget *parent)
         activityLog_ = new ActivityLogView(buildHeader(), [this] { return filterValues_; });
         column->addWidget(activityLog_);
     } else {
+        area_ = new RecordListArea(kind_, std::nullopt, this);
         column->addWidget(buildRecordList());
+        connect(area_, &RecordListArea::changed, this, &CustomerRecordsScreen::present);
+        present();
+        area_->start();
     }
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &CustomerRecordsScreen::updatePermissions);
@@ -137,39 +134,74 @@ CustomerRecordsScreen::~CustomerRecordsScreen() = default;
 
 bool CustomerRecordsScreen::isLoading() const
 {
-    return list_ ? list_->isLoading() : activityLog_->area()->list().isLoading();
+    return area_ ? area_->list().isLoading() : activityLog_->area()->list().isLoading();
+}
+
+std::optional<QString> CustomerRecordsScreen::scheduledDate() const
+{
+    return area_ ? area_->query().scheduledDate : std::nullopt;
 }
 
 QWidget *CustomerRecordsScreen::buildRecordList()
 {
-    const auto openMenu = [this](const Json &row) {
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QList<QWidget *> actions;
+    if (QWidget *create = buildCreateButton())
+        actions.append(create);
+    const list_frame::Heading heading =
+        list_frame::heading(i18n::tr(titleKey(kind_)), actions, area_, [this] { area_->refresh(); });
+    title_ = heading.title;
+    column->addLayout(heading.row);
+    column->addWidget(buildHeader());
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(10);
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
+    searchRow->addWidget(search_, 2);
+    QList<std::pair<QString, QString>> statuses;
+    for (const QString &status : record_kind::statuses(kind_))
+        statuses.append({entity_list::statusPill(status).label, status});
+    searchRow->addWidget(list_frame::chips(statuses, area_, [this](std::optional<QString> status) {
+        area_->setStatus(std::move(status));
+    }), 3);
+    column->addLayout(searchRow);
+
+    table_ = new ResponsiveTable;
+    table_->setObjectName(QStringLiteral("listTable"));
+    table_->setAccessibleName(i18n::tr(titleKey(kind_)));
+    const list_frame::Card card = list_frame::card(QStringLiteral("records"), table_, [this] { area_->refresh(); });
+    body_ = card.status;
+    column->addWidget(card.frame, 1);
+    pager_ = new PagingBar(QStringLiteral("recordsPager"));
+    connect(pager_, &PagingBar::pageWanted, area_, &RecordListArea::loadPage);
+    column->addWidget(pager_);
+    return page;
+}
+
+void CustomerRecordsScreen::present()
+{
+    const ListLoader &list = area_->list();
+    title_->setText(list_frame::titleWithCount(i18n::tr(titleKey(kind_)), list.total()));
+    body_->follow(list);
+    pager_->follow(list);
+    const auto openMenu = [this](const RecordRow &row) {
         QMenu *menu = rowMenu(row);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(ui::menuPosition());
     };
-    EntityListOptions options;
-    options.title = i18n::tr(titleKey(kind_));
-    options.path = record_kind::endpoint(kind_);
-    options.queryBuilder = [this] {
-        Query query = RecordsArea::filterQuery(filterValues_);
-        if (kind_ == RecordKind::deliveries && scheduledDate_)
-            query.append({QStringLiteral("scheduled_date"), *scheduledDate_});
-        return query;
-    };
-    for (const QString &status : record_kind::statuses(kind_))
-        options.filters.append({entity_list::statusPill(status).label, status});
-    if (QWidget *create = buildCreateButton())
-        options.actions.append(create);
-    options.header = buildHeader();
-    options.columns = record_cells::columns(kind_, openMenu);
-    options.rowBuilder = [this, openMenu](const Json &row) {
-        return record_cells::tile(kind_, row, [this](const Json &r) { actions_->run(QStringLiteral("view"), r); },
-                                  openMenu);
-    };
-    options.onRowTap = [this](const Json &row) { actions_->run(QStringLiteral("view"), row); };
-    options.initialSort = initialSort(kind_);
-    list_ = new EntityListView(std::move(options));
-    return list_;
+    const auto view = [this](const RecordRow &row) { actions_->run(QStringLiteral("view"), row); };
+    TableSetup<RecordRow> setup;
+    setup.rows = area_->rows();
+    setup.columns = record_cells::columns(kind_, openMenu);
+    setup.cardBuilder = [this, view, openMenu](const RecordRow &row) { return record_cells::tile(kind_, row, view, openMenu); };
+    setup.onRowTap = view;
+    setup.sortKey = area_->query().sortKey;
+    setup.sortAscending = area_->query().ascending;
+    setup.onSort = [this](const QString &key) { area_->sortBy(key); };
+    table_->configure(std::move(setup));
 }
 
 QWidget *CustomerRecordsScreen::buildHeader()
@@ -291,8 +323,8 @@ void CustomerRecordsScreen::reload()
 {
     if (activityLog_)
         activityLog_->area()->setFilters(filterValues_);
-    else if (list_)
-        utils::detached(list_->refresh(), "records reload");
+    else
+        area_->setFilters(filterValues_);
 }
 
 void CustomerRecordsScreen::reloadAfterChange()
@@ -308,7 +340,7 @@ void CustomerRecordsScreen::updatePermissions()
         createButton_->setVisible(AppState::userCan(record_kind::permBase(kind_) + QStringLiteral(".create")));
 }
 
-QMenu *CustomerRecordsScreen::rowMenu(const Json &row)
+QMenu *CustomerRecordsScreen::rowMenu(const RecordRow &row)
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("recordRowMenu"));
@@ -328,22 +360,21 @@ QMenu *CustomerRecordsScreen::rowMenu(const Json &row)
 
 void CustomerRecordsScreen::setScheduledDate(std::optional<QString> date)
 {
-    const bool changed = scheduledDate_ != date;
-    scheduledDate_ = std::move(date);
     if (dateChip_) {
-        dateChip_->setText(scheduledDate_.value_or(i18n::tr("deliv.scheduledDate")));
+        dateChip_->setText(date.value_or(i18n::tr("deliv.scheduledDate")));
         dateChip_->setAccessibleName(QString(i18n::tr("deliv.scheduledDate") + QStringLiteral(": ")
-                                             + scheduledDate_.value_or(QString())));
-        dateClear_->setVisible(scheduledDate_.has_value());
+                                             + date.value_or(QString())));
+        dateClear_->setVisible(date.has_value());
     }
-    if (changed)
-        reload();
+    if (area_)
+        area_->setScheduledDate(std::move(date));
 }
 
 QCoro::Task<> CustomerRecordsScreen::pickScheduledDate()
 {
     QPointer self(this);
-    const QDate initial = scheduledDate_ ? QDate::fromString(*scheduledDate_, Qt::ISODate) : QDate();
+    const std::optional<QString> day = scheduledDate();
+    const QDate initial = day ? QDate::fromString(*day, Qt::ISODate) : QDate();
     const int year = QDate::currentDate().year();
     const std::optional<QDate> picked = co_await pickers::showDatePicker(
         this, initial.isValid() ? initial : QDate::currentDate(), QDate(year - 3, 1, 1), QDate(year + 3, 1, 1));

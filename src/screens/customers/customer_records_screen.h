@@ -1,10 +1,10 @@
 #pragma once
 // The page of one kind of customer record (requests, orders, deliveries,
-// transactions) or of the activity log of all of them: a paged server list with
-// statistics, filters, status chips and a menu of actions on every row.
+// transactions) or of the activity log of all of them: a view over the kind's
+// RecordListArea with statistics, filters, search, status chips, the table of
+// the page shown and a menu of actions on every row.
 
 #include "areas/customers/record_kind.h"
-#include "utils/json.h"
 #include "widgets/filter_bar.h"
 
 #include <QCoroTask>
@@ -14,12 +14,18 @@
 #include <optional>
 
 class ActivityLogView;
-class EntityListView;
+class PagingBar;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class RecordListArea;
 class RecordRowActions;
+class ResponsiveTable;
 class StatCardsBar;
+class StatusView;
+struct RecordRow;
 
 
 class CustomerRecordsScreen final : public QWidget
@@ -30,23 +36,25 @@ public:
     ~CustomerRecordsScreen() override;
 
     RecordKind kind() const { return kind_; }
-    // The records' list; none on the activity log, which is its own view.
-    EntityListView *list() const { return list_; }
+    // The records' list and its table; none on the activity log, which is its own view.
+    RecordListArea *area() const { return area_; }
+    ResponsiveTable *table() const { return table_; }
     ActivityLogView *activityLog() const { return activityLog_; }
     // A load of the list runs.
     bool isLoading() const;
     FilterValues filterValues() const { return filterValues_; }
-    std::optional<QString> scheduledDate() const { return scheduledDate_; }
+    std::optional<QString> scheduledDate() const;
     RecordRowActions *actions() const { return actions_; }
 
     // The menu of a row's actions, built for the permissions of this moment;
     // each action's objectName is its value ("view", "edit", "status", ...).
-    QMenu *rowMenu(const Json &row);
+    QMenu *rowMenu(const RecordRow &row);
     // Deliveries: the chosen scheduled date ("yyyy-MM-dd"), or none; reloads the list.
     void setScheduledDate(std::optional<QString> date);
 
 private:
     QWidget *buildRecordList();
+    void present();
     QWidget *buildHeader();
     QWidget *buildScheduledDateChip();
     QWidget *buildCreateButton();
@@ -61,9 +69,13 @@ private:
 
     RecordKind kind_;
     FilterValues filterValues_;
-    std::optional<QString> scheduledDate_;
     RecordRowActions *actions_;
-    EntityListView *list_ = nullptr;
+    RecordListArea *area_ = nullptr;
+    QLabel *title_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    ResponsiveTable *table_ = nullptr;
+    StatusView *body_ = nullptr;
+    PagingBar *pager_ = nullptr;
     ActivityLogView *activityLog_ = nullptr;
     StatCardsBar *stats_ = nullptr;
     QPushButton *createButton_ = nullptr;

@@ -29,30 +29,22 @@ const QStringList kDeliveryTypes{QStringLiteral("physical_shipping"), QStringLit
                                  QStringLiteral("pickup"), QStringLiteral("service_visit"), QStringLiteral("digital")};
 const QStringList kDeliveryStatuses{QStringLiteral("pending"), QStringLiteral("delivered"), QStringLiteral("canceled")};
 
-// Units of an order line still to deliver.
-double remaining(const Json &line)
-{
-    return asDouble(member(line, "quantity")) - asDouble(member(line, "quantity_fulfilled"));
-}
-
 } // namespace
 
-DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent)
-    : RecordForm("deliveryForm", RecordKind::deliveries,
-                 delivery ? std::optional<qint64>(asInt(member(*delivery, "id"))) : std::nullopt, parent),
+DeliveryFormScreen::DeliveryFormScreen(std::optional<DeliveryRecord> delivery, QWidget *parent)
+    : RecordForm("deliveryForm", RecordKind::deliveries, delivery ? std::optional<qint64>(delivery->id) : std::nullopt,
+                 parent),
       record_(std::move(delivery))
 {
     deliveryType_ = QStringLiteral("physical_shipping");
     if (record_) {
-        orderId_ = asIntOrNull(member(*record_, "order_id"));
-        const QString type = asString(member(*record_, "delivery_type"));
-        if (kDeliveryTypes.contains(type))
-            deliveryType_ = type;
+        orderId_ = record_->orderId;
+        if (kDeliveryTypes.contains(record_->deliveryType))
+            deliveryType_ = record_->deliveryType;
     }
-    const QString title =
-        record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
-                          + asString(member(*record_, "delivery_number"), QStringLiteral("#")))
-                : i18n::tr("deliv.new");
+    const QString title = record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
+                                            + (record_->number.isEmpty() ? QStringLiteral("#") : record_->number))
+                                  : i18n::tr("deliv.new");
     QWidget *body = buildBody();
     setFrame(title, body, orderBox_ ? static_cast<QWidget *>(orderBox_) : typeBox_);
     if (!record_)
@@ -60,9 +52,10 @@ DeliveryFormScreen::DeliveryFormScreen(std::optional<Json> delivery, QWidget *pa
     utils::detached(status_->load(QStringLiteral("delivery"), std::nullopt), "delivery statuses");
 }
 
-QLineEdit *DeliveryFormScreen::text(const char *name, const char *labelKey, const char *key, const QString &hint)
+QLineEdit *DeliveryFormScreen::text(const char *name, const char *labelKey, QString DeliveryRecord::*value,
+                                    const QString &hint)
 {
-    return lineInput(name, i18n::tr(labelKey), record_ ? asString(member(*record_, key)) : QString(), hint);
+    return lineInput(name, i18n::tr(labelKey), record_ ? (*record_).*value : QString(), hint);
 }
 
 QWidget *DeliveryFormScreen::buildBody()
@@ -107,7 +100,7 @@ QWidget *DeliveryFormScreen::buildOrder()
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *number = new ElidedLabel(asString(member(*record_, "order_number"), QStringLiteral("—")));
+    auto *number = new ElidedLabel(record_->orderNumber.isEmpty() ? entity_list::kDash : record_->orderNumber);
     number->setObjectName(QStringLiteral("deliveryOrderNumber"));
     number->setFont(theme::font(14, QFont::Medium));
     texts->addWidget(number);
@@ -120,8 +113,7 @@ QWidget *DeliveryFormScreen::buildOrder()
 
 void DeliveryFormScreen::buildFields(QVBoxLayout *column)
 {
-    const Json none = Json::object();
-    const Json &r = record_ ? *record_ : none;
+    const DeliveryRecord r = record_.value_or(DeliveryRecord::fromJson(Json::object()));
 
     typeBox_ = choiceBox("deliveryType", i18n::tr("recf.deliveryType"));
     fillChoices(typeBox_, kDeliveryTypes, deliveryType_,
@@ -130,51 +122,47 @@ void DeliveryFormScreen::buildFields(QVBoxLayout *column)
         deliveryType_ = typeBox_->itemData(index).toString();
         serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
     });
-    const QString word = asString(member(r, "status"));
-    const std::optional<qint64> statusId = asIntOrNull(member(r, "status_id"));
     status_ = new StatusChoice(QStringLiteral("deliv-status"), kDeliveryStatuses,
-                               kDeliveryStatuses.contains(word) ? word : QStringLiteral("pending"),
-                               statusId ? std::optional<QString>(QString::number(*statusId)) : std::nullopt);
+                               kDeliveryStatuses.contains(r.status) ? r.status : QStringLiteral("pending"),
+                               r.statusId ? std::optional<QString>(QString::number(*r.statusId)) : std::nullopt);
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("recf.deliveryType"), typeBox_), status_}));
 
     // Hidden for other types, but its text is still sent.
-    serviceType_ = text("deliveryServiceType", "deliv.serviceType", "service_type");
+    serviceType_ = text("deliveryServiceType", "deliv.serviceType", &DeliveryRecord::serviceType);
     serviceTypeRow_ = ui::labeled(i18n::tr("deliv.serviceType"), serviceType_);
     serviceTypeRow_->setVisible(deliveryType_ == u"service_visit");
     column->addWidget(serviceTypeRow_);
 
     scheduledDate_ = new DateField("deliveryScheduledDate", i18n::tr("deliv.scheduledDate"),
-                                   dayText(member(r, "scheduled_date")), &DateField::aroundFieldDay);
+                                   r.scheduledDay, &DateField::aroundFieldDay);
     column->addWidget(scheduledDate_);
-    timeStart_ = text("deliveryTimeStart", "deliv.timeStart", "scheduled_time_start", QStringLiteral("HH:MM"));
-    timeEnd_ = text("deliveryTimeEnd", "deliv.timeEnd", "scheduled_time_end", QStringLiteral("HH:MM"));
+    timeStart_ = text("deliveryTimeStart", "deliv.timeStart", &DeliveryRecord::timeStart, QStringLiteral("HH:MM"));
+    timeEnd_ = text("deliveryTimeEnd", "deliv.timeEnd", &DeliveryRecord::timeEnd, QStringLiteral("HH:MM"));
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.timeStart"), timeStart_), ui::labeled(i18n::tr("deliv.timeEnd"), timeEnd_)}));
-    carrier_ = text("deliveryCarrier", "deliv.carrier", "carrier");
-    tracking_ = text("deliveryTracking", "deliv.tracking", "tracking_number");
+    carrier_ = text("deliveryCarrier", "deliv.carrier", &DeliveryRecord::carrier);
+    tracking_ = text("deliveryTracking", "deliv.tracking", &DeliveryRecord::tracking);
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.carrier"), carrier_), ui::labeled(i18n::tr("deliv.tracking"), tracking_)}));
-    shippingMethod_ = text("deliveryShippingMethod", "deliv.shippingMethod", "shipping_method");
-    packages_ = new NumberField("deliveryPackages", i18n::tr("deliv.packages"),
-                                QString::number(record_ ? asInt(member(r, "number_of_packages"), 1) : 1),
+    shippingMethod_ = text("deliveryShippingMethod", "deliv.shippingMethod", &DeliveryRecord::shippingMethod);
+    packages_ = new NumberField("deliveryPackages", i18n::tr("deliv.packages"), QString::number(r.packages),
                                 NumberField::Kind::whole);
     packages_->setFixedWidth(110);
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.shippingMethod"), shippingMethod_), packages_}, {1, 0}));
-    recipient_ = text("deliveryRecipient", "deliv.recipient", "recipient_name");
-    recipientPhone_ = text("deliveryRecipientPhone", "deliv.recipientPhone", "recipient_phone");
+    recipient_ = text("deliveryRecipient", "deliv.recipient", &DeliveryRecord::recipient);
+    recipientPhone_ = text("deliveryRecipientPhone", "deliv.recipientPhone", &DeliveryRecord::recipientPhone);
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("deliv.recipient"), recipient_),
                                   ui::labeled(i18n::tr("deliv.recipientPhone"), recipientPhone_)}));
-    address_ = new AddressFields(QStringLiteral("delivery"), QStringLiteral("delivery_"), r);
+    address_ = new AddressFields(QStringLiteral("delivery"), r.address);
     column->addWidget(address_);
-    assignee_ = new AssigneeChoice("deliveryAssignee", asIntOrNull(member(r, "assigned_to")));
+    assignee_ = new AssigneeChoice("deliveryAssignee", r.assignee);
     column->addWidget(ui::labeled(i18n::tr("recf.assignedTo"), assignee_));
     signature_ = new QCheckBox(i18n::tr("deliv.signatureRequired"));
     signature_->setObjectName(QStringLiteral("deliverySignature"));
     signature_->setAccessibleName(signature_->text());
-    signature_->setChecked(asBool(member(r, "signature_required")));
+    signature_->setChecked(r.signatureRequired);
     column->addWidget(signature_);
-    instructions_ = multiLineInput("deliveryInstructions", i18n::tr("deliv.instructions"),
-                                   asString(member(r, "delivery_instructions")), 2);
+    instructions_ = multiLineInput("deliveryInstructions", i18n::tr("deliv.instructions"), r.instructions, 2);
     column->addWidget(ui::labeled(i18n::tr("deliv.instructions"), instructions_));
-    notes_ = multiLineInput("deliveryNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 2);
+    notes_ = multiLineInput("deliveryNotes", i18n::tr("contacts.notes"), r.notes, 2);
     column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
 }
 
@@ -210,9 +198,7 @@ QCoro::Task<> DeliveryFormScreen::fetchOrder(qint64 orderId, utils::LatestLoad::
     if (!self || !ticket.current() || !stored.ok())
         co_return;
     const Json order = stored.value.is_object() ? stored.value : Json::object();
-    const Json &items = member(order, "items");
-    if (items.is_array())
-        orderLines_ = parseObjects(items, [](const Json &line) { return line; }, NonObjects::Skip);
+    orderLines_ = parseObjects(optionalList(order, "items"), &OrderLine::fromJson, NonObjects::Skip);
     showLines();
     prefill(order);
 }
@@ -235,17 +221,17 @@ void DeliveryFormScreen::showLines()
         linesColumn_->addWidget(none);
         return;
     }
-    for (const Json &line : std::as_const(orderLines_)) {
-        const qint64 id = asInt(member(line, "id"));
+    for (const OrderLine &line : std::as_const(orderLines_)) {
+        const qint64 id = line.id;
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new ElidedLabel(asString(member(line, "item_name"), QStringLiteral("—")));
+        auto *name = new ElidedLabel(line.itemName.isEmpty() ? entity_list::kDash : line.itemName);
         name->setFont(theme::font(13.5, QFont::Medium));
         texts->addWidget(name);
-        QLabel *left = plainLabel(i18n::tr("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(remaining(line)),
+        QLabel *left = plainLabel(i18n::tr("deliv.remaining") + QStringLiteral(": ") + record_forms::trimNumber(line.remaining()),
                                   11.5);
         left->setObjectName(QStringLiteral("deliveryRemaining"));
         left->setProperty("kind", QStringLiteral("muted"));
@@ -274,9 +260,9 @@ void DeliveryFormScreen::prefill(const Json &order)
         instructions_->setPlainText(asString(member(order, "delivery_instructions")));
 }
 
-double DeliveryFormScreen::quantityOf(const Json &line) const
+double DeliveryFormScreen::quantityOf(const OrderLine &line) const
 {
-    const NumberField *field = quantities_.value(asInt(member(line, "id")));
+    const NumberField *field = quantities_.value(line.id);
     return field ? field->value().value_or(0.0) : 0.0;
 }
 
@@ -286,27 +272,22 @@ bool DeliveryFormScreen::quantitiesFit()
 {
     if (!checkNumbers(quantities_.values()))
         return false;
-    for (const Json &line : std::as_const(orderLines_)) {
+    for (const OrderLine &line : std::as_const(orderLines_)) {
         const double quantity = quantityOf(line);
-        if (quantity > 0 && quantity > remaining(line) + 1e-9) {
-            toast(i18n::tr("deliv.overQty") + QStringLiteral(": ") + asString(member(line, "item_name"), QStringLiteral("#")));
+        if (quantity > 0 && quantity > line.remaining() + 1e-9) {
+            toast(i18n::tr("deliv.overQty") + QStringLiteral(": ") + (line.itemName.isEmpty() ? QStringLiteral("#") : line.itemName));
             return false;
         }
     }
     return true;
 }
 
-Json DeliveryFormScreen::deliveredLines() const
+QList<DeliveredLine> DeliveryFormScreen::deliveredLines() const
 {
-    Json lines = Json::array();
-    for (const Json &line : std::as_const(orderLines_)) {
-        const double quantity = quantityOf(line);
-        if (quantity <= 0)
-            continue;
-        Json delivered = Json::object();
-        delivered["order_item_id"] = asInt(member(line, "id"));
-        delivered["quantity"] = quantity;
-        lines.push_back(delivered);
+    QList<DeliveredLine> lines;
+    for (const OrderLine &line : std::as_const(orderLines_)) {
+        if (const double quantity = quantityOf(line); quantity > 0)
+            lines.append({line.id, quantity});
     }
     return lines;
 }
@@ -320,36 +301,40 @@ bool DeliveryFormScreen::readyToSave()
     return checkNumbers({packages_});
 }
 
-Json DeliveryFormScreen::body() const
+DeliveryInput DeliveryFormScreen::input() const
 {
-    Json body = Json::object();
+    DeliveryInput input;
+    input.orderId = orderId_;
+    input.deliveryType = deliveryType_;
+    input.serviceType = serviceType_->text();
+    input.scheduledDate = scheduledDate_->text();
+    input.timeStart = timeStart_->text();
+    input.timeEnd = timeEnd_->text();
+    input.carrier = carrier_->text();
+    input.tracking = tracking_->text();
+    input.shippingMethod = shippingMethod_->text();
+    input.packages = packages_->value() ? qint64(*packages_->value()) : qint64(1);
+    input.address = address_->address();
+    input.recipient = recipient_->text();
+    input.recipientPhone = recipientPhone_->text();
+    input.instructions = instructions_->toPlainText();
+    input.assignee = assignee_->value();
+    input.status = status_->value();
+    input.signatureRequired = signature_->isChecked();
+    input.notes = notes_->toPlainText();
     if (!record_)
-        body["order_id"] = orNull(orderId_);
-    body["delivery_type"] = deliveryType_;
-    body["service_type"] = trimmedOrNull(serviceType_->text());
-    body["scheduled_date"] = scheduledDate_->text().isEmpty() ? Json() : Json(scheduledDate_->text());
-    body["scheduled_time_start"] = trimmedOrNull(timeStart_->text());
-    body["scheduled_time_end"] = trimmedOrNull(timeEnd_->text());
-    body["carrier"] = trimmedOrNull(carrier_->text());
-    body["tracking_number"] = trimmedOrNull(tracking_->text());
-    body["shipping_method"] = trimmedOrNull(shippingMethod_->text());
-    body["number_of_packages"] = packages_->value() ? qint64(*packages_->value()) : qint64(1);
-    address_->writeTo(body);
-    body["recipient_name"] = trimmedOrNull(recipient_->text());
-    body["recipient_phone"] = trimmedOrNull(recipientPhone_->text());
-    body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());
-    body["assigned_to"] = assignee_->value();
-    body["status"] = status_->value();
-    body["signature_required"] = signature_->isChecked();
-    body["notes"] = notes_->toPlainText().trimmed();
-    if (!record_)
-        body["items"] = deliveredLines();
-    return body;
+        input.lines = deliveredLines();
+    return input;
+}
+
+QCoro::Task<std::optional<QString>> DeliveryFormScreen::saveInput(std::optional<qint64> id)
+{
+    return area()->save(input(), id);
 }
 
 namespace record_forms {
 
-QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<Json> delivery)
+QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<DeliveryRecord> delivery)
 {
     return record_form_parts::openForm(
         parent, [delivery](QWidget *host) -> QWidget * { return new DeliveryFormScreen(delivery, host); },

@@ -22,13 +22,14 @@ class DeliveryFormScreen final : public RecordForm
 {
     Q_OBJECT
 public:
-    explicit DeliveryFormScreen(std::optional<Json> delivery, QWidget *parent = nullptr);
+    explicit DeliveryFormScreen(std::optional<DeliveryRecord> delivery, QWidget *parent = nullptr);
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
+    QCoro::Task<std::optional<QString>> saveInput(std::optional<qint64> id) override;
 
 private:
+    DeliveryInput input() const;
     QWidget *buildBody();
     QWidget *buildOrder();
     void buildFields(QVBoxLayout *column);
@@ -38,17 +39,17 @@ private:
     void showLines();
     void prefill(const Json &order);
     // The units typed for an order line; 0 when blank.
-    double quantityOf(const Json &line) const;
+    double quantityOf(const OrderLine &line) const;
     // Every quantity is a number and none exceeds what remains of its line.
     bool quantitiesFit();
-    // {order_item_id, quantity} of each line with a positive quantity.
-    Json deliveredLines() const;
-    QLineEdit *text(const char *name, const char *labelKey, const char *key, const QString &hint = {});
+    // The units of each line with a positive quantity.
+    QList<DeliveredLine> deliveredLines() const;
+    QLineEdit *text(const char *name, const char *labelKey, QString DeliveryRecord::*value, const QString &hint = {});
 
-    std::optional<Json> record_;
+    std::optional<DeliveryRecord> record_;
     std::optional<qint64> orderId_;
     QList<RecordChoice> offeredOrders_;
-    QList<Json> orderLines_;
+    QList<OrderLine> orderLines_;
     QMap<qint64, NumberField *> quantities_;
     utils::LatestLoad orderLoads_;   // the newest order picked; replies for older picks are dropped
     QString deliveryType_;
@@ -79,6 +80,6 @@ namespace record_forms {
 
 // Opens the form in a route up to 800 pixels wide, for a new delivery when no
 // record is given; true once the server saved it.
-QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<Json> delivery);
+QCoro::Task<bool> openDeliveryForm(QWidget *parent, std::optional<DeliveryRecord> delivery);
 
 } // namespace record_forms

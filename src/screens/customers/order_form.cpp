@@ -233,8 +233,8 @@ QWidget *OrderFormScreen::buildDelivery()
     promisedDate_ = new DateField("orderPromisedDate", i18n::tr("rec.promisedDate"), day("promised_delivery_date"),
                                   &upcomingDays);
     column->addWidget(form::sideBySide({requestedDate_, promisedDate_}));
-    address_ = new AddressFields(QStringLiteral("order"), QStringLiteral("delivery_"),
-                                 record_ ? record_->raw : Json::object());
+    address_ = new AddressFields(QStringLiteral("order"),
+                                 PostalAddress::fromJson(record_ ? record_->raw : Json::object(), QStringLiteral("delivery_")));
     column->addWidget(address_);
     instructions_ = multiLineInput("orderInstructions", i18n::tr("deliv.instructions"), text("delivery_instructions"), 2);
     column->addWidget(ui::labeled(i18n::tr("deliv.instructions"), instructions_));
@@ -315,33 +315,34 @@ bool OrderFormScreen::readyToSave()
     return checkNumbers(numbers);
 }
 
-Json OrderFormScreen::body() const
+OrderInput OrderFormScreen::input() const
 {
-    const auto dayOrNull = [](const DateField *field) { return trimmedOrNull(field->text()); };
-    Json body = Json::object();
-    body["contact_id"] = orNull(contactId_);
-    body["source_request_id"] = orNull(sourceRequestId_);
-    body["order_type"] = orderType_;
-    body["requires_delivery"] = requiresDelivery_->isChecked();
-    body["delivery_type"] = "physical_delivery";
-    body["requested_delivery_date"] = dayOrNull(requestedDate_);
-    body["promised_delivery_date"] = dayOrNull(promisedDate_);
-    address_->writeTo(body);
-    body["delivery_instructions"] = trimmedOrNull(instructions_->toPlainText());
-    body["payment_due_date"] = paymentMode_ == u"later" ? dayOrNull(dueDate_) : Json();
-    body["assigned_to"] = assignee_->value();
-    body["status"] = status_->value();
-    body["discount_amount"] = discount_->value().value_or(0.0);
-    body["shipping_amount"] = shipping_->value().value_or(0.0);
-    body["notes"] = notes_->toPlainText().trimmed();
-    body["customer_notes"] = trimmedOrNull(customerNotes_->toPlainText());
-    body["currency"] = currency_;
-    body["amount_paid"] = amountPaid();
-    Json items = Json::array();
-    for (const OrderItem &item : items_)
-        items.push_back(item.toJson());
-    body["items"] = items;
-    return body;
+    OrderInput input;
+    input.contactId = contactId_;
+    input.sourceRequestId = sourceRequestId_;
+    input.orderType = orderType_;
+    input.requiresDelivery = requiresDelivery_->isChecked();
+    input.requestedDeliveryDate = requestedDate_->text();
+    input.promisedDeliveryDate = promisedDate_->text();
+    input.deliveryAddress = address_->address();
+    input.deliveryInstructions = instructions_->toPlainText();
+    if (paymentMode_ == u"later")
+        input.paymentDueDate = dueDate_->text();
+    input.assignee = assignee_->value();
+    input.status = status_->value();
+    input.discount = discount_->value().value_or(0.0);
+    input.shipping = shipping_->value().value_or(0.0);
+    input.notes = notes_->toPlainText();
+    input.customerNotes = customerNotes_->toPlainText();
+    input.currency = currency_;
+    input.amountPaid = amountPaid();
+    input.items = items_;
+    return input;
+}
+
+QCoro::Task<std::optional<QString>> OrderFormScreen::saveInput(std::optional<qint64> id)
+{
+    return area()->save(input(), id);
 }
 
 namespace record_forms {

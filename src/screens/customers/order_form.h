@@ -27,9 +27,10 @@ public:
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
+    QCoro::Task<std::optional<QString>> saveInput(std::optional<qint64> id) override;
 
 private:
+    OrderInput input() const;
     // Subtotal of the lines − discount + shipping; a blank or unreadable amount counts as 0.
     double total() const;
     double amountPaid() const;

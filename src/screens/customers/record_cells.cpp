@@ -1,14 +1,14 @@
 #include "screens/customers/record_cells.h"
 
 #include "i18n/i18n.h"
-#include "models/readers.h"
-#include "screens/customers/customer_records_screen.h"
+#include "models/records.h"
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
-#include "ui/plain_tooltip.h"
+#include "utils/money.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
 
@@ -21,22 +21,12 @@ namespace {
 
 const QString kDot = QStringLiteral(" · ");
 
-QString textOr(const Json &row, const char *key, const QString &fallback)
-{
-    const QString value = models::textAt(row, key);
-    return value.isEmpty() ? fallback : value;
-}
+QString orDash(const QString &text) { return text.isEmpty() ? entity_list::kDash : text; }
 
 // The stored value's label under a key prefix, the value in readable form when untranslated.
-QString labelOf(const QString &prefix, const QString &value)
-{
-    return i18n::codeLabel(prefix, value);
-}
+QString labelOf(const QString &prefix, const QString &value) { return i18n::codeLabel(prefix, value); }
 
-QString customerName(const Json &row)
-{
-    return entity_list::fullName(row, "customer_first_name", "customer_last_name");
-}
+QString customerName(const RecordRow &row) { return orDash(row.customerPerson); }
 
 QString joinParts(const QStringList &parts, const QString &separator)
 {
@@ -48,35 +38,31 @@ QString joinParts(const QStringList &parts, const QString &separator)
     return kept.join(separator);
 }
 
-QString timeSlot(const Json &row)
-{
-    return joinParts({models::textAt(row, "scheduled_time_start"), models::textAt(row, "scheduled_time_end")},
-                     QStringLiteral(" – "));
-}
+QString timeSlot(const RecordRow &row) { return joinParts({row.timeStart, row.timeEnd}, QStringLiteral(" – ")); }
 
-QString transactionType(const Json &row) { return textOr(row, "transaction_type", QStringLiteral("payment")); }
+bool isRefund(const RecordRow &row) { return row.transactionType == u"refund"; }
 
 // The first column's text of a kind.
-QString nameCell(RecordKind kind, const Json &row)
+QString nameCell(RecordKind kind, const RecordRow &row)
 {
+    const QString number = record_cells::numberOf(row);
     switch (kind) {
-    case RecordKind::requests:
-        return record_cells::numberOf(row, "request_number") + kDot + textOr(row, "subject", entity_list::kDash);
-    case RecordKind::orders: return record_cells::numberOf(row, "order_number");
-    case RecordKind::deliveries:
-        return record_cells::numberOf(row, "delivery_number") + kDot + textOr(row, "customer_name", entity_list::kDash);
+    case RecordKind::requests: return number + kDot + orDash(row.subject);
+    case RecordKind::orders: return number;
+    case RecordKind::deliveries: return number + kDot + orDash(row.customerName);
     case RecordKind::transactions:
-        return record_cells::numberOf(row, "transaction_number") + kDot
-               + textOr(row, "customer_name", customerName(row));
+        return number + kDot + (row.customerName.isEmpty() ? customerName(row) : row.customerName);
     case RecordKind::activityLog: break;
     }
     return QString();
 }
 
-TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const Json &)> cell,
-                            std::optional<QString> sortKey = std::nullopt, bool numeric = false)
+using Cell = std::function<TableCell(const RecordRow &)>;
+
+TableColumnDef<RecordRow> column(const char *labelKey, Cell cell, std::optional<QString> sortKey = std::nullopt,
+                                 bool numeric = false)
 {
-    TableColumnDef<Json> def;
+    TableColumnDef<RecordRow> def;
     def.label = i18n::tr(labelKey);
     def.cell = std::move(cell);
     def.numeric = numeric;
@@ -84,132 +70,122 @@ TableColumnDef<Json> column(const char *labelKey, std::function<TableCell(const 
     return def;
 }
 
-std::function<TableCell(const Json &)> textCell(std::function<QString(const Json &)> read)
+Cell textCell(std::function<QString(const RecordRow &)> read)
 {
-    return [read](const Json &row) { return TableCell::of(read(row)); };
+    return [read](const RecordRow &row) { return TableCell::of(read(row)); };
 }
 
-std::function<TableCell(const Json &)> dateCell(const char *key)
+Cell dateCell(std::optional<QDateTime> RecordRow::*date)
 {
-    return textCell([key](const Json &row) { return record_cells::shortDateOf(models::member(row, key)); });
+    return textCell([date](const RecordRow &row) { return record_cells::shortDateOf(row.*date); });
 }
 
-TableColumnDef<Json> statusColumn(const record_cells::RowCallback &openMenu)
+Cell labelCell(const char *prefix, QString RecordRow::*code)
 {
-    return column("common.status", [openMenu](const Json &row) {
-        TableCell cell = TableCell::ofPill(entity_list::recordStatusPill(row));
+    return textCell([prefix = QString::fromLatin1(prefix), code](const RecordRow &row) { return labelOf(prefix, row.*code); });
+}
+
+TableColumnDef<RecordRow> nameColumn(RecordKind kind)
+{
+    return column("common.name", textCell([kind](const RecordRow &r) { return nameCell(kind, r); }),
+                  QString::fromLatin1(record_kind::numberKey(kind)));
+}
+
+TableColumnDef<RecordRow> statusColumn(const record_cells::RowCallback &openMenu)
+{
+    return column("common.status", [openMenu](const RecordRow &row) {
+        TableCell cell = TableCell::ofPill(record_cells::statusPill(row));
         cell.actions.append({QStringLiteral("more_vert"), T::muted, i18n::tr(QStringLiteral("common.actions")),
                              [openMenu, row] { openMenu(row); }});
         return cell;
     });
 }
 
-QList<TableColumnDef<Json>> requestColumns()
+QString itemsAndTotal(const RecordRow &r, const QString &separator)
+{
+    return QString::number(r.itemsCount) + QStringLiteral(" ×") + separator + record_cells::moneyOf(r, r.totalMinor);
+}
+
+QList<TableColumnDef<RecordRow>> requestColumns()
 {
     return {
-        column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::requests, r); }),
-               QStringLiteral("request_number")),
+        nameColumn(RecordKind::requests),
         column("rec.customer", textCell(customerName), QStringLiteral("customer_name")),
-        column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.rt."), models::textAt(r, "request_type"));
-               })),
-        column("recf.priority", [](const Json &r) {
-            const std::optional<PillInfo> pill = record_cells::priorityPill(models::textAt(r, "priority"));
+        column("common.type", labelCell("recf.rt.", &RecordRow::requestType)),
+        column("recf.priority", [](const RecordRow &r) {
+            const std::optional<PillInfo> pill = record_cells::priorityPill(r.priority);
             return pill ? TableCell::ofPill(*pill) : TableCell::of(entity_list::kDash);
         }),
-        column("req.desiredDate", dateCell("desired_date"), QStringLiteral("desired_date")),
-        column("common.date", dateCell("created_at"), QStringLiteral("created_at")),
+        column("req.desiredDate", dateCell(&RecordRow::desiredDate), QStringLiteral("desired_date")),
+        column("common.date", dateCell(&RecordRow::createdAt), QStringLiteral("created_at")),
     };
 }
 
-QList<TableColumnDef<Json>> orderColumns()
+QList<TableColumnDef<RecordRow>> orderColumns()
 {
     return {
-        column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::orders, r); }),
-               QStringLiteral("order_number")),
+        nameColumn(RecordKind::orders),
         column("rec.customer", textCell(customerName), QStringLiteral("customer_name")),
-        column("common.amount", textCell([](const Json &r) -> QString {
-                   return QString::number(models::asInt(models::member(r, "items_count")))
-                          + QStringLiteral(" × · ") + record_cells::moneyOf(r, "total_amount");
-               }),
+        column("common.amount", textCell([](const RecordRow &r) { return itemsAndTotal(r, kDot); }),
                QStringLiteral("total_amount"), true),
-        column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.ps."), models::textAt(r, "payment_status"));
-               })),
-        column("common.date", dateCell("created_at"), QStringLiteral("created_at")),
+        column("common.type", labelCell("recf.ps.", &RecordRow::paymentStatus)),
+        column("common.date", dateCell(&RecordRow::createdAt), QStringLiteral("created_at")),
     };
 }
 
-QList<TableColumnDef<Json>> deliveryColumns()
+QList<TableColumnDef<RecordRow>> deliveryColumns()
 {
     return {
-        column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::deliveries, r); }),
-               QStringLiteral("delivery_number")),
-        column("rec.order", textCell([](const Json &r) { return models::textAt(r, "order_number"); }),
-               QStringLiteral("order_number")),
-        column("common.type", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.dt."), models::textAt(r, "delivery_type"));
-               })),
-        column("common.date", dateCell("scheduled_date"), QStringLiteral("scheduled_date")),
-        column("deliv.timeSlot", textCell([](const Json &r) {
-                   const QString slot = timeSlot(r);
-                   return slot.isEmpty() ? entity_list::kDash : slot;
-               })),
-        column("recf.assignedTo", textCell([](const Json &r) { return textOr(r, "assigned_to_name", entity_list::kDash); })),
-        column("deliv.tracking", textCell([](const Json &r) { return textOr(r, "tracking_number", entity_list::kDash); })),
+        nameColumn(RecordKind::deliveries),
+        column("rec.order", textCell([](const RecordRow &r) { return r.orderNumber; }), QStringLiteral("order_number")),
+        column("common.type", labelCell("recf.dt.", &RecordRow::deliveryType)),
+        column("common.date", dateCell(&RecordRow::scheduledDate), QStringLiteral("scheduled_date")),
+        column("deliv.timeSlot", textCell([](const RecordRow &r) { return orDash(timeSlot(r)); })),
+        column("recf.assignedTo", textCell([](const RecordRow &r) { return orDash(r.assignedToName); })),
+        column("deliv.tracking", textCell([](const RecordRow &r) { return orDash(r.trackingNumber); })),
     };
 }
 
-QList<TableColumnDef<Json>> transactionColumns()
+QList<TableColumnDef<RecordRow>> transactionColumns()
 {
     return {
-        column("common.name", textCell([](const Json &r) { return nameCell(RecordKind::transactions, r); }),
-               QStringLiteral("transaction_number")),
-        column("rec.order", textCell([](const Json &r) { return textOr(r, "order_number", entity_list::kDash); })),
-        column("rec.txnType", [](const Json &r) {
-            const QString type = transactionType(r);
-            TableCell cell = TableCell::of(labelOf(QStringLiteral("recf.tt."), type));
-            cell.color = type == u"payment" ? palette::green : palette::red;
+        nameColumn(RecordKind::transactions),
+        column("rec.order", textCell([](const RecordRow &r) { return orDash(r.orderNumber); })),
+        column("rec.txnType", [](const RecordRow &r) {
+            TableCell cell = TableCell::of(labelOf(QStringLiteral("recf.tt."), r.transactionType));
+            cell.color = r.transactionType == u"payment" ? palette::green : palette::red;
             return cell;
         }),
-        column("rec.amount", [](const Json &r) {
+        column("rec.amount", [](const RecordRow &r) {
             TableCell cell = TableCell::of(record_cells::signedAmount(r));
             cell.color = record_cells::amountColor(r);
             cell.bold = true;
             return cell;
         }, QStringLiteral("amount"), true),
-        column("rec.payment", textCell([](const Json &r) {
-                   return labelOf(QStringLiteral("recf.pm."), models::textAt(r, "payment_method"));
-               })),
-        column("common.date", textCell([](const Json &r) {
-                   return record_cells::shortDateOf(models::memberElse(r, "transaction_date", "created_at"));
-               }),
-               QStringLiteral("transaction_date")),
+        column("rec.payment", labelCell("recf.pm.", &RecordRow::paymentMethod)),
+        column("common.date", dateCell(&RecordRow::transactionDate), QStringLiteral("transaction_date")),
     };
 }
 
-QStringList subtitleParts(RecordKind kind, const Json &row)
+QStringList subtitleParts(RecordKind kind, const RecordRow &row)
 {
     using record_cells::shortDateOf;
     switch (kind) {
     case RecordKind::requests:
-        return {customerName(row), labelOf(QStringLiteral("recf.rt."), models::textAt(row, "request_type")),
-                labelOf(QStringLiteral("recf.prio."), models::textAt(row, "priority")),
-                shortDateOf(models::member(row, "desired_date")), shortDateOf(models::member(row, "created_at"))};
+        return {customerName(row), labelOf(QStringLiteral("recf.rt."), row.requestType),
+                labelOf(QStringLiteral("recf.prio."), row.priority), shortDateOf(row.desiredDate),
+                shortDateOf(row.createdAt)};
     case RecordKind::orders:
-        return {customerName(row),
-                QString::number(models::asInt(models::member(row, "items_count"))) + QStringLiteral(" ×"),
-                record_cells::moneyOf(row, "total_amount"),
-                labelOf(QStringLiteral("recf.ps."), models::textAt(row, "payment_status")),
-                shortDateOf(models::member(row, "created_at"))};
+        return {customerName(row), QString::number(row.itemsCount) + QStringLiteral(" ×"),
+                record_cells::moneyOf(row, row.totalMinor), labelOf(QStringLiteral("recf.ps."), row.paymentStatus),
+                shortDateOf(row.createdAt)};
     case RecordKind::deliveries:
-        return {models::textAt(row, "order_number"), labelOf(QStringLiteral("recf.dt."), models::textAt(row, "delivery_type")),
-                shortDateOf(models::member(row, "scheduled_date")), timeSlot(row), models::textAt(row, "assigned_to_name"),
-                models::textAt(row, "tracking_number")};
+        return {row.orderNumber, labelOf(QStringLiteral("recf.dt."), row.deliveryType), shortDateOf(row.scheduledDate),
+                timeSlot(row), row.assignedToName, row.trackingNumber};
     case RecordKind::transactions:
-        return {labelOf(QStringLiteral("recf.tt."), transactionType(row)),
-                labelOf(QStringLiteral("recf.pm."), models::textAt(row, "payment_method")),
-                models::textAt(row, "order_number"), shortDateOf(models::memberElse(row, "transaction_date", "created_at"))};
+        return {labelOf(QStringLiteral("recf.tt."), row.transactionType),
+                labelOf(QStringLiteral("recf.pm."), row.paymentMethod), row.orderNumber,
+                shortDateOf(row.transactionDate)};
     case RecordKind::activityLog: break;
     }
     return {};
@@ -224,70 +200,54 @@ QWidget *iconBadge(const QString &icon, const QColor &color)
     return label;
 }
 
-QWidget *leadingOf(RecordKind kind, const Json &row)
+QWidget *leadingOf(RecordKind kind, const RecordRow &row)
 {
     switch (kind) {
     case RecordKind::requests:
     case RecordKind::orders: return new InitialsAvatar(customerName(row), 36);
     case RecordKind::deliveries: return iconBadge(QStringLiteral("local_shipping"), T::muted);
     case RecordKind::transactions:
-        return transactionType(row) == u"refund" ? iconBadge(QStringLiteral("undo"), palette::red)
-                                                 : iconBadge(QStringLiteral("payments"), palette::green);
+        return isRefund(row) ? iconBadge(QStringLiteral("undo"), palette::red)
+                             : iconBadge(QStringLiteral("payments"), palette::green);
     case RecordKind::activityLog: break;
     }
     return nullptr;
 }
 
-QString tileTitle(RecordKind kind, const Json &row)
+QString tileTitle(RecordKind kind, const RecordRow &row)
 {
-    return kind == RecordKind::orders ? record_cells::numberOf(row, "order_number") : nameCell(kind, row);
+    return kind == RecordKind::orders ? record_cells::numberOf(row) : nameCell(kind, row);
 }
 
 } // namespace
 
 namespace record_cells {
 
-QString currencyOf(const Json &row) { return textOr(row, "currency", QStringLiteral("AMD")); }
-
-QString moneyOf(const Json &row, const char *key)
+QString moneyOf(const RecordRow &row, const std::optional<qint64> &minor)
 {
-    return entity_list::money(models::member(row, key), Json(currencyOf(row)));
+    return money::shown(minor.value_or(0), row.currency);
 }
 
-QString shortDateOf(const Json &value)
-{
-    const std::optional<QDateTime> date = models::asDate(value);
-    return date ? i18n::fmtShortDate(*date) : QString();
-}
+QString shortDateOf(const std::optional<QDateTime> &date) { return date ? i18n::fmtShortDate(*date) : QString(); }
 
-QString numberOf(const Json &row, const char *key) { return textOr(row, key, QStringLiteral("#")); }
+QString numberOf(const RecordRow &row) { return row.number.isEmpty() ? QStringLiteral("#") : row.number; }
 
-const char *numberKey(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::requests: return "request_number";
-    case RecordKind::orders: return "order_number";
-    case RecordKind::deliveries: return "delivery_number";
-    case RecordKind::transactions: return "transaction_number";
-    case RecordKind::activityLog: break;
-    }
-    return "entity_number";
-}
-
-QString rowLabel(RecordKind kind, const Json &row)
+QString rowLabel(RecordKind kind, const RecordRow &row)
 {
     if (kind == RecordKind::transactions)
-        return numberOf(row, "transaction_number") + kDot + moneyOf(row, "amount");
-    return kind == RecordKind::orders ? numberOf(row, "order_number") : nameCell(kind, row);
+        return numberOf(row) + kDot + moneyOf(row, row.amountMinor);
+    return kind == RecordKind::orders ? numberOf(row) : nameCell(kind, row);
 }
 
-QString signedAmount(const Json &row)
+PillInfo statusPill(const RecordRow &row) { return entity_list::recordStatusPill(row.statusName, row.statusColor, row.status); }
+
+QString signedAmount(const RecordRow &row)
 {
-    const QString amount = moneyOf(row, "amount");
-    return transactionType(row) == u"refund" ? QString(QStringLiteral("-") + amount) : amount;
+    const QString amount = moneyOf(row, row.amountMinor);
+    return isRefund(row) ? QString(QStringLiteral("-") + amount) : amount;
 }
 
-QColor amountColor(const Json &row) { return transactionType(row) == u"refund" ? palette::red : palette::green; }
+QColor amountColor(const RecordRow &row) { return isRefund(row) ? palette::red : palette::green; }
 
 std::optional<PillInfo> priorityPill(const QString &priority)
 {
@@ -303,9 +263,9 @@ std::optional<PillInfo> priorityPill(const QString &priority)
     return PillInfo{labelOf(QStringLiteral("recf.prio."), priority), color, true};
 }
 
-QList<TableColumnDef<Json>> columns(RecordKind kind, RowCallback openMenu)
+QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowCallback openMenu)
 {
-    QList<TableColumnDef<Json>> list;
+    QList<TableColumnDef<RecordRow>> list;
     switch (kind) {
     case RecordKind::requests: list = requestColumns(); break;
     case RecordKind::orders: list = orderColumns(); break;
@@ -317,7 +277,7 @@ QList<TableColumnDef<Json>> columns(RecordKind kind, RowCallback openMenu)
     return list;
 }
 
-QWidget *tile(RecordKind kind, const Json &row, RowCallback onTap, RowCallback openMenu)
+QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallback openMenu)
 {
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("recordTile"));
@@ -348,13 +308,9 @@ QWidget *tile(RecordKind kind, const Json &row, RowCallback onTap, RowCallback o
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(amountColor(row).name()));
         line->addWidget(amount);
     }
-    line->addWidget(entity_list::makePill(entity_list::recordStatusPill(row)));
-    auto *menu = new QToolButton;
-    menu->setObjectName(QStringLiteral("recordTileMenu"));
-    menu->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-    const QString actionsText = i18n::tr(QStringLiteral("common.actions"));
-    menu->setToolTip(ui::plainToolTip(actionsText));
-    menu->setAccessibleName(actionsText);
+    line->addWidget(entity_list::makePill(statusPill(row)));
+    QToolButton *menu = ui::iconButton(QStringLiteral("recordTileMenu"), QStringLiteral("more_vert"),
+                                       i18n::tr(QStringLiteral("common.actions")), ui::IconTone::muted);
     QObject::connect(menu, &QToolButton::clicked, tile, [openMenu, row] { openMenu(row); });
     line->addWidget(menu);
 

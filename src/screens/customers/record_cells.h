@@ -9,34 +9,34 @@
 #include <QString>
 #include <functional>
 
+struct RecordRow;
 class QWidget;
 
 namespace record_cells {
 
-using RowCallback = std::function<void(const Json &row)>;
+using RowCallback = std::function<void(const RecordRow &row)>;
 
-// The row's currency, "AMD" when it has none.
-QString currencyOf(const Json &row);
-// An amount in the row's own currency.
-QString moneyOf(const Json &row, const char *key);
-// A value read as a date, in the short date form; empty when it is none.
-QString shortDateOf(const Json &value);
-// The number field as text, "#" when missing.
-QString numberOf(const Json &row, const char *key);
-// The number field of the kind ("order_number" for orders).
-const char *numberKey(RecordKind kind);
+// An amount in the row's own currency; "" when the row has none.
+QString moneyOf(const RecordRow &row, const std::optional<qint64> &minor);
+// A date in the short date form; empty when it is none.
+QString shortDateOf(const std::optional<QDateTime> &date);
+// The row's number as text, "#" when missing.
+QString numberOf(const RecordRow &row);
 // The short title of a row that its delete confirmation names.
-QString rowLabel(RecordKind kind, const Json &row);
+QString rowLabel(RecordKind kind, const RecordRow &row);
+// The company's own status of the row (name and colour) when it has one,
+// else its status word, "pending" when it has none.
+PillInfo statusPill(const RecordRow &row);
 
 // A transaction's amount: "-" before refunds, which are red; every other type is green.
-QString signedAmount(const Json &row);
-QColor amountColor(const Json &row);
+QString signedAmount(const RecordRow &row);
+QColor amountColor(const RecordRow &row);
 // A request priority as a pill, or none for an empty priority (shown as "—").
 std::optional<PillInfo> priorityPill(const QString &priority);
 
 // The table columns of a record kind; the status column ends in the row menu.
-QList<TableColumnDef<Json>> columns(RecordKind kind, RowCallback openMenu);
+QList<TableColumnDef<RecordRow>> columns(RecordKind kind, RowCallback openMenu);
 // A row's tile on narrow screens: a tap opens the row, the trailing button its menu.
-QWidget *tile(RecordKind kind, const Json &row, RowCallback onTap, RowCallback openMenu);
+QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallback openMenu);
 
 } // namespace record_cells

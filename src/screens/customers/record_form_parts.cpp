@@ -31,19 +31,9 @@ namespace record_form_parts {
 
 QString idText(const Json &object) { return QString::number(asInt(member(object, "id"))); }
 
-Json trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
+QString dayText(const std::optional<QDateTime> &date) { return recordDay(date); }
 
-QString dayText(const std::optional<QDateTime> &date)
-{
-    // A zoned value comes as UTC, a plain one as local time: the date part is the day meant.
-    return date && date->isValid() ? date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString dayText(const Json &value) { return dayText(asDate(value)); }
+QString dayText(const Json &value) { return recordDay(asDate(value)); }
 
 QString customerOf(const RecordChoice &choice)
 {
@@ -265,11 +255,11 @@ void StatusChoice::setConfigured(QList<RecordStatus> statuses, std::optional<QSt
     build();
 }
 
-Json StatusChoice::value() const
+std::optional<QString> StatusChoice::value() const
 {
     if (hasConfigured() || (!known_ && configuredId_ && !wordChosen_))
-        return orNull(configuredId_);
-    return Json(word_);
+        return configuredId_;
+    return word_;
 }
 
 void StatusChoice::build()
@@ -384,7 +374,7 @@ QCoro::Task<> CustomerTile::pick()
 // ---- RecordForm -------------------------------------------------------------
 
 RecordForm::RecordForm(const char *objectName, RecordKind kind, std::optional<qint64> editId, QWidget *parent)
-    : FormFrame(objectName, [this, editId] { return area_->save(body(), editId); }, editId.has_value(), parent),
+    : FormFrame(objectName, [this, editId] { return saveInput(editId); }, editId.has_value(), parent),
       area_(new RecordsArea(kind, this))
 {
 }

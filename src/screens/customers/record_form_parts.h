@@ -31,8 +31,6 @@ namespace record_form_parts {
 
 // An object's `id` as decimal text (0 when it reads as no integer).
 QString idText(const Json &object);
-// The trimmed text, or null when nothing remains.
-Json trimmedOrNull(const QString &text);
 // The calendar day of a server date as "yyyy-MM-dd" (the UTC day of a value
 // that carries a zone); "" when the value is no date.
 QString dayText(const Json &value);
@@ -145,11 +143,11 @@ public:
 
     bool hasConfigured() const { return !configured_.isEmpty(); }
     QComboBox *box() const { return box_; }
-    // What a save sends under `status`: the configured id (null when none is
+    // What a save sends under `status`: the configured id (none when none is
     // chosen) while configured statuses are loaded, else the word. A stored
     // configured id is kept, unless a word was chosen, while it is not known
     // whether the company has statuses (still loading, or the load failed).
-    Json value() const;
+    std::optional<QString> value() const;
 
 private:
     void setConfigured(QList<RecordStatus> statuses, std::optional<QString> preferred);
@@ -174,7 +172,7 @@ class AssigneeChoice final : public QComboBox
 public:
     AssigneeChoice(const char *name, std::optional<qint64> assignee, QWidget *parent = nullptr);
 
-    Json value() const { return models::orNull(assignee_); }
+    std::optional<qint64> value() const { return assignee_; }
 
 private:
     void fill();
@@ -216,6 +214,8 @@ protected:
 
     // Checks the fields; the first that holds no number gets the focus.
     static bool checkNumbers(const QList<NumberField *> &fields);
+    // The area's save of the form's input (a new record, or the edit of `id`).
+    virtual QCoro::Task<std::optional<QString>> saveInput(std::optional<qint64> id) = 0;
 
 private:
     RecordsArea *area_;

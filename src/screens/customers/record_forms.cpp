@@ -2,7 +2,6 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "utils/money.h"
@@ -40,15 +39,13 @@ QLineEdit *field(QVBoxLayout *column, const char *name, const QString &label, QL
 class RefundForm final : public QWidget
 {
 public:
-    RefundForm(const Json &transaction, QWidget *parent)
-        : QWidget(parent),
-          id_(models::asInt(models::member(transaction, "id"))),
-          maxMinor_(money::fromJson(models::member(transaction, "amount"))),
+    RefundForm(qint64 id, qint64 amountMinor, QWidget *parent)
+        : QWidget(parent), id_(id), maxMinor_(amountMinor),
           area_(new RecordsArea(RecordKind::transactions, this)),
           save_(new FormSave([this] { return area_->refund(id_, input()); }, false, this))
     {
         setObjectName(QStringLiteral("refundForm"));
-        const QString amountText = record_forms::trimNumber(models::asDouble(models::member(transaction, "amount")));
+        const QString amountText = record_forms::trimNumber(money::toDouble(amountMinor));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 18, 20, 16);
         column->setSpacing(12);
@@ -87,7 +84,7 @@ public:
         submit_->setObjectName(QStringLiteral("refundSubmit"));
         submit_->setAccessibleName(submit_->text());
         submit_->setAutoDefault(false);
-        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit({}); });
+        connect(submit_, &QPushButton::clicked, this, [this] { save_->submit(); });
         buttons->addWidget(submit_);
         column->addLayout(buttons);
         setFocusProxy(amount_);
@@ -147,13 +144,13 @@ QString trimNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QCoro::Task<bool> showRefundDialog(QWidget *parent, Json transaction)
+QCoro::Task<bool> showRefundDialog(QWidget *parent, qint64 id, qint64 amountMinor)
 {
     responsive::AppModalOptions modal;
     modal.maxWidth = kRefundDialogWidth;
     modal.showCloseButton = false;
-    const responsive::ContentBuilder build = [transaction](QWidget *host) {
-        return new RefundForm(transaction, host);
+    const responsive::ContentBuilder build = [id, amountMinor](QWidget *host) {
+        return new RefundForm(id, amountMinor, host);
     };
     const std::optional<bool> refunded = co_await responsive::showAppModal<bool>(parent, build, modal);
     co_return refunded.value_or(false);

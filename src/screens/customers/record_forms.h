@@ -4,8 +4,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "utils/json.h"
-
 class QWidget;
 
 namespace record_forms {
@@ -13,8 +11,9 @@ namespace record_forms {
 // A whole number without decimals, any other value in its shortest decimal form.
 QString trimNumber(double value);
 
-// Asks for the amount, reason and notes of a refund of a payment and records it.
-// True only once the server has recorded the refund.
-QCoro::Task<bool> showRefundDialog(QWidget *parent, Json transaction);
+// Asks for the amount (at most the payment's `amountMinor`), reason and notes
+// of a refund of the payment `id` and records it. True only once the server
+// has recorded the refund.
+QCoro::Task<bool> showRefundDialog(QWidget *parent, qint64 id, qint64 amountMinor);
 
 } // namespace record_forms

@@ -2,7 +2,6 @@
 
 #include "areas/customers/records_area.h"
 #include "i18n/i18n.h"
-#include "models/readers.h"
 #include "models/records.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
@@ -28,8 +27,6 @@ namespace {
 
 constexpr double kStatusDialogWidth = 360;
 
-
-qint64 idOf(const Json &row) { return models::asInt(models::member(row, "id")); }
 
 QWidget *statusDot(const QColor &color)
 {
@@ -80,23 +77,15 @@ QWidget *configuredStatusPanel(QWidget *parent, const QList<RecordStatus> &statu
 
 namespace record_actions {
 
-bool isRefundable(const Json &row)
-{
-    return models::asString(models::member(row, "transaction_type")) == u"payment"
-           && models::asString(models::member(row, "status")) == u"completed"
-           && models::member(row, "original_transaction_id").is_null()
-           && !models::asBool(models::member(row, "is_refunded"));
-}
-
-QList<MenuEntry> menuEntries(RecordKind kind, const Json &row, bool canEdit, bool canDelete)
+QList<MenuEntry> menuEntries(RecordKind kind, const RecordRow &row, bool canEdit, bool canDelete)
 {
     QList<MenuEntry> entries{{QStringLiteral("view"), QStringLiteral("common.view")}};
     if (canEdit) {
         entries.append({QStringLiteral("edit"), QStringLiteral("common.edit")});
         entries.append({QStringLiteral("status"), QStringLiteral("act.changeStatus")});
-        if (kind == RecordKind::requests && !models::asBool(models::member(row, "is_converted_to_order")))
+        if (kind == RecordKind::requests && !row.convertedToOrder)
             entries.append({QStringLiteral("convert"), QStringLiteral("act.convertToOrder")});
-        if (kind == RecordKind::transactions && isRefundable(row))
+        if (kind == RecordKind::transactions && row.isRefundable())
             entries.append({QStringLiteral("refund"), QStringLiteral("rec.refund")});
     }
     if (canDelete)
@@ -122,21 +111,18 @@ RecordRowActions::RecordRowActions(RecordKind kind, QWidget *context, std::funct
 {
 }
 
-bool RecordRowActions::isBusy(const Json &row) const
-{
-    return busy_.contains(idOf(row));
-}
+bool RecordRowActions::isBusy(const RecordRow &row) const { return busy_.contains(row.id); }
 
-void RecordRowActions::run(const QString &value, const Json &row)
+void RecordRowActions::run(const QString &value, const RecordRow &row)
 {
     if (value != u"view" && isBusy(row))
         return;
     utils::detached(guarded(value, row), "record action");
 }
 
-QCoro::Task<> RecordRowActions::guarded(QString value, Json row)
+QCoro::Task<> RecordRowActions::guarded(QString value, RecordRow row)
 {
-    const qint64 id = idOf(row);
+    const qint64 id = row.id;
     const bool marks = value != u"view";
     if (marks)
         busy_.append(id);
@@ -152,7 +138,7 @@ QCoro::Task<> RecordRowActions::guarded(QString value, Json row)
         busy_.removeOne(id);
 }
 
-QCoro::Task<> RecordRowActions::dispatch(QString value, Json row)
+QCoro::Task<> RecordRowActions::dispatch(QString value, RecordRow row)
 {
     if (value == u"view")
         co_await openDetail(row);
@@ -174,13 +160,11 @@ void RecordRowActions::showError(const QString &text)
         SnackBar::enqueue(context_, text);
 }
 
-QCoro::Task<> RecordRowActions::openDetail(Json row)
+QCoro::Task<> RecordRowActions::openDetail(RecordRow row)
 {
     if (!context_)
         co_return;
-    const QString title = record_cells::numberOf(row, record_cells::numberKey(kind_));
-    co_await record_detail::open(context_, record_kind::base(kind_),
-                                 int(idOf(row)), title);
+    co_await record_detail::open(context_, record_kind::base(kind_), int(row.id), record_cells::numberOf(row));
 }
 
 QCoro::Task<> RecordRowActions::create()
@@ -198,30 +182,35 @@ QCoro::Task<> RecordRowActions::create()
         reload_();
 }
 
-QCoro::Task<> RecordRowActions::edit(Json row)
+QCoro::Task<> RecordRowActions::edit(RecordRow row)
 {
     QPointer self(this);
-    const Fetched<Json> stored = co_await area_->loadRecord(idOf(row));
+    const Fetched<Json> stored = co_await area_->loadRecord(row.id);
     if (!self || !context_)
         co_return;
-    if (!stored.ok()) {
-        showError(*stored.failure);
+    // Nothing is saved over a record that could not be read.
+    if (!stored.ok() || !stored.value.is_object()) {
+        showError(stored.failure.value_or(i18n::tr("common.loadFailed")));
         co_return;
     }
-    const Json record = stored.value.is_object() ? stored.value : row;
+    const Json &record = stored.value;
     bool saved = false;
     switch (kind_) {
     case RecordKind::requests: saved = co_await record_forms::openRequestForm(context_, RequestRecord::fromJson(record)); break;
     case RecordKind::orders: saved = co_await record_forms::openOrderForm(context_, OrderRecord::fromJson(record)); break;
-    case RecordKind::deliveries: saved = co_await record_forms::openDeliveryForm(context_, record); break;
-    case RecordKind::transactions: saved = co_await record_forms::openTransactionForm(context_, record); break;
+    case RecordKind::deliveries:
+        saved = co_await record_forms::openDeliveryForm(context_, DeliveryRecord::fromJson(record));
+        break;
+    case RecordKind::transactions:
+        saved = co_await record_forms::openTransactionForm(context_, TransactionRecord::fromJson(record));
+        break;
     case RecordKind::activityLog: break;
     }
     if (self && saved)
         reload_();
 }
 
-QCoro::Task<> RecordRowActions::changeStatus(Json row)
+QCoro::Task<> RecordRowActions::changeStatus(RecordRow row)
 {
     QPointer self(this);
     // Without the company's own statuses (none, or not loaded) the built-in words are offered.
@@ -237,7 +226,7 @@ QCoro::Task<> RecordRowActions::changeStatus(Json row)
     if (!self || !choice)
         co_return;
 
-    const std::optional<QString> refusal = co_await area_->changeStatus(idOf(row), *choice);
+    const std::optional<QString> refusal = co_await area_->changeStatus(row.id, *choice);
     if (!self)
         co_return;
     if (refusal)
@@ -246,10 +235,10 @@ QCoro::Task<> RecordRowActions::changeStatus(Json row)
         reload_();
 }
 
-QCoro::Task<> RecordRowActions::convert(Json row)
+QCoro::Task<> RecordRowActions::convert(RecordRow row)
 {
     QPointer self(this);
-    const std::optional<QString> refusal = co_await area_->convert(idOf(row));
+    const std::optional<QString> refusal = co_await area_->convert(row.id);
     if (!self)
         co_return;
     if (refusal) {
@@ -261,18 +250,18 @@ QCoro::Task<> RecordRowActions::convert(Json row)
     reload_();
 }
 
-QCoro::Task<> RecordRowActions::refund(Json row)
+QCoro::Task<> RecordRowActions::refund(RecordRow row)
 {
     QPointer self(this);
-    const bool refunded = co_await record_forms::showRefundDialog(context_, row);
+    const bool refunded = co_await record_forms::showRefundDialog(context_, row.id, row.amountMinor.value_or(0));
     if (self && refunded)
         reload_();
 }
 
-QCoro::Task<> RecordRowActions::remove(Json row)
+QCoro::Task<> RecordRowActions::remove(RecordRow row)
 {
     QPointer self(this);
-    const qint64 id = idOf(row);
+    const qint64 id = row.id;
     const app_dialog::Delete removeRow = [area = QPointer(area_), id]() -> QCoro::Task<std::optional<QString>> {
         if (!area)
             co_return std::nullopt;

@@ -6,7 +6,6 @@
 
 #include "areas/customers/record_kind.h"
 #include "models/records.h"
-#include "utils/json.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,10 +21,8 @@ struct MenuEntry {
     QString labelKey;
 };
 
-// A completed payment that is no refund itself and was not refunded yet.
-bool isRefundable(const Json &row);
 // The entries of a row's menu, in order, for the given rights.
-QList<MenuEntry> menuEntries(RecordKind kind, const Json &row, bool canEdit, bool canDelete);
+QList<MenuEntry> menuEntries(RecordKind kind, const RecordRow &row, bool canEdit, bool canDelete);
 // Asks for one of the company's statuses: its id in decimal, or none when dismissed.
 QCoro::Task<std::optional<QString>> pickConfiguredStatus(QWidget *context, QList<RecordStatus> statuses);
 
@@ -41,21 +38,22 @@ public:
     RecordRowActions(RecordKind kind, QWidget *context, std::function<void()> reload);
 
     // Starts the action of a menu entry; a row whose action still runs takes no other.
-    void run(const QString &value, const Json &row);
-    bool isBusy(const Json &row) const;
+    void run(const QString &value, const RecordRow &row);
+    bool isBusy(const RecordRow &row) const;
 
     // Opens the kind's form for a new record; reloads after a save.
     QCoro::Task<> create();
-    QCoro::Task<> openDetail(Json row);
-    QCoro::Task<> edit(Json row);
-    QCoro::Task<> changeStatus(Json row);
-    QCoro::Task<> convert(Json row);
-    QCoro::Task<> refund(Json row);
-    QCoro::Task<> remove(Json row);
+    QCoro::Task<> openDetail(RecordRow row);
+    // Reads the stored record first: the form edits it whole.
+    QCoro::Task<> edit(RecordRow row);
+    QCoro::Task<> changeStatus(RecordRow row);
+    QCoro::Task<> convert(RecordRow row);
+    QCoro::Task<> refund(RecordRow row);
+    QCoro::Task<> remove(RecordRow row);
 
 private:
-    QCoro::Task<> guarded(QString value, Json row);
-    QCoro::Task<> dispatch(QString value, Json row);
+    QCoro::Task<> guarded(QString value, RecordRow row);
+    QCoro::Task<> dispatch(QString value, RecordRow row);
     void showError(const QString &text);
 
     RecordKind kind_;

@@ -144,25 +144,27 @@ bool RequestFormScreen::readyToSave()
     return checkNumbers({estimatedValue_});
 }
 
-Json RequestFormScreen::body() const
+RequestInput RequestFormScreen::input() const
 {
-    Json body = Json::object();
-    body["contact_id"] = orNull(contactId_);
-    body["request_type"] = requestType_;
-    body["priority"] = priority_;
-    body["desired_date"] = trimmedOrNull(desiredDate_->text());
-    body["subject"] = subject_->text().trimmed();
-    body["description"] = description_->toPlainText().trimmed();
-    body["source_channel"] = sourceChannel_;
-    body["estimated_value"] = orNull(estimatedValue_->value());
-    body["assigned_to"] = assignee_->value();
-    body["status"] = status_->value();
-    body["notes"] = notes_->toPlainText().trimmed();
-    Json items = Json::array();
-    for (const RequestItem &item : items_)
-        items.push_back(item.toJson());
-    body["items"] = items;
-    return body;
+    RequestInput input;
+    input.contactId = contactId_;
+    input.requestType = requestType_;
+    input.priority = priority_;
+    input.desiredDate = desiredDate_->text();
+    input.subject = subject_->text();
+    input.description = description_->toPlainText();
+    input.sourceChannel = sourceChannel_;
+    input.estimatedValue = estimatedValue_->value();
+    input.assignee = assignee_->value();
+    input.status = status_->value();
+    input.notes = notes_->toPlainText();
+    input.items = items_;
+    return input;
+}
+
+QCoro::Task<std::optional<QString>> RequestFormScreen::saveInput(std::optional<qint64> id)
+{
+    return area()->save(input(), id);
 }
 
 namespace record_forms {

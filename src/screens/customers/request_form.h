@@ -23,9 +23,10 @@ public:
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
+    QCoro::Task<std::optional<QString>> saveInput(std::optional<qint64> id) override;
 
 private:
+    RequestInput input() const;
     QWidget *buildBody();
 
     std::optional<RequestRecord> record_;

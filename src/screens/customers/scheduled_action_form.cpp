@@ -245,7 +245,7 @@ QWidget *ScheduledActionFormSheet::buildSaveButton()
     setRoutePrimary(save);
     save->setLabel(i18n::tr(item_ ? "common.saveChanges" : "common.save"));
     connect(save, &QPushButton::clicked, this, [this] {
-        saveStep_->submit({});
+        saveStep_->submit();
     });
     form::lockWhileBusy(saveStep_, {save});
     return save;

@@ -69,26 +69,24 @@ std::function<QString(const QString &)> prefixed(const QString &prefix)
 
 } // namespace
 
-TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QWidget *parent)
+TransactionFormScreen::TransactionFormScreen(std::optional<TransactionRecord> transaction, QWidget *parent)
     : RecordForm("transactionForm", RecordKind::transactions,
-                 transaction ? std::optional<qint64>(asInt(member(*transaction, "id"))) : std::nullopt, parent),
+                 transaction ? std::optional<qint64>(transaction->id) : std::nullopt, parent),
       record_(std::move(transaction))
 {
-    const Json none = Json::object();
-    const Json &r = record_ ? *record_ : none;
-    contactId_ = asIntOrNull(member(r, "contact_id"));
-    orderId_ = asIntOrNull(member(r, "order_id"));
-    type_ = asString(member(r, "transaction_type"), QStringLiteral("payment"));
-    method_ = asString(member(r, "payment_method"), QStringLiteral("cash"));
-    currency_ = asString(member(r, "currency"), QStringLiteral("AMD"));
+    const TransactionRecord r = record_.value_or(TransactionRecord::fromJson(Json::object()));
+    contactId_ = r.contactId;
+    orderId_ = r.orderId;
+    type_ = r.type;
+    method_ = r.method;
+    currency_ = r.currency;
 
     // Inputs on the card colour, as on a sheet.
     setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: %1; }")
                       .arg(T::card.name(QColor::HexArgb)));
-    const QString title =
-        record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
-                          + asString(member(r, "transaction_number"), QStringLiteral("#")))
-                : i18n::tr("rec.recordPayment");
+    const QString title = record_ ? QString(i18n::tr("common.edit") + QStringLiteral(" · ")
+                                            + (r.number.isEmpty() ? QStringLiteral("#") : r.number))
+                                  : i18n::tr("rec.recordPayment");
     QWidget *body = buildBody();
     setFrame(title, body, customer_, buildFooter());
     if (record_)
@@ -97,16 +95,13 @@ TransactionFormScreen::TransactionFormScreen(std::optional<Json> transaction, QW
 
 QWidget *TransactionFormScreen::buildBody()
 {
-    const Json none = Json::object();
-    const Json &r = record_ ? *record_ : none;
+    const TransactionRecord r = record_.value_or(TransactionRecord::fromJson(Json::object()));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    const QString name = record_ ? asString(member(r, "customer_name"),
-                                            entity_list::fullName(r, "customer_first_name", "customer_last_name"))
-                                 : QString();
+    const QString name = record_ ? (r.customerName.isEmpty() ? entity_list::kDash : r.customerName) : QString();
     customer_ = new CustomerTile("transactionCustomer", QStringLiteral("customer"), name);
     connect(customer_, &CustomerTile::picked, this,
             [this](const PickedContact &contact) { chooseCustomer(contact.contactId); });
@@ -145,19 +140,17 @@ QWidget *TransactionFormScreen::buildBody()
         fixedChoice("transactionMethod", "rec.payMethod", kMethods, method_, prefixed(QStringLiteral("recf.pm.")));
     column->addWidget(form::sideBySide({ui::labeled(i18n::tr("rec.txnType"), type), ui::labeled(i18n::tr("rec.payMethod"), method)}));
 
-    const double amount = asDouble(member(r, "amount"));
     amount_ = new NumberField("transactionAmount", i18n::tr("rec.amount") + QStringLiteral(" *"),
-                              amount > 0 ? record_forms::trimNumber(amount) : QString());
+                              r.amount > 0 ? record_forms::trimNumber(r.amount) : QString());
     QComboBox *currency = fixedChoice("transactionCurrency", "rec.currency", kCurrencies, currency_,
                                       [](const QString &code) { return code; });
     column->addWidget(form::sideBySide({amount_, ui::labeled(i18n::tr("rec.currency"), currency)}, {2, 1}));
 
-    const QString day = dayText(member(r, "transaction_date"));
-    date_ = new DateField("transactionDate", i18n::tr("rec.date"), day.isEmpty() ? today() : day, &pastDays);
+    date_ = new DateField("transactionDate", i18n::tr("rec.date"), r.day.isEmpty() ? today() : r.day, &pastDays);
     column->addWidget(date_);
-    reference_ = lineInput("transactionReference", i18n::tr("rec.reference"), asString(member(r, "payment_reference")));
+    reference_ = lineInput("transactionReference", i18n::tr("rec.reference"), r.reference);
     column->addWidget(ui::labeled(i18n::tr("rec.reference"), reference_));
-    notes_ = multiLineInput("transactionNotes", i18n::tr("contacts.notes"), asString(member(r, "notes")), 3);
+    notes_ = multiLineInput("transactionNotes", i18n::tr("contacts.notes"), r.notes, 3);
     column->addWidget(ui::labeled(i18n::tr("contacts.notes"), notes_));
     return body;
 }
@@ -264,26 +257,29 @@ bool TransactionFormScreen::readyToSave()
     return true;
 }
 
-Json TransactionFormScreen::body() const
+CustomerTransactionInput TransactionFormScreen::input() const
 {
-    Json body = Json::object();
-    body["contact_id"] = orNull(contactId_);
-    body["order_id"] = orNull(orderId_);
-    body["transaction_type"] = type_;
-    body["payment_method"] = method_;
-    body["amount"] = amount_->value().value_or(0.0);
-    body["currency"] = currency_;
-    body["transaction_date"] = date_->text();
-    body["payment_reference"] = trimmedOrNull(reference_->text());
-    if (!isEdit())
-        body["status"] = "completed";
-    body["notes"] = notes_->toPlainText().trimmed();
-    return body;
+    CustomerTransactionInput input;
+    input.contactId = contactId_;
+    input.orderId = orderId_;
+    input.type = type_;
+    input.method = method_;
+    input.amount = amount_->value().value_or(0.0);
+    input.currency = currency_;
+    input.date = date_->text();
+    input.reference = reference_->text();
+    input.notes = notes_->toPlainText();
+    return input;
+}
+
+QCoro::Task<std::optional<QString>> TransactionFormScreen::saveInput(std::optional<qint64> id)
+{
+    return area()->save(input(), id);
 }
 
 namespace record_forms {
 
-QCoro::Task<bool> openTransactionForm(QWidget *parent, std::optional<Json> transaction)
+QCoro::Task<bool> openTransactionForm(QWidget *parent, std::optional<TransactionRecord> transaction)
 {
     responsive::FormRouteOptions options;
     options.fitHeight = true;

@@ -3,6 +3,7 @@
 // a refund), optionally tied to one of the customer's orders, or edits one.
 // While a customer is chosen it shows that customer's last payment.
 
+#include "models/records.h"
 #include "screens/customers/record_form_parts.h"
 #include "utils/latest_load.h"
 
@@ -19,13 +20,14 @@ class TransactionFormScreen final : public RecordForm
 {
     Q_OBJECT
 public:
-    explicit TransactionFormScreen(std::optional<Json> transaction, QWidget *parent = nullptr);
+    explicit TransactionFormScreen(std::optional<TransactionRecord> transaction, QWidget *parent = nullptr);
 
 protected:
     bool readyToSave() override;
-    Json body() const override;
+    QCoro::Task<std::optional<QString>> saveInput(std::optional<qint64> id) override;
 
 private:
+    CustomerTransactionInput input() const;
     QWidget *buildBody();
     QWidget *buildFooter();
     void chooseCustomer(qint64 contactId);
@@ -36,7 +38,7 @@ private:
     void showOrders();
     void showLastPayment();
 
-    std::optional<Json> record_;
+    std::optional<TransactionRecord> record_;
     std::optional<qint64> contactId_;
     std::optional<qint64> orderId_;
     QList<RecordChoice> orders_;
@@ -63,6 +65,6 @@ namespace record_forms {
 
 // Opens the form in a route as tall as its content, for a new transaction when
 // no record is given; true once the server saved it.
-QCoro::Task<bool> openTransactionForm(QWidget *parent, std::optional<Json> transaction);
+QCoro::Task<bool> openTransactionForm(QWidget *parent, std::optional<TransactionRecord> transaction);
 
 } // namespace record_forms

@@ -429,7 +429,7 @@ QCoro::Task<> AccountFormSheet::save()
             co_return;
     }
     busyLabel_ = i18n::tr("emailAcc.saving");
-    saveStep_->submit({});
+    saveStep_->submit();
 }
 
 QCoro::Task<std::optional<QString>> AccountFormSheet::storeThenTest()

@@ -84,7 +84,7 @@ ComposeSheet::ComposeSheet(compose_sheet::Draft draft, QWidget *parent)
     form::focusOnFirstShow(this, draft_.to ? body_ : static_cast<QWidget *>(to_));
     sendStep_->setSavedText(i18n::tr("email.sent"));
     sendStep_->setCheck([this] { return readyToSend(); });
-    connect(send, &QPushButton::clicked, this, [this] { sendStep_->submit({}); });
+    connect(send, &QPushButton::clicked, this, [this] { sendStep_->submit(); });
     connect(sendStep_, &FormSave::saved, this, [this] { responsive::closeRoute(this, true); });
     connect(sendStep_, &FormSave::failed, this, [this](const QString &text) { SnackBar::enqueue(this, text); });
 }

@@ -265,7 +265,7 @@ RuleFormSheet::RuleFormSheet(EmailRulesArea *area, std::optional<EmailRule> rule
     buttons->addWidget(cancel_);
     save_ = new QPushButton(i18n::tr("common.save"));
     save_->setObjectName(QStringLiteral("emailRuleSave"));
-    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit({}); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveStep_->submit(); });
     setRoutePrimary(save_);
     buttons->addWidget(save_);
     column->addLayout(buttons);

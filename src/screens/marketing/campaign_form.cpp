@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
@@ -98,7 +97,7 @@ public:
     CampaignFormDialog(std::optional<Json> campaign, const QStringList &types, const QStringList &statuses,
                        QWidget *parent)
         : FormFrame(
-              "campForm", [this, id = idOf(campaign)] { return CampaignsArea::save(body(), id); }, campaign.has_value(), parent,
+              "campForm", [this, id = idOf(campaign)] { return CampaignsArea::save(input(), id); }, campaign.has_value(), parent,
               HeaderSave::none),
           campaign_(campaign.value_or(Json::object()))
     {
@@ -205,55 +204,23 @@ private:
         return true;
     }
 
-    Json audience() const
+    CampaignInput input() const
     {
-        Json out = audExtra_;
-        for (int i = 0; i < int(kAudienceFields.size()); ++i) {
-            const QString text = audience_[i]->text().trimmed();
-            if (kAudienceFields[i].key == std::string_view("interests")) {
-                Json parts = Json::array();
-                for (const QString &part : text.split(u','))
-                    if (!part.trimmed().isEmpty())
-                        parts.push_back(part.trimmed());
-                if (!parts.empty())
-                    out["interests"] = parts;
-            } else if (!text.isEmpty()) {
-                out[kAudienceFields[i].key] = text;
-            }
-        }
-        return out.empty() ? Json() : out;
-    }
-
-    Json goals() const
-    {
-        Json out = goalExtra_;
-        for (int i = 0; i < int(kGoalFields.size()); ++i) {
-            const QString text = goals_[i]->text().trimmed();
-            if (!text.isEmpty())
-                out[kGoalFields[i].key] = campaign_form::goalValue(text);
-        }
-        return out.empty() ? Json() : out;
-    }
-
-    static Json dateOrNull(const std::optional<QDateTime> &value)
-    {
-        return value ? Json(models::isoText(*value)) : Json();
-    }
-
-    Json body() const override
-    {
-        Json body = Json::object();
-        body["campaign_name"] = name_->text().trimmed();
-        const QString description = desc_->toPlainText().trimmed();
-        body["description"] = description.isEmpty() ? Json() : Json(description);
-        body["campaign_type"] = type_->currentText();
-        body["status"] = status_->currentText();
-        body["budget"] = finiteNumber(budget_->text().trimmed()).value_or(0.0);
-        body["start_date"] = dateOrNull(start_->value());
-        body["end_date"] = dateOrNull(end_->value());
-        body["target_audience"] = audience();
-        body["goals"] = goals();
-        return body;
+        CampaignInput input;
+        input.name = name_->text();
+        input.description = desc_->toPlainText();
+        input.type = type_->currentText();
+        input.status = status_->currentText();
+        input.budget = finiteNumber(budget_->text().trimmed()).value_or(0.0);
+        input.start = start_->value();
+        input.end = end_->value();
+        for (int i = 0; i < int(kAudienceFields.size()); ++i)
+            input.audience.append({QString::fromLatin1(kAudienceFields[i].key), audience_[i]->text()});
+        for (int i = 0; i < int(kGoalFields.size()); ++i)
+            input.goals.append({QString::fromLatin1(kGoalFields[i].key), goals_[i]->text()});
+        input.keptAudience = audExtra_;
+        input.keptGoals = goalExtra_;
+        return input;
     }
 
     Json campaign_;
@@ -272,18 +239,6 @@ private:
 
 } // namespace
 
-
-Json goalValue(const QString &trimmed)
-{
-    static const QRegularExpression integer(QStringLiteral("^[-+]?\\d+$"));
-    if (integer.match(trimmed).hasMatch()) {
-        if (const std::optional<qint64> whole = models::parseIntLiteral(trimmed))
-            return *whole;
-    }
-    if (const std::optional<double> number = finiteNumber(trimmed))
-        return *number;
-    return trimmed;
-}
 
 QCoro::Task<bool> open(QWidget *context, std::optional<Json> campaign, QStringList types, QStringList statuses)
 {

@@ -13,9 +13,6 @@ class QWidget;
 
 namespace campaign_form {
 
-// A goal as typed: an integer, else a decimal number, else the text itself.
-Json goalValue(const QString &trimmed);
-
 // Opens the dialog (none: a new campaign); true once the server saved it. The
 // dialog stays open, with its input, while a save fails.
 QCoro::Task<bool> open(QWidget *context, std::optional<Json> campaign, QStringList types, QStringList statuses);

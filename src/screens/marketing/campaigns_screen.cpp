@@ -7,7 +7,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
-#include "ui/field_icons.h"
 #include "ui/chips.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
@@ -21,6 +20,7 @@
 #include "widgets/ai_generate_modal.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_frame.h"
 #include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
@@ -291,16 +291,13 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : QWidget(parent), area_(new C
     connect(pager_, &PagingBar::pageWanted, area_, &CampaignsArea::loadPage);
     column->addWidget(pager_);
 
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(kSearchDebounceMs);
-    connect(&debounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &CampaignsArea::changed, this, &CampaignsScreen::present);
     connect(area_, &CampaignsArea::statsChanged, this, &CampaignsScreen::showStats);
     present();
     area_->reload();
 }
 
-CampaignsScreen::~CampaignsScreen() { debounce_.stop(); }
+CampaignsScreen::~CampaignsScreen() = default;
 
 void CampaignsScreen::buildHeading(QVBoxLayout *column)
 {
@@ -338,8 +335,7 @@ QLayout *CampaignsScreen::buildSearchRow()
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    search_ = ui::searchField(QStringLiteral("listSearch"));
-    connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2);
 
     auto *strip = new QWidget;

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -45,9 +44,6 @@ public:
     explicit CampaignsScreen(QWidget *parent = nullptr);
     ~CampaignsScreen() override;
 
-    // Typing in the search field reads the list once it has paused this long.
-    static constexpr int kSearchDebounceMs = 400;
-
     CampaignsArea *area() const { return area_; }
     ResponsiveTable *table() const { return table_; }
     // The four counters (all, active, scheduled, draft); none until counted or when a count failed.
@@ -68,7 +64,6 @@ private:
     void chooseType(int index);
 
     CampaignsArea *area_;
-    QTimer debounce_;
     QLineEdit *search_ = nullptr;
     QButtonGroup *chips_ = nullptr;
     ResponsiveTable *table_ = nullptr;

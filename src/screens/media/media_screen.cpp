@@ -201,7 +201,7 @@ QWidget *MediaScreen::buildItems()
     progress_->setFixedHeight(3);
     progress_->hide();
     column->addWidget(progress_);
-    pager_ = new PagingBar(QStringLiteral("mediaPager"), nullptr, PagingBar::Ends::firstAndLast);
+    pager_ = new PagingBar(QStringLiteral("mediaPager"), PagingBarOptions{.pageNumbers = true});
     connect(pager_, &PagingBar::pageWanted, area_, &MediaLibraryArea::loadPage);
     column->addWidget(pager_);
 

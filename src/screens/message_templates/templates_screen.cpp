@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/field_icons.h"
+#include "ui/search_pause.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -44,7 +45,7 @@ constexpr int kEmailCardHeight = 252;
 constexpr int kCardMinWidth = 330;
 constexpr int kGridGap = 14;
 constexpr int kGridMargin = 20;
-constexpr int kSearchDelayMs = 300;
+constexpr std::chrono::milliseconds kSearchDelay{300};
 const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
 
 using marketing_screens::AiTileDef;
@@ -166,16 +167,13 @@ TemplatesScreen::TemplatesScreen(QString kind, QWidget *parent)
     page->addLayout(top);
     page->addWidget(buildBody(), 1);
 
-    searchDelay_.setSingleShot(true);
-    searchDelay_.setInterval(kSearchDelayMs);
-    connect(&searchDelay_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &MessageTemplatesArea::changed, this, &TemplatesScreen::present);
     connect(area_, &MessageTemplatesArea::statsChanged, this, &TemplatesScreen::presentStats);
     presentStats();
     area_->reload();
 }
 
-TemplatesScreen::~TemplatesScreen() { searchDelay_.stop(); }
+TemplatesScreen::~TemplatesScreen() = default;
 
 QWidget *TemplatesScreen::buildHeader()
 {
@@ -213,7 +211,7 @@ QWidget *TemplatesScreen::buildFilters()
     search_->setPlaceholderText(i18n::tr("common.search"));
     search_->setAccessibleName(i18n::tr("common.search"));
     ui::addSearchIcon(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchDelay_.start(); });
+    ui::searchAfterPause(search_, kSearchDelay, [this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 1, Qt::AlignBottom);
 
     categoryBox_ = new QComboBox;

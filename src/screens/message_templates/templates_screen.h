@@ -8,7 +8,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -43,7 +42,6 @@ private:
     void presentStats();
 
     MessageTemplatesArea *area_;
-    QTimer searchDelay_;
 
     QVBoxLayout *statsSlot_ = nullptr;
     QWidget *statsRow_ = nullptr;

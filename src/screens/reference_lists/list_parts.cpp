@@ -6,11 +6,11 @@
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/app_dialog.h"
+#include "widgets/list_frame.h"
 #include "widgets/status_view.h"
 
 #include <QCheckBox>
@@ -22,16 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Typing in the search field loads once it has paused this long.
-constexpr int kSearchDebounceMs = 400;
-
-} // namespace
 
 namespace catalog_lists {
 
@@ -78,19 +70,8 @@ ResponsiveTable *placeFrame(QWidget *page, ReferenceList *area, const char *titl
     column->addLayout(heading);
     if (header)
         column->addWidget(header);
-    if (search) {
-        auto *field = new QLineEdit;
-        field->setObjectName(QStringLiteral("listSearch"));
-        field->setPlaceholderText(i18n::tr("common.search"));
-        field->setAccessibleName(field->placeholderText());
-        ui::addSearchIcon(field);
-        auto *pause = new QTimer(field);
-        pause->setSingleShot(true);
-        pause->setInterval(kSearchDebounceMs);
-        QObject::connect(field, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
-        QObject::connect(pause, &QTimer::timeout, area, [area, field] { area->setSearch(field->text()); });
-        column->addWidget(field);
-    }
+    if (search)
+        column->addWidget(list_frame::searchField([area](const QString &text) { area->setSearch(text); }));
     auto *table = new ResponsiveTable;
     table->setObjectName(QStringLiteral("refTable"));
     StatusViewOptions options;

@@ -297,7 +297,7 @@ QCoro::Task<> ReportSchedulesSheet::load() { co_await area_->load(); }
 
 void ReportSchedulesSheet::create()
 {
-    save_->submit({});
+    save_->submit();
 }
 
 QCoro::Task<> ReportSchedulesSheet::remove(qint64 scheduleId)

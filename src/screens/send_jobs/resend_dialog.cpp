@@ -32,7 +32,7 @@ public:
           job_(job), onlyFailed_(onlyFailed)
     {
         const QPointer<SendJobArea> sent(job);
-        saveStep()->setSavedText([sent](const Json &) { return sent ? sent->resendNote() : QString(); });
+        saveStep()->setSavedText([sent] { return sent ? sent->resendNote() : QString(); });
         const bool email = job->kind() == JobKind::email;
         auto *content = new QWidget;
         content->setFixedWidth(kResendWidth - 40);

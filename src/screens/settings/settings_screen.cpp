@@ -175,7 +175,7 @@ public:
         industry_ = addField(column, QStringLiteral("companyIndustry"), "settings.industry", profile.industry);
         auto *saveButton = new BusyButton(QStringLiteral("companySave"), 18, this);
         saveButton->setLabel(i18n::tr("common.saveChanges"));
-        connect(saveButton, &QPushButton::clicked, this, [this] { save_->submit({}); });
+        connect(saveButton, &QPushButton::clicked, this, [this] { save_->submit(); });
         setRoutePrimary(saveButton);
         column->addWidget(saveButton);
         form::lockWhileBusy(save_, {saveButton});

@@ -60,12 +60,6 @@ std::optional<QString> presentText(const Json &object, const QString &key)
     return value.is_null() ? std::nullopt : std::optional<QString>(models::asString(value));
 }
 
-Json trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed);
-}
-
 // A flag of an offer is on only for the JSON value true.
 bool isTrue(const Json &object, const char *key) { return models::member(object, key).is_boolean() && models::member(object, key).get<bool>(); }
 
@@ -183,7 +177,7 @@ AccountFormDialog::AccountFormDialog(std::optional<Json> account, QWidget *paren
           [this] {
               const std::optional<qint64> id = account_ ? std::optional<qint64>(models::asInt(models::member(*account_, "id")))
                                                         : std::nullopt;
-              return social_accounts::saveAccount(accountBody(), id);
+              return social_accounts::saveAccount(input(), id);
           },
           account_.has_value(), this))
 {
@@ -753,7 +747,7 @@ QWidget *AccountFormDialog::buildActions()
     connect(saveButton_, &QPushButton::clicked, this, [this] {
         error_->hide();
         guardSecrets();
-        save_->submit({});
+        save_->submit();
     });
     row->addWidget(saveButton_);
     return box;
@@ -835,38 +829,24 @@ bool AccountFormDialog::readyToSave()
     return true;
 }
 
-Json AccountFormDialog::accountBody() const
+SocialAccountInput AccountFormDialog::input() const
 {
-    bool followersOk = false;
-    const qint64 followers = followers_->text().trimmed().toLongLong(&followersOk);
-    Json body = Json::object();
-    body["platform"] = platform_;
-    body["account_name"] = trimmedOrNull(name_->text());
-    body["profile_url"] = trimmedOrNull(profileUrl_->text());
-    body["account_id"] = trimmedOrNull(accountId_->text());
-    body["followers_count"] = followersOk ? followers : 0;
-    body["owner_type"] = ownerType_->currentData().toString();
-    body["ai_enabled"] = aiEnabled_->isChecked();
-    body["ai_system_prompt"] = trimmedOrNull(aiPrompt_->toPlainText());
-    body["auto_create_lead"] = autoLead_->isChecked();
-    body["is_active"] = isActive_->isChecked();
-    body["base_url"] = social_accounts::baseUrl();
-    for (const auto &[key, edit] : credCtrls_) {
-        const QString value = edit->text().trimmed();
-        if (!value.isEmpty())
-            body[key.toStdString()] = value;
-    }
-    const bool nested = isViberBusiness(platform_);
-    for (const auto &[key, edit] : extraCtrls_) {
-        const QString value = edit->text().trimmed();
-        if (value.isEmpty())
-            continue;
-        if (nested)
-            body["extra_config"][key.toStdString()] = value;
-        else
-            body[key.toStdString()] = value;
-    }
-    return body;
+    SocialAccountInput input;
+    input.platform = platform_;
+    input.name = name_->text();
+    input.profileUrl = profileUrl_->text();
+    input.accountId = accountId_->text();
+    input.followers = followers_->text();
+    input.ownerType = ownerType_->currentData().toString();
+    input.aiEnabled = aiEnabled_->isChecked();
+    input.aiPrompt = aiPrompt_->toPlainText();
+    input.autoCreateLead = autoLead_->isChecked();
+    input.active = isActive_->isChecked();
+    for (const auto &[key, edit] : credCtrls_)
+        input.credentials.append({key, edit->text()});
+    for (const auto &[key, edit] : extraCtrls_)
+        input.settings.append({key, edit->text()});
+    return input;
 }
 
 // ---- Browser flows -------------------------------------------------------------------------
@@ -878,18 +858,7 @@ QCoro::Task<> AccountFormDialog::startFacebookOAuthInBrowser(QString platform)
     QPointer self(this);
     oauthBusy_ = true;
     refresh();
-    Json settings = Json::object();
-    settings["ai_enabled"] = aiEnabled_->isChecked() ? 1 : 0;
-    settings["ai_system_prompt"] = trimmedOrNull(aiPrompt_->toPlainText());
-    settings["auto_create_lead"] = autoLead_->isChecked() ? 1 : 0;
-    settings["is_active"] = isActive_->isChecked() ? 1 : 0;
-    settings["owner_type"] = ownerType_->currentData().toString() == u"user" ? "user" : "company";
-    Json body = Json::object();
-    body["base_url"] = social_accounts::baseUrl();
-    body["platform"] = platform;
-    body["client"] = "app";
-    body["lang"] = L10n::currentLang();
-    body["settings"] = settings;
+    Json body = social_accounts::facebookAuthBody(platform, input());
     const QString address = co_await social_accounts::facebookAuthUrl(std::move(body));
     if (!self)
         co_return;

@@ -10,6 +10,7 @@
 // The dialog saves the account itself and closes only once the server took
 // it; a refusal shows in the dialog with everything entered still there.
 
+#include "models/social_account.h"
 #include "screens/social_accounts/social_platforms.h"
 #include "utils/json.h"
 #include "utils/latest_load.h"
@@ -66,7 +67,7 @@ public:
     int pollTicks() const { return ticks_; }
     // What "common.save" sends: identity, settings, credentials and extras,
     // also of fields not on screen.
-    Json accountBody() const;
+    SocialAccountInput input() const;
 
 private:
     using Controllers = QList<std::pair<QString, QLineEdit *>>;

@@ -408,7 +408,7 @@ RuleEditDialog::RuleEditDialog(qint64 accountId, std::optional<SocialRule> rule,
     saveButton_->setObjectName(QStringLiteral("ruleSave"));
     saveButton_->setAccessibleName(saveButton_->text());
     setRoutePrimary(saveButton_);
-    connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit({}); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { save_->submit(); });
     actions->addWidget(cancelButton_);
     actions->addWidget(saveButton_);
     column->addLayout(actions);

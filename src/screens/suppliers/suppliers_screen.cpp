@@ -21,7 +21,7 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
-#include "widgets/entity_list_view.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 
@@ -319,7 +319,7 @@ QWidget *SuppliersScreen::pageBar()
     connect(previous, &QToolButton::clicked, this, [this, page] { area_->load(page - 1); });
     h->addWidget(previous);
     // The numbers around the page shown, two each side.
-    for (int n : EntityListView::pageWindow(page, pages)) {
+    for (int n : PagingBar::pageWindow(page, pages)) {
         if (n <= 0 || n < page - 2 || n > page + 2)
             continue;
         QToolButton *number = pageButton(QStringLiteral("supListPage"), QString::number(n), n == page, true);

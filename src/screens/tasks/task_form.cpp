@@ -234,5 +234,5 @@ bool TaskFormSheet::readyToSave()
 
 void TaskFormSheet::submit()
 {
-    saveStep_->submit({});
+    saveStep_->submit();
 }

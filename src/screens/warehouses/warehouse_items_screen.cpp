@@ -6,7 +6,6 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/chips.h"
-#include "ui/field_icons.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -15,6 +14,7 @@
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/entity_list.h"
+#include "widgets/list_frame.h"
 #include "widgets/paging_bar.h"
 #include "widgets/responsive_table.h"
 
@@ -94,9 +94,6 @@ WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent), a
     page_.table->setObjectName(QStringLiteral("warehouseItemsList"));
     connect(page_.pager, &PagingBar::pageWanted, area_, &StockItemsArea::loadPage);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setInterval(kSearchPauseMs);
-    connect(&searchDebounce_, &QTimer::timeout, this, [this] { area_->setSearch(search_->text()); });
     connect(area_, &StockItemsArea::changed, this, &WarehouseItemsScreen::present);
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, this, &WarehouseItemsScreen::updatePermissions);
@@ -105,7 +102,7 @@ WarehouseItemsScreen::WarehouseItemsScreen(QWidget *parent) : QWidget(parent), a
     area_->start();
 }
 
-WarehouseItemsScreen::~WarehouseItemsScreen() { searchDebounce_.stop(); }
+WarehouseItemsScreen::~WarehouseItemsScreen() = default;
 
 void WarehouseItemsScreen::present()
 {
@@ -179,8 +176,7 @@ QWidget *WarehouseItemsScreen::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    search_ = ui::searchField(QStringLiteral("listSearch"));
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+    search_ = list_frame::searchField([this](const QString &text) { area_->setSearch(text); });
     row->addWidget(search_, 2, Qt::AlignBottom);
     warehouse_ = new WarehouseFilter("itemWarehouse");
     connect(warehouse_, &WarehouseFilter::changed, this, [this] { area_->setWarehouse(warehouse_->chosen()); });

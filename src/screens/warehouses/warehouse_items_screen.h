@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -25,9 +24,6 @@ public:
     explicit WarehouseItemsScreen(QWidget *parent = nullptr);
     ~WarehouseItemsScreen() override;
 
-    // Typing in the search field reloads once it has paused this long.
-    static constexpr int kSearchPauseMs = 400;
-
     StockItemsArea *area() const { return area_; }
     ResponsiveTable *table() const { return page_.table; }
     QCoro::Task<> editReorder(StockItem item);
@@ -40,7 +36,6 @@ private:
 
     StockItemsArea *area_;
     warehouse_screens::ListPage page_;
-    QTimer searchDebounce_;
     QLineEdit *search_ = nullptr;
     WarehouseFilter *warehouse_ = nullptr;
     Chip *low_ = nullptr;

@@ -74,20 +74,9 @@ QWidget *sideBySide(const QList<QWidget *> &cells, const QList<int> &stretch)
 
 } // namespace form
 
-FormFrame::FormFrame(const char *objectName, FormSave::Target target, QWidget *parent, HeaderSave headerSave)
-    : FormFrame(objectName, new FormSave(std::move(target)), parent, headerSave)
-{
-}
-
 FormFrame::FormFrame(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent, HeaderSave headerSave)
-    : FormFrame(objectName, new FormSave(std::move(save), edit), parent, headerSave)
+    : QWidget(parent), save_(new FormSave(std::move(save), edit, this))
 {
-}
-
-FormFrame::FormFrame(const char *objectName, FormSave *save, QWidget *parent, HeaderSave headerSave)
-    : QWidget(parent), save_(save)
-{
-    save_->setParent(this);
     setObjectName(QString::fromLatin1(objectName));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -177,5 +166,5 @@ bool FormFrame::faultAt(QWidget *input, const QString &message)
 
 void FormFrame::submit()
 {
-    save_->submit([this] { return body(); });
+    save_->submit();
 }

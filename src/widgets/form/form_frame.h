@@ -36,9 +36,7 @@ public:
 protected:
     enum class HeaderSave { shown, none };
 
-    FormFrame(const char *objectName, FormSave::Target target, QWidget *parent,
-              HeaderSave headerSave = HeaderSave::shown);
-    // A form over an area object: its save runs the area's (see FormSave).
+    // Its save runs the area's (see FormSave); `edit`: it changes a stored record.
     FormFrame(const char *objectName, FormSave::AreaSave save, bool edit, QWidget *parent,
               HeaderSave headerSave = HeaderSave::shown);
 
@@ -71,12 +69,8 @@ protected:
     void submit();
     // The checks before a save; shows the first problem and returns false.
     virtual bool readyToSave() = 0;
-    // The request body of a form that sends its own request.
-    virtual Json body() const { return Json::object(); }
 
 private:
-    FormFrame(const char *objectName, FormSave *save, QWidget *parent, HeaderSave headerSave);
-
     FormSave *save_;
     DialogShell *shell_ = nullptr;
     BusyButton *headerSave_ = nullptr;

@@ -1,6 +1,5 @@
 #include "widgets/form/form_save.h"
 
-#include "areas/requests/path_requests.h"
 #include "i18n/i18n.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
@@ -8,43 +7,23 @@
 #include <QPointer>
 #include <QWidget>
 
-FormSave::FormSave(Target target, QObject *parent)
-    : QObject(parent), target_(std::move(target)), edit_(target_.editId.has_value())
-{
-}
-
 FormSave::FormSave(AreaSave save, bool edit, QObject *parent) : QObject(parent), areaSave_(std::move(save)), edit_(edit) {}
 
-QString FormSave::path() const
-{
-    if (areaSave_)
-        return QString();
-    if (target_.method == Method::byEditId && target_.editId)
-        return target_.path + QLatin1Char('/') + QString::number(*target_.editId);
-    return target_.path;
-}
-
-bool FormSave::sendsPut() const { return target_.method == Method::put || target_.editId; }
-
-void FormSave::submit(const std::function<Json()> &body)
+void FormSave::submit()
 {
     if (busy_ || (check_ && !check_()))
         return;
     setBusy(true);
-    utils::detached(send(areaSave_ ? Json() : body()), "form save");
+    utils::detached(send(), "form save");
 }
 
-QCoro::Task<> FormSave::send(Json body)
+QCoro::Task<> FormSave::send()
 {
     QPointer self(this);
-    const QString where = path();
-    const bool put = sendsPut();
     std::optional<QString> refusal;
-    std::optional<ApiException> failure;
-    Json reply;
     try {
         if (proceed_) {
-            const bool proceed = co_await proceed_(body);
+            const bool proceed = co_await proceed_();
             if (!self)
                 co_return;
             if (!proceed) {
@@ -52,16 +31,7 @@ QCoro::Task<> FormSave::send(Json body)
                 co_return;
             }
         }
-        if (areaSave_) {
-            refusal = co_await areaSave_();
-        } else {
-            const auto verb = put ? path_requests::Verb::put : path_requests::Verb::post;
-            path_requests::Saved done = co_await path_requests::save(verb, where, std::move(body));
-            reply = std::move(done.reply);
-            failure = std::move(done.failure);
-        }
-    } catch (const ApiException &e) {
-        failure = e;
+        refusal = co_await areaSave_();
     } catch (...) {
         // Not the server's refusal, but the form must not stay locked.
         if (self)
@@ -70,41 +40,31 @@ QCoro::Task<> FormSave::send(Json body)
     }
     if (!self)
         co_return;
-    if (!failure && !refusal) {
-        announceSaved(reply);
+    if (!refusal) {
+        announceSaved();
         if (staysOpen_)
             setBusy(false);
         Q_EMIT saved();
         co_return;
     }
     setBusy(false);
-    // No ?: here: GCC 12 destroys the temporaries of one in a coroutine twice.
-    QString text = refusal.value_or(QString());
-    if (failure)
-        text = failureText(*failure);
-    Q_EMIT failed(text);
+    Q_EMIT failed(*refusal);
 }
 
 // A short word that it worked, over the window the form sits in.
-void FormSave::announceSaved(const Json &reply) const
+void FormSave::announceSaved() const
 {
     if (quiet_)
         return;
     for (QObject *o = parent(); o; o = o->parent()) {
         if (auto *widget = qobject_cast<QWidget *>(o)) {
-            const bool created = !isEdit() && (areaSave_ || target_.method != Method::put);
-            QString text = savedTextOf_ ? savedTextOf_(reply) : savedText_;
+            QString text = savedTextOf_ ? savedTextOf_() : savedText_;
             if (text.isEmpty())
-                text = i18n::tr(created ? "form.created" : "form.saved");
+                text = i18n::tr(isEdit() ? "form.saved" : "form.created");
             SnackBar::enqueue(widget, text, std::nullopt, std::chrono::milliseconds(2500));
             return;
         }
     }
-}
-
-QString FormSave::failureText(const ApiException &failure) const
-{
-    return errorText_ ? errorText_(failure) : failure.error;
 }
 
 void FormSave::setBusy(bool busy)
