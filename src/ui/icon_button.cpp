@@ -1,9 +1,11 @@
 #include "ui/icon_button.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
+#include <QAbstractButton>
 #include <QToolButton>
 
 namespace ui {
@@ -41,6 +43,22 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
                         int iconSize)
 {
     return iconOnly(objectName, icons::icon(icon, color), label, iconSize);
+}
+
+QString rowActionName(const QString &action, const QString &row)
+{
+    const QString shownRow = row.simplified();
+    if (shownRow.isEmpty())
+        return action;
+    return i18n::trv(QStringLiteral("table.rowAction"), {{QStringLiteral("action"), action}, {QStringLiteral("row"), shownRow}});
+}
+
+void nameForRow(QWidget *action, const QString &row)
+{
+    QString name = action->accessibleName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(action); button && name.isEmpty())
+        name = button->text().remove(u'&');
+    action->setAccessibleName(rowActionName(name, row));
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 
 class QColor;
 class QToolButton;
+class QWidget;
 
 namespace ui {
 
@@ -20,5 +21,13 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
 // In a fixed colour (a status colour of `palette`).
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &label,
                         const QColor &color, int iconSize = 20);
+
+// The name of an action of a row or a card, which a reader meets apart from
+// the row: what it does and on what ("Edit Emma Wilson"), as a table names
+// its row actions. Without a row, the action alone.
+QString rowActionName(const QString &action, const QString &row);
+// Names an action of a row or card by rowActionName of the name (or text) it
+// has; its tooltip keeps the action alone.
+void nameForRow(QWidget *action, const QString &row);
 
 } // namespace ui

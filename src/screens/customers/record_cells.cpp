@@ -5,6 +5,7 @@
 #include "screens/customers/customer_records_screen.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
@@ -354,7 +355,7 @@ QWidget *tile(RecordKind kind, const Json &row, RowCallback onTap, RowCallback o
     menu->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
     const QString actionsText = i18n::tr(QStringLiteral("common.actions"));
     menu->setToolTip(ui::plainToolTip(actionsText));
-    menu->setAccessibleName(actionsText);
+    menu->setAccessibleName(ui::rowActionName(actionsText, tileTitle(kind, row)));
     QObject::connect(menu, &QToolButton::clicked, tile, [openMenu, row] { openMenu(row); });
     line->addWidget(menu);
 
