@@ -638,6 +638,8 @@ private Q_SLOTS:
         // A reader announces the dialog itself by its title.
         const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
         const bool page = isPushedPage(route());
+        const QStringList deaf = buttonsIgnoringEnter(route());
+        const QStringList fillers = fillerTabStops(route());
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
@@ -645,6 +647,8 @@ private Q_SLOTS:
         QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
         // What a pushed page covers is out of a reader's reach.
         QVERIFY2(!page || walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
+        QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
     }
 
     void pushedPages_data()
