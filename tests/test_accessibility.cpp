@@ -351,6 +351,37 @@ QStringList fillerTabStops(const QWidget *area)
     return offences;
 }
 
+// Choices of one of several that Tab stops on more than once, or not on the
+// chosen option: the keyboard enters such a choice at what is chosen and
+// moves in it by the arrows, as in a group of radio buttons.
+QStringList choicesWithStrayStops(const QWidget *area)
+{
+    QMap<const QObject *, QList<const QAbstractButton *>> choices;
+    for (const QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && isOneOfSeveral(button))
+            choices[button->group() ? static_cast<const QObject *>(button->group()) : button->parentWidget()].append(button);
+    }
+    QStringList offences;
+    for (const QList<const QAbstractButton *> &options : std::as_const(choices)) {
+        QStringList stops;
+        bool chosen = false;
+        bool chosenStops = false;
+        for (const QAbstractButton *option : options) {
+            const bool stop = (option->focusPolicy() & Qt::TabFocus) && option->isEnabled();
+            if (stop)
+                stops.append(option->accessibleName());
+            chosen = chosen || option->isChecked();
+            chosenStops = chosenStops || (stop && option->isChecked());
+        }
+        if (stops.size() > 1 || (chosen && !chosenStops))
+            offences.append(u"%1: one choice of several with the Tab stops \"%2\""_s.arg(
+                objectPath(options.first()->parentWidget()), stops.join(u"\", \""_s)));
+    }
+    for (const QString &offence : std::as_const(offences))
+        qWarning().noquote() << offence;
+    return offences;
+}
+
 // A route that covers the whole window: a pushed page.
 bool isPushedPage(const ModalRoute *route)
 {
@@ -481,6 +512,8 @@ private Q_SLOTS:
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
         const QStringList fillers = fillerTabStops(shell_);
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(shell_);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
     void clickableStates_data()
@@ -640,6 +673,7 @@ private Q_SLOTS:
         const bool page = isPushedPage(route());
         const QStringList deaf = buttonsIgnoringEnter(route());
         const QStringList fillers = fillerTabStops(route());
+        const QStringList stray = choicesWithStrayStops(route());
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
@@ -649,6 +683,7 @@ private Q_SLOTS:
         QVERIFY2(!page || walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
     void pushedPages_data()

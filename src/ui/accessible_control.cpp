@@ -220,6 +220,32 @@ void exposeAs(QWidget *target, QAccessible::Role role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
 }
 
+// The buttons of the one-of-several choice `button` belongs to: its exclusive
+// group, or the auto-exclusive buttons beside it; none when it is no such choice.
+QList<QAbstractButton *> choicesBeside(const QAbstractButton *button)
+{
+    if (QButtonGroup *group = button->group())
+        return group->exclusive() ? group->buttons() : QList<QAbstractButton *>{};
+    QList<QAbstractButton *> choices;
+    if (!button->autoExclusive() || !button->parentWidget())
+        return choices;
+    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        if (b->autoExclusive() && b->isCheckable())
+            choices.append(b);
+    }
+    return choices;
+}
+
+// One choice of several is one Tab stop, on the chosen option, as radio
+// buttons are; the arrows move between the options.
+void keepTabOnChosen(QAbstractButton *chosen)
+{
+    for (QAbstractButton *b : choicesBeside(chosen)) {
+        const Qt::FocusPolicy policy = b->focusPolicy();
+        b->setFocusPolicy(b == chosen ? Qt::FocusPolicy(policy | Qt::TabFocus) : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
 } // namespace
 
 AccessibleControl *AccessibleControl::attach(QWidget *target, Role role, std::function<void()> press)
@@ -241,8 +267,20 @@ void AccessibleControl::exposeAsDialog(QWidget *panel)
 AccessibleControl *AccessibleControl::attachChoice(QAbstractButton *button)
 {
     AccessibleControl *control = attach(button, Role::toggle, [button] { button->click(); });
+    // In the next turn: a button is often chosen before it joins its group,
+    // or while its group is briefly not exclusive.
+    const auto placeTabStop = [control, button] {
+        QMetaObject::invokeMethod(
+            control, [button] { if (button->isChecked()) keepTabOnChosen(button); }, Qt::QueuedConnection);
+    };
     control->setOn(button->isChecked());
-    connect(button, &QAbstractButton::toggled, control, &AccessibleControl::setOn);
+    if (button->isChecked())
+        placeTabStop();
+    connect(button, &QAbstractButton::toggled, control, [control, placeTabStop](bool on) {
+        control->setOn(on);
+        if (on)
+            placeTabStop();
+    });
     return control;
 }
 

@@ -28,7 +28,8 @@ public:
     // its press action calls `press`. It lives as long as the widget.
     static AccessibleControl *attach(QWidget *target, Role role, std::function<void()> press);
     // A checkable button (a chip, a segment, a pill) as a toggle whose state
-    // follows the button's: Qt alone reads one as a check box.
+    // follows the button's: Qt alone reads one as a check box. One of several
+    // is a single Tab stop, on the chosen option.
     static AccessibleControl *attachChoice(QAbstractButton *button);
     // The control made of `target`, if any.
     static AccessibleControl *of(const QWidget *target);

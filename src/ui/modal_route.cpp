@@ -205,9 +205,11 @@ ModalRoute::ModalRoute(QWidget *context, RouteGeometry geometry, RouteStyle styl
     // opened as another closed, the one that opened that.
     if (ModalRoute *closing = closingRoute(); closing && closing != this) {
         returnFocus_ = closing->returnFocus_;
+        returnPlace_ = closing->returnPlace_;
         closing->handedOn_ = true;
     } else if (QWidget *focus = QApplication::focusWidget(); focus && window_->isAncestorOf(focus)) {
         returnFocus_ = focus;
+        returnPlace_.note(window_);
     }
 }
 
@@ -289,8 +291,12 @@ void ModalRoute::done(int result)
     closingRoute() = outer;
     closeOpened();
     showCovered();
-    if (!handedOn_ && back && back->isVisible() && back->isEnabled())
+    if (handedOn_)
+        return;
+    if (back && back->isVisible() && back->isEnabled())
         back->setFocus(Qt::OtherFocusReason);
+    else if (!back)
+        returnPlace_.restore(window_);
 }
 
 QCoro::Task<> ModalRoute::askBeforeDiscarding(int result)
@@ -506,8 +512,10 @@ void ModalRoute::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!window_)
         return;
-    if (!returnFocus_)
+    if (!returnFocus_) {
         returnFocus_ = window_->focusWidget();
+        returnPlace_.note(window_);
+    }
     takeTitle();
     setGeometry(window_->rect());
     raise();

@@ -4,6 +4,8 @@
 // It is a QDialog living inside the window (no window of its own), opened with
 // open() and awaited through presentRoute().
 
+#include "ui/tab_order.h"
+
 #include <QCoroTask>
 #include <QColor>
 #include <QDialog>
@@ -136,6 +138,9 @@ private:
     QWidget *content_ = nullptr;
     QWidget *closeButton_ = nullptr;
     QPointer<QWidget> returnFocus_;
+    // Where returnFocus_ stood: a view that rebuilt it meanwhile (a refresh
+    // of a list) has a new control there.
+    tab_order::KeptFocus returnPlace_;
     QPointer<QWidget> placedFocus_;   // where the route put the focus when shown
     QPointer<ModalRoute> opener_;     // the route this one was opened from
     // A route opened while this one closed (the time after the date) took

@@ -121,6 +121,8 @@ JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
 
 void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
 {
+    // A refresh rebuilds the rows: the keyboard stays at its place in them.
+    keptFocus_.note(this);
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -130,8 +132,14 @@ void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
     }
     widget_table::clearRows(this);
     rows_->addWidget(headerRow());
-    for (int i = 0; i < jobs.size(); ++i)
-        rows_->addWidget(dataRow(jobs.at(i), i, canManage));
+    for (int i = 0; i < jobs.size(); ++i) {
+        QWidget *row = dataRow(jobs.at(i), i, canManage);
+        rows_->addWidget(row);
+        // At once, not in the next turn as a layout would, so the focus can go back into it.
+        if (isVisible())
+            row->show();
+    }
+    keptFocus_.restore(this);
 }
 
 QWidget *JobTable::headerRow()

@@ -6,6 +6,7 @@
 // rows (ui/widget_table.h).
 
 #include "screens/send_jobs/job_kind.h"
+#include "ui/tab_order.h"
 
 #include <QList>
 #include <QWidget>
@@ -53,5 +54,6 @@ private:
     Actions actions_;
     QList<send_jobs::JobColumn> columns_;
     QVBoxLayout *rows_ = nullptr;
+    tab_order::KeptFocus keptFocus_;
 };
 
