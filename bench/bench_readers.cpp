@@ -6,12 +6,16 @@
 // doubling, a quadratic one near 4. Fuzzing at 64 KB cannot find a quadratic
 // reader; this can. A new reader of outside input adds its row here.
 #include "api/api_exception.h"
+#include "areas/custom_fields/custom_field_definition.h"
+#include "areas/custom_forms/custom_form_inputs.h"
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
 #include "models/email.h"
 #include "models/finance.h"
+#include "models/payroll.h"
 #include "models/supplier_import.h"
+#include "models/supplier_prices.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
 #include "models/website.h"
@@ -205,6 +209,25 @@ void doublingRows()
         data["errors"] = errors;
         return [data] { (void)finance::importSummary(ImportResult::fromJson(data)); };
     });
+    // Up to the cap: at 2n every entry is still read.
+    doubling("payroll period report", "n work entries", int(EmployeeReport::kMaxEntries / 2), [](int n) {
+        Json entries = Json::array();
+        for (int i = 0; i < n; ++i)
+            entries.push_back(Json::object({{"work_name", "Chair"}, {"quantity", 2.25}, {"unit_price", "12.5"}, {"amount", 28.13}}));
+        Json data = Json::object({{"entries", entries}});
+        data["salary"] = Json::object({{"gross_amount", 1000}, {"bonus", 200}});
+        return [data] { (void)EmployeeReport::fromJson(data); };
+    });
+    doubling("payroll salary generation", "n created and n skipped", 100000, [](int n) {
+        Json created = Json::array();
+        Json skipped = Json::array();
+        for (int i = 0; i < n; ++i) {
+            created.push_back(Json::object({{"name", "A"}, {"net", 100.5}, {"currency", "USD"}}));
+            skipped.push_back(Json::object({{"name", "B"}, {"reason", "ZERO_GROSS"}}));
+        }
+        const Json data = Json::object({{"created", created}, {"skipped", skipped}});
+        return [data] { (void)SalaryGeneration::fromJson(data); };
+    });
     // Up to the file limit: at 2n the file is still read, not refused.
     doubling("contacts CSV import", "one line of n separators", int(csv_import::kMaxFileBytes / 2), [](int n) {
         const QByteArray file(n, ',');
@@ -228,6 +251,37 @@ void doublingRows()
             const QList<ComparedOffer> rows = supplier_compare::prepare(offers, QStringLiteral("AMD"));
             (void)supplier_compare::figuresOf(supplier_compare::shown(rows, QString(), true, supplier_compare::Sort::landed));
         };
+    });
+    // Past the cap of rows a reply is cut: the doubling stays below it.
+    doubling("price items", "n items of every alias key", int(supplier_prices::kMaxRows / 2), [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"catalog_item_name", "Cable"}, {"price", "12.5"}, {"unit", " KG "},
+                                        {"tax_rate", 20}, {"effective_from", "2026-03-14T09:30:00Z"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)supplier_prices::readPriceItems(reply); };
+    });
+    doubling("share links", "n links past their day, read and given their status", int(supplier_prices::kMaxRows / 2), [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"workflow_status", "Active"}, {"expires_at", "2026-05-09T10:00:00Z"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] {
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const ShareLink &link : supplier_prices::readShareLinks(reply))
+                (void)supplier_prices::effectiveStatus(link, now);
+        };
+    });
+    doubling("share history", "n events, the first shown", 100000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"event_type", "item_updated"}, {"created_at", "2026-05-01"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)supplier_prices::readShareEvents(reply); };
+    });
+    doubling("share expiry", "a date followed by n digits", 500000, [](int n) {
+        const QString text = QStringLiteral("2026-05-10T10:00:00.") + QString(n, u'1');
+        return [text] { (void)supplier_prices::shareExpiry(text); };
     });
     doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
         Json errors = Json::array();
@@ -289,6 +343,28 @@ void doublingRows()
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';
         return [text] { (void)csv::cell(text); };
+    });
+    doubling("custom form choice boxes", "n blank lines, then a choice", 500000, [](int n) {
+        const QString text = QString(n, u'\n') + u'x';
+        return [text] {
+            (void)custom_forms::choiceLines(text);
+            (void)CustomFieldDefinitionInput::commaChoices(QString(text).replace(u'\n', u','));
+        };
+    });
+    doubling("custom form texts per language", "a form of n fields, each translated", 10000, [](int n) {
+        Json fields = Json::array();
+        for (int i = 0; i < n; ++i) {
+            Json field = Json::object({{"id", i}, {"field_key", "f" + std::to_string(i)}, {"field_type", "select"}});
+            field["options"] = Json::object({{"choices", Json::array({"a", "b"})}});
+            field["i18n"] = Json::object({{"en", Json::object({{"label", "L"}, {"choices", Json::array({"A", "B"})}})}});
+            fields.push_back(std::move(field));
+        }
+        const Json form = Json::object({{"id", 1}, {"fields", fields}});
+        return [form] {
+            const CustomForm read = CustomForm::fromJson(form);
+            (void)FormTranslations::of(read).body();
+            (void)CustomFormInput::of(read).body(read);
+        };
     });
 }
 

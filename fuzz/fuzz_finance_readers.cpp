@@ -1,11 +1,14 @@
 // Finance readers, any bytes: the refusal text of a reply, a typed amount
-// and its minor units written back, a tax period and its text, the overview
-// and an import's outcome with its message.
+// and its minor units written back, a tax period and its text, a pay period,
+// the overview, an import's outcome with its message, the payroll's rows, a
+// period report and a month's salary generation.
 #include "api/api_exception.h"
 #include "areas/finance/finance_kit.h"
 #include "models/finance.h"
+#include "models/payroll.h"
 #include "utils/money.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)finance::taxPeriodLabel(text);
 
+    // A pay period is seven characters; the rule falls back to one that is.
+    if (finance::isPeriod(text) && text.size() != 7)
+        __builtin_trap();
+    if (!finance::isPeriod(finance::periodOr(text)))
+        __builtin_trap();
+    if (const std::optional<double> rate = finance::parseRate(text)) {
+        if (!std::isfinite(*rate))
+            __builtin_trap();
+        (void)finance::rateText(*rate);
+        (void)finance::wholeRateText(*rate);
+    }
+    (void)finance::genErrorText(text);
+
     const Json reply = json::parse(bytes);
     if (reply.is_discarded())
         return 0;
@@ -63,5 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const finance::ImportSummary summary = finance::importSummary(imported);
     if (summary.text.count(u'\n') > finance::kShownImportErrors + 1)
         __builtin_trap();
+
+    const EmployeeReport report = EmployeeReport::fromJson(replyData);
+    if (report.entries.size() > EmployeeReport::kMaxEntries)
+        __builtin_trap();
+    for (const WorkEntry &entry : report.entries)
+        (void)finance::quantityText(entry.quantity);
+    (void)SalaryGeneration::fromJson(replyData);
+    if (replyData.is_array()) {
+        for (const Json &row : replyData) {
+            (void)PayrollEmployee::fromJson(row);
+            (void)WorkType::fromJson(row);
+        }
+    }
     return 0;
 }

@@ -1,12 +1,15 @@
 // The supplier module's readers on any bytes: the kit's readers and
 // formatters, the price-list import's preview and job, and the mapping
 // suggested from a preview; the supplier pages' rows and the price
-// comparison's offers; what a screen shows stays within its caps.
+// comparison's offers; price lists, versions, price items, share links with
+// their rows, history and addresses; what a screen shows stays within its caps.
 #include "models/supplier_import.h"
+#include "models/supplier_prices.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
 #include "models/suppliers_rows.h"
 
+#include <QDateTime>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)supNum(asText, 0);
     (void)supMoney2(asText, QStringLiteral("AMD"));
     (void)supDate(asText);
+    (void)supplier_prices::shareExpiry(text);
+    (void)supplier_prices::typedNumber(text);
+    (void)supplier_prices::eventLabel(text);
+    (void)supplier_prices::shareStatusLabel(text);
+    (void)supplier_prices::rowStateLabel(text);
 
     const Json parsed = json::parse(bytes);
     if (parsed.is_discarded())
@@ -36,6 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)recordId(parsed);
     (void)recordName(parsed);
     (void)suppliers::readPage(parsed);
+    (void)supplier_prices::shareAddress(supData(parsed), QStringLiteral("https://crm.example"));
+    (void)supplier_prices::editableNumber(parsed);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (supplier_prices::readPriceLists(parsed).size() > supplier_prices::kMaxRows
+        || supplier_prices::readVersions(parsed).size() > supplier_prices::kMaxRows
+        || supplier_prices::readPriceItems(parsed).size() > supplier_prices::kMaxRows
+        || supplier_prices::readShareEvents(parsed).size() > supplier_prices::kShownEvents)
+        __builtin_trap();
+    for (const ShareLink &link : supplier_prices::readShareLinks(parsed)) {
+        const QString status = supplier_prices::effectiveStatus(link, now);
+        if (status.isEmpty() || (status == u"expired" && !supplier_prices::shareExpiry(link.expiresAt)))
+            __builtin_trap();
+    }
+    (void)supplier_prices::acceptable(supplier_prices::readShareItems(parsed));
     const QList<Json> objects = supList(parsed);
     const QList<ComparedOffer> rows = supplier_compare::prepare(objects, QStringLiteral("AMD"));
     if (rows.size() > supplier_compare::kMaxOffers || rows.size() > objects.size())

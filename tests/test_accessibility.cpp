@@ -16,8 +16,13 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "areas/agents/agents_area.h"
+#include "areas/finance/finance_kit.h"
+#include "areas/custom_fields/custom_fields_area.h"
+#include "areas/custom_forms/custom_forms_area.h"
 #include "areas/finance/finance_overview_area.h"
+#include "areas/finance/payroll_employees_area.h"
 #include "areas/finance/transactions_area.h"
+#include "areas/finance/work_types_area.h"
 #include "areas/message_templates/message_templates_area.h"
 #include "areas/website/website_pages_area.h"
 #include "nav/app_nav.h"
@@ -25,6 +30,8 @@
 #include "screens/agents/agent_runs.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
+#include "screens/custom_forms/custom_field_settings_screen.h"
+#include "screens/custom_forms/custom_forms_dialogs.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
@@ -32,12 +39,20 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard/dashboard.h"
+#include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/categories_sheet.h"
+#include "screens/finance/employee_form_sheet.h"
+#include "screens/finance/employee_report_sheet.h"
 #include "screens/finance/money_account_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
+#include "screens/finance/work_log_sheet.h"
+#include "screens/finance/work_types_sheet.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/message_templates/template_editor.h"
 #include "screens/shell/shell.h"
+#include "areas/suppliers/supplier_area.h"
+#include "screens/suppliers/price_list_screen.h"
+#include "screens/suppliers/share_screens.h"
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
@@ -620,6 +635,22 @@ private Q_SLOTS:
             return finance_ui::openTransactionForm(c, new TransactionsArea(c), std::nullopt, lookups);
         });
         add("finance categories", [](QWidget *c) { return finance_ui::openCategories(c); });
+        add("new payroll employee", [](QWidget *c) {
+            return finance_ui::openEmployeeForm(c, new PayrollEmployeesArea(c), std::nullopt);
+        });
+        add("work types", [](QWidget *c) { return finance_ui::openWorkTypes(c, new WorkTypesArea(c)); });
+        add("work log", [](QWidget *c) {
+            const PayrollEmployee employee = PayrollEmployee::fromJson(json::parse(R"({"id": 5, "name": "Hovhannes", "salary_type": "piece"})"));
+            const QList<WorkType> types{WorkType::fromJson(json::parse(R"({"id": 1, "name": "Chair", "unit_price": 4500})"))};
+            return awaitDiscarding(finance_ui::openWorkLog(c, employee, finance::currentPeriod(), types));
+        });
+        add("employee report", [](QWidget *c) {
+            const PayrollEmployee employee = PayrollEmployee::fromJson(json::parse(R"({"id": 6, "name": "Karen", "salary_type": "piece"})"));
+            return finance_ui::openEmployeeReport(c, employee, finance::currentPeriod());
+        });
+        add("salary generation", [](QWidget *c) {
+            return finance_ui::openBulkGenerate(c, new PayrollEmployeesArea(c), finance::currentPeriod());
+        });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
                 auto *body = new QWidget;
@@ -636,6 +667,21 @@ private Q_SLOTS:
         add("new supplier", [](QWidget *c) {
             const SupplierFormSheet::Save save = [](SupplierInput) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
             return awaitDiscarding(supplier_forms::openSupplierForm(c, std::nullopt, save, {}));
+        });
+        // The seeded first supplier: its retail list 11 and its submitted link 606.
+        add("price list page", [](QWidget *c) {
+            const responsive::ContentBuilder page = [](QWidget *parent) -> QWidget * {
+                const SupPriceListDetailScreen::CatalogLoader none = []() -> QCoro::Task<QList<CatalogItem>> { co_return {}; };
+                return new SupPriceListDetailScreen(11, PriceListRights{true, true, true, true}, none, parent);
+            };
+            return responsive::pushPage(c, page);
+        });
+        add("new share link", [](QWidget *c) {
+            const QList<PriceList> lists{PriceList::fromJson(json::parse(R"({"id": 11, "name": "Retail 2026", "currency": "AMD"})"))};
+            return supplier_shares::openCreateSheet(c, new SupplierArea(1, c), lists);
+        });
+        add("share review", [](QWidget *c) {
+            return supplier_shares::openReview(c, 1, ShareLink::fromJson(json::parse(R"({"id": 606, "status": "submitted"})")));
         });
         add("website address", [](QWidget *c) {
             const WebsiteAddress address{QString(), u"ararat-home"_s, true};
@@ -658,6 +704,27 @@ private Q_SLOTS:
             category.name = u"Retail"_s;
             category.companiesCount = 12;
             return CategoryBuyDialog::present(c, category, 500, [] {});
+        });
+        // The custom-forms designer's dialogs, on a form with a GPS field (its map box shows).
+        const auto designedForm = [] {
+            return CustomForm::fromJson(json::parse(R"({"id": 7, "name": "Homes", "fields": [{"id": 1, "label": "Spot",
+                "field_key": "spot", "field_type": "gps"}, {"id": 2, "label": "Kind", "field_key": "kind",
+                "field_type": "select", "options": {"choices": ["Flat"]}, "placeholder": "Pick"}]})"));
+        };
+        add("custom form", [designedForm](QWidget *c) {
+            return awaitDiscarding(custom_forms_dialogs::openFormModal(c, new CustomFormsArea(c), designedForm()));
+        });
+        add("custom form field", [designedForm](QWidget *c) {
+            const CustomForm form = designedForm();
+            return awaitDiscarding(custom_forms_dialogs::openFieldModal(c, new CustomFormsArea(c), form.fields.last(),
+                                                                        {form}, form.id));
+        });
+        add("custom form translations", [designedForm](QWidget *c) {
+            return awaitDiscarding(custom_forms_dialogs::openTranslations(c, new CustomFormsArea(c), designedForm()));
+        });
+        add("custom field definition", [](QWidget *c) {
+            return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),
+                                                                               std::nullopt, u"product"_s));
         });
     }
 

@@ -1,6 +1,8 @@
 // The custom field areas without a window: one entity type's fields (how rows
 // are read, the latest load winning, activation undone on refusal, what a move
-// sends and when it is ignored) and an autonumber field's counters and next code.
+// sends and when it is ignored, a move in the server's order, saves and the
+// cache they drop), the definition dialog's input, and an autonumber field's
+// counters and next code.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -9,7 +11,9 @@
 #include "test_main.h"
 
 #include "areas/custom_fields/autonumber_area.h"
+#include "areas/custom_fields/custom_field_definition.h"
 #include "areas/custom_fields/custom_fields_area.h"
+#include "custom_fields/cache.h"
 #include "models/readers.h"
 
 #include <memory>
@@ -206,6 +210,152 @@ private Q_SLOTS:
         QVERIFY(!fields_->isMoving());
         QCOMPARE(requests(POST, kReorder).size(), 1);
         QCOMPARE(labelsOf(fields_->fields()), (QStringList{u"A"_s, u"B"_s}));   // the order stays
+    }
+
+    // The settings page moves within the order the server holds now: numbers
+    // 5, 5, 9 become 1, 2, 3 with the two swapped.
+    void aMoveInServerOrderReadsTheListFirst_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("sent");   // empty: nothing sent
+        QTest::newRow("down") << qint64(21) << 1 << uR"({"items":[{"id":22,"sort_order":1},{"id":21,"sort_order":2},{"id":23,"sort_order":3}]})"_s;
+        QTest::newRow("first up") << qint64(21) << -1 << QString();
+        QTest::newRow("last down") << qint64(23) << 1 << QString();
+        QTest::newRow("gone meanwhile") << qint64(11) << 1 << QString();
+    }
+
+    void aMoveInServerOrderReadsTheListFirst()
+    {
+        QFETCH(qint64, id);
+        QFETCH(int, step);
+        QFETCH(QString, sent);
+        loadFields({field(11, "Shown")});
+        Json a = field(21, "A"), b = field(22, "B"), c = field(23, "C");
+        a["sort_order"] = 5;
+        b["sort_order"] = 5;
+        c["sort_order"] = 9;
+        server->onJson(GET, kAll, test::envelope(test::arrayOf({a, b, c})));
+        server->onJson(POST, kReorder, test::envelope(nullptr));
+        const test::Outcome<std::optional<QString>> outcome = test::await(fields_->moveInServerOrder(id, step));
+        QCOMPARE(*outcome.value, std::optional<QString>());
+        QCOMPARE(requests(GET, kAll).size(), sent.isEmpty() ? 2 : 3);   // the fresh read, then the list again
+        const QList<test::RecordedRequest> posts = requests(POST, kReorder);
+        QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty())
+            QCOMPARE(test::dumped(*posts.first().json), sent);
+        QVERIFY(!fields_->isMoving());
+    }
+
+    void aMoveInServerOrderKeepsTheListWhenTheReadFails()
+    {
+        loadFields({field(11, "A"), field(12, "B")});
+        server->onJson(GET, kAll, test::failure("Offline"), 503);
+        const test::Outcome<std::optional<QString>> outcome = test::await(fields_->moveInServerOrder(11, 1));
+        QCOMPARE(*outcome.value, std::optional<QString>(u"Offline"_s));
+        QCOMPARE(requests(POST, kReorder).size(), 0);
+        QCOMPARE(labelsOf(fields_->fields()), (QStringList{u"A"_s, u"B"_s}));
+        QVERIFY(!fields_->error());
+    }
+
+    // POST with the entity type for a new definition, PUT as given for a
+    // stored one; each that worked drops the cached definitions.
+    void savesSendTheTypeOnlyWhenAdding_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("new") << std::optional<qint64>() << 200 << POST << u"/api/v1/custom-fields"_s
+                             << uR"({"field_label":"Size","entity_type":"product"})"_s;
+        QTest::newRow("stored") << std::optional<qint64>(11) << 200 << PUT << u"/api/v1/custom-fields/11"_s
+                                << uR"({"field_label":"Size"})"_s;
+        QTest::newRow("refused") << std::optional<qint64>(11) << 409 << PUT << u"/api/v1/custom-fields/11"_s
+                                 << uR"({"field_label":"Size"})"_s;
+    }
+
+    void savesSendTheTypeOnlyWhenAdding()
+    {
+        QFETCH(std::optional<qint64>, id);
+        QFETCH(int, status);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        server->onJson(GET, u"/api/v1/custom-fields"_s, test::envelope(test::arrayOf({field(11, "Size")})));
+        server->onJson(GET, kAll, test::envelope(test::arrayOf({field(11, "Size")})));
+        server->onJson(method, path, status == 200 ? test::envelope(nullptr) : test::failure("Taken"), status);
+        fields_ = std::make_unique<CustomFieldsArea>(u"product"_s);
+        QVERIFY(test::await(CustomFieldsCache::load(u"product"_s)).ok());
+        Json sent = Json::object();
+        sent["field_label"] = "Size";
+        const test::Outcome<std::optional<QString>> outcome = test::await(fields_->save(sent, id));
+        QCOMPARE(*outcome.value, status == 200 ? std::optional<QString>() : std::optional<QString>(u"Taken"_s));
+        QCOMPARE(test::dumped(lastBody(method, path)), body);
+        QVERIFY(test::await(CustomFieldsCache::load(u"product"_s)).ok());
+        // Dropped after a save that worked: the next reader asks again.
+        QCOMPARE(requests(GET, u"/api/v1/custom-fields"_s).size(), status == 200 ? 2 : 1);
+        QCOMPARE(requests(GET, kAll).size(), status == 200 ? 1 : 0);
+        CustomFieldsCache::clear();
+    }
+
+    void definitionBodies_data()
+    {
+        QTest::addColumn<std::optional<Json>>("row");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("new choice field")
+            << std::optional<Json>() << u"select"_s << u"S, M,, L "_s << u"3"_s
+            << uR"({"field_label":"Size","field_name":"size","field_type":"select","options":["S","M","L"],"default_value":"","placeholder":"","is_required":false,"is_unique":false,"is_searchable":true,"show_in_list":false,"is_readonly":false,"sort_order":3})"_s;
+        QTest::newRow("stored text field: no options, no key, active flag")
+            << std::optional<Json>(test::quoted("{'id': 5, 'field_label': 'Size', 'field_name': 'size', 'field_type': 'text',"
+                                                " 'options': ['x'], 'is_active': true, 'is_searchable': false, 'sort_order': 4}"))
+            << u"text"_s << u"a, b"_s << u"x1"_s
+            << uR"({"field_label":"Size","field_type":"text","default_value":"","placeholder":"","is_required":false,"is_unique":false,"is_searchable":false,"show_in_list":false,"is_readonly":false,"sort_order":0,"is_active":true})"_s;
+    }
+
+    void definitionBodies()
+    {
+        QFETCH(std::optional<Json>, row);
+        QFETCH(QString, type);
+        QFETCH(QString, choices);
+        QFETCH(QString, sort);
+        QFETCH(QString, body);
+        CustomFieldDefinitionInput input = CustomFieldDefinitionInput::of(row);
+        input.label = u" Size "_s;
+        if (!row)
+            input.name = u"size "_s;
+        input.fieldType = type;
+        input.choicesText = choices;
+        input.sortText = sort;
+        QCOMPARE(test::dumped(input.body(row.has_value(), std::nullopt)), body);
+    }
+
+    void definitionStartsFromTheStoredRow()
+    {
+        Json row = test::quoted("{'id': 8, 'field_label': 'Colour', 'field_name': 'colour', 'field_type': 'multiselect',"
+                                " 'sort_order': '7', 'is_active': 0, 'placeholder': null}");
+        row["options"] = R"(["A", {"value": "B"}])";   // a text holding the list
+        const CustomFieldDefinitionInput input = CustomFieldDefinitionInput::of(row);
+        QCOMPARE(input.choicesText, u"A, B"_s);
+        QCOMPARE(input.sortText, u"7"_s);
+        QVERIFY(!input.isActive);
+        QVERIFY(!input.isSearchable);
+        QVERIFY(input.placeholder.isEmpty());
+        const CustomFieldDefinitionInput fresh = CustomFieldDefinitionInput::of(std::nullopt);
+        QVERIFY(fresh.isSearchable && fresh.isActive);
+        QCOMPARE(fresh.fieldType, u"text"_s);
+        QCOMPARE(int(fresh.problem(false)), int(CustomFieldDefinitionInput::Problem::label));
+        CustomFieldDefinitionInput named = fresh;
+        named.label = u"Label"_s;
+        QCOMPARE(int(named.problem(false)), int(CustomFieldDefinitionInput::Problem::name));
+        QCOMPARE(int(named.problem(true)), int(CustomFieldDefinitionInput::Problem::none));
+        // An autonumber field's series come from its object options.
+        const Json series = test::quoted("{'id': 9, 'field_type': 'autonumber', 'options': {'series': [{'prefix': 'Au'}]}}");
+        QCOMPARE(test::dumped(*CustomFieldDefinitionInput::objectOptions(series)), uR"({"series":[{"prefix":"Au"}]})"_s);
+        QVERIFY(!CustomFieldDefinitionInput::objectOptions(row));
     }
 
     void countersAreReadAndTheLatestWins()

@@ -254,6 +254,25 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(u"filterText_q"_s)->text(), u"Ann"_s);
         QVERIFY(changes.isEmpty());
     }
+
+    // A choice whose option sends nothing ("All", "No") shows that option while unset, and after Clear all.
+    void theOptionWithoutAValueShowsWhileUnset()
+    {
+        if (!showWindow(QSize(1000, 800)))
+            QFAIL("the window was not shown");
+        QList<FilterFieldDef> withAll = fields();
+        withAll[1].options.prepend({u"All"_s, QString()});
+        bar = place(new FilterBar(withAll, [this](const FilterValues &v) { changes.append(v); }));
+        auto panel = bar->openPanel();
+        auto *choice = find<QComboBox>(u"filterSelect_status"_s);
+        QCOMPARE(choice->currentText(), u"All"_s);
+        choose(choice, 2);
+        QTRY_COMPARE(find<QComboBox>(u"filterSelect_status"_s)->currentText(), u"Closed"_s);
+        find<QPushButton>(u"filterClearAll"_s)->click();
+        QTRY_COMPARE(find<QComboBox>(u"filterSelect_status"_s)->currentText(), u"All"_s);
+        apply(std::move(panel));
+        QCOMPARE(changes, QList<FilterValues>{FilterValues()});
+    }
 };
 
 KELO_TEST_MAIN(TestFilterBar)

@@ -1,12 +1,14 @@
 // The demo server's finance, for trying the finance pages by hand: balances
 // that follow the transactions, a year of overview, the filtered totals, the
-// CSV export with its name, the import with its counts and row errors.
+// CSV export with its name, the import with its counts and row errors; the
+// payroll's employees, work and salaries, and the generation of a month.
 #include "demo_fixture.h"
 #include "test_main.h"
 
 #include "models/readers.h"
 #include "utils/money.h"
 
+#include <QDate>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +135,75 @@ private Q_SLOTS:
         const DemoReply reply = importCsv(bytes, name);
         QVERIFY(reply.status >= 400);
         QCOMPARE(asString(member(reply.body, "error")), code);
+    }
+
+    // Monthly and piece-rate employees (one paid in dollars, one gone), this
+    // month's open and settled work, and the one salary made, due in the overview.
+    void thePayrollSeed()
+    {
+        const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+        const Json active = optionalList(demo->api(u"GET"_s, u"/finance/employees?period="_s + month).body, "data");
+        const Json all = optionalList(demo->api(u"GET"_s, u"/finance/employees?include_inactive=1&period="_s + month).body, "data");
+        QCOMPARE(all.size(), active.size() + 1);
+        QSet<QString> types, currencies;
+        int generated = 0;
+        qint64 pieceId = 0;
+        for (const Json &e : active) {
+            types.insert(asString(member(e, "salary_type")));
+            currencies.insert(asString(member(e, "currency")));
+            generated += !member(e, "period_salary_id").is_null();
+            if (asString(member(e, "salary_type")) == u"piece" && member(e, "period_salary_id").is_null())
+                pieceId = asInt(member(e, "id"));
+        }
+        QCOMPARE(types, (QSet<QString>{u"monthly"_s, u"piece"_s}));
+        QVERIFY(currencies.contains(u"USD"_s));
+        QCOMPARE(generated, 1);
+        // A user of the company is on the payroll under the same name.
+        bool aramListed = false;
+        for (const Json &e : active)
+            aramListed = aramListed || asString(member(e, "email")) == u"aram@kelo.am"_s;
+        QVERIFY(aramListed);
+
+        const Json salaries = optionalList(demo->api(u"GET"_s, u"/finance/salaries"_s).body, "data");
+        QCOMPARE(int(salaries.size()), 1);
+        const qint64 karen = asInt(member(salaries.front(), "employee_id"));
+        const Json work = optionalList(demo->api(u"GET"_s, u"/finance/work-entries?employee_id="_s + QString::number(karen) + u"&period="_s + month).body, "data");
+        QSet<bool> settled;
+        for (const Json &entry : work)
+            settled.insert(!member(entry, "salary_id").is_null());
+        QCOMPARE(settled, (QSet<bool>{true, false}));
+        const Json overview = demo->api(u"GET"_s, u"/finance/overview"_s).body["data"];
+        const Json &due = optionalList(member(overview, "upcoming"), "salaries");
+        QCOMPARE(int(due.size()), 1);
+        QCOMPARE(member(due.front(), "employee_name"), member(salaries.front(), "employee_name"));
+
+        // The piece-rate employee without a salary: the preview is the open work less the deductions.
+        const Json report = demo->api(u"GET"_s, u"/finance/employees/"_s + QString::number(pieceId) + u"/report?period="_s + month).body["data"];
+        const Json preview = member(report, "preview");
+        QCOMPARE(money::fromJson(member(preview, "gross_amount")), money::fromJson(member(member(report, "totals"), "unsettled_total")));
+        QCOMPARE(money::fromJson(member(preview, "net_amount")),
+                 money::fromJson(member(preview, "gross_amount")) - money::fromJson(member(preview, "income_tax_amount"))
+                     - money::fromJson(member(preview, "social_amount")) - money::fromJson(member(preview, "stamp_amount")));
+    }
+
+    // The month's generation makes the salaries the salaries page lists; a second run skips them all.
+    void generatingAMonth()
+    {
+        const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+        const qsizetype active = qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/employees?period="_s + month).body, "data").size());
+        const Json body = Json::object({{"period", month}});
+        const DemoReply first = demo->api(u"POST"_s, u"/finance/employees/generate-salaries"_s, body);
+        QCOMPARE(first.status, 200);
+        const Json &created = optionalList(first.body["data"], "created");
+        const Json &skipped = optionalList(first.body["data"], "skipped");
+        QCOMPARE(qsizetype(created.size() + skipped.size()), active);
+        QCOMPARE(asString(member(skipped.front(), "reason")), u"SALARY_EXISTS"_s);
+        QCOMPARE(qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/salaries"_s).body, "data").size()), qsizetype(created.size()) + 1);
+        const DemoReply again = demo->api(u"POST"_s, u"/finance/employees/generate-salaries"_s, body);
+        QVERIFY(optionalList(again.body["data"], "created").empty());
+        const Json one = Json::object({{"period", month}});
+        const DemoReply single = demo->api(u"POST"_s, u"/finance/employees/1/generate-salary"_s, one);
+        QCOMPARE(asString(member(single.body, "error")), u"SALARY_EXISTS"_s);
     }
 };
 

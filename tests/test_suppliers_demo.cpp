@@ -2,13 +2,19 @@
 // hand: suppliers of every status with their price lists, the preview of the
 // sample CSV the README names (suggestions, a row in another currency, a row
 // without a price), a spreadsheet's two sheets, and a committed batch whose
-// job is done after two queries.
+// job is done after two queries; the versions and price items of the lists,
+// publishing a draft, and share links in every state, one submitted whose
+// acceptance makes a new draft.
 #include "demo_fixture.h"
 #include "test_main.h"
 
+#include "i18n/i18n.h"
 #include "models/readers.h"
+#include "models/suppliers.h"
 #include "models/supplier_import.h"
+#include "models/supplier_prices.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 
@@ -174,6 +180,81 @@ private Q_SLOTS:
         const DemoReply second = preview(u"prices.xls"_s, "D0CF", fields("11", "Discontinued"));
         QCOMPARE(supplier_import::ImportPreview::fromReply(second.body)->sampleRows, 2);
         QCOMPARE(preview(u"prices.pdf"_s, "%PDF", fields()).status, 415);
+    }
+
+    void versionsPricedFromTheCatalog()
+    {
+        const QList<Json> versions = optionalList(root(u"GET"_s, u"/company/suppliers/price-lists/11/versions"_s).body, "data");
+        QStringList seen;
+        for (const Json &v : versions)
+            seen << textAt(v, "status") + u'/' + textAt(v, "items_count");
+        QCOMPARE(seen, (QStringList{u"draft/5"_s, u"published/5"_s, u"archived/5"_s}));
+        QCOMPARE(asInt(member(optionalList(root(u"GET"_s, u"/company/suppliers/1/price-lists"_s).body, "data").front(),
+                              "versions_count")),
+                 3);
+        const QString draft = u"/company/suppliers/price-list-versions/"_s + textAt(versions.first(), "id");
+        const QString published = u"/company/suppliers/price-list-versions/"_s + textAt(versions.at(1), "id");
+        const QList<Json> items = optionalList(root(u"GET"_s, draft + u"/items"_s).body, "data");
+        const QList<Json> catalog = optionalList(root(u"GET"_s, u"/company/suppliers/1/catalog-items"_s).body, "data");
+        QCOMPARE(textAt(items.first(), "catalog_item_id"), textAt(catalog.first(), "id"));
+        QCOMPARE(textAt(items.first(), "currency"), u"AMD"_s);
+        // A published version is frozen; a catalog item is priced once a version.
+        const Json item = Json::object({{"catalog_item_id", textAt(catalog.first(), "id")}, {"unit_price", 600.0}});
+        QCOMPARE(root(u"POST"_s, published + u"/items"_s, item).status, 409);
+        const DemoReply twice = root(u"POST"_s, draft + u"/items"_s, item);
+        QCOMPARE(twice.status, 409);
+        QVERIFY(supplier_common::supShareError(textAt(twice.body, "error")) == i18n::tr("sup.err_duplicate"));
+        // Publishing archives the version before it and makes its prices current.
+        QCOMPARE(root(u"POST"_s, draft + u"/publish"_s, Json::object()).status, 200);
+        const QList<Json> after = optionalList(root(u"GET"_s, u"/company/suppliers/price-lists/11/versions"_s).body, "data");
+        QCOMPARE(textAt(after.at(1), "status"), u"archived"_s);
+        const QList<Json> cables = optionalList(
+            root(u"GET"_s, u"/company/suppliers/prices/current?currency=AMD&search=NYM"_s).body, "data");
+        bool ararat = false;
+        for (const Json &offer : cables) {
+            if (asInt(member(offer, "supplier_id")) == 1) {
+                ararat = true;
+                QCOMPARE(member(offer, "unit_price").get<double>(), 560.0);
+                QCOMPARE(asInt(member(offer, "version_number")), 3);
+            }
+        }
+        QVERIFY(ararat);
+    }
+
+    void shareLinksInEveryState()
+    {
+        const QList<Json> links = optionalList(root(u"GET"_s, u"/company/suppliers/1/share-links"_s).body, "data");
+        QSet<QString> effective;
+        qint64 submitted = 0;
+        for (const Json &row : links) {
+            const ShareLink link = ShareLink::fromJson(row);
+            effective << supplier_prices::effectiveStatus(link, QDateTime::currentDateTime());
+            if (link.status == u"submitted")
+                submitted = link.id;
+        }
+        QCOMPARE(effective, (QSet<QString>{u"active"_s, u"submitted"_s, u"changes_requested"_s, u"accepted"_s, u"revoked"_s,
+                                           u"expired"_s}));
+        const QString share = u"/company/suppliers/1/share-links/"_s + QString::number(submitted);
+        QSet<QString> states;
+        const DemoReply sent = root(u"GET"_s, share + u"/items"_s);
+        for (const Json &row : optionalList(sent.body, "data"))
+            states << textAt(row, "row_state");
+        QCOMPARE(states, (QSet<QString>{u"added"_s, u"updated"_s, u"deleted"_s, u"unchanged"_s}));
+        QVERIFY(optionalList(root(u"GET"_s, share + u"/events"_s).body, "data").size() >= 5);
+        // Accepting makes a new draft of the list from the rows sent.
+        const DemoReply accepted = root(u"POST"_s, share + u"/accept"_s, Json::object());
+        QCOMPARE(asInt(member(member(accepted.body, "data"), "item_count")), 4);
+        const Json newest = optionalList(root(u"GET"_s, u"/company/suppliers/price-lists/11/versions"_s).body, "data").front();
+        QCOMPARE(textAt(newest, "status"), u"draft"_s);
+        QCOMPARE(asInt(member(newest, "items_count")), 5);
+        const DemoReply again = root(u"POST"_s, share + u"/accept"_s, Json::object());
+        QCOMPARE(supplier_common::supShareError(textAt(again.body, "error")), i18n::tr("sup.share_err_accepted"));
+        QCOMPARE(root(u"POST"_s, share + u"/rotate"_s, Json::object()).status, 409);
+        // A new link of the supplier's list comes with its key; another supplier's list is refused.
+        const Json body = Json::object({{"price_list_id", 11}, {"expires_at", "2030-01-01"}, {"language", "hy"}});
+        const DemoReply made = root(u"POST"_s, u"/company/suppliers/1/share-links"_s, body);
+        QVERIFY(supplier_prices::shareAddress(member(made.body, "data"), u"https://crm.example"_s).has_value());
+        QCOMPARE(root(u"POST"_s, u"/company/suppliers/3/share-links"_s, body).status, 422);
     }
 
     void aBatchIsImportedOnce()

@@ -387,7 +387,7 @@ private Q_SLOTS:
                        test::envelope(test::j(R"([{"id": 1, "first_name": "Aram", "is_primary": 1}, {"id": 2, "last_name": "Hakobyan"}])")));
         server->onJson(GET, kOne + u"/catalog-items"_s, test::envelope(test::j(R"([{"id": 5, "item_name": "Cable"}])")));
         QTabBar *tabs = screen->tabs();
-        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->count(), 5);
         for (int round = 0; round < 2; ++round) {
             tabs->setCurrentIndex(SupplierDetailScreen::contacts);
             QTRY_COMPARE(shownAll(u"supContactCard"_s).size(), 2);

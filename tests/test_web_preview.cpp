@@ -475,6 +475,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("web address") << u"https://kelo.example/card/7"_s << true;
         QTest::newRow("plain http") << u"http://kelo.example"_s << true;
+        QTest::newRow("mail address") << u"mailto:info@kelo.example"_s << true;
+        QTest::newRow("phone number") << u"tel:+37410555010"_s << true;
+        QTest::newRow("empty mail address") << u"mailto:"_s << false;
         QTest::newRow("script") << u"javascript:alert(1)"_s << false;
         QTest::newRow("file address") << u"file:///etc/passwd"_s << false;
         QTest::newRow("missing file") << QDir::tempPath() + u"/no_such_file.html"_s << false;

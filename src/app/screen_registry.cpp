@@ -10,6 +10,7 @@
 #include "screens/company_db/directory_screen.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/contacts/contacts_screen.h"
+#include "screens/custom_forms/custom_forms_screen.h"
 #include "screens/customers/communications_tab.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/customer_records_screen.h"
@@ -70,6 +71,7 @@ void registerScreens()
     registerNotificationsScreens();
     registerSettingsScreens();
     registerWebsiteScreens();
+    registerCustomFormsScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
     // The shell and settings meet the call overlay and the sign-out question through these.

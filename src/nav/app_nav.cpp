@@ -388,6 +388,8 @@ void registerCustomFormView(CustomFormViewFactory factory)
     customFormViewFactory() = std::move(factory);
 }
 
+bool hasCustomFormView() { return bool(customFormViewFactory()); }
+
 std::optional<qint64> customFormId(const QString &pageId)
 {
     static const QRegularExpression pattern(QStringLiteral("^custom-form-([0-9]+)$"));

@@ -61,6 +61,8 @@ bool registerPage(const QString &pageId, PageFactory factory);
 // The page ids that have a screen of their own, in table order.
 QStringList registeredPageIds();
 void registerCustomFormView(CustomFormViewFactory factory);
+// Whether a screen shows the records of a custom form ("custom-form-<id>").
+bool hasCustomFormView();
 
 // The form id of a "custom-form-<digits>" page id.
 std::optional<qint64> customFormId(const QString &pageId);

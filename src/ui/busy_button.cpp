@@ -29,9 +29,10 @@ void BusyButton::setLabel(const QString &label)
     refresh();
 }
 
-void BusyButton::setLeadingIcon(const QString &iconName)
+void BusyButton::setLeadingIcon(const QString &iconName, const QColor *liveColor)
 {
     iconName_ = iconName;
+    iconColor_ = liveColor;
     setIconSize(QSize(16, 16));
     refresh();
 }
@@ -52,7 +53,10 @@ void BusyButton::refresh()
         // A blank icon keeps the label where it was while the circle stands in.
         QPixmap blank(iconSize());
         blank.fill(Qt::transparent);
-        setIcon(busy_ ? QIcon(blank) : icons::icon(iconName_, QColor(Qt::white)));
+        if (busy_)
+            setIcon(QIcon(blank));
+        else
+            setIcon(iconColor_ ? icons::icon(iconName_, iconColor_) : icons::icon(iconName_, QColor(Qt::white)));
     }
     spinner_->setVisible(busy_);
     placeSpinner();

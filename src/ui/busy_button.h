@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QColor;
+
 class ProgressSpinner;
 
 class BusyButton final : public QPushButton
@@ -17,7 +19,8 @@ public:
     BusyButton(const QString &objectName, int spinnerSize, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
-    void setLeadingIcon(const QString &iconName);
+    // White on the filled look; an outlined button gives a theme colour (`&T::accent`).
+    void setLeadingIcon(const QString &iconName, const QColor *liveColor = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
 
@@ -32,5 +35,6 @@ private:
     ProgressSpinner *spinner_;
     QString label_;
     QString iconName_;
+    const QColor *iconColor_ = nullptr;
     bool busy_ = false;
 };

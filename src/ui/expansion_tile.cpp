@@ -33,9 +33,12 @@ ExpansionTile::ExpansionTile(QWidget *header, QWidget *body, const QString &name
 
 void ExpansionTile::setExpanded(bool expanded)
 {
+    const bool change = expanded != expanded_;
     expanded_ = expanded;
     body_->setVisible(expanded);
     HoverFeedback::of(header_)->setOn(expanded);
     down_->setVisible(!expanded);
     up_->setVisible(expanded);
+    if (change)
+        Q_EMIT expandedChanged(expanded);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A section that opens and closes: a header row with an arrow, and the body
-// under it, shown only while the section is open. Closed when made.
+// under it, shown only while the section is open. Closed when made; says so
+// each time it opens or closes.
 
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
     void setExpanded(bool expanded);
     QWidget *header() const { return header_; }
     QWidget *body() const { return body_; }
+
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
 
 private:
     QWidget *header_;

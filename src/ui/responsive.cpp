@@ -21,9 +21,9 @@ RouteGeometry appModalGeometry(const AppModalOptions &options)
     RouteGeometry g;
     g.maxWidth = options.maxWidth;
     g.minWidth = 320;
-    g.horizontalMargin = 40;
-    g.verticalMargin = 40;
-    g.heightFraction = 0.9;
+    g.horizontalMargin = options.edgeMargin;
+    g.verticalMargin = options.edgeMargin;
+    g.heightFraction = options.heightFraction;
     g.fullHeight = options.fillHeight;
     return g;
 }
@@ -55,7 +55,7 @@ RouteGeometry pageRouteGeometry()
 ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const AppModalOptions &options)
 {
     auto *route = new ModalRoute(context, appModalGeometry(options),
-                                 {kModalBarrier, options.dismissible, 14});
+                                 {kModalBarrier, options.dismissible, options.radius});
     QWidget *content = build(route);
     // Short content makes a short dialog; long content scrolls inside the limit.
     route->setContent(options.fillHeight || options.scrollsItself ? content : new ScrollBody(content));

@@ -20,6 +20,9 @@ struct AppModalOptions {
     bool dismissible = true;       // a click on the barrier closes it
     double maxWidth = 640;
     bool showCloseButton = true;
+    int edgeMargin = 40;           // to the window's edges on every side
+    double heightFraction = 0.9;   // the most of the window height it takes
+    int radius = 14;
 };
 
 struct FormRouteOptions {

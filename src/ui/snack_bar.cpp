@@ -117,6 +117,14 @@ SnackBar::SnackBar(QWidget *window, const QString &message, const std::optional<
     const bool stays = duration <= untilDismissed;
     row->setContentsMargins(16, 6, action || stays ? 6 : 16, 6);
     row->setSpacing(8);
+    if (!style.icon.isEmpty()) {
+        auto *glyph = new QLabel;
+        glyph->setObjectName(QStringLiteral("snackIcon"));
+        glyph->setProperty("icon", style.icon);
+        glyph->setPixmap(icons::icon(style.icon, style.iconColor).pixmap(18, 18));
+        row->addWidget(glyph);
+        row->addSpacing(2);
+    }
     label_ = new QLabel(message);
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);

@@ -2,6 +2,7 @@
 // Short messages at the bottom of the window, one at a time in the order they
 // were asked for, each with an optional action.
 
+#include <QColor>
 #include <QFrame>
 #include <QString>
 #include <chrono>
@@ -16,11 +17,14 @@ struct SnackAction {
     std::function<void()> onPressed;
 };
 
-// How a bar is laid out: a fixed width (0: the window's, up to 560 px) and at
-// most so many lines of text, the last cut with an ellipsis (0: any number).
+// How a bar is laid out: a fixed width (0: the window's, up to 560 px), at
+// most so many lines of text, the last cut with an ellipsis (0: any number),
+// and a Material icon before the text in its colour (none when empty).
 struct SnackStyle {
     int width = 0;
     int maxLines = 0;
+    QString icon{};
+    QColor iconColor{};
 };
 
 class SnackBar final : public QFrame

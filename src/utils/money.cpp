@@ -1,6 +1,7 @@
 #include "utils/money.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 namespace money {
@@ -160,6 +161,16 @@ QString fixed(qint64 minor)
     return (minor < 0 ? QStringLiteral("-") : QString()) + unsignedFixed(magnitude);
 }
 
+QString plain(qint64 minor)
+{
+    QString text = fixed(minor);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 QString shown(qint64 minor, const QString &currency)
 {
     const qint64 magnitude = minor < 0 ? -held(minor) : held(minor);
@@ -173,6 +184,27 @@ QString shown(qint64 minor, const QString &currency)
     }
     const QString cents = unsignedFixed(magnitude).section(u'.', 1);
     return (minor < 0 ? QStringLiteral("-") : QString()) + grouped + u'.' + cents + u' ' + currency;
+}
+
+void Sums::add(const QString &currency, qint64 minor)
+{
+    for (auto &[code, sum] : parts_) {
+        if (code == currency) {
+            sum = money::add(sum, minor);
+            return;
+        }
+    }
+    parts_.append({currency, held(minor)});
+}
+
+QString Sums::shown() const
+{
+    QStringList texts;
+    for (const auto &[code, sum] : parts_) {
+        if (sum != 0)
+            texts.append(money::shown(sum, code));
+    }
+    return texts.isEmpty() ? money::shown(0, QStringLiteral("AMD")) : texts.join(QStringLiteral(" · "));
 }
 
 } // namespace money

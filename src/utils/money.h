@@ -6,10 +6,12 @@
 
 #include "utils/json.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 #include <optional>
+#include <utility>
 
 namespace money {
 
@@ -35,9 +37,25 @@ qint64 add(qint64 a, qint64 b);
 Json toJson(qint64 minor);
 // Two decimals without grouping, as a form shows a stored amount: "1250.50".
 QString fixed(qint64 minor);
+// The shortest exact text without grouping, as a price is typed: "12.5", "1250".
+QString plain(qint64 minor);
 // Two decimals, commas between thousands, a blank and the currency: "1,250.50 AMD".
 QString shown(qint64 minor, const QString &currency);
 // The amount as a plain double, for what only draws it (a chart's bar).
 inline double toDouble(qint64 minor) { return double(minor) / 100.0; }
+
+// Amounts of several currencies kept apart: one sum per currency, in the
+// order the currencies were first met, each held at the bounds.
+class Sums final
+{
+public:
+    void add(const QString &currency, qint64 minor);
+    const QList<std::pair<QString, qint64>> &parts() const { return parts_; }
+    // Each sum that is not zero as shown(), joined by " · "; "0.00 AMD" when none is.
+    QString shown() const;
+
+private:
+    QList<std::pair<QString, qint64>> parts_;
+};
 
 } // namespace money

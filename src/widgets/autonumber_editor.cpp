@@ -163,13 +163,13 @@ AutonumberEditor::AutonumberEditor(std::shared_ptr<AutonumberEditorController> c
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(0);
-    heading->addWidget(plainLabel(i18n::tr(QStringLiteral("cset.an_series")), 13.5, QFont::DemiBold));
-    QLabel *hint = mutedLabel(QStringLiteral(" \u2014 ") + i18n::tr(QStringLiteral("cset.an_series_hint")), 12.5);
+    // The hint under the title, not beside it: a wrapped label beside another
+    // one is given one line's height in a narrow dialog.
+    column->addWidget(plainLabel(i18n::tr(QStringLiteral("cset.an_series")), 13.5, QFont::DemiBold));
+    column->addSpacing(2);
+    QLabel *hint = mutedLabel(i18n::tr(QStringLiteral("cset.an_series_hint")), 12.5);
     hint->setWordWrap(true);
-    heading->addWidget(hint, 1);
-    column->addLayout(heading);
+    column->addWidget(hint);
     column->addSpacing(8);
 
     QHBoxLayout *titles = columnsRow();

@@ -180,8 +180,8 @@ private:
                     editor.text->setText(value);
             } else if (editor.choice) {
                 const QSignalBlocker blocker(editor.choice);
-                editor.choice->setCurrentIndex(
-                    working_.contains(field.key) ? editor.choice->findData(working_.value(field.key)) : -1);
+                // Without a value the option that sends none shows ("All", "No"), when there is one.
+                editor.choice->setCurrentIndex(editor.choice->findData(working_.value(field.key)));
             } else {
                 showDate(editor.from, field.key, field.label);
                 showDate(editor.to, field.toKey.value_or(QString()), i18n::tr(QStringLiteral("filter.to")));

@@ -82,3 +82,5 @@ QToolButton *PageHeader::addIconButton(const QString &icon, const QString &toolt
     actions_->addWidget(button);
     return button;
 }
+
+void PageHeader::addAction(QWidget *action) { actions_->addWidget(action); }

@@ -23,6 +23,8 @@ public:
 
     // An icon button at the end of the bar, after the ones added before.
     QToolButton *addIconButton(const QString &icon, const QString &tooltip);
+    // Any other control at the end of the bar (a button with a label), after the ones added before.
+    void addAction(QWidget *action);
 
 private:
     QLabel *title_;

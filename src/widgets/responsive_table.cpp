@@ -173,7 +173,12 @@ int ResponsiveTable::Data::leadWidth(const TableCell &c)
         return c.nextPill ? first + kPillGap + qRound(pillPixmap(*c.nextPill).deviceIndependentSize().width()) : first;
     }
     const int detail = c.detail.isEmpty() ? 0 : textWidth(c.detail, detailFont());
-    return picture + qMax(detail, c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold)));
+    return picture + qMax(detail, (c.text.isEmpty() ? 0 : textWidth(c.text, cellFont(c.bold))) + tagWidth(c));
+}
+
+int ResponsiveTable::Data::tagWidth(const TableCell &c)
+{
+    return c.tag ? kTagGap + qRound(pillPixmap(*c.tag).deviceIndependentSize().width()) : 0;
 }
 
 bool ResponsiveTable::Data::elided(const TableCell &c, int room)
@@ -183,7 +188,11 @@ bool ResponsiveTable::Data::elided(const TableCell &c, int room)
     const auto cut = [room](const QString &text, const QFont &font) {
         return !text.isEmpty() && QFontMetrics(font).elidedText(text, Qt::ElideRight, room) != text;
     };
-    return cut(c.text, cellFont(c.bold)) || cut(c.detail, detailFont());
+    const int tag = tagWidth(c);
+    const auto textCut = [room, tag](const QString &text, const QFont &font) {
+        return !text.isEmpty() && QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(0, room - tag)) != text;
+    };
+    return textCut(c.text, cellFont(c.bold)) || cut(c.detail, detailFont());
 }
 
 CellGeometry ResponsiveTable::Data::layout(const TableCell &c, const QRect &box, Qt::Alignment align)
@@ -271,7 +280,9 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return c.pill ? c.pill->label + (c.nextPill ? QStringLiteral(", ") + c.nextPill->label : QString()) : c.text;
+            if (c.pill)
+                return QString(c.pill->label + (c.nextPill ? QStringLiteral(", ") + c.nextPill->label : QString()));
+            return c.tag ? QString(c.text + QStringLiteral(", ") + c.tag->label) : c.text;
         case Qt::TextAlignmentRole:
             return int(d_.alignmentOf(index.column()) | Qt::AlignVCenter);
         case Qt::FontRole: {
@@ -350,20 +361,30 @@ public:
             p->setPen(c.color.value_or(T::text));
             // Cut at the room of the cell, not at the measured width: the two may
             // differ by a fraction of a pixel.
-            const QString shown = QFontMetrics(font).elidedText(c.text, Qt::ElideRight, g.room);
+            const int tag = d_.tagWidth(c);
+            const QString shown = QFontMetrics(font).elidedText(c.text, Qt::ElideRight, qMax(0, g.room - tag));
             const int flags = int(align | Qt::TextSingleLine | Qt::TextDontClip);
-            if (c.detail.isEmpty()) {
-                p->drawText(g.lead, flags | Qt::AlignVCenter, shown);
-            } else {
-                // The two lines together, centred in the row.
+            // The first line: the whole lead, or its upper part over the detail.
+            QRect firstLine = g.lead;
+            if (!c.detail.isEmpty()) {
                 const QFont small = detailFont();
                 const int first = QFontMetrics(font).height();
                 const int top = g.lead.top() + (g.lead.height() - first - 1 - QFontMetrics(small).height()) / 2;
-                p->drawText(QRect(g.lead.left(), top, g.lead.width(), first), flags | Qt::AlignVCenter, shown);
+                firstLine = QRect(g.lead.left(), top, g.lead.width(), first);
                 p->setFont(small);
                 p->setPen(T::muted);
                 p->drawText(QRect(g.lead.left(), top + first + 1, g.lead.width(), QFontMetrics(small).height()),
                             flags | Qt::AlignVCenter, QFontMetrics(small).elidedText(c.detail, Qt::ElideRight, g.room));
+                p->setFont(font);
+                p->setPen(c.color.value_or(T::text));
+            }
+            p->drawText(firstLine, flags | Qt::AlignVCenter, shown);
+            if (c.tag) {
+                const QPixmap &pm = d_.pillPixmap(*c.tag);
+                const QSizeF size = pm.deviceIndependentSize();
+                const int x = g.lead.left() + textWidth(shown, font) + kTagGap;
+                if (x + size.width() <= g.lead.left() + g.room + 1)
+                    p->drawPixmap(QPointF(x, firstLine.top() + (firstLine.height() - size.height()) / 2), pm);
             }
         }
         for (qsizetype i = 0; i < c.actions.size(); ++i)
@@ -1266,6 +1287,8 @@ void ResponsiveTable::runAction(int row, int column, int action)
 
 QString ResponsiveTable::rowName(int row) const
 {
+    if (d_->setup.rowName)
+        return d_->setup.rowName(row);
     // The first cell with a text names the row ("Anna Smith"); a pill when none has.
     QString pill;
     for (int column = 0; column < d_->columnCount(); ++column) {

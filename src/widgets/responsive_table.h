@@ -67,6 +67,8 @@ struct TableCell {
     // A second, smaller and muted line under the text (a task's description).
     QString detail{};
     bool struck = false;   // the text struck through (a finished task)
+    // A pill after a left-aligned text (an "inactive" mark beside a name).
+    std::optional<PillInfo> tag{};
 
     static TableCell of(QString text) { return {std::move(text), std::nullopt, false, std::nullopt, std::nullopt, {}}; }
     static TableCell ofPill(PillInfo pill) { return {QString(), std::nullopt, false, std::move(pill), std::nullopt, {}}; }
@@ -103,6 +105,8 @@ struct TableSetup : TableLayout {
     QList<TableColumnDef<Row>> columns{};
     std::function<QWidget *(const Row &)> cardBuilder{};   // the row's card in the narrow layout
     std::function<void(const Row &)> onRowTap{};
+    // What screen readers call a row; none: its first cell with a text.
+    std::function<QString(const Row &)> rowName{};
     std::optional<QString> sortKey{};       // the sort in force, as the caller keeps it
     bool sortAscending = true;
     std::function<void(const QString &)> onSort{};         // none: every header is plain
@@ -130,6 +134,7 @@ public:
         std::function<TableCell(int row, int column)> cell{};
         std::function<QWidget *(int row)> card{};
         std::function<void(int row)> onRowTap{};
+        std::function<QString(int row)> rowName{};
         std::optional<QString> sortKey{};
         bool sortAscending = true;
         std::function<void(const QString &)> onSort{};
@@ -228,6 +233,8 @@ void ResponsiveTable::configure(TableSetup<Row> setup)
         s.card = [rows, build = setup.cardBuilder](int row) { return build(rows->at(row)); };
     if (setup.onRowTap)
         s.onRowTap = [rows, tap = setup.onRowTap](int row) { tap(rows->at(row)); };
+    if (setup.rowName)
+        s.rowName = [rows, name = setup.rowName](int row) { return name(rows->at(row)); };
     s.sortKey = setup.sortKey;
     s.sortAscending = setup.sortAscending;
     s.onSort = setup.onSort;

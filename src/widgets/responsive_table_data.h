@@ -29,6 +29,7 @@ constexpr int kMaxNatural = 360;
 constexpr int kPictureSide = 34;
 constexpr int kPictureGap = 10;
 constexpr int kPillGap = 4;             // between the two pills of a cell
+constexpr int kTagGap = 5;              // between a text and its tag
 constexpr int kBadgeSide = 16;        // a longer cell elides, its column can be widened
 
 enum class Side { left, middle, right };
@@ -89,6 +90,8 @@ struct ResponsiveTable::Data {
     // The cell's rectangle without its padding.
     QRect paddedBox(const QRect &cell, int modelColumn) const;
     int leadWidth(const TableCell &c);
+    // The room a tag takes after its text (with the gap); 0 without one.
+    int tagWidth(const TableCell &c);
     // The whole text or pill label does not fit into `room`.
     bool elided(const TableCell &c, int room);
     rtable::CellGeometry layout(const TableCell &c, const QRect &box, Qt::Alignment align);

@@ -56,6 +56,12 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
+// An e-mail address or phone number for the mail or call handler.
+bool isContactAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == u"mailto" || url.scheme() == u"tel") && !url.path().isEmpty();
+}
+
 web_preview::UrlOpener &urlOpener()
 {
     static web_preview::UrlOpener opener;
@@ -237,7 +243,7 @@ namespace web_preview {
 bool openExternalUrl(const QString &target)
 {
     QUrl url(target.trimmed(), QUrl::StrictMode);
-    if (!isWebAddress(url)) {
+    if (!isWebAddress(url) && !isContactAddress(url)) {
         const QFileInfo file(target);
         if (!file.isAbsolute() || !file.isFile() || file.isExecutable()) {
             qCWarning(lcWeb) << "refused to open a target that is neither a web address nor a document";
@@ -247,6 +253,12 @@ bool openExternalUrl(const QString &target)
     }
     const UrlOpener &opener = urlOpener();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+bool isExternalAddress(const QString &target)
+{
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    return isWebAddress(url) || isContactAddress(url);
 }
 
 bool openHtmlExternally(const QString &html)

@@ -112,10 +112,12 @@ private:
 
 namespace web_preview {
 
-// Hands an http(s) address, or the path of a local file that is not a program,
+// Hands an http(s), mailto: or tel: address, or the path of a local file that is not a program,
 // to the system's default handler (never a shell command line). False when
 // the target is refused or no handler took it.
 bool openExternalUrl(const QString &target);
+// An http(s), mailto: or tel: address (a local path is none).
+bool isExternalAddress(const QString &target);
 // Writes `html` into a new preview folder and opens its "preview.html". The
 // folder stays until the client ends, so the browser can read it later.
 bool openHtmlExternally(const QString &html);

@@ -75,3 +75,46 @@ inline void serveLookups(FakeServer &server)
 }
 
 } // namespace test::finance
+
+namespace test::payroll {
+
+inline const QString kEmployees = QStringLiteral("/api/v1/finance/employees");
+inline const QString kGenerateAll = QStringLiteral("/api/v1/finance/employees/generate-salaries");
+inline const QString kWorkTypes = QStringLiteral("/api/v1/finance/work-types");
+inline const QString kWorkEntries = QStringLiteral("/api/v1/finance/work-entries");
+inline const QStringList kManage{QStringLiteral("finance.salaries.view"), QStringLiteral("finance.salaries.manage")};
+inline const QStringList kView{QStringLiteral("finance.salaries.view")};
+
+inline QString reportPath(int id) { return kEmployees + u'/' + QString::number(id) + QStringLiteral("/report"); }
+inline QString generatePath(int id) { return kEmployees + u'/' + QString::number(id) + QStringLiteral("/generate-salary"); }
+
+// Two active monthly employees (150,000 and 200,000 AMD, the first with this
+// period's salary), an active piece-rate one with 35,000.50 of work, and an
+// inactive monthly one that no statistic counts.
+inline const QByteArray kEmployeeRows = R"([
+    {"id": 1, "name": "Anna Hakobyan", "position": "Accountant", "salary_type": "monthly", "base_salary": 150000,
+     "currency": "AMD", "income_tax_rate": 20, "social_rate": 5, "stamp_amount": 1500, "phone": "+374 91 000001",
+     "email": "anna@example.am", "hire_date": "2023-02-01T00:00:00Z", "notes": "", "is_active": true,
+     "period_salary_id": 31, "period_salary_status": "pending", "period_work_total": 0, "period_work_count": 0},
+    {"id": 2, "name": "Boris Sarkisov", "position": null, "salary_type": "monthly", "base_salary": "200000",
+     "is_active": 1, "period_salary_id": null, "phone": "", "email": ""},
+    {"id": 3, "name": "Vardan Melikyan", "position": "Carpenter", "salary_type": "piece", "base_salary": 0,
+     "currency": "AMD", "is_active": true, "period_work_total": 35000.5, "period_work_count": 7, "phone": "+374 94 000003"},
+    {"id": 4, "name": "Gohar Old", "position": "Driver", "salary_type": "monthly", "base_salary": 900000,
+     "is_active": false, "period_salary_id": 40, "period_work_total": 5000}])";
+
+inline Json employeeRow(int at) { return j(kEmployeeRows).at(at); }
+
+// Three work types, one of them retired and one without an answer on `is_active`.
+inline const QByteArray kWorkTypeRows = R"([
+    {"id": 11, "name": "Chair", "unit_price": 12.5, "currency": "AMD", "is_active": true},
+    {"id": 12, "name": "Table", "unit_price": 1250.7, "is_active": 1},
+    {"id": 13, "name": "Retired", "unit_price": 5, "is_active": false},
+    {"id": 14, "name": "Unknown", "unit_price": 5}])";
+
+// An open entry of 2.25 chairs and a settled one of 2 tables.
+inline const QByteArray kEntryRows = R"([
+    {"id": 51, "work_name": "Chair", "quantity": 2.25, "unit_price": 12.5, "currency": "AMD", "amount": 28.13, "salary_id": null},
+    {"id": 52, "work_name": null, "quantity": 2.0, "unit_price": 1250.7, "amount": 2501.4, "salary_id": 31}])";
+
+} // namespace test::payroll

@@ -8,6 +8,7 @@
 #include "widgets/form/field_problems.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -262,6 +263,45 @@ bool ScreenFixture::press(const QString &name) const
     if (!QTest::qWaitFor([&] { return (button = shown<QAbstractButton>(name)) != nullptr; }))
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+namespace {
+
+QAccessibleInterface *findNamed(QAccessibleInterface *node, const QString &name, int depth)
+{
+    if (!node || depth > 64)
+        return nullptr;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (!child)
+            continue;
+        if (child->text(QAccessible::Name) == name)
+            return child;
+        if (QAccessibleInterface *found = findNamed(child, name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QAccessibleInterface *ScreenFixture::accessibleNamed(QWidget *root, const QString &name)
+{
+    return root ? findNamed(QAccessible::queryAccessibleInterface(root), name, 0) : nullptr;
+}
+
+bool ScreenFixture::pressAccessible(QWidget *root, const QString &name)
+{
+    QAccessibleInterface *node = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        node = accessibleNamed(root, name);
+        return node && node->actionInterface()
+               && node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+    });
+    if (!found)
+        return false;
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QAccessibleInterface;
 class QComboBox;
 class QLabel;
 class QVariant;
@@ -183,6 +184,11 @@ protected:
     static void chooseData(QComboBox *box, const QVariant &value);
     // The labels' texts, in order.
     static QStringList textsOf(const QList<QLabel *> &labels);
+    // The node of an accessible tree under `root` (a table's row action, "Edit
+    // Anna") by its name; none when no node has it.
+    static QAccessibleInterface *accessibleNamed(QWidget *root, const QString &name);
+    // Presses that node once it shows and has a press action; false otherwise.
+    [[nodiscard]] static bool pressAccessible(QWidget *root, const QString &name);
     // The fault a form shows at `input` the one way every form does: the
     // input outlined and focused, the message in a line just under it. Else
     // what is missing ("not focused", ...).

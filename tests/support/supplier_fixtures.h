@@ -20,6 +20,21 @@ inline QString priceListsOf(int supplierId)
 {
     return kSuppliers + u'/' + QString::number(supplierId) + QStringLiteral("/price-lists");
 }
+// A supplier's share links, one of them, a price list changed without the supplier, its versions, a version.
+inline QString sharesOf(int supplierId)
+{
+    return kSuppliers + u'/' + QString::number(supplierId) + QStringLiteral("/share-links");
+}
+inline QString shareOf(int supplierId, int shareId, const QString &tail = QString())
+{
+    return sharesOf(supplierId) + u'/' + QString::number(shareId) + tail;
+}
+inline QString priceListAt(int listId) { return kSuppliers + QStringLiteral("/price-lists/") + QString::number(listId); }
+inline QString versionsOf(int listId) { return priceListAt(listId) + QStringLiteral("/versions"); }
+inline QString versionAt(int versionId, const QString &tail = QString())
+{
+    return kSuppliers + QStringLiteral("/price-list-versions/") + QString::number(versionId) + tail;
+}
 inline QString jobOf(const QString &batch) { return QStringLiteral("/api/company/suppliers/imports/") + batch; }
 inline QString commitOf(const QString &batch) { return jobOf(batch) + QStringLiteral("/commit"); }
 
@@ -72,6 +87,17 @@ inline Json previewData(const QStringList &headers, int rows, int errors, const 
     data["errors"] = list;
     return data;
 }
+
+// A price list 4 of supplier 7 with three versions: a draft (9), the latest
+// published one (8, written with a capital) and an older published one (7).
+inline constexpr char kPriceList[] = R"({"id": 4, "price_list_name": "Retail", "currency": "AMD"})";
+inline constexpr char kVersions[] = R"([
+    {"id": 9, "version_number": 3, "status": "draft", "label": "Summer", "items_count": 12},
+    {"id": 8, "version_number": 2, "status": "Published", "effective_from": "2026-03-01", "items_count": 2},
+    {"id": 7, "version_number": 1, "status": "published", "items_count": 2}])";
+inline constexpr char kPriceItems[] = R"([
+    {"id": 51, "item_name": "Cable", "supplier_sku": "NYM", "unit_price": 520, "availability": "in_stock"},
+    {"id": 52, "catalog_item_name": "Bulb", "price": "85.5", "currency": "USD"}])";
 
 // A CSV file to pick, in a folder that lives as long as the returned object.
 struct PickedCsv {

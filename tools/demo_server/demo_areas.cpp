@@ -7,6 +7,7 @@ class DemoServer;
 void registerSessionRoutes(DemoServer &server);
 void registerSettingsRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
+void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -32,6 +33,7 @@ void registerMarketingRoutes(DemoServer &server);
 void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
+void registerPayrollRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
 
@@ -65,7 +67,9 @@ const AreaRoutes kAreas[] = {
     registerSendJobsRoutes,
     registerTemplatesRoutes,
     registerFinanceRoutes,
+    registerPayrollRoutes,
     registerSuppliersRoutes,
+    registerCustomFormsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

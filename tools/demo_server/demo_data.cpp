@@ -14,18 +14,6 @@ Json status(int id, const char *name, const char *type, const char *color)
     return s;
 }
 
-Json menuItem(int id, const char *name, const char *icon, const char *color, const char *parent, int order)
-{
-    Json item = Json::object();
-    item["id"] = id;
-    item["name"] = name;
-    item["icon"] = icon;
-    item["color"] = color;
-    item["menu_parent"] = parent;
-    item["sort_order"] = order;
-    return item;
-}
-
 QString newToken() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 } // namespace
@@ -73,9 +61,6 @@ DemoData::DemoData()
     contactStatuses.push_back(status(3, "Որակավորված", "both", "#4CAF50"));
     contactStatuses.push_back(status(4, "Մշտական հաճախորդ", "customer", "#9C27B0"));
     contactStatuses.push_back(status(5, "Կորսված", "both", "#9E9E9E"));
-
-    customFormsMenu.push_back(menuItem(1, "Ցուցասրահի այցեր", "fa-store", "#00897B", "customers", 1));
-    customFormsMenu.push_back(menuItem(2, "Warranty repairs", "fa-screwdriver-wrench", "#E53935", "company", 2));
 
     partnerAccessKey = QStringLiteral("DEMO-PARTNER");
     partner["id"] = 501;

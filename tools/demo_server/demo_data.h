@@ -29,7 +29,6 @@ public:
     Json company;
     QList<DemoUser> users;
     Json contactStatuses = Json::array();
-    Json customFormsMenu = Json::array();
     Json companySettings = Json::object();
     Json partner = Json::object();
     QString partnerAccessKey;

@@ -4,7 +4,8 @@
 // suppliers, transfers between accounts, a few still pending), the totals of
 // a filtered list, the overview of the landing page (the month, twelve
 // months, expenses by category, what falls due), the CSV export and the
-// import of a CSV file with its counts and row errors.
+// import of a CSV file with its counts and row errors. The salaries that fall
+// due are those the payroll made and has not paid.
 #include "demo_collection.h"
 #include "demo_seed.h"
 #include "demo_server.h"
@@ -172,7 +173,7 @@ public:
         return totals;
     }
 
-    Json overview() const;
+    Json overview(const DemoCollection *payroll) const;
     std::optional<QString> refusal(const Json &body) const;
     Json transactionFrom(const Json &body) const;
 
@@ -309,7 +310,7 @@ std::optional<QString> FinanceStore::refusal(const Json &body) const
     return std::nullopt;
 }
 
-Json FinanceStore::overview() const
+Json FinanceStore::overview(const DemoCollection *payroll) const
 {
     const QDate today = QDate::currentDate();
     const QString thisMonth = today.toString(QStringLiteral("yyyy-MM"));
@@ -401,14 +402,17 @@ Json FinanceStore::overview() const
     income["amount"] = 264000;
     income["currency"] = "AMD";
     upcoming["taxes"] = Json::array({vat, income});
+    // The salaries made and not paid yet (the payroll's, when it is served).
     Json salaries = Json::array();
-    for (const char *employee : {"Narek Vardanyan", "Sona Karapetyan"}) {
-        Json s = Json::object();
-        s["employee_name"] = employee;
-        s["period"] = today.toString(QStringLiteral("yyyy-MM"));
-        s["net_amount"] = 312000;
-        s["currency"] = "AMD";
-        salaries.push_back(s);
+    if (payroll) {
+        for (const Json &salary : payroll->where([](const Json &row) { return textOf(row, "status") == u"pending"; })) {
+            Json s = Json::object();
+            s["employee_name"] = models::member(salary, "employee_name");
+            s["period"] = models::member(salary, "period");
+            s["net_amount"] = models::member(salary, "net_amount");
+            s["currency"] = models::member(salary, "currency");
+            salaries.push_back(s);
+        }
     }
     upcoming["salaries"] = salaries;
     data["upcoming"] = upcoming;
@@ -541,8 +545,8 @@ void registerFinanceRoutes(DemoServer &server)
         return reply;
     });
 
-    server.route(QStringLiteral("GET"), QStringLiteral("/finance/overview"), [store](const DemoRequest &) {
-        return DemoReply::ok(store->overview());
+    server.route(QStringLiteral("GET"), QStringLiteral("/finance/overview"), [store, &server](const DemoRequest &) {
+        return DemoReply::ok(store->overview(server.findCollection(QStringLiteral("/finance/salaries"))));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("/finance/transactions/export"), [store](const DemoRequest &r) {

@@ -101,10 +101,6 @@ void registerSessionRoutes(DemoServer &server)
         return DemoReply::ok(bootstrap);
     });
 
-    server.route(GET, QStringLiteral("/custom-forms/menu"), [&data](const DemoRequest &) {
-        return DemoReply::ok(data.customFormsMenu);
-    });
-
     server.route(GET, QStringLiteral("/company/translations/runtime"), [](const DemoRequest &) {
         Json d = Json::object();
         d["overrides"] = Json::object();

@@ -8,6 +8,7 @@
 // queries answered "processing".
 #include "demo_collection.h"
 #include "demo_seed.h"
+#include "demo_suppliers.h"
 
 #include "imports/contacts_csv_reader.h"
 
@@ -280,18 +281,6 @@ QByteArray itemPicture(qint64 id)
     return bytes;
 }
 
-// Contacts, catalog items and their images of every supplier, one store.
-struct SupplierBook {
-    QHash<qint64, QList<Json>> contacts;
-    QHash<qint64, QList<Json>> items;
-    QHash<qint64, QList<Json>> images;   // by item id
-    QHash<qint64, QByteArray> uploads;   // picture bytes by image id
-    qint64 nextContact = 301;
-    qint64 nextItem = 701;
-    qint64 nextImage = 901;
-    int nextCode = 26;
-};
-
 // Copies the body's members into the row, but never its id.
 void writeInto(Json &row, const Json &body)
 {
@@ -398,6 +387,12 @@ void registerSuppliersRoutes(DemoServer &server)
     priceLists.add(priceListRow(31, 3, "Cables and lighting", "USD", "active", 95));
     priceLists.add(priceListRow(41, 4, "Glass and mirrors", "GEL", "active", 54));
     priceLists.add(priceListRow(51, 5, "Paper 2025", "AMD", "inactive", 40));
+    priceLists.add(priceListRow(71, 7, "Plumbing 2026", "AMD", "active", 2));
+    priceLists.add(priceListRow(81, 8, "Paints", "AMD", "active", 1));
+    priceLists.add(priceListRow(141, 14, "Insulation and boards", "AMD", "active", 3));
+    priceLists.add(priceListRow(181, 18, "Lighting", "AMD", "active", 2));
+    priceLists.add(priceListRow(221, 22, "Cables and sockets", "AMD", "active", 2));
+    priceLists.add(priceListRow(251, 25, "Electrical", "AMD", "active", 2));
     const auto listsOf = [&priceLists](qint64 supplierId) {
         return priceLists.where([supplierId](const Json &row) { return asInt(member(row, "supplier_id")) == supplierId; });
     };
@@ -559,9 +554,23 @@ void registerSuppliersRoutes(DemoServer &server)
         return DemoReply::raw(*it, "image/png");
     });
 
+    // ---- Versions, price items and share links of the lists, priced from the catalog
+    const std::shared_ptr<PriceBook> prices = registerSupplierPriceRoutes(server, suppliers, priceLists, book);
+    // The version an offer comes from: the first published one of the supplier's first list.
+    const auto currentVersion = [prices](const QList<Json> &lists) -> const Json * {
+        if (lists.isEmpty())
+            return nullptr;
+        const qint64 listId = asInt(member(lists.first(), "id"));
+        for (const Json &v : prices->versions) {
+            if (asInt(member(v, "price_list_id")) == listId && textOf(v, "status") == u"published")
+                return &v;
+        }
+        return nullptr;
+    };
+
     // ---- Current prices: every active supplier's catalog items, converted to the currency asked
     server.route(QStringLiteral("GET"), QStringLiteral("/company/suppliers/prices/current"),
-                 [book, &suppliers, listsOf](const DemoRequest &r) {
+                 [book, &suppliers, listsOf, currentVersion](const DemoRequest &r) {
                      const QString target = r.queryText("currency").isEmpty() ? QStringLiteral("AMD") : r.queryText("currency").toUpper();
                      const QString search = r.queryText("search");
                      Json offers = Json::array();
@@ -571,6 +580,7 @@ void registerSuppliersRoutes(DemoServer &server)
                          const qint64 supplierId = asInt(member(supplier, "id"));
                          const QString currency = textOf(supplier, "default_currency");
                          const QList<Json> lists = listsOf(supplierId);
+                         const Json *version = currentVersion(lists);
                          for (const Json &item : book->items.value(supplierId)) {
                              if (!containsSearch(item, search, {"item_name", "supplier_sku"})
                                  && !containsSearch(supplier, search, {"display_name"}))
@@ -594,8 +604,8 @@ void registerSuppliersRoutes(DemoServer &server)
                              offer["comparison_landed_cost"] = std::round((price + shipping) * rate * 100) / 100;
                              offer["availability"] = member(item, "availability");
                              offer["price_list_name"] = lists.isEmpty() ? Json() : member(lists.first(), "name");
-                             offer["version_number"] = lists.isEmpty() ? Json() : Json(2);
-                             offer["effective_from"] = daysAgo(int(20 + supplierId));
+                             offer["version_number"] = version ? member(*version, "version_number") : Json();
+                             offer["effective_from"] = version ? member(*version, "effective_from") : Json();
                              offer["effective_to"] = nullptr;
                              offers.push_back(offer);
                          }

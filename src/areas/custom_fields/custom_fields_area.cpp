@@ -15,6 +15,19 @@ const QString kUploadPath = QStringLiteral("/custom-forms/upload");
 
 QString fieldPath(qint64 id) { return kFields + u'/' + QString::number(id); }
 
+// The order with the row `id` swapped with its neighbour `step`; none when
+// the row is not there or the neighbour would be past an end.
+std::optional<QList<CustomFieldRow>> swapped(QList<CustomFieldRow> order, qint64 id, int step)
+{
+    const auto found = std::find_if(order.cbegin(), order.cend(), [id](const CustomFieldRow &row) { return row.id == id; });
+    const qsizetype index = found - order.cbegin();
+    const qsizetype other = index + step;
+    if (found == order.cend() || other < 0 || other >= order.size())
+        return std::nullopt;
+    order.swapItemsAt(index, other);
+    return order;
+}
+
 } // namespace
 
 CustomFieldsArea::CustomFieldsArea(QString entityType, QObject *parent)
@@ -121,22 +134,58 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::setActive(qint64 id, bool 
 
 QCoro::Task<std::optional<QString>> CustomFieldsArea::move(qint64 id, int step)
 {
-    QPointer self(this);
-    QList<CustomFieldRow> order = fields_;
-    const qsizetype index = indexOf(id);
-    const qsizetype other = index + step;
-    if (index < 0 || other < 0 || other >= order.size() || moving_)
+    if (moving_)
         co_return std::nullopt;
-    order.swapItemsAt(index, other);
-    Json items = Json::array();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        Json item = Json::object();
-        item["id"] = order.at(i).id;
-        item["sort_order"] = i + 1;
-        items.push_back(std::move(item));
+    const std::optional<QList<CustomFieldRow>> order = swapped(fields_, id, step);
+    if (!order)
+        co_return std::nullopt;
+    co_return co_await sendOrder(*order);
+}
+
+QCoro::Task<QList<CustomFieldRow>> CustomFieldsArea::serverRows()
+{
+    Query query;
+    query.append({QStringLiteral("entity_type"), entityType_});
+    const Json reply = co_await ApiClient::instance().get(kFields + QStringLiteral("/all"), query);
+    const Json &data = models::member(reply, "data");
+    co_return data.is_array() ? models::parseObjects(data, &CustomFieldRow::fromJson, models::NonObjects::Skip)
+                              : QList<CustomFieldRow>();
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::moveInServerOrder(qint64 id, int step)
+{
+    QPointer self(this);
+    if (moving_)
+        co_return std::nullopt;
+    moving_ = true;
+    Q_EMIT changed();
+    std::optional<QList<CustomFieldRow>> order;
+    std::optional<QString> failure;
+    try {
+        const QList<CustomFieldRow> rows = co_await serverRows();
+        order = swapped(rows, id, step);
+    } catch (const ApiException &e) {
+        failure = e.error;
     }
-    Json body = Json::object();
-    body["items"] = std::move(items);
+    if (!self)
+        co_return failure;
+    moving_ = false;
+    if (failure || !order) {
+        Q_EMIT changed();
+        co_return failure;
+    }
+    co_return co_await sendOrder(*order);
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::sendOrder(QList<CustomFieldRow> order)
+{
+    QPointer self(this);
+    if (moving_)
+        co_return std::nullopt;
+    QList<qint64> ids;
+    for (const CustomFieldRow &row : order)
+        ids.append(row.id);
+    const Json body = orderBody(ids);
     moving_ = true;
     Q_EMIT changed();
     std::optional<QString> failure;
@@ -154,6 +203,38 @@ QCoro::Task<std::optional<QString>> CustomFieldsArea::move(qint64 id, int step)
     }
     co_await saved();
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CustomFieldsArea::save(Json body, std::optional<qint64> id)
+{
+    QPointer self(this);
+    try {
+        if (id) {
+            co_await ApiClient::instance().put(fieldPath(*id), std::move(body));
+        } else {
+            body["entity_type"] = entityType_;
+            co_await ApiClient::instance().post(kFields, std::move(body));
+        }
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    if (self)
+        co_await saved();
+    co_return std::nullopt;
+}
+
+Json CustomFieldsArea::orderBody(const QList<qint64> &ids)
+{
+    Json items = Json::array();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Json item = Json::object();
+        item["id"] = ids.at(i);
+        item["sort_order"] = i + 1;
+        items.push_back(std::move(item));
+    }
+    Json body = Json::object();
+    body["items"] = std::move(items);
+    return body;
 }
 
 QCoro::Task<Fetched<QString>> CustomFieldsArea::uploadFile(QString filePath)

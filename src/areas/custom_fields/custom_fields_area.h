@@ -1,9 +1,10 @@
 #pragma once
-// Every custom field of one entity type (active or not), as the manager of a
-// settings page shows them: the latest load winning, a failed load keeping the
-// rows it had beside its text; (de)activating one at once with the change
-// undone when refused, reordering, and deleting. Each change that worked drops
-// the type's cached definitions, which the record forms read.
+// Every custom field of one entity type (active or not), as the managers of
+// the settings pages show them: the latest load winning, a failed load keeping
+// the rows it had beside its text; saving a definition, (de)activating one at
+// once with the change undone when refused, reordering, and deleting. Each
+// change that worked drops the type's cached definitions, which the record
+// forms read.
 
 #include "api/request_types.h"
 #include "models/custom_field_row.h"
@@ -33,12 +34,20 @@ public:
     QCoro::Task<> load();
     // After a save of the edit form: the cached definitions go, the list is read again.
     QCoro::Task<> saved();
+    // POST of a new definition (of this entity type), PUT of the stored one `id`; then saved().
+    QCoro::Task<std::optional<QString>> save(Json body, std::optional<qint64> id);
     QCoro::Task<std::optional<QString>> remove(qint64 id);
     // Shown at once; put back when the server refuses.
     QCoro::Task<std::optional<QString>> setActive(qint64 id, bool active);
     // Swaps the field with its neighbour `step` (-1 up, 1 down) and sends the
     // whole order; ignored while a move runs or at an end.
     QCoro::Task<std::optional<QString>> move(qint64 id, int step);
+    // The same move within the order the server holds now (read first), not
+    // the rows shown; nothing is sent when the field is not there or at an end.
+    QCoro::Task<std::optional<QString>> moveInServerOrder(qint64 id, int step);
+
+    // {"items": [{"id", "sort_order"}...]}: the ids in their new order, placed from 1.
+    static Json orderBody(const QList<qint64> &ids);
 
     // A file for a file field: the URL the server stored it at, or the failure.
     static QCoro::Task<Fetched<QString>> uploadFile(QString filePath);
@@ -48,6 +57,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
+    QCoro::Task<QList<CustomFieldRow>> serverRows();
+    // Sends `order` with its places from 1, then reads the list again; ignored while a move runs.
+    QCoro::Task<std::optional<QString>> sendOrder(QList<CustomFieldRow> order);
     void setActiveAt(qint64 id, bool active);
 
     QString entityType_;

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
 #include "models/readers.h"
 
 #include <QPointer>
@@ -24,27 +25,13 @@ QCoro::Task<> CategoriesArea::load()
 QCoro::Task<> CategoriesArea::fetch(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    Json reply;
-    bool failed = false;
-    try {
-        reply = co_await ApiClient::instance().get(paths::categories);
-    } catch (const ApiException &) {
-        failed = true;
-    }
+    const std::optional<QList<FinanceCategory>> active = co_await fetchActive(paths::categories, &FinanceCategory::fromJson);
     if (!self || !ticket.current())
         co_return;
     loading_ = false;
-    if (failed)
-        co_return;   // the list keeps its last content
-    const Json &list = models::member(reply, "data");
-    QList<FinanceCategory> active;
-    if (list.is_array()) {
-        for (const FinanceCategory &category : models::parseObjects(list, &FinanceCategory::fromJson, models::NonObjects::Skip)) {
-            if (category.isActive)
-                active.append(category);
-        }
-    }
-    categories_ = active;
+    // A failed load keeps the list's last content.
+    if (active)
+        categories_ = *active;
 }
 
 QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString kind)
@@ -69,12 +56,9 @@ QCoro::Task<std::optional<QString>> CategoriesArea::add(QString name, QString ki
 QCoro::Task<std::optional<QString>> CategoriesArea::remove(qint64 id)
 {
     QPointer self(this);
-    const QString path = paths::of(paths::categories, id);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return finErrorMessage(e);
-    }
+    const std::optional<QString> refusal = co_await deleteRecord(paths::categories, id, RefusalText::translated);
+    if (refusal)
+        co_return refusal;
     if (self)
         reload();
     co_return std::nullopt;

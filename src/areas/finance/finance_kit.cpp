@@ -6,6 +6,7 @@
 #include "utils/money.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -52,13 +53,20 @@ QString finErrorMessage(const ApiException &failure)
     return texts.isEmpty() ? failure.error : texts.join(u'\n');
 }
 
-std::optional<qint64> parseAmount(const QString &text)
+namespace {
+
+// A typed number with blanks dropped and a decimal comma as a point.
+QString cleanedNumber(const QString &text)
 {
     QString cleaned = text.trimmed();
     cleaned.replace(u',', u'.');
     cleaned.remove(u' ');
-    return money::parseDecimal(cleaned);
+    return cleaned;
 }
+
+} // namespace
+
+std::optional<qint64> parseAmount(const QString &text) { return money::parseDecimal(cleanedNumber(text)); }
 
 QString dateOnly(const Json &value) { return dateOnly(models::asString(value)); }
 
@@ -178,6 +186,70 @@ qint64 sharePercent(qint64 part, qint64 sum)
     if (sum <= 0)
         return 0;
     return std::llround(static_cast<long double>(part) * 100 / static_cast<long double>(sum));
+}
+
+bool isPeriod(const QString &text)
+{
+    if (text.size() != 7 || text.at(4) != u'-')
+        return false;
+    for (const qsizetype at : {0, 1, 2, 3, 5, 6}) {
+        if (!isAsciiDigit(text.at(at)))
+            return false;
+    }
+    const int month = digitAt(text, 5) * 10 + digitAt(text, 6);
+    return month >= 1 && month <= 12;
+}
+
+QString currentPeriod() { return todayStr().left(7); }
+
+QString periodOr(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return isPeriod(trimmed) ? trimmed : currentPeriod();
+}
+
+QString genErrorText(const QString &error)
+{
+    if (error == u"SALARY_EXISTS")
+        return i18n::tr("fin.emp.errSalaryExists");
+    if (error == u"NO_WORK_ENTRIES")
+        return i18n::tr("fin.emp.errNoWorks");
+    if (error == u"ZERO_GROSS")
+        return i18n::tr("fin.emp.errZero");
+    return error;
+}
+
+QString quantityText(qint64 hundredths)
+{
+    const QString two = money::fixed(hundredths);
+    return hundredths % 100 == 0 ? two.chopped(3) : two;
+}
+
+QString rateText(double rate)
+{
+    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(rate) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString wholeRateText(double rate)
+{
+    if (!std::isfinite(rate))
+        return QStringLiteral("0");
+    const QString text = QString::number(std::round(rate), 'f', 0);
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+std::optional<double> parseRate(const QString &text)
+{
+    const QString cleaned = cleanedNumber(text);
+    // The amount syntax and bounds, then the value itself.
+    if (!money::parseDecimal(cleaned))
+        return std::nullopt;
+    bool ok = false;
+    const double rate = cleaned.toDouble(&ok);
+    return ok && std::isfinite(rate) ? std::optional<double>(rate) : std::nullopt;
 }
 
 } // namespace finance

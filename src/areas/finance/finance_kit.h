@@ -78,4 +78,23 @@ QString exportFileName(const std::optional<QString> &serverName);
 // A part of a positive sum in whole percent, rounded half away from zero.
 qint64 sharePercent(qint64 part, qint64 sum);
 
+// ---- Payroll -----------------------------------------------------------------------
+
+// A pay period: exactly "YYYY-MM" with a month of 01 to 12 (ASCII digits).
+bool isPeriod(const QString &text);
+// This local calendar month, "YYYY-MM".
+QString currentPeriod();
+// The trimmed text when it is a period, else this month.
+QString periodOr(const QString &text);
+// The text of a refused salary generation (a code or the server's text).
+QString genErrorText(const QString &error);
+// A quantity in hundredths: no decimals when whole ("3"), else two ("2.50").
+QString quantityText(qint64 hundredths);
+// A rate as a form shows it: the shortest decimal, ".0" after a whole one (20.0, 17.5).
+QString rateText(double rate);
+// A rate rounded to a whole percent for a report line (12.5 gives 13).
+QString wholeRateText(double rate);
+// A typed rate read as parseAmount reads an amount, but not rounded to hundredths.
+std::optional<double> parseRate(const QString &text);
+
 } // namespace finance

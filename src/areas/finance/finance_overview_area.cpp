@@ -72,12 +72,9 @@ QCoro::Task<std::optional<QString>> FinanceOverviewArea::saveAccount(AccountInpu
 QCoro::Task<std::optional<QString>> FinanceOverviewArea::deleteAccount(qint64 id)
 {
     QPointer self(this);
-    const QString path = paths::of(paths::accounts, id);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
+    const std::optional<QString> refusal = co_await deleteRecord(paths::accounts, id, RefusalText::server);
+    if (refusal)
+        co_return refusal;
     if (self)
         reload();
     co_return std::nullopt;

@@ -12,8 +12,15 @@ inline const QString recurring = QStringLiteral("/finance/recurring");
 inline const QString transactions = QStringLiteral("/finance/transactions");
 inline const QString transactionsExport = QStringLiteral("/finance/transactions/export");
 inline const QString transactionsImport = QStringLiteral("/finance/transactions/import");
+inline const QString employees = QStringLiteral("/finance/employees");
+inline const QString generateSalaries = QStringLiteral("/finance/employees/generate-salaries");
+inline const QString workTypes = QStringLiteral("/finance/work-types");
+inline const QString workEntries = QStringLiteral("/finance/work-entries");
 
 // A record of a collection: path + "/" + id.
 inline QString of(const QString &collection, qint64 id) { return collection + u'/' + QString::number(id); }
+// An employee's period report, and the generation of its salary.
+inline QString employeeReport(qint64 id) { return of(employees, id) + QStringLiteral("/report"); }
+inline QString generateSalary(qint64 id) { return of(employees, id) + QStringLiteral("/generate-salary"); }
 
 } // namespace finance::paths

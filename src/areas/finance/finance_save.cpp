@@ -1,6 +1,5 @@
 #include "areas/finance/finance_save.h"
 
-#include "api/api_client.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
 
@@ -16,6 +15,17 @@ QCoro::Task<std::optional<QString>> saveRecord(QString collection, std::optional
             co_await ApiClient::instance().post(path, std::move(body));
     } catch (const ApiException &e) {
         co_return finErrorMessage(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, RefusalText text)
+{
+    const QString path = paths::of(collection, id);
+    try {
+        co_await ApiClient::instance().del(path);
+    } catch (const ApiException &e) {
+        co_return text == RefusalText::translated ? finErrorMessage(e) : e.error;
     }
     co_return std::nullopt;
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The one way finance records are stored: POST to the collection for a new
-// record, PUT to the record for a stored one.
+// The ways finance records are read and stored: the active rows of a list,
+// POST to the collection for a new record and PUT to the record for a stored
+// one, DELETE of a record.
 
+#include "api/api_client.h"
+#include "models/readers.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -12,5 +16,38 @@ namespace finance {
 
 // The translated refusal, or nothing once the server took it.
 QCoro::Task<std::optional<QString>> saveRecord(QString collection, std::optional<qint64> id, Json body);
+
+// How a refused delete reads: the server's own text, or the translation of its codes.
+enum class RefusalText { server, translated };
+// The refusal, or nothing once the server deleted it.
+QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, RefusalText text);
+
+// The active rows of a list reply's `data` (each `isActive`), in reply order; none when it is no list.
+template <typename Row>
+QList<Row> activeRows(const Json &reply, Row (*read)(const Json &))
+{
+    const Json &list = models::member(reply, "data");
+    QList<Row> rows;
+    if (!list.is_array())
+        return rows;
+    for (const Row &row : models::parseObjects(list, read, models::NonObjects::Skip)) {
+        if (row.isActive)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// GET `path`: its active rows, or none when it was refused.
+template <typename Row>
+QCoro::Task<std::optional<QList<Row>>> fetchActive(QString path, Row (*read)(const Json &))
+{
+    Json reply;
+    try {
+        reply = co_await ApiClient::instance().get(path);
+    } catch (const ApiException &) {
+        co_return std::nullopt;
+    }
+    co_return activeRows(reply, read);
+}
 
 } // namespace finance

@@ -12,25 +12,6 @@
 
 using namespace finance;
 
-namespace {
-
-// The active rows of a lookup reply's `data`, in reply order.
-template <typename Row>
-QList<Row> activeRows(const Json &reply, Row (*read)(const Json &))
-{
-    const Json &list = models::member(reply, "data");
-    QList<Row> rows;
-    if (!list.is_array())
-        return rows;
-    for (const Row &row : models::parseObjects(list, read, models::NonObjects::Skip)) {
-        if (row.isActive)
-            rows.append(row);
-    }
-    return rows;
-}
-
-} // namespace
-
 TransactionsArea::TransactionsArea(QObject *parent)
     : QObject(parent),
       list_(paths::transactions, [this](int page) { return listQuery(page); }, &FinanceTransaction::fromJson)
@@ -170,12 +151,9 @@ QCoro::Task<std::optional<QString>> TransactionsArea::saveTransaction(Transactio
 QCoro::Task<std::optional<QString>> TransactionsArea::deleteTransaction(qint64 id)
 {
     QPointer self(this);
-    const QString path = paths::of(paths::transactions, id);
-    try {
-        co_await ApiClient::instance().del(path);
-    } catch (const ApiException &e) {
-        co_return e.error;
-    }
+    const std::optional<QString> refusal = co_await deleteRecord(paths::transactions, id, RefusalText::server);
+    if (refusal)
+        co_return refusal;
     if (self) {
         reloadList();
         loadTotals();

@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "models/suppliers.h"
+#include "state/app_state.h"
 
 #include <QPointer>
 
@@ -45,11 +46,40 @@ Json catalogBody(const CatalogInput &input)
     return body;
 }
 
+Json priceListBody(const PriceListInput &input)
+{
+    Json body = Json::object();
+    body["name"] = input.name.trimmed();
+    body["currency"] = input.currency;
+    body["notes"] = trimmedOrNull(input.notes);
+    body["status"] = input.active ? "active" : "inactive";
+    return body;
+}
+
+Json shareBody(const ShareInput &input)
+{
+    Json body = Json::object();
+    bool number = false;
+    const qint64 listId = input.priceListId.trimmed().toLongLong(&number);
+    body["price_list_id"] = number ? Json(listId) : Json();
+    body["expires_at"] = trimmedOrNull(input.expiresAt);
+    // The form the supplier opens speaks the company's language, not the one of this screen.
+    body["language"] = "hy";
+    body["allow_add"] = input.allowAdd;
+    body["allow_edit"] = input.allowEdit;
+    body["allow_delete"] = input.allowDelete;
+    body["allow_import"] = input.allowImport;
+    return body;
+}
+
+QString priceListPath(qint64 priceListId) { return kRoot + QStringLiteral("/price-lists/") + QString::number(priceListId); }
+
 } // namespace suppliers
 
 SupplierArea::SupplierArea(qint64 id, QObject *parent)
     : QObject(parent), id_(id), recordLoads_([this] { Q_EMIT changed(); }), contactLoads_([this] { Q_EMIT changed(); }),
-      catalogLoads_([this] { Q_EMIT changed(); })
+      catalogLoads_([this] { Q_EMIT changed(); }), priceListLoads_([this] { Q_EMIT changed(); }),
+      shareLoads_([this] { Q_EMIT changed(); })
 {
 }
 
@@ -88,13 +118,46 @@ QCoro::Task<> SupplierArea::fetchRecord(utils::LatestLoad::Ticket ticket)
 
 utils::LatestLoad &SupplierArea::loadsOf(Tab tab)
 {
-    return tab == Tab::contacts ? contactLoads_ : catalogLoads_;
+    switch (tab) {
+    case Tab::contacts: return contactLoads_;
+    case Tab::catalog: return catalogLoads_;
+    case Tab::priceLists: return priceListLoads_;
+    case Tab::shares: break;
+    }
+    return shareLoads_;
+}
+
+bool SupplierArea::isRead(Tab tab) const
+{
+    switch (tab) {
+    case Tab::contacts: return contacts_.has_value();
+    case Tab::catalog: return catalog_.has_value();
+    case Tab::priceLists: return priceLists_.has_value();
+    case Tab::shares: break;
+    }
+    return shares_.has_value();
+}
+
+bool SupplierArea::mayRead(Tab tab) const
+{
+    if (tab == Tab::priceLists)
+        return AppState::userCan(QStringLiteral("supplier_prices.view"));
+    if (tab == Tab::shares)
+        return AppState::userCan(QStringLiteral("supplier_shares.manage"));
+    return true;
 }
 
 void SupplierArea::ensure(Tab tab)
 {
-    const bool read = tab == Tab::contacts ? contacts_.has_value() : catalog_.has_value();
-    if (!read && !loadsOf(tab).isRunning())
+    if (isRead(tab) || loadsOf(tab).isRunning())
+        return;
+    if (tab == Tab::shares && !mayRead(tab)) {
+        // Nothing is asked: the links are none of this user's business.
+        shares_ = QList<ShareLink>();
+        Q_EMIT changed();
+        return;
+    }
+    if (mayRead(tab))
         reload(tab);
 }
 
@@ -112,27 +175,71 @@ QCoro::Task<> SupplierArea::loadNow(Tab tab)
 QCoro::Task<> SupplierArea::fetchList(Tab tab, utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    const QString tail = tab == Tab::contacts ? QStringLiteral("/contacts") : QStringLiteral("/catalog-items");
-    QList<Json> rows;
+    QString tail;
+    switch (tab) {
+    case Tab::contacts: tail = QStringLiteral("/contacts"); break;
+    case Tab::catalog: tail = QStringLiteral("/catalog-items"); break;
+    case Tab::priceLists: tail = QStringLiteral("/price-lists"); break;
+    case Tab::shares: tail = QStringLiteral("/share-links"); break;
+    }
+    Json reply;
     try {
-        const Json reply = co_await supGet(path(tail));
-        rows = supList(reply);
+        reply = co_await supGet(path(tail));
     } catch (const std::exception &) {
         // A list that cannot be read shows as empty.
+        reply = Json::array();
     }
     if (!self || !ticket.current())
         co_return;
-    if (tab == Tab::contacts) {
+    switch (tab) {
+    case Tab::contacts: {
         QList<SupplierContact> contacts;
-        for (const Json &row : rows)
+        for (const Json &row : supList(reply))
             contacts.append(suppliers::readContact(row));
         contacts_ = contacts;
-    } else {
+        break;
+    }
+    case Tab::catalog: {
         QList<CatalogItem> items;
-        for (const Json &row : rows)
+        for (const Json &row : supList(reply))
             items.append(suppliers::readCatalogItem(row));
         catalog_ = items;
+        break;
     }
+    case Tab::priceLists: priceLists_ = supplier_prices::readPriceLists(reply); break;
+    case Tab::shares: shares_ = supplier_prices::readShareLinks(reply); break;
+    }
+}
+
+SupplierArea::Words SupplierArea::refusedAs(const char *key)
+{
+    if (!key)
+        return [](const QString &failure) { return failure; };
+    return [key](const QString &failure) { return withError(key, failure); };
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::change(Tab tab, Send send, Words words)
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        co_await send();
+    } catch (const std::exception &e) {
+        failure = words(api::failureText(e));
+    }
+    if (self && !failure)
+        reload(tab);
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::changeShare(qint64 shareId, Send send, Words words)
+{
+    QPointer self(this);
+    setBusy(shareId, true);
+    const std::optional<QString> failure = co_await change(Tab::shares, std::move(send), std::move(words));
+    if (self)
+        setBusy(shareId, false);
+    co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::saveSupplier(SupplierInput input)
@@ -151,32 +258,20 @@ QCoro::Task<std::optional<QString>> SupplierArea::saveSupplier(SupplierInput inp
 
 QCoro::Task<std::optional<QString>> SupplierArea::saveContact(ContactInput input, std::optional<qint64> id)
 {
-    QPointer self(this);
     const Json body = suppliers::contactBody(input);
-    try {
-        if (id)
-            co_await supPut(path(QStringLiteral("/contacts/") + QString::number(*id)), body);
-        else
-            co_await supPost(path(QStringLiteral("/contacts")), body);
-    } catch (const std::exception &e) {
-        co_return withError("sup.contact_save_failed_x", api::failureText(e));
-    }
-    if (self)
-        reload(Tab::contacts);
-    co_return std::nullopt;
+    QString target = path(QStringLiteral("/contacts"));
+    if (id)
+        target += u'/' + QString::number(*id);
+    const bool edit = id.has_value();
+    const Send send = [target, body, edit]() { return edit ? supPut(target, body) : supPost(target, body); };
+    co_return co_await change(Tab::contacts, send, refusedAs("sup.contact_save_failed_x"));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::deleteContact(qint64 id)
 {
-    QPointer self(this);
-    try {
-        co_await supDelete(path(QStringLiteral("/contacts/") + QString::number(id)));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
-    }
-    if (self)
-        reload(Tab::contacts);
-    co_return std::nullopt;
+    const QString target = path(QStringLiteral("/contacts/") + QString::number(id));
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::contacts, send, refusedAs(nullptr));
 }
 
 QCoro::Task<std::optional<QString>> SupplierArea::saveCatalogItem(CatalogInput input, std::optional<qint64> id)
@@ -217,15 +312,132 @@ QCoro::Task<std::optional<QString>> SupplierArea::saveCatalogItem(CatalogInput i
 
 QCoro::Task<std::optional<QString>> SupplierArea::deleteCatalogItem(qint64 id)
 {
+    const QString target = path(QStringLiteral("/catalog-items/") + QString::number(id));
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::catalog, send, refusedAs(nullptr));
+}
+
+QCoro::Task<QList<CatalogItem>> SupplierArea::catalogItems()
+{
     QPointer self(this);
-    try {
-        co_await supDelete(path(QStringLiteral("/catalog-items/") + QString::number(id)));
-    } catch (const std::exception &e) {
-        co_return api::failureText(e);
+    if (!catalog_) {
+        try {
+            co_await loadNow(Tab::catalog);
+        } catch (const std::exception &) {
+            // The form then offers no item.
+        }
     }
-    if (self)
-        reload(Tab::catalog);
-    co_return std::nullopt;
+    if (!self)
+        co_return QList<CatalogItem>();
+    co_return catalog_.value_or(QList<CatalogItem>());
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::savePriceList(PriceListInput input, std::optional<qint64> id)
+{
+    const Json body = suppliers::priceListBody(input);
+    QString target = path(QStringLiteral("/price-lists"));
+    if (id)
+        target = suppliers::priceListPath(*id);
+    const bool edit = id.has_value();
+    const Send send = [target, body, edit]() { return edit ? supPut(target, body) : supPost(target, body); };
+    co_return co_await change(Tab::priceLists, send, refusedAs("sup.price_list_save_failed_x"));
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::deletePriceList(qint64 id)
+{
+    const QString target = suppliers::priceListPath(id);
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await change(Tab::priceLists, send, refusedAs("sup.price_list_delete_failed_x"));
+}
+
+QCoro::Task<QList<PriceList>> SupplierArea::shareChoices()
+{
+    QPointer self(this);
+    if (!priceLists_) {
+        try {
+            co_await loadNow(Tab::priceLists);
+        } catch (const std::exception &) {
+            // The sheet then offers no list.
+        }
+    }
+    if (!self)
+        co_return QList<PriceList>();
+    co_return priceLists_.value_or(QList<PriceList>());
+}
+
+QString SupplierArea::sharePath(qint64 shareId, const QString &tail) const
+{
+    return path(QStringLiteral("/share-links/") + QString::number(shareId) + tail);
+}
+
+void SupplierArea::setBusy(qint64 shareId, bool busy)
+{
+    if (busy)
+        busyShares_.append(shareId);
+    else
+        busyShares_.removeOne(shareId);
+    Q_EMIT changed();
+}
+
+QCoro::Task<Fetched<QString>> SupplierArea::createShare(ShareInput input)
+{
+    const Json body = suppliers::shareBody(input);
+    Fetched<QString> result;
+    try {
+        const Json reply = co_await supPost(path(QStringLiteral("/share-links")), body);
+        const std::optional<QString> address = supplier_prices::shareAddress(supData(reply), ApiClient::instance().baseUrl());
+        if (address)
+            result.value = *address;
+        else
+            result.failure = withError("sup.share_create_failed_x", i18n::tr("sup.share_no_address"));
+    } catch (const std::exception &e) {
+        result.failure = withError("sup.share_create_failed_x", api::failureText(e));
+    }
+    co_return result;
+}
+
+QCoro::Task<Fetched<QString>> SupplierArea::rotateShare(qint64 shareId)
+{
+    QPointer self(this);
+    setBusy(shareId, true);
+    Fetched<QString> result;
+    bool rotated = false;
+    try {
+        const Json empty = Json::object();
+        const Json reply = co_await supPost(sharePath(shareId, QStringLiteral("/rotate")), empty);
+        rotated = true;
+        const std::optional<QString> address = supplier_prices::shareAddress(supData(reply), ApiClient::instance().baseUrl());
+        if (address)
+            result.value = *address;
+        else
+            result.failure = withError("sup.rotate_failed_x", i18n::tr("sup.share_no_address"));
+    } catch (const std::exception &e) {
+        result.failure = withError("sup.rotate_failed_x", api::failureText(e));
+    }
+    if (!self)
+        co_return result;
+    setBusy(shareId, false);
+    // The old key is gone once the server rotated it, whatever its reply shows.
+    if (rotated)
+        reload(Tab::shares);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::revokeShare(qint64 shareId)
+{
+    const QString target = sharePath(shareId);
+    const Send send = [target]() { return supDelete(target); };
+    co_return co_await changeShare(shareId, send, refusedAs(nullptr));
+}
+
+QCoro::Task<std::optional<QString>> SupplierArea::deleteShare(qint64 shareId)
+{
+    const QString target = sharePath(shareId, QStringLiteral("/permanent"));
+    const Send send = [target]() { return supDelete(target); };
+    const Words words = [](const QString &failure) -> QString {
+        return i18n::tr("sup.share.delete_failed") + QStringLiteral(": ") + failure;
+    };
+    co_return co_await changeShare(shareId, send, words);
 }
 
 QCoro::Task<Fetched<QList<CatalogImage>>> SupplierArea::loadImages(qint64 itemId)

@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
 #include "screens/finance/money_account_sheet.h"
+#include "screens/finance/finance_employees_screen.h"
 #include "screens/finance/finance_transactions_screen.h"
 #include "screens/finance/finance_ui.h"
 #include "state/app_state.h"
@@ -466,4 +467,6 @@ void registerFinanceScreens()
     app_nav::registerPage(QStringLiteral("finance"), [](const auto &, QWidget *parent) -> QWidget * { return new FinanceOverviewScreen(parent); });
     app_nav::registerPage(QStringLiteral("finance-transactions"),
                           [](const auto &, QWidget *parent) -> QWidget * { return new FinanceTransactionsScreen(parent); });
+    app_nav::registerPage(QStringLiteral("finance-employees"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new FinanceEmployeesScreen(parent); });
 }

@@ -56,5 +56,5 @@ private:
     PieChartView *donut_ = nullptr;
 };
 
-// Registers "finance" and "finance-transactions" with the page map.
+// Registers "finance", "finance-transactions" and "finance-employees" with the page map.
 void registerFinanceScreens();

@@ -10,7 +10,6 @@
 #include "theme.h"
 #include "ui/clear_layout.h"
 #include "ui/elided_label.h"
-#include "ui/field_icons.h"
 #include "ui/file_dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/menu_position.h"
@@ -93,12 +92,7 @@ QWidget *transactionCard(const FinanceTransaction &row)
 
 FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(parent), area_(new TransactionsArea(this))
 {
-    setObjectName(QStringLiteral("financeTransactions"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#financeTransactions { background: %1; }").arg(theme::css(T::bg)));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(12);
+    QVBoxLayout *column = pageColumn(this, QStringLiteral("financeTransactions"));
     column->addWidget(buildHeading());
     totalsSlot_ = new QVBoxLayout;
     totalsSlot_->setContentsMargins(0, 0, 0, 0);
@@ -106,13 +100,7 @@ FinanceTransactionsScreen::FinanceTransactionsScreen(QWidget *parent) : QWidget(
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(10);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("txSearch"));
-    search_->setPlaceholderText(i18n::tr("common.search"));
-    search_->setAccessibleName(i18n::tr("common.search"));
-    ui::addSearchIcon(search_);
-    ui::enableClearButton(search_);
-    connect(search_, &QLineEdit::textChanged, this, [this] { searchDebounce_.start(); });
+    search_ = searchField(QStringLiteral("txSearch"), &searchDebounce_);
     searchRow->addWidget(search_, 1);
     filterBar_ = new FilterBar(filterFields(), [this](const FilterValues &values) { area_->applyFilters(values); });
     filterBar_->setObjectName(QStringLiteral("txFilter"));

@@ -1,10 +1,14 @@
 #include "screens/finance/finance_ui.h"
 
 #include "areas/finance/finance_kit.h"
+#include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/busy_button.h"
+#include "ui/field_icons.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "utils/detached.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -12,11 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace finance_ui {
 
 bool mayManage() { return AppState::userCan(QStringLiteral("finance.manage")); }
+
+bool mayManagePayroll() { return AppState::userCan(QStringLiteral("finance.salaries.manage")); }
 
 QColor txTypeColor(const QString &type)
 {
@@ -140,6 +147,37 @@ private:
 
 QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new TitleRow(texts, buttons); }
 
+QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
+{
+    page->setObjectName(objectName);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: %1; }").arg(theme::css(T::bg)));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(12);
+    return column;
+}
+
+QLineEdit *searchField(const QString &objectName, QTimer *pause)
+{
+    auto *search = new QLineEdit;
+    search->setObjectName(objectName);
+    search->setPlaceholderText(i18n::tr("common.search"));
+    search->setAccessibleName(i18n::tr("common.search"));
+    ui::addSearchIcon(search);
+    ui::enableClearButton(search);
+    QObject::connect(search, &QLineEdit::textChanged, pause, [pause] { pause->start(); });
+    return search;
+}
+
+QLabel *hintLine(const QString &objectName, const QString &text)
+{
+    QLabel *hint = mutedLabel(text, 11.5);
+    hint->setObjectName(objectName);
+    hint->setWordWrap(true);
+    return hint;
+}
+
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon)
 {
     return titleButton(objectName, label, icon, false);
@@ -176,14 +214,60 @@ QWidget *emptyLine(const QString &objectName, const QString &text, int height)
     return line;
 }
 
-QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth)
+responsive::AppModalOptions sheetOptions(double maxWidth)
 {
     responsive::AppModalOptions options;
     options.fillHeight = true;
     options.dismissible = false;
     options.showCloseButton = false;
     options.maxWidth = maxWidth;
+    return options;
+}
+
+QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth)
+{
+    const responsive::AppModalOptions options = sheetOptions(maxWidth);
     co_return co_await responsive::showAppModal<bool>(context, std::move(build), options);
+}
+
+BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon)
+{
+    auto *button = new BusyButton(objectName, 14);
+    button->setLabel(label);
+    button->setLeadingIcon(icon);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
+    return button;
+}
+
+QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions)
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    auto *close = new QPushButton(i18n::tr("common.close"));
+    close->setObjectName(prefix + QStringLiteral("Close"));
+    close->setProperty("variant", QStringLiteral("outlined"));
+    close->setAccessibleName(close->text());
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { responsive::maybePop(sheet); });
+    row->addWidget(close);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    return footer;
+}
+
+void alert(QWidget *context, const QString &message, ConfirmType type)
+{
+    app_dialog::AlertOptions options;
+    options.type = type;
+    // A check or a refusal is titled as what it is, not as information.
+    if (type == ConfirmType::warning)
+        options.title = i18n::tr("common.warning");
+    else if (type == ConfirmType::error)
+        options.title = i18n::tr("common.error");
+    utils::detached(app_dialog::showAppAlert(context, message, options), "finance alert");
 }
 
 } // namespace finance_ui

@@ -7,6 +7,7 @@
 // closed by a click beside it).
 
 #include "ui/responsive.h"
+#include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
 
 #include <QColor>
@@ -16,7 +17,11 @@
 #include <QVariant>
 #include <optional>
 
+class BusyButton;
 class QComboBox;
+class QLabel;
+class QTimer;
+class QVBoxLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +36,8 @@ inline const QString kTransferType = QStringLiteral("transfer");
 
 // Whether the user manages finance: adds, edits and deletes accounts, transactions and categories.
 bool mayManage();
+// Whether the user manages the payroll: employees, work types, work entries and salaries.
+bool mayManagePayroll();
 
 // Income green, expense red, anything else (a transfer) blue.
 QColor txTypeColor(const QString &type);
@@ -61,6 +68,13 @@ QLineEdit *textInput(const QString &objectName, const QString &text, const QStri
 QPushButton *outlinedButton(const QString &objectName, const QString &label, const QString &icon);
 QPushButton *filledButton(const QString &objectName, const QString &label, const QString &icon);
 
+// A list page's column, on the page's background (the page is named `objectName`).
+QVBoxLayout *pageColumn(QWidget *page, const QString &objectName);
+// The search field of a list page; every edit restarts `pause` (the search waits for it to run out).
+QLineEdit *searchField(const QString &objectName, QTimer *pause);
+// A muted hint line under a sheet's title, wrapped.
+QLabel *hintLine(const QString &objectName, const QString &text);
+
 // A page's title row: its `texts` at the start and `buttons` at the end, the
 // buttons moving under the texts when the row is too narrow for both.
 QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons);
@@ -70,7 +84,18 @@ QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *c
 // A muted line centred in a box of `height` px (an empty card or chart).
 QWidget *emptyLine(const QString &objectName, const QString &text, int height = 0);
 
+// How a finance sheet is presented: full height, at most `maxWidth` wide.
+responsive::AppModalOptions sheetOptions(double maxWidth);
 // Opens a finance sheet at most `maxWidth` wide; the value it closed with, or none.
 QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
+
+// ---- The payroll sheets ------------------------------------------------------------
+
+// A filled button led by `icon` that spins while its request runs.
+BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon);
+// The bottom row of a sheet: "Close" (named `prefix` + "Close") and `actions` at the right.
+QWidget *closeFooter(QWidget *sheet, const QString &prefix, const QList<QWidget *> &actions);
+// An alert of that type over `context` (a warning or an error titled so), awaited by nobody.
+void alert(QWidget *context, const QString &message, ConfirmType type);
 
 } // namespace finance_ui

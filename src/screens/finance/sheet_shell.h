@@ -7,10 +7,10 @@
 // refused input shows a warning alert and sends nothing; a refused save shows
 // the translated refusal in an error alert, with everything typed in place.
 //
-// The date field of the finance forms: a "yyyy-MM-dd" text filled from the
-// date picker (1 January 2015 to 1 January 2035), never typed, with a clear
-// button when it may be emptied.
+// The date field of the finance forms is DateInput with its default range
+// (1 January 2015 to 1 January 2035).
 
+#include "widgets/form/date_input.h"
 #include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
@@ -41,35 +41,4 @@ protected:
 private:
     QPushButton *cancel_ = nullptr;
     BusyButton *save_ = nullptr;
-};
-
-class DateInput final : public QWidget
-{
-    Q_OBJECT
-public:
-    // The box is named objectName + "Box", the clear button objectName + "Clear".
-    DateInput(const QString &objectName, const QString &label, const QString &text, bool clearable,
-              QWidget *parent = nullptr);
-
-    QString text() const { return text_; }
-    void setText(const QString &text);
-    QPushButton *box() const { return box_; }
-
-    // The first and last days the picker offers.
-    static QDate firstDay();
-    static QDate lastDay();
-    // The day the picker opens on for a text: its date (also of a date-time), else today.
-    static QDate pickStart(const QString &text);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QCoro::Task<> pick();
-    void present();
-
-    QString text_;
-    bool clearable_;
-    QPushButton *box_;
-    QPushButton *clear_;
 };

@@ -40,7 +40,19 @@ constexpr int kLabelWidth = 150;
 
 QString text(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-bool mayEdit() { return AppState::userCan(QStringLiteral("suppliers.edit")); }
+bool mayEdit() { return supplier_common::supCan("suppliers.edit"); }
+
+// What a tab the user may not see shows.
+QWidget *lockedTab(const char *name)
+{
+    auto *locked = new SupEmpty(QStringLiteral("lock"), i18n::tr("sup.section_locked"));
+    locked->setObjectName(QString::fromLatin1(name));
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(locked);
+    column->addStretch(1);
+    return page;
+}
 
 QString orDash(const QString &value) { return value.isEmpty() ? kNone : value; }
 
@@ -96,6 +108,17 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
     tabs_->addTab(icons::icon(QStringLiteral("info_outline"), &T::muted), text("sup.x_stat_total"));
     tabs_->addTab(icons::icon(QStringLiteral("contacts"), &T::muted), text("sup.nav_contacts"));
     tabs_->addTab(icons::icon(QStringLiteral("inventory_2"), &T::muted), text("sup.nav_products"));
+    tabs_->addTab(icons::icon(QStringLiteral("sell"), &T::muted), text("sup.tab_price_lists"));
+    tabs_->addTab(icons::icon(QStringLiteral("link"), &T::muted), text("sup.tab_shares"));
+    // A tab the user may not see stays selectable, dimmed, and shows a lock.
+    for (const auto &[tab, right] : {std::pair{int(prices), "supplier_prices.view"}, std::pair{int(shares), "supplier_shares.manage"}}) {
+        if (supplier_common::supCan(right))
+            continue;
+        tabs_->setTabTextColor(tab, theme::withOpacity(T::muted, 0.4));
+        tabs_->setTabIcon(tab, icons::icon(tab == prices ? QStringLiteral("sell") : QStringLiteral("link"),
+                                           theme::withOpacity(T::muted, 0.4)));
+        tabs_->setTabToolTip(tab, text("sup.section_locked"));
+    }
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(16, 0, 16, 0);
     tabRow->addWidget(tabs_);
@@ -113,13 +136,31 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
     overviewColumn->addWidget(overviewBox_);
     overviewColumn->addStretch(1);
     pages_->addWidget(scrolling(overviewPage));
+    const std::function<void()> addContact = [this] { utils::detached(contactForm(std::nullopt), "new contact"); };
     pages_->addWidget(tabPage("supContacts", text("sup.contacts_title"), text("sup.contacts_hint"), text("sup.add_contact"),
-                              [this] { utils::detached(contactForm(std::nullopt), "new contact"); }, contactsStatus_,
+                              mayEdit() ? addContact : nullptr, text("sup.contacts_empty"), contactsStatus_,
                               contactsContent_));
+    const std::function<void()> addItem = [this] { utils::detached(catalogForm(std::nullopt), "new catalog item"); };
     pages_->addWidget(tabPage("supCatalog", text("sup.catalog_title"), text("sup.catalog_hint"),
-                              text("sup.add_catalog_item"),
-                              [this] { utils::detached(catalogForm(std::nullopt), "new catalog item"); }, catalogStatus_,
-                              catalogContent_));
+                              text("sup.add_catalog_item"), mayEdit() ? addItem : nullptr, text("sup.catalog_empty"),
+                              catalogStatus_, catalogContent_));
+    if (supplier_common::supCan("supplier_prices.view")) {
+        const std::function<void()> addList = [this] { utils::detached(priceListForm(std::nullopt), "new price list"); };
+        pages_->addWidget(tabPage("supPrices", text("sup.price_lists_title"), text("sup.price_lists_hint"),
+                                  text("sup.add_price_list"), supplier_common::supCan("supplier_prices.edit") ? addList : nullptr,
+                                  text("sup.price_lists_empty"), pricesStatus_, pricesContent_));
+    } else {
+        pages_->addWidget(lockedTab("supPricesLocked"));
+    }
+    if (supplier_common::supCan("supplier_shares.manage")) {
+        auto *banner = new SupNote(QStringLiteral("shield"), text("sup.share_safety_note"));
+        banner->setObjectName(QStringLiteral("supShareBanner"));
+        pages_->addWidget(tabPage("supShares", text("sup.shares_title"), text("sup.shares_hint2"), text("sup.create_share"),
+                                  [this] { utils::detached(createShare(), "new share link"); }, text("sup.shares_empty"),
+                                  sharesStatus_, sharesContent_, banner));
+    } else {
+        pages_->addWidget(lockedTab("supSharesLocked"));
+    }
     recordStatus_ = new StatusView(QStringLiteral("supDetail"), pages_, [this] { area_->reloadRecord(); });
     column->addWidget(recordStatus_, 1);
 
@@ -131,8 +172,8 @@ SupplierDetailScreen::SupplierDetailScreen(qint64 supplierId, QWidget *parent)
 }
 
 QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, const QString &hint,
-                                       const QString &addLabel, std::function<void()> add, StatusView *&status,
-                                       QVBoxLayout *&content)
+                                       const QString &addLabel, std::function<void()> add, const QString &emptyText,
+                                       StatusView *&status, QVBoxLayout *&content, QWidget *banner)
 {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
@@ -147,18 +188,21 @@ QWidget *SupplierDetailScreen::tabPage(const char *name, const QString &title, c
     hintLabel->setWordWrap(true);
     texts->addWidget(hintLabel);
     head->addLayout(texts, 1);
-    if (mayEdit()) {
+    if (add) {
         auto *button = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), addLabel);
         button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
         connect(button, &QPushButton::clicked, this, std::move(add));
         head->addWidget(button, 0, Qt::AlignTop);
     }
     column->addLayout(head);
+    if (banner)
+        column->addWidget(banner);
     auto *box = new QWidget;
     content = new QVBoxLayout(box);
     content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(10);
     StatusViewOptions options;
-    options.emptyText = text(page->objectName() == u"supContacts" ? "sup.contacts_empty" : "sup.catalog_empty");
+    options.emptyText = emptyText;
     status = new StatusView(QString::fromLatin1(name), box, {}, options);
     column->addWidget(status);
     column->addStretch(1);
@@ -172,6 +216,10 @@ void SupplierDetailScreen::onTab(int index)
         area_->ensure(SupplierArea::Tab::contacts);
     else if (index == catalog)
         area_->ensure(SupplierArea::Tab::catalog);
+    else if (index == prices)
+        area_->ensure(SupplierArea::Tab::priceLists);
+    else if (index == shares)
+        area_->ensure(SupplierArea::Tab::shares);
 }
 
 void SupplierDetailScreen::present()
@@ -186,8 +234,15 @@ void SupplierDetailScreen::present()
         showOverview();
     showContacts();
     showCatalog();
+    showPriceLists();
+    showShares();
     setCount(contacts, area_->contacts() ? std::optional<qsizetype>(area_->contacts()->size()) : std::nullopt);
     setCount(catalog, area_->catalog() ? std::optional<qsizetype>(area_->catalog()->size()) : std::nullopt);
+    // A locked tab counts nothing, even once the share sheet has read the lists.
+    const bool pricesShown = supplier_common::supCan("supplier_prices.view") && area_->priceLists();
+    setCount(prices, pricesShown ? std::optional<qsizetype>(area_->priceLists()->size()) : std::nullopt);
+    const bool sharesShown = supplier_common::supCan("supplier_shares.manage") && area_->shares();
+    setCount(shares, sharesShown ? std::optional<qsizetype>(area_->shares()->size()) : std::nullopt);
 }
 
 void SupplierDetailScreen::setCount(int tab, std::optional<qsizetype> count)

@@ -35,13 +35,30 @@ constexpr int kStackBelow = 420;
 
 QString words(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-SupTextField *field(const char *name, const char *label, const QString &text, const QString &hint = QString(),
-                    int lines = 1)
+using supplier_forms::field;
+using supplier_forms::formColumn;
+using supplier_forms::inputOf;
+using supplier_forms::pageGone;
+
+QColor statusColor(const QString &status)
 {
-    auto *f = new SupTextField(words(label), text, hint, SupTextField::Keys::text, lines);
+    if (status == u"active")
+        return palette::green;
+    if (status == u"blocked")
+        return palette::red;
+    return T::muted;
+}
+
+} // namespace
+
+namespace supplier_forms {
+
+SupTextField *field(const char *name, const char *label, const QString &text, const QString &hint, int lines,
+                    SupTextField::Keys keys)
+{
+    auto *f = new SupTextField(i18n::tr(QString::fromLatin1(label)), text, hint, keys, lines);
     f->setObjectName(QString::fromLatin1(name));
-    QWidget *input = f->line() ? static_cast<QWidget *>(f->line()) : static_cast<QWidget *>(f->block());
-    input->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));
+    inputOf(f)->setObjectName(QString::fromLatin1(name) + QStringLiteral("Input"));
     return f;
 }
 
@@ -59,24 +76,10 @@ QWidget *formColumn(QVBoxLayout *&column)
     return body;
 }
 
-// What a form answers when the page it saves into is gone.
 QCoro::Task<std::optional<QString>> pageGone()
 {
     co_return i18n::tr("sup.c_unknown");
 }
-
-QColor statusColor(const QString &status)
-{
-    if (status == u"active")
-        return palette::green;
-    if (status == u"blocked")
-        return palette::red;
-    return T::muted;
-}
-
-} // namespace
-
-namespace supplier_forms {
 
 const QStringList &currencies()
 {

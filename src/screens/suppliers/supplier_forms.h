@@ -6,6 +6,7 @@
 
 #include "areas/suppliers/supplier_area.h"
 #include "areas/suppliers/suppliers_area.h"
+#include "screens/suppliers/supplier_kit.h"
 #include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
@@ -19,13 +20,22 @@ class FlowLayout;
 class QBoxLayout;
 class QButtonGroup;
 class QPushButton;
+class QVBoxLayout;
 class SupCheckLine;
 class SupDropdown;
-class SupTextField;
 
 namespace supplier_forms {
 // The currencies a supplier is kept in, in the order offered.
 const QStringList &currencies();
+// A captioned field named `name`, its input named `name` + "Input".
+SupTextField *field(const char *name, const char *label, const QString &text, const QString &hint = QString(),
+                    int lines = 1, SupTextField::Keys keys = SupTextField::Keys::text);
+// The input of a field: its line, or its block.
+QWidget *inputOf(SupTextField *f);
+// The body of a form: a column of fields 12 px apart.
+QWidget *formColumn(QVBoxLayout *&column);
+// What a form answers when the page it saves into is gone.
+QCoro::Task<std::optional<QString>> pageGone();
 } // namespace supplier_forms
 
 // The status choice: a button per status, in a row from 420 px, else stacked.

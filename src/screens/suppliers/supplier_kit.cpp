@@ -1,8 +1,11 @@
 #include "screens/suppliers/supplier_kit.h"
 
 #include "i18n/i18n.h"
+#include "models/supplier_prices.h"
 #include "models/suppliers.h"
+#include "state/app_state.h"
 #include "theme.h"
+#include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
@@ -12,6 +15,7 @@
 #include "ui/snack_bar.h"
 #include "ui/width_grid.h"
 #include "widgets/dialog_shell.h"
+#include "widgets/form/date_input.h"
 #include "widgets/pill.h"
 
 #include <QCheckBox>
@@ -42,12 +46,15 @@ QVBoxLayout *bareColumn(QWidget *owner, int spacing = 0)
 
 namespace supplier_common {
 
-QColor supStatusColor(const QString &status)
+QColor supStatusColor(const QString &status) { return supToneColor(supStatus(status).tone); }
+
+QColor supToneColor(StatusTone tone)
 {
-    switch (supStatus(status).tone) {
+    switch (tone) {
     case StatusTone::green: return palette::green;
     case StatusTone::red: return palette::red;
     case StatusTone::amber: return palette::amber;
+    case StatusTone::accent: return T::accent;
     case StatusTone::muted: break;
     }
     return T::muted;
@@ -61,10 +68,32 @@ Pill *supPill(const QString &status)
     return supBadge(supStatusLabel(shown), supStatusColor(shown));
 }
 
+bool supCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
+
 void supSnack(QWidget *context, const QString &message)
 {
     if (context)
         SnackBar::enqueue(context, message);
+}
+
+BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined)
+{
+    auto *button = new BusyButton(objectName, 14);
+    button->setLabel(label);
+    button->setLeadingIcon(icon, outlined ? &T::accent : nullptr);
+    button->setAutoDefault(false);
+    if (outlined)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    return button;
+}
+
+DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first)
+{
+    DateInput::Options options;
+    options.first = first.isValid() ? first : supplier_prices::kFirstDay;
+    options.last = supplier_prices::kLastDay;
+    options.emptyText = kNone;
+    return new DateInput(objectName, label, text, options);
 }
 
 } // namespace supplier_common
@@ -168,6 +197,23 @@ SupEmpty::SupEmpty(const QString &icon, const QString &title, const QString &hin
         hintLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(hintLabel);
     }
+}
+
+SupNote::SupNote(const QString &icon, const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("supNote"));
+    frame->setStyleSheet(QStringLiteral("#supNote { background: %1; border: 1px solid %2; border-radius: 9px; }")
+                             .arg(theme::css(theme::withOpacity(T::accent, 0.08)),
+                                  theme::css(theme::withOpacity(T::accent, 0.25))));
+    bareColumn(this)->addWidget(frame);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, T::accent, 16), 0, Qt::AlignTop);
+    QLabel *line = wrappedLabel(text, 12);
+    line->setObjectName(QStringLiteral("supNoteText"));
+    row->addWidget(line, 1);
 }
 
 SupLabel::SupLabel(const QString &text, QWidget *parent) : QWidget(parent)

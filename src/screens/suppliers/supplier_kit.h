@@ -7,6 +7,7 @@
 // data: every label shows plain text.
 
 #include <QColor>
+#include <QDate>
 #include <QList>
 #include <QMargins>
 #include <QSet>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+class BusyButton;
+class DateInput;
 class DialogShell;
 class Pill;
 class QCheckBox;
@@ -28,15 +31,28 @@ class WidthGridLayout;
 
 namespace supplier_common {
 
+enum class StatusTone;
+
 // The colour of a status by the module's table.
 QColor supStatusColor(const QString &status);
+// The colour of a tone.
+QColor supToneColor(StatusTone tone);
 // The module's badge: the text in the colour on the colour at 14 %.
 Pill *supBadge(const QString &text, const QColor &color);
 // The badge of a status; an empty status reads as "inactive".
 Pill *supPill(const QString &status);
+// Whether the signed-in user holds the right.
+bool supCan(const char *permission);
 // A short message at the bottom of the window of `context`; nothing once the
 // context is gone.
 void supSnack(QWidget *context, const QString &message);
+// The module's date box: a "yyyy-MM-dd" day picked from `first` (1 January
+// 2015 when not given) to 1 January 2100, "—" while empty; it is replaced,
+// never emptied.
+DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first = QDate());
+// An action's button that spins while its request runs: filled, or outlined
+// with its icon in the accent colour.
+BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined);
 
 } // namespace supplier_common
 
@@ -86,6 +102,14 @@ class SupEmpty final : public QWidget
     Q_OBJECT
 public:
     SupEmpty(const QString &icon, const QString &title, const QString &hint = QString(), QWidget *parent = nullptr);
+};
+
+// A note on a faint accent background: the icon in the accent colour beside the text.
+class SupNote final : public QWidget
+{
+    Q_OBJECT
+public:
+    SupNote(const QString &icon, const QString &text, QWidget *parent = nullptr);
 };
 
 // A field's caption: small, semi-bold, muted.

@@ -40,8 +40,6 @@ namespace {
 
 QString say(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 
-bool userCan(const char *permission) { return AppState::userCan(QString::fromLatin1(permission)); }
-
 // The search beside the status filter from 640 px, else the filter under it.
 class FilterRow final : public QWidget
 {
@@ -156,21 +154,21 @@ void SuppliersScreen::buildHeader()
 {
     ui::clearLayout(headerSlot_);
     QList<QWidget *> actions;
-    if (userCan("supplier_prices.view") && userCan("supplier_costs.view")) {
+    if (supplier_common::supCan("supplier_prices.view") && supplier_common::supCan("supplier_costs.view")) {
         auto *compare = new QPushButton(icons::icon(QStringLiteral("balance"), &T::accent), say("sup.compare_prices"));
         compare->setObjectName(QStringLiteral("supListCompare"));
         compare->setProperty("variant", QStringLiteral("outlined"));
         connect(compare, &QPushButton::clicked, this, [this] { utils::detached(pushCompare(), "price comparison"); });
         actions << compare;
     }
-    if (userCan("suppliers.import") && userCan("supplier_prices.edit")) {
+    if (supplier_common::supCan("suppliers.import") && supplier_common::supCan("supplier_prices.edit")) {
         auto *import = new QPushButton(icons::icon(QStringLiteral("upload"), &T::accent), say("sup.import_prices"));
         import->setObjectName(QStringLiteral("supListImport"));
         import->setProperty("variant", QStringLiteral("outlined"));
         connect(import, &QPushButton::clicked, this, [this] { utils::detached(pushImport(), "price import"); });
         actions << import;
     }
-    if (userCan("suppliers.create")) {
+    if (supplier_common::supCan("suppliers.create")) {
         auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), say("sup.add_supplier"));
         add->setObjectName(QStringLiteral("supListAdd"));
         connect(add, &QPushButton::clicked, this, [this] { utils::detached(openForm(0), "new supplier"); });
@@ -287,13 +285,13 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
                                        ui::IconTone::muted, 18);
     connect(view, &QToolButton::clicked, this, [this, id] { utils::detached(openDetail(id), "supplier detail"); });
     h->addWidget(view);
-    if (userCan("suppliers.edit")) {
+    if (supplier_common::supCan("suppliers.edit")) {
         QToolButton *edit = ui::iconButton(QStringLiteral("supListEdit"), QStringLiteral("edit"), say("sup.c_edit"),
                                            ui::IconTone::muted, 18);
         connect(edit, &QToolButton::clicked, this, [this, id] { utils::detached(openForm(id), "supplier edit"); });
         h->addWidget(edit);
     }
-    if (userCan("suppliers.delete")) {
+    if (supplier_common::supCan("suppliers.delete")) {
         QToolButton *remove = ui::iconButton(QStringLiteral("supListArchive"), QStringLiteral("archive"),
                                              say("sup.archive"), palette::red, 18);
         connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(archive(id), "supplier archive"); });

@@ -124,7 +124,7 @@ void FormFrame::releaseFrame()
 
 void FormFrame::lockWhileBusy(QPushButton *button) { form::lockWhileBusy(save_, {button}); }
 
-QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveIcon)
+QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveIcon, const QString &saveLabel)
 {
     auto *footer = new QWidget;
     auto *actions = new QHBoxLayout(footer);
@@ -136,7 +136,7 @@ QWidget *FormFrame::cancelSaveFooter(const QString &prefix, const QString &saveI
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
-    auto *save = new QPushButton(i18n::tr("common.save"));
+    auto *save = new QPushButton(saveLabel.isEmpty() ? i18n::tr("common.save") : saveLabel);
     if (!saveIcon.isEmpty())
         save->setIcon(icons::icon(saveIcon, QColor(Qt::white)));
     save->setObjectName(prefix + QStringLiteral("Save"));

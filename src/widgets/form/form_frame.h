@@ -53,8 +53,10 @@ protected:
     void lockWhileBusy(QPushButton *button);
     // The footer of a form without a header Save: Cancel and Save at the
     // right, named `prefix` + "Cancel" and + "Save", both off while a save
-    // runs; Save (led by the icon `saveIcon` when given) submits.
-    QWidget *cancelSaveFooter(const QString &prefix, const QString &saveIcon = QString());
+    // runs; Save (led by the icon `saveIcon` when given, labelled `saveLabel`
+    // in place of "common.save" when given) submits.
+    QWidget *cancelSaveFooter(const QString &prefix, const QString &saveIcon = QString(),
+                              const QString &saveLabel = QString());
     // The footer of a form whose one button is `save`, at the right: it
     // submits, is the route's primary action and is off while a save runs.
     QWidget *saveFooter(QPushButton *save);

@@ -1,0 +1,139 @@
+#include "areas/finance/payroll_employees_area.h"
+
+#include "api/api_client.h"
+#include "areas/finance/finance_kit.h"
+#include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
+#include "areas/finance/work_types_area.h"
+#include "models/readers.h"
+
+#include <QPointer>
+#include <cmath>
+
+using namespace finance;
+
+namespace {
+
+// A rate as a JSON number: a whole one as an integer.
+Json rateJson(double rate)
+{
+    if (std::isfinite(rate) && rate == std::trunc(rate) && std::abs(rate) < 1e15)
+        return Json(qint64(rate));
+    return Json(rate);
+}
+
+} // namespace
+
+PayrollEmployeesArea::PayrollEmployeesArea(QObject *parent)
+    : QObject(parent),
+      list_(paths::employees, [this](int) { return listQuery(); }, &PayrollEmployee::fromJson),
+      workTypes_(new WorkTypesArea(this))
+{
+    list_.changed = [this] { Q_EMIT changed(); };
+}
+
+void PayrollEmployeesArea::start()
+{
+    reload();
+    workTypes_->reload();
+}
+
+QString PayrollEmployeesArea::period() const { return periodOr(filterValues_.value(QStringLiteral("period"))); }
+
+Query PayrollEmployeesArea::listQuery() const
+{
+    Query query{{QStringLiteral("period"), period()}};
+    if (filterValues_.value(QStringLiteral("include_inactive")) == u"1")
+        query.append({QStringLiteral("include_inactive"), QStringLiteral("1")});
+    const QString search = search_.trimmed();
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    return query;
+}
+
+PayrollStats PayrollEmployeesArea::stats() const
+{
+    PayrollStats stats;
+    for (const PayrollEmployee &row : rows()) {
+        if (!row.isActive)
+            continue;
+        ++stats.activeCount;
+        if (row.salaryType == u"monthly")
+            stats.monthlyTotal.add(row.currencyOrDefault(), row.baseSalary);
+        stats.worksTotal.add(row.currencyOrDefault(), row.periodWorkTotal);
+        if (row.hasPeriodSalary)
+            ++stats.generatedCount;
+    }
+    return stats;
+}
+
+void PayrollEmployeesArea::applyFilters(const FilterValues &values)
+{
+    filterValues_ = values;
+    reload();
+}
+
+void PayrollEmployeesArea::setSearch(const QString &text)
+{
+    search_ = text;
+    reload();
+}
+
+void PayrollEmployeesArea::reload() { list_.start(1); }
+
+Json PayrollEmployeesArea::employeeBody(const EmployeeInput &input)
+{
+    Json body = Json::object();
+    body["name"] = input.name.trimmed();
+    body["position"] = input.position.trimmed();
+    body["salary_type"] = input.salaryType;
+    body["base_salary"] = money::toJson(input.baseSalary);
+    body["currency"] = input.currency;
+    body["income_tax_rate"] = rateJson(input.incomeTaxRate);
+    body["social_rate"] = rateJson(input.socialRate);
+    body["stamp_amount"] = money::toJson(input.stampAmount);
+    body["phone"] = input.phone.trimmed();
+    body["email"] = input.email.trimmed();
+    body["hire_date"] = input.hireDate.isEmpty() ? Json() : Json(input.hireDate);
+    body["notes"] = input.notes.trimmed();
+    if (input.isActive)
+        body["is_active"] = *input.isActive;
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> PayrollEmployeesArea::saveEmployee(EmployeeInput input, std::optional<qint64> id)
+{
+    QPointer self(this);
+    Json body = employeeBody(input);
+    const std::optional<QString> refusal = co_await saveRecord(paths::employees, id, std::move(body));
+    if (refusal)
+        co_return refusal;
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PayrollEmployeesArea::deleteEmployee(qint64 id)
+{
+    QPointer self(this);
+    const std::optional<QString> refusal = co_await deleteRecord(paths::employees, id, RefusalText::server);
+    if (refusal)
+        co_return refusal;
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Fetched<SalaryGeneration>> PayrollEmployeesArea::generateSalaries(QString period)
+{
+    Json body = Json::object();
+    body["period"] = period.trimmed();
+    Fetched<SalaryGeneration> generated;
+    try {
+        const Json reply = co_await ApiClient::instance().post(paths::generateSalaries, std::move(body));
+        generated.value = SalaryGeneration::fromJson(models::member(reply, "data"));
+    } catch (const ApiException &e) {
+        generated.failure = finErrorMessage(e);
+    }
+    co_return generated;
+}

@@ -1,0 +1,73 @@
+#include "areas/finance/work_types_area.h"
+
+#include "areas/finance/finance_paths.h"
+#include "areas/finance/finance_save.h"
+#include "utils/money.h"
+
+#include <QPointer>
+
+using namespace finance;
+
+WorkTypesArea::WorkTypesArea(QObject *parent) : QObject(parent), loads_([this] { Q_EMIT changed(); }) {}
+
+const WorkType *WorkTypesArea::find(qint64 id) const
+{
+    for (const WorkType &type : types_) {
+        if (type.id == id)
+            return &type;
+    }
+    return nullptr;
+}
+
+void WorkTypesArea::reload()
+{
+    loads_.start([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); }, "finance work types");
+}
+
+QCoro::Task<> WorkTypesArea::load()
+{
+    return loads_.run([this](utils::LatestLoad::Ticket ticket) { return fetch(std::move(ticket)); });
+}
+
+QCoro::Task<> WorkTypesArea::fetch(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    const std::optional<QList<WorkType>> active = co_await fetchActive(paths::workTypes, &WorkType::fromJson);
+    if (!self || !ticket.current())
+        co_return;
+    loading_ = false;
+    // A failed load keeps the list's last content.
+    if (active)
+        types_ = *active;
+}
+
+Json WorkTypesArea::workTypeBody(const QString &name, qint64 unitPrice)
+{
+    Json body = Json::object();
+    body["name"] = name.trimmed();
+    body["unit_price"] = money::toJson(unitPrice);
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> WorkTypesArea::save(QString name, qint64 unitPrice, std::optional<qint64> id)
+{
+    QPointer self(this);
+    Json body = workTypeBody(name, unitPrice);
+    const std::optional<QString> refusal = co_await saveRecord(paths::workTypes, id, std::move(body));
+    if (refusal)
+        co_return refusal;
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> WorkTypesArea::remove(qint64 id)
+{
+    QPointer self(this);
+    const std::optional<QString> refusal = co_await deleteRecord(paths::workTypes, id, RefusalText::translated);
+    if (refusal)
+        co_return refusal;
+    if (self)
+        reload();
+    co_return std::nullopt;
+}

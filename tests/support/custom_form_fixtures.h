@@ -1,0 +1,54 @@
+#pragma once
+// The forms the custom-forms tests share: a company's "Properties" with a
+// choice, bounds, GPS points and a relation to "Builders", and the paths of
+// the designer's calls.
+
+#include "json_fixtures.h"
+#include "session_fixtures.h"
+
+#include <QString>
+
+namespace test::custom_forms {
+
+inline const QString kForms = QStringLiteral("/api/v1/custom-forms");
+inline const QString kMenu = QStringLiteral("/api/v1/custom-forms/menu");
+inline const QString kBuilder = QStringLiteral("/api/v1/custom-forms/ai-builder");
+inline QString formPath(qint64 id) { return kForms + u'/' + QString::number(id); }
+
+// Builders (id 4): one text field.
+inline Json builders()
+{
+    return quoted("{'id': 4, 'form_key': 'builders', 'name': 'Builders', 'icon': 'fa-helmet-safety',"
+                  " 'field_count': 1, 'record_count': 3,"
+                  " 'fields': [{'id': 40, 'field_key': 'company', 'label': 'Company', 'field_type': 'text'}]}");
+}
+
+// Properties (id 7): a title, a choice with translations, a bounded price,
+// an inactive and an active GPS field and a relation to Builders; the map on
+// the inactive GPS field; settings with a key of the server's own.
+inline Json properties()
+{
+    return quoted(
+        "{'id': 7, 'form_key': 'properties', 'name': 'Properties', 'description': 'Homes for sale', 'icon': 'fa-building',"
+        " 'show_in_menu': true, 'is_active': true, 'title_field_id': 71, 'field_count': 6, 'record_count': 12,"
+        " 'settings': {'menu_parent': 'products', 'columns': 3, 'map': {'enabled': true, 'field_id': 74}},"
+        " 'relation_forms': {'4': 'Builders'},"
+        " 'i18n': {'en': {'name': 'Homes', 'description': ''}},"
+        " 'fields': ["
+        "  {'id': 71, 'field_key': 'title', 'label': 'Title', 'field_type': 'text', 'is_required': true,"
+        "   'show_in_list': true, 'placeholder': 'Short title', 'i18n': {'ru': {'label': 'Заголовок'}}},"
+        "  {'id': 72, 'field_key': 'kind', 'label': 'Kind', 'field_type': 'select',"
+        "   'options': {'choices': ['Flat', 'House', 'Office']},"
+        "   'i18n': {'ru': {'label': 'Тип', 'choices': ['Квартира', null, 'Офис']}}},"
+        "  {'id': 73, 'field_key': 'price', 'label': 'Price', 'field_type': 'money', 'help_text': 'In AMD',"
+        "   'options': {'min': 0, 'max': 10.0, 'step': 1000}},"
+        "  {'id': 74, 'field_key': 'old_spot', 'label': 'Old spot', 'field_type': 'gps', 'is_active': false},"
+        "  {'id': 75, 'field_key': 'spot', 'label': 'Spot', 'field_type': 'gps'},"
+        "  {'id': 76, 'field_key': 'builder', 'label': 'Builder', 'field_type': 'relation', 'relation_form_id': 4,"
+        "   'options': {'multiple': true}}]}");
+}
+
+// A form's reply of one GET.
+inline Json formReply(const Json &form) { return envelope(form); }
+
+} // namespace test::custom_forms
