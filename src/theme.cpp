@@ -2,6 +2,9 @@
 
 #include "ui/focus_ring.h"
 #include "ui/wheel_guard.h"
+#include "ui/accessible_control.h"
+#include "ui/enter_key.h"
+#include "ui/tab_order.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -479,6 +482,9 @@ void applyToApp(const AppTheme &look)
     installClickCursor();
     focus_ring::install();
     wheel_guard::install();
+    enter_key::install();
+    AccessibleControl::install();
+    tab_order::install();
     fontFollower()->dark = look.dark;
     menusInTheWindowFont();
     QApplication::setPalette(look.palette);

@@ -1,6 +1,9 @@
-// What a screen reader meets on every page of the shell and in the main
-// dialogs, against the seeded demo server: every shown control that can be
-// worked has a real name, and nothing clickable passes for a plain filler.
+// What a screen reader and the keyboard meet on every page of the shell and in
+// the main dialogs, against the seeded demo server: every shown control that
+// can be worked has a real name that tells it from its neighbours (a row's
+// action names its row), nothing clickable passes for a plain filler, a
+// choice reads as the kind of choice it is, buttons take Enter as they take
+// Space, and what a dialog or a pushed page covers is out of reach.
 #include "await.h"
 #include "screen_fixture.h"
 #include "test_main.h"
@@ -62,10 +65,13 @@
 #include "screens/website/domain_modal.h"
 #include "screens/website/templates_browser.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/date_time_pickers.h"
 #include "ui/focus_ring.h"
 #include "ui/responsive.h"
+#include "ui/window_fit.h"
 #include "utils/credential_store.h"
+#include "widgets/ai_chat/ai_chat_overlay.h"
 #include "widgets/bulk_message/bulk_message_sheet.h"
 #include "widgets/comm_log_sheet.h"
 #include "widgets/pickers.h"
@@ -74,7 +80,16 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMap>
+#include <QMenu>
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -181,12 +196,77 @@ bool descends(const QObject *object, const QObject *from)
     return false;
 }
 
+// The widget `iface` is the interface of, when it is the widget's own (not a
+// row or cell a table makes for itself).
+const QWidget *ownWidget(QAccessibleInterface *iface)
+{
+    QObject *object = iface->object();
+    if (!object || !object->isWidgetType() || QAccessible::queryAccessibleInterface(object) != iface)
+        return nullptr;
+    return static_cast<const QWidget *>(object);
+}
+
+// A check box is a real one: Qt's, or a row made an on/off switch on purpose.
+bool isOnOffSwitch(const QWidget *widget)
+{
+    if (qobject_cast<const QCheckBox *>(widget))
+        return true;
+    const AccessibleControl *control = AccessibleControl::of(widget);
+    return control && control->role() == AccessibleControl::Role::checkBox;
+}
+
+// One choice of several: a button of an exclusive group, or an auto-exclusive one.
+bool isOneOfSeveral(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return button && button->isCheckable()
+           && (button->autoExclusive() || (button->group() && button->group()->exclusive()));
+}
+
+bool holdsAControl(QAccessibleInterface *iface)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (child && child->isValid() && !child->state().invisible
+            && (isInteractive(child->role()) || holdsAControl(child)))
+            return true;
+    }
+    return false;
+}
+
+// What is wrong with the kind of choice a control reads as, or empty.
+QString faultOfChoice(QAccessibleInterface *iface, const QWidget *widget)
+{
+    const QAccessible::Role role = iface->role();
+    if (role == QAccessible::CheckBox && widget && !isOnOffSwitch(widget))
+        return u"a check box that is none: one choice of several reads as a radio button, an on/off button as "
+               "a toggle button"_s;
+    if (widget && isOneOfSeveral(widget) && role != QAccessible::RadioButton)
+        return u"one choice of several that is no radio button"_s;
+    if ((role == QAccessible::CheckBox || role == QAccessible::RadioButton) && holdsAControl(iface))
+        return u"a choice holding another control"_s;
+    if (role == QAccessible::ProgressBar && iface->valueInterface())
+        return u"a progress a reader can increase or decrease"_s;
+    return {};
+}
+
+bool isButtonRole(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::ButtonMenu || role == QAccessible::ButtonDropDown;
+}
+
 struct Walk {
     const QObject *area = nullptr;   // the page or dialog under test
     QStringList offences;
     int areaControls = 0;            // the interactive controls met inside it
+    QStringList outside;             // the controls met outside it, by path
+    // The buttons inside it by where they stand (the path of object names)
+    // and name, counted.
+    QMap<std::pair<QString, QString>, int> buttonNames;
 
-    void visit(QAccessibleInterface *iface, const QString &where)
+    // `owner`: the object of the nearest interface up the tree that has one
+    // (a table's rows and cells have none of their own).
+    void visit(QAccessibleInterface *iface, const QString &where, const QObject *owner = nullptr)
     {
         if (!iface || !iface->isValid() || iface->state().invisible)
             return;
@@ -194,23 +274,140 @@ struct Walk {
         const QObject *object = iface->object();
         const QString path = object ? objectPath(object) : where;
         const auto *widget = qobject_cast<const QWidget *>(object);
+        if (object)
+            owner = object;
         QString fault;
         if (isInteractive(role)) {
-            areaControls += descends(object, area) ? 1 : 0;
-            fault = faultOfName(announcedName(iface));
+            const bool inside = descends(owner, area);
+            areaControls += inside ? 1 : 0;
+            if (!inside)
+                outside.append(path);
+            const QString name = announcedName(iface);
+            fault = faultOfName(name);
             const QString description = iface->text(QAccessible::Description);
             if (fault.isEmpty() && Qt::mightBeRichText(description))
                 fault = u"a description in markup: "_s + description;
+            if (fault.isEmpty())
+                fault = faultOfChoice(iface, ownWidget(iface));
+            if (inside && isButtonRole(role) && object && !name.isEmpty())
+                ++buttonNames[{path, name}];
         } else if ((role == QAccessible::Client || role == QAccessible::Pane) && looksClickable(widget)) {
             fault = u"clickable but a filler"_s;
+        } else {
+            fault = faultOfChoice(iface, ownWidget(iface));
         }
         if (!fault.isEmpty())
             offences.append(u"%1 [%2 \"%3\"]: %4"_s.arg(path, QString::number(int(role), 16),
                                                         iface->text(QAccessible::Name), fault));
         for (int i = 0; i < iface->childCount(); ++i)
-            visit(iface->child(i), path + u'/' + QString::number(i));
+            visit(iface->child(i), path + u'/' + QString::number(i), owner);
+    }
+
+    // Buttons the same code made for several rows or cards under one name:
+    // actions that do not say which row each acts on ("Edit" forty times).
+    void findRepeatedNames()
+    {
+        for (auto it = buttonNames.cbegin(); it != buttonNames.cend(); ++it) {
+            if (it.value() > 1)
+                offences.append(u"%1: %2 buttons named \"%3\": each must name what it acts on"_s.arg(it.key().first)
+                                    .arg(it.value())
+                                    .arg(it.key().second));
+        }
     }
 };
+
+bool opensMenu(const QAbstractButton *button)
+{
+    if (const auto *push = qobject_cast<const QPushButton *>(button))
+        return push->menu();
+    if (const auto *tool = qobject_cast<const QToolButton *>(button))
+        return tool->menu() || (tool->defaultAction() && tool->defaultAction()->menu());
+    return false;
+}
+
+// The buttons a press of Enter (or the keypad's Enter) leaves alone once
+// focused: each must go down as it does on Space, the click coming with the
+// key's release (which is never sent, so nothing runs).
+QStringList buttonsIgnoringEnter(const QWidget *area)
+{
+    QStringList offences;
+    for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || !button->isEnabled() || !(button->focusPolicy() & Qt::TabFocus)
+            || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button) || opensMenu(button))
+            continue;
+        button->setFocus(Qt::TabFocusReason);
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(button, &press);
+            const bool down = button->isDown();
+            button->setDown(false);
+            if (!down) {
+                offences.append(u"%1 \"%2\": ignores %3"_s.arg(objectPath(button), button->accessibleName(),
+                                                               key == Qt::Key_Return ? u"Return"_s : u"Enter"_s));
+                break;
+            }
+        }
+    }
+    for (const QString &offence : std::as_const(offences))
+        qWarning().noquote() << offence;
+    return offences;
+}
+
+// The Tab stops of a page that are no control: containers a reader meets as
+// an unnamed filler, which Tab stops on for nothing.
+QStringList fillerTabStops(const QWidget *area)
+{
+    QStringList offences;
+    for (const QWidget *w : area->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisible() || !w->isEnabled())
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(w));
+        const QAccessible::Role role = iface->role();
+        const bool container = role == QAccessible::Client || role == QAccessible::Pane || role == QAccessible::Grouping;
+        if (container && iface->text(QAccessible::Name).trimmed().isEmpty())
+            offences.append(objectPath(w) + u": a Tab stop that is an unnamed container"_s);
+    }
+    for (const QString &offence : std::as_const(offences))
+        qWarning().noquote() << offence;
+    return offences;
+}
+
+// Choices of one of several that Tab stops on more than once, or not on the
+// chosen option: the keyboard enters such a choice at what is chosen and
+// moves in it by the arrows, as in a group of radio buttons.
+QStringList choicesWithStrayStops(const QWidget *area)
+{
+    QMap<const QObject *, QList<const QAbstractButton *>> choices;
+    for (const QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && isOneOfSeveral(button))
+            choices[button->group() ? static_cast<const QObject *>(button->group()) : button->parentWidget()].append(button);
+    }
+    QStringList offences;
+    for (const QList<const QAbstractButton *> &options : std::as_const(choices)) {
+        QStringList stops;
+        bool chosen = false;
+        bool chosenStops = false;
+        for (const QAbstractButton *option : options) {
+            const bool stop = (option->focusPolicy() & Qt::TabFocus) && option->isEnabled();
+            if (stop)
+                stops.append(option->accessibleName());
+            chosen = chosen || option->isChecked();
+            chosenStops = chosenStops || (stop && option->isChecked());
+        }
+        if (stops.size() > 1 || (chosen && !chosenStops))
+            offences.append(u"%1: one choice of several with the Tab stops \"%2\""_s.arg(
+                objectPath(options.first()->parentWidget()), stops.join(u"\", \""_s)));
+    }
+    for (const QString &offence : std::as_const(offences))
+        qWarning().noquote() << offence;
+    return offences;
+}
+
+// A route that covers the whole window: a pushed page.
+bool isPushedPage(const ModalRoute *route)
+{
+    return route->frame()->geometry() == route->rect();
+}
 
 // Every shown window, as a reader walks them; each offence is printed.
 Walk walkScreen(const QObject *area)
@@ -221,6 +418,7 @@ Walk walkScreen(const QObject *area)
         if (top->isVisible())
             walk.visit(QAccessible::queryAccessibleInterface(top), QString());
     }
+    walk.findRepeatedNames();
     for (const QString &offence : std::as_const(walk.offences))
         qWarning().noquote() << offence;
     return walk;
@@ -331,6 +529,12 @@ private Q_SLOTS:
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList deaf = buttonsIgnoringEnter(shell_);
+        QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
+        const QStringList fillers = fillerTabStops(shell_);
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(shell_);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 
     void clickableStates_data()
@@ -346,6 +550,10 @@ private Q_SLOTS:
                                         << true;
         QTest::newRow("guide section") << u"userguide"_s << u"guideCardHeader"_s << QAccessible::Button << false
                                        << true;
+        QTest::newRow("status chip in force") << u"marketing-email-campaigns"_s << u"jobsChip_all"_s
+                                              << QAccessible::RadioButton << true << true;
+        QTest::newRow("other status chip") << u"marketing-email-campaigns"_s << u"jobsChip_failed"_s
+                                           << QAccessible::RadioButton << false << true;
     }
 
     // A clickable row tells its role and state, and its press action works it.
@@ -551,11 +759,138 @@ private Q_SLOTS:
         const Walk walk = walkScreen(route());
         // A reader announces the dialog itself by its title.
         const QString name = QAccessible::queryAccessibleInterface(route())->text(QAccessible::Name).trimmed();
+        const bool page = isPushedPage(route());
+        const QStringList deaf = buttonsIgnoringEnter(route());
+        const QStringList fillers = fillerTabStops(route());
+        const QStringList stray = choicesWithStrayStops(route());
         closeRoutes();
         test::await(std::move(shown));
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         QVERIFY2(faultOfName(name).isEmpty() && name != u"Dialog", qPrintable(u"dialog named \"%1\""_s.arg(name)));
+        // What a pushed page covers is out of a reader's reach.
+        QVERIFY2(!page || walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
+        QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
+    void pushedPages_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("PBX accounts") << u"calls"_s << u"callsPbx"_s;
+        QTest::newRow("e-mail accounts") << u"email-inbox"_s << u"emailManageAccounts"_s;
+    }
+
+    // A full-window page pushed from a page's button: alone in the reader's
+    // tree and the keyboard's reach while it is up, and the focus back on
+    // its button once Escape closed it.
+    void pushedPages()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(QString, opener);
+        shell_->openPage(pageId);
+        QVERIFY(taken->waitForIdle());
+        auto *button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        button->click();
+        QTRY_VERIFY(route());
+        QVERIFY(taken->waitForIdle());
+        QVERIFY(isPushedPage(route()));
+        const Walk walk = walkScreen(route());
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        // Tab, however often, stays on the page.
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(route()->isAncestorOf(QApplication::focusWidget()), qPrintable(objectPath(QApplication::focusWidget())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!route());
+        QVERIFY(taken->waitForIdle());
+        button = test::shownChild<QAbstractButton>(shell_->page(), opener);
+        QVERIFY(button);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+    }
+
+    // The assistant's window is a dialog to a reader, named after the
+    // assistant; Tab stays in it while it is open; Escape closes it and puts
+    // the focus back on its round button.
+    void assistantIsADialog()
+    {
+        shell_->openPage(u"main"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *toggle = test::shownChild<QPushButton>(shell_, u"aiChatToggle"_s);
+        QVERIFY(toggle);
+        toggle->setFocus(Qt::TabFocusReason);
+        toggle->click();
+        auto *chat = shell_->findChild<QWidget *>(u"aiChatWindow"_s);
+        QTRY_VERIFY(chat && chat->isVisible() && chat->isAncestorOf(QApplication::focusWidget()));
+        QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(chat);
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QCOMPARE(dialog->text(QAccessible::Name), i18n::tr("ai.title"));
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 7 == 6 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QVERIFY2(chat->isAncestorOf(QApplication::focusWidget()), qPrintable(objectPath(QApplication::focusWidget())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!chat->isVisible());
+        QCOMPARE(QApplication::focusWidget(), toggle);
+    }
+
+    // The e-mail campaign jobs are a table to a reader: column headers, a
+    // row of cells per job, read by row and column, the progress read-only.
+    void jobsAreATable()
+    {
+        shell_->openPage(u"marketing-email-campaigns"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *jobs = test::shownChild<QWidget>(shell_->page(), u"jobTable"_s);
+        QVERIFY(jobs);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(jobs);
+        QCOMPARE(iface->role(), QAccessible::Table);
+        QAccessibleTableInterface *table = iface->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->columnDescription(0), i18n::tr("mkt2.colSubject"));
+        QCOMPARE(table->columnDescription(4), i18n::tr("mkt2.progress"));
+        QVERIFY(table->rowCount() > 0);
+        QAccessibleInterface *subject = table->cellAt(0, 0);
+        QVERIFY(subject && subject->role() == QAccessible::Cell);
+        QVERIFY(!subject->text(QAccessible::Name).isEmpty());
+        QCOMPARE(subject->tableCellInterface()->columnHeaderCells().first()->text(QAccessible::Name),
+                 i18n::tr("mkt2.colSubject"));
+        QCOMPARE(subject->parent(), iface);
+        // The progress reports its share and offers nothing to change it.
+        auto *bar = test::shownChild<QWidget>(jobs, u"jobProgressBar"_s);
+        QAccessibleInterface *progress = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(progress->role(), QAccessible::ProgressBar);
+        QVERIFY(progress->state().readOnly);
+        QVERIFY(!progress->valueInterface());
+        QVERIFY(progress->text(QAccessible::Name).endsWith(u'%'));
+    }
+
+    void windowFitsTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("available");
+        // Logical pixels: a screen's pixels over its scale.
+        QTest::newRow("scale 2 on a 1920 x 1000 screen") << QRect(0, 0, 960, 500);
+        QTest::newRow("scale 1.5 on a 1366 x 768 screen, a panel at the top") << QRect(0, 21, 910, 491);
+        QTest::newRow("scale 2.5 on a 1280 x 720 screen") << QRect(0, 0, 512, 288);
+        QTest::newRow("room to spare") << QRect(0, 0, 1920, 1040);
+    }
+
+    // The window never opens taller or wider than the screen's available
+    // area, whatever its minimum size: at a large scale its bottom would be
+    // out of reach.
+    void windowFitsTheAvailableArea()
+    {
+        QFETCH(QRect, available);
+        const QRect placed = window_fit::fit(QSize(1440, 880), QSize(360, 600), available);
+        QVERIFY2(available.contains(placed), qPrintable(u"%1,%2 %3 x %4"_s.arg(placed.x()).arg(placed.y())
+                                                            .arg(placed.width()).arg(placed.height())));
     }
 
     void recordStatusCaption_data()
@@ -655,8 +990,15 @@ private Q_SLOTS:
         QVERIFY(taken->waitForIdle());
         auto *filters = test::shownChild<QAbstractButton>(shell_, button);
         QVERIFY(filters);
+        // The toggle says whether its panel is open.
+        const auto expanded = [&filters] {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(filters)->state();
+            return state.expandable ? std::optional<bool>(state.expanded) : std::nullopt;
+        };
+        QCOMPARE(expanded(), std::optional<bool>(false));
         filters->click();
         QVERIFY(taken->waitForIdle());
+        QCOMPARE(expanded(), std::optional<bool>(true));
         const Walk walk = walkScreen(shell_->page());
         QVERIFY(walk.areaControls > 0);
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));

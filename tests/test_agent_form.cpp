@@ -385,21 +385,26 @@ private Q_SLOTS:
         QCOMPARE(models::textAt(form->agentBody(), "schedule_days_of_week"), u"0,2,5"_s);
     }
 
-    void checksComeInOrderAndSendNothing_data()
+    void checksShowAtTheirFieldsAndSendNothing_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("source");
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("firstFault");   // what takes the focus: a field, or the first data source
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name first") << u"  "_s << false << QString() << u"ag.errName"_s;
-        QTest::newRow("then no source") << u"Agent"_s << false << QString() << u"ag.errSources"_s;
-        QTest::newRow("then no recipient") << u"Agent"_s << true << u"   "_s << u"ag.errRecipients"_s;
+        QTest::newRow("no name first") << u"  "_s << false << QString() << u"agentFormName"_s << u"ag.errName"_s;
+        QTest::newRow("then no source") << u"Agent"_s << false << QString() << u"source"_s << u"ag.errSources"_s;
+        QTest::newRow("then no recipient") << u"Agent"_s << true << u"   "_s << u"recipientValue"_s
+                                           << u"ag.errRecipients"_s;
     }
-    void checksComeInOrderAndSendNothing()
+    // Every missing piece shows at its place, the first one focused; no
+    // alert stands in the way and nothing is sent.
+    void checksShowAtTheirFieldsAndSendNothing()
     {
         QFETCH(QString, name);
         QFETCH(bool, source);
         QFETCH(QString, address);
+        QFETCH(QString, firstFault);
         QFETCH(QString, message);
         QVERIFY(open(catalogue(Json::array())));
         in<QLineEdit>(u"agentFormName"_s)->setText(name);
@@ -408,8 +413,17 @@ private Q_SLOTS:
         rows().first()->address()->setText(address);
         rows().first()->name()->setText(u"A name alone"_s);
         save();
-        QCOMPARE(alertText(), i18n::tr(message));
-        closeAlert();
+        QWidget *first = nullptr;
+        if (firstFault == u"source") {
+            for (Chip *chip : route()->findChildren<Chip *>()) {
+                if (!first && chip->objectName().startsWith(u"agentSource_") && chip->isVisibleTo(route()))
+                    first = chip;
+            }
+        } else {
+            first = in<QWidget>(firstFault);
+        }
+        QTRY_COMPARE(faultShown(first), i18n::tr(message));
+        QVERIFY(!dialog());
         QVERIFY(taken->waitForIdle());
         QVERIFY(server->requestsTo(POST, kAgents).isEmpty());
         QCOMPARE(in<QLineEdit>(u"agentFormName"_s)->text(), name);
@@ -483,11 +497,12 @@ private Q_SLOTS:
         RecipientRow *row = rows().first();
         QTRY_VERIFY(row->width() >= RecipientRow::kOneLineWidth);
         QVERIFY(row->isOneLine());
-        QTRY_COMPARE(row->address()->y(), row->findChild<QComboBox *>(u"recipientUser"_s)->y());
+        const auto top = [row](const QWidget *w) { return w->mapTo(row, QPoint(0, 0)).y(); };
+        QTRY_COMPARE(top(row->address()), top(row->findChild<QComboBox *>(u"recipientUser"_s)));
         window->resize(560, 900);
         QTRY_VERIFY(row->width() < RecipientRow::kOneLineWidth);
         QTRY_VERIFY(!row->isOneLine());
-        QTRY_VERIFY(row->address()->y() > row->findChild<QComboBox *>(u"recipientUser"_s)->y());
+        QTRY_VERIFY(top(row->address()) > top(row->findChild<QComboBox *>(u"recipientUser"_s)));
     }
 
     void theTimeButtonPicksTheRunTime_data()

@@ -18,11 +18,13 @@
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -196,6 +198,8 @@ private Q_SLOTS:
         QTest::newRow("new rule") << u"pbxNewRule"_s << u"pbxRuleForm"_s << QString();
         QTest::newRow("edit rule") << u"pbxEditRule"_s << u"pbxRuleForm"_s << u"Quotes"_s;
     }
+    // The page reloads once the form has closed, and the keyboard is back on
+    // the button that opened it, built anew with the lists.
     void buttonsOpenTheFormsAndReloadAfter()
     {
         QFETCH(QString, button);
@@ -205,6 +209,9 @@ private Q_SLOTS:
         server->onJson(GET, kAccounts, test::envelope(test::j(kAccountRows)));
         server->onJson(GET, kRules, test::envelope(test::j(kRuleRows)));
         open();
+        QPointer<QAbstractButton> opener = shown<QAbstractButton>(button);
+        QVERIFY(opener);
+        opener->setFocus(Qt::TabFocusReason);
         if (QPushButton *push = shown<QPushButton>(button))
             push->click();
         else
@@ -216,6 +223,9 @@ private Q_SLOTS:
         responsive::maybePop(inRoute<QWidget>(form));
         QTRY_VERIFY(!route());
         QTRY_COMPARE(requests(GET, kAccounts).size(), 2);
+        QTRY_VERIFY(!opener);   // the lists were built anew
+        QWidget *focus = window->focusWidget();
+        QTRY_VERIFY((focus = window->focusWidget()) && focus->isVisible() && focus->objectName() == button);
     }
 
     void editOpensTheWholeAccount_data()

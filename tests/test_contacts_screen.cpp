@@ -684,8 +684,8 @@ private Q_SLOTS:
         QCOMPARE(actions.actions.last().count, 0);
 
         // The button draws the badge, and says the count to a screen reader.
-        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"));
-        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"));
+        ActionIconBtn plain(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"), QString());
+        ActionIconBtn counted(u"forum"_s, T::accent, [] {}, i18n::contactsText("c2.communications"), QString());
         counted.setCount(count);
         plain.resize(plain.sizeHint());
         counted.resize(counted.sizeHint());

@@ -124,13 +124,20 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
         return result;
     }
 
+    // The title line of a table row or tile (its name holds the contact too).
+    static QString titleOf(const QWidget *row)
+    {
+        const auto *title = row->findChild<ElidedLabel *>(row->objectName() + u"Title"_s);
+        return title ? title->text() : QString();
+    }
+
     // The titles of the table rows or tiles on screen, in order.
     QStringList listed() const
     {
         QStringList titles;
         for (QWidget *w : shown(QString())) {
             if (w->objectName() == u"ctRow" || w->objectName() == u"ctTile")
-                titles.append(w->accessibleName());
+                titles.append(titleOf(w));
         }
         return titles;
     }
@@ -145,7 +152,7 @@ class TestCustomerTasks : public QObject, test::ScreenFixture
     QWidget *rowOf(const QString &title) const
     {
         for (QWidget *w : shown(QString())) {
-            if ((w->objectName() == u"ctRow" || w->objectName() == u"ctTile") && w->accessibleName() == title)
+            if ((w->objectName() == u"ctRow" || w->objectName() == u"ctTile") && titleOf(w) == title)
                 return w;
         }
         return nullptr;

@@ -12,6 +12,7 @@
 #include "screens/dashboard/dashboard.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/elided_label.h"
 #include "ui/modal_route.h"
 #include "ui/snack_bar.h"
 #include "utils/credential_store.h"
@@ -126,12 +127,19 @@ class TestDashboard : public QObject, test::ScreenFixture
         return values;
     }
 
+    // A tile's title line (its name holds the detail line too).
+    static QString titleOf(const QWidget *tile)
+    {
+        const auto *title = tile->findChild<ElidedLabel *>(u"tileTitle"_s);
+        return title ? title->text() : QString();
+    }
+
     QStringList tiles(const QString &card, const QString &kind) const
     {
         QStringList titles;
         if (QWidget *c = one(card)) {
             for (QWidget *t : shown(kind, c))
-                titles.append(t->accessibleName());
+                titles.append(titleOf(t));
         }
         return titles;
     }
@@ -142,7 +150,7 @@ class TestDashboard : public QObject, test::ScreenFixture
     QWidget *tileNamed(const QString &kind, const QString &title) const
     {
         for (QWidget *t : shown(kind)) {
-            if (t->accessibleName() == title)
+            if (titleOf(t) == title)
                 return t;
         }
         return nullptr;

@@ -1,7 +1,9 @@
 // The dialog frame worked from the keyboard: the focus starts in the first
-// field, Enter in a one-line field submits, Escape closes, Tab follows the
-// order on screen and never stops on the frame, the dialog is named by its
-// title, and the focus goes back to the control that opened it.
+// field, Enter in a one-line field submits, Escape closes (asking first when
+// text typed into the form would go), Tab follows the order on screen and
+// never stops on the frame, the dialog is named by its title, the focus goes
+// back to the control that opened it, and the date and time pickers follow
+// their form.
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
@@ -15,15 +17,20 @@
 #include "widgets/form/field_problems.h"
 #include "theme.h"
 #include "ui/modal_route.h"
+#include "ui/responsive.h"
 #include "widgets/app_dialog.h"
+#include "widgets/form/date_time_field.h"
+#include "widgets/pickers.h"
 #include "custom_fields/cache.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +52,8 @@ QCoro::Task<bool> openDialog(const QString &dialog, QWidget *context)
         return task_form::open(context);
     if (dialog == u"stored task")
         return task_form::open(context, TaskItem::fromServer(test::j(R"({"id": 42, "title": "Fix the sofa"})")));
+    if (dialog == u"contact picker")
+        return [](QWidget *c) -> QCoro::Task<bool> { co_return (co_await pickers::pickContact(c)).has_value(); }(context);
     app_dialog::ConfirmOptions options;
     options.title = u"Remove the line?"_s;
     return app_dialog::showAppConfirm(context, u"It goes for good."_s, u"Remove"_s, options);
@@ -89,6 +98,43 @@ class TestDialogKeys : public QObject, test::ScreenFixture
         return task;
     }
 
+    // The routes shown over the window, the topmost last.
+    QList<ModalRoute *> shownRoutes() const
+    {
+        QList<ModalRoute *> shown;
+        for (ModalRoute *r : window->findChildren<ModalRoute *>(Qt::FindDirectChildrenOnly)) {
+            if (r->isVisible())
+                shown.append(r);
+        }
+        return shown;
+    }
+
+    // A dialog holding a date-time field, open over the window: its route.
+    ModalRoute *openDateTimeForm(QCoro::Task<std::optional<QVariant>> &task)
+    {
+        const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
+            auto *form = new QWidget(parent);
+            auto *column = new QVBoxLayout(form);
+            column->addWidget(new DateTimeField(u"due"_s, u"Due"_s, u"Pick a day"_s, std::nullopt, {}, {}));
+            return form;
+        };
+        opener_->setFocus(Qt::OtherFocusReason);
+        task = responsive::showAppModal<QVariant>(opener_, build);
+        return QTest::qWaitFor([this] { return shownRoutes().size() == 1; }) ? shownRoutes().first() : nullptr;
+    }
+
+    // From the form's date box: the day picked with Enter; true once the time picker is up.
+    bool pickTheDay(ModalRoute *form)
+    {
+        auto *box = form->findChild<QPushButton *>(u"dueBox"_s);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (!QTest::qWaitFor([this] { return shownRoutes().size() == 2 && shownRoutes().last()->findChild<QCalendarWidget *>(); }))
+            return false;
+        QTest::keyClick(focused(), Qt::Key_Return);
+        return QTest::qWaitFor([this] { return shownRoutes().size() == 2 && shownRoutes().last()->findChild<QTimeEdit *>(); });
+    }
+
     static void expectEnded(test::Outcome<bool> outcome, bool value)
     {
         QVERIFY2(outcome.ok(), qPrintable(outcome.failure()));
@@ -99,6 +145,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         theme::applyToApp(theme::buildAppThemeNamed(u"light"_s));
+        setDiscardQuestion(&app_dialog::confirmDiscard);
         startClient();
         QVERIFY(signIn(u"manager"_s));
     }
@@ -177,6 +224,106 @@ private Q_SLOTS:
         QTRY_COMPARE(focused(), opener_);
     }
 
+    void typedInputAsksFirst_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("closer");   // the button that closes it; none: Escape
+        QTest::newRow("contact form, Escape") << u"contact"_s << QString();
+        QTest::newRow("contact form, Cancel") << u"contact"_s << u"contactCancel"_s;
+        QTest::newRow("task form, Escape") << u"task"_s << QString();
+        QTest::newRow("task form, Cancel") << u"task"_s << u"taskCancel"_s;
+    }
+
+    // Closing a form that holds typed text asks first: kept, the text stays;
+    // discarded, the form goes without a request and the focus is back.
+    void typedInputAsksFirst()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, closer);
+        auto task = open(form);
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
+        QPointer<QWidget> field = focused();
+        QTest::keyClicks(field, u"Ann"_s);
+        const auto close = [this, &closer, field] {
+            if (closer.isEmpty())
+                QTest::keyClick(field ? field.data() : focused(), Qt::Key_Escape);
+            else
+                route()->findChild<QAbstractButton *>(closer)->click();
+        };
+        close();
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title, trk("common.discardTitle"));
+        QVERIFY(answerDialogAndWait(false));
+        QVERIFY(route() && field);
+        QCOMPARE(qobject_cast<QLineEdit *>(field.data())->text(), u"Ann"_s);
+        close();
+        QTRY_VERIFY(dialog());
+        QVERIFY(answerDialogAndWait(true));
+        expectEnded(test::await(std::move(task)), false);
+        QVERIFY(requests(POST, kContacts).isEmpty() && requests(POST, kTasks).isEmpty());
+        QTRY_COMPARE(focused(), opener_);
+    }
+
+    void nothingToLoseClosesAtOnce_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("typed");
+        // Typed, then taken back.
+        QTest::newRow("contact form, text deleted") << u"contact"_s << u"An\b\b"_s;
+        // A search is no input to keep.
+        QTest::newRow("contact picker, a search") << u"contact picker"_s << u"Ann"_s;
+    }
+
+    void nothingToLoseClosesAtOnce()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, typed);
+        auto task = open(form);
+        QTRY_VERIFY(focused() && route() && route()->isAncestorOf(focused()));
+        for (const QString &part : typed.split(u"\b"_s)) {
+            QTest::keyClicks(focused(), part);
+            if (part.isEmpty())
+                QTest::keyClick(focused(), Qt::Key_Backspace);
+        }
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!dialog());
+        expectEnded(test::await(std::move(task)), false);
+    }
+
+    // The day, then the time by keyboard alone: the time box has the keyboard
+    // (not the form behind it) and Enter in it accepts the time.
+    void theTimeStepTakesEnter()
+    {
+        QCoro::Task<std::optional<QVariant>> task;
+        ModalRoute *form = openDateTimeForm(task);
+        QVERIFY(form);
+        QVERIFY(pickTheDay(form));
+        auto *time = shownRoutes().last()->findChild<QTimeEdit *>();
+        QTRY_COMPARE(focused(), time);
+        time->setTime(QTime(14, 45));
+        QTest::keyClick(time, Qt::Key_Return);
+        QTRY_COMPARE(shownRoutes().size(), 1);
+        auto *field = form->findChild<DateTimeField *>();
+        QTRY_VERIFY(field->value());
+        QCOMPARE(field->value()->time(), QTime(14, 45));
+        QTRY_COMPARE(focused(), form->findChild<QPushButton *>(u"dueBox"_s));
+        form->reject();
+        QVERIFY(test::await(std::move(task)).ok());
+    }
+
+    // A form that closes takes the time box it opened with it.
+    void theTimeBoxGoesWithItsForm()
+    {
+        QCoro::Task<std::optional<QVariant>> task;
+        ModalRoute *form = openDateTimeForm(task);
+        QVERIFY(form);
+        QVERIFY(pickTheDay(form));
+        form->reject();
+        QVERIFY(test::await(std::move(task)).ok());
+        QTRY_VERIFY(shownRoutes().isEmpty());
+        QTRY_COMPARE(focused(), opener_);
+    }
+
     // Tab walks every control once, in the order they stand on screen, each
     // with a name; it never stops on the frame or on a container.
     void tabFollowsTheScreen()
@@ -218,7 +365,7 @@ private Q_SLOTS:
 
     void faultsShowTheOneWay_data()
     {
-        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("typed");   // input name, text, ...
         QTest::addColumn<QString>("fault");       // the input at fault
         QTest::addColumn<QString>("message");
@@ -235,11 +382,11 @@ private Q_SLOTS:
     // outlined and focused with its message under it, until it is edited.
     void faultsShowTheOneWay()
     {
-        QFETCH(QString, dialog);
+        QFETCH(QString, form);
         QFETCH(QStringList, typed);
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        auto task = open(dialog);
+        auto task = open(form);
         QTRY_VERIFY(qobject_cast<QLineEdit *>(focused()) && route() && route()->isAncestorOf(focused()));
         for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
             QTest::keyClicks(route()->findChild<QLineEdit *>(typed.at(i)), typed.at(i + 1));
@@ -251,7 +398,10 @@ private Q_SLOTS:
         QTest::keyClicks(input, u"x"_s);
         QVERIFY(!form::hasProblem(input));
         QVERIFY(!form::problemLine(input)->isVisible());
+        // What was typed goes only once the question has been answered.
         QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog());
+        QVERIFY(answerDialogAndWait(true));
         expectEnded(test::await(std::move(task)), false);
     }
 

@@ -208,24 +208,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
-        QTest::newRow("blank name") << u"   "_s << u"a@b.am"_s;
-        QTest::newRow("blank address") << u"Sales"_s << u" "_s;
+        QTest::addColumn<QString>("firstFault");
+        QTest::newRow("blank name") << u"   "_s << u"a@b.am"_s << u"emailAccLabel"_s;
+        QTest::newRow("blank address") << u"Sales"_s << u" "_s << u"emailAccEmail"_s;
+        QTest::newRow("both blank") << QString() << QString() << u"emailAccLabel"_s;
     }
 
+    // What is missing shows at its field, the first one focused: no alert
+    // to dismiss before the field can be filled.
     void blankNameOrAddressIsRefused()
     {
         QFETCH(QString, name);
         QFETCH(QString, address);
+        QFETCH(QString, firstFault);
         auto task = openForm();
         fillComplete();
         type(u"emailAccLabel"_s, name);
         type(u"emailAccEmail"_s, address);
         pressSave();
-        QTRY_VERIFY(dialog());
-        QCOMPARE(dialog()->message, text("emailAcc.requiredNameEmail"));
-        QCOMPARE(dialog()->title, text("common.error"));
-        QCOMPARE(dialog()->icon, icon(ConfirmType::error));
-        QVERIFY(answerDialogAndWait(true));
+        QTRY_COMPARE(faultShown(route()->findChild<QLineEdit *>(firstFault)), text("common.required"));
+        QVERIFY(!dialog());
         QCOMPARE(taken->sent(POST, kAccounts), 0);
         QVERIFY(requests(POST, kAccounts).isEmpty());
         QVERIFY(sheet());

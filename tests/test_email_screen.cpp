@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -340,7 +341,8 @@ private Q_SLOTS:
         QCOMPARE(screen_->isWide(), wide);
         QCOMPARE(bool(shown(u"emailEmptyDetail"_s)), wide);
         QTRY_COMPARE(tiles().size(), 2);
-        HoverFeedback::of(tiles().first())->click();
+        QPointer<ThreadTile> first = tiles().first();
+        HoverFeedback::of(first)->click();
         if (wide) {
             QTRY_VERIFY(screen_->threadView());
             QCOMPARE(screen_->selectedId(), std::optional<QString>(u"<t1@hotel.am>"_s));
@@ -350,7 +352,8 @@ private Q_SLOTS:
             QTRY_VERIFY(route());
             QVERIFY(route()->findChild<ThreadScreen *>());
             QVERIFY(!screen_->threadView());
-            QVERIFY(!tiles().first()->isSelected());
+            // The list is out of sight under the pushed page, unselected.
+            QVERIFY(first && !first->isSelected() && !first->isVisible());
         }
         QTRY_COMPARE(server->requestsTo(GET, kThreadOne).size(), 1);
     }

@@ -15,6 +15,7 @@
 #include "ui/window_fit.h"
 #include "utils/key_value_store.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QTest::newRow("too narrow") << QRect(0, 0, 1280, 1000) << QRect(0, 60, 1280, 880);
         QTest::newRow("too low") << QRect(0, 0, 1600, 800) << QRect(80, 0, 1440, 800);
         QTest::newRow("scaled 150 %") << QRect(0, 0, 1280, 693) << QRect(0, 0, 1280, 693);
-        QTest::newRow("smaller than the minimum") << QRect(10, 20, 320, 480) << QRect(10, 20, 360, 600);
+        QTest::newRow("smaller than the minimum") << QRect(10, 20, 320, 480) << QRect(10, 20, 320, 480);
     }
     void windowFitsTheScreen()
     {
@@ -276,6 +277,11 @@ private Q_SLOTS:
         QTRY_COMPARE(kindOf(window->currentScreen()), QStringLiteral("shell"));
         QCOMPARE(server->requestsTo(POST, kLogin).size(), 1);
         QTRY_VERIFY(window->currentScreen()->isVisible());
+        // The keyboard lands on a named control of the shell, not on the shell itself.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && window->currentScreen()->isAncestorOf(focus));
+        QVERIFY2(!QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty(),
+                 focus->metaObject()->className());
     }
 };
 

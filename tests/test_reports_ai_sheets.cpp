@@ -63,7 +63,8 @@ QCoro::Task<> openCreate(QWidget *window, std::shared_ptr<Submits> submits, std:
          {u"monthly_sales"_s, u"revenue_trend"_s, u"daily_sales"_s, u"top_products"_s}},
     };
     const AiSubmit submit = [submits](QString prompt) { return answerSubmit(submits, prompt); };
-    outcome->prompt = co_await ai_sheets::showAiCreateSheet(window, groups, u"rpt"_s, submit, u"New report"_s);
+    outcome->prompt = co_await ai_sheets::showAiCreateSheet(window, groups, u"rpt"_s, submit, u"New report"_s,
+                                                            u"Describe the report"_s);
     outcome->closed = true;
 }
 

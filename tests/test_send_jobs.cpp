@@ -20,10 +20,12 @@
 #include "utils/detached.h"
 #include "widgets/pill.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -243,6 +245,31 @@ private Q_SLOTS:
         QTRY_COMPARE(shownAll(u"jobRow"_s).size(), 6);
         QCOMPARE(iconsOf(u"Thanks"_s), QStringList());
         QCOMPARE(shownAll(u"jobView"_s).size(), 6);
+    }
+
+    // The quiet refresh rebuilds the rows: the keyboard stays on the action it
+    // was on, and a job's dialog closed after a refresh gives the focus back to
+    // its row's new view action.
+    void theKeyboardKeepsItsPlaceAcrossRefreshes()
+    {
+        QVERIFY(open(JobKind::email));
+        QTRY_COMPARE(shownAll(u"jobView"_s).size(), 6);
+        const auto refreshed = [this] {
+            const qsizetype loads = listLoads(JobKind::email).size();
+            QPointer<QWidget> before = shownAll(u"jobView"_s).at(1);
+            page->area()->reloadQuietly();
+            return QTest::qWaitFor([&] { return listLoads(JobKind::email).size() > loads && !before; });
+        };
+        shownAll(u"jobView"_s).at(1)->setFocus(Qt::TabFocusReason);
+        QVERIFY(refreshed());
+        QCOMPARE(QApplication::focusWidget(), shownAll(u"jobView"_s).at(1));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(route());
+        QVERIFY(refreshed());
+        QTest::keyClick(route(), Qt::Key_Escape);
+        QTRY_VERIFY(!route());
+        QCOMPARE(QApplication::focusWidget(), shownAll(u"jobView"_s).at(1));
     }
 
     void resend_data()

@@ -12,6 +12,7 @@
 #include "screens/sign_in/sign_out.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/enter_key.h"
 #include "ui/frameless_resize.h"
 #include "ui/modal_route.h"
 #include "ui/responsive.h"
@@ -25,12 +26,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace test::verbs;
@@ -53,9 +54,14 @@ Json unreadReply(int total)
 app_nav::PageFactory pageNamed(const QString &pageId)
 {
     return [pageId](const std::optional<QString> &argument, QWidget *parent) -> QWidget * {
-        auto *page = new QLabel(pageId, parent);
+        auto *page = new QWidget(parent);
         page->setObjectName(u"page-"_s + pageId);
         page->setProperty("argument", argument ? QVariant(*argument) : QVariant());
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(new QLabel(pageId));
+        // Two controls for the keyboard to walk.
+        for (const QString &name : {u"first"_s, u"second"_s})
+            column->addWidget(new QPushButton(pageId + u' ' + name));
         return page;
     };
 }
@@ -145,8 +151,10 @@ class TestShell : public QObject, test::ScreenFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        // As the start-up does: the shell and settings ask through this.
+        // As the start-up does: the shell and settings ask through this, and
+        // Enter works a focused button as Space does.
         shell_hooks::setSignOut(&sign_out::confirmSignOut);
+        enter_key::install();
         new L10n(this);
         for (const QString &id : {u"main"_s, u"contacts-all"_s, u"contacts-leads"_s, u"team-chat"_s,
                                   u"notifications"_s, u"settings"_s})
@@ -355,6 +363,37 @@ private Q_SLOTS:
             QVERIFY(other->text(QAccessible::Description).isEmpty());
         }
         QVERIFY(group->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    // Tab goes from the title bar to the sidebar, then into the page and on
+    // to the overlays, however recently either was rebuilt (opening a group
+    // rebuilds the sidebar's rows after the page).
+    void tabGoesFromTheBarToTheSidebarToThePage()
+    {
+        signIn(u"author"_s, {});
+        shell = std::make_unique<AppShell>();
+        QVERIFY(test::showAt(shell.get(), QSize(1200, 800), test::Shown::active));
+        click(u"navRow-nav.contacts"_s);
+        const auto partOf = [this](const QWidget *w) {
+            for (const char *part : {"shellTitleBar", "shellSidebar"}) {
+                if (const QWidget *holder = child(QString::fromLatin1(part)); holder && holder->isAncestorOf(w))
+                    return QString::fromLatin1(part);
+            }
+            return shell->page()->isAncestorOf(w) ? u"page"_s : u"overlay"_s;
+        };
+        child(u"shellMenuButton"_s)->setFocus(Qt::TabFocusReason);
+        QStringList parts{partOf(QApplication::focusWidget())};
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString part = partOf(QApplication::focusWidget());
+            if (part != parts.last())
+                parts.append(part);
+        }
+        // Round and round in one order.
+        const QStringList round{u"shellTitleBar"_s, u"shellSidebar"_s, u"page"_s, u"overlay"_s};
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            QCOMPARE(parts.at(i), round.at(i % round.size()));
+        QVERIFY(parts.size() > round.size());
     }
 
     // Row titles are drawn whole: the descenders of "Settings" or "Company"

@@ -65,9 +65,19 @@ private Q_SLOTS:
                  qPrintable(u"dialog at %1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
     }
 
+    void aLargeWindowIsPlacedOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("no minimum") << QSize();
+        // The main window's: taller than the screen, which wins.
+        QTest::newRow("a minimum taller than the screen") << QSize(360, 600);
+    }
     void aLargeWindowIsPlacedOnTheScreen()
     {
+        QFETCH(QSize, minimum);
         QWidget window;
+        if (minimum.isValid())
+            window.setMinimumSize(minimum);
         window_fit::place(&window, QSize(1440, 880));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

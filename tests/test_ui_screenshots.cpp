@@ -182,9 +182,9 @@ QWidget *buildShowcase(const QString &themeName, const test::FakeServer &images)
         tool->setAccessibleName(QString::fromLatin1(name));
         iconButtons.append(tool);
     }
-    iconButtons.append(new ActionIconBtn(QStringLiteral("edit"), T::accent, [] {}, QStringLiteral("Edit")));
-    iconButtons.append(new ActionIconBtn(QStringLiteral("content_copy"), QColor(0x10B981), [] {}, QStringLiteral("Copy")));
-    iconButtons.append(new ActionIconBtn(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete")));
+    iconButtons.append(new ActionIconBtn(QStringLiteral("edit"), T::accent, [] {}, QStringLiteral("Edit"), QString()));
+    iconButtons.append(new ActionIconBtn(QStringLiteral("content_copy"), QColor(0x10B981), [] {}, QStringLiteral("Copy"), QString()));
+    iconButtons.append(new ActionIconBtn(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete"), QString()));
     left->addWidget(row(iconButtons));
 
     left->addWidget(new ClampText(QStringLiteral("Quarterly newsletter for returning customers with the spring offers"), 40));
@@ -208,7 +208,7 @@ QWidget *buildShowcase(const QString &themeName, const test::FakeServer &images)
     }
     auto *footer = row({button(QStringLiteral("common.cancel"), "text"), button(QStringLiteral("common.save"))});
     auto *shell = new DialogShell(QStringLiteral("New contact with a rather long title that is cut"), body,
-                                  {new ActionIconBtn(QStringLiteral("help_outline"), T::muted, [] {}, QStringLiteral("Help"))},
+                                  {new ActionIconBtn(QStringLiteral("help_outline"), T::muted, [] {}, QStringLiteral("Help"), QString())},
                                   footer);
     auto *card = new QFrame;
     card->setProperty("kind", QStringLiteral("card"));

@@ -574,11 +574,14 @@ private Q_SLOTS:
     {
         int taps = 0;
         ActionIconBtn button(QStringLiteral("edit"), QColor(0x3B82F6), [&taps] { ++taps; },
-                             QStringLiteral("Edit <post>"));
+                             QStringLiteral("Edit <post>"), QStringLiteral("Spring  sale "));
         button.resize(button.sizeHint());
         button.show();
         QCOMPARE(button.sizeHint(), QSize(36, 30));
-        QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post>"));
+        // Named by the action and the row it acts on, as a table names its row actions.
+        QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post> Spring sale"));
+        button.setCount(3);
+        QCOMPARE(button.accessibleName(), QStringLiteral("Edit <post> Spring sale (3)"));
         // Shown and described as the text it is, never as markup.
         const QString tip = button.toolTip();
         QTextDocument shown;
@@ -591,8 +594,9 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(33, 15));   // the gap beside it
         QCOMPARE(taps, 1);
 
-        ActionIconBtn inert(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete"));
+        ActionIconBtn inert(QStringLiteral("delete"), QColor(0xEF4444), {}, QStringLiteral("Delete"), QString());
         QVERIFY(!inert.isEnabled());
+        QCOMPARE(inert.accessibleName(), QStringLiteral("Delete"));   // no row: the action alone
     }
 
     void hoverFeedbackMakesAWidgetAControl()

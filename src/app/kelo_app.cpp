@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "ui/frameless_resize.h"
 #include "ui/progress_spinner.h"
+#include "ui/tab_order.h"
 #include "ui/window_fit.h"
 #include "utils/startup_log.h"
 
@@ -85,9 +86,12 @@ private:
         startup_log::mark(view == RootView::spinner ? "spinner built" : "screen built");
         layout_->addWidget(screen_);
         screen_->show();   // added to a window that may be on screen already
-        // A screen that focused its first field when shown keeps it there.
-        if (!screen_->isAncestorOf(window()->focusWidget()))
-            screen_->setFocus();
+        // A screen that focused its first field when shown keeps it there;
+        // else the keyboard starts on its first control, not on the screen itself.
+        if (!screen_->isAncestorOf(window()->focusWidget())) {
+            const QList<QWidget *> stops = tab_order::stopsIn(screen_);
+            (stops.isEmpty() ? screen_.data() : stops.first())->setFocus(Qt::OtherFocusReason);
+        }
     }
 
     AppState &state_;

@@ -35,6 +35,8 @@
 #include "screens/help/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
 #include "screens/website/website_screens.h"
+#include "ui/modal_route.h"
+#include "widgets/app_dialog.h"
 #include "widgets/contact_links.h"
 #include "widgets/product_detail_link.h"
 #include "widgets/shell_hooks.h"
@@ -77,6 +79,8 @@ void registerScreens()
     // The shell and settings meet the call overlay and the sign-out question through these.
     shell_hooks::setCallOverlay([]() -> QWidget * { return new ActiveCallOverlay; });
     shell_hooks::setSignOut(&sign_out::confirmSignOut);
+    // A form closed without saving asks before what was typed into it goes.
+    setDiscardQuestion(&app_dialog::confirmDiscard);
     // The screen sets open one another's pages for a contact through these.
     contact_links::setCustomerCard(&customer_card::open);
     contact_links::setContactForm(&contact_form::open);

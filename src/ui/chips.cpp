@@ -1,6 +1,7 @@
 #include "ui/chips.h"
 
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/flow_layout.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
@@ -29,6 +30,8 @@ Chip::Chip(QString label, bool showCheckmark, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
+    // A reader meets a toggle button, or a radio button in an exclusive group.
+    AccessibleControl::attachChoice(this);
     // The check mark changes the chip's width.
     connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Chips: small stadium-shaped toggles. A filter chip shows a check mark while
 // selected; a ChipGroup lays chips out in wrapping rows and keeps the selection,
-// any number (filter) or at most one (choice).
+// any number (filter) or at most one (choice). A reader meets a chip as a
+// toggle button, pressed while selected, or as a radio button when it is one
+// choice of several (in an exclusive group).
 
 #include <QAbstractButton>
 #include <QColor>

@@ -49,6 +49,8 @@ QWidget *pickerPanel(QWidget *parent, const QString &titleKey, QWidget *control,
     cancel->setObjectName(QStringLiteral("pickerCancel"));
     auto *ok = textButton(QStringLiteral("common.ok"), panel);
     ok->setObjectName(QStringLiteral("pickerOk"));
+    // Enter in the control (the time box) accepts, as OK does.
+    setRoutePrimary(ok);
     QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { responsive::maybePop(panel); });
     QObject::connect(ok, &QPushButton::clicked, panel,
                      [panel, value] { responsive::closeRoute(panel, value()); });

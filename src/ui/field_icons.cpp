@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 
 #include <QAction>
 
@@ -18,6 +19,9 @@ QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
 
 QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName)
 {
+    // A magnifier makes a search box: its text is a query, not input a dialog's close would lose.
+    if (icon == u"search")
+        markAsQuery(edit);
     QAction *action = addFieldIcon(edit, icon, fieldName, QLineEdit::LeadingPosition);
     QObject::connect(action, &QAction::triggered, edit, [edit] { edit->setFocus(Qt::MouseFocusReason); });
     return action;

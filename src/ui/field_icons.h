@@ -14,6 +14,7 @@ QAction *addFieldIcon(QLineEdit *edit, const QString &icon, const QString &name,
                       QLineEdit::ActionPosition position);
 // The leading icon of a field (the magnifier of a search, the envelope of an
 // e-mail): a click on it puts the focus in the field, whose caption it bears.
+// A magnifier marks the field a query (ui/modal_route.h markAsQuery).
 QAction *addLeadingIcon(QLineEdit *edit, const QString &icon, const QString &fieldName);
 // The magnifier of a search field, named "Search".
 QAction *addSearchIcon(QLineEdit *edit);

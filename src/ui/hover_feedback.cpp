@@ -4,7 +4,6 @@
 #include "ui/accessible_control.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -156,14 +155,6 @@ bool HoverFeedback::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (target_->isEnabled() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-            click();
-            return true;
-        }
-        break;
-    }
     case QEvent::EnabledChange:
         target_->setCursor(theme::clickCursor(target_->isEnabled()));
         setState(false, false);

@@ -1,10 +1,12 @@
 #include "ui/icon_button.h"
 
+#include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QToolButton>
 
 namespace ui {
@@ -55,6 +57,22 @@ QPushButton *labelButton(const QString &objectName, const QString &label, const 
     button->setIcon(fill == ButtonFill::filled ? icons::icon(icon, QColor(Qt::white)) : icons::icon(icon, &T::text));
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
     return button;
+}
+
+QString rowActionName(const QString &action, const QString &row)
+{
+    const QString shownRow = row.simplified();
+    if (shownRow.isEmpty())
+        return action;
+    return i18n::trv(QStringLiteral("table.rowAction"), {{QStringLiteral("action"), action}, {QStringLiteral("row"), shownRow}});
+}
+
+void nameForRow(QWidget *action, const QString &row)
+{
+    QString name = action->accessibleName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(action); button && name.isEmpty())
+        name = button->text().remove(u'&');
+    action->setAccessibleName(rowActionName(name, row));
 }
 
 } // namespace ui

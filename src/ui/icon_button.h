@@ -7,6 +7,7 @@
 class QColor;
 class QPushButton;
 class QToolButton;
+class QWidget;
 
 namespace ui {
 
@@ -28,5 +29,13 @@ enum class ButtonFill { filled, outlined };
 
 // The label is shown as it is ("&" is no shortcut mark) and names the button.
 QPushButton *labelButton(const QString &objectName, const QString &label, const QString &icon, ButtonFill fill);
+
+// The name of an action of a row or a card, which a reader meets apart from
+// the row: what it does and on what ("Edit Emma Wilson"), as a table names
+// its row actions. Without a row, the action alone.
+QString rowActionName(const QString &action, const QString &row);
+// Names an action of a row or card by rowActionName of the name (or text) it
+// has; its tooltip keeps the action alone.
+void nameForRow(QWidget *action, const QString &row);
 
 } // namespace ui

@@ -3,7 +3,9 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/close_button.h"
+#include "ui/tab_order.h"
 #include "ui/window_frame.h"
+#include "utils/detached.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -29,6 +31,7 @@
 #include <QtMath>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,12 +55,6 @@ QPainterPath framePath(const QRectF &rect, int radius, bool topOnly)
 
 const char *const kTitleProperty = "routeTitle";
 const char *const kPrimaryProperty = "routePrimary";
-
-bool takesTab(const QWidget *w, const QWidget *route)
-{
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled()
-           && w->isVisibleTo(route);
-}
 
 // The shown children of `parent` in the order they stand: rows from the top,
 // then left to right. A row holds what starts above the middle of its first
@@ -90,7 +87,7 @@ QList<QWidget *> childrenInScreenOrder(const QWidget *parent)
 void appendInScreenOrder(QWidget *parent, const QWidget *route, QList<QWidget *> &order)
 {
     for (QWidget *child : childrenInScreenOrder(parent)) {
-        if (takesTab(child, route))
+        if (tab_order::takesTab(child, route))
             order.append(child);
         appendInScreenOrder(child, route, order);
     }
@@ -110,6 +107,65 @@ void scrollTo(QWidget *w)
         if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
             area->ensureWidgetVisible(w, 8, 8);
     }
+}
+
+// The route whose close is being handled: one opened meanwhile continues it.
+QPointer<ModalRoute> &closingRoute()
+{
+    static QPointer<ModalRoute> route;
+    return route;
+}
+
+DiscardQuestion &discardQuestion()
+{
+    static DiscardQuestion ask;
+    return ask;
+}
+
+const char *const kQueryProperty = "routeQuery";
+
+// What a field holds, to tell whether typing changed it; none for what is no text field.
+std::optional<QString> fieldText(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly() ? std::nullopt : std::optional<QString>(line->text());
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->isReadOnly() ? std::nullopt : std::optional<QString>(spin->text());
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly() ? std::nullopt : std::optional<QString>(plain->toPlainText());
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly() ? std::nullopt : std::optional<QString>(rich->toPlainText());
+    return std::nullopt;
+}
+
+// Tells a route which of its fields the keyboard typed into, before the key lands.
+class TypingWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *field = static_cast<QWidget *>(watched);
+        if (field->property(kQueryProperty).toBool() || !fieldText(field))
+            return false;
+        if (ModalRoute *route = ModalRoute::of(field))
+            route->noteTyping(field);
+        return false;
+    }
+};
+
+void watchTyping()
+{
+    static TypingWatch *watch = [] {
+        auto *w = new TypingWatch(qApp);
+        qApp->installEventFilter(w);
+        return w;
+    }();
+    Q_UNUSED(watch);
 }
 
 // Completes once: when the route finishes, or a turn after it was destroyed.
@@ -143,10 +199,21 @@ ModalRoute::ModalRoute(QWidget *context, RouteGeometry geometry, RouteStyle styl
 
     window_->installEventFilter(this);
     setGeometry(window_->rect());
-    // The control that opened the route gets the focus back when it closes.
-    if (QWidget *focus = QApplication::focusWidget(); focus && window_->isAncestorOf(focus))
+    opener_ = ModalRoute::of(context);
+    watchTyping();
+    // The control that opened the route gets the focus back when it closes;
+    // opened as another closed, the one that opened that.
+    if (ModalRoute *closing = closingRoute(); closing && closing != this) {
+        returnFocus_ = closing->returnFocus_;
+        returnPlace_ = closing->returnPlace_;
+        closing->handedOn_ = true;
+    } else if (QWidget *focus = QApplication::focusWidget(); focus && window_->isAncestorOf(focus)) {
         returnFocus_ = focus;
+        returnPlace_.note(window_);
+    }
 }
+
+ModalRoute::~ModalRoute() { showCovered(); }
 
 int ModalRoute::frameWidth(const RouteGeometry &geometry, int windowWidth)
 {
@@ -209,12 +276,102 @@ void ModalRoute::done(int result)
 {
     if (held_ && result != QDialog::Accepted)
         return;
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
+        if (asking_)
+            return;
+        if (!discardAllowed_ && discardQuestion() && hasTypedInput()) {
+            utils::detached(askBeforeDiscarding(result), "discard question");
+            return;
+        }
         value_.reset();
+    }
     QPointer<QWidget> back = returnFocus_;
+    QPointer<ModalRoute> outer = std::exchange(closingRoute(), this);
     QDialog::done(result);
+    closingRoute() = outer;
+    closeOpened();
+    showCovered();
+    if (handedOn_)
+        return;
     if (back && back->isVisible() && back->isEnabled())
         back->setFocus(Qt::OtherFocusReason);
+    else if (!back)
+        returnPlace_.restore(window_);
+}
+
+QCoro::Task<> ModalRoute::askBeforeDiscarding(int result)
+{
+    QPointer self(this);
+    asking_ = true;
+    const DiscardQuestion ask = discardQuestion();
+    const bool discard = co_await ask(this);
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!discard)
+        co_return;
+    discardAllowed_ = true;
+    done(result);
+}
+
+void ModalRoute::closeOpened()
+{
+    if (!window_)
+        return;
+    for (ModalRoute *route : window_->findChildren<ModalRoute *>(Qt::FindDirectChildrenOnly)) {
+        if (route != this && route->opener_ == this && route->isVisible()) {
+            route->held_ = false;
+            route->discardAllowed_ = true;
+            route->reject();
+        }
+    }
+}
+
+bool ModalRoute::hasTypedInput() const
+{
+    return std::any_of(typedFrom_.begin(), typedFrom_.end(), [](const auto &typed) {
+        const std::optional<QString> now = typed.first ? fieldText(typed.first) : std::nullopt;
+        return now && *now != typed.second && !now->trimmed().isEmpty();
+    });
+}
+
+void ModalRoute::noteTyping(QWidget *field)
+{
+    const bool known = std::any_of(typedFrom_.begin(), typedFrom_.end(),
+                                   [field](const auto &typed) { return typed.first == field; });
+    if (const std::optional<QString> text = fieldText(field); text && !known)
+        typedFrom_.append({field, *text});
+}
+
+void ModalRoute::hideCovered()
+{
+    if (!coversWindow_ || !window_)
+        return;
+    // What the window lays out (the root view) and the routes open beneath;
+    // not what floats over them (a snack bar, the focus ring).
+    QList<QWidget *> beneath;
+    for (ModalRoute *route : window_->findChildren<ModalRoute *>(Qt::FindDirectChildrenOnly))
+        beneath.append(route);
+    if (QLayout *layout = window_->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget *view = layout->itemAt(i)->widget())
+                beneath.append(view);
+        }
+    }
+    for (QWidget *view : std::as_const(beneath)) {
+        if (view != this && view->isVisible()) {
+            view->hide();
+            covered_.append(view);
+        }
+    }
+}
+
+void ModalRoute::showCovered()
+{
+    for (const QPointer<QWidget> &view : std::exchange(covered_, {})) {
+        if (view && view->isHidden())
+            view->show();
+    }
 }
 
 void setRoutePrimary(QPushButton *button)
@@ -250,6 +407,10 @@ void ModalRoute::keyPressEvent(QKeyEvent *event)
         }
     }
 }
+
+void markAsQuery(QWidget *field) { field->setProperty(kQueryProperty, true); }
+
+void setDiscardQuestion(DiscardQuestion ask) { discardQuestion() = std::move(ask); }
 
 void holdRoute(QWidget *inside, bool held)
 {
@@ -351,12 +512,15 @@ void ModalRoute::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!window_)
         return;
-    if (!returnFocus_)
+    if (!returnFocus_) {
         returnFocus_ = window_->focusWidget();
+        returnPlace_.note(window_);
+    }
     takeTitle();
     setGeometry(window_->rect());
     raise();
     refit();
+    hideCovered();
     // The keyboard leaves the window behind at once, for the first field (or
     // the first control); once laid out, again, unless the focus is in a field
     // already or the content has put it where it wants it (a form's first
@@ -422,17 +586,14 @@ bool ModalRoute::focusNextPrevChild(bool next)
         setFocus(Qt::OtherFocusReason);
         return true;
     }
-    while (focus && focus->focusProxy())
-        focus = focus->focusProxy();
-    qsizetype at = order.indexOf(focus);
-    // From a control inside a compound one (a calendar's grid), go on from the compound.
-    for (QWidget *w = focus; at < 0 && w && w != this; w = w->parentWidget())
-        at = order.indexOf(w);
-    const qsizetype count = order.size();
-    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    QWidget *candidate = order.at(target);
-    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    scrollTo(candidate);
+    // From a control inside a compound one (a calendar's grid), go on from
+    // the compound; from outside any, start at an end.
+    if (!tab_order::step(order, focus, next)) {
+        QWidget *end = next ? order.first() : order.last();
+        end->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    if (QWidget *now = focusWidget())
+        scrollTo(now);
     return true;
 }
 

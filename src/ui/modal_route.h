@@ -4,13 +4,17 @@
 // It is a QDialog living inside the window (no window of its own), opened with
 // open() and awaited through presentRoute().
 
+#include "ui/tab_order.h"
+
 #include <QCoroTask>
 #include <QColor>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QFrame;
 class QPushButton;
@@ -40,6 +44,15 @@ void setRoutePrimary(QPushButton *button);
 // Escape and close buttons do nothing (the content runs work that must end first).
 void holdRoute(QWidget *inside, bool held);
 
+// A field whose text is a query (a search box), not input a close would lose.
+void markAsQuery(QWidget *field);
+
+// Asked over a route before it closes without a value (Escape, Cancel, its
+// close button or barrier) while text typed into its fields would go with
+// it: true lets it close. The start-up sets it; without one nothing is asked.
+using DiscardQuestion = std::function<QCoro::Task<bool>(QWidget *over)>;
+void setDiscardQuestion(DiscardQuestion ask);
+
 // Builds a route's content under the given parent (so it can find its route).
 using RouteContentBuilder = std::function<QWidget *(QWidget *parent)>;
 
@@ -54,6 +67,7 @@ class ModalRoute final : public QDialog
     Q_OBJECT
 public:
     ModalRoute(QWidget *context, RouteGeometry geometry, RouteStyle style);
+    ~ModalRoute() override;
 
     // The frame's width for a window width (also when the window is too narrow
     // for the lower bound: the frame then keeps the margins and gets narrower).
@@ -78,10 +92,20 @@ public:
 
     void done(int result) override;
     void setHeld(bool held) { held_ = held; }
+    // A route over the whole window (a pushed page) hides what it covers
+    // while it is up: the window's views and the routes beneath leave the
+    // reader's tree and the keyboard's reach, and come back when it closes.
+    void setCoversWindow(bool covers) { coversWindow_ = covers; }
 
     // The controls Tab walks, in the order they stand on screen: rows from the
     // top, then left to right.
     QList<QWidget *> tabOrder() const;
+
+    // Text was typed into one of its fields since it opened (and is still
+    // there); a search box's query does not count.
+    bool hasTypedInput() const;
+    // Remembers what `field` held before the first key typed into it.
+    void noteTyping(QWidget *field);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,6 +125,11 @@ private:
     bool focusFirstControl();
     int contentHeight(int width) const;
     void updateMask();
+    void hideCovered();
+    void showCovered();
+    // Closes the routes opened from inside this one (a picker of its form).
+    void closeOpened();
+    QCoro::Task<> askBeforeDiscarding(int result);
 
     RouteGeometry geometry_;
     RouteStyle style_;
@@ -109,10 +138,22 @@ private:
     QWidget *content_ = nullptr;
     QWidget *closeButton_ = nullptr;
     QPointer<QWidget> returnFocus_;
+    // Where returnFocus_ stood: a view that rebuilt it meanwhile (a refresh
+    // of a list) has a new control there.
+    tab_order::KeptFocus returnPlace_;
     QPointer<QWidget> placedFocus_;   // where the route put the focus when shown
+    QPointer<ModalRoute> opener_;     // the route this one was opened from
+    // A route opened while this one closed (the time after the date) took
+    // over giving the focus back.
+    bool handedOn_ = false;
+    bool asking_ = false;             // the discard question is up
+    bool discardAllowed_ = false;
+    QList<std::pair<QPointer<QWidget>, QString>> typedFrom_;   // a field, what it held before typing
     std::optional<QVariant> value_;
     bool pressedOnBarrier_ = false;
     bool held_ = false;
+    bool coversWindow_ = false;
+    QList<QPointer<QWidget>> covered_;   // what this route hid while it is up
 };
 
 // Opens the route and completes when it closes: with its value, or none when it

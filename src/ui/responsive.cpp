@@ -77,6 +77,7 @@ ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const F
 ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build)
 {
     auto *route = new ModalRoute(context, pageRouteGeometry(), {Qt::transparent, false, 0});
+    route->setCoversWindow(true);
     // The page covers the window's title bar, not its frame controls.
     auto *page = new QWidget(route);
     auto *column = new QVBoxLayout(page);

@@ -45,8 +45,9 @@ ModalRoute *makeAppModal(QWidget *context, const ContentBuilder &build, const Ap
 ModalRoute *makeFormRoute(QWidget *context, const ContentBuilder &build, const FormRouteOptions &options);
 ModalRoute *makePageRoute(QWidget *context, const ContentBuilder &build);
 
-// Shows a page over the whole window (a record's card, a contact's history);
-// completes when its back button or Escape closes it.
+// Shows a page over the whole window (a record's card, a contact's history),
+// with what it covers out of reach until it closes; completes when its back
+// button or Escape closes it, the focus back on the control that opened it.
 QCoro::Task<> pushPage(QWidget *context, ContentBuilder build);
 
 // Closes the route holding `inside` with a value (a picked item, a saved form's true).

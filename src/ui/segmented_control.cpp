@@ -1,6 +1,7 @@
 #include "ui/segmented_control.h"
 
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/icons.h"
 
 #include <QButtonGroup>
@@ -39,6 +40,7 @@ SegmentedControl::SegmentedControl(QList<Segment> segments, QString current, QWi
             button->setIconSize(QSize(18, 18));
         }
         group_->addButton(button, int(i));
+        AccessibleControl::attachChoice(button);
         row->addWidget(button);
         buttons_.append(button);
     }

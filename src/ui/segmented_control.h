@@ -1,5 +1,6 @@
 #pragma once
-// A row of joined buttons of which exactly one is selected (view modes, periods).
+// A row of joined buttons of which exactly one is selected (view modes,
+// periods); a reader meets radio buttons.
 
 #include <QList>
 #include <QString>

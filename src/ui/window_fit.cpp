@@ -12,8 +12,8 @@ namespace {
 // One axis: the length and the start of the window along it.
 std::pair<int, int> fitAxis(int preferred, int minimum, int start, int length)
 {
-    const int size = qMax(minimum, qMin(preferred, length));
-    return {size, size <= length ? start + (length - size) / 2 : start};
+    const int size = qMin(qMax(minimum, qMin(preferred, length)), length);
+    return {size, start + (length - size) / 2};
 }
 
 } // namespace
@@ -39,6 +39,7 @@ void place(QWidget *window, QSize preferred)
         if (const QWindow *handle = window->windowHandle())
             area = area.marginsRemoved(handle->frameMargins());
     }
+    window->setMinimumSize(window->minimumSize().boundedTo(area.size()));
     window->setGeometry(fit(preferred, window->minimumSize(), area));
 }
 

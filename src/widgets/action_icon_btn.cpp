@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 
@@ -19,13 +20,13 @@ constexpr double kBadgeShift = 2;   // left of and below the square's corner
 } // namespace
 
 ActionIconBtn::ActionIconBtn(QString icon, QColor color, std::function<void()> onTap,
-                             QString tooltip, QWidget *parent)
-    : QAbstractButton(parent), icon_(std::move(icon)), color_(color), tooltip_(tooltip)
+                             QString tooltip, QString row, QWidget *parent)
+    : QAbstractButton(parent), icon_(std::move(icon)), color_(color), name_(ui::rowActionName(tooltip, row))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setToolTip(ui::plainToolTip(tooltip));
-    setAccessibleName(tooltip);
+    setAccessibleName(name_);
     setEnabled(bool(onTap));
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
@@ -34,7 +35,7 @@ ActionIconBtn::ActionIconBtn(QString icon, QColor color, std::function<void()> o
 void ActionIconBtn::setCount(int count)
 {
     count_ = qMax(0, count);
-    setAccessibleName(count_ > 0 ? tooltip_ + QStringLiteral(" (") + QString::number(count_) + u')' : tooltip_);
+    setAccessibleName(count_ > 0 ? name_ + QStringLiteral(" (") + QString::number(count_) + u')' : name_);
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The small outlined square icon button of action columns: a 30 px square in
-// `color` with the icon, a tooltip, and 6 px of space to its right.
+// `color` with the icon, a tooltip, and 6 px of space to its right. A reader
+// meets it by what it does and on which row ("Edit Emma Wilson").
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,8 +13,9 @@ class ActionIconBtn final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    // Without `onTap` the button is disabled.
-    ActionIconBtn(QString icon, QColor color, std::function<void()> onTap, QString tooltip,
+    // Without `onTap` the button is disabled. `row` is the title of the row
+    // or card it acts on.
+    ActionIconBtn(QString icon, QColor color, std::function<void()> onTap, QString tooltip, QString row,
                   QWidget *parent = nullptr);
 
     QString iconName() const { return icon_; }
@@ -36,6 +38,6 @@ private:
 
     QString icon_;
     QColor color_;
-    QString tooltip_;
+    QString name_;   // the action on its row
     int count_ = 0;
 };

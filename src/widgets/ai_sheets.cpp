@@ -49,8 +49,8 @@ QLabel *passThrough(QLabel *label)
 
 // ---- Create sheet -------------------------------------------------------------
 
-AiCreateSheet::AiCreateSheet(QString title, QString prefix, QList<AiTemplateGroup> groups, AiSubmit onSubmit,
-                             QWidget *parent)
+AiCreateSheet::AiCreateSheet(QString title, QString promptHint, QString prefix, QList<AiTemplateGroup> groups,
+                             AiSubmit onSubmit, QWidget *parent)
     : QWidget(parent), prefix_(std::move(prefix)), groups_(std::move(groups)), onSubmit_(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("aiCreateSheet"));
@@ -81,7 +81,7 @@ AiCreateSheet::AiCreateSheet(QString title, QString prefix, QList<AiTemplateGrou
 
     prompt_ = new QPlainTextEdit;
     prompt_->setObjectName(QStringLiteral("aiCreatePrompt"));
-    prompt_->setPlaceholderText(i18n::tr("auto.aiPrompt"));
+    prompt_->setPlaceholderText(promptHint);
     prompt_->setAccessibleName(prompt_->placeholderText());
     prompt_->setFixedHeight(prompt_->fontMetrics().lineSpacing() * 4 + 18);
     column->addWidget(prompt_);
@@ -269,13 +269,14 @@ QCoro::Task<> AiCreateSheet::submit()
 namespace ai_sheets {
 
 QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<AiTemplateGroup> groups,
-                                                      QString prefix, AiSubmit onSubmit, QString title)
+                                                      QString prefix, AiSubmit onSubmit, QString title,
+                                                      QString promptHint)
 {
     responsive::AppModalOptions options;
     options.dismissible = false;
     options.showCloseButton = false;
-    const responsive::ContentBuilder build = [title, prefix, groups, onSubmit](QWidget *parent) -> QWidget * {
-        return new AiCreateSheet(title, prefix, groups, onSubmit, parent);
+    const responsive::ContentBuilder build = [title, promptHint, prefix, groups, onSubmit](QWidget *parent) -> QWidget * {
+        return new AiCreateSheet(title, promptHint, prefix, groups, onSubmit, parent);
     };
     co_return co_await responsive::showAppModal<QString>(context, build, options);
 }

@@ -42,7 +42,8 @@ class AiCreateSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    AiCreateSheet(QString title, QString prefix, QList<AiTemplateGroup> groups, AiSubmit onSubmit,
+    // `promptHint` says what to describe (a report, an automation) and names the prompt.
+    AiCreateSheet(QString title, QString promptHint, QString prefix, QList<AiTemplateGroup> groups, AiSubmit onSubmit,
                   QWidget *parent = nullptr);
 
     bool isBusy() const { return busy_; }
@@ -80,7 +81,8 @@ namespace ai_sheets {
 // The create sheet in a modal that only its own close button closes; the
 // prompt the callback accepted, or none when the user closed it.
 QCoro::Task<std::optional<QString>> showAiCreateSheet(QWidget *context, QList<AiTemplateGroup> groups,
-                                                      QString prefix, AiSubmit onSubmit, QString title);
+                                                      QString prefix, AiSubmit onSubmit, QString title,
+                                                      QString promptHint);
 
 // The usual submit: POST `path` with {"message": prompt}; a refusal is shown
 // in an error alert over `screen` (while it is there) and answers false.

@@ -364,6 +364,17 @@ QCoro::Task<bool> showAppConfirm(QWidget *context, QString message, QString conf
     co_return co_await presentConfirm(context, std::move(content));
 }
 
+QCoro::Task<bool> confirmDiscard(QWidget *over)
+{
+    DialogContent content;
+    content.title = i18n::tr(QStringLiteral("common.discardTitle"));
+    content.message = i18n::tr(QStringLiteral("common.discardMessage"));
+    content.confirmLabel = i18n::tr(QStringLiteral("common.discard"));
+    content.cancelLabel = i18n::tr(QStringLiteral("common.keepEditing"));
+    content.type = ConfirmType::warning;
+    co_return co_await presentConfirm(over, std::move(content));
+}
+
 QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions options)
 {
     DialogContent content;

@@ -48,6 +48,9 @@ QCoro::Task<bool> showAppConfirm(QWidget *context, QString message, QString conf
                                  ConfirmOptions options = {});
 // Completes when the message is closed, whichever way.
 QCoro::Task<> showAppAlert(QWidget *context, QString message, AlertOptions options = {});
+// Whether what was typed into a form may go with its close: true once the
+// user chose to discard it (the routes' discard question, ui/modal_route.h).
+QCoro::Task<bool> confirmDiscard(QWidget *over);
 // A plain danger question, or a reason prompt when the company requires a reason.
 QCoro::Task<DeleteConfirmResult> showAppDeleteConfirm(QWidget *context, QString title, QString message,
                                                       QString confirmLabel, QString cancelLabel);

@@ -57,6 +57,13 @@ ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixe
     return line;
 }
 
+QString nameWithUnread(const QString &name, qint64 unread)
+{
+    if (unread <= 0)
+        return name;
+    return name + QStringLiteral(", ") + i18n::trv(QStringLiteral("chat.unreadCount"), {{QStringLiteral("n"), unread}});
+}
+
 QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName)
 {
     if (unread <= 0)
@@ -180,7 +187,8 @@ void ConversationList::present(const QList<ChatConversation> &conversations, std
         const qint64 id = conversation.id;
         QWidget *row = listRow(QStringLiteral("teamChatConversation_") + QString::number(id),
                                withBadge(avatar, conversation.unreadCount, QStringLiteral("teamChatUnreadBadge")),
-                               titleBox, preview, when, name, [this, conversation] { onSelect_(conversation); });
+                               titleBox, preview, when, nameWithUnread(name, conversation.unreadCount),
+                               [this, conversation] { onSelect_(conversation); });
         const bool selected = selectedId == id;
         row->setProperty("selected", selected);
         if (selected)

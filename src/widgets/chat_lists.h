@@ -25,6 +25,8 @@ QWidget *listRow(const QString &objectName, QWidget *avatar, QWidget *title, QWi
 ElidedLabel *rowLine(const QString &objectName, const QString &text, double pixels, QFont::Weight weight, bool muted);
 // The avatar with the unread count at its upper right while it is above 0.
 QWidget *withBadge(QWidget *avatar, qint64 unread, const QString &badgeName);
+// A conversation row's name with what its badge says ("Anna, 3 unread").
+QString nameWithUnread(const QString &name, qint64 unread);
 
 } // namespace chat_rows
 

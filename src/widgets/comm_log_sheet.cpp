@@ -7,6 +7,7 @@
 #include "ui/date_time_pickers.h"
 #include "ui/file_dialogs.h"
 #include "ui/flow_layout.h"
+#include "ui/accessible_control.h"
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -92,6 +93,8 @@ public:
         setProperty("value", value);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // One of its grid's choices: a radio button to a reader.
+        AccessibleControl::attachChoice(this);
     }
 
 protected:

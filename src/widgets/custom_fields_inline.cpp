@@ -348,11 +348,11 @@ void CustomFieldsInlineSection::addDataRow(QGridLayout *grid, int gridRow, int i
     if (manage) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted,
                                        [this, raw = row.raw] { utils::detached(openForm(raw), "custom field dialog"); },
-                                       i18n::tr(QStringLiteral("common.edit")));
+                                       i18n::tr(QStringLiteral("common.edit")), row.label);
         edit->setObjectName(QStringLiteral("cfxEdit_") + suffix);
         auto *del = new ActionIconBtn(QStringLiteral("delete"), palette::red,
                                       [this, id] { utils::detached(remove(id), "custom field delete"); },
-                                      i18n::tr(QStringLiteral("common.delete")));
+                                      i18n::tr(QStringLiteral("common.delete")), row.label);
         del->setObjectName(QStringLiteral("cfxDelete_") + suffix);
         actionRow->addWidget(edit);
         actionRow->addWidget(del);

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/date_time_pickers.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -246,6 +247,8 @@ FilterBar::FilterBar(QList<FilterFieldDef> fields, std::function<void(const Filt
     button_->setProperty("variant", QStringLiteral("outlined"));
     button_->setText(i18n::tr(QStringLiteral("filter.title")));
     button_->setIconSize(kIconBox);
+    // It opens and closes the panel: a reader hears whether the panel is open.
+    AccessibleControl::attach(button_, AccessibleControl::Role::expander, [button = button_] { button->click(); });
     connect(button_, &QPushButton::clicked, this, [this] {
         if (inline_)
             setPanelOpen(!isPanelOpen());
@@ -291,6 +294,7 @@ void FilterBar::setPanelOpen(bool open)
         panel_->deleteLater();
         panel_ = nullptr;
         panelSlot_->hide();
+        AccessibleControl::of(button_)->setOn(false);
         return;
     }
     auto *panel = new FilterPanel(fields_, values_, panelSlot_,
@@ -300,6 +304,7 @@ void FilterBar::setPanelOpen(bool open)
     panel_ = panel;
     panelSlot_->layout()->addWidget(panel);
     panelSlot_->show();
+    AccessibleControl::of(button_)->setOn(true);
 }
 
 void FilterBar::setFields(QList<FilterFieldDef> fields)
@@ -356,8 +361,11 @@ void FilterBar::updateButton()
 QCoro::Task<> FilterBar::openPanel()
 {
     QPointer self(this);
+    AccessibleControl::of(button_)->setOn(true);
     const std::optional<FilterValues> applied = co_await showPanel(this, fields_, values_);
-    if (!self || !applied)
+    if (!self)
         co_return;
-    apply(*applied);
+    AccessibleControl::of(button_)->setOn(false);
+    if (applied)
+        apply(*applied);
 }

@@ -145,7 +145,7 @@ const QPixmap &ResponsiveTable::Data::actionPixmap(const CellAction &action)
                         + (enabled ? u"|e|" : u"|-|") + action.icon + u'|' + QString::number(action.count);
     return cached(key, [&] {
         ActionIconBtn widget(action.icon, action.color, enabled ? std::function<void()>([] {}) : nullptr,
-                             QString());
+                             QString(), QString());
         widget.setCount(action.count);
         return renderWidget(widget, QWIDGETSIZE_MAX);
     });

@@ -6,6 +6,7 @@
 #include "widgets/responsive_table.h"
 
 #include "i18n/i18n.h"
+#include "ui/icon_button.h"
 #include "widgets/responsive_table_data.h"
 
 #include <QAccessibleWidget>
@@ -110,8 +111,7 @@ public:
             return c.pill ? c.pill->label : c.text;
         }
         case Kind::action:
-            return i18n::trv(QStringLiteral("table.rowAction"),
-                             {{QStringLiteral("action"), action().tooltip}, {QStringLiteral("row"), table_->rowName(row_)}});
+            return ui::rowActionName(action().tooltip, table_->rowName(row_));
         }
         return {};
     }

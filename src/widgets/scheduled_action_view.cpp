@@ -9,6 +9,11 @@ QString title(const ScheduledAction &action)
     return action.messageTitle.isEmpty() ? i18n::tr("ct.action") : action.messageTitle;
 }
 
+QString rowName(const ScheduledAction &action)
+{
+    return action.contactName.isEmpty() ? title(action) : title(action) + QStringLiteral(", ") + action.contactName;
+}
+
 void appendCalendarEvents(QList<CalEvent> &events, const QList<std::shared_ptr<ScheduledAction>> &actions,
                           const QDateTime &now)
 {

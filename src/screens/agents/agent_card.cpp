@@ -6,6 +6,7 @@
 #include "theme.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/initials_avatar.h"
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
@@ -57,16 +58,19 @@ QWidget *conditionBadge()
     return badge;
 }
 
+// An action of the card, named by what it does and to which agent; its hint,
+// if any, follows the action in the tooltip and describes it to a reader.
 ActionIconBtn *action(const QString &name, const QString &icon, QColor color, const std::function<void()> &onTap,
-                      const QString &tooltip)
+                      const QString &label, const QString &agent, const char *hintKey = nullptr)
 {
-    auto *button = new ActionIconBtn(icon, color, onTap, tooltip);
+    const QString hint = hintKey ? i18n::tr(hintKey) : QString();
+    auto *button = new ActionIconBtn(icon, color, onTap, hint.isEmpty() ? label : label + QStringLiteral(" — ") + hint,
+                                     agent);
     button->setObjectName(name);
-    button->setAccessibleName(tooltip);
+    button->setAccessibleName(ui::rowActionName(label, agent));
+    button->setAccessibleDescription(hint);
     return button;
 }
-
-QString hinted(const char *key, const char *hint) { return i18n::tr(key) + QStringLiteral(" — ") + i18n::tr(hint); }
 
 } // namespace
 
@@ -169,25 +173,26 @@ QWidget *AgentCard::buildActions(const Agent &agent, AgentCardRights rights, con
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    const QString name = agent.name;
     if (rights.run) {
         row->addWidget(action(QStringLiteral("agentTest"), QStringLiteral("science"), QColor::fromRgba(kAccent),
-                              actions.test, hinted("ag.test", "ag.testHint")));
+                              actions.test, i18n::tr("ag.test"), name, "ag.testHint"));
         row->addWidget(action(QStringLiteral("agentRun"), QStringLiteral("send"), QColor::fromRgba(0xFF0369A1),
-                              actions.run, hinted("ag.run", "ag.runHint")));
+                              actions.run, i18n::tr("ag.run"), name, "ag.runHint"));
     }
     if (rights.edit) {
         const bool active = agent.isActive();
         row->addWidget(action(QStringLiteral("agentToggle"),
                               active ? QStringLiteral("pause") : QStringLiteral("play_arrow"), T::text, actions.toggle,
-                              i18n::tr(active ? "ag.pause" : "ag.activate")));
+                              i18n::tr(active ? "ag.pause" : "ag.activate"), name));
         row->addWidget(action(QStringLiteral("agentEdit"), QStringLiteral("edit"), T::text, actions.edit,
-                              i18n::tr("common.edit")));
+                              i18n::tr("common.edit"), name));
     }
     row->addWidget(action(QStringLiteral("agentHistory"), QStringLiteral("history"), T::text, actions.history,
-                          i18n::tr("ag.viewHistory")));
+                          i18n::tr("ag.viewHistory"), name));
     row->addStretch(1);
     if (rights.remove)
         row->addWidget(action(QStringLiteral("agentDelete"), QStringLiteral("delete_outline"),
-                              QColor::fromRgba(agent_screens::kRed), actions.remove, i18n::tr("common.delete")));
+                              QColor::fromRgba(agent_screens::kRed), actions.remove, i18n::tr("common.delete"), name));
     return bar;
 }

@@ -18,6 +18,7 @@
 #include "ui/responsive.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_frame.h"
 #include "widgets/form/form_save.h"
 #include "widgets/app_dialog.h"
@@ -393,20 +394,17 @@ Json AgentFormSheet::agentBody() const { return AgentsArea::agentBody(input(), !
 
 bool AgentFormSheet::readyToSave()
 {
-    const char *problem = nullptr;
-    if (nameCtrl_->text().trimmed().isEmpty())
-        problem = "ag.errName";
-    else if (selectedSources_.isEmpty())
-        problem = "ag.errSources";
-    else if (collectRecipients().isEmpty())
-        problem = "ag.errRecipients";
-    if (!problem)
-        return true;
-    app_dialog::AlertOptions options;
-    options.title = i18n::tr("common.warning");
-    options.type = ConfirmType::warning;
-    utils::detached(app_dialog::showAppAlert(this, i18n::tr(problem), options), "agent form check");
-    return false;
+    // What is missing shows where it belongs, the focus on the first of it.
+    const auto missing = [](bool wanting, const char *key) {
+        return wanting ? std::optional<QString>(i18n::tr(key)) : std::nullopt;
+    };
+    form::FieldChecks checks;
+    checks.add(nameCtrl_, [this, missing] { return missing(nameCtrl_->text().trimmed().isEmpty(), "ag.errName"); });
+    if (firstSource_)
+        checks.add(firstSource_, [this, missing] { return missing(selectedSources_.isEmpty(), "ag.errSources"); });
+    QWidget *firstRecipient = recipients_.isEmpty() ? static_cast<QWidget *>(addRecipient_) : recipients_.first()->address();
+    checks.add(firstRecipient, [this, missing] { return missing(collectRecipients().isEmpty(), "ag.errRecipients"); });
+    return checks.run();
 }
 
 QCoro::Task<> AgentFormSheet::showRefusal(QString text)
@@ -453,7 +451,7 @@ QWidget *AgentFormSheet::buildHeader()
                                    : i18n::tr("ag.createAgent");
     setRouteTitle(this, title);
     QToolButton *close = closeButton(QStringLiteral("agentFormClose"), 18);
-    connect(close, &QToolButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    connect(close, &QToolButton::clicked, this, [this] { responsive::maybePop(this); });
     return agent_screens::sheetHeader(QStringLiteral("smart_toy"), title, QStringLiteral("agentFormTitle"), close);
 }
 
@@ -467,7 +465,7 @@ QWidget *AgentFormSheet::buildFooter()
     cancel_->setObjectName(QStringLiteral("agentFormCancel"));
     cancel_->setAccessibleName(cancel_->text());
     cancel_->setProperty("variant", QStringLiteral("text"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     line->addWidget(cancel_);
     save_ = new BusyButton(QStringLiteral("agentFormSave"), 14);
     save_->setLabel(i18n::tr("common.save"));
@@ -524,6 +522,7 @@ QWidget *AgentFormSheet::buildDeliveryHead()
     recipientsColumn_->setSpacing(10);
     column->addLayout(recipientsColumn_);
     auto *add = new QPushButton(i18n::tr("ag.addRecipient"));
+    addRecipient_ = add;
     add->setObjectName(QStringLiteral("agentFormAddRecipient"));
     add->setAccessibleName(add->text());
     add->setProperty("variant", QStringLiteral("text"));
@@ -602,9 +601,12 @@ void AgentFormSheet::refreshSources()
     auto *box = new QWidget;
     auto *flow = new FlowLayout(box, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
+    firstSource_ = nullptr;
     for (const AgentLabelled &source : sources_) {
         const QString &key = source.key;
         auto *chip = new Chip(agent_screens::srcLabel(key, &source), true);
+        if (!firstSource_)
+            firstSource_ = chip;
         chip->setObjectName(QStringLiteral("agentSource_") + key);
         chip->setAccessibleName(chip->text());
         chip->setCheckable(true);
@@ -634,7 +636,7 @@ void AgentFormSheet::refreshDeliveryChoices()
     QList<std::pair<QVariant, QString>> tones;
     for (const QString &tone : kTones)
         tones.append({tone, i18n::tr(QStringLiteral("ag.tone.") + tone)});
-    QComboBox *tone = choice(QStringLiteral("agentFormTone"), i18n::tr("ag.langTone"), tones, tone_);
+    QComboBox *tone = choice(QStringLiteral("agentFormTone"), i18n::tr("ag.tone"), tones, tone_);
     connect(tone, &QComboBox::currentIndexChanged, this, [this, tone](int i) {
         const QString value = tone->itemData(i).toString();
         tone_ = value.isEmpty() ? QStringLiteral("professional") : value;
@@ -652,7 +654,7 @@ void AgentFormSheet::refreshDeliveryChoices()
             periodHours_ = period->itemData(i).isValid() ? period->itemData(i).toInt() : 24;
         });
     }
-    choicesSlot_->addWidget(row({{captioned(i18n::tr("ag.langTone"), language), 1}, {captioned(QStringLiteral(" "), tone), 1}}));
+    choicesSlot_->addWidget(row({{captioned(i18n::tr("ag.langTone"), language), 1}, {captioned(i18n::tr("ag.tone"), tone), 1}}));
     choicesSlot_->addWidget(captioned(i18n::tr("ag.period"), period));
 }
 

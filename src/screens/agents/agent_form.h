@@ -116,8 +116,10 @@ private:
     QVBoxLayout *explanationSlot_ = nullptr;
     QVBoxLayout *colorsSlot_ = nullptr;
     QVBoxLayout *sourcesSlot_ = nullptr;
+    QWidget *firstSource_ = nullptr;        // where a missing data source shows
     QVBoxLayout *choicesSlot_ = nullptr;
     QVBoxLayout *recipientsColumn_ = nullptr;
+    QPushButton *addRecipient_ = nullptr;
     QVBoxLayout *scheduleSlot_ = nullptr;
     QPushButton *cancel_ = nullptr;
     BusyButton *save_ = nullptr;

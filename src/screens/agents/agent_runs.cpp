@@ -428,7 +428,8 @@ QWidget *AgentRunHistoryScreen::runRow(int index)
     QString title = run.agentName ? name : QStringLiteral("—");
     if (!run.emailSubject.isEmpty())
         title += kDot + run.emailSubject;
-    card->setAccessibleName(title);
+    // With its time: the runs of one agent read alike.
+    card->setAccessibleName(title + QStringLiteral(", ") + agent_screens::fmtDt(run.runAt));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);

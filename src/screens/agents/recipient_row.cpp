@@ -4,6 +4,7 @@
 #include "screens/agents/agent_form.h"
 #include "theme.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 
 #include <QBoxLayout>
@@ -31,18 +32,14 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
 {
     setObjectName(QStringLiteral("recipientRow"));
     user_->setObjectName(QStringLiteral("recipientUser"));
-    user_->setAccessibleName(i18n::tr("ag.recipientManual"));
     typeBox_->setObjectName(QStringLiteral("recipientType"));
-    typeBox_->setAccessibleName(i18n::tr("ag.channel"));
     typeBox_->addItem(i18n::tr("ag.email"), QStringLiteral("email"));
     typeBox_->addItem(i18n::tr("ag.sms"), QStringLiteral("sms"));
     typeBox_->setCurrentIndex(typeBox_->findData(type_));
     value_->setObjectName(QStringLiteral("recipientValue"));
     value_->setPlaceholderText(hintFor(type_));
-    value_->setAccessibleName(i18n::tr("ag.recipients"));
     name_->setObjectName(QStringLiteral("recipientName"));
     name_->setPlaceholderText(i18n::tr("ag.recipientName"));
-    name_->setAccessibleName(i18n::tr("ag.recipientName"));
     remove_->setObjectName(QStringLiteral("recipientRemove"));
     remove_->setIcon(icons::icon(QStringLiteral("close"), &T::muted));
     remove_->setAutoRaise(true);
@@ -68,6 +65,12 @@ RecipientRow::RecipientRow(const QString &type, const QString &value, const QStr
     });
     connect(remove_, &QToolButton::clicked, this, &RecipientRow::removeRequested);
 
+    // Each input under its caption, which names it to a reader (a drop-down
+    // on Linux is named by its caption, its own name being its value).
+    userField_ = ui::labeled(i18n::tr("ag.recipientUser"), user_, nullptr, ui::Density::compact);
+    typeField_ = ui::labeled(i18n::tr("ag.channel"), typeBox_, nullptr, ui::Density::compact);
+    valueField_ = ui::labeled(i18n::tr("ag.recipientAddress"), value_, nullptr, ui::Density::compact);
+    nameField_ = ui::labeled(i18n::tr("ag.recipientName"), name_, nullptr, ui::Density::compact);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kRowGap);
@@ -108,27 +111,26 @@ void RecipientRow::resizeEvent(QResizeEvent *event)
 void RecipientRow::arrange(bool oneLine)
 {
     oneLine_ = oneLine;
-    for (QWidget *w : {static_cast<QWidget *>(user_), static_cast<QWidget *>(typeBox_),
-                       static_cast<QWidget *>(value_), static_cast<QWidget *>(name_), static_cast<QWidget *>(remove_)}) {
+    for (QWidget *w : {userField_, typeField_, valueField_, nameField_, static_cast<QWidget *>(remove_)}) {
         first_->removeWidget(w);
         second_->removeWidget(w);
     }
-    user_->setMinimumWidth(0);
-    user_->setMaximumWidth(QWIDGETSIZE_MAX);
+    userField_->setMinimumWidth(0);
+    userField_->setMaximumWidth(QWIDGETSIZE_MAX);
     if (oneLine) {
-        user_->setFixedWidth(150);
-        typeBox_->setFixedWidth(105);
-        first_->addWidget(user_);
-        first_->addWidget(typeBox_);
-        first_->addWidget(value_, 3);
-        first_->addWidget(name_, 2);
-        first_->addWidget(remove_);
+        userField_->setFixedWidth(150);
+        typeField_->setFixedWidth(105);
+        first_->addWidget(userField_);
+        first_->addWidget(typeField_);
+        first_->addWidget(valueField_, 3);
+        first_->addWidget(nameField_, 2);
+        first_->addWidget(remove_, 0, Qt::AlignBottom);
     } else {
-        typeBox_->setFixedWidth(100);
-        first_->addWidget(user_, 1);
-        first_->addWidget(typeBox_);
-        first_->addWidget(remove_);
-        second_->addWidget(value_, 3);
-        second_->addWidget(name_, 2);
+        typeField_->setFixedWidth(100);
+        first_->addWidget(userField_, 1);
+        first_->addWidget(typeField_);
+        first_->addWidget(remove_, 0, Qt::AlignBottom);
+        second_->addWidget(valueField_, 3);
+        second_->addWidget(nameField_, 2);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One recipient of an agent's report: a company user or a hand-typed address,
-// its type (e-mail or SMS), the address and the name, and a remove button. From
-// 560 px wide the five stand in one line, narrower in two.
+// its type (e-mail or SMS), the address and the name, each under its caption,
+// and a remove button. From 560 px wide the five stand in one line, narrower
+// in two.
 
 #include "models/agent.h"
 
@@ -52,6 +53,11 @@ private:
     QLineEdit *value_;
     QLineEdit *name_;
     QToolButton *remove_;
+    // The inputs under their captions, as the row lays them out.
+    QWidget *userField_ = nullptr;
+    QWidget *typeField_ = nullptr;
+    QWidget *valueField_ = nullptr;
+    QWidget *nameField_ = nullptr;
     QHBoxLayout *first_;
     QHBoxLayout *second_;
 };

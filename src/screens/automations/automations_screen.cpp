@@ -402,8 +402,10 @@ QWidget *AutomationsScreen::card(const AutomationItem &row)
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
     line->addWidget(entity_list::makePill(statusPill(row.status)));
-    for (QWidget *button : menuButtons(row))
+    for (QWidget *button : menuButtons(row)) {
+        ui::nameForRow(button, shownName(row));
         line->addWidget(button);
+    }
     connect(HoverFeedback::attach(tile, 10), &HoverFeedback::clicked, this,
             [this, id = row.id] { utils::detached(openDetail(id), "automation detail"); });
     return tile;
@@ -457,7 +459,8 @@ QCoro::Task<> AutomationsScreen::aiCreate()
     const QPointer<QWidget> screen(this);
     const AiSubmit submit = [screen](QString prompt) { return ai_sheets::submitPrompt(screen, QStringLiteral("/automations"), prompt); };
     const std::optional<QString> prompt = co_await ai_sheets::showAiCreateSheet(
-        this, automation_screens::autTplGroups(), QStringLiteral("att"), submit, i18n::tr("auto.aiCreate"));
+        this, automation_screens::autTplGroups(), QStringLiteral("att"), submit, i18n::tr("auto.aiCreate"),
+        i18n::tr("auto.aiPrompt"));
     if (!self || !prompt)
         co_return;
     SnackBar::enqueue(this, i18n::tr("act.done"));

@@ -211,7 +211,7 @@ CallTaskForm::CallTaskForm(CallArea *call, CallTaskDraft draft, QWidget *parent)
     actions->addStretch();
     auto *cancel = new QPushButton(i18n::tr("common.cancel"));
     cancel->setObjectName(QStringLiteral("callTaskCancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+    connect(cancel, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
     lockWhileBusy(cancel);
     auto *create = new QPushButton(i18n::tr("common.create"));
     create->setObjectName(QStringLiteral("callTaskCreate"));

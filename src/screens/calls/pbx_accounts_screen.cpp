@@ -171,9 +171,11 @@ void PbxAccountsScreen::copy(const QString &value)
 
 void PbxAccountsScreen::present()
 {
-    stack_->present(area_->isLoading(), area_->error());
+    // A reload keeps the lists on screen until its reply is in.
+    stack_->present(area_->isLoading() && !content_, area_->error());
     if (area_->isLoading() || area_->error())
         return;
+    keptFocus_.note(content_);
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -184,6 +186,8 @@ void PbxAccountsScreen::present()
     contentSlot_->addWidget(content_);
     // At once, not in the next turn as a layout would: the lists show as the load ends.
     content_->show();
+    // The button a saved form was opened from has been built anew: the keyboard goes back to it.
+    keptFocus_.restore(content_);
 }
 
 QWidget *PbxAccountsScreen::buildContent()
@@ -379,9 +383,11 @@ QWidget *PbxAccountsScreen::ruleCard(const PbxRule &rule)
         head->addWidget(new Pill(i18n::tr("pbx.inactive"), T::muted, true));
     if (canManage()) {
         QToolButton *edit = ui::iconButton(QStringLiteral("pbxEditRule"), QStringLiteral("edit"), i18n::tr("common.edit"), &T::accent, 16);
+        ui::nameForRow(edit, rule.name);
         connect(edit, &QToolButton::clicked, this, [this, rule] { utils::detached(openRuleForm(rule), "PBX rule form"); });
         head->addWidget(edit);
         QToolButton *remove = ui::iconButton(QStringLiteral("pbxDeleteRule"), QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red, 16);
+        ui::nameForRow(remove, rule.name);
         connect(remove, &QToolButton::clicked, this, [this, id = rule.id] { utils::detached(deleteRule(id), "PBX rule delete"); });
         head->addWidget(remove);
     }

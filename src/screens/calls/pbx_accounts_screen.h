@@ -8,6 +8,7 @@
 // opens; once a form closes the page reloads.
 
 #include "models/pbx.h"
+#include "ui/tab_order.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -58,4 +59,5 @@ private:
     StatusView *stack_ = nullptr;
     QVBoxLayout *contentSlot_ = nullptr;
     QWidget *content_ = nullptr;
+    tab_order::KeptFocus keptFocus_;
 };

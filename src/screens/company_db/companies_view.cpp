@@ -272,7 +272,7 @@ QWidget *CdbCompaniesView::tile(const CdbCompany &company)
     }
     line->addLayout(texts, 1);
     line->addWidget(new ActionIconBtn(QStringLiteral("visibility"), T::accent, [this, company] { showDetails(company); },
-                                      i18n::tr("cdb2.viewDetails")));
+                                      i18n::tr("cdb2.viewDetails"), company.name));
     return frame;
 }
 

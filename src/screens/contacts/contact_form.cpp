@@ -569,7 +569,7 @@ private:
         cancel_->setProperty("variant", QStringLiteral("outlined"));
         cancel_->setAccessibleName(cancel_->text());
         cancel_->setAutoDefault(false);
-        connect(cancel_, &QPushButton::clicked, this, [this] { responsive::closeRoute(this, false); });
+        connect(cancel_, &QPushButton::clicked, this, [this] { responsive::maybePop(this); });
         save_ = new QPushButton(i18n::tr(contact_ ? "common.saveChanges" : "contacts.create"));
         save_->setObjectName(QStringLiteral("contactSave"));
         save_->setAccessibleName(save_->text());

@@ -10,6 +10,7 @@
 #include "screens/contacts/csv_export.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/chips.h"
 #include "ui/field_icons.h"
 #include "ui/flow_layout.h"
@@ -185,6 +186,7 @@ void ContactsScreen::buildToolbar(QVBoxLayout *column)
     filtersButton_ = toolButton("contactsFilters", i18n::tr("common.filters"), QStringLiteral("filter_list"), kBlue);
     filtersButton_->setIconSize(QSize(26, 20));
     connect(filtersButton_, &QPushButton::clicked, this, &ContactsScreen::toggleFilters);
+    AccessibleControl::attach(filtersButton_, AccessibleControl::Role::expander, [this] { filtersButton_->click(); });
     row->addWidget(filtersButton_);
     exportButton_ = toolButton("contactsExport", i18n::tr("common.export"), QStringLiteral("download"), kGreen);
     connect(exportButton_, &QPushButton::clicked, this, [this] { utils::detached(csv_export::exportContacts(this, items()), "export contacts"); });
@@ -363,6 +365,7 @@ void ContactsScreen::onFiltersChosen()
 void ContactsScreen::toggleFilters()
 {
     showFilters_ = !showFilters_;
+    AccessibleControl::of(filtersButton_)->setOn(showFilters_);
     if (showFilters_) {
         showPanel();
     } else if (panel_) {

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "utils/detached.h"
@@ -193,21 +194,29 @@ QWidget *CustomFieldSettingsScreen::card(const CustomFieldRow &row, bool manage)
     const qsizetype at = area_->indexOf(id);
     auto *arrows = new QVBoxLayout;
     arrows->setSpacing(0);
-    const auto arrow = [this, id, moving](const char *name, const char *icon, const char *tip, int step, bool possible) {
+    const QString label = row.label;
+    const auto arrow = [this, id, moving, label](const char *name, const char *icon, const char *tip, int step, bool possible) {
         std::function<void()> tap;
         if (!moving && possible)
             tap = [this, id, step] { utils::detached(move(id, step), "custom field move"); };
-        return custom_forms_common::cfIconBtn(QLatin1String(name), QLatin1String(icon), i18n::tr(QLatin1String(tip)), tap);
+        auto *button = custom_forms_common::cfIconBtn(QLatin1String(name), QLatin1String(icon), i18n::tr(QLatin1String(tip)), tap);
+        ui::nameForRow(button, label);
+        return button;
     };
     arrows->addWidget(arrow("cfSettingsUp", "keyboard_arrow_up", "cset.move_up", -1, at > 0));
     arrows->addWidget(arrow("cfSettingsDown", "keyboard_arrow_down", "cset.move_down", 1, at < area_->fields().size() - 1));
     line->addLayout(arrows);
-    line->addWidget(custom_forms_common::cfIconBtn(QStringLiteral("cfSettingsEdit"), QStringLiteral("edit"),
-                                                   i18n::tr(QStringLiteral("common.edit")),
-                                                   [this, raw = row.raw] { utils::detached(openForm(raw), "custom field"); }));
-    line->addWidget(custom_forms_common::cfIconBtn(QStringLiteral("cfSettingsDelete"), QStringLiteral("delete_outline"),
-                                                   i18n::tr(QStringLiteral("common.delete")),
-                                                   [this, row] { utils::detached(remove(row), "custom field delete"); }));
+    auto *editButton = custom_forms_common::cfIconBtn(QStringLiteral("cfSettingsEdit"), QStringLiteral("edit"),
+                                                i18n::tr(QStringLiteral("common.edit")),
+                                                [this, raw = row.raw] { utils::detached(openForm(raw), "custom field"); });
+    auto *removeButton = custom_forms_common::cfIconBtn(QStringLiteral("cfSettingsDelete"), QStringLiteral("delete_outline"),
+                                                  i18n::tr(QStringLiteral("common.delete")),
+                                                  [this, row] { utils::detached(remove(row), "custom field delete"); });
+    // A reader meets each card's actions apart from the card: they name its field.
+    for (QWidget *action : {static_cast<QWidget *>(editButton), static_cast<QWidget *>(removeButton)}) {
+        ui::nameForRow(action, label);
+        line->addWidget(action);
+    }
     return tile;
 }
 

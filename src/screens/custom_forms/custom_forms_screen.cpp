@@ -317,6 +317,7 @@ QWidget *CustomFormsScreen::formCard(const CustomForm &form)
                                      cfTr(form.isActive ? "active" : "inactive")});
     QToolButton *more = ui::iconButton(QStringLiteral("cfFormMenu"), QStringLiteral("more_vert"),
                                        i18n::tr(QStringLiteral("common.actions")), ui::IconTone::muted);
+    ui::nameForRow(more, form.name);
     connect(more, &QToolButton::clicked, this, [this, more, form] {
         auto *menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("cfFormActions"));

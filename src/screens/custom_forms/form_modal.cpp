@@ -6,6 +6,7 @@
 #include "i18n/i18n.h"
 #include "screens/custom_forms/custom_forms_kit.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -148,6 +149,8 @@ private:
             // A stored icon outside the grid stays until a tile is chosen.
             tile->setChecked(name == input_.icon);
             group->addButton(tile);
+            // One icon of the grid's: a radio button to a reader.
+            AccessibleControl::attachChoice(tile);
             connect(tile, &QToolButton::clicked, this, [this, name] { input_.icon = name; });
             flow->addWidget(tile);
         }

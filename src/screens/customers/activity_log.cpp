@@ -268,7 +268,6 @@ QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
     const bool linked = entry.entityId.has_value();
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("activityRow"));
-    tile->setAccessibleName(activity_log::entryText(entry));
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(14, 10, 10, 10);
     line->setSpacing(12);
@@ -288,6 +287,8 @@ QWidget *ActivityLogView::row(const ActivityEntry &entry, bool timeline)
         if (!part.isEmpty())
             parts.append(part);
     }
+    // Named with who, for whom and when: entries of one text stay told apart.
+    tile->setAccessibleName(activity_log::entryText(entry) + QStringLiteral(", ") + parts.join(QStringLiteral(", ")));
     auto *subtitle = new QLabel(parts.join(QStringLiteral(" · ")));
     subtitle->setObjectName(QStringLiteral("activitySubtitle"));
     subtitle->setTextFormat(Qt::PlainText);

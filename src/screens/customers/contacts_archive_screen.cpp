@@ -187,6 +187,7 @@ QWidget *ContactsArchiveScreen::tile(const ArchivedContact &contact)
     if (contacts_archive::canRestore()) {
         QToolButton *restore = ui::iconButton(QStringLiteral("archiveRestore"), QStringLiteral("restore"),
                                               i18n::tr("common.restore"), &T::accent);
+        ui::nameForRow(restore, name);
         connect(restore, &QToolButton::clicked, this, [this, contact] { startRestore(contact); });
         line->addWidget(restore);
     }

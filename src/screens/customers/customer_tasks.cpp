@@ -526,7 +526,7 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     const Bucket bucket = customer_tasks::bucketOf(*action, at);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("ctRow"));
-    row->setAccessibleName(scheduled_action_view::title(*action));
+    row->setAccessibleName(scheduled_action_view::rowName(*action));
     if (shaded) {
         row->setAttribute(Qt::WA_StyledBackground);
         row->setStyleSheet(QStringLiteral("QWidget#ctRow { background: %1; }").arg(theme::css(theme::withOpacity(T::text, 0.03))));
@@ -563,21 +563,22 @@ QWidget *CustomerTasksScreen::tableRow(const ActionPtr &action, bool shaded)
     auto *buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
+    const QString rowTitle = scheduled_action_view::rowName(*action);
     auto *view = new ActionIconBtn(QStringLiteral("visibility"), QColor::fromRgb(0x14B8A6),
-                                   [this, action] { showDetail(action); }, i18n::tr("common.view"));
+                                   [this, action] { showDetail(action); }, i18n::tr("common.view"), rowTitle);
     view->setObjectName(QStringLiteral("ctRowView"));
     buttons->addWidget(view);
     if (can("customer_tasks.edit")) {
         auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::accent,
                                        [this, action] { start(openForm(*action), "edit customer task"); },
-                                       i18n::tr("common.edit"));
+                                       i18n::tr("common.edit"), rowTitle);
         edit->setObjectName(QStringLiteral("ctRowEdit"));
         buttons->addWidget(edit);
     }
     if (can("customer_tasks.delete")) {
         auto *del = new ActionIconBtn(QStringLiteral("delete"), palette::red,
                                       [this, action] { start(deleteAction(action), "delete customer task"); },
-                                      i18n::tr("common.delete"));
+                                      i18n::tr("common.delete"), rowTitle);
         del->setObjectName(QStringLiteral("ctRowDelete"));
         buttons->addWidget(del);
     }
@@ -593,7 +594,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("ctTile"));
     card->setProperty("kind", QStringLiteral("card"));
-    card->setAccessibleName(scheduled_action_view::title(*action));
+    card->setAccessibleName(scheduled_action_view::rowName(*action));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
@@ -642,7 +643,7 @@ QWidget *CustomerTasksScreen::tile(const ActionPtr &action)
         auto *more = new QToolButton;
         more->setObjectName(QStringLiteral("ctTileMenu"));
         more->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-        more->setAccessibleName(i18n::tr("common.actions"));
+        more->setAccessibleName(ui::rowActionName(i18n::tr("common.actions"), scheduled_action_view::rowName(*action)));
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
         if (!action->isDone())

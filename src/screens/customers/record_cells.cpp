@@ -4,8 +4,8 @@
 #include "models/records.h"
 #include "theme.h"
 #include "ui/elided_label.h"
-#include "ui/hover_feedback.h"
 #include "ui/icon_button.h"
+#include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/initials_avatar.h"
 #include "utils/money.h"
@@ -311,6 +311,7 @@ QWidget *tile(RecordKind kind, const RecordRow &row, RowCallback onTap, RowCallb
     line->addWidget(entity_list::makePill(statusPill(row)));
     QToolButton *menu = ui::iconButton(QStringLiteral("recordTileMenu"), QStringLiteral("more_vert"),
                                        i18n::tr(QStringLiteral("common.actions")), ui::IconTone::muted);
+    menu->setAccessibleName(ui::rowActionName(menu->accessibleName(), tileTitle(kind, row)));
     QObject::connect(menu, &QToolButton::clicked, tile, [openMenu, row] { openMenu(row); });
     line->addWidget(menu);
 

@@ -198,7 +198,8 @@ QWidget *tile(const QString &objectName, QLabel *icon, const QString &title, con
 {
     auto *tile = new QWidget;
     tile->setObjectName(objectName);
-    tile->setAccessibleName(title);
+    // Named by both lines: tiles of one title (for two contacts, on two days) stay told apart.
+    tile->setAccessibleName(title + QStringLiteral(", ") + detail);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(10);

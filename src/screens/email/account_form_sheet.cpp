@@ -10,6 +10,7 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
+#include "widgets/form/field_problems.h"
 #include "widgets/form/form_save.h"
 
 #include <QCheckBox>
@@ -403,11 +404,15 @@ QCoro::Task<> AccountFormSheet::save()
     if (saving_)
         co_return;
     QPointer self(this);
-    if (label_->text().trimmed().isEmpty() || email_->text().trimmed().isEmpty()) {
-        const QString message = i18n::tr("emailAcc.requiredNameEmail");
-        co_await showError(message);
-        co_return;
+    // The missing name and address show at their fields, the focus on the first.
+    form::FieldChecks checks;
+    for (QLineEdit *field : {label_, email_}) {
+        checks.add(field, [field]() -> std::optional<QString> {
+            return field->text().trimmed().isEmpty() ? std::optional<QString>(i18n::tr("common.required")) : std::nullopt;
+        });
     }
+    if (!checks.run())
+        co_return;
     QStringList missing;
     if (imapHost_->text().trimmed().isEmpty())
         missing.append(QStringLiteral("IMAP Host"));

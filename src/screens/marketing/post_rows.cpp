@@ -68,12 +68,11 @@ QWidget *actionButtons(const MarketingPost &post, const RowActions &actions)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto add = [row](const char *name, const char *icon, const QColor &color, const char *tipKey,
-                           const std::function<void()> &run) {
-        const QString tip = i18n::tr(tipKey);
-        auto *button = new ActionIconBtn(QString::fromLatin1(icon), color, run, tip);
+    const QString title = post.title;
+    const auto add = [row, title](const char *name, const char *icon, const QColor &color, const char *tipKey,
+                                  const std::function<void()> &run) {
+        auto *button = new ActionIconBtn(QString::fromLatin1(icon), color, run, i18n::tr(tipKey), title);
         button->setObjectName(QString::fromLatin1(name));
-        button->setAccessibleName(tip);
         row->addWidget(button);
     };
     add("postView", "visibility", kPostViewTeal, "common.view", actions.view);

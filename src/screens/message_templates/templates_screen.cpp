@@ -352,9 +352,10 @@ QWidget *TemplatesScreen::card(const MessageTemplate &row, QWidget *parent)
     footer->setSpacing(0);
     footer->addWidget(iconText(QStringLiteral("calendar_today"), createdText(row), "tplCardDate"));
     footer->addStretch(1);
-    const auto action = [this, footer](const char *name, const QString &icon, const QColor &color, const char *tip,
-                                       std::function<void()> onTap) {
-        auto *button = new ActionIconBtn(icon, color, std::move(onTap), i18n::tr(tip));
+    const QString title = row.name;
+    const auto action = [footer, title](const char *name, const QString &icon, const QColor &color, const char *tip,
+                                        std::function<void()> onTap) {
+        auto *button = new ActionIconBtn(icon, color, std::move(onTap), i18n::tr(tip), title);
         button->setObjectName(QString::fromLatin1(name));
         footer->addWidget(button);
     };

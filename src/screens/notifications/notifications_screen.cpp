@@ -219,10 +219,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        const int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            onOpen_();
-        else if (key == Qt::Key_Delete && swipeable_)
+        // Enter and Space open it, as every clickable card (ui/enter_key.h).
+        if (event->key() == Qt::Key_Delete && swipeable_)
             onDismiss_();
         else
             QWidget::keyPressEvent(event);

@@ -282,7 +282,9 @@ void ProductsScreen::rebuildChips()
         delete item;
     }
     const ProductFilters &filters = area_->filters();
+    // All and the categories are one choice of several; the others toggle.
     Chip *all = filterChip(QStringLiteral("chipAll"), i18n::tr("common.all"));
+    all->setAutoExclusive(true);
     all->setChecked(!filters.categoryId);
     connect(all, &Chip::clicked, this, [this] {
         filter([](ProductFilters &f) { f.categoryId.reset(); });
@@ -292,6 +294,7 @@ void ProductsScreen::rebuildChips()
     for (const ProductCategory &c : area_->categories()) {
         Chip *chip = filterChip(QStringLiteral("chipCategory_%1").arg(c.id),
                                 c.categoryName + QStringLiteral(" (") + QString::number(c.productsCount) + u')');
+        chip->setAutoExclusive(true);
         chip->setChecked(filters.categoryId == c.id);
         connect(chip, &Chip::clicked, this, [this, id = c.id] {
             filter([id](ProductFilters &f) { f.categoryId = id; });

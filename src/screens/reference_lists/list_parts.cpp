@@ -112,13 +112,13 @@ QWidget *card(QWidget *leading, const QString &title, const QString &subtitle, c
     }
     line->addLayout(texts, 1);
     if (actions.edit) {
-        auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, actions.edit, i18n::tr("common.edit"));
+        auto *edit = new ActionIconBtn(QStringLiteral("edit"), T::muted, actions.edit, i18n::tr("common.edit"), title);
         edit->setObjectName(QStringLiteral("refCardEdit"));
         line->addWidget(edit);
     }
     if (actions.remove) {
         auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), T::muted, actions.remove,
-                                         i18n::tr("common.delete"));
+                                         i18n::tr("common.delete"), title);
         remove->setObjectName(QStringLiteral("refCardDelete"));
         line->addWidget(remove);
     }

@@ -234,7 +234,8 @@ QCoro::Task<> ReportsScreen::aiCreate()
     const QPointer<QWidget> screen(this);
     const AiSubmit submit = [screen](QString prompt) { return ai_sheets::submitPrompt(screen, QStringLiteral("/reports"), prompt); };
     const std::optional<QString> prompt = co_await ai_sheets::showAiCreateSheet(
-        this, reports_screen::reportTplGroups(), QStringLiteral("rpt"), submit, i18n::tr("a2.newReport"));
+        this, reports_screen::reportTplGroups(), QStringLiteral("rpt"), submit, i18n::tr("a2.newReport"),
+        i18n::tr("rpt.aiPrompt"));
     if (!self || !prompt)
         co_return;
     SnackBar::enqueue(this, i18n::tr("act.done"));

@@ -6,6 +6,7 @@
 #include "ui/hover_feedback.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
+#include "ui/widget_table.h"
 #include "widgets/action_icon_btn.h"
 #include "widgets/entity_list.h"
 #include "widgets/pill.h"
@@ -120,6 +121,8 @@ JobTable::JobTable(JobKind kind, Actions actions, QWidget *parent)
 
 void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
 {
+    // A refresh rebuilds the rows: the keyboard stays at its place in them.
+    keptFocus_.note(this);
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -127,12 +130,19 @@ void JobTable::setJobs(const QList<SendJob> &jobs, bool canManage)
         }
         delete item;
     }
+    widget_table::clearRows(this);
     rows_->addWidget(headerRow());
-    for (int i = 0; i < jobs.size(); ++i)
-        rows_->addWidget(dataRow(jobs.at(i), i, canManage));
+    for (int i = 0; i < jobs.size(); ++i) {
+        QWidget *row = dataRow(jobs.at(i), i, canManage);
+        rows_->addWidget(row);
+        // At once, not in the next turn as a layout would, so the focus can go back into it.
+        if (isVisible())
+            row->show();
+    }
+    keptFocus_.restore(this);
 }
 
-QWidget *JobTable::headerRow() const
+QWidget *JobTable::headerRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("jobHeader"));
@@ -143,15 +153,21 @@ QWidget *JobTable::headerRow() const
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(0);
+    QList<QWidget *> cells;
     for (int i = 0; i < columns_.size(); ++i) {
         const bool last = i == columns_.size() - 1;
         QLabel *label = mutedLabel(columns_.at(i).label.toUpper(), 11, QFont::Bold);
-        line->addWidget(shareCell(label, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), columns_.at(i).flex);
+        QWidget *cell = shareCell(label, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        // A reader hears the caption as written, not upper-cased.
+        cell->setAccessibleName(columns_.at(i).label);
+        line->addWidget(cell, columns_.at(i).flex);
+        cells.append(cell);
     }
+    widget_table::setHeader(this, cells);
     return row;
 }
 
-QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage) const
+QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("jobRow"));
@@ -166,7 +182,10 @@ QWidget *JobTable::dataRow(const SendJob &job, int index, bool canManage) const
     const QList<QWidget *> shown = cells(job, canManage);
     for (int i = 0; i < shown.size(); ++i)
         line->addWidget(shown.at(i), columns_.at(i).flex);
+    widget_table::addRow(this, shown);
+    // A click anywhere opens the job; by keyboard its view action does.
     HoverFeedback *feedback = HoverFeedback::attach(row);
+    row->setFocusPolicy(Qt::NoFocus);
     connect(feedback, &HoverFeedback::clicked, this, [open = actions_.open, job] { open(job); });
     return row;
 }
@@ -212,19 +231,20 @@ QWidget *JobTable::actionCell(const SendJob &job, bool canManage) const
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     line->addStretch(1);
+    const QString title = send_jobs::titleOf(kind_, job);
     auto *view = new ActionIconBtn(QStringLiteral("visibility"), kViewTeal, [open = actions_.open, job] { open(job); },
-                                   i18n::tr("common.view"));
+                                   i18n::tr("common.view"), title);
     view->setObjectName(QStringLiteral("jobView"));
     line->addWidget(view);
     if (canManage) {
         auto *resend = new ActionIconBtn(QStringLiteral("refresh"), T::accent, [resend = actions_.resend, job] { resend(job); },
-                                         i18n::tr("mkt2.resendCampaign"));
+                                         i18n::tr("mkt2.resendCampaign"), title);
         resend->setObjectName(QStringLiteral("jobResendIcon"));
         line->addWidget(resend);
     }
     if (canManage && job.hasEnded()) {
         auto *remove = new ActionIconBtn(QStringLiteral("delete_outline"), palette::red, [remove = actions_.remove, job] { remove(job); },
-                                         i18n::tr("common.delete"));
+                                         i18n::tr("common.delete"), title);
         remove->setObjectName(QStringLiteral("jobDeleteIcon"));
         line->addWidget(remove);
     }

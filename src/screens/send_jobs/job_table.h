@@ -2,9 +2,11 @@
 // The table of one channel's jobs: a card with a header row and one row per
 // job (its text, campaign, sender, recipients, progress, status, creation and
 // action icons), the columns sharing the width by the channel's weights. A
-// click on a row opens the job.
+// click on a row opens the job. A reader meets a table of these columns and
+// rows (ui/widget_table.h).
 
 #include "screens/send_jobs/job_kind.h"
+#include "ui/tab_order.h"
 
 #include <QList>
 #include <QWidget>
@@ -43,8 +45,8 @@ public:
     void setJobs(const QList<SendJob> &jobs, bool canManage);
 
 private:
-    QWidget *headerRow() const;
-    QWidget *dataRow(const SendJob &job, int index, bool canManage) const;
+    QWidget *headerRow();
+    QWidget *dataRow(const SendJob &job, int index, bool canManage);
     QList<QWidget *> cells(const SendJob &job, bool canManage) const;
     QWidget *actionCell(const SendJob &job, bool canManage) const;
 
@@ -52,5 +54,6 @@ private:
     Actions actions_;
     QList<send_jobs::JobColumn> columns_;
     QVBoxLayout *rows_ = nullptr;
+    tab_order::KeptFocus keptFocus_;
 };
 

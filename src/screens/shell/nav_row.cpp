@@ -9,7 +9,6 @@
 #include "ui/icons.h"
 
 #include <QAccessibleWidget>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -204,15 +203,6 @@ void NavRow::paintEvent(QPaintEvent *)
 QFont NavRow::titleFont() const
 {
     return theme::font(14.5, state_.active || state_.holdsActive ? QFont::Bold : QFont::Medium);
-}
-
-void NavRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 double NavRow::lineHeightPx() const

@@ -43,7 +43,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // At least the font's own height, so that descenders are not cut off.

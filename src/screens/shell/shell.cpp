@@ -13,6 +13,7 @@
 #include "services/realtime.h"
 #include "state/app_state.h"
 #include "ui/snack_bar.h"
+#include "ui/tab_order.h"
 #include "utils/detached.h"
 #include "widgets/ai_chat/ai_chat_overlay.h"
 #include "widgets/entity_list.h"
@@ -177,6 +178,25 @@ void AppShell::resizeEvent(QResizeEvent *event)
             overlay->setGeometry(rect());
     }
     applyLayout();
+}
+
+bool AppShell::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> order;
+    if (drawer_->isVisible()) {
+        order = tab_order::stopsIn(drawer_);
+    } else {
+        QList<QWidget *> parts{titleBar_, sidebar_, pageWidget_};
+        for (const auto &overlay : std::as_const(overlays_))
+            parts.append(overlay);
+        for (QWidget *part : std::as_const(parts)) {
+            if (part && part->isVisible())
+                order += tab_order::stopsIn(part);
+        }
+    }
+    if (tab_order::step(order, window()->focusWidget(), next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AppShell::setPage(const QString &pageId, std::optional<QString> argument)

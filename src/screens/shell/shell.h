@@ -64,6 +64,9 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Tab goes from the title bar to the navigation, then the page, then the
+    // overlays, whichever of them was rebuilt last.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class TitleBar;

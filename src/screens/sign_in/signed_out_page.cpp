@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/brand_mark.h"
 #include "ui/field_icons.h"
 #include "ui/focus_ring.h"
@@ -390,7 +391,10 @@ LangPill::LangPill(QString code, QString nativeName, QWidget *parent)
     setObjectName(QStringLiteral("langPill-") + code_);
     focus_ring::drawsOwnFocus(this);
     setCheckable(true);
+    // One language of several: the pills beside it are the other choices.
+    setAutoExclusive(true);
     setAccessibleName(name_);
+    AccessibleControl::attachChoice(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     look_->setDuration(150);
     connect(look_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -386,6 +386,8 @@ QWidget *SocialAccountsScreen::accountCard(const SocialAccountRow &account, bool
     flow->addWidget(cardBtn("saCardDelete", QStringLiteral("delete"), i18n::tr("common.delete"),
                             [this, account](QPushButton *) { utils::detached(remove(account), "social account delete"); },
                             true));
+    for (QPushButton *button : buttons->findChildren<QPushButton *>())
+        ui::nameForRow(button, account.nameOrKey());
     column->addWidget(buttons);
     return card;
 }

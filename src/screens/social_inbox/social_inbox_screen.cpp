@@ -525,7 +525,8 @@ QWidget *SocialMessagesScreen::buildConversationRow(const SocialConversationRow 
     QWidget *subtitle = chat_rows::rowLine(QStringLiteral("socialConversationLine"), parts.join(QStringLiteral(" · ")),
                                            12, QFont::Normal, true);
     QLabel *when = conversation.lastMessageAt ? mutedLabel(i18n::fmtShortDate(*conversation.lastMessageAt), 11) : nullptr;
-    QWidget *widget = chat_rows::listRow(QStringLiteral("socialConversation"), avatar, titleBox, subtitle, when, name,
+    QWidget *widget = chat_rows::listRow(QStringLiteral("socialConversation"), avatar, titleBox, subtitle, when,
+                                         chat_rows::nameWithUnread(name, conversation.unreadCount),
                                          [this, conversation] { openConversation(conversation); });
     widget->setProperty("conversationId", conversation.conversationId);
     widget->setProperty("selected", row.open);

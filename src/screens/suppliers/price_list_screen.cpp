@@ -10,6 +10,7 @@
 #include "ui/clear_layout.h"
 #include "ui/expansion_tile.h"
 #include "ui/flow_layout.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
@@ -200,6 +201,7 @@ QWidget *SupPriceListDetailScreen::versionCard(const PriceVersion &version)
         itemsButton = new QPushButton(icons::icon(expanded ? QStringLiteral("expand_less") : QStringLiteral("list"), &T::accent),
                                       countText("sup.items_with_count", version.itemsCount));
         itemsButton->setObjectName(QStringLiteral("supVersionItems"));
+        ui::nameForRow(itemsButton, version.title());
         itemsButton->setProperty("variant", QStringLiteral("outlined"));
         itemsButton->setAutoDefault(false);
         buttonFlow->addWidget(itemsButton);

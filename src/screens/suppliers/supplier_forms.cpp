@@ -143,6 +143,8 @@ SupStatusButtons::SupStatusButtons(const QString &status, std::function<void(con
         button->setObjectName(QStringLiteral("supStatus_") + v);
         button->setProperty("statusValue", v);
         button->setCheckable(true);
+        // One status of the three: a reader meets radio buttons.
+        button->setAutoExclusive(true);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, v] {
             setStatus(v);

@@ -11,6 +11,7 @@
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
@@ -76,8 +77,6 @@ QToolButton *pageButton(const QString &name, const QString &text, bool active, b
     button->setText(text);
     button->setFixedSize(34, 34);
     button->setEnabled(enabled);
-    button->setCheckable(true);
-    button->setChecked(active);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
                                        .arg(theme::css(T::accent))
@@ -298,6 +297,8 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
         connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(archive(id), "supplier archive"); });
         h->addWidget(remove);
     }
+    for (QToolButton *action : line->findChildren<QToolButton *>())
+        ui::nameForRow(action, row.name);
     HoverFeedback *feedback = HoverFeedback::attach(line, 0);
     connect(feedback, &HoverFeedback::clicked, this, [this, id] { utils::detached(openDetail(id), "supplier detail"); });
     return line;
@@ -323,6 +324,11 @@ QWidget *SuppliersScreen::pageBar()
         if (n <= 0 || n < page - 2 || n > page + 2)
             continue;
         QToolButton *number = pageButton(QStringLiteral("supListPage"), QString::number(n), n == page, true);
+        // The page numbers are one choice of several, the page shown the one made.
+        number->setCheckable(true);
+        number->setAutoExclusive(true);
+        number->setChecked(n == page);
+        AccessibleControl::attachChoice(number);
         number->setAccessibleName(i18n::trv(QStringLiteral("sup.pagination_x"),
                                             {{QStringLiteral("page"), n}, {QStringLiteral("pages"), pages},
                                              {QStringLiteral("total"), area_->total()}}));

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme.h"
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
@@ -321,7 +322,7 @@ QWidget *TaskList::menuButton(const TaskItem &task) const
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("taskMenu"));
     button->setIcon(icons::icon(QStringLiteral("more_vert"), &T::muted));
-    button->setAccessibleName(i18n::tr(QStringLiteral("common.actions")));
+    button->setAccessibleName(ui::rowActionName(i18n::tr(QStringLiteral("common.actions")), task.title));
     button->setAutoRaise(true);
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("taskMenuPopup"));

@@ -16,7 +16,6 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -318,15 +317,6 @@ void MessageBubble::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     openMenu();
-}
-
-void MessageBubble::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        openMenu();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void MessageBubble::mousePressEvent(QMouseEvent *event)

@@ -182,7 +182,8 @@ QWidget *LocationsScreen::card(const LocationItem &location)
         top->addWidget(pill);
     }
     if (AppState::userCan(QStringLiteral("locations.edit")) || AppState::userCan(QStringLiteral("locations.delete")))
-        top->addWidget(menuButton(QStringLiteral("locationMenuButton"), [this, location] { return cardMenu(location); }));
+        top->addWidget(menuButton(QStringLiteral("locationMenuButton"), location.locationName,
+                                  [this, location] { return cardMenu(location); }));
     column->addLayout(top);
     if (const QString address = location.address(); !address.isEmpty())
         column->addWidget(infoLine(QStringLiteral("place"), address));

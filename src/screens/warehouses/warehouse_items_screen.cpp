@@ -161,6 +161,7 @@ void WarehouseItemsScreen::present()
         if (manage) {
             QToolButton *button =
                 ui::iconButton(QStringLiteral("itemEdit"), QStringLiteral("edit"), i18n::tr("wh.editReorder"), ui::IconTone::muted);
+            ui::nameForRow(button, joinParts({row.product.text(), row.warehouseName.value_or(QString())}));
             connect(button, &QToolButton::clicked, this, [this, row] { utils::detached(editReorder(row), "reorder settings"); });
             endRow->addWidget(button);
         }

@@ -146,9 +146,10 @@ QPushButton *pageButton(const char *name, const QString &text, const QString &ic
     return button;
 }
 
-QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu)
+QToolButton *menuButton(const QString &objectName, const QString &row, const std::function<QMenu *()> &menu)
 {
     QToolButton *button = ui::iconButton(objectName, QStringLiteral("more_vert"), i18n::tr("common.actions"), ui::IconTone::muted);
+    ui::nameForRow(button, row);
     QObject::connect(button, &QToolButton::clicked, button, [button, menu] {
         QMenu *shown = menu();
         shown->setAttribute(Qt::WA_DeleteOnClose);

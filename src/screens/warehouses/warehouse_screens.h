@@ -53,8 +53,8 @@ QHBoxLayout *dialogButtons(QWidget *owner, const char *cancelName, QPushButton *
 // The page's filled button of that name, text and white icon.
 QPushButton *pageButton(const char *name, const QString &text, const QString &icon);
 
-// The "more" button that pops `menu` up under itself.
-QToolButton *menuButton(const QString &objectName, const std::function<QMenu *()> &menu);
+// The "more" button of the card of `row` that pops `menu` up under itself.
+QToolButton *menuButton(const QString &objectName, const QString &row, const std::function<QMenu *()> &menu);
 
 // The body of a list page: the title with the page's buttons and a refresh
 // ("listRefresh"), what stands between it and the rows, the rows in a card

@@ -109,7 +109,7 @@ void WarehousesScreen::present()
     setup.cardBuilder = [this, mayChange](const Warehouse &row) {
         QWidget *menu = nullptr;
         if (mayChange)
-            menu = menuButton(QStringLiteral("warehouseMenu"), [this, row] { return rowMenu(row); });
+            menu = menuButton(QStringLiteral("warehouseMenu"), row.title(), [this, row] { return rowMenu(row); });
         const QString subtitle =
             joinParts({defaultMark(row), row.locationName.value_or(QString()), row.managerName, quantityText(row)});
         return rowCard(QStringLiteral("warehouse"), row.isDefault ? T::accent : T::muted, row.title(), subtitle, menu);

@@ -9,13 +9,16 @@
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/icons.h"
+#include "ui/accessible_control.h"
 #include "ui/plain_label.h"
+#include "ui/tab_order.h"
 #include "utils/detached.h"
 #include "widgets/ai_chat/changes_table.h"
 #include "widgets/ai_chat/exec_views.h"
 #include "widgets/ai_chat/reply_view.h"
 #include "widgets/dialog_shell.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -117,6 +120,8 @@ void AiChatOverlay::buildWindow()
                                .arg(theme::css(T::accent), theme::css(T::accentDark)));
     window_ = new QFrame(this);
     window_->setObjectName(QStringLiteral("aiChatWindow"));
+    window_->setAccessibleName(i18n::tr("ai.title"));
+    AccessibleControl::exposeAsDialog(window_);
     auto *column = new QVBoxLayout(window_);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -339,6 +344,25 @@ void AiChatOverlay::setSessionsShown(bool on)
 
 void AiChatOverlay::focusInput() { input_->setFocus(Qt::OtherFocusReason); }
 
+void AiChatOverlay::keyPressEvent(QKeyEvent *event)
+{
+    // What the window's controls leave of Escape closes it.
+    if (open_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AiChatOverlay::focusNextPrevChild(bool next)
+{
+    // Round the window's own controls while it is open.
+    QWidget *focus = window()->focusWidget();
+    if (open_ && focus && window_->isAncestorOf(focus) && tab_order::step(tab_order::stopsIn(window_), focus, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void AiChatOverlay::refreshFiles() { attachments_->setFiles(files_); }
 
 bool AiChatOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -413,6 +437,8 @@ void AiChatOverlay::openChat()
         appendBot(i18n::tr("ai.welcome"));
     refreshControls();
     place();
+    QAccessibleEvent started(window_, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&started);
     QTimer::singleShot(250, this, [this] {
         if (open_)
             focusInput();
@@ -421,6 +447,11 @@ void AiChatOverlay::openChat()
 
 void AiChatOverlay::close()
 {
+    const bool hadFocus = window_->isAncestorOf(window()->focusWidget());
+    if (open_) {
+        QAccessibleEvent ended(window_, QAccessible::DialogEnd);
+        QAccessible::updateAccessibility(&ended);
+    }
     open_ = false;
     fullscreen_ = false;
     showSessions_ = false;
@@ -429,6 +460,8 @@ void AiChatOverlay::close()
     refreshFiles();
     setBusy(false);
     place();
+    if (hadFocus)
+        toggle_->setFocus(Qt::OtherFocusReason);
 }
 
 void AiChatOverlay::newChat()

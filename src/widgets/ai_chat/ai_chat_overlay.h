@@ -1,7 +1,9 @@
 #pragma once
 // The floating AI assistant over every page: a round toggle in the corner and
 // the chat window it opens. The overlay covers the whole shell but masks itself
-// to the toggle and the window, so the page under it keeps its clicks.
+// to the toggle and the window, so the page under it keeps its clicks. To a
+// reader the window is a dialog named after the assistant; while it is open
+// Tab stays in it, and Escape closes it with the focus back on the toggle.
 
 #include "utils/json.h"
 #include "widgets/ai_chat/chat_parts.h"
@@ -45,6 +47,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     static QString lookKey();
