@@ -9,7 +9,8 @@
  *   first-paint PROGRAM [ARGS...]
  *
  * FIRST_PAINT_LIMIT_S and FIRST_PAINT_SETTLE_MS change the 30 s and the 250 ms
- * (a program run under valgrind is some fifty times slower).
+ * (a program run under valgrind is some fifty times slower); FIRST_PAINT_TRACE
+ * prints every change of the line on stderr.
  */
 #define _POSIX_C_SOURCE 200809L
 #include <signal.h>
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
 
     const double limit = env_number("FIRST_PAINT_LIMIT_S", 30) * 1e3;
     const double settle = env_number("FIRST_PAINT_SETTLE_MS", 250);
+    const int trace = getenv("FIRST_PAINT_TRACE") != NULL;
     const double started = now_ms();
     const pid_t child = fork();
     if (child == 0) {
@@ -113,6 +115,8 @@ int main(int argc, char **argv)
                     free(last);
                     last = line;
                     changed = at;
+                    if (trace)
+                        fprintf(stderr, "first-paint: changed at %.1f ms\n", at);
                 } else {
                     free(line);
                     if (at - changed >= settle) {
