@@ -5,6 +5,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "app/after_first_screen.h"
 #include "app/kelo_app.h"
 #include "i18n/catalogue.h"
 #include "i18n/i18n.h"
@@ -29,6 +30,17 @@ QStringList languagesReadFromEachDictionary()
     }
     return read;
 }
+
+// Notes that a widget painted.
+struct PaintWatch final : QObject {
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen = seen || event->type() == QEvent::Paint;
+        return false;
+    }
+    bool seen = false;
+};
 
 } // namespace
 
@@ -112,6 +124,29 @@ private Q_SLOTS:
         test::await(std::move(*started_));
         started_.reset();
         QCOMPARE(state->status(), AuthStatus::signedOut);
+    }
+
+    // What the start leaves for later runs once the shown window has painted
+    // its first screen on screen: an update handled before the window is
+    // exposed paints nothing and must not let it in ahead of that paint.
+    void theDeferredStartWaitsForThePaintedFirstScreen()
+    {
+        KeyValueStore::instance().setBool(ApiClient::sessionStoredKey(), false);
+        const std::unique_ptr<AppState> state = startState();
+        KeloApp window(*state, *l10n);
+        PaintWatch painted(&window);
+        window.show();
+        bool ran = false;
+        bool paintedFirst = false;
+        new AfterFirstScreen(&window, *state, [&] {
+            ran = true;
+            paintedFirst = painted.seen;
+        });
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &update);
+        QTRY_VERIFY(ran);
+        QVERIFY(paintedFirst);
+        QVERIFY(qobject_cast<LoginScreen *>(window.currentScreen()));
     }
 };
 

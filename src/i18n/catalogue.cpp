@@ -1,7 +1,7 @@
 #include "i18n/catalogue.h"
 
-#include <QFile>
 #include <QLoggingCategory>
+#include <QResource>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -247,11 +247,16 @@ DictionaryPtr loadDictionary(const char *fileName, bool englishFallback)
     auto dict = std::make_shared<Dictionary>();
     dict->name = QString::fromLatin1(fileName);
     dict->englishFallback = englishFallback;
-    QFile file(QStringLiteral(":/i18n/") + dict->name + QStringLiteral(".tsv"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/i18n/") + dict->name + QStringLiteral(".tsv"));
+    if (!resource.isValid()) {
         qCWarning(lcI18n) << "missing dictionary" << dict->name;
-    else
-        dict->file = std::make_shared<const DictionaryFile>(file.readAll());
+        return dict;
+    }
+    // Uncompressed, the text is read where the program holds it.
+    const QByteArray tsv = resource.compressionAlgorithm() == QResource::NoCompression
+                               ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                               : resource.uncompressedData();
+    dict->file = std::make_shared<const DictionaryFile>(tsv);
     return dict;
 }
 

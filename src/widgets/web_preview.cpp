@@ -56,6 +56,13 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
+// The prefixes of the folders whose stale ones go after start-up.
+QStringList &stalePrefixes()
+{
+    static QStringList prefixes{kFolderPrefix};
+    return prefixes;
+}
+
 web_preview::UrlOpener &urlOpener()
 {
     static web_preview::UrlOpener opener;
@@ -259,7 +266,19 @@ bool openHtmlExternally(const QString &html)
     return true;
 }
 
-int removeStalePreviewFolders() { return removeStaleFolders(kFolderPrefix); }
+int removeStalePreviewFolders()
+{
+    int removed = 0;
+    for (const QString &prefix : std::as_const(stalePrefixes()))
+        removed += removeStaleFolders(prefix);
+    return removed;
+}
+
+void removeStaleLater(const QString &prefix)
+{
+    if (!stalePrefixes().contains(prefix))
+        stalePrefixes().append(prefix);
+}
 
 int removeStaleFolders(const QString &prefix)
 {
