@@ -14,6 +14,7 @@
 #include "models/supplier_import.h"
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
+#include "models/website.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
 #include "services/olzar_import.h"
@@ -259,6 +260,31 @@ void doublingRows()
             if (const auto preview = supplier_import::ImportPreview::fromReply(reply))
                 (void)supplier_import::buildMapping(*preview);
         };
+    });
+    // Up to the cap: at 2n the templates are still all read.
+    doubling("website templates", "n templates under data, names localized", website::kMaxTemplates / 2, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"category", "shop"}, {"name_hy", "T"}, {"preview_color", "#10B981"}}));
+        const Json reply = Json::object({{"data", list}});
+        return [reply] { (void)website::readTemplates(reply, QStringLiteral("fr")); };
+    });
+    doubling("website localized text", "a record of n keys, none in the language", 100000, [](int n) {
+        Json record = Json::object();
+        auto &members = record.get_ref<Json::object_t &>();
+        for (int i = 0; i < n; ++i)
+            static_cast<Json::object_t::Container &>(members).emplace_back("k" + std::to_string(i), Json("x"));
+        return [record] { (void)website::localized(record, "name", QStringLiteral("es")); };
+    });
+    doubling("website page address", "a slug of n characters", 4000000, [](int n) {
+        WebsitePage page;
+        page.slug = QString(n, u'a');
+        const std::optional<WebsiteAddress> address = WebsiteAddress{QString(), QStringLiteral("shop"), true};
+        return [page, address] { (void)website::buildPageUrl(page, address, QStringLiteral("https://crm.example.com")); };
+    });
+    doubling("website colour", "n '#' signs (refused past the cap)", 1000000, [](int n) {
+        const QString text(n, u'#');
+        return [text] { (void)website::hexColor(text); };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

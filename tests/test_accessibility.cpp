@@ -16,6 +16,7 @@
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/transactions_area.h"
 #include "areas/message_templates/message_templates_area.h"
+#include "areas/website/website_pages_area.h"
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_runs.h"
@@ -37,6 +38,8 @@
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_kit.h"
 #include "screens/tasks/task_form.h"
+#include "screens/website/domain_modal.h"
+#include "screens/website/templates_browser.h"
 #include "theme.h"
 #include "ui/date_time_pickers.h"
 #include "ui/focus_ring.h"
@@ -425,6 +428,21 @@ private Q_SLOTS:
         add("new supplier", [](QWidget *c) {
             const SupplierFormSheet::Save save = [](SupplierInput) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
             return awaitDiscarding(supplier_forms::openSupplierForm(c, std::nullopt, save, {}));
+        });
+        add("website address", [](QWidget *c) {
+            const WebsiteAddress address{QString(), u"ararat-home"_s, true};
+            return awaitDiscarding(domain_modal::open(c, new WebsitePagesArea(c), address));
+        });
+        add("website templates", [](QWidget *c) { return awaitDiscarding(templates_browser::open(c)); });
+        add("website template preview", [](QWidget *c) {
+            WebsiteTemplate row;
+            row.category = u"shop"_s;
+            row.key = u"home-goods"_s;
+            row.name = u"Home goods store"_s;
+            const responsive::ContentBuilder build = [row](QWidget *parent) -> QWidget * {
+                return new TemplatePreviewScreen(row, parent);
+            };
+            return responsive::pushPage(c, build);
         });
         add("category purchase", [](QWidget *c) {
             CdbCategory category;

@@ -572,7 +572,7 @@ private Q_SLOTS:
         server->onJson(POST, kReport, j(R"({"success": true})"));
         say(u"How are sales?"_s);
         waitIdle();
-        QCOMPARE(findAll<QPushButton>(u"aiReport"_s).size(), 2);   // the welcome and the answer
+        QTRY_COMPARE(findAll<QPushButton>(u"aiReport"_s).size(), 2);   // the welcome and the answer
         QTest::mouseClick(findAll<QPushButton>(u"aiReport"_s).last(), Qt::LeftButton);
         QPushButton *submit = nullptr;
         QTRY_VERIFY(submit = inRoute<QPushButton>(u"aiReportSubmit"_s));

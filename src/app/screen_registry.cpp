@@ -32,6 +32,7 @@
 #include "screens/tasks/tasks_screen.h"
 #include "screens/help/user_guide.h"
 #include "screens/warehouses/warehouse_screens.h"
+#include "screens/website/website_screens.h"
 #include "widgets/contact_links.h"
 #include "widgets/product_detail_link.h"
 #include "widgets/shell_hooks.h"
@@ -66,6 +67,7 @@ void registerScreens()
     registerSuppliersScreens();
     registerNotificationsScreens();
     registerSettingsScreens();
+    registerWebsiteScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
     // The shell and settings meet the call overlay and the sign-out question through these.

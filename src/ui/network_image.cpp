@@ -143,7 +143,13 @@ QCoro::Task<std::optional<QImage>> ImageCache::download(QUrl url)
 NetworkImage::NetworkImage(QUrl url, QSize size, NetworkImageOptions options, QWidget *parent)
     : QWidget(parent), size_(size), options_(std::move(options))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (options_.fitWidth) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    } else {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     resize(size);
     setAccessibleName(options_.description);
     ImageCache &cache = ImageCache::instance();
@@ -185,11 +191,31 @@ void NetworkImage::setFallback(QWidget *fallback)
     fallback->setVisible(state_ == State::failed);
 }
 
+void NetworkImage::setPlaceholder(QWidget *placeholder)
+{
+    delete placeholder_;
+    placeholder_ = placeholder;
+    placeholder->setParent(this);
+    placeholder->setGeometry(rect());
+    placeholder->setVisible(state_ == State::loading);
+}
+
+int NetworkImage::heightForWidth(int width) const
+{
+    if (!options_.fitWidth || state_ != State::loaded || image_.width() <= 0)
+        return size_.height();
+    return int(qint64(width) * image_.height() / image_.width());
+}
+
 void NetworkImage::setState(State state)
 {
     state_ = state;
     if (fallback_)
         fallback_->setVisible(state == State::failed);
+    if (placeholder_)
+        placeholder_->setVisible(state == State::loading);
+    if (options_.fitWidth)
+        updateGeometry();
     update();
 }
 
@@ -198,11 +224,13 @@ void NetworkImage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (fallback_)
         fallback_->setGeometry(rect());
+    if (placeholder_)
+        placeholder_->setGeometry(rect());
 }
 
 void NetworkImage::paintEvent(QPaintEvent *)
 {
-    if (state_ == State::failed && fallback_)
+    if ((state_ == State::failed && fallback_) || (state_ == State::loading && placeholder_))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -213,6 +241,10 @@ void NetworkImage::paintEvent(QPaintEvent *)
     else
         clip.addRoundedRect(QRectF(rect()), options_.radius, options_.radius);
     p.setClipPath(clip);
+    if (state_ == State::loaded && options_.fitWidth) {
+        p.drawImage(QRect(0, 0, width(), heightForWidth(width())), image_);
+        return;
+    }
     if (state_ == State::loaded) {
         // Cover the box, cropping the overflow around the centre (or fit inside it).
         const QSize scaled = image_.size().scaled(size(), options_.fit ? Qt::KeepAspectRatio

@@ -61,6 +61,9 @@ struct NetworkImageOptions {
     int radius = 0;
     bool circle = false;
     bool fit = false;      // the whole picture inside the box, else it covers the box
+    // As wide as the box and as tall as the picture is at that width, from its
+    // top (a long screenshot in a scroll area); the size is only the first guess.
+    bool fitWidth = false;
     QString description;   // the accessible name
 };
 
@@ -76,9 +79,13 @@ public:
     QUrl url() const { return url_; }
     // Shown in place of the fallback icon when the picture fails; taken over.
     void setFallback(QWidget *fallback);
+    // Shown in place of the placeholder icon while the picture loads; taken over.
+    void setPlaceholder(QWidget *placeholder);
     State state() const { return state_; }
 
     QSize sizeHint() const override { return size_; }
+    bool hasHeightForWidth() const override { return options_.fitWidth; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -93,4 +100,5 @@ private:
     QImage image_;
     State state_ = State::loading;
     QPointer<QWidget> fallback_;
+    QPointer<QWidget> placeholder_;
 };

@@ -22,6 +22,12 @@ Pill::Pill(QString label, QColor color, bool dot, QWidget *parent)
     setAccessibleName(label_);
 }
 
+void Pill::setFill(const QColor &fill)
+{
+    fill_ = fill;
+    update();
+}
+
 int Pill::labelOffset() const { return kPadX + (dot_ ? kDot + kDotGap : 0); }
 
 QSize Pill::sizeHint() const
@@ -38,7 +44,7 @@ void Pill::paintEvent(QPaintEvent *)
     const double radius = qMin(kPillRadius, box.height() / 2);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
-    p.fillPath(path, theme::withOpacity(color_, 0.14));
+    p.fillPath(path, fill_.isValid() ? fill_ : theme::withOpacity(color_, 0.14));
     if (dot_) {
         p.setPen(Qt::NoPen);
         p.setBrush(color_);

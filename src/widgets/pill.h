@@ -17,6 +17,8 @@ public:
     bool hasDot() const { return dot_; }
     // Where the label starts, from the left edge.
     int labelOffset() const;
+    // Fills the pill with `fill` in place of the colour at 14 % (a badge of two set colours).
+    void setFill(const QColor &fill);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,4 +30,5 @@ private:
     QString label_;
     QColor color_;
     bool dot_;
+    QColor fill_;
 };

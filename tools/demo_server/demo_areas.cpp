@@ -33,6 +33,7 @@ void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
+void registerWebsiteRoutes(DemoServer &server);
 
 namespace {
 
@@ -65,6 +66,8 @@ const AreaRoutes kAreas[] = {
     registerTemplatesRoutes,
     registerFinanceRoutes,
     registerSuppliersRoutes,
+    // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
+    registerWebsiteRoutes,
 };
 
 } // namespace
