@@ -4,8 +4,6 @@
 #include "ui/wheel_guard.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -370,31 +368,6 @@ protected:
     }
 };
 
-// Qt's style-sheet style leaves a combo box's popup frame unstyled, yet keeps
-// the rules it was asked for while the frame was made under the frame's
-// address for good (an unstyled widget is not followed, so nothing drops them
-// when it goes): some hundred bytes for every combo box a form ever made. A
-// style sheet of its own, which matches nothing, has the frame followed, and
-// its rules go with it.
-class ComboPopupRelease final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish) {
-            if (auto *combo = qobject_cast<QComboBox *>(watched)) {
-                QWidget *popup = combo->view()->parentWidget();
-                if (popup && popup->styleSheet().isEmpty())
-                    popup->setStyleSheet(QStringLiteral("QComboBoxPrivateContainer {}"));
-            }
-        }
-        return false;
-    }
-};
-
 // Rebuilds the look when the system font changes: the sizes of its texts follow it.
 class SystemFontFollower final : public QObject
 {
@@ -429,14 +402,12 @@ void menusInTheWindowFont()
         QApplication::setFont(window, "QMenu");
 }
 
-// One application-wide filter of the type, installed once.
-template <typename Filter>
-void installAppFilter()
+void installClickCursor()
 {
-    static QPointer<Filter> filter;
+    static QPointer<ClickCursor> filter;
     if (filter)
         return;
-    filter = new Filter(qApp);
+    filter = new ClickCursor(qApp);
     qApp->installEventFilter(filter);
 }
 
@@ -505,8 +476,7 @@ AppTheme buildAppThemeNamed(const QString &name)
 
 void applyToApp(const AppTheme &look)
 {
-    installAppFilter<ClickCursor>();
-    installAppFilter<ComboPopupRelease>();
+    installClickCursor();
     focus_ring::install();
     wheel_guard::install();
     fontFollower()->dark = look.dark;

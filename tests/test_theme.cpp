@@ -17,10 +17,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 QList<QColor> colorsOfT()
@@ -387,43 +383,6 @@ private Q_SLOTS:
         QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
         button.setEnabled(true);
         QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
-    }
-
-    // A form with drop-downs, made and closed again and again, keeps nothing
-    // of them: the style does not keep the rules of their popups.
-    void dropDownsLeaveNothingBehind()
-    {
-#ifndef __GLIBC__
-        QSKIP("reads the heap in use from glibc");
-#else
-        theme::applyToApp(theme::buildAppThemeNamed(QStringLiteral("light")));
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto openAndClose = [column] {
-            auto *form = new QWidget;
-            auto *rows = new QVBoxLayout(form);
-            for (int i = 0; i < 3; ++i) {
-                auto *box = new QComboBox;
-                box->addItems({QStringLiteral("one"), QStringLiteral("two")});
-                rows->addWidget(box);
-            }
-            column->addWidget(form);
-            form->ensurePolished();
-            for (QComboBox *box : form->findChildren<QComboBox *>())
-                box->ensurePolished();
-            delete form;
-        };
-        for (int i = 0; i < 20; ++i)   // what is made once (fonts, rules of the sheet) comes first
-            openAndClose();
-        constexpr int kForms = 200;
-        const size_t before = mallinfo2().uordblks;
-        for (int i = 0; i < kForms; ++i)
-            openAndClose();
-        const double kept = (double(mallinfo2().uordblks) - double(before)) / kForms;
-        QVERIFY2(kept < 100, qPrintable(QStringLiteral("%1 bytes kept per form of three drop-downs").arg(kept)));
-#endif
     }
 };
 

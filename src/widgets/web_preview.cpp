@@ -310,7 +310,7 @@ QByteArray withoutGpu(const QByteArray &chromiumFlags)
 {
     QByteArray flags = chromiumFlags.trimmed();
     const QList<QByteArray> given = flags.split(' ');
-    for (const QByteArray flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
+    for (const QByteArray &flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
         if (!given.contains(flag))
             flags += (flags.isEmpty() ? QByteArray() : QByteArrayLiteral(" ")) + flag;
     }
