@@ -93,6 +93,9 @@ struct State {
     std::optional<QString> brand;
     L10n *instance = nullptr;
     LookedUp lookedUp;
+    // Until a language is applied only the main dictionary speaks the default
+    // language; the others give their English.
+    bool applied = false;
 
     // The current language's text of a later dictionary wins; else the English
     // of the first dictionary with the English fallback that has the key.
@@ -102,7 +105,7 @@ struct State {
             return *known;
         const QByteArray utf8 = key.toUtf8();
         std::optional<QString> text;
-        for (qsizetype i = catalogue.areas.size() - 1; i >= 0 && !text; --i)
+        for (qsizetype i = catalogue.areas.size() - 1; applied && i >= 0 && !text; --i)
             text = catalogue.areas.at(i)->text(currentLang, utf8);
         if (!text && catalogue.main)
             text = catalogue.main->text(currentLang, utf8);
@@ -277,6 +280,7 @@ void L10n::apply(const QString &code)
 {
     auto &s = state();
     s.currentLang = isSupported(code) ? code : kDefaultLang;
+    s.applied = true;
     s.lookedUp.clear();
     i18n::followToolkitLanguage(s.currentLang);
 }
