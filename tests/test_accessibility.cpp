@@ -454,7 +454,7 @@ class TestAccessibility : public QObject, test::ScreenFixture
         ApiClient::instance().setBaseUrl(origin);
         qputenv("KELO_API_URL", origin.toUtf8());
         const auto [access, refresh] = data_->issueTokens(data_->users.first().id);
-        test::await(CredentialStore::instance().write(ApiClient::tokenKey(), access));
+        test::storeToken(access);
         state = std::make_unique<AppState>(&services);
         const auto started = test::await(state->init());
         return started.ok() && state->status() == AuthStatus::signedIn;

@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "replies_taken.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -99,9 +100,9 @@ class TestApiClient : public QObject
     // Holds tokens as a previous run would have left them, then starts the client.
     void signIn(const QString &token, std::optional<QString> refresh = u"r-1"_s)
     {
-        QVERIFY(test::await(store->write(ApiClient::tokenKey(), token)).ok());
+        QVERIFY(test::storeToken(token));
         if (refresh)
-            QVERIFY(test::await(store->write(ApiClient::refreshTokenKey(), *refresh)).ok());
+            QVERIFY(test::storeToken(*refresh, ApiClient::refreshTokenKey()));
         QVERIFY(test::await(api.init()).ok());
     }
 
@@ -151,6 +152,7 @@ private Q_SLOTS:
         store = memory.get();
         CredentialStore::setInstance(std::move(memory));
         FlavorConfig::flavor = AppFlavor::global;
+        KeyValueStore::instance().remove(ApiClient::sessionStoredKey());   // as on a first start
         qputenv("KELO_API_URL", server->origin().toUtf8());
         QVERIFY(test::await(api.init()).ok());
         api.setPartnerId(std::nullopt);
@@ -792,6 +794,46 @@ private Q_SLOTS:
 
         QVERIFY(test::await(api.init()).ok());   // the next start signs in again
         QVERIFY(!api.hasSession());
+    }
+
+    // The settings remember whether the client left a session in the store; a
+    // start after signing out does not ask the store (the login window would
+    // wait for its D-Bus round trips).
+    void signedOutStartLeavesTheStoreAlone_data()
+    {
+        QTest::addColumn<QString>("lastRun");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("session");
+        QTest::newRow("first start") << u"none"_s << true << true;
+        QTest::newRow("signed in") << u"signed in"_s << true << true;
+        QTest::newRow("signed out, an old token left in the store") << u"signed out"_s << false << false;
+        QTest::newRow("store unreachable at sign-in") << u"unreachable"_s << false << false;
+    }
+
+    void signedOutStartLeavesTheStoreAlone()
+    {
+        QFETCH(QString, lastRun);
+        QFETCH(bool, asked);
+        QFETCH(bool, session);
+        server->onJson(u"POST"_s, u"/api/v1/auth/login"_s, j(R"({"success":true,"token":"t-1","refreshToken":"r-1"})"));
+        KeyValueStore::instance().remove(ApiClient::sessionStoredKey());   // settings of an older client
+        if (lastRun == u"signed in") {
+            QVERIFY(test::await(api.login(u"a@b.am"_s, u"pw"_s)).ok());
+        } else if (lastRun == u"signed out") {
+            QVERIFY(test::await(api.login(u"a@b.am"_s, u"pw"_s)).ok());
+            QVERIFY(test::await(api.clearSession()).ok());
+        } else if (lastRun == u"unreachable") {
+            store->setReachable(false);
+            QVERIFY(test::await(api.login(u"a@b.am"_s, u"pw"_s)).ok());
+            store->setReachable(true);
+        }
+        // What the store holds at the next start, whoever left it.
+        QVERIFY(test::await(store->write(ApiClient::tokenKey(), u"t-1"_s)).ok());
+        const int readsBefore = store->reads();
+
+        QVERIFY(test::await(api.init()).ok());
+        QCOMPARE(store->reads() > readsBefore, asked);
+        QCOMPARE(api.hasSession(), session);
     }
 
     void storedTokensFollowTheSaveRule()

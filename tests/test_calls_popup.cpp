@@ -215,6 +215,14 @@ private Q_SLOTS:
         const QRegion allowed = QRegion(QRect(dot->mapTo(overlay_, QPoint()), dot->size()))
                                 + QRect(duration->mapTo(overlay_, QPoint()), duration->size());
         QCOMPARE(log.region() - allowed, QRegion());
+        // A frame of the dot paints the dot: the band behind it is painted
+        // for the duration only, once a second.
+        const QWidget *band = inCard<QWidget>("activeCallHeader");
+        QVERIFY(band);
+        log.clear();
+        QTRY_VERIFY(log.paintsOf(dot) >= 6);
+        QVERIFY2(log.paintsOf(band) <= log.paintsOf(dot) / 3,
+                 qPrintable(QStringLiteral("band %1, dot %2").arg(log.paintsOf(band)).arg(log.paintsOf(dot))));
     }
 
     void theStreamNeedsAViewRight_data()

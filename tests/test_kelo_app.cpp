@@ -70,7 +70,7 @@ class TestKeloApp : public QObject
                                                QStringLiteral("42"));
         if (hasToken) {
             server->onJson(GET, kBootstrap, test::envelope(test::bootstrapData(QStringLiteral("author"), {})));
-            test::await(CredentialStore::instance().write(ApiClient::tokenKey(), QStringLiteral("tok-9")));
+            test::storeToken(QStringLiteral("tok-9"));
         }
     }
 

@@ -2,6 +2,7 @@
 // the cache stays within its bound, and the widget shows placeholder and fallback.
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -57,8 +58,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const auto stored = test::await(CredentialStore::instance().write(ApiClient::tokenKey(), kToken));
-        QVERIFY(stored.ok());
+        QVERIFY(test::storeToken(kToken));
         QVERIFY(test::await(ApiClient::instance().init()).ok());
         ApiClient::instance().setBaseUrl(origin_.origin());
         QCOMPARE(ApiClient::instance().token(), std::optional<QString>(kToken));

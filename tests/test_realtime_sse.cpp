@@ -2,6 +2,7 @@
 
 #include "await.h"
 #include "fake_server.h"
+#include "session_fixtures.h"
 #include "test_main.h"
 
 #include "api/api_client.h"
@@ -354,7 +355,7 @@ private:
     {
         auto &store = CredentialStore::instance();
         if (token)
-            QVERIFY(test::await(store.write(ApiClient::tokenKey(), *token)).ok());
+            QVERIFY(test::storeToken(*token));
         else
             QVERIFY(test::await(store.remove(ApiClient::tokenKey())).ok());
         QVERIFY(test::await(ApiClient::instance().init()).ok());

@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using web_engine::NavigationKind;
@@ -153,6 +155,30 @@ private Q_SLOTS:
         QCOMPARE(pageText(*preview).trimmed(), u"Բարև, preview"_s);
         // Pictures of the page come from the web even though it has no local access.
         QCOMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    // A preview that goes takes the engine's view and page with it: nothing
+    // of the engine keeps drawing for a closed dialog.
+    void aClosedPreviewReleasesTheEnginesView()
+    {
+        auto preview = shown({.html = u"<p>closing</p>"_s});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        const QPointer<QWidget> view = preview->findChild<QWidget *>(u"webPreviewView"_s);
+        QVERIFY(view && view->inherits("QWebEngineView"));
+        QPointer<QObject> page;
+        for (QObject *child : view->findChildren<QObject *>()) {
+            if (child->inherits("QWebEnginePage"))
+                page = child;
+        }
+        QVERIFY(page);
+        preview.reset();
+        QVERIFY(!view);
+        QVERIFY(!page);
+        const QList<QWidget *> widgets = QApplication::allWidgets();
+        QVERIFY(std::none_of(widgets.cbegin(), widgets.cend(), [](const QWidget *w) { return w->inherits("QWebEngineView"); }));
     }
 
     // Server HTML as a mail client shows a message: nothing from the network

@@ -7,6 +7,10 @@
  * settled within 30 s.
  *
  *   first-paint PROGRAM [ARGS...]
+ *
+ * FIRST_PAINT_LIMIT_S and FIRST_PAINT_SETTLE_MS change the 30 s and the 250 ms
+ * (a program run under valgrind is some fifty times slower); FIRST_PAINT_TRACE
+ * prints every change of the line on stderr.
  */
 #define _POSIX_C_SOURCE 200809L
 #include <signal.h>
@@ -18,6 +22,12 @@
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+static double env_number(const char *name, double fallback)
+{
+    const char *text = getenv(name);
+    return text && *text ? atof(text) : fallback;
+}
 
 static double now_ms(void)
 {
@@ -59,6 +69,9 @@ int main(int argc, char **argv)
     xcb_flush(c);
     const int sw = screen->width_in_pixels, sh = screen->height_in_pixels;
 
+    const double limit = env_number("FIRST_PAINT_LIMIT_S", 30) * 1e3;
+    const double settle = env_number("FIRST_PAINT_SETTLE_MS", 250);
+    const int trace = getenv("FIRST_PAINT_TRACE") != NULL;
     const double started = now_ms();
     const pid_t child = fork();
     if (child == 0) {
@@ -69,7 +82,7 @@ int main(int argc, char **argv)
     double shown = -1;
     uint32_t *last = NULL;   /* the line as it last changed, and when */
     double changed = -1;
-    while (now_ms() - started < 30000) {
+    while (now_ms() - started < limit) {
         xcb_generic_event_t *e;
         while ((e = xcb_poll_for_event(c))) {
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && !ww) {
@@ -102,9 +115,11 @@ int main(int argc, char **argv)
                     free(last);
                     last = line;
                     changed = at;
+                    if (trace)
+                        fprintf(stderr, "first-paint: changed at %.1f ms\n", at);
                 } else {
                     free(line);
-                    if (at - changed >= 250) {
+                    if (at - changed >= settle) {
                         shown = changed;
                         break;
                     }

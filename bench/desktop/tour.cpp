@@ -9,7 +9,8 @@
 //   productform N [escape]     <median ms from the click to the settled form> (opens the
 //                              new-product form N times, closed by its cancel button or Escape)
 //   assistant N                <median ms from the click to the open assistant>
-//   import                     ok   (loads the demo listing in the import dialog, then closes it)
+//   import                     <web views left> (loads the demo listing in the import dialog,
+//                              then cancels it)
 //   shot FILE                  ok   (a picture of the active window, for a look at what was measured)
 //   quit
 //
@@ -52,6 +53,17 @@ QWidget *shownOfClass(const char *className)
     for (QWidget *w : QApplication::allWidgets()) {
         if (w->inherits(className) && w->isVisible())
             return w;
+    }
+    return nullptr;
+}
+
+// The dialog a widget is shown in: a route is a QDialog inside the main
+// window, so it is not the widget's window().
+QDialog *dialogAround(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            return dialog;
     }
     return nullptr;
 }
@@ -241,7 +253,7 @@ private:
             }
             took.append((co_await settle(clock)).ms);
             // Cancelled as a person does: its cancel button.
-            const QPointer dialog = qobject_cast<QDialog *>(form->window());
+            const QPointer dialog = dialogAround(form);
             QAbstractButton *cancel = nullptr;
             for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
                 if (b->objectName().endsWith(u"Cancel") && b->isVisible())
@@ -296,11 +308,16 @@ private:
         co_await QCoro::sleepFor(8s);
         if (const QString file = qEnvironmentVariable("KELO_TOUR_IMPORT_SHOT"); !file.isEmpty())
             url->window()->grab().save(file);
-        const QPointer dialog = qobject_cast<QDialog *>(url->window());
-        if (dialog)
-            dialog->reject();
-        co_await until([&dialog] { return !dialog || !dialog->isVisible(); });
-        answer(QStringLiteral("ok"));
+        // Cancelled as a person does: its cancel button.
+        const QPointer dialog = dialogAround(url);
+        clickShown(QStringLiteral("oimpCancel"));
+        co_await until([&dialog] { return !dialog; }, 5s);
+        // What the closed dialog left to delete later goes now.
+        co_await QCoro::sleepFor(20ms);
+        const auto widgets = QApplication::allWidgets();
+        const auto views = std::count_if(widgets.cbegin(), widgets.cend(),
+                                         [](const QWidget *w) { return w->inherits("QWebEngineView"); });
+        answer(QString::number(views));
     }
 
     static void shot(const QString &file)

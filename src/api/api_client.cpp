@@ -93,6 +93,7 @@ QString ApiClient::tokenKey() { return FlavorConfig::storageKey(QStringLiteral("
 QString ApiClient::refreshTokenKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_refresh_token")); }
 QString ApiClient::partnerIdKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_partner_id")); }
 QString ApiClient::baseUrlKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_base_url")); }
+QString ApiClient::sessionStoredKey() { return FlavorConfig::storageKey(QStringLiteral("kelo_session_stored")); }
 
 QString ApiClient::detectBaseUrl()
 {
@@ -113,13 +114,19 @@ QCoro::Task<> ApiClient::init()
     store.setString(baseUrlKey(), baseUrl_);
     partnerId_ = store.getString(partnerIdKey());
 
+    token_.reset();
+    refreshToken_.reset();
+    // Signed out when the client last ended: the login window does not wait
+    // for the credential store (a D-Bus service) to say it holds nothing.
+    if (store.getBool(sessionStoredKey()) == false)
+        co_return;
     auto &credentials = CredentialStore::instance();
     const auto token = co_await credentials.read(tokenKey());
     token_ = token.value;
     log_redaction::registerSecret(token_);
-    // Without a token there is no session to refresh: the login window does not
-    // wait for a second read of the store.
-    refreshToken_.reset();
+    if (token.ok)
+        store.setBool(sessionStoredKey(), token_.has_value());
+    // Without a token there is no session to refresh.
     if (token_) {
         const auto refresh = co_await credentials.read(refreshTokenKey());
         refreshToken_ = refresh.value;
@@ -344,12 +351,16 @@ QCoro::Task<> ApiClient::saveTokens(std::optional<QString> token, std::optional<
 
     // A store that cannot be reached leaves the session in memory only.
     auto &credentials = CredentialStore::instance();
+    auto &store = KeyValueStore::instance();
     if (!token) {
+        // Signed out, as the user asked, even where the store keeps an old token.
+        store.setBool(sessionStoredKey(), false);
         co_await credentials.remove(tokenKey());
         co_await credentials.remove(refreshTokenKey());
         co_return;
     }
-    co_await credentials.write(tokenKey(), *token);
+    const bool stored = co_await credentials.write(tokenKey(), *token);
+    store.setBool(sessionStoredKey(), stored);
     if (refreshToken)
         co_await credentials.write(refreshTokenKey(), *refreshToken);
 }

@@ -27,7 +27,8 @@ class ApiClient final : public QObject
 public:
     static ApiClient &instance();
 
-    // Loads the origin, the tokens (from the credential store) and the partner id.
+    // Loads the origin, the tokens (from the credential store, unless the
+    // client signed out last time) and the partner id.
     QCoro::Task<> init();
     // The server origin: KELO_API_URL when set, else the origin of the build.
     static QString detectBaseUrl();
@@ -84,6 +85,9 @@ public:
     static QString refreshTokenKey();
     static QString partnerIdKey();
     static QString baseUrlKey();
+    // In the settings, not the credential store: whether the client left tokens
+    // there. Unset (an older client's settings) reads the store.
+    static QString sessionStoredKey();
 
 private:
     ApiClient();

@@ -1,11 +1,13 @@
 #include "app/bootstrap.h"
 
+#include "app/after_first_screen.h"
 #include "app/desktop_integration.h"
 #include "app/gui_services.h"
 #include "app/kelo_app.h"
 #include "app/screen_registry.h"
 #include "i18n/i18n.h"
 #include "state/app_state.h"
+#include "ui/icons.h"
 #include "utils/detached.h"
 #include "utils/log_redaction.h"
 #include "utils/startup_log.h"
@@ -13,63 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QEvent>
 #include <QIcon>
-#include <QTimer>
-#include <QWindow>
-#include <functional>
-#include <utility>
-
-namespace {
-
-// The longest the desktop's start waits for the first screen after the window
-// first painted (a stored token is checked with the server first).
-constexpr int kFirstScreenWaitMs = 1000;
-
-// Runs `then` once `window` has painted the screen that follows the start-up
-// spinner, or kFirstScreenWaitMs after its first paint if that screen is still
-// to come: until then the window's thread is left to the first screen (the
-// credential store's answers come through its event loop).
-class AfterFirstScreen final : public QObject
-{
-public:
-    AfterFirstScreen(QWidget *window, const AppState &state, std::function<void()> then)
-        : QObject(window), state_(state), then_(std::move(then))
-    {
-        window->installEventFilter(this);
-        if (QWindow *handle = window->windowHandle())
-            handle->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // The window paints while it handles an expose or an update request;
-        // what waits runs after that.
-        const bool paints = event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest;
-        if (paints && then_) {
-            if (state_.status() != AuthStatus::unknown)
-                QTimer::singleShot(0, this, [this] { runOnce(); });
-            else if (!waiting_) {
-                waiting_ = true;
-                QTimer::singleShot(kFirstScreenWaitMs, this, [this] { runOnce(); });
-            }
-        }
-        return false;
-    }
-
-private:
-    void runOnce()
-    {
-        if (const std::function<void()> then = std::exchange(then_, nullptr))
-            then();
-    }
-
-    const AppState &state_;
-    std::function<void()> then_;
-    bool waiting_ = false;
-};
-
-} // namespace
 
 namespace app {
 
@@ -90,6 +36,7 @@ int run(int argc, char *argv[])
     parser.process(application);
 
     registerScreens();
+    icons::registerFont();
 
     // The stored language and the company's text overrides come first: every
     // screen is built in them.

@@ -14,7 +14,6 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -143,12 +142,9 @@ void KeloApp::followState()
 
 void KeloApp::followLanguage()
 {
-    // Standard controls (calendars, spin boxes, file dialogs) speak the UI language.
+    // Standard controls (calendars, spin boxes, file dialogs) speak the UI
+    // language; their own texts come with it (i18n::followToolkitLanguage).
     const QLocale locale(L10n::currentLang());
     QLocale::setDefault(locale);
     setLocale(locale);
-    QCoreApplication::removeTranslator(&qtTranslator_);
-    if (qtTranslator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator_);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTranslator>
 #include <QWidget>
 
 class AppState;
@@ -29,5 +28,4 @@ private:
     AppState &state_;
     L10n &l10n_;
     class Root *root_;
-    QTranslator qtTranslator_;
 };

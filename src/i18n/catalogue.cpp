@@ -1,10 +1,13 @@
 #include "i18n/catalogue.h"
 
-#include <QFile>
 #include <QLoggingCategory>
+#include <QResource>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcI18n, "kelo.i18n", QtWarningMsg)
 
@@ -61,8 +64,10 @@ QString unescape(QStringView cell)
 
 namespace i18n {
 
-// A dictionary file as compiled in; a language's column is read into texts the
-// first time it is asked for, once, whichever thread asks.
+// A dictionary file as compiled in. Its rows are indexed by key the first time
+// a text is asked for, and a text is read from its row when asked; a whole
+// language column is read only for part(). Each is done once, whichever
+// thread asks.
 class DictionaryFile
 {
 public:
@@ -85,20 +90,49 @@ public:
         if (column < 0)
             return none;
         Column &slot = read_[size_t(column)];
+        slot.used = true;
         std::call_once(slot.once, [&] { slot.texts = readColumn(column + 1); });
         return slot.texts;
+    }
+
+    std::optional<QString> text(const QString &lang, QByteArrayView key) const
+    {
+        const qsizetype column = columns_.indexOf(lang);
+        if (column < 0)
+            return std::nullopt;
+        read_[size_t(column)].used = true;
+        std::call_once(indexed_, [this] { indexRows(); });
+        const auto row = rows_.find(std::string_view(key.data(), size_t(key.size())));
+        if (row == rows_.end())
+            return std::nullopt;
+        const QByteArrayView cell = cellOf(row->second, column + 1);
+        if (cell.isEmpty())
+            return std::nullopt;
+        return unescape(QString::fromUtf8(cell));
+    }
+
+    QStringList languagesRead() const
+    {
+        QStringList out;
+        for (qsizetype c = 0; c < columns_.size(); ++c) {
+            if (read_[size_t(c)].used)
+                out.append(columns_.at(c));
+        }
+        return out;
     }
 
 private:
     struct Column {
         std::once_flag once;
-        TextMap texts;
+        TextMap texts;               // the whole column, once part() asked for it
+        std::atomic<bool> used{false};   // a text or the part was asked for
     };
 
-    // The cells of one column (1: the first language) under their row's key.
-    TextMap readColumn(qsizetype column) const
+    // Each data row without its line end; calls `row(line, keyEnd)` for the
+    // rows that have a key.
+    template <typename Row>
+    void forEachRow(Row row) const
     {
-        TextMap texts;
         const QByteArrayView all(tsv_);
         qsizetype start = all.indexOf('\n');
         while (start >= 0 && start < all.size()) {
@@ -110,27 +144,51 @@ private:
             start = end;
             if (line.endsWith('\r'))
                 line.chop(1);
-            const qsizetype keyEnd = line.indexOf('\t');
-            if (keyEnd < 0)
-                continue;
-            qsizetype cellStart = keyEnd + 1;
-            for (qsizetype c = 1; c < column && cellStart > 0; ++c)
-                cellStart = line.indexOf('\t', cellStart) + 1;
-            if (cellStart <= 0)
-                continue;
-            qsizetype cellEnd = line.indexOf('\t', cellStart);
-            if (cellEnd < 0)
-                cellEnd = line.size();
-            if (cellEnd > cellStart)
-                texts.insert(QString::fromUtf8(line.first(keyEnd)),
-                             unescape(QString::fromUtf8(line.sliced(cellStart, cellEnd - cellStart))));
+            if (const qsizetype keyEnd = line.indexOf('\t'); keyEnd > 0)
+                row(line, keyEnd);
         }
+    }
+
+    // The cell of one column (1: the first language) of a row; empty when the row has none.
+    static QByteArrayView cellOf(QByteArrayView line, qsizetype column)
+    {
+        qsizetype cellStart = 0;
+        for (qsizetype c = 0; c < column && cellStart >= 0; ++c) {
+            const qsizetype tab = line.indexOf('\t', cellStart);
+            cellStart = tab < 0 ? -1 : tab + 1;
+        }
+        if (cellStart < 0)
+            return {};
+        qsizetype cellEnd = line.indexOf('\t', cellStart);
+        if (cellEnd < 0)
+            cellEnd = line.size();
+        return line.sliced(cellStart, cellEnd - cellStart);
+    }
+
+    void indexRows() const
+    {
+        rows_.reserve(size_t(tsv_.count('\n')));
+        forEachRow([this](QByteArrayView line, qsizetype keyEnd) {
+            rows_.insert_or_assign(std::string_view(line.data(), size_t(keyEnd)), line);
+        });
+    }
+
+    TextMap readColumn(qsizetype column) const
+    {
+        TextMap texts;
+        forEachRow([&texts, column](QByteArrayView line, qsizetype keyEnd) {
+            if (const QByteArrayView cell = cellOf(line, column); !cell.isEmpty())
+                texts.insert(QString::fromUtf8(line.first(keyEnd)), unescape(QString::fromUtf8(cell)));
+        });
         return texts;
     }
 
     QByteArray tsv_;
     QStringList columns_;
     std::unique_ptr<Column[]> read_;
+    mutable std::once_flag indexed_;
+    // Key -> its row, both pointing into tsv_ (as in part(), a later row of a key wins).
+    mutable std::unordered_map<std::string_view, QByteArrayView> rows_;
 };
 
 const TextMap &Dictionary::part(const QString &lang) const
@@ -139,6 +197,20 @@ const TextMap &Dictionary::part(const QString &lang) const
         return *it;
     static const TextMap none;
     return file ? file->part(lang) : none;
+}
+
+std::optional<QString> Dictionary::text(const QString &lang, QByteArrayView key) const
+{
+    if (const auto it = parts.constFind(lang); it != parts.constEnd()) {
+        const auto found = it->constFind(QString::fromUtf8(key));
+        return found == it->constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+    return file ? file->text(lang, key) : std::nullopt;
+}
+
+QStringList Dictionary::languagesRead() const
+{
+    return file ? file->languagesRead() : QStringList();
 }
 
 QStringList Dictionary::languages() const
@@ -175,11 +247,16 @@ DictionaryPtr loadDictionary(const char *fileName, bool englishFallback)
     auto dict = std::make_shared<Dictionary>();
     dict->name = QString::fromLatin1(fileName);
     dict->englishFallback = englishFallback;
-    QFile file(QStringLiteral(":/i18n/") + dict->name + QStringLiteral(".tsv"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/i18n/") + dict->name + QStringLiteral(".tsv"));
+    if (!resource.isValid()) {
         qCWarning(lcI18n) << "missing dictionary" << dict->name;
-    else
-        dict->file = std::make_shared<const DictionaryFile>(file.readAll());
+        return dict;
+    }
+    // Uncompressed, the text is read where the program holds it.
+    const QByteArray tsv = resource.compressionAlgorithm() == QResource::NoCompression
+                               ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                               : resource.uncompressedData();
+    dict->file = std::make_shared<const DictionaryFile>(tsv);
     return dict;
 }
 

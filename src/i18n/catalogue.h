@@ -1,7 +1,8 @@
 #pragma once
 // The built-in translation catalogue: one TSV file per dictionary, compiled in
-// as a resource; each language of a file is read once, the first time a text
-// of it is looked up.
+// as a resource. A lookup reads the one text it asks for (the rows of a file
+// are indexed by key at the first lookup); a whole language of a file is read
+// only when asked for as a part.
 
 #include "i18n/dictionary.h"
 

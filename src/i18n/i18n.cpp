@@ -7,6 +7,7 @@
 #include "utils/key_value_store.h"
 
 #include <QLocale>
+#include <mutex>
 
 namespace {
 
@@ -56,26 +57,66 @@ void addPart(TextMap &into, const i18n::DictionaryPtr &dict, const QString &lang
             into.insert(it.key(), it.value());
 }
 
+// The built-in texts looked up so far in the current language; a lookup reads
+// only its own row of each dictionary, not whole languages. Any thread may ask.
+class LookedUp
+{
+public:
+    std::optional<std::optional<QString>> find(const QString &key) const
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = texts_.constFind(key);
+        if (it == texts_.constEnd())
+            return std::nullopt;
+        return std::optional<std::optional<QString>>(std::in_place, *it);
+    }
+    void keep(const QString &key, const std::optional<QString> &text)
+    {
+        const std::lock_guard lock(mutex_);
+        texts_.insert(key, text);
+    }
+    void clear()
+    {
+        const std::lock_guard lock(mutex_);
+        texts_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, std::optional<QString>> texts_;
+};
+
 struct State {
     i18n::Catalogue catalogue = i18n::builtInCatalogue();
     QString currentLang = kDefaultLang;
-    TextMap dict;
-    TextMap englishFallback;
     LanguageTextMap overrides;
     std::optional<QString> brand;
     L10n *instance = nullptr;
+    LookedUp lookedUp;
+    // Until a language is applied only the main dictionary speaks the default
+    // language; the others give their English.
+    bool applied = false;
 
-    State() { reset(); }
-
-    void reset()
+    // The current language's text of a later dictionary wins; else the English
+    // of the first dictionary with the English fallback that has the key.
+    std::optional<QString> builtInText(const QString &key)
     {
-        dict.clear();
-        addPart(dict, catalogue.main, kDefaultLang, true);
-        englishFallback.clear();
-        addPart(englishFallback, catalogue.main, kEnglish, false);
-        for (const auto &area : catalogue.areas)
-            if (area->englishFallback)
-                addPart(englishFallback, area, kEnglish, false);
+        if (std::optional<std::optional<QString>> known = lookedUp.find(key))
+            return *known;
+        const QByteArray utf8 = key.toUtf8();
+        std::optional<QString> text;
+        for (qsizetype i = catalogue.areas.size() - 1; applied && i >= 0 && !text; --i)
+            text = catalogue.areas.at(i)->text(currentLang, utf8);
+        if (!text && catalogue.main)
+            text = catalogue.main->text(currentLang, utf8);
+        if (!text && catalogue.main)
+            text = catalogue.main->text(kEnglish, utf8);
+        for (qsizetype i = 0; i < catalogue.areas.size() && !text; ++i) {
+            if (catalogue.areas.at(i)->englishFallback)
+                text = catalogue.areas.at(i)->text(kEnglish, utf8);
+        }
+        lookedUp.keep(key, text);
+        return text;
     }
 };
 
@@ -232,7 +273,6 @@ void L10n::setCatalogue(const i18n::Catalogue &catalogue)
 {
     auto &s = state();
     s.catalogue = catalogue;
-    s.reset();
     apply(s.currentLang);
 }
 
@@ -240,11 +280,8 @@ void L10n::apply(const QString &code)
 {
     auto &s = state();
     s.currentLang = isSupported(code) ? code : kDefaultLang;
-    TextMap merged = defaultsFor(s.currentLang);
-    const TextMap overrides = s.overrides.value(s.currentLang);
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        merged.insert(it.key(), it.value());
-    s.dict = std::move(merged);
+    s.applied = true;
+    s.lookedUp.clear();
     i18n::followToolkitLanguage(s.currentLang);
 }
 
@@ -252,12 +289,11 @@ namespace i18n {
 
 QString trRaw(const QString &key)
 {
-    const auto &s = state();
-    if (const auto it = s.dict.constFind(key); it != s.dict.constEnd())
+    auto &s = state();
+    const TextMap own = s.overrides.value(s.currentLang);
+    if (const auto it = own.constFind(key); it != own.constEnd())
         return *it;
-    if (const auto it = s.englishFallback.constFind(key); it != s.englishFallback.constEnd())
-        return *it;
-    return key;
+    return s.builtInText(key).value_or(key);
 }
 
 QString tr(const QString &key)
@@ -323,10 +359,10 @@ std::optional<QString> brandOverride() { return state().brand; }
 
 QString trArea(const Dictionary &dictionary, const QString &key, bool brand)
 {
+    const QByteArray utf8 = key.toUtf8();
     for (const QString &lang : {state().currentLang, kEnglish}) {
-        const TextMap &part = dictionary.part(lang);
-        if (const auto it = part.constFind(key); it != part.constEnd())
-            return brand ? applyBrand(*it) : *it;
+        if (const std::optional<QString> text = dictionary.text(lang, utf8))
+            return brand ? applyBrand(*text) : *text;
     }
     return applyBrand(trRaw(key));
 }

@@ -17,7 +17,7 @@ struct UiLanguage {
     QString nativeName;
 };
 
-// The current UI language, its merged dictionary and the company's text
+// The current UI language, the dictionaries in force and the company's text
 // overrides. The state is process-wide; the one instance notifies listeners.
 class L10n final : public QObject
 {

@@ -132,6 +132,8 @@ std::optional<char32_t> codepoint(const QString &name)
     return *it;
 }
 
+void registerFont() { (void)family(); }
+
 QFont font(int pixelSize)
 {
     QFont f(family());

@@ -13,6 +13,11 @@ class QRectF;
 
 namespace icons {
 
+// Adds the icon font to the application's fonts. Adding a font empties Qt's
+// font cache, so the start does it before any text is measured or drawn;
+// otherwise the first icon drawn has every font loaded so far loaded again.
+void registerFont();
+
 // The font's character for a name, or none when the font has no such icon.
 std::optional<char32_t> codepoint(const QString &name);
 QFont font(int pixelSize);

@@ -79,6 +79,7 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString key)
 
 QCoro::Task<CredentialStore::ReadResult> MemoryCredentialStore::read(QString key)
 {
+    ++reads_;
     if (!reachable_)
         co_return ReadResult{false, std::nullopt};
     const auto it = entries_.constFind(key);

@@ -52,8 +52,11 @@ public:
     // Simulates a store that cannot be reached.
     void setReachable(bool reachable) { reachable_ = reachable; }
     const QHash<QString, QString> &entries() const { return entries_; }
+    // How many reads were asked, answered or not.
+    int reads() const { return reads_; }
 
 private:
     bool reachable_ = true;
+    int reads_ = 0;
     QHash<QString, QString> entries_;
 };

@@ -62,6 +62,13 @@ bool isContactAddress(const QUrl &url)
     return url.isValid() && (url.scheme() == u"mailto" || url.scheme() == u"tel") && !url.path().isEmpty();
 }
 
+// The prefixes of the folders whose stale ones go after start-up.
+QStringList &stalePrefixes()
+{
+    static QStringList prefixes{kFolderPrefix};
+    return prefixes;
+}
+
 web_preview::UrlOpener &urlOpener()
 {
     static web_preview::UrlOpener opener;
@@ -271,7 +278,19 @@ bool openHtmlExternally(const QString &html)
     return true;
 }
 
-int removeStalePreviewFolders() { return removeStaleFolders(kFolderPrefix); }
+int removeStalePreviewFolders()
+{
+    int removed = 0;
+    for (const QString &prefix : std::as_const(stalePrefixes()))
+        removed += removeStaleFolders(prefix);
+    return removed;
+}
+
+void removeStaleLater(const QString &prefix)
+{
+    if (!stalePrefixes().contains(prefix))
+        stalePrefixes().append(prefix);
+}
 
 int removeStaleFolders(const QString &prefix)
 {
@@ -303,7 +322,7 @@ QByteArray withoutGpu(const QByteArray &chromiumFlags)
 {
     QByteArray flags = chromiumFlags.trimmed();
     const QList<QByteArray> given = flags.split(' ');
-    for (const QByteArray flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
+    for (const QByteArray &flag : {QByteArrayLiteral("--disable-gpu"), QByteArrayLiteral("--disable-gpu-compositing")}) {
         if (!given.contains(flag))
             flags += (flags.isEmpty() ? QByteArray() : QByteArrayLiteral(" ")) + flag;
     }

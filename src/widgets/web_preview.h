@@ -122,8 +122,11 @@ bool isExternalAddress(const QString &target);
 // folder stays until the client ends, so the browser can read it later.
 bool openHtmlExternally(const QString &html);
 // Removes the preview folders that no running client holds (left by an earlier
-// run). Called once at start-up; returns how many were removed.
+// run), and those of the prefixes given to removeStaleLater(). Called once,
+// after the first screen; returns how many were removed.
 int removeStalePreviewFolders();
+// Has removeStalePreviewFolders() remove the stale folders of `prefix` too.
+void removeStaleLater(const QString &prefix);
 // The same for the locked folders of another prefix (see PreviewFolder::create).
 int removeStaleFolders(const QString &prefix);
 

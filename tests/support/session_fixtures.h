@@ -90,6 +90,15 @@ public:
     void evictImage(const QString &) override {}
 };
 
+// Leaves `token` under `key` in the credential store as a run that signed in
+// does: the settings also note that a session is stored, so the next
+// ApiClient::init() reads it.
+inline bool storeToken(const QString &token, const QString &key = ApiClient::tokenKey())
+{
+    KeyValueStore::instance().setBool(ApiClient::sessionStoredKey(), true);
+    return await(CredentialStore::instance().write(key, token)).ok();
+}
+
 // The bootstrap data with the members of `extra` (users, statuses, ...) added
 // or replaced.
 inline Json bootstrapData(const QString &role, const QStringList &permissions, const Json &extra)
@@ -106,7 +115,7 @@ inline bool signIn(FakeServer &server, AppState &state, const QString &role, con
                    const Json &extra = Json::object())
 {
     server.onJson(QStringLiteral("GET"), kBootstrapPath, envelope(bootstrapData(role, permissions, extra)));
-    await(CredentialStore::instance().write(ApiClient::tokenKey(), QStringLiteral("tok-123456")));
+    storeToken(QStringLiteral("tok-123456"));
     const auto started = await(state.init());
     return started.ok() && state.status() == AuthStatus::signedIn;
 }

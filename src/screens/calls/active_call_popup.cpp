@@ -16,6 +16,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QTransform>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -29,18 +31,34 @@ namespace {
 constexpr int kCardWidth = 380;
 constexpr int kMargin = 24;
 
+// The header band's gradient as its style sheet paints it (from corner to
+// corner of the band's box, stretched with it), for a child at `offset` in
+// the band.
+QBrush bandGradient(QSize band, QPoint offset, const QColor &from, const QColor &to)
+{
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    QBrush brush(gradient);
+    brush.setTransform(QTransform::fromTranslate(-offset.x(), -offset.y()).scale(band.width(), band.height()));
+    return brush;
+}
+
 // A white dot whose opacity breathes from 1 to 0.35 and back, 1.4 s each way.
 // It paints its own opacity, a dozen times a second while it is on screen: an
 // opacity effect would repaint the card around it at the animation's 60 Hz.
+// It paints the band's gradient behind it as well, so that a frame repaints
+// the dot alone and not the band, the card and the page under them.
 class PulseDot final : public QWidget
 {
 public:
     static constexpr int kCycleMs = 2800;
     static constexpr std::chrono::milliseconds kFrame{80};
 
-    explicit PulseDot(QWidget *parent = nullptr) : QWidget(parent)
+    PulseDot(QColor from, QColor to) : from_(from), to_(to)
     {
         setObjectName(QStringLiteral("activeCallPulse"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(7, 7);
         frames_.setInterval(kFrame);
         connect(&frames_, &QTimer::timeout, this, &PulseDot::step);
@@ -63,6 +81,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        if (const QWidget *band = parentWidget())
+            p.fillRect(rect(), bandGradient(band->size(), pos(), from_, to_));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setOpacity(opacity_);
@@ -81,6 +101,8 @@ private:
         update();
     }
 
+    QColor from_;
+    QColor to_;
     QTimer frames_;
     QElapsedTimer clock_;
     qreal opacity_ = 1;
@@ -394,7 +416,7 @@ QWidget *ActiveCallOverlay::buildHeader(const LiveCall &data, bool ended, qint64
     if (!ended) {
         auto *live = new QHBoxLayout;
         live->setSpacing(6);
-        live->addWidget(new PulseDot);
+        live->addWidget(new PulseDot(from, to));
         QLabel *state = plainLabel(i18n::tr("call.inProgress"), 12);
         state->setStyleSheet(QStringLiteral("color: rgba(255,255,255,217);"));
         live->addWidget(state);

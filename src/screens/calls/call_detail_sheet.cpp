@@ -125,7 +125,7 @@ QString writeRecording(const QString &fileName, const QByteArray &bytes)
     return file_dialogs::writeAll(path, bytes) ? path : QString();
 }
 
-void removeStaleRecordings() { web_preview::removeStaleFolders(kRecordingsPrefix); }
+void removeStaleRecordingsLater() { web_preview::removeStaleLater(kRecordingsPrefix); }
 
 QCoro::Task<> open(QWidget *context, QPointer<CallArea> call)
 {

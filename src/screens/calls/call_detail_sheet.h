@@ -31,8 +31,9 @@ QString recordingExtension(const std::optional<QString> &contentType);
 // use, removed when the client ends) and gives the file's path; empty when
 // it cannot be written.
 QString writeRecording(const QString &fileName, const QByteArray &bytes);
-// Removes the recordings folders that no running client holds.
-void removeStaleRecordings();
+// Has the clean-up after start-up remove the recordings folders that no
+// running client holds.
+void removeStaleRecordingsLater();
 
 // Opens the sheet over `context` and completes when it closes; `call` outlives it.
 QCoro::Task<> open(QWidget *context, QPointer<CallArea> call);

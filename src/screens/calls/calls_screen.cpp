@@ -302,6 +302,6 @@ void CallsScreen::resizeEvent(QResizeEvent *event)
 void registerCallsScreens()
 {
     // Recordings a previous run could not remove (it crashed or was killed).
-    call_detail::removeStaleRecordings();
+    call_detail::removeStaleRecordingsLater();
     app_nav::registerPage(QStringLiteral("calls"), [](const auto &, QWidget *parent) -> QWidget * { return new CallsScreen(parent); });
 }
