@@ -1,6 +1,7 @@
 #include "widgets/ai_tile.h"
 
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 
@@ -36,6 +37,9 @@ AiTile::AiTile(const QString &objectName, QString icon, const QString &label, QS
     if (!description_.isEmpty())
         setAccessibleDescription(description_);
     setCheckable(true);
+    // The tiles beside it are one choice: a reader meets radio buttons, one Tab stop.
+    setAutoExclusive(true);
+    AccessibleControl::attachChoice(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
