@@ -50,7 +50,7 @@ QString supIso(const Json &value);
 QString supDate(const Json &value);
 
 // What a status looks like: its label key and its tone.
-enum class StatusTone { green, red, amber, muted, accent };
+enum class StatusTone { green, red, amber, muted, accent, violet };
 struct StatusLook {
     QString labelKey;
     StatusTone tone = StatusTone::muted;

@@ -1,0 +1,135 @@
+#include "areas/estimates/estimates_area.h"
+
+#include "api/api_exception.h"
+#include "api/request_types.h"
+#include "areas/suppliers/supplier_requests.h"
+#include "areas/suppliers/suppliers_area.h"
+#include "models/suppliers.h"
+
+#include <QPointer>
+
+using namespace supplier_common;
+
+namespace estimates {
+
+QString estimatePath(qint64 id) { return kRoot + u'/' + QString::number(id); }
+
+} // namespace estimates
+
+EstimatesArea::EstimatesArea(QObject *parent)
+    : QObject(parent), loads_([this] { Q_EMIT changed(); }), statsLoads_([this] { Q_EMIT changed(); })
+{
+}
+
+void EstimatesArea::setSearch(const QString &search)
+{
+    search_ = search;
+    load(1);
+}
+
+void EstimatesArea::setStatus(const QString &status)
+{
+    status_ = status;
+    load(1);
+}
+
+void EstimatesArea::start()
+{
+    load(1);
+    loadStats();
+}
+
+void EstimatesArea::reload()
+{
+    load(page_);
+    loadStats();
+}
+
+void EstimatesArea::load(int page)
+{
+    loads_.start([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); },
+                 "estimate list");
+}
+
+QCoro::Task<> EstimatesArea::loadNow(int page)
+{
+    return loads_.run([this, page](utils::LatestLoad::Ticket ticket) { return fetch(page, std::move(ticket)); });
+}
+
+void EstimatesArea::loadStats()
+{
+    statsLoads_.start([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); },
+                      "estimate statistics");
+}
+
+QCoro::Task<> EstimatesArea::loadStatsNow()
+{
+    return statsLoads_.run([this](utils::LatestLoad::Ticket ticket) { return fetchStats(std::move(ticket)); });
+}
+
+QCoro::Task<> EstimatesArea::fetch(int page, utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    page_ = page;
+    error_.reset();
+    Q_EMIT changed();
+    Query query;
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("limit"), QString::number(estimates::kPageSize)});
+    query.append({QStringLiteral("sort"), QStringLiteral("created_at")});
+    query.append({QStringLiteral("order"), QStringLiteral("desc")});
+    const QString search = search_.trimmed();
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    if (!status_.isEmpty())
+        query.append({QStringLiteral("status"), status_});
+    std::optional<EstimatePage> read;
+    std::optional<QString> failure;
+    try {
+        const Json reply = co_await supGet(estimates::kRoot, query);
+        read = EstimatePage::fromReply(reply);
+    } catch (const std::exception &e) {
+        failure = api::failureText(e);
+    }
+    if (!self || !ticket.current())
+        co_return;
+    if (failure) {
+        error_ = failure;
+        co_return;
+    }
+    rows_ = read->rows;
+    page_ = int(read->page.value_or(page));
+    pages_ = int(std::max<qint64>(1, read->pages.value_or(1)));
+    total_ = read->total.value_or(rows_.size());
+}
+
+QCoro::Task<> EstimatesArea::fetchStats(utils::LatestLoad::Ticket ticket)
+{
+    QPointer self(this);
+    std::optional<EstimateStats> read;
+    try {
+        const Json reply = co_await supGet(estimates::kRoot + QStringLiteral("/stats"));
+        const Json &data = supData(reply);
+        if (data.is_null())
+            read = EstimateStats();
+        else if (data.is_object())
+            read = EstimateStats::fromData(data);
+    } catch (const std::exception &) {
+        // The statistics shown stay.
+    }
+    if (self && ticket.current() && read)
+        stats_ = *read;
+}
+
+QCoro::Task<std::optional<QString>> EstimatesArea::remove(qint64 id)
+{
+    QPointer self(this);
+    try {
+        co_await supDelete(estimates::estimatePath(id));
+    } catch (const std::exception &e) {
+        co_return suppliers::withError("est.deleteFailedX", api::failureText(e));
+    }
+    if (self)
+        reload();
+    co_return std::nullopt;
+}
