@@ -18,6 +18,7 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/dashboard/dashboard.h"
 #include "screens/email/email_screen.h"
+#include "screens/estimates/estimates_screens.h"
 #include "screens/finance/finance_overview_screen.h"
 #include "screens/marketing/marketing_pages.h"
 #include "screens/media/media_screens.h"
@@ -69,6 +70,7 @@ void registerScreens()
     registerSendJobsScreens();
     registerFinanceScreens();
     registerSuppliersScreens();
+    registerEstimatesScreens();
     registerNotificationsScreens();
     registerSettingsScreens();
     registerWebsiteScreens();

@@ -59,6 +59,13 @@ QPushButton *labelButton(const QString &objectName, const QString &label, const 
     return button;
 }
 
+void fillWith(QPushButton *button, const QColor &fill)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
+                                         "QPushButton:hover, QPushButton:pressed { background: %2; }")
+                              .arg(theme::css(fill), theme::css(fill.darker(115))));
+}
+
 QString rowActionName(const QString &action, const QString &row)
 {
     const QString shownRow = row.simplified();

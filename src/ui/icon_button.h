@@ -30,6 +30,10 @@ enum class ButtonFill { filled, outlined };
 // The label is shown as it is ("&" is no shortcut mark) and names the button.
 QPushButton *labelButton(const QString &objectName, const QString &label, const QString &icon, ButtonFill fill);
 
+// Fills a button in a colour of its own (a status colour), a little darker
+// under the pointer.
+void fillWith(QPushButton *button, const QColor &fill);
+
 // The name of an action of a row or a card, which a reader meets apart from
 // the row: what it does and on what ("Edit Emma Wilson"), as a table names
 // its row actions. Without a row, the action alone.

@@ -276,6 +276,10 @@ void ModalRoute::done(int result)
 {
     if (held_ && result != QDialog::Accepted)
         return;
+    if (result != QDialog::Accepted && dismissValue_) {
+        value_ = *dismissValue_;
+        result = QDialog::Accepted;
+    }
     if (result != QDialog::Accepted) {
         if (asking_)
             return;
@@ -416,6 +420,12 @@ void holdRoute(QWidget *inside, bool held)
 {
     if (ModalRoute *route = ModalRoute::of(inside))
         route->setHeld(held);
+}
+
+void setDismissValue(QWidget *inside, QVariant value)
+{
+    if (ModalRoute *route = ModalRoute::of(inside))
+        route->setDismissValue(std::move(value));
 }
 
 void setRouteTitle(QWidget *inside, const QString &title)

@@ -44,6 +44,11 @@ void setRoutePrimary(QPushButton *button);
 // Escape and close buttons do nothing (the content runs work that must end first).
 void holdRoute(QWidget *inside, bool held);
 
+// The route around `inside` closes with `value` also when Escape, its barrier
+// or a close button closes it: a view that reports what changed while it was
+// open says so however it is left.
+void setDismissValue(QWidget *inside, QVariant value);
+
 // A field whose text is a query (a search box), not input a close would lose.
 void markAsQuery(QWidget *field);
 
@@ -92,6 +97,7 @@ public:
 
     void done(int result) override;
     void setHeld(bool held) { held_ = held; }
+    void setDismissValue(QVariant value) { dismissValue_ = std::move(value); }
     // A route over the whole window (a pushed page) hides what it covers
     // while it is up: the window's views and the routes beneath leave the
     // reader's tree and the keyboard's reach, and come back when it closes.
@@ -150,6 +156,7 @@ private:
     bool discardAllowed_ = false;
     QList<std::pair<QPointer<QWidget>, QString>> typedFrom_;   // a field, what it held before typing
     std::optional<QVariant> value_;
+    std::optional<QVariant> dismissValue_;
     bool pressedOnBarrier_ = false;
     bool held_ = false;
     bool coversWindow_ = false;

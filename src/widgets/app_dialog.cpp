@@ -3,6 +3,7 @@
 #include "areas/requests/delete_reason.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/icon_button.h"
 #include "ui/close_button.h"
 #include "ui/icons.h"
 #include "ui/modal_route.h"
@@ -67,9 +68,7 @@ QPushButton *confirmButton(const QString &label, ConfirmType type)
     button->setAccessibleName(label);
     // Enter does not confirm: a destructive answer takes a deliberate click.
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                         "QPushButton:hover, QPushButton:pressed { background: %2; }")
-                              .arg(theme::css(fill), theme::css(fill.darker(115))));
+    ui::fillWith(button, fill);
     return button;
 }
 

@@ -36,7 +36,14 @@ DialogShell::DialogShell(QString title, QWidget *body, QList<QWidget *> headerAc
     title_ = new ElidedLabel(title);
     title_->setObjectName(QStringLiteral("dialogShellTitle"));
     setRouteTitle(this, title);
-    header->addWidget(title_, 1);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(title_);
+    subtitle_ = elidedLine(QString(), 12.5, T::muted);
+    subtitle_->setObjectName(QStringLiteral("dialogShellSubtitle"));
+    subtitle_->hide();
+    titles->addWidget(subtitle_);
+    header->addLayout(titles, 1);
     for (QWidget *action : headerActions)
         header->addWidget(action);
     header->addSpacing(4);
@@ -66,3 +73,9 @@ void DialogShell::setTitle(const QString &title)
 }
 
 QString DialogShell::title() const { return title_->text(); }
+
+void DialogShell::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}

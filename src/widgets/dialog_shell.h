@@ -1,6 +1,6 @@
 #pragma once
 // The frame a form hosted in a dialog route (ui/dialog_hosted.h) draws itself
-// in: title, header actions and a close button on top, the scrolling body, an
+// in: title (and a subtitle under it), header actions and a close button on top, the scrolling body, an
 // optional footer under a divider.
 
 #include <QFrame>
@@ -21,9 +21,12 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // A muted line under the title; an empty one hides it.
+    void setSubtitle(const QString &subtitle);
 
 private:
     ElidedLabel *title_;
+    ElidedLabel *subtitle_;
 };
 
 // A 1 px line in the border colour.

@@ -1,6 +1,6 @@
 #include "screens/suppliers/share_screens.h"
 
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/share_review_area.h"
 #include "areas/suppliers/supplier_area.h"

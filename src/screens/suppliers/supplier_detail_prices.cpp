@@ -4,7 +4,7 @@
 #include "screens/suppliers/price_forms.h"
 #include "screens/suppliers/price_list_screen.h"
 #include "screens/suppliers/share_screens.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_area.h"
 #include "i18n/i18n.h"

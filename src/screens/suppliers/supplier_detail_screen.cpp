@@ -1,7 +1,7 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 
 #include "screens/suppliers/supplier_forms.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_area.h"
 #include "i18n/i18n.h"

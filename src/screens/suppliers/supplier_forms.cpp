@@ -1,6 +1,6 @@
 #include "screens/suppliers/supplier_forms.h"
 
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
 #include "models/suppliers.h"

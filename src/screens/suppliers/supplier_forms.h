@@ -6,7 +6,7 @@
 
 #include "areas/suppliers/supplier_area.h"
 #include "areas/suppliers/suppliers_area.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 #include "widgets/form/form_frame.h"
 
 #include <QCoroTask>

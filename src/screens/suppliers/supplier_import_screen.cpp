@@ -1,7 +1,7 @@
 #include "screens/suppliers/supplier_import_screen.h"
 
 #include "screens/suppliers/supplier_import_steps.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
 #include "theme.h"

@@ -1,6 +1,6 @@
 #include "screens/suppliers/supplier_import_steps.h"
 
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/supplier_import_area.h"
 #include "i18n/i18n.h"

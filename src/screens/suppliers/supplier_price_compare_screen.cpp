@@ -1,7 +1,7 @@
 #include "screens/suppliers/supplier_price_compare_screen.h"
 
 #include "screens/suppliers/supplier_import_screen.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/price_compare_area.h"
 #include "i18n/i18n.h"
@@ -18,6 +18,8 @@
 #include "widgets/page_header.h"
 #include "widgets/status_view.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,14 +4,13 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_forms.h"
 #include "screens/suppliers/supplier_import_screen.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "areas/suppliers/suppliers_area.h"
 #include "i18n/i18n.h"
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
-#include "ui/accessible_control.h"
 #include "ui/clear_layout.h"
 #include "ui/field_icons.h"
 #include "ui/hover_feedback.h"
@@ -22,16 +21,15 @@
 #include "ui/responsive.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
-#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -39,52 +37,6 @@
 namespace {
 
 QString say(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
-
-// The search beside the status filter from 640 px, else the filter under it.
-class FilterRow final : public QWidget
-{
-public:
-    FilterRow(QWidget *search, QWidget *status) : status_(status)
-    {
-        row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        row_->setContentsMargins(0, 0, 0, 0);
-        row_->setSpacing(12);
-        row_->addWidget(search, 3, Qt::AlignBottom);
-        row_->addWidget(status, 0, Qt::AlignBottom);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const bool wide = event->size().width() >= 640;
-        row_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        if (wide)
-            status_->setFixedWidth(220);
-        else
-            status_->setMaximumWidth(QWIDGETSIZE_MAX), status_->setMinimumWidth(0);
-    }
-
-private:
-    QBoxLayout *row_;
-    QWidget *status_;
-};
-
-QToolButton *pageButton(const QString &name, const QString &text, bool active, bool enabled)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(text);
-    button->setFixedSize(34, 34);
-    button->setEnabled(enabled);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
-                                       .arg(theme::css(T::accent))
-                                 : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px; }"
-                                                  "QToolButton:disabled { color: %3; }")
-                                       .arg(theme::css(T::field), theme::css(T::text), theme::css(T::muted)));
-    return button;
-}
 
 } // namespace
 
@@ -122,7 +74,7 @@ SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new S
                               [this](const std::optional<QString> &value) { area_->setStatus(value.value_or(QString())); });
     status_->setObjectName(QStringLiteral("supListStatus"));
     status_->combo()->setObjectName(QStringLiteral("supListStatusBox"));
-    column->addWidget(new SupCard(new FilterRow(searchBlock, status_)));
+    column->addWidget(new SupCard(new SupSideBySide(searchBlock, {{status_, 220}}, 640, Qt::AlignBottom)));
 
     searchPause_ = new QTimer(this);
     searchPause_->setSingleShot(true);
@@ -306,48 +258,11 @@ QWidget *SuppliersScreen::rowLine(const SupplierRow &row)
 
 QWidget *SuppliersScreen::pageBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("supListPager"));
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(12, 12, 12, 12);
-    h->setSpacing(6);
-    h->addStretch(1);
-    const int page = area_->page();
-    const int pages = area_->pages();
-    QToolButton *previous = pageButton(QStringLiteral("supListPrevious"), QString(), false, page >= 2);
-    previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
-    previous->setAccessibleName(say("common.previous"));
-    connect(previous, &QToolButton::clicked, this, [this, page] { area_->load(page - 1); });
-    h->addWidget(previous);
-    // The numbers around the page shown, two each side.
-    for (int n : PagingBar::pageWindow(page, pages)) {
-        if (n <= 0 || n < page - 2 || n > page + 2)
-            continue;
-        QToolButton *number = pageButton(QStringLiteral("supListPage"), QString::number(n), n == page, true);
-        // The page numbers are one choice of several, the page shown the one made.
-        number->setCheckable(true);
-        number->setAutoExclusive(true);
-        number->setChecked(n == page);
-        AccessibleControl::attachChoice(number);
-        number->setAccessibleName(i18n::trv(QStringLiteral("sup.pagination_x"),
-                                            {{QStringLiteral("page"), n}, {QStringLiteral("pages"), pages},
-                                             {QStringLiteral("total"), area_->total()}}));
-        connect(number, &QToolButton::clicked, this, [this, n] { area_->load(n); });
-        h->addWidget(number);
-    }
-    QToolButton *next = pageButton(QStringLiteral("supListNext"), QString(), false, page < pages);
-    next->setIcon(icons::icon(QStringLiteral("chevron_right"), &T::muted));
-    next->setAccessibleName(say("common.next"));
-    connect(next, &QToolButton::clicked, this, [this, page] { area_->load(page + 1); });
-    h->addWidget(next);
-    QLabel *text = mutedLabel(i18n::trv(QStringLiteral("sup.pagination_x"),
-                                            {{QStringLiteral("page"), page}, {QStringLiteral("pages"), pages},
-                                             {QStringLiteral("total"), area_->total()}}),
-                                  12.5);
-    text->setObjectName(QStringLiteral("supListPagination"));
-    h->addWidget(text);
-    h->addStretch(1);
-    return bar;
+    const QString trailing = i18n::trv(QStringLiteral("sup.pagination_x"), {{QStringLiteral("page"), area_->page()},
+                                                                            {QStringLiteral("pages"), area_->pages()},
+                                                                            {QStringLiteral("total"), area_->total()}});
+    return supplier_common::supPager(QStringLiteral("supList"), area_->page(), area_->pages(), area_->total(), trailing,
+                                     [this](int page) { area_->load(page); });
 }
 
 QCoro::Task<> SuppliersScreen::openDetail(qint64 id)

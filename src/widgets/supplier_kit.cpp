@@ -1,10 +1,11 @@
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 
 #include "i18n/i18n.h"
 #include "models/supplier_prices.h"
 #include "models/suppliers.h"
 #include "state/app_state.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -16,6 +17,7 @@
 #include "ui/width_grid.h"
 #include "widgets/dialog_shell.h"
 #include "widgets/form/date_input.h"
+#include "widgets/paging_bar.h"
 #include "widgets/pill.h"
 
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +45,22 @@ QVBoxLayout *bareColumn(QWidget *owner, int spacing = 0)
     return column;
 }
 
+QToolButton *pageButton(const QString &name, const QString &text, bool active, bool enabled)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setFixedSize(34, 34);
+    button->setEnabled(enabled);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; font-weight: 600; }")
+                                       .arg(theme::css(T::accent))
+                                 : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px; }"
+                                                  "QToolButton:disabled { color: %3; }")
+                                       .arg(theme::css(T::field), theme::css(T::text), theme::css(T::muted)));
+    return button;
+}
+
 } // namespace
 
 namespace supplier_common {
@@ -55,6 +74,7 @@ QColor supToneColor(StatusTone tone)
     case StatusTone::red: return palette::red;
     case StatusTone::amber: return palette::amber;
     case StatusTone::accent: return T::accent;
+    case StatusTone::violet: return palette::violet;
     case StatusTone::muted: break;
     }
     return T::muted;
@@ -85,6 +105,48 @@ BusyButton *supBusyButton(const QString &objectName, const QString &label, const
     if (outlined)
         button->setProperty("variant", QStringLiteral("outlined"));
     return button;
+}
+
+QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
+                  const std::function<void(int page)> &load)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(prefix + QStringLiteral("Pager"));
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(12, 12, 12, 12);
+    h->setSpacing(6);
+    h->addStretch(1);
+    QToolButton *previous = pageButton(prefix + QStringLiteral("Previous"), QString(), false, page >= 2);
+    previous->setIcon(icons::icon(QStringLiteral("chevron_left"), &T::muted));
+    previous->setAccessibleName(i18n::tr("common.previous"));
+    QObject::connect(previous, &QToolButton::clicked, bar, [load, page] { load(page - 1); });
+    h->addWidget(previous);
+    // The numbers around the page shown, two each side.
+    for (int n : PagingBar::pageWindow(page, pages)) {
+        if (n <= 0 || n < page - 2 || n > page + 2)
+            continue;
+        QToolButton *number = pageButton(prefix + QStringLiteral("Page"), QString::number(n), n == page, true);
+        // The page numbers are one choice of several, the page shown the one made.
+        number->setCheckable(true);
+        number->setAutoExclusive(true);
+        number->setChecked(n == page);
+        AccessibleControl::attachChoice(number);
+        number->setAccessibleName(i18n::trv(QStringLiteral("sup.pagination_x"),
+                                            {{QStringLiteral("page"), n}, {QStringLiteral("pages"), pages},
+                                             {QStringLiteral("total"), total}}));
+        QObject::connect(number, &QToolButton::clicked, bar, [load, n] { load(n); });
+        h->addWidget(number);
+    }
+    QToolButton *next = pageButton(prefix + QStringLiteral("Next"), QString(), false, page < pages);
+    next->setIcon(icons::icon(QStringLiteral("chevron_right"), &T::muted));
+    next->setAccessibleName(i18n::tr("common.next"));
+    QObject::connect(next, &QToolButton::clicked, bar, [load, page] { load(page + 1); });
+    h->addWidget(next);
+    QLabel *text = mutedLabel(trailing, 12.5);
+    text->setObjectName(prefix + QStringLiteral("Pagination"));
+    h->addWidget(text);
+    h->addStretch(1);
+    return bar;
 }
 
 DateInput *supDateInput(const QString &objectName, const QString &label, const QString &text, QDate first)
@@ -170,6 +232,31 @@ SupStatGrid::SupStatGrid(const QList<QWidget *> &cards, QWidget *parent) : QWidg
     grid_ = new WidthGridLayout([count](int width) { return columnsFor(width, count); }, kKitGap, this);
     for (QWidget *card : cards)
         grid_->addWidget(card);
+}
+
+SupSideBySide::SupSideBySide(QWidget *main, const QList<Part> &parts, int from, Qt::Alignment align, QWidget *parent)
+    : QWidget(parent), row_(new QBoxLayout(QBoxLayout::LeftToRight, this)), parts_(parts), from_(from)
+{
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(12);
+    row_->addWidget(main, 3, align);
+    for (const Part &part : parts_)
+        row_->addWidget(part.widget, 0, align);
+}
+
+void SupSideBySide::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= from_;
+    row_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (const Part &part : parts_) {
+        if (wide && part.width > 0) {
+            part.widget->setFixedWidth(part.width);
+        } else {
+            part.widget->setMinimumWidth(0);
+            part.widget->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
 }
 
 SupCard::SupCard(QWidget *child, QMargins padding, QWidget *parent) : QWidget(parent)

@@ -2,8 +2,8 @@
 // The pieces every supplier and estimate screen is built from, so they share
 // one look: the status badge, the snack bar of the module's messages, and
 // small views (page header, statistic cards and their grid, card, empty
-// state, label, text field, drop-down, check line, form grid, section title
-// and the frame of the module's modal forms). Texts from the server go in as
+// state, label, text field, drop-down, check line, form grid, section title,
+// the page bar of a list and the frame of the module's modal forms). Texts from the server go in as
 // data: every label shows plain text.
 
 #include <QColor>
@@ -17,6 +17,7 @@
 #include <optional>
 
 class BusyButton;
+class QBoxLayout;
 class DateInput;
 class DialogShell;
 class Pill;
@@ -26,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 class QToolButton;
 class WidthGridLayout;
 
@@ -53,6 +55,13 @@ DateInput *supDateInput(const QString &objectName, const QString &label, const Q
 // An action's button that spins while its request runs: filled, or outlined
 // with its icon in the accent colour.
 BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined);
+// The page bar of the module's lists, centred: a previous button, the numbers
+// from two before the page to two after it (the page shown highlighted, and
+// loading again when pressed), a next button, then `trailing` muted. Its
+// children are named `prefix` + "Pager", "Previous", "Page", "Next" and
+// "Pagination"; each button hands `load` its page.
+QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,
+                  const std::function<void(int page)> &load);
 
 } // namespace supplier_common
 
@@ -86,6 +95,29 @@ public:
 
 private:
     WidthGridLayout *grid_;
+};
+
+// A main part with the parts that follow it beside it once the width reaches
+// `from` (each part `width` wide, or as wide as it asks with 0), else each
+// under the other across the whole width: a filter card's search and its
+// filters, a form's notes and its sums.
+class SupSideBySide final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Part {
+        QWidget *widget = nullptr;
+        int width = 0;
+    };
+    SupSideBySide(QWidget *main, const QList<Part> &parts, int from, Qt::Alignment align, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QBoxLayout *row_;
+    QList<Part> parts_;
+    int from_;
 };
 
 // A bordered card around its child; 16 px inside unless told otherwise.

@@ -1,0 +1,67 @@
+#pragma once
+// The full page on which a sales estimate is made or changed: its details
+// (customer, title, project, currency, validity), a card per line with its
+// costing, the notes and the sums, which follow every keystroke. Save is
+// offered once what it would write over has loaded; the page closes with
+// true once the server took the save. An estimate that is no draft is not
+// edited: the page says so and closes.
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class BusyButton;
+class DateInput;
+class EstimateEditorArea;
+class EstimateLineCard;
+class FormSave;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QVBoxLayout;
+class SupDropdown;
+class SupTextField;
+
+class EstimateEditorScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    // No id: a new estimate.
+    explicit EstimateEditorScreen(std::optional<qint64> estimateId, QWidget *parent = nullptr);
+
+    EstimateEditorArea *area() const { return area_; }
+    const QList<EstimateLineCard *> &cards() const { return cards_; }
+
+private:
+    void present();
+    void presentAmounts();
+    void presentSave();
+    QWidget *detailsSection();
+    QWidget *itemsSection();
+    QWidget *bottomSection();
+    QPlainTextEdit *notesBlock(QVBoxLayout *into, const QString &objectName, const QString &label, int field);
+
+    EstimateEditorArea *area_;
+    FormSave *save_;
+    BusyButton *saveButton_;
+    QStackedWidget *pages_;
+    SupDropdown *contact_ = nullptr;
+    SupTextField *title_ = nullptr;
+    SupTextField *projectAddress_ = nullptr;
+    SupTextField *projectName_ = nullptr;
+    SupDropdown *currency_ = nullptr;
+    DateInput *validUntil_ = nullptr;
+    QPlainTextEdit *notes_ = nullptr;
+    QPlainTextEdit *customerNotes_ = nullptr;
+    QVBoxLayout *cardsColumn_ = nullptr;
+    QList<EstimateLineCard *> cards_;
+    QList<QLabel *> sums_;
+};
+
+namespace estimate_editor {
+
+// Pushes the editor as a page; true once it saved.
+QCoro::Task<bool> open(QWidget *context, std::optional<qint64> estimateId);
+
+} // namespace estimate_editor

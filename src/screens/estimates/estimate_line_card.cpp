@@ -1,0 +1,145 @@
+#include "screens/estimates/estimate_line_card.h"
+
+#include "areas/estimates/estimate_editor_area.h"
+#include "i18n/i18n.h"
+#include "models/suppliers.h"
+#include "theme.h"
+#include "ui/icon_button.h"
+#include "ui/plain_label.h"
+#include "widgets/supplier_kit.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<SupDropdownItem> withEmptyEntry(const char *emptyKey)
+{
+    return {{QString(), i18n::tr(emptyKey)}};
+}
+
+SupDropdown *choice(const QString &objectName, const QString &label, std::function<void(const QString &)> chosen)
+{
+    auto *dropdown = new SupDropdown(label, std::nullopt, {}, [chosen = std::move(chosen)](const std::optional<QString> &value) {
+        chosen(value.value_or(QString()));
+    });
+    dropdown->setObjectName(objectName);
+    dropdown->combo()->setObjectName(objectName + QStringLiteral("Box"));
+    return dropdown;
+}
+
+} // namespace
+
+EstimateLineCard::EstimateLineCard(EstimateEditorArea *area, int index, QWidget *parent)
+    : QWidget(parent), area_(area), index_(index)
+{
+    setObjectName(QStringLiteral("estLine"));
+    setProperty("lineIndex", index);
+    auto *frame = new QFrame;
+    frame->setProperty("kind", QStringLiteral("card"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 12, 16, 14);
+    column->setSpacing(12);
+
+    auto *head = new QHBoxLayout;
+    const QString heading = i18n::trv(QStringLiteral("est.itemN"), {{QStringLiteral("n"), index + 1}});
+    heading_ = plainLabel(heading, 14, QFont::Bold);
+    heading_->setObjectName(QStringLiteral("estLineHeading"));
+    head->addWidget(heading_, 1);
+    remove_ = ui::iconButton(QStringLiteral("estLineRemove"), QStringLiteral("delete_outline"), i18n::tr("common.delete"),
+                             palette::red, 18);
+    ui::nameForRow(remove_, heading);
+    connect(remove_, &QToolButton::clicked, this, [this] { area_->removeLine(index_); });
+    head->addWidget(remove_);
+    column->addLayout(head);
+
+    supplier_ = choice(QStringLiteral("estLineSupplier"), i18n::tr("est.supplier"),
+                       [this](const QString &id) { area_->chooseSupplier(index_, id); });
+    catalog_ = choice(QStringLiteral("estLineCatalog"), i18n::tr("est.catalogItem"),
+                      [this](const QString &id) { area_->chooseCatalogItem(index_, id); });
+    price_ = choice(QStringLiteral("estLinePrice"), i18n::tr("prod.price"),
+                    [this](const QString &id) { area_->choosePrice(index_, id); });
+    column->addWidget(new SupFormGrid({supplier_, catalog_, price_}, 3));
+
+    column->addWidget(new SupFormGrid({textField(LineField::description, QStringLiteral("estLineDescription"),
+                                                 i18n::tr("common.description"), i18n::tr("est.descHint")),
+                                       textField(LineField::quantity, QStringLiteral("estLineQuantity"), i18n::tr("wh.quantity")),
+                                       textField(LineField::unit, QStringLiteral("estLineUnit"), i18n::tr("rec.unit"))},
+                                      2, {0}));
+    column->addWidget(new SupFormGrid({textField(LineField::costPrice, QStringLiteral("estLineCost"), i18n::tr("wh.costPrice")),
+                                       textField(LineField::costCurrency, QStringLiteral("estLineCostCurrency"),
+                                                 i18n::tr("sup.x_currency2")),
+                                       textField(LineField::exchangeRate, QStringLiteral("estLineRate"),
+                                                 i18n::tr("est.exchangeRate"))},
+                                      3));
+    column->addWidget(new SupFormGrid({textField(LineField::wastePct, QStringLiteral("estLineWaste"), i18n::tr("est.wastePct")),
+                                       textField(LineField::overheadPct, QStringLiteral("estLineOverhead"),
+                                                 i18n::tr("est.overheadPct")),
+                                       textField(LineField::markupPct, QStringLiteral("estLineMarkup"), i18n::tr("est.markupPct")),
+                                       textField(LineField::taxPct, QStringLiteral("estLineTax"), i18n::tr("est.taxPct"))},
+                                      4));
+    sellTotal_ = plainLabel(QString(), 14, QFont::Bold);
+    sellTotal_->setObjectName(QStringLiteral("estLineTotal"));
+    sellTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(sellTotal_);
+    present();
+}
+
+QWidget *EstimateLineCard::textField(LineField field, const QString &objectName, const QString &label, const QString &hint)
+{
+    const bool number = field != LineField::description && field != LineField::unit && field != LineField::costCurrency;
+    auto *input = new SupTextField(label, QString(), hint, number ? SupTextField::Keys::number : SupTextField::Keys::text);
+    input->line()->setObjectName(objectName);
+    fields_.append({field, input->line()});
+    connect(input, &SupTextField::textEdited, this, [this, field](const QString &text) { area_->setLineText(index_, field, text); });
+    return input;
+}
+
+QLineEdit *EstimateLineCard::field(LineField field) const
+{
+    for (const auto &[f, edit] : fields_) {
+        if (f == field)
+            return edit;
+    }
+    return nullptr;
+}
+
+void EstimateLineCard::present()
+{
+    if (index_ >= area_->lines().size())
+        return;
+    const EstimateLine &line = area_->lines().at(index_);
+    const EstimateReference &ref = area_->reference();
+    QList<SupDropdownItem> suppliers = withEmptyEntry("est.manualEntry");
+    for (const EstimateSupplierChoice &s : ref.suppliers)
+        suppliers.append({s.id, s.name});
+    supplier_->present(line.supplierId.value_or(QString()), suppliers);
+    QList<SupDropdownItem> items = withEmptyEntry("est.selectCatalogItem");
+    for (const EstimateCatalogChoice &item : ref.catalogFor(line.supplierId))
+        items.append({item.id, item.label});
+    catalog_->present(line.catalogItemId.value_or(QString()), items);
+    QList<SupDropdownItem> prices = withEmptyEntry("est.manualPrice");
+    for (const EstimatePriceChoice &p : ref.pricesFor(line.catalogItemId))
+        prices.append({p.id, p.label(area_->fields().baseCurrency)});
+    price_->present(line.priceItemId.value_or(QString()), prices);
+    for (const auto &[f, edit] : fields_) {
+        if (edit->text() != line.text(f))
+            edit->setText(line.text(f));
+    }
+    presentAmount();
+}
+
+void EstimateLineCard::presentAmount()
+{
+    const double total = area_->lineTotals(index_).total;
+    sellTotal_->setText(i18n::trv(QStringLiteral("est.sellTotal"),
+                                  {{QStringLiteral("amount"), supplier_common::supMoney2(Json(total), area_->fields().baseCurrency)}}));
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The page of the sales estimates, "sales-estimates".
+void registerEstimatesScreens();

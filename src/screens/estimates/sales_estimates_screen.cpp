@@ -1,0 +1,271 @@
+#include "screens/estimates/sales_estimates_screen.h"
+
+#include "screens/estimates/estimate_editor_screen.h"
+#include "screens/estimates/estimate_view.h"
+
+#include "areas/estimates/estimates_area.h"
+#include "i18n/i18n.h"
+#include "models/estimates.h"
+#include "models/suppliers.h"
+#include "state/app_state.h"
+#include "theme.h"
+#include "ui/clear_layout.h"
+#include "ui/elided_label.h"
+#include "ui/field_icons.h"
+#include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/modal_route.h"
+#include "ui/plain_label.h"
+#include "ui/search_pause.h"
+#include "utils/detached.h"
+#include "widgets/app_dialog.h"
+#include "widgets/pill.h"
+#include "widgets/status_view.h"
+#include "widgets/supplier_kit.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+using supplier_common::supCan;
+
+namespace {
+
+
+QColor colorOf(const QString &status) { return supplier_common::supToneColor(estimates::statusTone(status)); }
+
+bool mayEdit(const EstimateRow &row)
+{
+    return estimates::isDraft(row.status) && supCan("estimates.edit") && supCan("supplier_costs.view");
+}
+
+} // namespace
+
+SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), area_(new EstimatesArea(this))
+{
+    setObjectName(QStringLiteral("salesEstimatesScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(16);
+    scroll->setWidget(content);
+
+    headerSlot_ = new QVBoxLayout;
+    column->addLayout(headerSlot_);
+    statsSlot_ = new QVBoxLayout;
+    column->addLayout(statsSlot_);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("estListSearch"));
+    search_->setPlaceholderText(i18n::tr("est.searchHint"));
+    ui::enableClearButton(search_);
+    ui::addSearchIcon(search_);
+    markAsQuery(search_);
+    ui::searchAfterPause(search_, sales_estimates_screen::kSearchPause,
+                         [this](const QString &text) { area_->setSearch(text); });
+    status_ = new SupDropdown(i18n::tr("common.status"), QString(),
+                              {{QString(), i18n::tr("sup.x_all_statuses")},
+                               {QStringLiteral("draft"), i18n::tr("est.status.draft")},
+                               {QStringLiteral("sent"), i18n::tr("est.status.sent")},
+                               {QStringLiteral("accepted"), i18n::tr("est.status.accepted")},
+                               {QStringLiteral("rejected"), i18n::tr("est.status.rejected")},
+                               {QStringLiteral("expired"), i18n::tr("est.status.expired")}},
+                              [this](const std::optional<QString> &value) { area_->setStatus(value.value_or(QString())); });
+    status_->setObjectName(QStringLiteral("estListStatus"));
+    status_->combo()->setObjectName(QStringLiteral("estListStatusBox"));
+    auto *refresh = new QPushButton(icons::icon(QStringLiteral("refresh"), &T::accent), i18n::tr("common.refresh"));
+    refresh->setObjectName(QStringLiteral("estListRefresh"));
+    refresh->setProperty("variant", QStringLiteral("outlined"));
+    connect(refresh, &QPushButton::clicked, this, [this] { area_->load(1); });
+    column->addWidget(new SupCard(new SupSideBySide(ui::labeled(i18n::tr("common.search"), search_), {{status_, 220}, {refresh, 0}},
+                                                    640, Qt::AlignBottom)));
+
+    auto *rowsBox = new QWidget;
+    rows_ = new QVBoxLayout(rowsBox);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    StatusViewOptions options;
+    options.emptyText = i18n::tr("est.empty");
+    statusView_ = new StatusView(QStringLiteral("estList"), rowsBox, [this] { area_->load(area_->page()); }, options);
+    column->addWidget(new SupCard(statusView_, QMargins(0, 0, 0, 0)));
+    column->addStretch(1);
+
+    connect(area_, &EstimatesArea::changed, this, &SalesEstimatesScreen::present);
+    connect(AppState::instance(), &AppState::changed, this, [this] {
+        buildHeader();
+        buildRows();
+    });
+    buildHeader();
+    area_->start();
+    present();
+}
+
+void SalesEstimatesScreen::buildHeader()
+{
+    ui::clearLayout(headerSlot_);
+    QList<QWidget *> actions;
+    if (supCan("estimates.create") && supCan("supplier_costs.view")) {
+        auto *add = new QPushButton(icons::icon(QStringLiteral("add"), QColor(Qt::white)), i18n::tr("est.create"));
+        add->setObjectName(QStringLiteral("estListCreate"));
+        connect(add, &QPushButton::clicked, this, [this] { utils::detached(create(), "new estimate"); });
+        actions << add;
+    }
+    headerSlot_->addWidget(new SupPageHeader(i18n::tr("est.title"), i18n::tr("est.subtitle"), actions));
+}
+
+void SalesEstimatesScreen::buildStats()
+{
+    ui::clearLayout(statsSlot_);
+    const EstimateStats &stats = area_->stats();
+    const QList<QWidget *> cards{
+        new SupStatCard(QStringLiteral("receipt"), T::accent, QString::number(stats.total), i18n::tr("stat.total")),
+        new SupStatCard(QStringLiteral("edit_note"), T::muted, QString::number(stats.draft), i18n::tr("est.status.draft")),
+        new SupStatCard(QStringLiteral("send"), palette::amber, QString::number(stats.sent), i18n::tr("est.status.sent")),
+        new SupStatCard(QStringLiteral("check_circle"), palette::green, QString::number(stats.accepted),
+                        i18n::tr("est.status.accepted")),
+        new SupStatCard(QStringLiteral("savings"), palette::violet, stats.acceptedValue(), i18n::tr("est.statAcceptedValue")),
+    };
+    for (int i = 0; i < cards.size(); ++i)
+        cards.at(i)->setObjectName(QStringLiteral("estListStat%1").arg(i));
+    statsSlot_->addWidget(new SupStatGrid(cards));
+}
+
+void SalesEstimatesScreen::present()
+{
+    buildStats();
+    const std::optional<QString> &error = area_->error();
+    const std::optional<QString> failure = error ? std::optional<QString>(i18n::tr("est.loadFailed") + u'\n' + *error) : std::nullopt;
+    statusView_->present(area_->isLoading(), failure, !area_->isLoading() && area_->rows().isEmpty());
+    if (!area_->isLoading() && !error)
+        buildRows();
+}
+
+void SalesEstimatesScreen::buildRows()
+{
+    ui::clearLayout(rows_);
+    for (const EstimateRow &row : area_->rows())
+        rows_->addWidget(rowLine(row));
+    if (area_->pages() > 1) {
+        rows_->addWidget(supplier_common::supPager(QStringLiteral("estList"), area_->page(), area_->pages(), area_->total(),
+                                                   QString::number(area_->total()), [this](int page) { area_->load(page); }));
+    }
+}
+
+QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("estListRow"));
+    line->setProperty("estimateId", row.id);
+    line->setStyleSheet(QStringLiteral("QFrame#estListRow { border-bottom: 1px solid %1; }").arg(theme::css(T::border)));
+    const QString name = row.number.isEmpty() ? row.customer : row.number + QStringLiteral(" \u00B7 ") + row.customer;
+    line->setAccessibleName(name);
+    auto *h = new QHBoxLayout(line);
+    h->setContentsMargins(16, 10, 12, 10);
+    h->setSpacing(12);
+
+    ElidedLabel *number = elidedLine(row.number, 13.5, T::accent, QFont::Bold);
+    number->setObjectName(QStringLiteral("estListNumber"));
+    h->addWidget(number, 2);
+    auto *who = new QVBoxLayout;
+    who->setSpacing(2);
+    ElidedLabel *customer = elidedLine(row.customer, 13.5, T::text, QFont::DemiBold);
+    customer->setObjectName(QStringLiteral("estListCustomer"));
+    who->addWidget(customer);
+    ElidedLabel *project = elidedLine(row.project, 12, T::muted);
+    project->setObjectName(QStringLiteral("estListProject"));
+    who->addWidget(project);
+    h->addLayout(who, 3);
+    QLabel *count = plainLabel(QString::number(row.itemsCount), 13);
+    count->setObjectName(QStringLiteral("estListItems"));
+    h->addWidget(count, 1);
+    QLabel *total = plainLabel(estimates::money(row.total, row.currency), 13.5, QFont::Bold);
+    total->setObjectName(QStringLiteral("estListTotal"));
+    h->addWidget(total, 2);
+    QLabel *valid = mutedLabel(supplier_common::supDate(row.validUntil ? Json(*row.validUntil) : Json()), 12.5);
+    valid->setObjectName(QStringLiteral("estListValidUntil"));
+    h->addWidget(valid, 2);
+    auto *badgeBox = new QWidget;
+    badgeBox->setFixedWidth(110);
+    auto *badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    Pill *badge = supplier_common::supBadge(estimates::statusLabel(row.status), colorOf(row.status));
+    badge->setObjectName(QStringLiteral("estListStatusBadge"));
+    badgeRow->addWidget(badge, 0, Qt::AlignLeft);
+    h->addWidget(badgeBox);
+
+    const qint64 id = row.id;
+    QToolButton *view = ui::iconButton(QStringLiteral("estListView"), QStringLiteral("visibility"), i18n::tr("common.view"),
+                                       ui::IconTone::muted, 18);
+    connect(view, &QToolButton::clicked, this, [this, id] { utils::detached(this->view(id), "estimate view"); });
+    h->addWidget(view);
+    if (mayEdit(row)) {
+        QToolButton *edit = ui::iconButton(QStringLiteral("estListEdit"), QStringLiteral("edit"), i18n::tr("common.edit"),
+                                           ui::IconTone::muted, 18);
+        connect(edit, &QToolButton::clicked, this, [this, id] { utils::detached(this->edit(id), "estimate edit"); });
+        h->addWidget(edit);
+    }
+    if (estimates::isDraft(row.status) && supCan("estimates.delete")) {
+        QToolButton *remove = ui::iconButton(QStringLiteral("estListDelete"), QStringLiteral("delete_outline"),
+                                             i18n::tr("common.delete"), palette::red, 18);
+        connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(this->remove(id), "estimate delete"); });
+        h->addWidget(remove);
+    }
+    for (QToolButton *action : line->findChildren<QToolButton *>())
+        ui::nameForRow(action, name);
+    HoverFeedback *feedback = HoverFeedback::attach(line, 0);
+    connect(feedback, &HoverFeedback::clicked, this, [this, id] { utils::detached(this->view(id), "estimate view"); });
+    return line;
+}
+
+QCoro::Task<> SalesEstimatesScreen::view(qint64 id)
+{
+    QPointer self(this);
+    const bool changed = co_await estimate_view::open(this, id);
+    if (self && changed)
+        area_->reload();
+}
+
+QCoro::Task<> SalesEstimatesScreen::edit(qint64 id)
+{
+    QPointer self(this);
+    const bool saved = co_await estimate_editor::open(this, id);
+    if (self && saved)
+        area_->reload();
+}
+
+QCoro::Task<> SalesEstimatesScreen::create()
+{
+    if (!supCan("estimates.create") || !supCan("supplier_costs.view")) {
+        supplier_common::supSnack(this, i18n::tr("est.accessDenied"));
+        co_return;
+    }
+    QPointer self(this);
+    const bool saved = co_await estimate_editor::open(this, std::nullopt);
+    if (self && saved) {
+        area_->load(1);
+        area_->loadStats();
+    }
+}
+
+QCoro::Task<> SalesEstimatesScreen::remove(qint64 id)
+{
+    QPointer self(this);
+    QPointer<EstimatesArea> area(area_);
+    const app_dialog::Delete remove = [area, id]() { return area->remove(id); };
+    const bool deleted = co_await app_dialog::confirmedDelete(this, i18n::tr("est.deleteConfirm"), remove, i18n::tr("common.delete"));
+    if (self && deleted)
+        supplier_common::supSnack(this, i18n::tr("est.deleted"));
+}
