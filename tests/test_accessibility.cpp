@@ -60,7 +60,7 @@
 #include "screens/suppliers/price_list_screen.h"
 #include "screens/suppliers/share_screens.h"
 #include "screens/suppliers/supplier_forms.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "screens/website/domain_modal.h"
 #include "screens/website/templates_browser.h"

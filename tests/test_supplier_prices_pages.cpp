@@ -22,7 +22,7 @@
 #include "screens/suppliers/price_list_screen.h"
 #include "screens/suppliers/share_screens.h"
 #include "screens/suppliers/supplier_detail_screen.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 #include "ui/busy_button.h"
 #include "ui/elided_label.h"
 #include "ui/responsive.h"

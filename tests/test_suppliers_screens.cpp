@@ -16,7 +16,7 @@
 #include "i18n/i18n.h"
 #include "screens/suppliers/supplier_import_screen.h"
 #include "screens/suppliers/supplier_import_steps.h"
-#include "screens/suppliers/supplier_kit.h"
+#include "widgets/supplier_kit.h"
 #include "theme.h"
 #include "ui/file_dialogs.h"
 #include "ui/responsive.h"
