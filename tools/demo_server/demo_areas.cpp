@@ -35,6 +35,7 @@ void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerPayrollRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
+void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
 
@@ -70,6 +71,8 @@ const AreaRoutes kAreas[] = {
     registerFinanceRoutes,
     registerPayrollRoutes,
     registerSuppliersRoutes,
+    // After the suppliers and the contacts, whose prices and customers its estimates use.
+    registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.

@@ -3,7 +3,8 @@
 // contacts, catalog items and pictures of every supplier (routes_suppliers.cpp)
 // and the versions and items of their price lists with the share links
 // through which suppliers send prices (routes_supplier_prices.cpp). The
-// suppliers and their price lists are collections of the server.
+// suppliers and their price lists are collections of the server. The sales
+// estimates (routes_estimates.cpp) price their lines from the same books.
 
 #include "utils/json.h"
 
@@ -44,3 +45,10 @@ struct PriceBook {
 // lists in `priceLists`, for the suppliers in `suppliers` and their catalog in `book`.
 std::shared_ptr<PriceBook> registerSupplierPriceRoutes(DemoServer &server, DemoCollection &suppliers,
                                                        DemoCollection &priceLists, std::shared_ptr<SupplierBook> book);
+
+// The books of `server`'s supplier module, once its routes are registered; null before.
+struct SupplierBooks {
+    std::shared_ptr<const SupplierBook> catalog;
+    std::shared_ptr<const PriceBook> prices;
+};
+SupplierBooks supplierBooksOf(const DemoServer &server);

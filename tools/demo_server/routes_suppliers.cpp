@@ -171,6 +171,13 @@ Json textList(const QStringList &texts)
 }
 
 
+// The supplier books of each server, for the estimates that are priced from them.
+QHash<const DemoServer *, SupplierBooks> &booksByServer()
+{
+    static QHash<const DemoServer *, SupplierBooks> books;
+    return books;
+}
+
 // The rest of the 25 suppliers: name, code, legal name, status, currency, city, country, preferred, e-mail.
 struct SupplierSeed {
     const char *name, *legal, *status, *currency, *city, *country;
@@ -308,6 +315,8 @@ Json listOf(const QList<Json> &rows)
 }
 
 } // namespace
+
+SupplierBooks supplierBooksOf(const DemoServer &server) { return booksByServer().value(&server); }
 
 void registerSuppliersRoutes(DemoServer &server)
 {
@@ -556,6 +565,7 @@ void registerSuppliersRoutes(DemoServer &server)
 
     // ---- Versions, price items and share links of the lists, priced from the catalog
     const std::shared_ptr<PriceBook> prices = registerSupplierPriceRoutes(server, suppliers, priceLists, book);
+    booksByServer().insert(&server, SupplierBooks{book, prices});
     // The version an offer comes from: the first published one of the supplier's first list.
     const auto currentVersion = [prices](const QList<Json> &lists) -> const Json * {
         if (lists.isEmpty())
