@@ -12,6 +12,8 @@
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
 #include "models/email.h"
+#include "models/estimate_lines.h"
+#include "models/estimates.h"
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "models/supplier_import.h"
@@ -283,6 +285,40 @@ void doublingRows()
     doubling("share expiry", "a date followed by n digits", 500000, [](int n) {
         const QString text = QStringLiteral("2026-05-10T10:00:00.") + QString(n, u'1');
         return [text] { (void)supplier_prices::shareExpiry(text); };
+    });
+    // Past the cap of rows the reference data are cut: the doubling stays below it.
+    doubling("estimate reference data", "n contacts, items and prices, read and a line chosen through them",
+             int(estimate_lines::kMaxReferenceRows / 2), [](int n) {
+        Json contacts = Json::array();
+        Json items = Json::array();
+        Json prices = Json::array();
+        for (int i = 0; i < n; ++i) {
+            contacts.push_back(Json::object({{"id", i}, {"first_name", "Anna"}, {"contact_company_name", "Ararat"}}));
+            items.push_back(Json::object({{"id", i}, {"supplier_id", 3}, {"item_name", "Cable"}, {"supplier_sku", "NYM"}}));
+            prices.push_back(Json::object({{"id", i}, {"catalog_item_id", i % 2}, {"landed_cost", "1.25"}, {"currency", "USD"}}));
+        }
+        const Json data = Json::object({{"contacts", contacts}, {"suppliers", Json::array({Json::object({{"id", 3}})})},
+                                        {"catalog_items", items}, {"price_items", prices}});
+        return [data] {
+            const EstimateReference ref = EstimateReference::fromData(data);
+            EstimateLine line = EstimateLine::empty(QStringLiteral("AMD"));
+            ref.chooseSupplier(line, QStringLiteral("3"));
+            ref.chooseCatalogItem(line, QStringLiteral("1"));
+            ref.choosePrice(line, QStringLiteral("1"), QStringLiteral("AMD"));
+            (void)ref.pricesFor(line.catalogItemId).size();
+        };
+    });
+    doubling("estimate line", "a quantity of n digits, costed", 500000, [](int n) {
+        EstimateLine line = EstimateLine::empty(QStringLiteral("AMD"));
+        line.quantity = QString(n, u'7');
+        return [line] { (void)line.compute(); };
+    });
+    doubling("estimate list", "n rows under data", int(estimates::kMaxRows / 2), [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"id", i}, {"status", "sent"}, {"customer_first_name", "Anna"}, {"total_amount", "12.5"}}));
+        const Json reply = Json::object({{"data", list}, {"pagination", Json::object({{"total", n}})}});
+        return [reply] { (void)EstimatePage::fromReply(reply); };
     });
     doubling("price-list import preview", "n errors, none a currency mismatch", 100000, [](int n) {
         Json errors = Json::array();

@@ -41,6 +41,8 @@
 #include "screens/customers/scheduled_action_form.h"
 #include "screens/customers/transaction_form.h"
 #include "screens/dashboard/dashboard.h"
+#include "screens/estimates/estimate_editor_screen.h"
+#include "screens/estimates/estimate_view.h"
 #include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/categories_sheet.h"
 #include "screens/finance/employee_form_sheet.h"
@@ -689,6 +691,10 @@ private Q_SLOTS:
         add("share review", [](QWidget *c) {
             return supplier_shares::openReview(c, 1, ShareLink::fromJson(json::parse(R"({"id": 606, "status": "submitted"})")));
         });
+        // The seeded first estimate, a draft with its lines.
+        add("estimate editor", [](QWidget *c) { return awaitDiscarding(estimate_editor::open(c, 1)); });
+        add("new estimate", [](QWidget *c) { return awaitDiscarding(estimate_editor::open(c, std::nullopt)); });
+        add("estimate view", [](QWidget *c) { return awaitDiscarding(estimate_view::open(c, 1)); });
         add("website address", [](QWidget *c) {
             const WebsiteAddress address{QString(), u"ararat-home"_s, true};
             return awaitDiscarding(domain_modal::open(c, new WebsitePagesArea(c), address));
