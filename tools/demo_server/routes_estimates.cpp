@@ -24,6 +24,14 @@ const QString kRoot = QStringLiteral("/company/estimates");
 
 double roundedCents(double amount) { return std::round(amount * 100) / 100; }
 
+// A stored number: whole ones as integers, the way the service writes them.
+Json numberJson(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+        return Json(qint64(value));
+    return Json(value);
+}
+
 // Drams one unit of a currency is worth, as the demo's comparison converts.
 double dramsPerUnit(const QString &currency)
 {
@@ -126,7 +134,7 @@ public:
         Json data = Json::object();
         Json people = Json::array();
         if (contacts()) {
-            for (const Json &c : contacts()->rows()) {
+            for (const Json &c : contacts()->where([](const Json &) { return true; })) {
                 Json row = Json::object();
                 for (const char *key : {"id", "first_name", "last_name", "contact_company_name", "email"})
                     row[key] = member(c, key);
@@ -193,15 +201,15 @@ public:
         const Json *item = line.catalogItemId ? catalogItem(line.catalogItemId->toLongLong()) : nullptr;
         stored["supplier_sku_snapshot"] = item ? member(*item, "supplier_sku") : Json();
         stored["description"] = line.description.trimmed();
-        stored["quantity"] = estimate_lines::amountOf(line.quantity);
+        stored["quantity"] = numberJson(estimate_lines::amountOf(line.quantity));
         stored["unit_snapshot"] = line.unit.trimmed();
-        stored["cost_price_snapshot"] = estimate_lines::amountOf(line.costPrice);
+        stored["cost_price_snapshot"] = numberJson(estimate_lines::amountOf(line.costPrice));
         stored["cost_currency_snapshot"] = line.costCurrency.trimmed().toUpper();
-        stored["exchange_rate_snapshot"] = estimate_lines::rateOf(line.exchangeRate);
-        stored["waste_pct_snapshot"] = estimate_lines::amountOf(line.wastePct);
-        stored["overhead_pct_snapshot"] = estimate_lines::amountOf(line.overheadPct);
-        stored["markup_pct_snapshot"] = estimate_lines::amountOf(line.markupPct);
-        stored["tax_pct_snapshot"] = estimate_lines::amountOf(line.taxPct);
+        stored["exchange_rate_snapshot"] = numberJson(estimate_lines::rateOf(line.exchangeRate));
+        stored["waste_pct_snapshot"] = numberJson(estimate_lines::amountOf(line.wastePct));
+        stored["overhead_pct_snapshot"] = numberJson(estimate_lines::amountOf(line.overheadPct));
+        stored["markup_pct_snapshot"] = numberJson(estimate_lines::amountOf(line.markupPct));
+        stored["tax_pct_snapshot"] = numberJson(estimate_lines::amountOf(line.taxPct));
         stored["material_cost"] = roundedCents(amounts.material);
         stored["sale_total"] = roundedCents(amounts.total);
         return stored;
@@ -393,12 +401,8 @@ void registerEstimatesRoutes(DemoServer &server)
     // ---- The seeded estimates, newest first once listed ----------------------------
     // The customers among the contacts are the estimates' customers.
     QList<Json> people;
-    if (const DemoCollection *contacts = desk->contacts()) {
-        for (const Json &c : contacts->rows()) {
-            if (textOf(c, "contact_type") == u"customer")
-                people.append(c);
-        }
-    }
+    if (const DemoCollection *contacts = desk->contacts())
+        people = contacts->where([](const Json &c) { return textOf(c, "contact_type") == u"customer"; });
     for (const SeedEstimate &seed : seedEstimates()) {
         const QString currency = QString::fromLatin1(seed.currency);
         Json body = Json::object();

@@ -158,7 +158,9 @@ QWidget *EstimateEditorScreen::detailsSection()
             [this](const QString &t) { area_->setText(EstimateField::projectName, t); });
     connect(validUntil_, &DateInput::changed, this,
             [this] { area_->setText(EstimateField::validUntil, validUntil_->text()); });
-    column->addWidget(new SupFormGrid({contact_, title_, projectAddress_, projectName_, currency_, validUntil_}, 2, {1, 2}));
+    column->addWidget(new SupFormGrid({contact_, title_, projectAddress_, projectName_, currency_,
+                                       ui::labeled(i18n::tr("est.validUntil"), validUntil_)},
+                                      2, {1, 2}));
     return section;
 }
 

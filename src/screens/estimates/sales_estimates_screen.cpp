@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/modal_route.h"
 #include "ui/plain_label.h"
+#include "ui/plain_tooltip.h"
 #include "ui/search_pause.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
@@ -140,6 +141,8 @@ void SalesEstimatesScreen::buildStats()
     };
     for (int i = 0; i < cards.size(); ++i)
         cards.at(i)->setObjectName(QStringLiteral("estListStat%1").arg(i));
+    // Sums in several currencies may be cut on the card: the whole text on hover.
+    cards.last()->setToolTip(ui::plainToolTip(stats.acceptedValue()));
     statsSlot_->addWidget(new SupStatGrid(cards));
 }
 
@@ -206,23 +209,31 @@ QWidget *SalesEstimatesScreen::rowLine(const EstimateRow &row)
     badgeRow->addWidget(badge, 0, Qt::AlignLeft);
     h->addWidget(badgeBox);
 
+    // The actions stand in a box of the same width on every line, so the cells line up.
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(2);
     const qint64 id = row.id;
     QToolButton *view = ui::iconButton(QStringLiteral("estListView"), QStringLiteral("visibility"), i18n::tr("common.view"),
                                        ui::IconTone::muted, 18);
     connect(view, &QToolButton::clicked, this, [this, id] { utils::detached(this->view(id), "estimate view"); });
-    h->addWidget(view);
+    actionRow->addWidget(view);
     if (mayEdit(row)) {
         QToolButton *edit = ui::iconButton(QStringLiteral("estListEdit"), QStringLiteral("edit"), i18n::tr("common.edit"),
                                            ui::IconTone::muted, 18);
         connect(edit, &QToolButton::clicked, this, [this, id] { utils::detached(this->edit(id), "estimate edit"); });
-        h->addWidget(edit);
+        actionRow->addWidget(edit);
     }
     if (estimates::isDraft(row.status) && supCan("estimates.delete")) {
         QToolButton *remove = ui::iconButton(QStringLiteral("estListDelete"), QStringLiteral("delete_outline"),
                                              i18n::tr("common.delete"), palette::red, 18);
         connect(remove, &QToolButton::clicked, this, [this, id] { utils::detached(this->remove(id), "estimate delete"); });
-        h->addWidget(remove);
+        actionRow->addWidget(remove);
     }
+    actionRow->addStretch(1);
+    actions->setFixedWidth(3 * view->sizeHint().width() + 2 * actionRow->spacing());
+    h->addWidget(actions);
     for (QToolButton *action : line->findChildren<QToolButton *>())
         ui::nameForRow(action, name);
     HoverFeedback *feedback = HoverFeedback::attach(line, 0);
