@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,6 +106,22 @@ BusyButton *supBusyButton(const QString &objectName, const QString &label, const
     if (outlined)
         button->setProperty("variant", QStringLiteral("outlined"));
     return button;
+}
+
+QVBoxLayout *supPageColumn(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(16);
+    scroll->setWidget(content);
+    return column;
 }
 
 QWidget *supPager(const QString &prefix, int page, int pages, qint64 total, const QString &trailing,

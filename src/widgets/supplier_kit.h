@@ -28,6 +28,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
+class QVBoxLayout;
 class QToolButton;
 class WidthGridLayout;
 
@@ -55,6 +56,9 @@ DateInput *supDateInput(const QString &objectName, const QString &label, const Q
 // An action's button that spins while its request runs: filled, or outlined
 // with its icon in the accent colour.
 BusyButton *supBusyButton(const QString &objectName, const QString &label, const QString &icon, bool outlined);
+// Makes `page` a scrolling column with the module's margins and gaps; gives
+// the column its blocks go into.
+QVBoxLayout *supPageColumn(QWidget *page);
 // The page bar of the module's lists, centred: a previous button, the numbers
 // from two before the page to two after it (the page shown highlighted, and
 // loading again when pressed), a next button, then `trailing` muted. Its

@@ -9,6 +9,7 @@
 #include "utils/json.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QHash>
 #include <QList>
 #include <memory>
@@ -52,3 +53,6 @@ struct SupplierBooks {
     std::shared_ptr<const PriceBook> prices;
 };
 SupplierBooks supplierBooksOf(const DemoServer &server);
+
+// Drams for one unit of a currency, as the service converts prices.
+double dramsPer(const QString &currency);

@@ -32,20 +32,6 @@ Json numberJson(double value)
     return Json(value);
 }
 
-// Drams one unit of a currency is worth, as the demo's comparison converts.
-double dramsPerUnit(const QString &currency)
-{
-    if (currency == u"USD")
-        return 390;
-    if (currency == u"EUR")
-        return 420;
-    if (currency == u"RUB")
-        return 4.3;
-    if (currency == u"GEL")
-        return 145;
-    return 1;
-}
-
 // What a line can be priced from: the active suppliers' catalog and published prices.
 class EstimateDesk
 {
@@ -284,7 +270,7 @@ public:
         sent["unit"] = item ? member(*item, "unit") : Json("pcs");
         sent["cost_price"] = QString::number(cost);
         sent["cost_currency"] = costCurrency;
-        const double rate = dramsPerUnit(costCurrency) / dramsPerUnit(currency);
+        const double rate = dramsPer(costCurrency) / dramsPer(currency);
         sent["exchange_rate"] = QString::number(std::round(rate * 10000) / 10000);
         sent["waste_pct"] = QString::number(waste);
         sent["overhead_pct"] = QString::number(overhead);

@@ -256,19 +256,6 @@ const ItemSeed kItems[] = {
     {25, "SOC-2W", "Socket, double, white", "Legrano", "Electrical", "pcs", 1750, "unavailable", 0},
 };
 
-// Drams for one unit of a currency, as the service converts offers.
-double dramsPer(const QString &currency)
-{
-    if (currency == u"USD")
-        return 390;
-    if (currency == u"EUR")
-        return 420;
-    if (currency == u"RUB")
-        return 4.3;
-    if (currency == u"GEL")
-        return 145;
-    return 1;
-}
 
 // A catalog picture: the item's colour with a lighter box on it.
 QByteArray itemPicture(qint64 id)
@@ -317,6 +304,19 @@ Json listOf(const QList<Json> &rows)
 } // namespace
 
 SupplierBooks supplierBooksOf(const DemoServer &server) { return booksByServer().value(&server); }
+
+double dramsPer(const QString &currency)
+{
+    if (currency == u"USD")
+        return 390;
+    if (currency == u"EUR")
+        return 420;
+    if (currency == u"RUB")
+        return 4.3;
+    if (currency == u"GEL")
+        return 145;
+    return 1;
+}
 
 void registerSuppliersRoutes(DemoServer &server)
 {

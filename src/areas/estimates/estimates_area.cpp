@@ -1,6 +1,7 @@
 #include "areas/estimates/estimates_area.h"
 
 #include "api/api_exception.h"
+#include "api/latest_fetch.h"
 #include "api/request_types.h"
 #include "areas/suppliers/supplier_requests.h"
 #include "areas/suppliers/suppliers_area.h"
@@ -69,7 +70,6 @@ QCoro::Task<> EstimatesArea::loadStatsNow()
 
 QCoro::Task<> EstimatesArea::fetch(int page, utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     page_ = page;
     error_.reset();
     Q_EMIT changed();
@@ -83,42 +83,43 @@ QCoro::Task<> EstimatesArea::fetch(int page, utils::LatestLoad::Ticket ticket)
         query.append({QStringLiteral("search"), search});
     if (!status_.isEmpty())
         query.append({QStringLiteral("status"), status_});
-    std::optional<EstimatePage> read;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await supGet(estimates::kRoot, query);
-        read = EstimatePage::fromReply(reply);
-    } catch (const std::exception &e) {
-        failure = api::failureText(e);
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    rows_ = read->rows;
-    page_ = int(read->page.value_or(page));
-    pages_ = int(std::max<qint64>(1, read->pages.value_or(1)));
-    total_ = read->total.value_or(rows_.size());
+    QPointer self(this);
+    const std::function<EstimatePage(const Json &)> read = &EstimatePage::fromReply;
+    const std::function<void(Fetched<EstimatePage>)> apply = [self, page](Fetched<EstimatePage> outcome) {
+        if (!self)
+            return;
+        if (!outcome.ok()) {
+            self->error_ = outcome.failure;
+            return;
+        }
+        const EstimatePage &read = outcome.value;
+        self->rows_ = read.rows;
+        self->page_ = int(read.page.value_or(page));
+        self->pages_ = int(std::max<qint64>(1, read.pages.value_or(1)));
+        self->total_ = read.total.value_or(self->rows_.size());
+    };
+    co_await api::latestFetch<EstimatePage>(std::move(ticket), supGet(estimates::kRoot, query), read, apply);
 }
 
 QCoro::Task<> EstimatesArea::fetchStats(utils::LatestLoad::Ticket ticket)
 {
     QPointer self(this);
-    std::optional<EstimateStats> read;
-    try {
-        const Json reply = co_await supGet(estimates::kRoot + QStringLiteral("/stats"));
+    // A data part of another kind than an object leaves the statistics shown; a null one is empty.
+    const std::function<std::optional<EstimateStats>(const Json &)> read = [](const Json &reply) -> std::optional<EstimateStats> {
         const Json &data = supData(reply);
         if (data.is_null())
-            read = EstimateStats();
-        else if (data.is_object())
-            read = EstimateStats::fromData(data);
-    } catch (const std::exception &) {
-        // The statistics shown stay.
-    }
-    if (self && ticket.current() && read)
-        stats_ = *read;
+            return EstimateStats();
+        if (data.is_object())
+            return EstimateStats::fromData(data);
+        return std::nullopt;
+    };
+    const std::function<void(Fetched<std::optional<EstimateStats>>)> apply = [self](Fetched<std::optional<EstimateStats>> outcome) {
+        // A failure leaves the statistics shown.
+        if (self && outcome.ok() && outcome.value)
+            self->stats_ = *outcome.value;
+    };
+    co_await api::latestFetch<std::optional<EstimateStats>>(std::move(ticket), supGet(estimates::kRoot + QStringLiteral("/stats")),
+                                                            read, apply);
 }
 
 QCoro::Task<std::optional<QString>> EstimatesArea::remove(qint64 id)

@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 using supplier_common::supCan;
@@ -52,17 +51,7 @@ bool mayEdit(const EstimateRow &row)
 SalesEstimatesScreen::SalesEstimatesScreen(QWidget *parent) : QWidget(parent), area_(new EstimatesArea(this))
 {
     setObjectName(QStringLiteral("salesEstimatesScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(16);
-    scroll->setWidget(content);
+    QVBoxLayout *column = supplier_common::supPageColumn(this);
 
     headerSlot_ = new QVBoxLayout;
     column->addLayout(headerSlot_);

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,17 +42,7 @@ QString say(const char *key) { return i18n::tr(QString::fromLatin1(key)); }
 SuppliersScreen::SuppliersScreen(QWidget *parent) : QWidget(parent), area_(new SuppliersArea(this))
 {
     setObjectName(QStringLiteral("suppliersScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(16);
-    scroll->setWidget(content);
+    QVBoxLayout *column = supplier_common::supPageColumn(this);
 
     headerSlot_ = new QVBoxLayout;
     column->addLayout(headerSlot_);
