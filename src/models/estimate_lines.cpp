@@ -12,13 +12,13 @@ using models::member;
 namespace {
 
 // The text of the first of `keys` that holds a non-empty value, else `fallback`.
-QString pickedText(const Json &object, std::initializer_list<const char *> keys, const QString &fallback = QString())
+QString textOfFirst(const Json &object, std::initializer_list<const char *> keys, const QString &fallback = QString())
 {
     const Json &value = supPick(object, keys);
     return value.is_null() ? fallback : supStr(value);
 }
 
-std::optional<QString> pickedId(const Json &object, const char *key)
+std::optional<QString> idOfFirst(const Json &object, const char *key)
 {
     const Json &value = supPick(object, {key});
     return value.is_null() ? std::nullopt : std::optional<QString>(supStr(value));
@@ -82,10 +82,10 @@ EstimateCatalogChoice catalogItemOf(const Json &record)
     EstimateCatalogChoice item;
     item.id = idText(member(record, "id"));
     item.supplierId = idText(member(record, "supplier_id"));
-    const QString name = pickedText(record, {"item_name", "product_name", "name"}, supplier_common::kNone);
-    const QString code = pickedText(record, {"supplier_sku", "sku"});
+    const QString name = textOfFirst(record, {"item_name", "product_name", "name"}, supplier_common::kNone);
+    const QString code = textOfFirst(record, {"supplier_sku", "sku"});
     item.label = !code.isEmpty() && !name.contains(code) ? name + QStringLiteral(" \u00B7 ") + code : name;
-    item.description = pickedText(record, {"item_name", "product_name", "name", "description", "supplier_sku"});
+    item.description = textOfFirst(record, {"item_name", "product_name", "name", "description", "supplier_sku"});
     item.unit = models::textAt(record, "unit");
     return item;
 }
@@ -95,11 +95,11 @@ EstimatePriceChoice priceItemOf(const Json &record)
     EstimatePriceChoice price;
     price.id = idText(member(record, "id"));
     price.catalogItemId = idText(supPick(record, {"catalog_item_id", "supplier_catalog_item_id"}));
-    price.price = pickedText(record, {"landed_cost", "unit_price", "cost_price", "price"});
+    price.price = textOfFirst(record, {"landed_cost", "unit_price", "cost_price", "price"});
     price.currency = models::textAt(record, "currency");
     price.effectiveFrom = supplier_common::supIso(member(record, "effective_from"));
     price.taxRate = models::textAt(record, "tax_rate");
-    price.description = pickedText(record, {"item_name", "supplier_sku"});
+    price.description = textOfFirst(record, {"item_name", "supplier_sku"});
     return price;
 }
 
@@ -149,19 +149,19 @@ EstimateLine EstimateLine::empty(const QString &currency)
 EstimateLine EstimateLine::fromJson(const Json &line, const QString &currency)
 {
     EstimateLine l;
-    l.supplierId = pickedId(line, "supplier_id");
-    l.catalogItemId = pickedId(line, "supplier_catalog_item_id");
-    l.priceItemId = pickedId(line, "supplier_price_list_item_id");
-    l.description = pickedText(line, {"description"});
-    l.quantity = pickedText(line, {"quantity"}, l.quantity);
-    l.unit = pickedText(line, {"unit_snapshot", "unit"}, l.unit);
-    l.costPrice = pickedText(line, {"cost_price_snapshot", "cost_price"}, l.costPrice);
-    l.costCurrency = pickedText(line, {"cost_currency_snapshot", "cost_currency"}, currency);
-    l.exchangeRate = pickedText(line, {"exchange_rate_snapshot", "exchange_rate"}, l.exchangeRate);
-    l.wastePct = pickedText(line, {"waste_pct_snapshot", "waste_pct"}, l.wastePct);
-    l.overheadPct = pickedText(line, {"overhead_pct_snapshot", "overhead_pct"}, l.overheadPct);
-    l.markupPct = pickedText(line, {"markup_pct_snapshot", "markup_pct"}, l.markupPct);
-    l.taxPct = pickedText(line, {"tax_pct_snapshot", "tax_pct"}, l.taxPct);
+    l.supplierId = idOfFirst(line, "supplier_id");
+    l.catalogItemId = idOfFirst(line, "supplier_catalog_item_id");
+    l.priceItemId = idOfFirst(line, "supplier_price_list_item_id");
+    l.description = textOfFirst(line, {"description"});
+    l.quantity = textOfFirst(line, {"quantity"}, l.quantity);
+    l.unit = textOfFirst(line, {"unit_snapshot", "unit"}, l.unit);
+    l.costPrice = textOfFirst(line, {"cost_price_snapshot", "cost_price"}, l.costPrice);
+    l.costCurrency = textOfFirst(line, {"cost_currency_snapshot", "cost_currency"}, currency);
+    l.exchangeRate = textOfFirst(line, {"exchange_rate_snapshot", "exchange_rate"}, l.exchangeRate);
+    l.wastePct = textOfFirst(line, {"waste_pct_snapshot", "waste_pct"}, l.wastePct);
+    l.overheadPct = textOfFirst(line, {"overhead_pct_snapshot", "overhead_pct"}, l.overheadPct);
+    l.markupPct = textOfFirst(line, {"markup_pct_snapshot", "markup_pct"}, l.markupPct);
+    l.taxPct = textOfFirst(line, {"tax_pct_snapshot", "tax_pct"}, l.taxPct);
     return l;
 }
 
@@ -237,7 +237,7 @@ EstimateReference EstimateReference::fromData(const Json &data)
     readObjects(data, "contacts", [&ref](const Json &r) { ref.contacts.append(contactOf(r)); });
     readObjects(data, "suppliers", [&ref](const Json &r) {
         ref.suppliers.append({idText(member(r, "id")),
-                              pickedText(r, {"display_name", "supplier_name", "legal_name", "name"}, supplier_common::kNone)});
+                              textOfFirst(r, {"display_name", "supplier_name", "legal_name", "name"}, supplier_common::kNone)});
     });
     readObjects(data, "catalog_items", [&ref](const Json &r) { ref.catalogItems.append(catalogItemOf(r)); });
     readObjects(data, "price_items", [&ref](const Json &r) { ref.priceItems.append(priceItemOf(r)); });
