@@ -21,6 +21,9 @@
 #include "areas/custom_forms/custom_forms_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/payroll_employees_area.h"
+#include "areas/finance/recurring_area.h"
+#include "areas/finance/salaries_area.h"
+#include "areas/finance/taxes_area.h"
 #include "areas/finance/transactions_area.h"
 #include "areas/finance/work_types_area.h"
 #include "areas/media/media_categories_area.h"
@@ -43,9 +46,13 @@
 #include "screens/dashboard/dashboard.h"
 #include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/categories_sheet.h"
+#include "screens/finance/day_picker.h"
 #include "screens/finance/employee_form_sheet.h"
 #include "screens/finance/employee_report_sheet.h"
 #include "screens/finance/money_account_sheet.h"
+#include "screens/finance/recurring_form_sheet.h"
+#include "screens/finance/salary_form_sheet.h"
+#include "screens/finance/tax_form_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
 #include "screens/finance/work_log_sheet.h"
 #include "screens/finance/work_types_sheet.h"
@@ -656,6 +663,23 @@ private Q_SLOTS:
         });
         add("salary generation", [](QWidget *c) {
             return finance_ui::openBulkGenerate(c, new PayrollEmployeesArea(c), finance::currentPeriod());
+        });
+        add("recurring day picker", [](QWidget *c) { return awaitDiscarding(finance_ui::showDayPickerDialog(c, 5)); });
+        add("new recurring payment", [](QWidget *c) {
+            const RecurringFormSheet::Lookups lookups{
+                {MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))},
+                {FinanceCategory::fromJson(json::parse(R"({"id": 2, "name": "Rent", "kind": "expense"})"))}};
+            return finance_ui::openRecurringForm(c, new RecurringArea(c), std::nullopt, lookups);
+        });
+        add("new tax", [](QWidget *c) {
+            const QList<MoneyAccount> accounts{MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))};
+            return finance_ui::openTaxForm(c, new TaxesArea(c), std::nullopt, accounts);
+        });
+        add("new salary", [](QWidget *c) {
+            const SalaryFormSheet::Lookups lookups{
+                {MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))},
+                {PayrollEmployee::fromJson(json::parse(R"({"id": 5, "name": "Hovhannes", "position": "Carpenter"})"))}};
+            return finance_ui::openSalaryForm(c, new SalariesArea(c), std::nullopt, lookups);
         });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {

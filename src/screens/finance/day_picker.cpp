@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -33,6 +34,9 @@ DayChoiceBox::DayChoiceBox(const QString &objectName, const QString &label, Kind
     setObjectName(objectName);
     setAccessibleName(label);
     setCheckable(true);
+    // The boxes beside it are one choice: a reader meets radio buttons, one Tab stop.
+    setAutoExclusive(true);
+    AccessibleControl::attachChoice(this);
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(kind == Kind::mode ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -44,18 +48,21 @@ DayChoiceBox::DayChoiceBox(const QString &objectName, const QString &label, Kind
     fade_.setStartValue(0.0);
     fade_.setEndValue(1.0);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        fade_.setDirection(on ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        if (isVisible())
+            fade_.start();
+        update();
+    });
+    // Drawn by itself: the buttons' padding and least height do not apply.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-height: 0; border: none; background: transparent; }"));
+    if (kind == Kind::cell)
+        setFixedSize(sizeHint());
+    else
+        setFixedHeight(kModeHeight);
 }
 
-void DayChoiceBox::setSelected(bool selected)
-{
-    if (selected == isChecked())
-        return;
-    setChecked(selected);
-    fade_.setDirection(selected ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-    if (isVisible())
-        fade_.start();
-    update();
-}
+void DayChoiceBox::setSelected(bool selected) { setChecked(selected); }
 
 QSize DayChoiceBox::sizeHint() const
 {
@@ -113,6 +120,7 @@ QCoro::Task<std::optional<int>> showDayPickerDialog(QWidget *context, int curren
         grid->setSpacing(5);
         for (int day = 1; day <= 30; ++day) {
             auto *cell = new DayChoiceBox(QStringLiteral("dayCell%1").arg(day), QString::number(day), DayChoiceBox::Kind::cell);
+            cell->setAccessibleName(i18n::trv(QStringLiteral("fin.rec.daySelected"), {{QStringLiteral("n"), day}}));
             cell->setSelected(day == current);
             QObject::connect(cell, &QPushButton::clicked, content, [content, day] { responsive::closeRoute(content, day); });
             grid->addWidget(cell, (day - 1) / 7, (day - 1) % 7);

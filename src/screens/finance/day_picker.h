@@ -18,7 +18,9 @@ class DayChoiceBox final : public QPushButton
 public:
     enum class Kind { mode, cell };
 
-    // A selected box reads as checked; pressing it does not change that (its owner does).
+    // One choice of the boxes beside it: a selected box reads as a checked
+    // radio button; pressing it does not change that (its owner does), and
+    // selecting one unselects the others.
     DayChoiceBox(const QString &objectName, const QString &label, Kind kind, const QString &icon = QString(),
                  QWidget *parent = nullptr);
 

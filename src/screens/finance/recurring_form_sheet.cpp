@@ -168,8 +168,8 @@ void RecurringFormSheet::present()
     counterpartyCaption_->setText(counterpartyLabel);
     counterparty_->setAccessibleName(counterpartyLabel);
     counterparty_->setPlaceholderText(i18n::tr(income ? "fin.tx.counterpartyPayerHint" : "fin.tx.counterpartyPayeeHint"));
-    pickMode_->setSelected(day_ != 31);
-    lastMode_->setSelected(day_ == 31);
+    // Selecting one unselects the other.
+    (day_ == 31 ? lastMode_ : pickMode_)->setSelected(true);
     dayHint_->setText(dayHint());
 }
 
