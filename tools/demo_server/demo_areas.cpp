@@ -34,6 +34,7 @@ void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerPayrollRoutes(DemoServer &server);
+void registerTaxesRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
@@ -69,6 +70,7 @@ const AreaRoutes kAreas[] = {
     registerTemplatesRoutes,
     registerFinanceRoutes,
     registerPayrollRoutes,
+    registerTaxesRoutes,
     registerSuppliersRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
