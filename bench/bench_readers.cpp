@@ -30,6 +30,7 @@
 #include "widgets/ai_chat/reply_view.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <algorithm>
@@ -189,6 +190,26 @@ void doublingRows()
     doubling("finance typed amount", "n blanks around a digit", 500000, [](int n) {
         const QString text = QString(n, u' ') + u'1' + QString(n, u' ');
         return [text] { (void)finance::parseAmount(text); };
+    });
+    doubling("finance next due date", "a start of n dashes", 500000, [](int n) {
+        const QString start = QStringLiteral("9999-12") + QString(n, u'-');
+        return [start] { (void)finance::nextDueDate(31, start, QDate(2025, 1, 31)); };
+    });
+    doubling("finance net preview", "six texts of n blanks around a digit", 200000, [](int n) {
+        const QString text = QString(n, u' ') + u'7' + QString(n, u' ');
+        return [text] { (void)finance::netPreview({text, text, text, text, text, text}); };
+    });
+    doubling("finance tax and salary rows", "n rows of each", 20000, [](int n) {
+        Json rows = Json::array();
+        for (int i = 0; i < n; ++i)
+            rows.push_back(Json::object({{"id", i}, {"tax_type", "vat"}, {"period", "2024-Q3"}, {"amount", "1250.50"},
+                                         {"employee_name", "Anna"}, {"gross_amount", 100000}, {"due_date", "2025-01-20"}}));
+        return [rows] {
+            for (const Json &row : rows) {
+                (void)TaxRecord::fromJson(row);
+                (void)SalaryRecord::fromJson(row);
+            }
+        };
     });
     doubling("finance overview", "n accounts and n categories", 20000, [](int n) {
         Json data = Json::object();
