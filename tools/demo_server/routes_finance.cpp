@@ -218,7 +218,7 @@ void FinanceStore::seed()
     } plans[] = {
         {"Office rent", "expense", 450000, 5, 2, 4, "Arabkir Business Center", true, true, "Contract until the end of next year"},
         {"Internet and phone", "expense", 35000, 15, 2, 7, "Ucom", true, true, ""},
-        {"Showroom cleaning", "expense", 60000, 31, 1, 9, "Mak Clean", false, true, "Paid in cash once the work is checked"},
+        {"Showroom cleaning", "expense", 60000, 31, 1, 7, "Mak Clean", false, true, "Paid in cash once the work is checked"},
         {"Retainer: Nairi Hotel", "income", 900000, 1, 2, 2, "Nairi Hotel", true, true, ""},
         {"Old warehouse lease", "expense", 150000, 10, 2, 11, "Malatia Storage", true, false, "Ended when the stock moved"},
     };

@@ -92,7 +92,7 @@ void FinanceRecurringScreen::present()
         {i18n::tr("fin.rec.name"), &recNameCell},
         {i18n::tr("fin.tx.type"), [](const RecurringTemplate &r) { return TableCell::ofPill(txTypePill(r.kindOrDefault())); }},
         {i18n::tr("fin.tx.amount"), &recAmountCell, true},
-        {i18n::tr("fin.rec.day"), [](const RecurringTemplate &r) { return TableCell::of(recDayText(r)); }, false, 84},
+        {i18n::tr("fin.rec.day"), [](const RecurringTemplate &r) { return TableCell::of(recDayText(r)); }, false, 110},
         {i18n::tr("fin.tx.account"), [](const RecurringTemplate &r) { return TableCell::of(orDash(r.accountName)); }},
         {i18n::tr("fin.tx.category"), [](const RecurringTemplate &r) { return TableCell::of(orDash(r.categoryName)); }},
         {i18n::tr("common.status"), &recStatusCell},
