@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -135,6 +136,17 @@ QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString con
 // Offers the downloaded CSV to the save dialog ("fin.tx.export", the file's
 // name); a refused download or a file that cannot be written as a snack bar.
 QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file);
+
+// Opens a form sheet over the window of `context`, at most `maxWidth` wide,
+// made with the area it saves through (lent: the sheet closes when the area
+// goes) and `args`; completes when it closes.
+template <typename Sheet, typename Area, typename... Args>
+QCoro::Task<> openFormSheet(QWidget *context, Area *area, double maxWidth, Args... args)
+{
+    const QPointer<Area> lent(area);
+    const responsive::ContentBuilder build = [lent, args...](QWidget *parent) -> QWidget * { return new Sheet(lent, args..., parent); };
+    co_await showSheet(context, build, maxWidth);
+}
 
 // ---- The payroll sheets ------------------------------------------------------------
 

@@ -24,11 +24,7 @@ namespace finance_ui {
 QCoro::Task<> openRecurringForm(QWidget *context, RecurringArea *area, std::optional<RecurringTemplate> row,
                                 RecurringFormSheet::Lookups lookups)
 {
-    const QPointer<RecurringArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row, lookups](QWidget *parent) -> QWidget * {
-        return new RecurringFormSheet(lent, row, lookups, parent);
-    };
-    co_await showSheet(context, build, 760);
+    co_await openFormSheet<RecurringFormSheet>(context, area, 760, std::move(row), std::move(lookups));
 }
 
 } // namespace finance_ui

@@ -39,11 +39,7 @@ namespace finance_ui {
 QCoro::Task<> openSalaryForm(QWidget *context, SalariesArea *area, std::optional<SalaryRecord> row,
                              SalaryFormSheet::Lookups lookups)
 {
-    const QPointer<SalariesArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row, lookups](QWidget *parent) -> QWidget * {
-        return new SalaryFormSheet(lent, row, lookups, parent);
-    };
-    co_await showSheet(context, build, 820);
+    co_await openFormSheet<SalaryFormSheet>(context, area, 820, std::move(row), std::move(lookups));
 }
 
 } // namespace finance_ui

@@ -42,11 +42,7 @@ QStringList taxTypes()
 
 QCoro::Task<> openTaxForm(QWidget *context, TaxesArea *area, std::optional<TaxRecord> row, QList<MoneyAccount> accounts)
 {
-    const QPointer<TaxesArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row, accounts](QWidget *parent) -> QWidget * {
-        return new TaxFormSheet(lent, row, accounts, parent);
-    };
-    co_await showSheet(context, build, 640);
+    co_await openFormSheet<TaxFormSheet>(context, area, 640, std::move(row), std::move(accounts));
 }
 
 } // namespace finance_ui

@@ -32,11 +32,7 @@ namespace finance_ui {
 QCoro::Task<> openTransactionForm(QWidget *context, TransactionsArea *area, std::optional<FinanceTransaction> row,
                                   TxFormSheet::Lookups lookups)
 {
-    const QPointer<TransactionsArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row, lookups](QWidget *parent) -> QWidget * {
-        return new TxFormSheet(lent, row, lookups, parent);
-    };
-    co_await showSheet(context, build, 760);
+    co_await openFormSheet<TxFormSheet>(context, area, 760, std::move(row), std::move(lookups));
 }
 
 } // namespace finance_ui
