@@ -496,7 +496,7 @@ private Q_SLOTS:
         auto *page = openPage<FinanceTaxesScreen>();
         QCOMPARE(shown<QPushButton>(u"taxAdd"_s) != nullptr, add);
         QCOMPARE(shown<QPushButton>(u"taxExport"_s) != nullptr, exporting);
-        QCOMPARE(rowActions(page->table(), test::rowTexts(model(page->table()), 0).first()), add);
+        QCOMPARE(rowActions(page->table(), text("fin.taxes.type.vat") + u" III quarter 2024"_s), add);
     }
 
     // Pay only for pending rows; the question names the tax and its amount.
@@ -684,7 +684,7 @@ private Q_SLOTS:
         auto *page = openPage<FinanceSalariesScreen>();
         QCOMPARE(shown<QPushButton>(u"salAdd"_s) != nullptr, add);
         QCOMPARE(shown<QPushButton>(u"salExport"_s) != nullptr, exporting);
-        QCOMPARE(rowActions(page->table(), test::rowTexts(model(page->table()), 0).first()), add);
+        QCOMPARE(rowActions(page->table(), u"Anna Hakobyan 2024-05"_s), add);
     }
 
     void payingASalary()

@@ -163,6 +163,8 @@ void FinanceSalariesScreen::present()
             card.menu = [this, r] { rowMenu(r); };
         return rowCard(QStringLiteral("sal"), card);
     };
+    // One employee has a row a month.
+    setup.rowName = [](const SalaryRecord &r) -> QString { return r.employeeName + u' ' + r.period; };
     if (manage)
         setup.onRowTap = [this](const SalaryRecord &row) { utils::detached(form(row), "salary form"); };
     table_->configure(std::move(setup));

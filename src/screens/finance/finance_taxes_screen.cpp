@@ -158,6 +158,8 @@ void FinanceTaxesScreen::present()
             card.menu = [this, r] { rowMenu(r); };
         return rowCard(QStringLiteral("tax"), card);
     };
+    // A tax type has a row a period.
+    setup.rowName = &taxNameOf;
     if (manage)
         setup.onRowTap = [this](const TaxRecord &row) { utils::detached(form(row), "tax form"); };
     table_->configure(std::move(setup));

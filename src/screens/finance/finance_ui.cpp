@@ -204,7 +204,8 @@ QWidget *rowCard(const QString &prefix, const RowCard &row)
     line->addWidget(amount);
     if (row.menu) {
         QToolButton *more = ui::iconButton(prefix + QStringLiteral("CardMenu"), QStringLiteral("more_vert"),
-                                           i18n::tr("common.actions") + QStringLiteral(": ") + row.title, ui::IconTone::muted, 18);
+                                           i18n::tr("common.actions") + QStringLiteral(": ") + row.title + QStringLiteral(", ") + row.subtitle,
+                                           ui::IconTone::muted, 18);
         QObject::connect(more, &QToolButton::clicked, card, row.menu);
         line->addWidget(more);
     }

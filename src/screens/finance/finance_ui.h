@@ -97,8 +97,8 @@ QWidget *pageHeading(const QString &prefix, const QString &title, const QString 
                      QObject *context, std::function<void()> refresh);
 
 // A row in a list page's narrow layout: its pill, its name over a muted line,
-// its amount, and a menu button (`prefix` + "CardMenu", named after the row)
-// when `menu` is given.
+// its amount, and a menu button (`prefix` + "CardMenu", named after the row's
+// name and line, which tell apart rows of one name) when `menu` is given.
 struct RowCard {
     PillInfo pill;
     QString title;
