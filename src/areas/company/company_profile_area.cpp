@@ -1,6 +1,7 @@
 #include "areas/company/company_profile_area.h"
 
 #include "api/api_client.h"
+#include "api/public_url.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -123,6 +124,12 @@ std::optional<QString> CompanyProfileArea::refusal(const CompanyProfile &profile
     if (count.overHard)
         return count.hardLimitText();
     return std::nullopt;
+}
+
+QString CompanyProfileArea::logoAddress(const QString &typed)
+{
+    const QString address = typed.trimmed();
+    return address.isEmpty() ? address : api::publicUrlOn(ApiClient::instance().baseUrl(), address);
 }
 
 Json CompanyProfileArea::profileBody(const CompanyProfile &profile)

@@ -45,6 +45,9 @@ public:
     // company name ("common.required"), then a knowledge base over the byte
     // limit; none when it may go.
     std::optional<QString> refusal(const CompanyProfile &profile) const;
+    // Where the logo preview loads a typed address from: a whole web address
+    // as it is, a path on the server's origin otherwise; none when blank.
+    static QString logoAddress(const QString &typed);
     static Json profileBody(const CompanyProfile &profile);
     // PUT of the profile, then of the story texts (only once the profile
     // went through, and only when they were loaded), then the shell's data

@@ -147,12 +147,13 @@ QWidget *AiKeysSection::keyRow(const AiKey &key)
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     const QString label = ai_keys::providerLabel(key.provider);
-    head->addWidget(elidedLine(label, 13.5, T::text, QFont::DemiBold), 1);
+    head->addWidget(elidedLine(label, 13.5, T::text, QFont::DemiBold));
     if (key.setByPartner) {
         auto *partner = new Pill(QStringLiteral("Partner"), kPartner);
         partner->setObjectName(QStringLiteral("aikPartner"));
         head->addWidget(partner);
     }
+    head->addStretch(1);
     texts->addLayout(head);
     ElidedLabel *summary = elidedLine(key.summary(), 12, T::muted);
     summary->setObjectName(QStringLiteral("aikSummary"));

@@ -170,7 +170,8 @@ QWidget *CompanyProfileScreen::buildContent()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 14, 20, 24);
+    // Room at the end for the assistant's round button over the corner.
+    column->setContentsMargins(20, 14, 20, 88);
     column->setSpacing(14);
     column->addWidget(buildHeader());
     column->addWidget(buildBasicCard());
@@ -447,7 +448,7 @@ void CompanyProfileScreen::refreshCounter()
 
 void CompanyProfileScreen::refreshLogo()
 {
-    const QString address = logo_->text().trimmed();
+    const QString address = CompanyProfileArea::logoAddress(logo_->text());
     logoCard_->setVisible(!address.isEmpty());
     if (!address.isEmpty() && logoImage_->url() != QUrl(address))
         logoImage_->setUrl(QUrl(address));

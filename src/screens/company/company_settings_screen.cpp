@@ -114,7 +114,8 @@ QWidget *CompanySettingsScreen::buildContent()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 14, 20, 24);
+    // Room at the end for the assistant's round button over the corner.
+    column->setContentsMargins(20, 14, 20, 88);
     column->setSpacing(12);
     column->addWidget(buildHeader());
     column->addWidget(buildTabBar());

@@ -183,12 +183,17 @@ NavIconsCard::NavIconsCard(QHash<QString, QString> &choices, QWidget *parent)
         auto *pick = new QPushButton(i18n::tr("cmp.chooseIcon"));
         pick->setObjectName(QStringLiteral("csetNavChoose_") + section.id);
         pick->setProperty("variant", QStringLiteral("outlined"));
+        pick->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
         ui::nameForRow(pick, title);
         connect(pick, &QPushButton::clicked, this, [this, i] { utils::detached(choose(i), "menu icon picker"); });
         row->addWidget(pick);
         QToolButton *reset = ui::iconButton(QStringLiteral("csetNavReset_") + section.id, QStringLiteral("turn_left"),
                                             i18n::tr("cmp.iconDefault"), &T::muted, 18);
         ui::nameForRow(reset, title);
+        // The rows' buttons stay in one column whether or not a row can go back to its default.
+        QSizePolicy keepRoom = reset->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        reset->setSizePolicy(keepRoom);
         connect(reset, &QToolButton::clicked, this, [this, i] {
             choices_.remove(rows_.at(i).section.id);
             refresh(rows_.at(i));
