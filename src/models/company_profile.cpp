@@ -75,8 +75,10 @@ qint64 utf8Size(const QString &text)
         } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             bytes += 4;
             ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            // A lone surrogate goes out as "?", as QString::toUtf8 writes it.
+            bytes += 1;
         } else {
-            // A lone surrogate is written as the replacement character, 3 bytes.
             bytes += 3;
         }
     }
