@@ -190,6 +190,9 @@ MarketingSettingsCard::MarketingSettingsCard(CompanySettingsArea *area, bool can
     line->addWidget(mutedLabel(i18n::tr("cset.days_unit"), 12.5));
     line->addStretch(1);
     body()->addWidget(fieldRow);
+    QLabel *problem = ui::errorLine(QStringLiteral("csetFrequencyDaysProblem"));
+    form::setProblemLine(days_, problem);
+    body()->addWidget(problem);
     QLabel *hint = mutedLabel(i18n::tr("cset.frequency_cap_days_description"), 11.5);
     hint->setWordWrap(true);
     body()->addWidget(hint);
