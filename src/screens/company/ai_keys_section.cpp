@@ -100,7 +100,8 @@ void AiKeysSection::present()
     column->setSpacing(6);
     slot_->addWidget(content_);
     if (add_)
-        add_->setVisible(!area_->isLoading() && !area_->error() && ai_keys::freeProvider(area_->keys()).has_value());
+        add_->setVisible(!(area_->isLoading() && area_->keys().isEmpty()) && !area_->error()
+                         && ai_keys::freeProvider(area_->keys()).has_value());
     if (!canManage_) {
         auto *line = new QHBoxLayout;
         line->addWidget(new Glyph(QStringLiteral("lock_outline"), 16, &T::muted));
@@ -108,11 +109,12 @@ void AiKeysSection::present()
         locked->setObjectName(QStringLiteral("aikNoPermission"));
         line->addWidget(locked, 1);
         column->addLayout(line);
-    } else if (area_->isLoading()) {
+    } else if (area_->isLoading() && area_->keys().isEmpty()) {
+        // A reload keeps the rows on screen until its reply is in.
         auto *spinner = new ProgressSpinner(22);
         spinner->setObjectName(QStringLiteral("aikSpinner"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (area_->error()) {
+    } else if (area_->error() && !area_->isLoading()) {
         QLabel *error = wrappedLabel(*area_->error(), 13);
         error->setObjectName(QStringLiteral("aikErrorText"));
         error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::red)));
