@@ -8,6 +8,7 @@
 #include "ui/elided_label.h"
 #include "ui/glyph.h"
 #include "ui/hover_feedback.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
@@ -67,7 +68,8 @@ QWidget *FreeSettingsCard::row(const QString &key, const Json &value)
     if (!company_settings::isEditableFree(value))
         return line;
     row->addWidget(new Glyph(QStringLiteral("edit"), 16, &T::muted));
-    line->setAccessibleName(key);
+    // Named by what a press does, on which key (a key alone reads as a code).
+    line->setAccessibleName(ui::rowActionName(i18n::tr("common.edit"), key));
     line->setAccessibleDescription(shown->text());
     HoverFeedback *feedback = HoverFeedback::attach(line, 8);
     connect(feedback, &HoverFeedback::clicked, this,
