@@ -1,6 +1,7 @@
 #include "areas/company/ai_keys_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "i18n/i18n.h"
 #include "models/readers.h"
 #include "state/app_state.h"
@@ -43,23 +44,19 @@ QCoro::Task<> AiKeysArea::load()
 
 QCoro::Task<> AiKeysArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_ = withoutRight();
     Q_EMIT changed();
     if (error_)
         co_return;
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await ApiClient::instance().get(kKeys);
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    error_ = failure;
-    if (!failure)
-        keys_ = models::dataRows(reply, &AiKey::fromJson);
+    const std::function<QList<AiKey>(const Json &)> read = [](const Json &reply) {
+        return models::dataRows(reply, &AiKey::fromJson);
+    };
+    const std::function<void(Fetched<QList<AiKey>>)> apply = [this](Fetched<QList<AiKey>> keys) {
+        error_ = keys.failure;
+        if (keys.ok())
+            keys_ = std::move(keys.value);
+    };
+    co_await api::latestFetch<QList<AiKey>>(std::move(ticket), ApiClient::instance().get(kKeys), read, apply);
 }
 
 QCoro::Task<std::optional<QString>> AiKeysArea::setActive(QString provider, bool active)

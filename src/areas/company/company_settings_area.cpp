@@ -1,6 +1,7 @@
 #include "areas/company/company_settings_area.h"
 
 #include "api/api_client.h"
+#include "api/latest_fetch.h"
 #include "models/readers.h"
 #include "state/app_state.h"
 #include "utils/detached.h"
@@ -39,28 +40,20 @@ QCoro::Task<> CompanySettingsArea::load()
 
 QCoro::Task<> CompanySettingsArea::fetch(utils::LatestLoad::Ticket ticket)
 {
-    QPointer self(this);
     error_.reset();
     Q_EMIT changed();
-    Json data;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await ApiClient::instance().get(kSettings);
-        data = models::member(reply, "data");
-    } catch (const ApiException &e) {
-        failure = e.error;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    if (failure) {
-        error_ = failure;
-        co_return;
-    }
-    if (!data.is_object())
-        data = Json::object();
-    general_ = company_settings::GeneralSettings::fromMap(data);
-    stored_ = data;
-    settings_ = std::make_shared<Json>(std::move(data));
+    const auto read = [](const Json &reply) {
+        const Json &data = models::member(reply, "data");
+        return data.is_object() ? data : Json::object();
+    };
+    return api::latestFetch<Json>(std::move(ticket), ApiClient::instance().get(kSettings), read, [this](Fetched<Json> map) {
+        error_ = map.failure;
+        if (!map.ok())
+            return;
+        general_ = company_settings::GeneralSettings::fromMap(map.value);
+        stored_ = map.value;
+        settings_ = std::make_shared<Json>(std::move(map.value));
+    });
 }
 
 Json CompanySettingsArea::generalBody(const GeneralSettingsInput &input, const Json &map)
