@@ -241,6 +241,24 @@ private Q_SLOTS:
         QCOMPARE(asked(method == PATCH ? PUT : PATCH, method == PATCH ? kAiKeys : kClaude), 0);
     }
 
+    void whileSavingTheDialogStays()
+    {
+        QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s}));
+        server->onJson(GET, kAiKeys, test::envelope(Json::array()));
+        server->on(PUT, kAiKeys, test::ScriptedReply::json(test::envelope(Json::object())).held());
+        open();
+        openForm("aikAdd");
+        inRoute<QLineEdit>(u"aikKey"_s)->setText(kAKey);
+        inRoute<QPushButton>(u"aikSave"_s)->click();
+        QVERIFY(server->waitForHeld(1));
+        QVERIFY(!inRoute<QPushButton>(u"aikCancel"_s)->isEnabled());
+        QTest::keyClick(route(), Qt::Key_Escape);
+        test::drainEvents();
+        QVERIFY(route());
+        server->releaseAll();
+        QTRY_VERIFY(!route());
+    }
+
     void anotherProviderKeepsTheTypedModel()
     {
         QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s}));

@@ -9,6 +9,7 @@
 #include "ui/glyph.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/modal_route.h"
 #include "ui/plain_label.h"
 #include "ui/progress_spinner.h"
 #include "ui/responsive.h"
@@ -240,6 +241,8 @@ AiKeyForm::AiKeyForm(AiKeysArea *area, std::optional<AiKey> existing, QString pr
       area_(area), existing_(std::move(existing)), startProvider_(provider), provider_(std::move(provider))
 {
     saveStep()->setSavedText(i18n::tr("aik.saved"));
+    // While the key is on its way the dialog stays: no close, no Escape.
+    connect(saveStep(), &FormSave::busyChanged, this, [this](bool busy) { holdRoute(this, busy); });
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
