@@ -24,7 +24,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class StatusView;
 
 class CompanyProfileScreen final : public QWidget

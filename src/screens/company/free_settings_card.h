@@ -5,9 +5,8 @@
 // new key, and asks before it replaces one the map already holds. Each save
 // reloads the page; the server decides whether it may be written.
 
-#include "widgets/form/form_frame.h"
-
 #include "screens/company/settings_card.h"
+#include "widgets/form/form_frame.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,6 +3,7 @@
 // settings page offers, the card that picks their icons, and what the page's
 // save sends of the choices. Icon names are those of NavIcons::palette().
 
+#include "screens/company/settings_card.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -11,8 +12,7 @@
 #include <QString>
 #include <optional>
 
-#include "screens/company/settings_card.h"
-
+class QLabel;
 class QToolButton;
 
 namespace nav_icon_sections {

@@ -27,8 +27,6 @@
 #include <memory>
 
 class CompanySettingsArea;
-class ElidedLabel;
-class QLabel;
 class QVBoxLayout;
 class SwitchToggle;
 
