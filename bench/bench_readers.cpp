@@ -11,6 +11,8 @@
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
+#include "models/company_profile.h"
+#include "models/company_settings.h"
 #include "models/email.h"
 #include "models/finance.h"
 #include "models/payroll.h"
@@ -376,6 +378,24 @@ void doublingRows()
             (void)media::fullUrl(path.mid(8), QStringLiteral("https://crm.example.com"));
             (void)media::downloadPath(path, QStringLiteral("https://crm.example.com"));
         };
+    });
+    doubling("setting list", "a text of n commas (no items)", 2000000, [](int n) {
+        const Json stored(QString(n, u','));
+        return [stored] { (void)company_settings::settingList(stored); };
+    });
+    doubling("company settings map", "n free keys", 50000, [](int n) {
+        Json map = Json::object();
+        auto &members = map.get_ref<Json::object_t &>();
+        for (int i = 0; i < n; ++i)
+            static_cast<Json::object_t::Container &>(members).emplace_back("k" + std::to_string(n - i), Json(i));
+        return [map] {
+            (void)company_settings::freeKeys(map);
+            (void)company_settings::GeneralSettings::fromMap(map);
+        };
+    });
+    doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
+        const QString text(n, QChar(0x0531));
+        return [text] { (void)KbCount::of(text, KbLimits()); };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

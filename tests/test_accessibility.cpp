@@ -16,6 +16,7 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "areas/agents/agents_area.h"
+#include "areas/company/company_settings_area.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/custom_fields/custom_fields_area.h"
 #include "areas/custom_forms/custom_forms_area.h"
@@ -33,6 +34,9 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/company/ai_keys_section.h"
+#include "screens/company/company_settings_screen.h"
+#include "screens/company/free_settings_card.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
@@ -768,6 +772,10 @@ private Q_SLOTS:
         add("custom form translations", [designedForm](QWidget *c) {
             return awaitDiscarding(custom_forms_dialogs::openTranslations(c, new CustomFormsArea(c), designedForm()));
         });
+        add("AI key", [](QWidget *c) { return (new AiKeysSection(true, c))->openForm(std::nullopt); });
+        add("company setting", [](QWidget *c) {
+            return free_settings::openForm(c, new CompanySettingsArea(c), std::nullopt);
+        });
         add("custom field definition", [](QWidget *c) {
             return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),
                                                                                std::nullopt, u"product"_s));
@@ -796,6 +804,33 @@ private Q_SLOTS:
         QVERIFY2(!page || walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
+    void companySettingsTabs_data()
+    {
+        QTest::addColumn<QString>("tab");
+        for (const QString &tab : CompanySettingsScreen::tabIds())
+            QTest::newRow(qPrintable(tab)) << tab;
+    }
+
+    // Every tab of the company settings page, whose cards the page walk meets only on the first.
+    void companySettingsTabs()
+    {
+        QFETCH(QString, tab);
+        shell_->openPage(u"company-settings"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *screen = qobject_cast<CompanySettingsScreen *>(shell_->page());
+        QVERIFY(screen);
+        screen->selectTab(tab);
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const Walk walk = walkScreen(screen);
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList fillers = fillerTabStops(screen);
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(screen);
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 

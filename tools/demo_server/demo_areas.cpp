@@ -5,7 +5,7 @@
 class DemoServer;
 
 void registerSessionRoutes(DemoServer &server);
-void registerSettingsRoutes(DemoServer &server);
+void registerCompanyRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
@@ -44,7 +44,7 @@ namespace {
 using AreaRoutes = void (*)(DemoServer &);
 
 const AreaRoutes kAreas[] = {
-    registerSessionRoutes,       registerSettingsRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
+    registerSessionRoutes,       registerCompanyRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
