@@ -11,6 +11,8 @@
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
+#include "models/company_profile.h"
+#include "models/company_settings.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
@@ -32,6 +34,7 @@
 #include "widgets/ai_chat/reply_view.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <algorithm>
@@ -191,6 +194,26 @@ void doublingRows()
     doubling("finance typed amount", "n blanks around a digit", 500000, [](int n) {
         const QString text = QString(n, u' ') + u'1' + QString(n, u' ');
         return [text] { (void)finance::parseAmount(text); };
+    });
+    doubling("finance next due date", "a start of n dashes", 500000, [](int n) {
+        const QString start = QStringLiteral("9999-12") + QString(n, u'-');
+        return [start] { (void)finance::nextDueDate(31, start, QDate(2025, 1, 31)); };
+    });
+    doubling("finance net preview", "six texts of n blanks around a digit", 200000, [](int n) {
+        const QString text = QString(n, u' ') + u'7' + QString(n, u' ');
+        return [text] { (void)finance::netPreview({text, text, text, text, text, text}); };
+    });
+    doubling("finance tax and salary rows", "n rows of each", 20000, [](int n) {
+        Json rows = Json::array();
+        for (int i = 0; i < n; ++i)
+            rows.push_back(Json::object({{"id", i}, {"tax_type", "vat"}, {"period", "2024-Q3"}, {"amount", "1250.50"},
+                                         {"employee_name", "Anna"}, {"gross_amount", 100000}, {"due_date", "2025-01-20"}}));
+        return [rows] {
+            for (const Json &row : rows) {
+                (void)TaxRecord::fromJson(row);
+                (void)SalaryRecord::fromJson(row);
+            }
+        };
     });
     doubling("finance overview", "n accounts and n categories", 20000, [](int n) {
         Json data = Json::object();
@@ -391,6 +414,24 @@ void doublingRows()
             (void)media::fullUrl(path.mid(8), QStringLiteral("https://crm.example.com"));
             (void)media::downloadPath(path, QStringLiteral("https://crm.example.com"));
         };
+    });
+    doubling("setting list", "a text of n commas (no items)", 2000000, [](int n) {
+        const Json stored(QString(n, u','));
+        return [stored] { (void)company_settings::settingList(stored); };
+    });
+    doubling("company settings map", "n free keys", 50000, [](int n) {
+        Json map = Json::object();
+        auto &members = map.get_ref<Json::object_t &>();
+        for (int i = 0; i < n; ++i)
+            static_cast<Json::object_t::Container &>(members).emplace_back("k" + std::to_string(n - i), Json(i));
+        return [map] {
+            (void)company_settings::freeKeys(map);
+            (void)company_settings::GeneralSettings::fromMap(map);
+        };
+    });
+    doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
+        const QString text(n, QChar(0x0531));
+        return [text] { (void)KbCount::of(text, KbLimits()); };
     });
     doubling("CSV writer", "\"+\", n digits and a letter", 1000000, [](int n) {
         const QString text = u'+' + QString(n, u'1') + u'x';

@@ -1,13 +1,17 @@
 // Finance readers, any bytes: the refusal text of a reply, a typed amount
 // and its minor units written back, a tax period and its text, a pay period,
 // the overview, an import's outcome with its message, the payroll's rows, a
-// period report and a month's salary generation.
+// period report and a month's salary generation; a recurring payment's next
+// due date and day hint, an exact rate, a salary's net preview, and the rows
+// of recurring payments, taxes and salaries.
 #include "api/api_exception.h"
 #include "areas/finance/finance_kit.h"
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "utils/money.h"
 
+#include <QDate>
+#include <QStringList>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)finance::genErrorText(text);
 
+    // A next due date is a day of the base's month or a later one, never before the base.
+    const int day = size > 0 ? int(data[0] % 40) : 1;
+    const QDate today(2025, 1, 31);
+    if (const std::optional<QString> due = finance::nextDueDate(day, text, today)) {
+        const QString base = !text.isEmpty() && text > QStringLiteral("2025-01-31") ? text : QStringLiteral("2025-01-31");
+        if (*due < base || !QDate::fromString(due->right(5), QStringLiteral("MM-dd")).isValid())
+            __builtin_trap();
+    }
+    (void)finance::dayHintText(day, text, today);
+    if (const std::optional<qint64> rate = finance::parseExactRate(text)) {
+        if (*rate > money::kMaxMinor || *rate < -money::kMaxMinor)
+            __builtin_trap();
+        (void)finance::exactRateJson(*rate);
+    }
+    // The preview of any six texts is an amount held at the bounds.
+    const QStringList parts = text.split(u'|');
+    const auto part = [&parts](qsizetype i) { return parts.value(i); };
+    const qint64 net = finance::netPreview({part(0), part(1), part(2), part(3), part(4), part(5)});
+    if (net > money::kMaxMinor || net < -money::kMaxMinor)
+        __builtin_trap();
+
     const Json reply = json::parse(bytes);
     if (reply.is_discarded())
         return 0;
@@ -90,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const Json &row : replyData) {
             (void)PayrollEmployee::fromJson(row);
             (void)WorkType::fromJson(row);
+            (void)RecurringTemplate::fromJson(row);
+            (void)TaxRecord::fromJson(row).isOverdue(QStringLiteral("2025-01-31"));
+            (void)SalaryRecord::fromJson(row);
         }
     }
     return 0;

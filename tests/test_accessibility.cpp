@@ -16,11 +16,15 @@
 #include "api/api_client.h"
 #include "app/screen_registry.h"
 #include "areas/agents/agents_area.h"
+#include "areas/company/company_settings_area.h"
 #include "areas/finance/finance_kit.h"
 #include "areas/custom_fields/custom_fields_area.h"
 #include "areas/custom_forms/custom_forms_area.h"
 #include "areas/finance/finance_overview_area.h"
 #include "areas/finance/payroll_employees_area.h"
+#include "areas/finance/recurring_area.h"
+#include "areas/finance/salaries_area.h"
+#include "areas/finance/taxes_area.h"
 #include "areas/finance/transactions_area.h"
 #include "areas/finance/work_types_area.h"
 #include "areas/media/media_categories_area.h"
@@ -30,6 +34,9 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/company/ai_keys_section.h"
+#include "screens/company/company_settings_screen.h"
+#include "screens/company/free_settings_card.h"
 #include "screens/company_db/category_buy_dialog.h"
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
@@ -45,9 +52,13 @@
 #include "screens/estimates/estimate_view.h"
 #include "screens/finance/bulk_generate_sheet.h"
 #include "screens/finance/categories_sheet.h"
+#include "screens/finance/day_picker.h"
 #include "screens/finance/employee_form_sheet.h"
 #include "screens/finance/employee_report_sheet.h"
 #include "screens/finance/money_account_sheet.h"
+#include "screens/finance/recurring_form_sheet.h"
+#include "screens/finance/salary_form_sheet.h"
+#include "screens/finance/tax_form_sheet.h"
 #include "screens/finance/tx_form_sheet.h"
 #include "screens/finance/work_log_sheet.h"
 #include "screens/finance/work_types_sheet.h"
@@ -659,6 +670,23 @@ private Q_SLOTS:
         add("salary generation", [](QWidget *c) {
             return finance_ui::openBulkGenerate(c, new PayrollEmployeesArea(c), finance::currentPeriod());
         });
+        add("recurring day picker", [](QWidget *c) { return awaitDiscarding(finance_ui::showDayPickerDialog(c, 5)); });
+        add("new recurring payment", [](QWidget *c) {
+            const RecurringFormSheet::Lookups lookups{
+                {MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))},
+                {FinanceCategory::fromJson(json::parse(R"({"id": 2, "name": "Rent", "kind": "expense"})"))}};
+            return finance_ui::openRecurringForm(c, new RecurringArea(c), std::nullopt, lookups);
+        });
+        add("new tax", [](QWidget *c) {
+            const QList<MoneyAccount> accounts{MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))};
+            return finance_ui::openTaxForm(c, new TaxesArea(c), std::nullopt, accounts);
+        });
+        add("new salary", [](QWidget *c) {
+            const SalaryFormSheet::Lookups lookups{
+                {MoneyAccount::fromJson(json::parse(R"({"id": 1, "name": "Cash desk"})"))},
+                {PayrollEmployee::fromJson(json::parse(R"({"id": 5, "name": "Hovhannes", "position": "Carpenter"})"))}};
+            return finance_ui::openSalaryForm(c, new SalariesArea(c), std::nullopt, lookups);
+        });
         add("supplier form frame", [](QWidget *c) {
             const responsive::ContentBuilder build = [](QWidget *parent) -> QWidget * {
                 auto *body = new QWidget;
@@ -750,6 +778,10 @@ private Q_SLOTS:
         add("custom form translations", [designedForm](QWidget *c) {
             return awaitDiscarding(custom_forms_dialogs::openTranslations(c, new CustomFormsArea(c), designedForm()));
         });
+        add("AI key", [](QWidget *c) { return (new AiKeysSection(true, c))->openForm(std::nullopt); });
+        add("company setting", [](QWidget *c) {
+            return free_settings::openForm(c, new CompanySettingsArea(c), std::nullopt);
+        });
         add("custom field definition", [](QWidget *c) {
             return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),
                                                                                std::nullopt, u"product"_s));
@@ -778,6 +810,33 @@ private Q_SLOTS:
         QVERIFY2(!page || walk.outside.isEmpty(), qPrintable(walk.outside.join(u'\n')));
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
         QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
+    void companySettingsTabs_data()
+    {
+        QTest::addColumn<QString>("tab");
+        for (const QString &tab : CompanySettingsScreen::tabIds())
+            QTest::newRow(qPrintable(tab)) << tab;
+    }
+
+    // Every tab of the company settings page, whose cards the page walk meets only on the first.
+    void companySettingsTabs()
+    {
+        QFETCH(QString, tab);
+        shell_->openPage(u"company-settings"_s);
+        QVERIFY(taken->waitForIdle());
+        auto *screen = qobject_cast<CompanySettingsScreen *>(shell_->page());
+        QVERIFY(screen);
+        screen->selectTab(tab);
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const Walk walk = walkScreen(screen);
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList fillers = fillerTabStops(screen);
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(screen);
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
     }
 

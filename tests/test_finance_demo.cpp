@@ -1,7 +1,9 @@
 // The demo server's finance, for trying the finance pages by hand: balances
 // that follow the transactions, a year of overview, the filtered totals, the
 // CSV export with its name, the import with its counts and row errors; the
-// payroll's employees, work and salaries, and the generation of a month.
+// payroll's employees, work and salaries, and the generation of a month; the
+// recurring payments with post-now, the taxes and the salaries with their pay
+// calls and exports.
 #include "demo_fixture.h"
 #include "test_main.h"
 
@@ -137,8 +139,93 @@ private Q_SLOTS:
         QCOMPARE(asString(member(reply.body, "error")), code);
     }
 
+    // A template on the last day posted only by hand, a stopped one; post-now
+    // books today's transaction and stamps when.
+    void recurringSeedAndPostNow()
+    {
+        const Json plans = optionalList(demo->api(u"GET"_s, u"/finance/recurring"_s).body, "data");
+        bool lastDayByHand = false, stopped = false;
+        for (const Json &p : plans) {
+            lastDayByHand = lastDayByHand || (asInt(member(p, "day_of_month")) == 31 && !asBool(member(p, "auto_post")));
+            stopped = stopped || !asBool(member(p, "is_active"));
+            QVERIFY(!asString(member(p, "account_name")).isEmpty());
+        }
+        QVERIFY(lastDayByHand);
+        QVERIFY(stopped);
+        const qsizetype before = qsizetype(allTransactions().size());
+        const DemoReply posted = demo->api(u"POST"_s, u"/finance/recurring/2/post-now"_s, Json::object());
+        QCOMPARE(posted.status, 200);
+        QCOMPARE(qsizetype(allTransactions().size()), before + 1);
+        const Json plan = demo->api(u"GET"_s, u"/finance/recurring/2"_s).body["data"];
+        QVERIFY(asString(member(plan, "last_generated")).startsWith(QDate::currentDate().toString(Qt::ISODate)));
+    }
+
+    // Month, quarter and year periods, overdue and paid ones in two currencies;
+    // the overview's due taxes are the unpaid ones; pay makes one paid, once.
+    void taxesSeedAndPay()
+    {
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const Json taxes = optionalList(demo->api(u"GET"_s, u"/finance/taxes"_s).body, "data");
+        QSet<QString> periodKinds, overdueCurrencies, paidCurrencies;
+        int unpaid = 0;
+        qint64 pendingId = 0;
+        for (const Json &t : taxes) {
+            const QString period = asString(member(t, "period"));
+            periodKinds.insert(period.size() == 4 ? u"year"_s : period.contains(u'Q') ? u"quarter"_s : period.isEmpty() ? u"none"_s : u"month"_s);
+            const bool paid = asString(member(t, "status")) == u"paid";
+            const QString due = asString(member(t, "due_date")).left(10);
+            if (paid)
+                paidCurrencies.insert(asString(member(t, "currency")));
+            else {
+                ++unpaid;
+                pendingId = asInt(member(t, "id"));
+                if (!due.isEmpty() && due < today)
+                    overdueCurrencies.insert(asString(member(t, "currency")));
+            }
+        }
+        QCOMPARE(periodKinds, (QSet<QString>{u"month"_s, u"quarter"_s, u"year"_s, u"none"_s}));
+        QCOMPARE(overdueCurrencies, (QSet<QString>{u"AMD"_s, u"USD"_s}));
+        QCOMPARE(paidCurrencies, (QSet<QString>{u"AMD"_s, u"USD"_s}));
+        const Json overview = demo->api(u"GET"_s, u"/finance/overview"_s).body["data"];
+        QCOMPARE(int(optionalList(member(overview, "upcoming"), "taxes").size()), unpaid);
+        const QString pay = u"/finance/taxes/"_s + QString::number(pendingId) + u"/pay"_s;
+        QCOMPARE(demo->api(u"POST"_s, pay, Json::object()).status, 200);
+        QCOMPARE(asString(member(demo->api(u"POST"_s, pay, Json::object()).body, "code")), u"ALREADY_PAID"_s);
+        const qsizetype paidNow = qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/taxes?status=paid"_s).body, "data").size());
+        const qsizetype pendingNow = qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/taxes?status=pending"_s).body, "data").size());
+        QCOMPARE(paidNow + pendingNow, qsizetype(taxes.size()));
+        QCOMPARE(pendingNow, qsizetype(unpaid - 1));
+        const DemoReply file = demo->api(u"GET"_s, u"/finance/taxes/export"_s);
+        QVERIFY(file.contentType.startsWith("text/csv"));
+        QCOMPARE(qsizetype(file.bytes.split('\n').size() - 1), qsizetype(taxes.size()));
+    }
+
+    // A salary typed by hand gets its amounts from the rates; pay makes it paid
+    // with today's date; the export takes the period and status.
+    void salariesSavePayAndExport()
+    {
+        Json body = Json::object({{"employee_id", nullptr}, {"employee_name", "Narine Hovsepyan"}, {"position", "Intern"},
+                                  {"period", "2024-05"}, {"gross_amount", 100000}, {"bonus", 0}, {"income_tax_rate", 20},
+                                  {"social_rate", 5}, {"stamp_amount", 1500}, {"other_deductions", 0}, {"currency", "AMD"},
+                                  {"account_id", nullptr}, {"pay_date", nullptr}, {"notes", ""}});
+        const DemoReply made = demo->api(u"POST"_s, u"/finance/salaries"_s, body);
+        QCOMPARE(made.status, 200);
+        const Json salary = made.body["data"];
+        QCOMPARE(money::fromJson(member(salary, "net_amount")), 7350000);
+        QCOMPARE(asString(member(salary, "status")), u"pending"_s);
+        const QString pay = u"/finance/salaries/"_s + QString::number(asInt(member(salary, "id"))) + u"/pay"_s;
+        QCOMPARE(demo->api(u"POST"_s, pay, Json::object()).status, 200);
+        const Json listed = optionalList(demo->api(u"GET"_s, u"/finance/salaries?period=2024-05&status=paid"_s).body, "data");
+        QCOMPARE(int(listed.size()), 1);
+        QCOMPARE(asString(member(listed.front(), "pay_date")), QDate::currentDate().toString(Qt::ISODate));
+        const DemoReply file = demo->api(u"GET"_s, u"/finance/salaries/export?period=2024-05&status=paid"_s);
+        QCOMPARE(qsizetype(file.bytes.split('\n').size()), qsizetype(2));
+        QVERIFY(file.bytes.contains("Narine Hovsepyan"));
+    }
+
     // Monthly and piece-rate employees (one paid in dollars, one gone), this
-    // month's open and settled work, and the one salary made, due in the overview.
+    // month's open and settled work, and this month's two salaries made (of a
+    // piece-rate and a monthly employee), due in the overview.
     void thePayrollSeed()
     {
         const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
@@ -157,16 +244,22 @@ private Q_SLOTS:
         }
         QCOMPARE(types, (QSet<QString>{u"monthly"_s, u"piece"_s}));
         QVERIFY(currencies.contains(u"USD"_s));
-        QCOMPARE(generated, 1);
+        QCOMPARE(generated, 2);
         // A user of the company is on the payroll under the same name.
         bool aramListed = false;
         for (const Json &e : active)
             aramListed = aramListed || asString(member(e, "email")) == u"aram@kelo.am"_s;
         QVERIFY(aramListed);
 
-        const Json salaries = optionalList(demo->api(u"GET"_s, u"/finance/salaries"_s).body, "data");
-        QCOMPARE(int(salaries.size()), 1);
-        const qint64 karen = asInt(member(salaries.front(), "employee_id"));
+        const Json salaries = optionalList(demo->api(u"GET"_s, u"/finance/salaries?status=pending"_s).body, "data");
+        QCOMPARE(int(salaries.size()), 2);
+        qint64 karen = 0;
+        for (const Json &salary : salaries) {
+            QCOMPARE(asString(member(salary, "period")), month);
+            if (asString(member(salary, "employee_name")) == u"Karen Mkrtchyan"_s)
+                karen = asInt(member(salary, "employee_id"));
+        }
+        QVERIFY(karen > 0);
         const Json work = optionalList(demo->api(u"GET"_s, u"/finance/work-entries?employee_id="_s + QString::number(karen) + u"&period="_s + month).body, "data");
         QSet<bool> settled;
         for (const Json &entry : work)
@@ -174,8 +267,7 @@ private Q_SLOTS:
         QCOMPARE(settled, (QSet<bool>{true, false}));
         const Json overview = demo->api(u"GET"_s, u"/finance/overview"_s).body["data"];
         const Json &due = optionalList(member(overview, "upcoming"), "salaries");
-        QCOMPARE(int(due.size()), 1);
-        QCOMPARE(member(due.front(), "employee_name"), member(salaries.front(), "employee_name"));
+        QCOMPARE(int(due.size()), 2);
 
         // The piece-rate employee without a salary: the preview is the open work less the deductions.
         const Json report = demo->api(u"GET"_s, u"/finance/employees/"_s + QString::number(pieceId) + u"/report?period="_s + month).body["data"];
@@ -198,7 +290,9 @@ private Q_SLOTS:
         const Json &skipped = optionalList(first.body["data"], "skipped");
         QCOMPARE(qsizetype(created.size() + skipped.size()), active);
         QCOMPARE(asString(member(skipped.front(), "reason")), u"SALARY_EXISTS"_s);
-        QCOMPARE(qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/salaries"_s).body, "data").size()), qsizetype(created.size()) + 1);
+        // The month's two salaries made before, and those made now.
+        QCOMPARE(qsizetype(optionalList(demo->api(u"GET"_s, u"/finance/salaries?period="_s + month).body, "data").size()),
+                 qsizetype(created.size()) + 2);
         const DemoReply again = demo->api(u"POST"_s, u"/finance/employees/generate-salaries"_s, body);
         QVERIFY(optionalList(again.body["data"], "created").empty());
         const Json one = Json::object({{"period", month}});

@@ -319,6 +319,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->job()->recipientList().total(), qint64(120));
         QTRY_VERIFY(route()->findChild<QLabel *>(u"jobRecipientsTitle"_s)->text().endsWith(u" (120)"_s));
 
+        // The rows come in on a turn after the title: read them once they show.
+        QTRY_COMPARE(test::shownChildren<ElidedLabel>(route(), u"jobRecipientName"_s).size(), 2);
         QStringList names;
         QStringList details;
         for (ElidedLabel *label : route()->findChildren<ElidedLabel *>(u"jobRecipientName"_s)) {

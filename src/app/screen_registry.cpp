@@ -6,6 +6,7 @@
 #include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
+#include "screens/company/company_screens.h"
 #include "screens/team_chat/team_chat_screen.h"
 #include "screens/company_db/directory_screen.h"
 #include "screens/contacts/contact_form.h"
@@ -76,6 +77,7 @@ void registerScreens()
     registerWebsiteScreens();
     registerMediaScreens();
     registerCustomFormsScreens();
+    registerCompanyScreens();
     // Shared components may not call screens: the product links they show open through this.
     product_detail_link::setOpener(&products_screen::showProductDetailById);
     // The shell and settings meet the call overlay and the sign-out question through these.

@@ -82,10 +82,32 @@ RecurringTemplate RecurringTemplate::fromJson(const Json &o)
         .amount = amountAt(o, "amount"),
         .currency = textOrNone(member(o, "currency")),
         .kind = textAt(o, "kind"),
+        .dayOfMonth = asInt(member(o, "day_of_month"), 1),
         .accountId = asIntOrNull(member(o, "account_id")),
+        .accountName = textOrNone(member(o, "account_name")),
         .categoryId = asIntOrNull(member(o, "category_id")),
+        .categoryName = textOrNone(member(o, "category_name")),
+        .startDate = textAt(o, "start_date"),
         .counterparty = textOrNone(member(o, "counterparty")),
+        .autoPost = asBool(member(o, "auto_post")),
         .isActive = asBool(member(o, "is_active")),
+        .notes = textAt(o, "notes"),
+        .lastGenerated = textOrNone(member(o, "last_generated")),
+    };
+}
+
+TaxRecord TaxRecord::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .taxType = textOrNone(member(o, "tax_type")),
+        .period = textAt(o, "period"),
+        .amount = amountAt(o, "amount"),
+        .currency = textOrNone(member(o, "currency")),
+        .dueDate = textOrNone(member(o, "due_date")),
+        .accountId = asIntOrNull(member(o, "account_id")),
+        .notes = textAt(o, "notes"),
+        .status = textAt(o, "status"),
     };
 }
 

@@ -34,19 +34,52 @@ struct FinanceCategory {
     static FinanceCategory fromJson(const Json &object);
 };
 
-// An active recurring payment, offered as a template of a new transaction.
+// A recurring payment: a monthly income or expense the server posts on its
+// day (by itself when `autoPost`, else when asked), also offered as the
+// template of a new transaction.
 struct RecurringTemplate {
     qint64 id = 0;
     std::optional<QString> name;
     qint64 amount = 0;
     std::optional<QString> currency;
-    QString kind;
+    QString kind;                          // "expense" or "income"; empty: expense
+    qint64 dayOfMonth = 1;                 // 1 to 31; 31 is the last day of every month
     std::optional<qint64> accountId;
+    std::optional<QString> accountName;
     std::optional<qint64> categoryId;
+    std::optional<QString> categoryName;
+    QString startDate;                     // "yyyy-MM-dd" (as sent)
     std::optional<QString> counterparty;
+    bool autoPost = false;
     bool isActive = false;
+    QString notes;
+    std::optional<QString> lastGenerated;  // when it was last posted
 
     static RecurringTemplate fromJson(const Json &object);
+    QString kindOrDefault() const { return kind.isEmpty() ? QStringLiteral("expense") : kind; }
+    QString currencyOrDefault() const { return currency.value_or(QStringLiteral("AMD")); }
+};
+
+// A tax the company owes for a period: "pending" until the pay call makes it "paid".
+struct TaxRecord {
+    qint64 id = 0;
+    std::optional<QString> taxType;   // one of the seven tax types; none: "other"
+    QString period;                   // "YYYY-MM", "YYYY-Qn", "YYYY", or what the server keeps
+    qint64 amount = 0;
+    std::optional<QString> currency;
+    std::optional<QString> dueDate;   // none, or a text whose first ten characters are the date
+    std::optional<qint64> accountId;
+    QString notes;
+    QString status;
+
+    static TaxRecord fromJson(const Json &object);
+    QString taxTypeOrDefault() const { return taxType.value_or(QStringLiteral("other")); }
+    QString currencyOrDefault() const { return currency.value_or(QStringLiteral("AMD")); }
+    // The due date's first ten characters; empty when it has none.
+    QString dueDay() const { return dueDate ? dueDate->left(10) : QString(); }
+    bool isPaid() const { return status == u"paid"; }
+    // Not paid, with a due date before `today` (both "YYYY-MM-DD", compared as texts).
+    bool isOverdue(const QString &today) const { return !isPaid() && !dueDay().isEmpty() && dueDay() < today; }
 };
 
 struct FinanceTransaction {
@@ -170,4 +203,31 @@ struct TransactionInput {
     std::optional<qint64> categoryId;
     QString counterparty;
     QString description;
+};
+
+// What the recurring payment form sends.
+struct RecurringInput {
+    QString name;
+    QString kind;   // "expense" or "income"
+    qint64 amount = 0;
+    QString currency;
+    qint64 dayOfMonth = 1;
+    std::optional<qint64> accountId;
+    std::optional<qint64> categoryId;
+    QString startDate;
+    QString counterparty;
+    bool autoPost = true;
+    bool isActive = true;
+    QString notes;
+};
+
+// What the tax form sends.
+struct TaxInput {
+    QString taxType;
+    QString period;    // composed from the period controls, or the stored text kept
+    qint64 amount = 0;
+    QString currency;
+    QString dueDate;   // "yyyy-MM-dd", or empty
+    std::optional<qint64> accountId;
+    QString notes;
 };

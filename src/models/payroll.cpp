@@ -75,6 +75,22 @@ SalaryFigures SalaryFigures::fromJson(const Json &o)
     };
 }
 
+SalaryRecord SalaryRecord::fromJson(const Json &o)
+{
+    return {
+        .id = asInt(member(o, "id")),
+        .employeeId = asIntOrNull(member(o, "employee_id")),
+        .employeeName = textAt(o, "employee_name"),
+        .position = textAt(o, "position"),
+        .period = textAt(o, "period"),
+        .figures = SalaryFigures::fromJson(o),
+        .currency = textOrNone(member(o, "currency")),
+        .accountId = asIntOrNull(member(o, "account_id")),
+        .payDate = textOrNone(member(o, "pay_date")),
+        .notes = textAt(o, "notes"),
+    };
+}
+
 EmployeeReport EmployeeReport::fromJson(const Json &data)
 {
     EmployeeReport report;

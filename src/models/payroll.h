@@ -78,6 +78,24 @@ struct SalaryFigures {
     static SalaryFigures fromJson(const Json &object);
 };
 
+// A stored salary of one employee for one month, as the salaries list has it.
+struct SalaryRecord {
+    qint64 id = 0;
+    std::optional<qint64> employeeId;   // the payroll employee it was made from
+    QString employeeName;
+    QString position;
+    QString period;                     // "YYYY-MM"
+    SalaryFigures figures;              // the amounts and the status ("pending" or "paid")
+    std::optional<QString> currency;
+    std::optional<qint64> accountId;
+    std::optional<QString> payDate;
+    QString notes;
+
+    static SalaryRecord fromJson(const Json &object);
+    QString currencyOrDefault() const { return currency.value_or(QStringLiteral("AMD")); }
+    bool isPending() const { return figures.status == u"pending"; }
+};
+
 // What one employee earns in one period.
 struct EmployeeReport {
     // At most this many entries are read; a month holds far fewer.
@@ -139,5 +157,23 @@ struct WorkEntryInput {
     QString workDate;                 // "yyyy-MM-dd", or empty
     qint64 quantity = 0;              // hundredths
     std::optional<qint64> unitPrice;  // none: left out of the body
+    QString notes;
+};
+
+// What the salary form sends; rates in millionths of a percent (exact).
+struct SalaryInput {
+    std::optional<qint64> employeeId;
+    QString employeeName;
+    QString position;
+    QString period;
+    qint64 grossAmount = 0;
+    qint64 bonus = 0;
+    qint64 incomeTaxRate = 0;
+    qint64 socialRate = 0;
+    qint64 stampAmount = 0;
+    qint64 otherDeductions = 0;
+    QString currency;
+    std::optional<qint64> accountId;
+    QString payDate;                  // "yyyy-MM-dd", or empty
     QString notes;
 };

@@ -34,8 +34,11 @@ QString unsignedFixed(qint64 magnitude)
 
 } // namespace
 
-std::optional<qint64> parseDecimal(QStringView text)
+std::optional<qint64> parseDecimal(QStringView text) { return parseScaled(text, 2); }
+
+std::optional<qint64> parseScaled(QStringView text, int decimals)
 {
+    decimals = qBound(0, decimals, 9);
     const qsizetype n = text.size();
     if (n == 0 || n > kMaxText)
         return std::nullopt;
@@ -85,8 +88,8 @@ std::optional<qint64> parseDecimal(QStringView text)
         return std::nullopt;
     if (digits.isEmpty())
         return 0;
-    // The amount in minor units is digits x 10^shift.
-    const int shift = exponent - fractionDigits + 2;
+    // The amount in units of 10^-decimals is digits x 10^shift.
+    const int shift = exponent - fractionDigits + decimals;
     qint64 magnitude = 0;
     if (shift >= 0) {
         if (digits.size() + shift > kMaxDigits)

@@ -28,6 +28,9 @@ qint64 minorUnits(double amount);
 // with at most one point, an optional exponent), rounded half away from zero
 // to the hundredth; none for anything else, blanks included, or past the bounds.
 std::optional<qint64> parseDecimal(QStringView text);
+// The same syntax held in units of 10^-decimals (0 to 9 of them), rounded half
+// away from zero past them, within kMaxMinor of those units.
+std::optional<qint64> parseScaled(QStringView text, int decimals);
 // A JSON value read leniently: a number, or a text holding one (blanks
 // around allowed); anything else is 0.
 qint64 fromJson(const Json &value);

@@ -8,6 +8,7 @@
 #include "session_fixtures.h"
 #include "utils/json.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,61 @@ inline void serveLookups(FakeServer &server)
     server.onJson(QStringLiteral("GET"), kCategories, envelope(j(kCategoryRows)));
     server.onJson(QStringLiteral("GET"), kRecurring, envelope(j(kRecurringRows)));
 }
+
+// The recurring payments page's rows: a monthly rent on the last day posted by
+// hand, an inactive income, and one without a day.
+inline const QByteArray kRecurringPage = R"([
+    {"id": 31, "name": "Office rent", "kind": "expense", "amount": 450000, "currency": "AMD", "day_of_month": 31,
+     "account_id": 1, "account_name": "Cash desk", "category_id": 11, "category_name": "Rent", "start_date": "2025-01-01T00:00:00Z",
+     "counterparty": "Arabkir Center", "auto_post": false, "is_active": true, "notes": "Keys at the desk", "last_generated": "2026-02-28 09:00:00"},
+    {"id": 32, "name": "Retainer", "kind": "income", "amount": "900000.5", "currency": "USD", "day_of_month": 5,
+     "account_id": 3, "account_name": null, "category_id": 14, "start_date": "2025-06-10", "counterparty": "",
+     "auto_post": true, "is_active": false, "last_generated": null},
+    {"id": 33, "name": "Hosting", "amount": 12000, "is_active": true, "auto_post": true}])";
+
+inline const QString kTaxes = QStringLiteral("/api/v1/finance/taxes");
+inline const QString kTaxesExport = QStringLiteral("/api/v1/finance/taxes/export");
+inline const QString kSalaries = QStringLiteral("/api/v1/finance/salaries");
+inline const QString kSalariesExport = QStringLiteral("/api/v1/finance/salaries/export");
+inline const QString kEmployeesLookup = QStringLiteral("/api/v1/finance/employees");
+inline const QStringList kExportRight{QStringLiteral("finance.view"), QStringLiteral("finance.export")};
+inline const QStringList kPayroll{QStringLiteral("finance.salaries.view"), QStringLiteral("finance.salaries.manage")};
+
+inline QString actionPath(const QString &collection, int id, const char *action)
+{
+    return collection + u'/' + QString::number(id) + u'/' + QLatin1String(action);
+}
+
+// A day as "YYYY-MM-DD", `days` from today.
+inline QString dayFromToday(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); }
+
+// Taxes of every kind of due date: a pending VAT due yesterday, a pending
+// income tax due today in dollars, a paid property tax long overdue, a social
+// payment with no due date and an "other" one whose due date is empty.
+inline Json taxRows()
+{
+    Json rows = j(R"([
+        {"id": 41, "tax_type": "vat", "period": "2024-Q3", "amount": 1000, "currency": "AMD", "status": "pending", "account_id": 1},
+        {"id": 42, "tax_type": "income_tax", "period": "2024-05", "amount": "250.5", "currency": "USD", "status": "pending"},
+        {"id": 43, "tax_type": "property", "period": "2024", "amount": 300, "status": "paid", "due_date": "2020-01-01T00:00:00Z"},
+        {"id": 44, "tax_type": "social", "period": "", "amount": 40, "currency": "AMD", "status": "pending", "due_date": null},
+        {"id": 45, "tax_type": null, "period": "March", "amount": 5, "status": null, "due_date": ""}])");
+    rows[0]["due_date"] = dayFromToday(-1);
+    rows[1]["due_date"] = QString(dayFromToday(0) + QStringLiteral("T00:00:00Z"));
+    return rows;
+}
+
+// Salaries: a pending one in drams from a payroll employee, a paid one in
+// dollars typed by hand.
+inline const QByteArray kSalaryRows = R"([
+    {"id": 61, "employee_id": 1, "employee_name": "Anna Hakobyan", "position": "Accountant", "period": "2024-05",
+     "gross_amount": 100000, "bonus": 5000, "income_tax_rate": 20, "income_tax_amount": 21000, "social_rate": 5,
+     "social_amount": 5250, "stamp_amount": 1500, "other_deductions": 250, "net_amount": 77000, "currency": "AMD",
+     "account_id": 2, "pay_date": null, "notes": "May", "status": "pending"},
+    {"id": 62, "employee_id": null, "employee_name": "Tigran Vardanyan", "position": "", "period": "2024-04",
+     "gross_amount": "1000.5", "bonus": 0, "income_tax_rate": 12.5, "income_tax_amount": 125.06, "social_rate": 4.5,
+     "social_amount": 45.02, "stamp_amount": 0, "other_deductions": 0, "net_amount": 830.42, "currency": "USD",
+     "account_id": null, "pay_date": "2024-05-03T10:00:00Z", "notes": "", "status": "paid"}])";
 
 } // namespace test::finance
 

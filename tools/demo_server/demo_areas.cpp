@@ -5,7 +5,7 @@
 class DemoServer;
 
 void registerSessionRoutes(DemoServer &server);
-void registerSettingsRoutes(DemoServer &server);
+void registerCompanyRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
@@ -34,6 +34,7 @@ void registerSendJobsRoutes(DemoServer &server);
 void registerTemplatesRoutes(DemoServer &server);
 void registerFinanceRoutes(DemoServer &server);
 void registerPayrollRoutes(DemoServer &server);
+void registerTaxesRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
@@ -44,7 +45,7 @@ namespace {
 using AreaRoutes = void (*)(DemoServer &);
 
 const AreaRoutes kAreas[] = {
-    registerSessionRoutes,       registerSettingsRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
+    registerSessionRoutes,       registerCompanyRoutes, registerCustomFieldsRoutes,    registerTasksRoutes,
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
@@ -70,6 +71,7 @@ const AreaRoutes kAreas[] = {
     registerTemplatesRoutes,
     registerFinanceRoutes,
     registerPayrollRoutes,
+    registerTaxesRoutes,
     registerSuppliersRoutes,
     // After the suppliers and the contacts, whose prices and customers its estimates use.
     registerEstimatesRoutes,

@@ -495,6 +495,17 @@ void registerRoutes(DemoServer &server)
     server.route(GET, QStringLiteral("/custom-forms/menu"),
                  [&forms](const DemoRequest &) { return DemoReply::ok(menuOf(forms)); });
 
+    // The forms a customer's card can show as tabs of their own (the company settings list them).
+    server.route(GET, QStringLiteral("/custom-forms/attachable"), [&forms](const DemoRequest &) {
+        Json attachable = Json::array();
+        for (const Json &f : forms.where([](const Json &row) {
+                 const QString key = textOf(row, "form_key");
+                 return asBool(member(row, "is_active")) && (key == u"showroom_visits" || key == u"warranty_repairs");
+             }))
+            attachable.push_back(Json::object({{"id", member(f, "id")}, {"name", member(f, "name")}, {"icon", member(f, "icon")}}));
+        return DemoReply::ok(attachable);
+    });
+
     server.route(PUT, QStringLiteral("/custom-forms/(\\d+)"), [&forms, manage, denied, missing](const DemoRequest &r) {
         if (!manage(r))
             return denied();

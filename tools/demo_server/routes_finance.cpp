@@ -1,11 +1,12 @@
 // Finance: four money accounts in AMD and USD whose balances follow their
-// transactions, coloured income and expense categories (one retired), four
-// recurring payments, a year of transactions (sales, rent, salaries,
+// transactions, coloured income and expense categories (one retired), five
+// recurring payments (one on the last day posted only by hand, one stopped)
+// with their post-now, a year of transactions (sales, rent, salaries,
 // suppliers, transfers between accounts, a few still pending), the totals of
 // a filtered list, the overview of the landing page (the month, twelve
 // months, expenses by category, what falls due), the CSV export and the
-// import of a CSV file with its counts and row errors. The salaries that fall
-// due are those the payroll made and has not paid.
+// import of a CSV file with its counts and row errors. The taxes and salaries
+// that fall due are those the taxes and the payroll keep unpaid.
 #include "demo_collection.h"
 #include "demo_seed.h"
 #include "demo_server.h"
@@ -173,7 +174,7 @@ public:
         return totals;
     }
 
-    Json overview(const DemoCollection *payroll) const;
+    Json overview(const DemoCollection *taxes, const DemoCollection *payroll) const;
     std::optional<QString> refusal(const Json &body) const;
     Json transactionFrom(const Json &body) const;
 
@@ -211,12 +212,17 @@ void FinanceStore::seed()
         qint64 account;
         qint64 category;
         const char *counterparty;
+        bool autoPost;
+        bool active;
+        const char *notes;
     } plans[] = {
-        {"Office rent", "expense", 450000, 5, 2, 4, "Arabkir Business Center"},
-        {"Internet and phone", "expense", 35000, 15, 2, 7, "Ucom"},
-        {"Showroom cleaning", "expense", 60000, 31, 1, 9, "Mak Clean"},
-        {"Retainer: Nairi Hotel", "income", 900000, 1, 2, 2, "Nairi Hotel"},
+        {"Office rent", "expense", 450000, 5, 2, 4, "Arabkir Business Center", true, true, "Contract until the end of next year"},
+        {"Internet and phone", "expense", 35000, 15, 2, 7, "Ucom", true, true, ""},
+        {"Showroom cleaning", "expense", 60000, 31, 1, 7, "Mak Clean", false, true, "Paid in cash once the work is checked"},
+        {"Retainer: Nairi Hotel", "income", 900000, 1, 2, 2, "Nairi Hotel", true, true, ""},
+        {"Old warehouse lease", "expense", 150000, 10, 2, 11, "Malatia Storage", true, false, "Ended when the stock moved"},
     };
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
     for (const auto &p : plans) {
         Json row = Json::object();
         row["name"] = p.name;
@@ -228,7 +234,12 @@ void FinanceStore::seed()
         row["category_id"] = p.category;
         row["counterparty"] = p.counterparty;
         row["start_date"] = isoDay(QDate::currentDate().addYears(-1));
-        row["is_active"] = true;
+        row["auto_post"] = p.autoPost;
+        row["is_active"] = p.active;
+        row["notes"] = p.notes;
+        // Posted last month on its day (the last day for 31), by the server or by hand.
+        const QDate posted(lastMonth.year(), lastMonth.month(), qMin(p.day, lastMonth.daysInMonth()));
+        row["last_generated"] = p.active ? Json(QString(isoDay(posted) + QStringLiteral("T06:00:00Z"))) : Json();
         recurring.add(row);
     }
 
@@ -310,7 +321,7 @@ std::optional<QString> FinanceStore::refusal(const Json &body) const
     return std::nullopt;
 }
 
-Json FinanceStore::overview(const DemoCollection *payroll) const
+Json FinanceStore::overview(const DemoCollection *taxes, const DemoCollection *payroll) const
 {
     const QDate today = QDate::currentDate();
     const QString thisMonth = today.toString(QStringLiteral("yyyy-MM"));
@@ -387,21 +398,17 @@ Json FinanceStore::overview(const DemoCollection *payroll) const
         plans.push_back(e);
     }
     upcoming["recurring"] = plans;
-    // The quarter's VAT is due on the 20th after it ends.
-    const QDate quarterStart(today.year(), ((today.month() - 1) / 3) * 3 + 1, 1);
-    Json vat = Json::object();
-    vat["tax_type"] = "vat";
-    vat["period"] = QString(QString::number(today.year()) + QStringLiteral("-Q") + QString::number((today.month() - 1) / 3 + 1));
-    vat["due_date"] = QString(isoDay(quarterStart.addMonths(3).addDays(19)) + QStringLiteral("T00:00:00Z"));
-    vat["amount"] = 1340000;
-    vat["currency"] = "AMD";
-    Json income = Json::object();
-    income["tax_type"] = "income_tax";
-    income["period"] = today.addMonths(-1).toString(QStringLiteral("yyyy-MM"));
-    income["due_date"] = nullptr;
-    income["amount"] = 264000;
-    income["currency"] = "AMD";
-    upcoming["taxes"] = Json::array({vat, income});
+    // The taxes not paid yet (the taxes', when they are served).
+    Json dueTaxes = Json::array();
+    if (taxes) {
+        for (const Json &tax : taxes->where([](const Json &row) { return textOf(row, "status") != u"paid"; })) {
+            Json t = Json::object();
+            for (const char *key : {"tax_type", "period", "due_date", "amount", "currency"})
+                t[key] = models::member(tax, key);
+            dueTaxes.push_back(t);
+        }
+    }
+    upcoming["taxes"] = dueTaxes;
     // The salaries made and not paid yet (the payroll's, when it is served).
     Json salaries = Json::array();
     if (payroll) {
@@ -520,6 +527,66 @@ void registerFinanceRoutes(DemoServer &server)
         return std::nullopt;
     };
 
+    s->recurring.presentListed = [s](const Json &row, const DemoRequest &) {
+        Json shown = row;
+        shown["account_name"] = FinanceStore::nameOf(s->accounts, models::member(row, "account_id"));
+        shown["category_name"] = FinanceStore::nameOf(s->categories, models::member(row, "category_id"));
+        return shown;
+    };
+    s->recurring.present = s->recurring.presentListed;
+    s->recurring.refuse = [](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
+        if (verb != DemoVerb::Create && verb != DemoVerb::Update)
+            return std::nullopt;
+        std::optional<QString> code;
+        const qint64 day = models::asInt(models::member(r.body, "day_of_month"));
+        if (textOf(r.body, "name").trimmed().isEmpty())
+            code = QStringLiteral("INVALID_NAME");
+        else if (!models::member(r.body, "amount").is_number() || money::fromJson(r.body["amount"]) <= 0)
+            code = QStringLiteral("INVALID_AMOUNT");
+        else if (day < 1 || day > 31)
+            code = QStringLiteral("INVALID_DAY");
+        else if (!QDate::fromString(textOf(r.body, "start_date"), Qt::ISODate).isValid())
+            code = QStringLiteral("INVALID_START_DATE");
+        if (code)
+            return DemoReply::fail(422, *code, *code);
+        return std::nullopt;
+    };
+    s->recurring.write = [](Json &row, const DemoRequest &r, bool creating) {
+        for (const char *key : {"name", "kind", "amount", "currency", "day_of_month", "account_id", "category_id", "start_date",
+                                "counterparty", "auto_post", "is_active", "notes"})
+            row[key] = models::member(r.body, key);
+        row["name"] = textOf(r.body, "name").trimmed();
+        if (creating)
+            row["last_generated"] = nullptr;
+    };
+    // The template's transaction of today, posted at once.
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/recurring/(\\d+)/post-now"), [s](const DemoRequest &r) {
+        if (!r.allows(QStringLiteral("finance.manage")))
+            return DemoReply::fail(403, QStringLiteral("You do not have permission to post recurring payments"));
+        Json *plan = s->recurring.find(r.capturedId());
+        if (!plan)
+            return DemoReply::fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("NOT_FOUND"));
+        if (models::member(*plan, "account_id").is_null())
+            return DemoReply::fail(409, QStringLiteral("Choose the account this payment is booked to first"));
+        Json body = Json::object();
+        body["type"] = textOf(*plan, "kind") == u"income" ? "income" : "expense";
+        body["amount"] = models::member(*plan, "amount");
+        body["currency"] = models::member(*plan, "currency");
+        body["transaction_date"] = isoDay(QDate::currentDate());
+        body["account_id"] = models::member(*plan, "account_id");
+        body["category_id"] = models::member(*plan, "category_id");
+        body["counterparty"] = models::member(*plan, "counterparty");
+        body["description"] = models::member(*plan, "name");
+        Json row = s->transactionFrom(body);
+        row["status"] = "posted";
+        row["recurring_id"] = r.capturedId();
+        row["created_at"] = nowText();
+        s->name(row);
+        s->transactions.add(row);
+        (*plan)["last_generated"] = nowText();
+        return DemoReply::ok(row);
+    });
+
     s->transactions.refuse = [s](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {
         if (verb != DemoVerb::Create && verb != DemoVerb::Update)
             return std::nullopt;
@@ -546,7 +613,8 @@ void registerFinanceRoutes(DemoServer &server)
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("/finance/overview"), [store, &server](const DemoRequest &) {
-        return DemoReply::ok(store->overview(server.findCollection(QStringLiteral("/finance/salaries"))));
+        return DemoReply::ok(store->overview(server.findCollection(QStringLiteral("/finance/taxes")),
+                                             server.findCollection(QStringLiteral("/finance/salaries"))));
     });
 
     server.route(QStringLiteral("GET"), QStringLiteral("/finance/transactions/export"), [store](const DemoRequest &r) {

@@ -4,11 +4,14 @@
 // list, the work entries of this month and the last (some already settled by
 // a salary), the period report of each employee with the preview of its
 // salary, and the generation of one salary or of a whole month's. The
-// salaries made are kept in "/finance/salaries", which the salaries page lists.
+// salaries made are kept in "/finance/salaries", which the salaries page
+// lists, edits, pays and exports: last month's paid, this month's partly
+// made and unpaid.
 #include "demo_collection.h"
 #include "demo_seed.h"
 #include "demo_server.h"
 
+#include "utils/csv_writer.h"
 #include "utils/money.h"
 
 #include <QDate>
@@ -90,8 +93,7 @@ public:
           workTypes(server.collection(QStringLiteral("/finance/work-types"), QStringLiteral("finance"), QStringLiteral("Work type"))),
           entries(server.collection(QStringLiteral("/finance/work-entries"), QStringLiteral("finance"), QStringLiteral("Work entry"),
                                     {DemoVerb::Get, DemoVerb::Create})),
-          salaries(server.collection(QStringLiteral("/finance/salaries"), QStringLiteral("finance"), QStringLiteral("Salary"),
-                                     {DemoVerb::List, DemoVerb::Get}))
+          salaries(server.collection(QStringLiteral("/finance/salaries"), QStringLiteral("finance"), QStringLiteral("Salary")))
     {
         for (DemoCollection *c : {&employees, &workTypes, &entries, &salaries}) {
             c->rights.insert(DemoVerb::List, QString());
@@ -231,6 +233,50 @@ public:
         return made;
     }
 
+    // A salary's computed amounts: the shares of gross + bonus, less the stamp duty and other deductions.
+    static void computeSalary(Json &salary)
+    {
+        const qint64 base = money::add(minorOf(salary, "gross_amount"), minorOf(salary, "bonus"));
+        const qint64 tax = percentOf(base, models::asDouble(models::member(salary, "income_tax_rate")));
+        const qint64 social = percentOf(base, models::asDouble(models::member(salary, "social_rate")));
+        salary["income_tax_amount"] = money::toJson(tax);
+        salary["social_amount"] = money::toJson(social);
+        salary["net_amount"] = money::toJson(base - tax - social - minorOf(salary, "stamp_amount") - minorOf(salary, "other_deductions"));
+    }
+
+    // A salary body's first fault, as the service names it.
+    static std::optional<QString> salaryRefusal(const Json &body)
+    {
+        if (textOf(body, "employee_name").trimmed().isEmpty())
+            return QStringLiteral("INVALID_EMPLOYEE");
+        if (!isMonth(textOf(body, "period")))
+            return QStringLiteral("INVALID_PERIOD");
+        if (!models::member(body, "gross_amount").is_number())
+            return QStringLiteral("INVALID_GROSS");
+        const auto amountOk = [&body](const char *key) {
+            const Json &amount = models::member(body, key);
+            return amount.is_number() && money::fromJson(amount) >= 0;
+        };
+        if (!amountOk("bonus"))
+            return QStringLiteral("INVALID_BONUS");
+        if (!amountOk("stamp_amount"))
+            return QStringLiteral("INVALID_STAMP_AMOUNT");
+        if (!amountOk("other_deductions"))
+            return QStringLiteral("INVALID_OTHER_DEDUCTIONS");
+        const auto rateOk = [&body](const char *key) {
+            const Json &rate = models::member(body, key);
+            return rate.is_number() && rate.get<double>() >= 0 && rate.get<double>() <= 100;
+        };
+        if (!rateOk("income_tax_rate"))
+            return QStringLiteral("INVALID_INCOME_TAX_RATE");
+        if (!rateOk("social_rate"))
+            return QStringLiteral("INVALID_SOCIAL_RATE");
+        const Json &paid = models::member(body, "pay_date");
+        if (!paid.is_null() && !QDate::fromString(textOf(body, "pay_date"), Qt::ISODate).isValid())
+            return QStringLiteral("INVALID_DATE");
+        return std::nullopt;
+    }
+
     // An employee body's first fault, as the service names it.
     static std::optional<QString> employeeRefusal(const Json &body)
     {
@@ -343,6 +389,23 @@ void PayrollStore::seed(const DemoData &data)
     addEntry(6, 5, first.addDays(qMin(1, today.day() - 1)), 1000);
     const Json *karen = employees.find(6);
     generate(*karen, monthOf(today));
+    // Last month's salaries, paid on the 5th; this month's for the sales manager, with a bonus.
+    for (const Json &e : employees.where([](const Json &row) { return models::asBool(models::member(row, "is_active")); })) {
+        const std::variant<QString, Json> made = generate(e, monthOf(lastMonth));
+        if (const Json *salary = std::get_if<Json>(&made)) {
+            Json *stored = salaries.find(idOf(*salary));
+            (*stored)["status"] = "paid";
+            (*stored)["account_id"] = 2;
+            (*stored)["pay_date"] = first.addDays(4).toString(Qt::ISODate);
+        }
+    }
+    const std::variant<QString, Json> aram = generate(*employees.find(1), monthOf(today));
+    if (const Json *salary = std::get_if<Json>(&aram)) {
+        Json *stored = salaries.find(idOf(*salary));
+        (*stored)["bonus"] = 50000;
+        (*stored)["notes"] = "Bonus for the Nairi Hotel contract";
+        computeSalary(*stored);
+    }
     addEntry(6, 4, today, 100, "Showroom sofa");
     addEntry(6, 5, today, 450);
 }
@@ -480,6 +543,81 @@ void registerPayrollRoutes(DemoServer &server)
         data["created"] = created;
         data["skipped"] = skipped;
         return DemoReply::ok(data);
+    });
+
+    s->salaries.keep = [](const Json &row, const DemoRequest &r) {
+        return matches(row, "period", r.queryText("period")) && matches(row, "status", r.queryText("status"))
+               && containsSearch(row, r.queryText("search"), {"employee_name", "position", "notes"});
+    };
+    // The latest month first, then by name.
+    s->salaries.order = [](DemoCollection::Rows &rows, const DemoRequest &) {
+        std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+            const QString pa = textOf(a, "period");
+            const QString pb = textOf(b, "period");
+            return pa != pb ? pa > pb : textOf(a, "employee_name") < textOf(b, "employee_name");
+        });
+    };
+    s->salaries.refuse = [s = s](const DemoRequest &r, DemoVerb verb, const Json *row) -> std::optional<DemoReply> {
+        if (verb == DemoVerb::Delete && row && textOf(*row, "status") == u"paid")
+            return DemoReply::fail(409, QStringLiteral("A paid salary cannot be deleted"));
+        if (verb != DemoVerb::Create && verb != DemoVerb::Update)
+            return std::nullopt;
+        if (const std::optional<QString> code = PayrollStore::salaryRefusal(r.body))
+            return DemoReply::fail(422, *code, *code);
+        const Json &employee = models::member(r.body, "employee_id");
+        if (!employee.is_null() && !s->employees.find(models::asInt(employee)))
+            return DemoReply::fail(422, QStringLiteral("INVALID_EMPLOYEE_ID"), QStringLiteral("INVALID_EMPLOYEE_ID"));
+        return std::nullopt;
+    };
+    s->salaries.write = [](Json &row, const DemoRequest &r, bool creating) {
+        for (const char *key : {"employee_id", "position", "period", "gross_amount", "bonus", "income_tax_rate", "social_rate",
+                                "stamp_amount", "other_deductions", "currency", "account_id", "pay_date", "notes"})
+            row[key] = models::member(r.body, key);
+        row["employee_name"] = textOf(r.body, "employee_name").trimmed();
+        PayrollStore::computeSalary(row);
+        if (creating) {
+            row["status"] = "pending";
+            row["created_at"] = nowText();
+        }
+    };
+    // The work a deleted salary settled is open again.
+    s->salaries.onDelete = [s = s](Json &row, const DemoRequest &) {
+        const qint64 id = PayrollStore::idOf(row);
+        s->entries.changeEach([id](Json &e) {
+            if (models::asInt(models::member(e, "salary_id")) == id)
+                e["salary_id"] = nullptr;
+        });
+    };
+    server.route(QStringLiteral("POST"), QStringLiteral("/finance/salaries/(\\d+)/pay"), [s = s, denied, notFound](const DemoRequest &r) {
+        if (!r.allows(kManage))
+            return denied();
+        Json *salary = s->salaries.find(r.capturedId());
+        if (!salary)
+            return notFound();
+        if (textOf(*salary, "status") == u"paid")
+            return DemoReply::fail(409, QStringLiteral("This salary is paid already"), QStringLiteral("ALREADY_PAID"));
+        (*salary)["status"] = "paid";
+        if (models::member(*salary, "pay_date").is_null())
+            (*salary)["pay_date"] = QDate::currentDate().toString(Qt::ISODate);
+        return DemoReply::ok(*salary);
+    });
+    server.route(QStringLiteral("GET"), QStringLiteral("/finance/salaries/export"), [s = s](const DemoRequest &r) {
+        QString out = csv::line({QStringLiteral("employee"), QStringLiteral("position"), QStringLiteral("period"), QStringLiteral("gross"),
+                                 QStringLiteral("bonus"), QStringLiteral("income_tax"), QStringLiteral("social"), QStringLiteral("stamp"),
+                                 QStringLiteral("other"), QStringLiteral("net"), QStringLiteral("currency"), QStringLiteral("status"),
+                                 QStringLiteral("pay_date")});
+        const auto amount = [](const Json &row, const char *key) { return money::fixed(minorOf(row, key)); };
+        for (const Json &p : s->salaries.where([&r](const Json &row) {
+                 return matches(row, "period", r.queryText("period")) && matches(row, "status", r.queryText("status"));
+             })) {
+            out += u'\n'
+                   + csv::line({textOf(p, "employee_name"), textOf(p, "position"), textOf(p, "period"), amount(p, "gross_amount"),
+                                amount(p, "bonus"), amount(p, "income_tax_amount"), amount(p, "social_amount"), amount(p, "stamp_amount"),
+                                amount(p, "other_deductions"), amount(p, "net_amount"), textOf(p, "currency"), textOf(p, "status"),
+                                textOf(p, "pay_date").left(10)});
+        }
+        const QString name = QStringLiteral("salaries-") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+        return DemoReply::raw(out.toUtf8(), "text/csv; charset=utf-8", name);
     });
 
     s->workTypes.refuse = [](const DemoRequest &r, DemoVerb verb, const Json *) -> std::optional<DemoReply> {

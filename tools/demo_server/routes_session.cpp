@@ -107,10 +107,6 @@ void registerSessionRoutes(DemoServer &server)
         return DemoReply::ok(d);
     });
 
-    server.route(GET, QStringLiteral("/company/settings"), [&data](const DemoRequest &) {
-        return DemoReply::ok(data.companySettings);
-    });
-
     const auto partnerReply = [&data](const DemoRequest &r) {
         if (textOf(r.body, "access_key") != data.partnerAccessKey)
             return DemoReply::fail(403, QStringLiteral("Invalid access key"), QStringLiteral("invalid_access_key"));

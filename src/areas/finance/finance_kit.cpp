@@ -174,11 +174,11 @@ ImportSummary importSummary(const ImportResult &result)
     return {lines.join(u'\n'), !result.errors.isEmpty()};
 }
 
-QString exportFileName(const std::optional<QString> &serverName)
+QString exportFileName(const std::optional<QString> &serverName, const QString &stem)
 {
     if (serverName && !serverName->trimmed().isEmpty())
         return *serverName;
-    return QStringLiteral("finance-transactions-") + todayStr() + QStringLiteral(".csv");
+    return stem + u'-' + todayStr() + QStringLiteral(".csv");
 }
 
 qint64 sharePercent(qint64 part, qint64 sum)
@@ -250,6 +250,104 @@ std::optional<double> parseRate(const QString &text)
     bool ok = false;
     const double rate = cleaned.toDouble(&ok);
     return ok && std::isfinite(rate) ? std::optional<double>(rate) : std::nullopt;
+}
+
+QString pad2(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+namespace {
+
+// The number of 1 to `most` ASCII digits; none for anything else.
+std::optional<int> shortNumber(const QString &text, qsizetype most)
+{
+    if (text.isEmpty() || text.size() > most)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+int daysIn(int year, int month)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+QString dayText(int year, int month, int day) { return QString::number(year) + u'-' + pad2(month) + u'-' + pad2(day); }
+
+} // namespace
+
+std::optional<QString> nextDueDate(int day, const QString &start, const QDate &today)
+{
+    const QString todayText = dayText(today.year(), today.month(), today.day());
+    const QString base = !start.isEmpty() && start > todayText ? start : todayText;
+    // Only the year and month take part; the day through the comparison.
+    const QStringList parts = base.split(u'-');
+    if (parts.size() < 2)
+        return std::nullopt;
+    const std::optional<int> baseYear = shortNumber(parts.at(0), 4);
+    const std::optional<int> baseMonth = shortNumber(parts.at(1), 2);
+    if (!baseYear || !baseMonth || *baseMonth < 1 || *baseMonth > 12)
+        return std::nullopt;
+    for (int i = 0; i < 24; ++i) {
+        const int k = *baseMonth - 1 + i;
+        const int year = *baseYear + k / 12;
+        const int month = k % 12 + 1;
+        const QString candidate = dayText(year, month, qMin(day, daysIn(year, month)));
+        if (candidate >= base)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> nextDueDate(int day, const QString &start) { return nextDueDate(day, start, QDate::currentDate()); }
+
+QString dayHintText(int day, const QString &start, const QDate &today)
+{
+    QStringList parts{day == 31 ? i18n::tr("fin.rec.dayLast")
+                                : i18n::trv(QStringLiteral("fin.rec.daySelected"), {{QStringLiteral("n"), day}})};
+    if (const std::optional<QString> next = nextDueDate(day, start.trimmed(), today))
+        parts.append(i18n::trv(QStringLiteral("fin.rec.dayHint"), {{QStringLiteral("date"), *next}}));
+    if (day == 29 || day == 30)
+        parts.append(i18n::tr("fin.rec.dayShortNote"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString dayHintText(int day, const QString &start) { return dayHintText(day, start, QDate::currentDate()); }
+
+namespace {
+
+// A rate's millionths of a percent to a hundredth's (the minor unit's) share: 10^6 * 100.
+constexpr qint64 kRateScale = 1'000'000;
+constexpr qint64 kPercentScale = 100 * kRateScale;
+
+} // namespace
+
+std::optional<qint64> parseExactRate(const QString &text) { return money::parseScaled(cleanedNumber(text), 6); }
+
+Json exactRateJson(qint64 millionths)
+{
+    if (millionths % kRateScale == 0)
+        return Json(millionths / kRateScale);
+    return Json(double(millionths) / double(kRateScale));
+}
+
+qint64 netPreview(const SalaryTexts &texts)
+{
+    const auto amount = [](const QString &text) -> __int128 { return parseAmount(text).value_or(0); };
+    const auto rate = [](const QString &text) -> __int128 { return parseExactRate(text).value_or(0); };
+    const __int128 base = amount(texts.gross) + amount(texts.bonus);
+    // Everything in 10^-8 minor units, where the shares are whole.
+    const __int128 scaled = base * kPercentScale - base * rate(texts.taxRate) - base * rate(texts.socialRate)
+                            - (amount(texts.stamp) + amount(texts.other)) * kPercentScale;
+    const __int128 magnitude = scaled < 0 ? -scaled : scaled;
+    __int128 rounded = (magnitude + kPercentScale / 2) / kPercentScale;
+    rounded = qMin<__int128>(rounded, money::kMaxMinor);
+    return qint64(scaled < 0 ? -rounded : rounded);
 }
 
 } // namespace finance

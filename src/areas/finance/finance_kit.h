@@ -14,6 +14,7 @@
 #include <optional>
 
 class ApiException;
+class QDate;
 
 namespace finance {
 
@@ -72,8 +73,8 @@ struct ImportSummary {
 };
 ImportSummary importSummary(const ImportResult &result);
 
-// The server's name of an export, else "finance-transactions-<today>.csv".
-QString exportFileName(const std::optional<QString> &serverName);
+// The server's name of an export, else `stem` + "-<today>.csv".
+QString exportFileName(const std::optional<QString> &serverName, const QString &stem);
 
 // A part of a positive sum in whole percent, rounded half away from zero.
 qint64 sharePercent(qint64 part, qint64 sum);
@@ -96,5 +97,44 @@ QString rateText(double rate);
 QString wholeRateText(double rate);
 // A typed rate read as parseAmount reads an amount, but not rounded to hundredths.
 std::optional<double> parseRate(const QString &text);
+
+// ---- Recurring payments --------------------------------------------------------------
+
+// n in decimal, at least two digits ("05").
+QString pad2(int n);
+// The next date, "YYYY-MM-DD", a monthly payment on `day` falls due (31 and any
+// day past a month's end: that month's last day): counted from the start date
+// when it lies after `today`, else from today, the base's own day included,
+// within 24 months; none when the base is no "YYYY-MM..." date. Dates are
+// compared as texts.
+std::optional<QString> nextDueDate(int day, const QString &start, const QDate &today);
+std::optional<QString> nextDueDate(int day, const QString &start);
+// The hint under the recurring form's day choice: the day (or the last day),
+// the next posting from the trimmed start, and for days 29 and 30 the note on
+// shorter months, joined by " · ".
+QString dayHintText(int day, const QString &start, const QDate &today);
+QString dayHintText(int day, const QString &start);
+
+// ---- Salaries ------------------------------------------------------------------------
+
+// The millionths of a percent in an exact rate: a typed rate read as parseAmount
+// reads an amount, to six decimals ("12.5" is 12'500'000); none when no number.
+std::optional<qint64> parseExactRate(const QString &text);
+// The rate as a JSON number: an integer when whole.
+Json exactRateJson(qint64 millionths);
+// The salary form's amount and rate texts.
+struct SalaryTexts {
+    QString gross;
+    QString bonus;
+    QString taxRate;
+    QString socialRate;
+    QString stamp;
+    QString other;
+};
+// The net pay the salary form previews, in minor units: gross + bonus, less
+// their income-tax and social shares, the stamp duty and the other deductions,
+// computed exactly and rounded once at the end (half away from zero); a text
+// that is no number counts as 0.
+qint64 netPreview(const SalaryTexts &texts);
 
 } // namespace finance

@@ -2,6 +2,7 @@
 
 #include "areas/finance/finance_kit.h"
 #include "areas/finance/finance_paths.h"
+#include "i18n/i18n.h"
 
 namespace finance {
 
@@ -28,6 +29,41 @@ QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, 
         co_return text == RefusalText::translated ? finErrorMessage(e) : e.error;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
+                                                    std::function<void()> reload)
+{
+    const std::optional<QString> refusal = co_await change;
+    if (!refusal && owner)
+        reload();
+    co_return refusal;
+}
+
+QCoro::Task<std::optional<QString>> postAction(QString path)
+{
+    try {
+        co_await ApiClient::instance().post(path, Json::object());
+    } catch (const ApiException &e) {
+        co_return e.error;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Fetched<RawDownload>> exportCsv(QString path, Query query, QString stem)
+{
+    Fetched<RawDownload> file;
+    try {
+        file.value = co_await ApiClient::instance().getBytes(path, query);
+    } catch (const ApiException &e) {
+        file.failure = e.error;
+        co_return file;
+    } catch (const std::exception &) {
+        file.failure = i18n::tr("fin.tx.exportFailed");
+        co_return file;
+    }
+    file.value.filename = exportFileName(file.value.filename, stem);
+    co_return file;
 }
 
 } // namespace finance

@@ -1,7 +1,8 @@
 #pragma once
 // The ways finance records are read and stored: the active rows of a list,
 // POST to the collection for a new record and PUT to the record for a stored
-// one, DELETE of a record.
+// one, DELETE of a record, an action on a record (POST of an empty object),
+// and the CSV export of a list.
 
 #include "api/api_client.h"
 #include "models/readers.h"
@@ -9,7 +10,10 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace finance {
@@ -21,6 +25,19 @@ QCoro::Task<std::optional<QString>> saveRecord(QString collection, std::optional
 enum class RefusalText { server, translated };
 // The refusal, or nothing once the server deleted it.
 QCoro::Task<std::optional<QString>> deleteRecord(QString collection, qint64 id, RefusalText text);
+
+// Awaits `change` and hands on its refusal; once the server took it, runs
+// `reload` while `owner` lives (the page may have gone meanwhile).
+QCoro::Task<std::optional<QString>> reloadWhenTaken(QCoro::Task<std::optional<QString>> change, QPointer<QObject> owner,
+                                                    std::function<void()> reload);
+
+// POST of an empty object to `path` (a record's pay or post-now): the server's
+// refusal text, or nothing once it took it.
+QCoro::Task<std::optional<QString>> postAction(QString path);
+
+// The bytes of GET `path` with `query`, named by the server or `stem` + "-<today>.csv";
+// a refusal's text, or "fin.tx.exportFailed" for any other failure.
+QCoro::Task<Fetched<RawDownload>> exportCsv(QString path, Query query, QString stem);
 
 // The active rows of a list reply's `data` (each `isActive`), in reply order; none when it is no list.
 template <typename Row>

@@ -163,19 +163,7 @@ QCoro::Task<std::optional<QString>> TransactionsArea::deleteTransaction(qint64 i
 
 QCoro::Task<Fetched<RawDownload>> TransactionsArea::exportCsv() const
 {
-    const Query query = filterQuery();
-    Fetched<RawDownload> file;
-    try {
-        file.value = co_await ApiClient::instance().getBytes(paths::transactionsExport, query);
-    } catch (const ApiException &e) {
-        file.failure = e.error;
-        co_return file;
-    } catch (const std::exception &) {
-        file.failure = i18n::tr("fin.tx.exportFailed");
-        co_return file;
-    }
-    file.value.filename = exportFileName(file.value.filename);
-    co_return file;
+    return finance::exportCsv(paths::transactionsExport, filterQuery(), QStringLiteral("finance-transactions"));
 }
 
 QCoro::Task<Fetched<ImportResult>> TransactionsArea::importFile(QString path)

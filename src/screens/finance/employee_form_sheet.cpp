@@ -32,11 +32,7 @@ namespace finance_ui {
 
 QCoro::Task<> openEmployeeForm(QWidget *context, PayrollEmployeesArea *area, std::optional<PayrollEmployee> row)
 {
-    const QPointer<PayrollEmployeesArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row](QWidget *parent) -> QWidget * {
-        return new EmployeeFormSheet(lent, row, parent);
-    };
-    co_await showSheet(context, build, 760);
+    co_await openFormSheet<EmployeeFormSheet>(context, area, 760, std::move(row));
 }
 
 } // namespace finance_ui

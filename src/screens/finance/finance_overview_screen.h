@@ -56,5 +56,6 @@ private:
     PieChartView *donut_ = nullptr;
 };
 
-// Registers "finance", "finance-transactions" and "finance-employees" with the page map.
+// Registers the finance pages ("finance", "finance-transactions", "finance-recurring",
+// "finance-taxes", "finance-salaries", "finance-employees") with the page map.
 void registerFinanceScreens();

@@ -14,7 +14,6 @@
 #include "ui/icon_button.h"
 #include "ui/menu_position.h"
 #include "ui/plain_label.h"
-#include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "utils/money.h"
 #include "widgets/app_dialog.h"
@@ -34,14 +33,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 using namespace finance_ui;
 
 namespace {
-
-// A name or counterparty, a dash when there is none (an empty text included).
-QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : entity_list::kDash; }
 
 // The account of a row: both for a transfer, joined by an arrow.
 QString accountText(const FinanceTransaction &row)
@@ -286,24 +281,9 @@ QCoro::Task<> FinanceTransactionsScreen::openCategories()
 QCoro::Task<> FinanceTransactionsScreen::exportCsv()
 {
     QPointer self(this);
-    const Fetched<RawDownload> file = co_await area_->exportCsv();
-    if (!self)
-        co_return;
-    if (file.failure) {
-        SnackBar::enqueue(this, *file.failure);
-        co_return;
-    }
-    const QString title = i18n::tr("fin.tx.export");
-    const QString name = file.value.filename.value_or(QString());
-    const QString filter = QStringLiteral("CSV (*.csv)");
-    bool written = true;
-    try {
-        co_await file_dialogs::saveBytes(this, title, name, file.value.bytes, filter);
-    } catch (const std::runtime_error &) {
-        written = false;
-    }
-    if (self && !written)
-        SnackBar::enqueue(this, i18n::tr("fin.tx.exportFailed"));
+    Fetched<RawDownload> file = co_await area_->exportCsv();
+    if (self)
+        co_await finance_ui::saveExport(this, std::move(file));
 }
 
 QCoro::Task<> FinanceTransactionsScreen::importFile()

@@ -7,17 +7,26 @@
 #include "ui/busy_button.h"
 #include "ui/field_icons.h"
 #include "ui/icon_button.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/menu_position.h"
+#include "ui/file_dialogs.h"
 #include "ui/plain_label.h"
+#include "ui/snack_bar.h"
 #include "utils/detached.h"
+#include "widgets/pill.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <stdexcept>
 #include <QVBoxLayout>
 
 namespace finance_ui {
@@ -25,6 +34,8 @@ namespace finance_ui {
 bool mayManage() { return AppState::userCan(QStringLiteral("finance.manage")); }
 
 bool mayManagePayroll() { return AppState::userCan(QStringLiteral("finance.salaries.manage")); }
+
+QString orDash(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty() ? *text : entity_list::kDash; }
 
 QColor txTypeColor(const QString &type)
 {
@@ -72,6 +83,22 @@ bool showValue(QComboBox *box, const QVariant &value)
         }
     }
     return false;
+}
+
+QList<Choice> accountChoices(const QList<MoneyAccount> &accounts)
+{
+    QList<Choice> choices{{entity_list::kDash, QVariant()}};
+    for (const MoneyAccount &account : accounts)
+        choices.append({account.name.value_or(QString()), account.id});
+    return choices;
+}
+
+void showOrAdd(QComboBox *box, const std::optional<qint64> &id, const std::optional<QString> &name)
+{
+    if (!showValue(box, idValue(id))) {
+        box->addItem(name.value_or(u'#' + QString::number(*id)), *id);
+        box->setCurrentIndex(box->count() - 1);
+    }
 }
 
 QVariant idValue(const std::optional<qint64> &id) { return id ? QVariant(*id) : QVariant(); }
@@ -135,6 +162,68 @@ private:
 } // namespace
 
 QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons) { return new TitleRow(texts, buttons); }
+
+QWidget *pageHeading(const QString &prefix, const QString &title, const QString &subtitle, QList<QWidget *> buttons,
+                     QObject *context, std::function<void()> refresh)
+{
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *heading = plainLabel(title, 20, QFont::Bold);
+    heading->setObjectName(prefix + QStringLiteral("Title"));
+    texts->addWidget(heading);
+    QLabel *under = mutedLabel(subtitle, 12.5);
+    under->setObjectName(prefix + QStringLiteral("Subtitle"));
+    texts->addWidget(under);
+    QToolButton *again = ui::iconButton(prefix + QStringLiteral("Refresh"), QStringLiteral("refresh"), i18n::tr("common.refresh"));
+    QObject::connect(again, &QToolButton::clicked, context, std::move(refresh));
+    buttons << again;
+    return titleRow(texts, buttons);
+}
+
+QWidget *rowCard(const QString &prefix, const RowCard &row)
+{
+    auto *card = new QFrame;
+    card->setObjectName(prefix + QStringLiteral("Card"));
+    auto *line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 8, row.menu ? 6 : 12, 8);
+    line->setSpacing(10);
+    line->addWidget(new Pill(row.pill.label, row.pill.color, row.pill.dot));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    ElidedLabel *title = elidedLine(row.title, 13.5, T::text, QFont::DemiBold);
+    title->setObjectName(prefix + QStringLiteral("CardTitle"));
+    texts->addWidget(title);
+    ElidedLabel *subtitle = elidedLine(row.subtitle, 11.5, T::muted);
+    subtitle->setObjectName(prefix + QStringLiteral("CardSubtitle"));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    QLabel *amount = plainLabel(row.amount, 13, QFont::Bold);
+    amount->setObjectName(prefix + QStringLiteral("CardAmount"));
+    if (row.amountColor)
+        amount->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(*row.amountColor)));
+    line->addWidget(amount);
+    if (row.menu) {
+        QToolButton *more = ui::iconButton(prefix + QStringLiteral("CardMenu"), QStringLiteral("more_vert"),
+                                           i18n::tr("common.actions") + QStringLiteral(": ") + row.title + QStringLiteral(", ") + row.subtitle,
+                                           ui::IconTone::muted, 18);
+        QObject::connect(more, &QToolButton::clicked, card, row.menu);
+        line->addWidget(more);
+    }
+    return card;
+}
+
+void popUpMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(objectName);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItem &item : items) {
+        QAction *action = menu->addAction(item.label);
+        action->setObjectName(item.objectName);
+        QObject::connect(action, &QAction::triggered, owner, [run = item.run] { utils::detached(run(), "finance row action"); });
+    }
+    menu->popup(ui::menuPosition());
+}
 
 QVBoxLayout *pageColumn(QWidget *page, const QString &objectName)
 {
@@ -217,6 +306,41 @@ QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::Content
 {
     const responsive::AppModalOptions options = sheetOptions(maxWidth);
     co_return co_await responsive::showAppModal<bool>(context, std::move(build), options);
+}
+
+QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
+                                  Action action)
+{
+    QPointer<QWidget> guard(context);
+    app_dialog::ConfirmOptions options;
+    options.title = std::move(title);
+    const bool confirmed = co_await app_dialog::showAppConfirm(context, std::move(message), std::move(confirmLabel), options);
+    if (!guard || !confirmed)
+        co_return false;
+    const std::optional<QString> refusal = co_await action();
+    if (refusal && guard)
+        SnackBar::enqueue(guard, *refusal);
+    co_return !refusal;
+}
+
+QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file)
+{
+    QPointer<QWidget> guard(context);
+    if (file.failure) {
+        SnackBar::enqueue(context, *file.failure);
+        co_return;
+    }
+    const QString title = i18n::tr("fin.tx.export");
+    const QString name = file.value.filename.value_or(QString());
+    const QString filter = QStringLiteral("CSV (*.csv)");
+    bool written = true;
+    try {
+        co_await file_dialogs::saveBytes(context, title, name, file.value.bytes, filter);
+    } catch (const std::runtime_error &) {
+        written = false;
+    }
+    if (guard && !written)
+        SnackBar::enqueue(guard, i18n::tr("fin.tx.exportFailed"));
 }
 
 BusyButton *actionButton(const QString &objectName, const QString &label, const QString &icon)

@@ -6,6 +6,8 @@
 // finance sheets (full height, no close button of the modal's own, not
 // closed by a click beside it).
 
+#include "api/request_types.h"
+#include "models/finance.h"
 #include "ui/responsive.h"
 #include "widgets/app_dialog.h"
 #include "widgets/entity_list.h"
@@ -13,8 +15,10 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class BusyButton;
@@ -39,6 +43,9 @@ bool mayManage();
 // Whether the user manages the payroll: employees, work types, work entries and salaries.
 bool mayManagePayroll();
 
+// A name or counterparty, a dash when there is none (an empty text included).
+QString orDash(const std::optional<QString> &text);
+
 // Income green, expense red, anything else (a transfer) blue.
 QColor txTypeColor(const QString &type);
 // The type's label with a dot, in the type's colour.
@@ -59,6 +66,11 @@ QList<Choice> currencyChoices();
 QVariant chosenValue(const QComboBox *box);
 // Shows `value` (an entry without one for invalid); false when no entry has it.
 bool showValue(QComboBox *box, const QVariant &value);
+// "—" (no account), then each account by its name.
+QList<Choice> accountChoices(const QList<MoneyAccount> &accounts);
+// Shows the id's entry, or adds one for an id the offer lacks (an account no
+// longer active), named `name` or "#id": what is shown is what is sent.
+void showOrAdd(QComboBox *box, const std::optional<qint64> &id, const std::optional<QString> &name = std::nullopt);
 // An optional id as a drop-down value.
 QVariant idValue(const std::optional<qint64> &id);
 std::optional<qint64> idOf(const QVariant &value);
@@ -79,6 +91,33 @@ QLabel *hintLine(const QString &objectName, const QString &text);
 // buttons moving under the texts when the row is too narrow for both.
 QWidget *titleRow(QLayout *texts, const QList<QWidget *> &buttons);
 
+// A list page's heading: its title and subtitle (named `prefix` + "Title" and
+// "Subtitle") over `buttons`, then a refresh button (`prefix` + "Refresh").
+QWidget *pageHeading(const QString &prefix, const QString &title, const QString &subtitle, QList<QWidget *> buttons,
+                     QObject *context, std::function<void()> refresh);
+
+// A row in a list page's narrow layout: its pill, its name over a muted line,
+// its amount, and a menu button (`prefix` + "CardMenu", named after the row's
+// name and line, which tell apart rows of one name) when `menu` is given.
+struct RowCard {
+    PillInfo pill;
+    QString title;
+    QString subtitle;
+    QString amount;
+    std::optional<QColor> amountColor;
+    std::function<void()> menu;
+};
+QWidget *rowCard(const QString &prefix, const RowCard &row);
+
+// An entry of a row's menu.
+struct MenuItem {
+    QString objectName;
+    QString label;
+    std::function<QCoro::Task<>()> run;
+};
+// Pops up the menu of `items` (named `objectName`) where the pointer or the keyboard is.
+void popUpMenu(QWidget *owner, const QString &objectName, const QList<MenuItem> &items);
+
 // A rounded section of a page with its 15 px bold title over `content`.
 QWidget *sectionCard(const QString &objectName, const QString &title, QWidget *content);
 // A muted line centred in a box of `height` px (an empty card or chart).
@@ -88,6 +127,26 @@ QWidget *emptyLine(const QString &objectName, const QString &text, int height = 
 responsive::AppModalOptions sheetOptions(double maxWidth);
 // Opens a finance sheet at most `maxWidth` wide; the value it closed with, or none.
 QCoro::Task<std::optional<bool>> showSheet(QWidget *context, responsive::ContentBuilder build, double maxWidth);
+
+// The question of `message` (a warning titled `title`, else "common.confirm"),
+// then `action`; its refusal as a snack bar. True once the server took it.
+using Action = std::function<QCoro::Task<std::optional<QString>>()>;
+QCoro::Task<bool> confirmedAction(QWidget *context, QString message, QString confirmLabel, std::optional<QString> title,
+                                  Action action);
+// Offers the downloaded CSV to the save dialog ("fin.tx.export", the file's
+// name); a refused download or a file that cannot be written as a snack bar.
+QCoro::Task<> saveExport(QWidget *context, Fetched<RawDownload> file);
+
+// Opens a form sheet over the window of `context`, at most `maxWidth` wide,
+// made with the area it saves through (lent: the sheet closes when the area
+// goes) and `args`; completes when it closes.
+template <typename Sheet, typename Area, typename... Args>
+QCoro::Task<> openFormSheet(QWidget *context, Area *area, double maxWidth, Args... args)
+{
+    const QPointer<Area> lent(area);
+    const responsive::ContentBuilder build = [lent, args...](QWidget *parent) -> QWidget * { return new Sheet(lent, args..., parent); };
+    co_await showSheet(context, build, maxWidth);
+}
 
 // ---- The payroll sheets ------------------------------------------------------------
 

@@ -31,11 +31,7 @@ namespace finance_ui {
 
 QCoro::Task<> openAccountForm(QWidget *context, FinanceOverviewArea *area, std::optional<MoneyAccount> account)
 {
-    const QPointer<FinanceOverviewArea> lent(area);
-    const responsive::ContentBuilder build = [lent, account](QWidget *parent) -> QWidget * {
-        return new MoneyAccountSheet(lent, account, parent);
-    };
-    co_await showSheet(context, build, 560);
+    co_await openFormSheet<MoneyAccountSheet>(context, area, 560, std::move(account));
 }
 
 } // namespace finance_ui

@@ -17,23 +17,6 @@ using namespace finance_ui;
 
 namespace {
 
-QList<Choice> accountChoices(const QList<MoneyAccount> &accounts)
-{
-    QList<Choice> choices{{entity_list::kDash, QVariant()}};
-    for (const MoneyAccount &account : accounts)
-        choices.append({account.name.value_or(QString()), account.id});
-    return choices;
-}
-
-// The id's entry, or one added for an id the offer lacks (an account no longer active).
-void showOrAdd(QComboBox *box, const std::optional<qint64> &id, const std::optional<QString> &name)
-{
-    if (!showValue(box, idValue(id))) {
-        box->addItem(name.value_or(u'#' + QString::number(*id)), *id);
-        box->setCurrentIndex(box->count() - 1);
-    }
-}
-
 void showOrAddCode(QComboBox *box, const QString &code)
 {
     if (!showValue(box, code)) {
@@ -49,11 +32,7 @@ namespace finance_ui {
 QCoro::Task<> openTransactionForm(QWidget *context, TransactionsArea *area, std::optional<FinanceTransaction> row,
                                   TxFormSheet::Lookups lookups)
 {
-    const QPointer<TransactionsArea> lent(area);
-    const responsive::ContentBuilder build = [lent, row, lookups](QWidget *parent) -> QWidget * {
-        return new TxFormSheet(lent, row, lookups, parent);
-    };
-    co_await showSheet(context, build, 760);
+    co_await openFormSheet<TxFormSheet>(context, area, 760, std::move(row), std::move(lookups));
 }
 
 } // namespace finance_ui

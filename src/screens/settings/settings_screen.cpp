@@ -206,7 +206,14 @@ private:
         return checks.run();
     }
 
-    CompanyProfile input() const { return {name_->text(), website_->text(), industry_->text()}; }
+    CompanyProfile input() const
+    {
+        CompanyProfile profile;
+        profile.companyName = name_->text();
+        profile.website = website_->text();
+        profile.industry = industry_->text();
+        return profile;
+    }
 
     FormSave *save_;
     QLineEdit *name_;

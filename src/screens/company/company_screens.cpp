@@ -1,0 +1,13 @@
+#include "screens/company/company_screens.h"
+
+#include "nav/app_nav.h"
+#include "screens/company/company_profile_screen.h"
+#include "screens/company/company_settings_screen.h"
+
+void registerCompanyScreens()
+{
+    app_nav::registerPage(QStringLiteral("company-profile"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new CompanyProfileScreen(parent); });
+    app_nav::registerPage(QStringLiteral("company-settings"),
+                          [](const auto &, QWidget *parent) -> QWidget * { return new CompanySettingsScreen(parent); });
+}

@@ -1,0 +1,161 @@
+#include "screens/company/settings_card.h"
+
+#include "areas/company/company_settings_area.h"
+#include "models/readers.h"
+#include "theme.h"
+#include "ui/elided_label.h"
+#include "ui/glyph.h"
+#include "ui/plain_label.h"
+#include "ui/snack_bar.h"
+#include "ui/switch_toggle.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SettingsCard::SettingsCard(const QString &objectName, const QString &icon, const QString &title,
+                           const QString &subtitle, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(objectName);
+    setProperty("kind", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(new Glyph(icon, 18, &T::accent));
+    QLabel *heading = plainLabel(title, 14.5, QFont::Bold);
+    heading->setObjectName(objectName + QStringLiteral("Title"));
+    heading->setWordWrap(true);
+    titleRow->addWidget(heading, 1);
+    titleRowEnd_ = new QVBoxLayout;
+    titleRowEnd_->setContentsMargins(0, 0, 0, 0);
+    titleRow->addLayout(titleRowEnd_);
+    column->addLayout(titleRow);
+    if (!subtitle.trimmed().isEmpty()) {
+        column->addSpacing(6);
+        QLabel *line = mutedLabel(subtitle, 12);
+        line->setObjectName(objectName + QStringLiteral("Subtitle"));
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
+    column->addSpacing(12);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(8);
+    column->addLayout(body_);
+}
+
+void SettingsCard::setTrailing(QWidget *trailing) { titleRowEnd_->addWidget(trailing); }
+
+ToggleRow::ToggleRow(const QString &objectName, const QString &label, bool value, bool enabled, int width,
+                     QWidget *leading, QWidget *trailing, QWidget *parent)
+    : QFrame(parent), toggle_(new SwitchToggle(QString()))
+{
+    setObjectName(objectName);
+    setFixedWidth(width);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                      .arg(objectName, theme::css(T::bg), theme::css(T::border)));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(10, 4, 4, 4);
+    line->setSpacing(8);
+    if (leading)
+        line->addWidget(leading);
+    ElidedLabel *text = elidedLine(label, 12.5, T::text);
+    text->setObjectName(objectName + QStringLiteral("Label"));
+    line->addWidget(text, 1);
+    if (trailing)
+        line->addWidget(trailing);
+    toggle_->setObjectName(objectName + QStringLiteral("Switch"));
+    toggle_->setAccessibleName(label);
+    toggle_->setChecked(value);
+    toggle_->setEnabled(enabled);
+    line->addWidget(toggle_);
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    fade();
+    connect(toggle_, &QCheckBox::clicked, this, [this](bool on) {
+        fade();
+        Q_EMIT toggled(on);
+    });
+}
+
+bool ToggleRow::value() const { return toggle_->isChecked(); }
+
+void ToggleRow::setValue(bool value)
+{
+    toggle_->setChecked(value);
+    fade();
+}
+
+void ToggleRow::fade()
+{
+    static_cast<QGraphicsOpacityEffect *>(graphicsEffect())->setOpacity(toggle_->isChecked() ? 1.0 : 0.55);
+}
+
+SwitchListRow::SwitchListRow(const QString &objectName, const QString &title, const QString &description, bool value,
+                             bool enabled, QWidget *parent)
+    : QWidget(parent), toggle_(new SwitchToggle(QString()))
+{
+    setObjectName(objectName);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *heading = wrappedLabel(title, 13.5, QFont::Medium);
+    heading->setObjectName(objectName + QStringLiteral("Title"));
+    texts->addWidget(heading);
+    QLabel *hint = mutedLabel(description, 11.5);
+    hint->setObjectName(objectName + QStringLiteral("Description"));
+    hint->setWordWrap(true);
+    texts->addWidget(hint);
+    line->addLayout(texts, 1);
+    toggle_->setObjectName(objectName + QStringLiteral("Switch"));
+    toggle_->setAccessibleName(title);
+    toggle_->setAccessibleDescription(description);
+    toggle_->setChecked(value);
+    toggle_->setEnabled(enabled);
+    line->addWidget(toggle_, 0, Qt::AlignVCenter);
+    connect(toggle_, &QCheckBox::clicked, this, &SwitchListRow::toggled);
+}
+
+bool SwitchListRow::value() const { return toggle_->isChecked(); }
+
+void SwitchListRow::setValue(bool value) { toggle_->setChecked(value); }
+
+namespace company_settings_cards {
+
+QCoro::Task<bool> saveCompanySetting(QWidget *card, CompanySettingsArea *area, QString key, Json value)
+{
+    const QPointer<QWidget> shown(card);
+    const QPointer<CompanySettingsArea> settings(area);
+    if (!settings)
+        co_return false;
+    const SettingSave saved = co_await settings->saveSetting(std::move(key), std::move(value));
+    if (saved.failure && shown)
+        SnackBar::enqueue(shown, *saved.failure);
+    co_return saved.stored;
+}
+
+} // namespace company_settings_cards
+
+SettingsBinding::SettingsBinding(CompanySettingsArea *area, bool canManage, QWidget *card, QStringList keys,
+                                 std::function<void()> reread)
+    : QObject(card), area_(area), settings_(area->settings()), canManage_(canManage), card_(card)
+{
+    connect(area, &CompanySettingsArea::settingReverted, this,
+            [keys = std::move(keys), reread = std::move(reread)](const QString &key) {
+                if (keys.contains(key))
+                    reread();
+            });
+}
+
+const Json &SettingsBinding::at(const char *key) const { return models::member(*settings_, key); }
+
+QCoro::Task<bool> SettingsBinding::save(QString key, Json value) const
+{
+    return company_settings_cards::saveCompanySetting(card_, area_.data(), std::move(key), std::move(value));
+}
