@@ -36,7 +36,6 @@ constexpr int kGridGap = 14;
 constexpr int kGridMargin = 20;
 const QColor kEdgeBlue = QColor::fromRgb(0x2563EB);
 
-const QString kEdit = QStringLiteral("pages.edit");
 const QString kCreate = QStringLiteral("pages.create");
 const QString kDelete = QStringLiteral("pages.delete");
 
@@ -221,7 +220,7 @@ QWidget *WebsitePagesScreen::buildEmpty()
 
 void WebsitePagesScreen::updatePermissions()
 {
-    domainButton_->setVisible(AppState::userCan(kEdit));
+    domainButton_->setVisible(AppState::userCan(website::kEditPages));
     templatesButton_->setVisible(AppState::userCan(kCreate));
     newPageButton_->setVisible(website_pages::hasEditor() && AppState::userCan(kCreate));
     fitTopBar();
@@ -314,7 +313,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     };
     if (website_pages::hasEditor()) {
         QPushButton *edit = website_ui::cardButton(QStringLiteral("pageEdit"), QStringLiteral("edit"), i18n::tr("wp.edit"),
-                                                   kEdgeBlue, AppState::userCan(kEdit));
+                                                   kEdgeBlue, AppState::userCan(website::kEditPages));
         connect(edit, &QPushButton::clicked, this, [this, id = page.id] { utils::detached(openEditor(id), "website page edit"); });
         add(edit);
     }
@@ -342,7 +341,7 @@ QCoro::Task<> WebsitePagesScreen::preview(WebsitePage page)
         co_return;
     }
     // Only a user who may edit pages publishes one; anyone else sees the address as it is.
-    if (!page.isPublished && AppState::userCan(kEdit)) {
+    if (!page.isPublished && AppState::userCan(website::kEditPages)) {
         app_dialog::ConfirmOptions options;
         options.title = i18n::tr("wp.preview");
         options.cancelText = i18n::tr("common.cancel");
