@@ -100,7 +100,9 @@ public:
             NetworkImageOptions options;
             options.radius = 8;
             options.description = accessibleName();
-            grid->addWidget(new NetworkImage(QUrl(MediaPickerArea::pictureUrl(file)), QSize(120, 120), options, this), 0, 0);
+            auto *picture = new NetworkImage(QUrl(MediaPickerArea::pictureUrl(file)), QSize(120, 120), options, this);
+            picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);   // it fills the square, cropped
+            grid->addWidget(picture, 0, 0);
         } else {
             grid->addWidget(new Glyph(tileIconOf(mediaType), 36, &T::muted, this), 0, 0, Qt::AlignCenter);
         }

@@ -342,9 +342,9 @@ QWidget *PageEditorScreen::buildMediaButton()
     mediaButton_->setObjectName(QStringLiteral("pageEditorMedia"));
     mediaButton_->setAccessibleName(i18n::tr("wp.mediaLibrary"));
     mediaButton_->setCursor(theme::clickCursor(true));
-    mediaButton_->setMinimumHeight(46);
+    // Its height in the sheet: the application's sheet would set it otherwise.
     mediaButton_->setStyleSheet(QStringLiteral("QPushButton#pageEditorMedia { background: %1; border: 1px solid %2; "
-                                               "border-radius: 10px; padding: 0; }"
+                                               "border-radius: 10px; padding: 0; min-height: 44px; }"
                                                "QPushButton#pageEditorMedia:hover { background: %3; }")
                                     .arg(theme::css(T::field), theme::css(T::border), theme::css(T::cardHover)));
     auto *row = new QHBoxLayout(mediaButton_);
@@ -420,8 +420,8 @@ QWidget *PageEditorScreen::buildTabBar()
     buttons->setSpacing(0);
     tabs_ = new QButtonGroup(this);
     const QList<std::pair<QString, QString>> tabs{
-        {QStringLiteral("visibility"), i18n::tr("wp.tabPreview")}, {QStringLiteral("html"), QStringLiteral("HTML")},
-        {QStringLiteral("css"), QStringLiteral("CSS")},           {QStringLiteral("javascript"), QStringLiteral("JS")},
+        {QStringLiteral("visibility"), i18n::tr("wp.tabPreview")}, {QStringLiteral("code"), QStringLiteral("HTML")},
+        {QStringLiteral("palette"), QStringLiteral("CSS")},       {QStringLiteral("data_object"), QStringLiteral("JS")},
         {QStringLiteral("public"), i18n::tr("wp.tabGlobalCss")},
     };
     for (int i = 0; i < tabs.size(); ++i) {
@@ -429,6 +429,7 @@ QWidget *PageEditorScreen::buildTabBar()
         tabs_->addButton(tab, i);
         buttons->addWidget(tab);
     }
+    buttons->addStretch(1);
     tabs_->button(page_editor::preview)->setChecked(true);
     connect(tabs_, &QButtonGroup::idClicked, this, &PageEditorScreen::showTab);
     tabScroll_ = new QScrollArea;
