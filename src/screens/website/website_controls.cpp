@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/expansion_tile.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -249,6 +250,8 @@ QPushButton *tabButton(const QString &objectName, const QString &icon, const QSt
     button->setObjectName(objectName);
     button->setAccessibleName(label);
     button->setCheckable(true);
+    // A reader meets it as the choice its group makes it, not as a check box.
+    AccessibleControl::attachChoice(button);
     const auto paintIcon = [button, icon](bool on) { button->setIcon(icons::icon(icon, on ? T::accent : kSlate)); };
     paintIcon(false);
     QObject::connect(button, &QPushButton::toggled, button, paintIcon);
