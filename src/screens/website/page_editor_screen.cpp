@@ -679,35 +679,17 @@ QCoro::Task<> PageEditorScreen::restore()
 QCoro::Task<> PageEditorScreen::openInTab()
 {
     QPointer self(this);
+    PageEditorArea *area = area_;
+    const website_ui::Publish publish = [area] { return area->publish(); };
     const std::optional<QString> url = area_->pageUrl(home_->isChecked(), slug_->text().trimmed());
-    if (!url) {
-        app_dialog::AlertOptions options;
-        options.title = i18n::tr("wp.openInTab");
-        options.type = ConfirmType::warning;
-        co_await app_dialog::showAppAlert(this, i18n::tr("wp.needDomainFirst"), options);
+    const website_ui::OpenedPage opened =
+        co_await website_ui::openInBrowser(this, url, published_->isChecked(), i18n::tr("wp.openInTab"), publish);
+    if (!self)
         co_return;
-    }
-    // Only a user who may edit pages publishes one; anyone else opens the address as it is.
-    if (!published_->isChecked() && canEdit()) {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("wp.openInTab");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::warning;
-        const bool publish =
-            co_await app_dialog::showAppConfirm(this, i18n::tr("wp.publishNowQ"), i18n::tr("wp.publish"), options);
-        if (!self || !publish)
-            co_return;
-        const std::optional<QString> refusal = co_await area_->publish();
-        if (!self)
-            co_return;
-        if (refusal) {
-            toast(*refusal, ConfirmType::error);
-            co_return;
-        }
+    if (opened.published)
         published_->setChecked(true);
-    }
-    if (!website::isOpenableAddress(*url) || !web_preview::openExternalUrl(*url))
-        toast(i18n::tr("web.openFailed") + u'\n' + *url, ConfirmType::error);
+    if (opened.failure)
+        toast(*opened.failure, ConfirmType::error);
 }
 
 QCoro::Task<> PageEditorScreen::saveGlobal()
