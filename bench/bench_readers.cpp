@@ -23,6 +23,7 @@
 #include "models/suppliers.h"
 #include "models/suppliers_compare.h"
 #include "models/media.h"
+#include "models/page_editor.h"
 #include "models/website.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
@@ -399,6 +400,38 @@ void doublingRows()
     doubling("website colour", "n '#' signs (refused past the cap)", 1000000, [](int n) {
         const QString text(n, u'#');
         return [text] { (void)website::hexColor(text); };
+    });
+    doubling("page slug", "a title of n signs and blanks", 1000000, [](int n) {
+        const QString title = QStringLiteral("a !").repeated(n / 3);
+        return [title] { (void)website::slugify(title); };
+    });
+    doubling("page plain text", "n unclosed <style> and <script> tags", 200000, [](int n) {
+        const QString page = QStringLiteral("<STYLE><script").repeated(n / 2);
+        return [page] { (void)website::stripHtmlToText(page); };
+    });
+    doubling("page plain text", "n style blocks, then n unclosed tags", 200000, [](int n) {
+        const QString page = QStringLiteral("<style>x</style>").repeated(n) + QStringLiteral("<p").repeated(n);
+        return [page] { (void)website::stripHtmlToText(page); };
+    });
+    doubling("page products script", "n lookups of the products grid, blanks inside", 100000, [](int n) {
+        const QString js = QStringLiteral("document.getElementById(  'products-grid'  );").repeated(n);
+        return [js] { (void)website::sanitizeProductsJs(js); };
+    });
+    doubling("page preview document", "page code of n characters, products on", 2000000, [](int n) {
+        website::PreviewParts parts;
+        parts.html = QString(n, u'<');
+        parts.js = QStringLiteral("document.querySelector('#products-grid')").repeated(n / 40 + 1);
+        parts.productSettings = website::productSettingsBody(ProductsDisplay{.enabled = true});
+        parts.companySlug = QStringLiteral("shop");
+        return [parts] { (void)website::buildPreviewDoc(parts); };
+    });
+    doubling("page products settings", "a JSON text of an object of n keys", 100000, [](int n) {
+        QByteArray text = "{";
+        for (int i = 0; i < n; ++i)
+            text += "\"k" + QByteArray::number(i) + "\":1,";
+        text += "\"enabled\":true}";
+        const Json value = Json(text.toStdString());
+        return [value] { (void)website::readProductSettings(value); };
     });
     // Up to the cap: at 2n the categories are still all read.
     doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {

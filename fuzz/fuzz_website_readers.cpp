@@ -1,6 +1,11 @@
 // Website readers, any bytes: a colour text, a slug, the page and address
-// records with the page's public address, and the template library's
-// categories, templates and detail with their names in every UI language.
+// records with the page's public address, the template library's
+// categories, templates and detail with their names in every UI language;
+// and the page editor's: a title's slug, a page's products settings (as an
+// object or a text of one), its plain text, its JS made safe for the
+// products script, the preview document, the last version's label, an AI
+// job's state and result, and the media summary.
+#include "models/page_editor.h"
 #include "models/readers.h"
 #include "models/website.h"
 
@@ -22,9 +27,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (website::isValidSlug(text) && (text.contains(u'/') || text.contains(u'\n') || text.isEmpty()))
         __builtin_trap();
 
+    // A slug is only letters, digits and dashes; what the assistant's page gets is always a valid one.
+    const QString slug = website::slugify(text);
+    if (!slug.isEmpty() && !website::isValidSlug(slug))
+        __builtin_trap();
+    if (!website::isValidSlug(website::aiPageNames(text, QString()).second))
+        __builtin_trap();
+    (void)website::pageProblem(text, text);
+    (void)website::productLimit(text);
+    // Plain text never keeps a tag that the bytes did not bring as text.
+    const QString plain = website::stripHtmlToText(text);
+    if (plain.size() > text.size())
+        __builtin_trap();
+    (void)website::sanitizeProductsJs(text);
+    // No value of the products configuration can end its script.
+    const std::optional<ProductsDisplay> fromText = website::readProductSettings(Json(text.toStdString()));
+    website::PreviewParts parts;
+    parts.html = text;
+    parts.js = text;
+    parts.companySlug = text;
+    parts.productSettings = website::productSettingsBody(fromText.value_or(ProductsDisplay{.enabled = true}));
+    if (website::productsConfig(*parts.productSettings, text).contains(QStringLiteral("</")))
+        __builtin_trap();
+    (void)website::buildPreviewDoc(parts);
+
     const Json reply = json::parse(bytes);
     if (reply.is_discarded())
         return 0;
+    const Json &stored = models::member(reply, "data");
+    const PageDetail detail = PageDetail::fromJson(stored);
+    (void)website::readProductSettings(models::member(stored, "product_settings"));
+    (void)website::versionLabel(stored);
+    (void)website::mediaSummary(models::member(reply, "selected"), models::member(reply, "prompts"));
+    (void)website::mediaKey(stored);
+    const AiJobState job = AiJobState::fromReply(reply);
+    try {
+        if (job.isDone())
+            (void)AiResult::fromJson(job.data);
+    } catch (const models::FormatError &) {
+        // A result that is no object is refused.
+    }
+    (void)website::pageBody(PageInput{.title = detail.title, .slug = detail.slug, .htmlCode = detail.htmlCode,
+                                      .products = detail.products.value_or(ProductsDisplay())},
+                            std::pair(detail.title, detail.slug));
     const Json &record = models::member(reply, "data").is_object() ? models::member(reply, "data") : reply;
     const WebsitePage page = WebsitePage::fromJson(record);
     const WebsiteAddress address = WebsiteAddress::fromJson(record);

@@ -76,6 +76,8 @@
 #include "widgets/supplier_kit.h"
 #include "screens/tasks/task_form.h"
 #include "screens/website/domain_modal.h"
+#include "screens/website/media_library_modal.h"
+#include "screens/website/page_editor_screen.h"
 #include "screens/website/templates_browser.h"
 #include "theme.h"
 #include "ui/accessible_control.h"
@@ -728,6 +730,14 @@ private Q_SLOTS:
             return awaitDiscarding(domain_modal::open(c, new WebsitePagesArea(c), address));
         });
         add("website templates", [](QWidget *c) { return awaitDiscarding(templates_browser::open(c)); });
+        // The seeded home page, with its products display, and a new page.
+        add("page editor", [](QWidget *c) { return awaitDiscarding(page_editor::open(c, 1)); });
+        add("new page editor", [](QWidget *c) { return awaitDiscarding(page_editor::open(c, std::nullopt)); });
+        add("page media picker", [](QWidget *c) {
+            static Json selected = Json::object();
+            static Json prompts = Json::object();
+            return media_library::open(c, &selected, &prompts, {});
+        });
         add("website template preview", [](QWidget *c) {
             WebsiteTemplate row;
             row.category = u"shop"_s;

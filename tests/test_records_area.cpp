@@ -13,6 +13,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "local_zone.h"
 #include "screen_fixture.h"
 #include "test_main.h"
 
@@ -49,30 +50,6 @@ Json customerNamed(const char *firstName)
 }
 
 QString pathOf(RecordKind kind) { return u"/api/v1"_s + record_kind::endpoint(kind); }
-
-// Sets the local time zone for one test: under UTC a time that drops its zone
-// and one converted to local time read the same.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *tz) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
 
 const QString kActions = u"/api/v1/customer-interactions/communications"_s;
 
@@ -314,7 +291,7 @@ private Q_SLOTS:
 
     void statusChangeSendsTheRecordBack()
     {
-        const LocalZone zone("BRT3");   // UTC-3, no daylight saving
+        const test::LocalZone zone("BRT3");   // UTC-3, no daylight saving
         const QString recordPath = pathOf(RecordKind::deliveries) + u"/8"_s;
         server->onJson(GET, recordPath, test::envelope(test::j(R"({"id": 8, "status": "pending",
             "created_at": "2026-03-07T10:00:00.123Z", "scheduled_date": "2026-03-09",
@@ -929,7 +906,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, sent);
-        const LocalZone zone("BRT3");
+        const test::LocalZone zone("BRT3");
         QCOMPARE(RecordsArea::sqlSafe(test::j(value)), test::j(sent));
     }
 };

@@ -388,6 +388,56 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(QFileInfo(file.toLocalFile()).path()));
     }
 
+    // Relative addresses of the HTML resolve against its base: the server's
+    // origin, where the page's pictures are.
+    void htmlResolvesAgainstItsBase()
+    {
+        const QString html = QString::fromUtf8(htmlPage("<p>Based</p><img src=\"/logo.png\">"));
+        auto preview = shown({.html = html, .baseUrl = server->origin()});
+        QSignalSpy loads(preview.get(), &WebPreview::pageLoaded);
+        if (!started(*preview))
+            return verifyFallback(*preview);
+        QVERIFY(loaded(loads));
+        QCOMPARE(pageText(*preview).trimmed(), u"Based"_s);
+        QTRY_COMPARE(server->requestsTo(u"GET"_s, u"/logo.png"_s).size(), 1);
+    }
+
+    // Opened in the browser from the fallback, the file keeps the base in its head.
+    void theFallbacksFileKeepsTheBase()
+    {
+        web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);
+        const QString html = u"<!DOCTYPE html><html><head><meta charset=\"UTF-8\"></head><body><img src=\"/a.png\"></body></html>"_s;
+        auto preview = shown({.html = html, .baseUrl = u"http://127.0.0.1:8080"_s});
+        QTRY_COMPARE(preview->status(), WebPreview::Status::failed);
+        preview->findChild<QPushButton *>(u"webPreviewOpen"_s)->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(readFile(opened.first().toLocalFile()),
+                 QString::fromUtf8(kBom) + u"<!DOCTYPE html><html><head><base href=\"http://127.0.0.1:8080\"><meta charset=\"UTF-8\">"
+                                           "</head><body><img src=\"/a.png\"></body></html>"_s);
+    }
+
+    void whereTheBaseGoes_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("first in the head") << u"<html><HEAD lang=\"hy\"><title>x</title></head>"_s << u"http://o"_s
+                                           << u"<html><HEAD lang=\"hy\"><base href=\"http://o\"><title>x</title></head>"_s;
+        QTest::newRow("a header is no head") << u"<header>x</header>"_s << u"http://o"_s
+                                             << u"<base href=\"http://o\"><header>x</header>"_s;
+        QTest::newRow("quotes in the address stay inside it") << u"<head>"_s << u"http://o/\"><script>"_s
+                                                              << u"<head><base href=\"http://o/&quot;&gt;&lt;script&gt;\">"_s;
+        QTest::newRow("no base: as it is") << u"<head></head>"_s << QString() << u"<head></head>"_s;
+    }
+
+    void whereTheBaseGoes()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, base);
+        QFETCH(QString, result);
+        QCOMPARE(web_preview::withBase(html, base), result);
+    }
+
     void iconOnlyFallbackHasNoButton()
     {
         web_preview::setEngineModule(QDir::tempPath() + u"/no_such_module.so"_s);

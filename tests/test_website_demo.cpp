@@ -1,10 +1,14 @@
-// The demo server's website, for trying the pages list by hand: the seeded
-// pages and address, the site it serves at the path name (published pages
-// only), the address check, the template library with its pictures, and an
-// import that makes pages and clears the old ones only for those who may.
+// The demo server's website, for trying the pages list and the page editor by
+// hand: the seeded pages and address, the site it serves at the path name
+// (published pages only, drawn from their code with the products widget), the
+// address check, the global style, a page's last version and its restore, the
+// assistant's job, the widget's files, the template library with its
+// pictures, and an import that makes pages and clears the old ones only for
+// those who may.
 #include "demo_fixture.h"
 #include "test_main.h"
 
+#include "models/page_editor.h"
 #include "models/readers.h"
 #include "models/website.h"
 
@@ -52,6 +56,76 @@ private Q_SLOTS:
         QCOMPARE(demo->api(u"PUT"_s, u"/website/pages/"_s + QString::number(draft.id), publish).status, 200);
         QCOMPARE(demo->call(u"GET"_s, u"/ararat-home/spring-sale"_s).status, 200);
         QCOMPARE(demo->call(u"GET"_s, u"/elsewhere/about-us"_s).status, 404);
+    }
+
+    // Every seeded page opens in the editor with its code, and its last version can come back.
+    void theEditorsPages()
+    {
+        const QList<WebsitePage> seeded = pages();
+        for (const WebsitePage &row : seeded) {
+            const QString path = u"/website/pages/"_s + QString::number(row.id);
+            const PageDetail page = PageDetail::fromJson(demo->api(u"GET"_s, path).body["data"]);
+            QVERIFY2(page.htmlCode.contains(u"/uploads/media/"_s), qPrintable(page.title));   // a picture of the library
+            QVERIFY(website::versionLabel(demo->api(u"GET"_s, path + u"/history"_s).body["data"]));
+        }
+        const PageDetail home = PageDetail::fromJson(demo->api(u"GET"_s, u"/website/pages/"_s + QString::number(seeded.first().id)).body["data"]);
+        QVERIFY(home.products && home.products->enabled);
+        // A save keeps the version it replaced, which a restore brings back.
+        Json body = website::pageBody(
+            PageInput{.title = u"About"_s, .slug = u"about-us"_s, .htmlCode = u"<p>New</p>"_s, .isPublished = true}, std::nullopt);
+        const QString about = u"/website/pages/"_s + QString::number(seeded.at(1).id);
+        QCOMPARE(demo->api(u"PUT"_s, about, body).status, 200);
+        QVERIFY(demo->call(u"GET"_s, u"/ararat-home/about-us"_s).bytes.contains("<p>New</p>"));
+        QCOMPARE(demo->api(u"POST"_s, about + u"/history/restore"_s).status, 200);
+        QCOMPARE(PageDetail::fromJson(demo->api(u"GET"_s, about).body["data"]).title, u"About us"_s);
+    }
+
+    void aNewPagesIdAtTheTop()
+    {
+        Json body = website::aiPageBody(PageInput{.title = u"AI Page"_s, .slug = u"ai-page"_s});
+        const DemoReply made = demo->api(u"POST"_s, u"/website/pages"_s, body);
+        QCOMPARE(made.status, 200);
+        QVERIFY(models::asInt(made.body["id"]) > 0);
+        QCOMPARE(demo->api(u"POST"_s, u"/website/pages"_s, body).body["code"], Json("SLUG_TAKEN"));
+    }
+
+    void theGlobalStyleKeepsWhatIsSaved()
+    {
+        QVERIFY(GlobalStyle::fromJson(demo->api(u"GET"_s, u"/website/style"_s).body["data"]).variables.contains(u"--brand"_s));
+        const GlobalStyle saved{QString(), u":root{}"_s, u"body{color:red}"_s};
+        QCOMPARE(demo->api(u"PUT"_s, u"/website/style"_s, saved.toJson()).status, 200);
+        QCOMPARE(GlobalStyle::fromJson(demo->api(u"GET"_s, u"/website/style"_s).body["data"]).cssCode, u"body{color:red}"_s);
+    }
+
+    // The assistant runs a while, then writes a page of the instruction and the chosen pictures.
+    void theAssistantsJob()
+    {
+        const QString page = u"/website/pages/"_s + QString::number(pages().at(2).id);
+        const Json start = website::aiJobBody(u"A bakery page"_s, u"Media files:\n- /uploads/media/f2.jpg (lavash.jpg)"_s, PageInput());
+        const QString job = models::textAt(demo->api(u"POST"_s, page + u"/ai-generate"_s, start).body, "job_id");
+        QVERIFY(!job.isEmpty());
+        QList<AiJobState> states;
+        for (int poll = 0; poll < 3; ++poll)
+            states.append(AiJobState::fromReply(demo->api(u"GET"_s, page + u"/ai-generate/"_s + job).body));
+        QCOMPARE(states.at(0).status, u"running"_s);
+        QCOMPARE(states.at(1).elapsedSeconds, 4);
+        QVERIFY(states.at(2).isDone());
+        const AiResult result = AiResult::fromJson(states.at(2).data);
+        QVERIFY(result.html.contains(u"A bakery page"_s) && result.html.contains(u"/uploads/media/f2.jpg"_s));
+        QVERIFY(result.globalStyle);
+    }
+
+    // The pages' products widget: its stylesheet and a script that holds the catalogue.
+    void theProductsWidget()
+    {
+        const DemoReply css = demo->call(u"GET"_s, u"/widgets/products.css"_s);
+        QVERIFY(css.contentType.startsWith("text/css"));
+        const DemoReply js = demo->call(u"GET"_s, u"/widgets/products.js"_s);
+        QVERIFY(js.contentType.startsWith("text/javascript"));
+        QVERIFY(js.bytes.contains("MS_PRODUCTS_CONFIG"));
+        QVERIFY(js.bytes.contains("Ararat 10 years cognac"));
+        const QByteArray home = demo->call(u"GET"_s, u"/ararat-home"_s).bytes;
+        QVERIFY(home.contains("/widgets/products.js") && home.contains("\"companySlug\":\"ararat-home\""));
     }
 
     void theAddressIsChecked_data()

@@ -6,6 +6,7 @@
 #include "await.h"
 #include "fake_server.h"
 #include "json_fixtures.h"
+#include "local_zone.h"
 #include "screen_fixture.h"
 #include "session_fixtures.h"
 #include "test_main.h"
@@ -52,29 +53,6 @@ QStringList pagesOf(const QList<HubCard *> &cards)
         pages.append(website_hub::pageOf(card->tool()));
     return pages;
 }
-
-// The time zone of the process while a case needs another.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray &zone) : before_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (had_)
-            qputenv("TZ", before_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray before_;
-    bool had_;
-};
 
 } // namespace
 
@@ -326,7 +304,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, moment);
         QFETCH(QString, day);
-        const ZoneScope yerevan("Asia/Yerevan");
+        const test::LocalZone yerevan("Asia/Yerevan");
         QCOMPARE(website_pages::cardDay(QDateTime::fromString(moment, Qt::ISODate)), day);
     }
 

@@ -1,5 +1,6 @@
 #include "models/email.h"
 
+#include "models/html_scan.h"
 #include "models/readers.h"
 
 #include <QRegularExpression>
@@ -20,30 +21,6 @@ QList<EmailAttachment> attachmentsOf(const Json &value)
         return {};
     return parseObjects(list, &EmailAttachment::fromJson, NonObjects::Skip);
 }
-
-// The first place of a text at or after `from`, for a run of calls whose
-// `from` never decreases: the text is scanned once over the whole run.
-class ForwardFinder
-{
-public:
-    ForwardFinder(const QString &haystack, QString needle) : haystack_(haystack), needle_(std::move(needle)) {}
-
-    qsizetype at(qsizetype from)
-    {
-        if (found_ >= from || (found_ < 0 && searchedFrom_ >= 0 && searchedFrom_ <= from))
-            return found_;
-        searchedFrom_ = from;
-        found_ = haystack_.indexOf(needle_, from);
-        return found_;
-    }
-    qsizetype length() const { return needle_.size(); }
-
-private:
-    const QString &haystack_;
-    QString needle_;
-    qsizetype searchedFrom_ = -1;
-    qsizetype found_ = -1;
-};
 
 // Each <style ...>...</style> and <script ...>...</script> block replaced by
 // one blank: a block runs from its opening tag to the first closing tag of its

@@ -42,7 +42,8 @@ public:
     // The widget to place; it belongs to this object.
     virtual QWidget *widget() = 0;
     virtual void loadUrl(const QUrl &url) = 0;
-    virtual void loadHtml(const QString &html) = 0;
+    // Relative addresses of the HTML resolve against `baseUrl` (none when empty).
+    virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
     virtual void setZoom(double factor) = 0;
     // Hands the page's text, without markup, to `done` once it is read.
     virtual void readText(std::function<void(const QString &)> done) = 0;
@@ -63,5 +64,5 @@ public:
 
 } // namespace web_engine
 
-#define KELO_WEB_ENGINE_IID "am.kelo.WebEngine/2"
+#define KELO_WEB_ENGINE_IID "am.kelo.WebEngine/3"
 Q_DECLARE_INTERFACE(web_engine::Engine, KELO_WEB_ENGINE_IID)

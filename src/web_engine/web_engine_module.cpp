@@ -146,7 +146,7 @@ public:
 
     QWidget *widget() override { return this; }
     void loadUrl(const QUrl &url) override { load(url); }
-    void loadHtml(const QString &html) override { setHtml(html); }
+    void loadHtml(const QString &html, const QUrl &baseUrl) override { setHtml(html, baseUrl); }
     void setZoom(double factor) override { setZoomFactor(factor); }
     void readText(std::function<void(const QString &)> done) override
     {

@@ -20,6 +20,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStackedLayout>
 #include <QTextBlockFormat>
@@ -383,6 +384,18 @@ bool fitsInPage(const QString &html)
     return prefix + html.toUtf8().toPercentEncoding().size() <= kMaxPageAddress;
 }
 
+QString withBase(const QString &html, const QString &baseUrl)
+{
+    if (baseUrl.isEmpty())
+        return html;
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QString base = QStringLiteral("<base href=\"") + baseUrl.toHtmlEscaped() + QStringLiteral("\">");
+    const QRegularExpressionMatch found = head.match(html);
+    if (!found.hasMatch())
+        return base + html;
+    return QString(html).insert(found.capturedEnd(), base);
+}
+
 } // namespace web_preview
 
 // --- WebPreview -----------------------------------------------------------------
@@ -439,7 +452,7 @@ void WebPreview::start()
     // Not inside the engine's own signal: failing deletes the view.
     hooks.crashed = [this] { QTimer::singleShot(0, this, &WebPreview::fail); };
     try {
-        view_ = engine->createView({params_.javaScript}, std::move(hooks));
+        view_ = engine->createView({params_.javaScript, params_.javaScript}, std::move(hooks));
     } catch (const std::exception &e) {
         qCWarning(lcWeb) << "web view did not start:" << e.what();
     }
@@ -472,7 +485,7 @@ bool WebPreview::load()
         return false;
     loaded_ = params_.html;
     ownLoadPending_ = true;
-    view_->loadHtml(params_.html);
+    view_->loadHtml(params_.html, QUrl(params_.baseUrl));
     return true;
 }
 
@@ -535,7 +548,7 @@ void WebPreview::showRemoteContent()
     if (!view_)
         return;
     ownLoadPending_ = true;
-    view_->loadHtml(params_.html);
+    view_->loadHtml(params_.html, QUrl(params_.baseUrl));
 }
 
 void WebPreview::fail()
@@ -615,7 +628,7 @@ void WebPreview::openInBrowser()
     bool opened = false;
     if (!params_.url.isEmpty()) {
         opened = web_preview::openExternalUrl(params_.url);
-    } else if (auto folder = openInFolder(params_.html)) {
+    } else if (auto folder = openInFolder(web_preview::withBase(params_.html, params_.baseUrl))) {
         openedFolders_.push_back(std::move(folder));
         opened = true;
     }

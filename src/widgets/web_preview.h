@@ -53,7 +53,12 @@ struct WebPreviewParams {
     QString fallbackText{};          // plain text of the fallback, "—" when empty
     QString fallbackNote{};          // small note beside the fallback's button, none when empty
     QString openLabel{};             // the fallback's button, "Open in browser" when empty
-    bool javaScript = false;         // read when the view starts
+    // Read when the view starts; a preview that runs scripts gets a profile of
+    // its own, in memory only.
+    bool javaScript = false;
+    // HTML only: the address its relative addresses ("/uploads/...") resolve
+    // against, the server's origin; none when empty.
+    QString baseUrl{};
     // HTML only: every resource from the network is blocked until the user
     // asks for it on the bar the preview then shows; new HTML blocks again.
     bool remoteOnRequest = false;
@@ -156,5 +161,9 @@ bool allowsRequest(const QUrl &url);
 bool isRemoteResource(const QUrl &url);
 // Whether the engine can show this HTML as a page (it has a size limit).
 bool fitsInPage(const QString &html);
+// The HTML with a <base> of `baseUrl` first in its head (first of all
+// without one), so that a browser resolves its relative addresses as the
+// preview did; unchanged when `baseUrl` is empty.
+QString withBase(const QString &html, const QString &baseUrl);
 
 } // namespace web_preview

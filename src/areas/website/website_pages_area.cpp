@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString kPagesPath = QStringLiteral("/website/pages");
-const QString kDomainPath = QStringLiteral("/website/domain");
-
 // The address of a domain reply: its object, none for no data; another kind fails the load.
 std::optional<WebsiteAddress> addressOf(const Json &reply)
 {
@@ -47,8 +44,8 @@ QCoro::Task<> WebsitePagesArea::fetch(utils::LatestLoad::Ticket ticket)
     error_.reset();
     Q_EMIT changed();
     // Both requests run together; a failed address counts as a reply without one.
-    QCoro::Task<Json> pagesRequest = ApiClient::instance().get(kPagesPath);
-    QCoro::Task<Json> domainRequest = ApiClient::instance().get(kDomainPath);
+    QCoro::Task<Json> pagesRequest = ApiClient::instance().get(website::kPagesPath);
+    QCoro::Task<Json> domainRequest = ApiClient::instance().get(website::kDomainPath);
     std::optional<QString> failure;
     Json pagesReply;
     try {
@@ -121,5 +118,5 @@ Json WebsitePagesArea::domainBody(const DomainInput &input)
 QCoro::Task<std::optional<QString>> WebsitePagesArea::saveDomain(DomainInput input)
 {
     const Json body = domainBody(input);
-    co_return co_await api::refusalOf(ApiClient::instance().put(kDomainPath, body));
+    co_return co_await api::refusalOf(ApiClient::instance().put(website::kDomainPath, body));
 }

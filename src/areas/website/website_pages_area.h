@@ -56,6 +56,11 @@ private:
 
 namespace website {
 
+inline const QString kPagesPath = QStringLiteral("/website/pages");
+inline const QString kDomainPath = QStringLiteral("/website/domain");
+// The right to change pages: edit, publish, restore and keep the site's address and style.
+inline const QString kEditPages = QStringLiteral("pages.edit");
+
 // The path of one page.
 QString pagePath(qint64 id);
 

@@ -1,13 +1,18 @@
 #include "screens/website/website_controls.h"
 
+#include "areas/website/website_pages_area.h"
 #include "i18n/i18n.h"
+#include "models/website.h"
+#include "state/app_state.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/expansion_tile.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
 #include "ui/switch_toggle.h"
 #include "widgets/app_dialog.h"
 #include "widgets/pill.h"
+#include "widgets/web_preview.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBlock>
@@ -249,6 +255,8 @@ QPushButton *tabButton(const QString &objectName, const QString &icon, const QSt
     button->setObjectName(objectName);
     button->setAccessibleName(label);
     button->setCheckable(true);
+    // A reader meets it as the choice its group makes it, not as a check box.
+    AccessibleControl::attachChoice(button);
     const auto paintIcon = [button, icon](bool on) { button->setIcon(icons::icon(icon, on ? T::accent : kSlate)); };
     paintIcon(false);
     QObject::connect(button, &QPushButton::toggled, button, paintIcon);
@@ -309,6 +317,37 @@ QCoro::Task<> showFailure(QWidget *context, QString message)
     options.title = i18n::tr("common.error");
     options.type = ConfirmType::error;
     co_await app_dialog::showAppAlert(context, std::move(message), options);
+}
+
+QCoro::Task<OpenedPage> openInBrowser(QWidget *context, std::optional<QString> url, bool published, QString title,
+                                      Publish publish)
+{
+    QPointer<QWidget> alive(context);
+    OpenedPage outcome;
+    if (!url) {
+        app_dialog::AlertOptions options;
+        options.title = title;
+        options.type = ConfirmType::warning;
+        co_await app_dialog::showAppAlert(context, i18n::tr("wp.needDomainFirst"), options);
+        co_return outcome;
+    }
+    if (!published && AppState::userCan(website::kEditPages)) {
+        app_dialog::ConfirmOptions options;
+        options.title = title;
+        options.cancelText = i18n::tr("common.cancel");
+        options.type = ConfirmType::warning;
+        const bool agreed =
+            co_await app_dialog::showAppConfirm(context, i18n::tr("wp.publishNowQ"), i18n::tr("wp.publish"), options);
+        if (!alive || !agreed)
+            co_return outcome;
+        outcome.failure = co_await publish();
+        if (!alive || outcome.failure)
+            co_return outcome;
+        outcome.published = true;
+    }
+    if (!website::isOpenableAddress(*url) || !web_preview::openExternalUrl(*url))
+        outcome.failure = i18n::tr("web.openFailed") + u'\n' + *url;
+    co_return outcome;
 }
 
 } // namespace website_ui

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -81,5 +82,18 @@ QFrame *verticalDivider();
 
 // A failed action of these screens: its text in an error alert titled "Error".
 QCoro::Task<> showFailure(QWidget *context, QString message);
+
+// Publishes a page (the server's refusal text, or nothing once published).
+using Publish = std::function<QCoro::Task<std::optional<QString>>()>;
+struct OpenedPage {
+    bool published = false;           // the draft was published on the way
+    std::optional<QString> failure;   // the publishing or the opening failed: its text
+};
+// Opens a page's public address in the browser. Without one the warning
+// "wp.needDomainFirst" titled `title` says what is missing; a draft is first
+// published once the user agreed, when the user may edit pages (anyone else
+// opens the address as it is). The caller shows the failure.
+QCoro::Task<OpenedPage> openInBrowser(QWidget *context, std::optional<QString> url, bool published, QString title,
+                                      Publish publish);
 
 } // namespace website_ui

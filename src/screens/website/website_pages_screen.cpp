@@ -17,7 +17,6 @@
 #include "widgets/lazy_grid.h"
 #include "widgets/pill.h"
 #include "widgets/status_view.h"
-#include "widgets/web_preview.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -36,7 +35,6 @@ constexpr int kGridGap = 14;
 constexpr int kGridMargin = 20;
 const QColor kEdgeBlue = QColor::fromRgb(0x2563EB);
 
-const QString kEdit = QStringLiteral("pages.edit");
 const QString kCreate = QStringLiteral("pages.create");
 const QString kDelete = QStringLiteral("pages.delete");
 
@@ -221,7 +219,7 @@ QWidget *WebsitePagesScreen::buildEmpty()
 
 void WebsitePagesScreen::updatePermissions()
 {
-    domainButton_->setVisible(AppState::userCan(kEdit));
+    domainButton_->setVisible(AppState::userCan(website::kEditPages));
     templatesButton_->setVisible(AppState::userCan(kCreate));
     newPageButton_->setVisible(website_pages::hasEditor() && AppState::userCan(kCreate));
     fitTopBar();
@@ -314,7 +312,7 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
     };
     if (website_pages::hasEditor()) {
         QPushButton *edit = website_ui::cardButton(QStringLiteral("pageEdit"), QStringLiteral("edit"), i18n::tr("wp.edit"),
-                                                   kEdgeBlue, AppState::userCan(kEdit));
+                                                   kEdgeBlue, AppState::userCan(website::kEditPages));
         connect(edit, &QPushButton::clicked, this, [this, id = page.id] { utils::detached(openEditor(id), "website page edit"); });
         add(edit);
     }
@@ -333,36 +331,13 @@ QWidget *WebsitePagesScreen::card(const WebsitePage &page, QWidget *parent)
 QCoro::Task<> WebsitePagesScreen::preview(WebsitePage page)
 {
     QPointer self(this);
-    const std::optional<QString> url = area_->pageUrl(page);
-    if (!url) {
-        app_dialog::AlertOptions options;
-        options.title = i18n::tr("wp.preview");
-        options.type = ConfirmType::warning;
-        co_await app_dialog::showAppAlert(this, i18n::tr("wp.needDomainFirst"), options);
-        co_return;
-    }
-    // Only a user who may edit pages publishes one; anyone else sees the address as it is.
-    if (!page.isPublished && AppState::userCan(kEdit)) {
-        app_dialog::ConfirmOptions options;
-        options.title = i18n::tr("wp.preview");
-        options.cancelText = i18n::tr("common.cancel");
-        options.type = ConfirmType::warning;
-        const bool publish =
-            co_await app_dialog::showAppConfirm(this, i18n::tr("wp.publishNowQ"), i18n::tr("wp.publish"), options);
-        if (!self || !publish)
-            co_return;
-        const std::optional<QString> refusal = co_await area_->publish(page.id);
-        if (!self)
-            co_return;
-        if (refusal) {
-            co_await website_ui::showFailure(this, *refusal);
-            co_return;
-        }
-    }
-    if (website::isOpenableAddress(*url) && web_preview::openExternalUrl(*url))
-        co_return;
-    const QString failure = i18n::tr("web.openFailed") + u'\n' + *url;
-    co_await website_ui::showFailure(this, failure);
+    WebsitePagesArea *area = area_;
+    const qint64 id = page.id;
+    const website_ui::Publish publish = [area, id] { return area->publish(id); };
+    const website_ui::OpenedPage opened =
+        co_await website_ui::openInBrowser(this, area_->pageUrl(page), page.isPublished, i18n::tr("wp.preview"), publish);
+    if (self && opened.failure)
+        co_await website_ui::showFailure(this, *opened.failure);
 }
 
 QCoro::Task<> WebsitePagesScreen::remove(WebsitePage page)
