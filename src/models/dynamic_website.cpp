@@ -315,7 +315,9 @@ Json collect(Json &config, const SiteForm &form, const SiteChoices &choices, con
 
 QString normalizeDomain(const QString &typed)
 {
-    QString domain = typed.trimmed().toLower();
+    // No address comes near this; a longer paste is cut before it is read.
+    constexpr qsizetype kMaxTyped = 2048;
+    QString domain = typed.left(kMaxTyped).trimmed().toLower();
     static const QRegularExpression scheme(QStringLiteral("^[a-z][a-z0-9+.-]*://"));
     if (const QRegularExpressionMatch match = scheme.match(domain); match.hasMatch())
         domain = domain.mid(match.capturedLength());

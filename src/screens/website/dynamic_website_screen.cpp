@@ -267,7 +267,7 @@ QWidget *DynamicWebsiteScreen::reviewTab()
         row->addWidget(label, 0, Qt::AlignTop);
         QLabel *value = namedLabel(QStringLiteral("dwReview-") + QString::number(index++), 12.5, QFont::Normal, nullptr);
         value->setWordWrap(true);
-        label->setBuddy(value);
+        value->setAccessibleName(label->text());
         row->addWidget(value, 1, Qt::AlignTop);
         const auto read = line.value;
         bind_->follow(value, [this, value, read] {

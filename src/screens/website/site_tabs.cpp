@@ -138,7 +138,8 @@ QWidget *siteCard(SiteBindings *bind)
     link->setObjectName(QStringLiteral("dwSiteLink"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none; }")
+    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none;"
+                                       " background: transparent; padding: 0; text-align: left; }")
                             .arg(theme::css(T::accent)));
     QObject::connect(link, &QPushButton::clicked, area, [area] { web_preview::openExternalUrl(area->siteUrl()); });
     status->addWidget(link);
