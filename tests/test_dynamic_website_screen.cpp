@@ -259,6 +259,20 @@ private Q_SLOTS:
         QVERIFY(answerDialogAndWait(true));
     }
 
+    void aSiteWithoutAddressWarns()
+    {
+        QVERIFY(open({kEdit}, {{GET, kSettings, test::ScriptedReply::json(test::envelope(Json()))}}));
+        QVERIFY(shown(u"dwNoDomainWarn"_s));
+        QVERIFY(!shown(u"dwSiteLink"_s) && !shown(u"dwOpenSite"_s));
+        QCOMPARE(shownLabelText(u"dwStatus"_s), u"Disabled"_s);
+        // The review follows the switches at once, before any save.
+        tabs()->setCurrentIndex(3);
+        QVERIFY(press(u"dwPopupEnabled"_s));
+        tabs()->setCurrentIndex(4);
+        QCOMPARE(shownLabelText(u"dwReview-9"_s), u"Enabled"_s);
+        QCOMPARE(shownLabelText(u"dwReview-1"_s), u"—"_s);
+    }
+
     void withoutTheRightOnlyTheChipsWork()
     {
         QVERIFY(open({}));

@@ -144,7 +144,11 @@ SwitchToggle *SiteBindings::toggle(const QString &objectName, const QString &lab
         const QSignalBlocker quiet(box);
         box->setChecked(get());
     });
-    connect(box, &QCheckBox::toggled, this, [set](bool on) { set(on); });
+    // Values of the form change no signal of their own: the views that show them are told.
+    connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
+        set(on);
+        Q_EMIT area_->changed();
+    });
     return box;
 }
 
@@ -158,7 +162,11 @@ QCheckBox *SiteBindings::check(const QString &objectName, const QString &label, 
         const QSignalBlocker quiet(box);
         box->setChecked(get());
     });
-    connect(box, &QCheckBox::toggled, this, [set](bool on) { set(on); });
+    // Values of the form change no signal of their own: the views that show them are told.
+    connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
+        set(on);
+        Q_EMIT area_->changed();
+    });
     return box;
 }
 
@@ -174,7 +182,10 @@ QComboBox *SiteBindings::dropdown(const QString &objectName, const Choices &choi
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(box->findData(get()));
     });
-    connect(box, &QComboBox::activated, this, [box, set](int index) { set(box->itemData(index).toString()); });
+    connect(box, &QComboBox::activated, this, [this, box, set](int index) {
+        set(box->itemData(index).toString());
+        Q_EMIT area_->changed();
+    });
     return box;
 }
 

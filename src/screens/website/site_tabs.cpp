@@ -343,7 +343,6 @@ QWidget *layoutCard(SiteBindings *bind)
         return bind->dropdown(QString::fromLatin1(name), choices, [area, value] { return area->form().*value; },
                               [area, value, fallback](const QString &chosen) {
                                   area->form().*value = chosen.isEmpty() ? QString::fromLatin1(fallback) : chosen;
-                                  Q_EMIT area->changed();
                               });
     };
     const Choices widths = choicesOf({{"boxed:960", "dw.width_boxed_960"}, {"boxed:1140", "dw.width_boxed_1140"},
@@ -464,7 +463,6 @@ QWidget *featuresCard(SiteBindings *bind)
                                      [area] { return area->form().inquiryMode; },
                                      [area](const QString &chosen) {
                                          area->form().inquiryMode = chosen.isEmpty() ? QStringLiteral("order") : chosen;
-                                         Q_EMIT area->changed();
                                      });
     QList<QWidget *> products{field(tr("dw.inquiry_mode"), mode, 220),
                               field(tr("dw.products_limit"),
@@ -647,7 +645,6 @@ QWidget *popupCard(SiteBindings *bind)
                                           [area] { return area->form().popupFrequency; },
                                           [area](const QString &chosen) {
                                               area->form().popupFrequency = chosen.isEmpty() ? QStringLiteral("once") : chosen;
-                                              Q_EMIT area->changed();
                                           });
     QWidget *head = line({cardTitle(tr("dw.popup_card_title"), tr("dw.popup_card_text")), enabled}, {1, 0});
     return card({head,
