@@ -134,10 +134,9 @@ QWidget *SiteBindings::text(const QString &objectName, FormText ref, const QStri
     return edit;
 }
 
-SwitchToggle *SiteBindings::toggle(const QString &objectName, const QString &label, std::function<bool()> get,
-                                   std::function<void(bool)> set)
+QCheckBox *SiteBindings::bindFlag(QCheckBox *box, const QString &objectName, std::function<bool()> get,
+                                  std::function<void(bool)> set)
 {
-    auto *box = new SwitchToggle(label);
     box->setObjectName(objectName);
     box->setEnabled(canEdit());
     follow(box, [box, get] {
@@ -152,22 +151,18 @@ SwitchToggle *SiteBindings::toggle(const QString &objectName, const QString &lab
     return box;
 }
 
+SwitchToggle *SiteBindings::toggle(const QString &objectName, const QString &label, std::function<bool()> get,
+                                   std::function<void(bool)> set)
+{
+    auto *box = new SwitchToggle(label);
+    bindFlag(box, objectName, std::move(get), std::move(set));
+    return box;
+}
+
 QCheckBox *SiteBindings::check(const QString &objectName, const QString &label, std::function<bool()> get,
                                std::function<void(bool)> set)
 {
-    auto *box = new QCheckBox(label);
-    box->setObjectName(objectName);
-    box->setEnabled(canEdit());
-    follow(box, [box, get] {
-        const QSignalBlocker quiet(box);
-        box->setChecked(get());
-    });
-    // Values of the form change no signal of their own: the views that show them are told.
-    connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
-        set(on);
-        Q_EMIT area_->changed();
-    });
-    return box;
+    return bindFlag(new QCheckBox(label), objectName, std::move(get), std::move(set));
 }
 
 QComboBox *SiteBindings::dropdown(const QString &objectName, const Choices &choices, std::function<QString()> get,

@@ -72,6 +72,9 @@ public:
     void follow(QObject *owner, std::function<void()> refresh);
 
 private:
+    QCheckBox *bindFlag(QCheckBox *box, const QString &objectName, std::function<bool()> get,
+                        std::function<void(bool)> set);
+
     DynamicWebsiteArea *area_;
 };
 
