@@ -208,6 +208,45 @@ private Q_SLOTS:
         QCOMPARE(screen_->area()->choices().primaryColor, std::nullopt);
     }
 
+    void galleryPicker_data()
+    {
+        QTest::addColumn<QString>("typed");   // empty: the second tile is clicked
+        QTest::addColumn<QString>("added");   // empty: the picker stays open
+        QTest::newRow("a tile gives its stored address") << QString() << u"https://cdn.example.com/team.jpg"_s;
+        QTest::newRow("an address of one's own, trimmed") << u"  /uploads/shop.jpg "_s << u"/uploads/shop.jpg"_s;
+        QTest::newRow("only spaces") << u"   "_s << QString();
+    }
+
+    void galleryPicker()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, added);
+        QVERIFY(open());
+        tabs()->setCurrentIndex(3);
+        QVERIFY(shown(u"dwNoItems-gallery_images"_s));
+        // The gallery is switched on: its badge on the content tab says it is empty.
+        auto *badge = screen_->findChild<QLabel *>(u"dwBadge-gallery"_s);
+        QVERIFY(badge && !badge->isHidden());
+        QVERIFY(press(u"dwAdd-gallery_images"_s));
+        QTRY_VERIFY(inRoute<StockImagePicker>(u"dwStockPicker"_s));
+        if (typed.isEmpty()) {
+            QTest::mouseClick(inRoute<QPushButton>(u"dwStockTile-1"_s), Qt::LeftButton);
+        } else {
+            QTest::keyClicks(inRoute<QLineEdit>(u"dwStockUrl"_s), typed);
+            QTest::mouseClick(inRoute<QPushButton>(u"dwStockUse"_s), Qt::LeftButton);
+        }
+        if (added.isEmpty()) {
+            QVERIFY(idle());
+            QVERIFY(route());
+            QVERIFY(screen_->area()->rows(u"gallery_images"_s).empty());
+            return;
+        }
+        QTRY_COMPARE(screen_->area()->rows(u"gallery_images"_s).size(), std::size_t(1));
+        QCOMPARE(screen_->area()->rows(u"gallery_images"_s)[0], Json(added.toStdString()));
+        QTRY_VERIFY(shown(u"dwGalleryTile-0"_s));
+        QVERIFY(badge->isHidden());
+    }
+
     void aStatThatIsNoNumberBlocksTheSave()
     {
         QVERIFY(open());

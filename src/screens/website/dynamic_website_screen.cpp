@@ -341,6 +341,8 @@ QWidget *DynamicWebsiteScreen::previewTab()
         params.baseUrl = area_->origin();
         params.fallbackText = dwText("dw.preview_title");
         params.openLabel = dwText("dw.open_site");
+        // Server HTML fetches nothing from the network until the user asks on the preview's bar.
+        params.remoteOnRequest = true;
         if (!preview_) {
             preview_ = new WebPreview(params);
             preview_->setObjectName(QStringLiteral("dwPreview"));
