@@ -2,6 +2,7 @@
 
 #include "areas/dynamic_website/dynamic_website_area.h"
 #include "i18n/i18n.h"
+#include "models/readers.h"
 #include "screens/website/site_kit.h"
 #include "screens/website/site_pickers.h"
 #include "theme.h"
@@ -93,11 +94,7 @@ QLineEdit *rowValue(SiteBindings *bind, const QString &key, int index, const QSt
 {
     DynamicWebsiteArea *area = bind->area();
     const Json &row = area->rows(key).at(std::size_t(index));
-    auto *edit = new QLineEdit(row.is_object() && row.contains(field.toStdString())
-                                   ? QString::fromStdString(row[field.toStdString()].is_string()
-                                                                ? row[field.toStdString()].get<std::string>()
-                                                                : row[field.toStdString()].dump())
-                                   : QString());
+    auto *edit = new QLineEdit(models::textAt(row, field.toUtf8().constData()));
     edit->setObjectName(QStringLiteral("dwRow-") + key + u'-' + field + u'-' + QString::number(index));
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(spoken + u' ' + QString::number(index + 1));
@@ -563,8 +560,7 @@ QWidget *serviceRow(SiteBindings *bind, int index)
     for (const auto &[value, label] : icons)
         icon->addItem(label, value);
     const Json &row = area->rows(kServices).at(std::size_t(index));
-    const std::string stored = row.is_object() && row.contains("icon") && row["icon"].is_string() ? row["icon"].get<std::string>() : "";
-    icon->setCurrentIndex(icon->findData(QString::fromStdString(stored)));
+    icon->setCurrentIndex(icon->findData(models::textAt(row, "icon")));
     QObject::connect(icon, &QComboBox::activated, area, [area, icon, index](int chosen) {
         area->setRowValue(kServices, index, QStringLiteral("icon"), icon->itemData(chosen).toString());
     });
@@ -578,10 +574,8 @@ QWidget *statRow(SiteBindings *bind, int index)
 {
     DynamicWebsiteArea *area = bind->area();
     const Json &row = area->rows(kStats).at(std::size_t(index));
-    auto *value = new QLineEdit(row.is_object() ? QString::number(row.value("value", Json(0)).is_number()
-                                                                      ? qint64(row["value"].get<double>())
-                                                                      : 0)
-                                                : QStringLiteral("0"));
+    // A number is cut to a whole one, a text read as one, anything else is 0.
+    auto *value = new QLineEdit(QString::number(models::asInt(models::member(row, "value"))));
     value->setObjectName(QStringLiteral("dwStatValue-") + QString::number(index));
     value->setPlaceholderText(tr("dw.stat_value"));
     value->setAccessibleName(tr("dw.stat_value") + u' ' + QString::number(index + 1));
