@@ -270,10 +270,16 @@ void SiteRowList::rebuild()
         rows_->addWidget(row_(i));
 }
 
-QWidget *SiteRowList::removeButton(SiteBindings *bind, const QString &key, int index)
+QWidget *SiteRowList::removeButton(SiteBindings *bind, const QString &key, int index, RemoveLook look)
 {
-    QToolButton *remove = ui::iconButton(QStringLiteral("dwRemove-") + key + u'-' + QString::number(index),
-                                         QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red);
+    const QString name = QStringLiteral("dwRemove-") + key + u'-' + QString::number(index);
+    QToolButton *remove = look == RemoveLook::badge
+                              ? ui::iconButton(name, QStringLiteral("close"), i18n::tr("common.delete"), QColor(Qt::white), 14)
+                              : ui::iconButton(name, QStringLiteral("delete_outline"), i18n::tr("common.delete"), palette::red);
+    if (look == RemoveLook::badge) {
+        remove->setFixedSize(22, 22);
+        remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(15, 23, 42, 0.7); border-radius: 11px; }"));
+    }
     remove->setEnabled(bind->canEdit());
     DynamicWebsiteArea *area = bind->area();
     QObject::connect(remove, &QToolButton::clicked, area, [area, key, index] { area->removeRow(key, index); });

@@ -90,8 +90,10 @@ public:
     // `wraps`: the rows stand side by side and wrap (picture tiles), else one under another.
     SiteRowList(SiteBindings *bind, const QString &key, const QString &icon, const QString &title,
                 std::function<void()> add, RowBuilder row, bool wraps = false, QWidget *parent = nullptr);
-    // The button that removes row `index`.
-    static QWidget *removeButton(SiteBindings *bind, const QString &key, int index);
+    // The button that removes row `index`: a delete icon beside a row, or a
+    // small dark round close badge over a picture tile.
+    enum class RemoveLook { row, badge };
+    static QWidget *removeButton(SiteBindings *bind, const QString &key, int index, RemoveLook look = RemoveLook::row);
 
 private:
     void rebuild();

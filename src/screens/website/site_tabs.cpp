@@ -252,6 +252,8 @@ QPushButton *themeCard(SiteBindings *bind, const SiteTheme &siteTheme)
     QLabel *label = plainLabel(name, 12.5, QFont::Bold);
     label->setObjectName(QStringLiteral("dwThemeName"));
     column->addWidget(label);
+    // A button does not size itself by what it holds.
+    box->setFixedHeight(column->sizeHint().height());
     const QString id = siteTheme.id;
     QObject::connect(box, &QPushButton::clicked, area, [area, id] { area->setTheme(id); });
     bind->follow(box, [area, box, label, id] {
@@ -287,7 +289,10 @@ QWidget *colourField(SiteBindings *bind, ColourRole role)
         return own.value_or(role == ColourRole::primary ? chosen.primary : chosen.accent);
     };
     bind->follow(swatch, [swatch, shown, label] {
-        swatch->setStyleSheet(QStringLiteral("QPushButton { %1 }").arg(swatchStyle(shown(), 6)));
+        // The app's button style would stretch it: the swatch keeps its own size.
+        swatch->setStyleSheet(QStringLiteral("QPushButton { %1 min-width: 64px; max-width: 64px; min-height: 30px;"
+                                             " max-height: 30px; padding: 0; }")
+                                  .arg(swatchStyle(shown(), 6)));
         swatch->setAccessibleDescription(shown());
     });
     QObject::connect(swatch, &QPushButton::clicked, swatch, [swatch, area, role, shown, label] {
@@ -615,9 +620,9 @@ QWidget *galleryTile(SiteBindings *bind, int index)
     options.description = tr("dw.ed_gallery") + u' ' + QString::number(index + 1);
     auto *picture = new NetworkImage(QUrl(area->imageUrl(stored)), QSize(110, 78), options, tile);
     picture->setGeometry(0, 0, 110, 78);
-    QWidget *remove = SiteRowList::removeButton(bind, kGallery, index);
+    QWidget *remove = SiteRowList::removeButton(bind, kGallery, index, SiteRowList::RemoveLook::badge);
     remove->setParent(tile);
-    remove->move(110 - remove->sizeHint().width(), 0);
+    remove->move(110 - 22 - 4, 4);
     return tile;
 }
 
