@@ -204,8 +204,15 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(screen_->area()->choices().primaryColor, result);
+        // The theme's own colours again: the save sends none of ours.
         QVERIFY(press(u"dwResetColors"_s));
-        QCOMPARE(screen_->area()->choices().primaryColor, std::nullopt);
+        QVERIFY(press(u"dwSave"_s));
+        QTRY_VERIFY(dialog());
+        const Json body = lastBody(PUT, kSettings);
+        QVERIFY(body["primary_color"].is_null() && body["accent_color"].is_null());
+        QVERIFY(answerDialogAndWait(true));
+        QTRY_VERIFY(dialog());
+        QVERIFY(answerDialogAndWait(true));
     }
 
     void galleryPicker_data()

@@ -33,17 +33,6 @@ QString dwText(const char *key) { return i18n::tr(key); }
 const char *const kTabKeys[] = {"dw.tab_general", "dw.tab_appearance", "dw.tab_content",
                                 "dw.tab_sections", "dw.tab_review", "dw.tab_preview"};
 
-// The save's alerts: their title follows their type.
-QCoro::Task<> notify(QWidget *context, QString message, ConfirmType type)
-{
-    app_dialog::AlertOptions options;
-    options.type = type;
-    options.title = dwText(type == ConfirmType::success   ? "common.success"
-                           : type == ConfirmType::warning ? "common.warning"
-                                                          : "common.error");
-    co_await app_dialog::showAppAlert(context, message, options);
-}
-
 } // namespace
 
 DynamicWebsiteScreen::DynamicWebsiteScreen(QWidget *parent)
@@ -374,7 +363,7 @@ bool DynamicWebsiteScreen::valuesReady()
 QCoro::Task<> DynamicWebsiteScreen::announceSaved()
 {
     QPointer self(this);
-    co_await notify(this, dwText("dw.saved"), ConfirmType::success);
+    co_await site_kit::notify(this, dwText("dw.saved"), ConfirmType::success);
     if (!self)
         co_return;
     const QStringList empty = area_->emptyEnabledSections();
@@ -382,14 +371,14 @@ QCoro::Task<> DynamicWebsiteScreen::announceSaved()
         co_return;
     const QString warning = dwText("dw.warn_empty_sections") + u' ' + empty.join(QStringLiteral(", ")) + QStringLiteral(". ")
                             + dwText("dw.hint_empty_section");
-    co_await notify(this, warning, ConfirmType::warning);
+    co_await site_kit::notify(this, warning, ConfirmType::warning);
 }
 
 QCoro::Task<> DynamicWebsiteScreen::showRefusal(QString text)
 {
     // An empty refusal is a save that did not run: nothing to say.
     if (!text.isEmpty())
-        co_await notify(this, text, ConfirmType::error);
+        co_await site_kit::notify(this, text, ConfirmType::error);
 }
 
 QCoro::Task<> DynamicWebsiteScreen::previewAfterSave()

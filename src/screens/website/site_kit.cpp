@@ -8,6 +8,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
+#include "ui/snack_bar.h"
 #include "ui/switch_toggle.h"
 
 #include <QCheckBox>
@@ -86,6 +87,18 @@ QWidget *warning(const QString &objectName, const QString &text)
     line->setObjectName(objectName);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(palette::amber)));
     return line;
+}
+
+QCoro::Task<> notify(QWidget *context, QString message, ConfirmType type)
+{
+    if (SnackBar *bar = SnackBar::current(context))
+        bar->dismiss();
+    app_dialog::AlertOptions options;
+    options.type = type;
+    options.title = i18n::tr(type == ConfirmType::success   ? "common.success"
+                             : type == ConfirmType::warning ? "common.warning"
+                                                            : "common.error");
+    co_await app_dialog::showAppAlert(context, message, options);
 }
 
 } // namespace site_kit

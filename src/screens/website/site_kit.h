@@ -7,6 +7,9 @@
 // when rows come or go or the language changes.
 
 #include "models/dynamic_website.h"
+#include "widgets/app_dialog.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QObject>
@@ -38,6 +41,9 @@ QWidget *field(const QString &label, QWidget *input, int width = 0);
 QWidget *note(const QString &text);
 // A line in amber, shown and hidden by its owner.
 QWidget *warning(const QString &objectName, const QString &text);
+// The editor's alert: the snack bar of the moment goes, the alert's title
+// follows its type; completes when it is closed.
+QCoro::Task<> notify(QWidget *context, QString message, ConfirmType type);
 
 } // namespace site_kit
 

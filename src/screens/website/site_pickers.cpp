@@ -152,17 +152,12 @@ QCoro::Task<> SiteImageInput::upload()
     if (!self)
         co_return;
     setUploading(false);
-    app_dialog::AlertOptions options;
     if (uploaded.failure) {
-        options.type = ConfirmType::error;
-        options.title = i18n::tr("common.error");
-        co_await app_dialog::showAppAlert(this, *uploaded.failure, options);
+        co_await site_kit::notify(this, *uploaded.failure, ConfirmType::error);
         co_return;
     }
     setAddress(uploaded.value);
-    options.type = ConfirmType::success;
-    options.title = i18n::tr("common.success");
-    co_await app_dialog::showAppAlert(this, i18n::tr("dw.uploaded"), options);
+    co_await site_kit::notify(this, i18n::tr("dw.uploaded"), ConfirmType::success);
 }
 
 // ---- The library picker ---------------------------------------------------------
