@@ -24,8 +24,6 @@ using test::quoted;
 
 namespace {
 
-const QString kEdit = u"dynamic_website.edit"_s;
-
 QStringList keysOf(const Json &object)
 {
     QStringList keys;
@@ -587,11 +585,8 @@ private Q_SLOTS:
         server->onJson(POST, kUpload, reply, status);
         QVERIFY(open());
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"hero.png"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n");
-        file.close();
+        const QString path = pictureFile(dir, u"hero.png"_s);
+        QVERIFY(!path.isEmpty());
         const test::Outcome<Fetched<QString>> outcome = test::await(area_->uploadImage(path));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->value, url);

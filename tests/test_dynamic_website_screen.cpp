@@ -33,12 +33,6 @@ using namespace test::verbs;
 using namespace test::dynamic_site;
 using test::quoted;
 
-namespace {
-
-const QString kEdit = u"dynamic_website.edit"_s;
-
-} // namespace
-
 class TestDynamicWebsiteScreen : public QObject, test::ScreenFixture
 {
     Q_OBJECT
@@ -149,11 +143,8 @@ private Q_SLOTS:
     void uploadKeepsItsButtonsOff()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"logo.png"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n");
-        file.close();
+        const QString path = pictureFile(dir, u"logo.png"_s);
+        QVERIFY(!path.isEmpty());
         static QString chosen;
         chosen = path;
         file_dialogs::setOpenDialog([](QWidget *, const QString &, const QString &) { return chosen; });

@@ -7,8 +7,10 @@
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace test::dynamic_site {
@@ -20,6 +22,17 @@ inline const QString kIcons = QStringLiteral("/api/v1/dynamic-website/icons");
 inline const QString kDomain = QStringLiteral("/api/v1/website/domain");
 inline const QString kUpload = QStringLiteral("/api/v1/media/upload");
 inline const QString kPreviewHome = QStringLiteral("/api/v1/dynamic-website/preview/home");
+inline const QString kEdit = QStringLiteral("dynamic_website.edit");
+
+// A small picture file named `name` in `dir` to upload; its path, empty when it could not be written.
+inline QString pictureFile(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\x89PNG\r\n") != 6)
+        return QString();
+    return path;
+}
 
 inline Json siteConfig()
 {
