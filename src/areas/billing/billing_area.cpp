@@ -71,6 +71,7 @@ QCoro::Task<> BillingArea::fetch(utils::LatestLoad::Ticket ticket)
     if (!self || !ticket.current())
         co_return;
     loading_ = false;
+    ++accountGeneration_;
     if (const std::optional<QString> failure = billing_calls::firstFailure(me, plans)) {
         error_ = failure;
         co_return;
@@ -95,6 +96,7 @@ QCoro::Task<> BillingArea::loadCredits()
             packages_.append(billing::CreditPackage::fromJson(package));
     }
     creditsLoaded_ = true;
+    ++creditsGeneration_;
     Q_EMIT changed();
     co_await loadHistory();
 }
@@ -279,6 +281,7 @@ QCoro::Task<BillingArea::PaymentStart> BillingArea::purchase(qint64 packageId)
             const Json &wallet = models::member(reply, "wallet");
             if (self && wallet.is_object()) {
                 wallet_ = billing::Wallet::fromJson(wallet);
+                ++creditsGeneration_;
                 Q_EMIT changed();
             }
         } else {

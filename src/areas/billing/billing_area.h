@@ -28,6 +28,8 @@ public:
     const std::optional<QString> &error() const { return error_; }
     const billing::BillingAccount &account() const { return account_; }
     const QList<billing::Plan> &plans() const { return plans_; }
+    // Counts the main loads that ended, so a view rebuilds only for new data.
+    int accountGeneration() const { return accountGeneration_; }
     // The main load, then the credits: what the page starts with.
     void start();
     void reload();
@@ -37,6 +39,8 @@ public:
     bool creditsLoaded() const { return creditsLoaded_; }
     const std::optional<billing::Wallet> &wallet() const { return wallet_; }
     const QList<billing::CreditPackage> &packages() const { return packages_; }
+    // Counts the wallets and packages taken in.
+    int creditsGeneration() const { return creditsGeneration_; }
     // The wallet and packages, then the history page of the selected tab.
     QCoro::Task<> loadCredits();
 
@@ -103,11 +107,13 @@ private:
 
     bool loading_ = true;
     std::optional<QString> error_;
+    int accountGeneration_ = 0;
     billing::BillingAccount account_;
     QList<billing::Plan> plans_;
     utils::LatestLoad loads_;
 
     bool creditsLoaded_ = false;
+    int creditsGeneration_ = 0;
     std::optional<billing::Wallet> wallet_;
     QList<billing::CreditPackage> packages_;
 
