@@ -13,6 +13,10 @@
 #include "i18n/i18n.h"
 #include "screens/billing/billing_screen.h"
 #include "screens/billing/billing_ui.h"
+#include "screens/billing/invoices_screen.h"
+#include "screens/billing/support_screen.h"
+#include "areas/billing/billing_records_area.h"
+#include "areas/billing/support_area.h"
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
@@ -21,6 +25,8 @@
 #include "widgets/web_preview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -289,6 +295,143 @@ private Q_SLOTS:
         QVERIFY(press(u"crTabUsage"_s));
         QTRY_VERIFY(shown(u"crHistoryEmpty"_s));
         QCOMPARE(lastRequest(GET, kAiUsage)->queryValue(u"page"_s), u"1"_s);
+    }
+
+    // ---- Billing records --------------------------------------------------------------------
+
+    void recordPills_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("colour");
+        const QColor blue = QColor::fromRgb(0x3B82F6);
+        const QColor grey = QColor::fromRgb(0x94A3B8);
+        const QColor violet = QColor::fromRgb(0xA78BFA);
+        QTest::newRow("paid") << u"paid"_s << u"PAID"_s << palette::green;
+        QTest::newRow("captured") << u"captured"_s << u"CAPTURED"_s << palette::green;
+        QTest::newRow("authorized") << u"authorized"_s << u"AUTHORIZED"_s << blue;
+        QTest::newRow("void") << u"void"_s << u"VOID"_s << grey;
+        QTest::newRow("rejected") << u"rejected"_s << u"REJECTED"_s << palette::red;
+        QTest::newRow("partial refund") << u"partial_refund"_s << u"PARTIAL_REFUND"_s << violet;
+        QTest::newRow("case counts") << u"Paid"_s << u"PAID"_s << grey;
+        QTest::newRow("empty") << QString() << u"—"_s << grey;
+    }
+    void recordPills()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QFETCH(QColor, colour);
+        const PillInfo pill = billing_ui::recordPill(status);
+        QCOMPARE(pill.label, label);
+        QCOMPARE(pill.color, colour);
+        QVERIFY(!pill.dot);
+    }
+
+    // Each section stands alone: the payments failing empties only theirs.
+    void invoicesSectionsFailAlone()
+    {
+        server->onJson(GET, kInvoices, quoted("{'success': true, 'invoices': [{'invoice_number': 'INV-7', 'total_amount': 29000,"
+                                              " 'status': 'paid'}, {'status': 'Paid'}]}"));
+        server->on(GET, kPayments, ScriptedReply::json(test::failure("Down"), 500));
+        server->onJson(GET, kLimitRequests, quoted("{'success': true, 'requests': [{'limit_key': 'sms_monthly', 'quantity': '3'},"
+                                                   " {'limit_key': 'cdb_category_4', 'quantity': 2.9}, {'quantity': '2.5'}]}"));
+        auto *screen = place(new InvoicesScreen);
+        QTRY_VERIFY(!screen->area()->isLoading());
+        QVERIFY(taken->waitForIdle());
+        QVERIFY(shown(u"paymentsTableNone"_s));
+        QTableView *invoices = tableOf(u"invoicesTable"_s);
+        QVERIFY(invoices);
+        QCOMPARE(test::rowTexts(invoices->model(), 0).mid(0, 3), (QStringList{u"INV-7"_s, u"—"_s, u"29,000.00 AMD"_s}));
+        QCOMPARE(test::rowTexts(invoices->model(), 1).at(0), u"#"_s);
+        QCOMPARE(test::rowTexts(invoices->model(), 1).at(2), u"—"_s);
+        QTableView *requests = tableOf(u"limitRequestsTable"_s);
+        QVERIFY(requests);
+        const QStringList types{u"SMS"_s, u"cdb_category_4"_s, QString()};
+        const QStringList quantities{u"3"_s, u"2"_s, u"0"_s};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(test::rowTexts(requests->model(), row).at(1), types.at(row));
+            QCOMPARE(test::rowTexts(requests->model(), row).at(2), quantities.at(row));
+        }
+    }
+
+    // ---- Support tickets --------------------------------------------------------------------
+
+    SupportTicketsScreen *openSupport()
+    {
+        server->onJson(GET, kTickets, ticketsReply());
+        auto *screen = place(new SupportTicketsScreen);
+        [&] { QTRY_VERIFY(shown<ResponsiveTable>(u"supportTickets"_s)); }();
+        return screen;
+    }
+
+    void newTicketChecksThenSends_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("blank subject") << u"   "_s << false;
+        QTest::newRow("with a subject") << u"Invoice copy"_s << true;
+    }
+    void newTicketChecksThenSends()
+    {
+        QFETCH(QString, subject);
+        QFETCH(bool, sent);
+        openSupport();
+        server->on(POST, kTickets, ScriptedReply::json(ok()).held());
+        QVERIFY(press(u"supportNewTicket"_s));
+        QTRY_VERIFY(inRoute<QLineEdit>(u"ticketSubject"_s));
+        QCOMPARE(inRoute<QComboBox>(u"ticketCategory"_s)->currentData().toString(), u"billing"_s);
+        inRoute<QLineEdit>(u"ticketSubject"_s)->setText(subject);
+        inRoute<QPlainTextEdit>(u"ticketMessage"_s)->setPlainText(u"Please send a copy."_s);
+        auto *send = inRoute<QPushButton>(u"newTicketSave"_s);
+        forgetRequests();
+        send->click();
+        if (!sent) {
+            QTRY_VERIFY(dialog());
+            QCOMPARE(dialog()->message, text("support.subjectBodyRequired"));
+            QCOMPARE(asked(POST, kTickets), 0);
+            QVERIFY(inRoute<QLineEdit>(u"ticketSubject"_s));
+            return;
+        }
+        QVERIFY(server->waitForHeld(1));
+        QTRY_VERIFY(!send->isEnabled());
+        send->click();
+        server->releaseAll();
+        QVERIFY(taken->waitFor(GET, kTickets, 1));
+        QCOMPARE(asked(POST, kTickets), 1);
+        QCOMPARE(test::dumped(lastBody(POST, kTickets)),
+                 u"{\"subject\":\"Invoice copy\",\"body\":\"Please send a copy.\",\"category\":\"billing\",\"priority\":\"normal\"}"_s);
+        QTRY_VERIFY(!route());
+    }
+
+    // A reply is sent once, then the thread is fetched again and shown in place.
+    void replyThenThreadAgain()
+    {
+        openSupport();
+        server->onJson(GET, ticketPath(5), threadReply());
+        server->onJson(GET, ticketPath(5), threadReply("pending_company"));
+        server->on(POST, ticketPath(5) + u"/messages"_s, ScriptedReply::json(ok()).held());
+        forgetRequests();
+        QTableView *tickets = tableOf(u"supportTickets"_s);
+        QTest::mouseClick(tickets->viewport(), Qt::LeftButton, {}, tickets->visualRect(tickets->model()->index(0, 1)).center());
+        QTRY_VERIFY(inRoute<QLineEdit>(u"threadReply"_s));
+        QCOMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING_ADMIN"_s);
+        const QStringList captions = textsOf(route()->findChildren<QLabel *>(u"threadCaption"_s));
+        QVERIFY2(captions.value(1).startsWith(u"superadmin • "_s), qPrintable(captions.join(u'|')));
+        auto *reply = inRoute<QLineEdit>(u"threadReply"_s);
+        auto *send = inRoute<BusyButton>(u"threadSend"_s);
+        reply->setText(u"   "_s);
+        send->click();
+        QCOMPARE(asked(POST, ticketPath(5) + u"/messages"_s), 0);
+        reply->setText(u"Thanks!"_s);
+        send->click();
+        QVERIFY(server->waitForHeld(1));
+        send->click();
+        server->releaseAll();
+        QTRY_COMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING_COMPANY"_s);
+        QCOMPARE(asked(POST, ticketPath(5) + u"/messages"_s), 1);
+        QCOMPARE(test::dumped(lastBody(POST, ticketPath(5) + u"/messages"_s)), u"{\"body\":\"Thanks!\"}"_s);
+        QVERIFY(reply->text().isEmpty());
+        QCOMPARE(asked(GET, ticketPath(5)), 2);
     }
 };
 

@@ -42,15 +42,6 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-QWidget *slotIn(QVBoxLayout *&slot)
-{
-    auto *box = new QWidget;
-    slot = new QVBoxLayout(box);
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(12);
-    return box;
-}
-
 QWidget *column(const QList<QWidget *> &children, int spacing)
 {
     auto *box = new QWidget;
@@ -156,19 +147,19 @@ BillingScreen::BillingScreen(QWidget *parent) : QWidget(parent), area_(new Billi
     QVBoxLayout *content = billing_ui::scrollingPage(page, QStringLiteral("billing"), i18n::tr("nav.billing.subscription"),
                                                      i18n::tr("billing.subtitle"));
     content->addWidget(section(QStringLiteral("billingPlanSection"), QStringLiteral("speed"), i18n::tr("billing.currentPlan"),
-                               slotIn(planSlot_)));
+                               billing_ui::slotBox(planSlot_)));
     content->addWidget(section(QStringLiteral("billingUsageSection"), QStringLiteral("show_chart"),
-                               i18n::tr("billing.usageTitle"), slotIn(usageSlot_)));
+                               i18n::tr("billing.usageTitle"), billing_ui::slotBox(usageSlot_)));
     QVBoxLayout *credits = nullptr;
-    QWidget *creditsBox = slotIn(credits);
-    credits->addWidget(slotIn(creditsSlot_));
-    credits->addWidget(slotIn(historySlot_));
+    QWidget *creditsBox = billing_ui::slotBox(credits);
+    credits->addWidget(billing_ui::slotBox(creditsSlot_));
+    credits->addWidget(billing_ui::slotBox(historySlot_));
     content->addWidget(section(QStringLiteral("billingCreditsSection"), QStringLiteral("toll"),
                                i18n::tr("billing.cr_credits_title"), creditsBox));
     content->addWidget(section(QStringLiteral("billingPlansSection"), QStringLiteral("sell"),
-                               i18n::tr("billing.availablePlans"), slotIn(plansSlot_)));
+                               i18n::tr("billing.availablePlans"), billing_ui::slotBox(plansSlot_)));
     content->addWidget(section(QStringLiteral("billingCardsSection"), QStringLiteral("credit_card"),
-                               i18n::tr("billing.paymentMethods"), slotIn(cardsSlot_)));
+                               i18n::tr("billing.paymentMethods"), billing_ui::slotBox(cardsSlot_)));
     content->addWidget(section(QStringLiteral("billingCancelSection"), QStringLiteral("warning_amber"),
                                i18n::tr("billing.cancelZone"), dangerBody(),
                                {withAlpha(palette::red, 0.3), palette::red}));

@@ -73,6 +73,15 @@ QVBoxLayout *scrollingPage(QWidget *page, const QString &objectName, const QStri
     return column;
 }
 
+QWidget *slotBox(QVBoxLayout *&slot)
+{
+    auto *box = new QWidget;
+    slot = new QVBoxLayout(box);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(12);
+    return box;
+}
+
 QWidget *section(const QString &objectName, const QString &icon, const QString &title, QWidget *body, SectionLook look)
 {
     auto *card = new QFrame;

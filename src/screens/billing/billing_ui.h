@@ -27,6 +27,9 @@ struct SectionLook {
     std::optional<QColor> border{};   // `T::border` when none
     std::optional<QColor> title{};    // the icon in `T::accent` and the title in `T::text` when none
 };
+// An empty box whose column `slot` is filled (and refilled) later.
+QWidget *slotBox(QVBoxLayout *&slot);
+
 // A card with a header row (icon, bold title) over a divider and `body`.
 QWidget *section(const QString &objectName, const QString &icon, const QString &title, QWidget *body,
                  SectionLook look = SectionLook());
