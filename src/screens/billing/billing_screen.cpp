@@ -208,6 +208,7 @@ void BillingScreen::presentBusy()
         const bool mine = buying == id;
         button->setBusy(mine);
         button->setLabel(i18n::tr(mine ? "billing.cr_paying" : "billing.cr_buy"));
+        ui::nameForRow(button, button->property("packageName").toString());
         button->setEnabled(!buying);
     }
 }
@@ -510,6 +511,7 @@ QWidget *BillingScreen::packageCard(const billing::CreditPackage &package, bool 
     buy->setLabel(i18n::tr("billing.cr_buy"));
     buy->setLeadingIcon(QStringLiteral("shopping_cart"));
     buy->setProperty("packageId", package.id);
+    buy->setProperty("packageName", name);
     ui::nameForRow(buy, name);
     connect(buy, &QPushButton::clicked, this, [this, id = package.id] { utils::detached(buyPackage(id), "credits purchase"); });
     layout->addWidget(buy);
@@ -535,10 +537,11 @@ void BillingScreen::presentHistory()
         const bool selected = area_->tab() == tab;
         auto *button = new QPushButton(i18n::tr(QString::fromLatin1(names.second)));
         button->setObjectName(QString::fromLatin1(names.first));
-        button->setCheckable(true);
-        button->setChecked(selected);
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-bottom: 2px solid %1; padding: 6px 12px;"
+        button->setProperty("variant", QStringLiteral("text"));
+        button->setAccessibleName(button->text());
+        button->setStyleSheet(QStringLiteral("QPushButton, QPushButton:hover { background: transparent;"
+                                             " border: none; border-radius: 0; border-bottom: 2px solid %1; padding: 6px 12px;"
                                              " color: %2; font-weight: %3; }")
                                   .arg(selected ? theme::css(T::accent) : QStringLiteral("transparent"),
                                        theme::css(selected ? T::text : T::muted), selected ? QStringLiteral("600") : QStringLiteral("400")));

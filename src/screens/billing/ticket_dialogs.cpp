@@ -91,6 +91,8 @@ void TicketThreadDialog::present()
 {
     ui::clearLayout(content_);
     auto *head = new QHBoxLayout;
+    // Room at the end for the dialog's close button.
+    head->setContentsMargins(0, 0, 28, 0);
     QLabel *subject = wrappedLabel(thread_.ticket.subject.value_or(entity_list::kDash), 17, QFont::Bold);
     subject->setObjectName(QStringLiteral("threadSubject"));
     head->addWidget(subject, 1);
