@@ -140,6 +140,46 @@ private Q_SLOTS:
         }
     }
 
+    // The second line holds only what applies; the usage header starts with its separator without a label.
+    void planAndUsageHeaderLines_data()
+    {
+        QTest::addColumn<QByteArray>("subscription");
+        QTest::addColumn<QByteArray>("usage");
+        QTest::addColumn<bool>("meta");
+        QTest::addColumn<bool>("cancelNotice");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QColor>("statusColour");
+        QTest::newRow("nothing to add") << R"({"status": "canceled"})"_ba << R"({"limits": {}})"_ba << false << false
+                                        << u"(not shown)"_s << T::muted;
+        QTest::newRow("only the cancellation") << R"({"cancel_at_period_end": true})"_ba
+                                               << R"({"limits": {}, "period_start": "2026-12-01"})"_ba << true << true
+                                               << u"  ·  "_s + i18n::trv(u"billing.periodWithValue"_s, {{u"period"_s, u"2026-12-01"_s}})
+                                               << T::accent;
+        QTest::newRow("a period that looks like a placeholder") << "{}"_ba << R"({"limits": {}, "period_start": "{label}"})"_ba
+                                                                << false << false
+                                                                << u"  ·  "_s + i18n::trv(u"billing.periodWithValue"_s, {{u"period"_s, u"{label}"_s}})
+                                                                << T::accent;
+    }
+    void planAndUsageHeaderLines()
+    {
+        QFETCH(QByteArray, subscription);
+        QFETCH(QByteArray, usage);
+        QFETCH(bool, meta);
+        QFETCH(bool, cancelNotice);
+        QFETCH(QString, header);
+        QFETCH(QColor, statusColour);
+        Json me = meReply();
+        me["subscription"] = test::j(subscription);
+        me["company"] = Json::object();
+        me["usage"] = test::j(usage);
+        serveBilling(me);
+        openBilling();
+        QCOMPARE(shown(u"billingPlanMeta"_s) != nullptr, meta);
+        QCOMPARE(shown(u"billingCancelScheduled"_s) != nullptr, cancelNotice);
+        QCOMPARE(shownLabelText(u"usageHeader"_s), header);
+        QCOMPARE(shown<Pill>(u"billingStatus"_s)->color(), statusColour);
+    }
+
     // Changing plan shows the contacts and sends nothing.
     void selectPlanShowsContacts()
     {

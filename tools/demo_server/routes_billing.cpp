@@ -135,7 +135,7 @@ std::shared_ptr<BillingState> seed()
          "vpos_payment_id": "PAY-5603-C", "vpos_response_message": "Approved"},
         {"kind": "credits", "amount": 18000, "currency": "AMD", "status": "failed", "vpos_order_id": "ORD-89002",
          "vpos_response_message": "Declined by the issuing bank: insufficient funds on the card ending 5100"},
-        {"kind": "card_binding", "amount": 10, "currency": "AMD", "status": "refunded", "vpos_order_id": "ORD-87100",
+        {"kind": "card", "amount": 10, "currency": "AMD", "status": "refunded", "vpos_order_id": "ORD-87100",
          "vpos_payment_id": "PAY-5390-B", "vpos_response_message": "Verification amount returned"}])");
     const int ago[] = {30, 14, 13, 45};
     for (int i = 0; i < 4; ++i)
@@ -253,7 +253,7 @@ void seedRequests(DemoCollection &requests)
     } seeds[] = {
         {"max_users", 3, 2500, "approved", "Added to your plan from the next billing date.", 40},
         {"sms_monthly", 2000, 12, "rejected", "The SMS gateway limit for trial accounts is 1,000 a month; ask again after the trial.", 12},
-        {"cdb_category_9", 289, 40, "pending", nullptr, 2},
+        {"products_max", 500, 15, "pending", nullptr, 2},
     };
     for (const auto &seed : seeds) {
         Json row = Json::object();

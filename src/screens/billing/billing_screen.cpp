@@ -260,15 +260,16 @@ QWidget *BillingScreen::usageBody() const
         return billing_ui::emptyNote(QStringLiteral("usageNoData"), i18n::tr("billing.usageNoData"), true);
     QList<QWidget *> rows;
     if (!usage->planLabel.isEmpty() || !usage->period.isEmpty()) {
-        QMap<QString, QString> vars;
+        // Each piece escaped on its own: a value that looks like a placeholder stays as it is.
         QString header;
-        if (!usage->planLabel.isEmpty()) {
-            header = i18n::tr("billing.planLabelSep") + QStringLiteral("{label}");
-            vars.insert(QStringLiteral("label"), usage->planLabel);
-        }
+        if (!usage->planLabel.isEmpty())
+            header = billing_ui::richVars(i18n::tr("billing.planLabelSep") + QStringLiteral("{label}"),
+                                          {{QStringLiteral("label"), usage->planLabel}});
         if (!usage->period.isEmpty())
-            header += QStringLiteral("  ·  ") + i18n::trv(QStringLiteral("billing.periodWithValue"), {{QStringLiteral("period"), usage->period}});
-        auto *line = new QLabel(billing_ui::richVars(header, vars));
+            header += QString(QStringLiteral("  ·  ")
+                              + i18n::trv(QStringLiteral("billing.periodWithValue"), {{QStringLiteral("period"), usage->period}}))
+                          .toHtmlEscaped();
+        auto *line = new QLabel(header);
         line->setObjectName(QStringLiteral("usageHeader"));
         line->setTextFormat(Qt::RichText);
         line->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme::css(T::muted)));
@@ -656,10 +657,15 @@ QCoro::Task<> BillingScreen::removeCard(qint64 id)
         billing_ui::toast(this, *refusal);
 }
 
-void BillingScreen::openExternal(const QString &address)
+QCoro::Task<> BillingScreen::openProviderPage(QString address, QString title, QString hint)
 {
     if (!web_preview::openExternalUrl(address))
         billing_ui::toast(this, i18n::tr("web.openFailed"));
+    app_dialog::AlertOptions options;
+    options.okText = i18n::tr("common.refresh");
+    options.title = std::move(title);
+    options.type = ConfirmType::info;
+    co_await app_dialog::showAppAlert(this, std::move(hint), options);
 }
 
 QCoro::Task<> BillingScreen::addCard()
@@ -671,12 +677,7 @@ QCoro::Task<> BillingScreen::addCard()
     if (!self)
         co_return;
     if (start.address) {
-        openExternal(*start.address);
-        app_dialog::AlertOptions options;
-        options.okText = i18n::tr("common.refresh");
-        options.title = i18n::tr("billing.addCard");
-        options.type = ConfirmType::info;
-        co_await app_dialog::showAppAlert(this, i18n::tr("billing.addCardBrowserHint"), options);
+        co_await openProviderPage(*start.address, i18n::tr("billing.addCard"), i18n::tr("billing.addCardBrowserHint"));
         if (!self)
             co_return;
         area_->reload();
@@ -706,12 +707,7 @@ QCoro::Task<> BillingScreen::buyPackage(qint64 id)
     if (!self)
         co_return;
     if (start.address) {
-        openExternal(*start.address);
-        app_dialog::AlertOptions options;
-        options.okText = i18n::tr("common.refresh");
-        options.title = i18n::tr("billing.cr_buy");
-        options.type = ConfirmType::info;
-        co_await app_dialog::showAppAlert(this, i18n::tr("billing.cr_credits_browser_hint"), options);
+        co_await openProviderPage(*start.address, i18n::tr("billing.cr_buy"), i18n::tr("billing.cr_credits_browser_hint"));
         if (!self)
             co_return;
         co_await confirmCreditPayment(start.paymentId);

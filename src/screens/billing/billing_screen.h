@@ -54,8 +54,9 @@ private:
     QCoro::Task<> cancelSubscription();
     QCoro::Task<> buyPackage(qint64 id);
     QCoro::Task<> confirmCreditPayment(QString paymentId);
-    // Hands an address the area checked to the default browser; a failure is an error alert.
-    void openExternal(const QString &address);
+    // Hands an address the area checked to the default browser (a failure is
+    // an error alert), then the hint whose button reads "common.refresh".
+    QCoro::Task<> openProviderPage(QString address, QString title, QString hint);
 
     BillingArea *area_;
     StatusView *status_ = nullptr;
