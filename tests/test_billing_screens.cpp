@@ -352,7 +352,7 @@ private Q_SLOTS:
         QTest::newRow("authorized") << u"authorized"_s << u"AUTHORIZED"_s << blue;
         QTest::newRow("void") << u"void"_s << u"VOID"_s << grey;
         QTest::newRow("rejected") << u"rejected"_s << u"REJECTED"_s << palette::red;
-        QTest::newRow("partial refund") << u"partial_refund"_s << u"PARTIAL_REFUND"_s << violet;
+        QTest::newRow("partial refund") << u"partial_refund"_s << u"PARTIAL REFUND"_s << violet;
         QTest::newRow("case counts") << u"Paid"_s << u"PAID"_s << grey;
         QTest::newRow("empty") << QString() << u"—"_s << grey;
     }
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QTableView *tickets = tableOf(u"supportTickets"_s);
         QTest::mouseClick(tickets->viewport(), Qt::LeftButton, {}, tickets->visualRect(tickets->model()->index(0, 1)).center());
         QTRY_VERIFY(inRoute<QLineEdit>(u"threadReply"_s));
-        QCOMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING_ADMIN"_s);
+        QCOMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING ADMIN"_s);
         const QStringList captions = textsOf(route()->findChildren<QLabel *>(u"threadCaption"_s));
         QVERIFY2(captions.value(1).startsWith(u"superadmin • "_s), qPrintable(captions.join(u'|')));
         auto *reply = inRoute<QLineEdit>(u"threadReply"_s);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(server->waitForHeld(1));
         send->click();
         server->releaseAll();
-        QTRY_COMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING_COMPANY"_s);
+        QTRY_COMPARE(inRoute<Pill>(u"threadStatus"_s)->label(), u"PENDING COMPANY"_s);
         QCOMPARE(asked(POST, ticketPath(5) + u"/messages"_s), 1);
         QCOMPARE(test::dumped(lastBody(POST, ticketPath(5) + u"/messages"_s)), u"{\"body\":\"Thanks!\"}"_s);
         QVERIFY(reply->text().isEmpty());

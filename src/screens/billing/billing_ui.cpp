@@ -26,7 +26,11 @@ const QColor kBlue = QColor::fromRgb(0x3B82F6);
 const QColor kSlate = QColor::fromRgb(0x94A3B8);
 const QColor kPurple = QColor::fromRgb(0xA78BFA);
 
-QString upperOrDash(const QString &status) { return status.isEmpty() ? entity_list::kDash : status.toUpper(); }
+// A status in capitals with its words apart ("PAST DUE"): a stored code never
+// reaches the screen as it is stored.
+QString statusLabel(const QString &status) { return status.toUpper().replace(u'_', u' '); }
+
+QString upperOrDash(const QString &status) { return status.isEmpty() ? entity_list::kDash : statusLabel(status); }
 
 QColor colourIn(const QList<std::pair<QStringList, QColor>> &table, const QString &status, const QColor &other)
 {
@@ -116,7 +120,7 @@ PillInfo subscriptionPill(const QString &status)
                                     {{QStringLiteral("active")}, palette::green},
                                     {{QStringLiteral("past_due")}, palette::amber}},
                                    status, T::muted);
-    return {status.toUpper(), colour, false};
+    return {statusLabel(status), colour, false};
 }
 
 PillInfo recordPill(const QString &status)

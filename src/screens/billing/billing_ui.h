@@ -34,7 +34,8 @@ QWidget *slotBox(QVBoxLayout *&slot);
 QWidget *section(const QString &objectName, const QString &icon, const QString &title, QWidget *body,
                  SectionLook look = SectionLook());
 
-// The status of the current plan: upper case, in the colour of its table.
+// The status pills show the status in capitals, words apart ("PAST DUE").
+// The status of the current plan, in the colour of its table.
 PillInfo subscriptionPill(const QString &status);
 // The status of an invoice, payment or limit request; "—" when empty.
 PillInfo recordPill(const QString &status);
