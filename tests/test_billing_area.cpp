@@ -581,13 +581,37 @@ private Q_SLOTS:
     void threadReadsTicketAndMessages()
     {
         server->onJson(GET, ticketPath(5), threadReply());
-        const auto outcome = test::await(SupportArea::fetchThread(5));
-        QVERIFY(outcome.ok() && outcome.value->ok());
-        const billing::TicketThread &thread = outcome.value->value;
+        server->on(GET, ticketPath(6), ScriptedReply::json(test::failure("Gone"), 404));
+        SupportArea area;
+        QVERIFY(test::await(area.loadThread(5)).ok());
+        QVERIFY(!area.threadError());
+        QCOMPARE(area.threadId(), qint64(5));
+        const billing::TicketThread &thread = area.thread();
         QCOMPARE(thread.ticket.status, u"pending_admin"_s);
         QCOMPARE(thread.messages.size(), 2);
         QCOMPARE(thread.messages.at(1).authorName, u"superadmin"_s);
         QVERIFY(thread.messages.at(1).fromStaff());
+        QVERIFY(test::await(area.loadThread(6)).ok());
+        QCOMPARE(area.threadError(), std::optional<QString>(u"Gone"_s));
+        QCOMPARE(area.threadId(), qint64(5));
+    }
+
+    // Of two thread loads the newest applies, whichever lands last.
+    void newestThreadLoadApplies()
+    {
+        Json older = threadReply();
+        older["ticket"]["subject"] = "Older";
+        server->on(GET, ticketPath(5), ScriptedReply::json(older).held());
+        server->onJson(GET, ticketPath(6), threadReply("resolved"));
+        SupportArea area;
+        QCoro::Task<> first = area.loadThread(5);
+        QVERIFY(server->waitForHeld(1));
+        QCoro::Task<> second = area.loadThread(6);
+        server->releaseAll();
+        QVERIFY(test::await(std::move(first)).ok());
+        QVERIFY(test::await(std::move(second)).ok());
+        QCOMPARE(area.threadId(), qint64(6));
+        QCOMPARE(area.thread().ticket.status, u"resolved"_s);
     }
 };
 

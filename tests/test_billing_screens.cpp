@@ -443,6 +443,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!route());
     }
 
+    // A thread that cannot be had is an error alert and no dialog; the list is not reloaded.
+    void failedThreadOpensNothing()
+    {
+        openSupport();
+        server->on(GET, ticketPath(6), ScriptedReply::json(test::failure("Ticket not found"), 404));
+        forgetRequests();
+        QTableView *tickets = tableOf(u"supportTickets"_s);
+        QTest::mouseClick(tickets->viewport(), Qt::LeftButton, {}, tickets->visualRect(tickets->model()->index(1, 1)).center());
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->message, u"Ticket not found"_s);
+        QVERIFY(!inRoute<QLineEdit>(u"threadReply"_s));
+        QVERIFY(idle());
+        QCOMPARE(asked(GET, kTickets), 0);
+    }
+
     // A reply is sent once, then the thread is fetched again and shown in place.
     void replyThenThreadAgain()
     {

@@ -63,16 +63,30 @@ QCoro::Task<> SupportArea::fetch(utils::LatestLoad::Ticket ticket)
         tickets_.append(billing::Ticket::fromJson(row));
 }
 
-QCoro::Task<Fetched<billing::TicketThread>> SupportArea::fetchThread(qint64 id)
+QCoro::Task<> SupportArea::loadThread(qint64 id)
 {
-    Fetched<billing::TicketThread> out;
+    return threadLoads_.run([this, id](utils::LatestLoad::Ticket ticket) { return fetchThread(std::move(ticket), id); });
+}
+
+QCoro::Task<> SupportArea::fetchThread(utils::LatestLoad::Ticket ticket, qint64 id)
+{
+    QPointer self(this);
+    Json reply;
+    std::optional<QString> failure;
     try {
-        const Json reply = co_await ApiClient::instance().get(ticketPath(id));
-        out.value = billing::TicketThread::fromJson(reply);
+        const QString path = ticketPath(id);
+        reply = co_await ApiClient::instance().get(path);
     } catch (const std::exception &e) {
-        out.failure = api::failureText(e);
+        failure = api::failureText(e);
     }
-    co_return out;
+    if (!self || !ticket.current())
+        co_return;
+    threadError_ = failure;
+    if (!failure) {
+        thread_ = billing::TicketThread::fromJson(reply);
+        threadId_ = id;
+    }
+    Q_EMIT threadChanged();
 }
 
 Json SupportArea::ticketBody(const TicketInput &input)

@@ -3,7 +3,6 @@
 // thread of one ticket, a reply to it and a new ticket. A reply or a new
 // ticket is sent once at a time: a second send while one runs is refused.
 
-#include "api/request_types.h"
 #include "models/billing.h"
 #include "utils/latest_load.h"
 
@@ -34,8 +33,12 @@ public:
     void reload();
     QCoro::Task<> load();
 
-    // The thread of one ticket, or the failure's text.
-    static QCoro::Task<Fetched<billing::TicketThread>> fetchThread(qint64 id);
+    // The thread last loaded (of ticket threadId()), and the text of its last failed load.
+    const billing::TicketThread &thread() const { return thread_; }
+    qint64 threadId() const { return threadId_; }
+    const std::optional<QString> &threadError() const { return threadError_; }
+    // Loads the thread of ticket `id`; of overlapping loads the newest applies.
+    QCoro::Task<> loadThread(qint64 id);
     // Refused with "support.subjectBodyRequired" when the trimmed subject or
     // body is empty; nothing is sent then.
     QCoro::Task<std::optional<QString>> createTicket(TicketInput input);
@@ -49,14 +52,21 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A thread load ended (with the thread or its failure).
+    void threadChanged();
 
 private:
     QCoro::Task<> fetch(utils::LatestLoad::Ticket ticket);
     QCoro::Task<std::optional<QString>> post(QString path, Json body);
+    QCoro::Task<> fetchThread(utils::LatestLoad::Ticket ticket, qint64 id);
 
     bool loading_ = true;
     std::optional<QString> error_;
     QList<billing::Ticket> tickets_;
     bool sending_ = false;
     utils::LatestLoad loads_;
+    billing::TicketThread thread_;
+    qint64 threadId_ = 0;
+    std::optional<QString> threadError_;
+    utils::LatestLoad threadLoads_;
 };

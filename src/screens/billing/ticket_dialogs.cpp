@@ -59,8 +59,8 @@ QComboBox *choiceBox(const QString &objectName, const QStringList &values, const
 
 } // namespace
 
-TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, billing::TicketThread thread, QWidget *parent)
-    : QWidget(parent), area_(std::move(area)), id_(id), thread_(std::move(thread))
+TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QWidget *parent)
+    : QWidget(parent), area_(std::move(area)), id_(id)
 {
     setObjectName(QStringLiteral("ticketThread"));
     auto *column = new QVBoxLayout(this);
@@ -84,24 +84,29 @@ TicketThreadDialog::TicketThreadDialog(QPointer<SupportArea> area, qint64 id, bi
     connect(send_, &QPushButton::clicked, this, [this] { utils::detached(send(), "ticket reply"); });
     row->addWidget(send_);
     column->addLayout(row);
+    if (area_)
+        connect(area_, &SupportArea::threadChanged, this, &TicketThreadDialog::present);
     present();
 }
 
 void TicketThreadDialog::present()
 {
+    if (!area_ || area_->threadId() != id_)
+        return;
+    const billing::TicketThread &thread = area_->thread();
     ui::clearLayout(content_);
     auto *head = new QHBoxLayout;
     // Room at the end for the dialog's close button.
     head->setContentsMargins(0, 0, 28, 0);
-    QLabel *subject = wrappedLabel(thread_.ticket.subject.value_or(entity_list::kDash), 17, QFont::Bold);
+    QLabel *subject = wrappedLabel(thread.ticket.subject.value_or(entity_list::kDash), 17, QFont::Bold);
     subject->setObjectName(QStringLiteral("threadSubject"));
     head->addWidget(subject, 1);
-    Pill *status = entity_list::makePill(billing_ui::ticketPill(thread_.ticket.status));
+    Pill *status = entity_list::makePill(billing_ui::ticketPill(thread.ticket.status));
     status->setObjectName(QStringLiteral("threadStatus"));
     head->addWidget(status, 0, Qt::AlignTop);
     content_->addLayout(head);
     content_->addWidget(makeDivider());
-    if (thread_.messages.isEmpty()) {
+    if (thread.messages.isEmpty()) {
         content_->addWidget(billing_ui::emptyNote(QStringLiteral("threadNone"), i18n::tr("support.noMessages")));
         return;
     }
@@ -109,7 +114,7 @@ void TicketThreadDialog::present()
     auto *messages = new QVBoxLayout(list);
     messages->setContentsMargins(0, 0, 0, 0);
     messages->setSpacing(12);
-    for (const billing::TicketMessage &message : thread_.messages)
+    for (const billing::TicketMessage &message : thread.messages)
         messages->addWidget(messageBubble(message));
     auto *scroll = new ScrollBody(list);
     scroll->setObjectName(QStringLiteral("threadMessages"));
@@ -134,16 +139,13 @@ QCoro::Task<> TicketThreadDialog::send()
         co_return;
     }
     reply_->clear();
-    const Fetched<billing::TicketThread> again = co_await SupportArea::fetchThread(id_);
+    // The thread again, with the status the server now reports; shown as it lands.
+    co_await area_->loadThread(id_);
     if (!self)
         co_return;
     send_->setBusy(false);
-    if (!again.ok()) {
-        billing_ui::toast(this, *again.failure);
-        co_return;
-    }
-    thread_ = again.value;
-    present();
+    if (area_ && area_->threadError())
+        billing_ui::toast(this, *area_->threadError());
 }
 
 NewTicketForm::NewTicketForm(QPointer<SupportArea> area, QWidget *parent)
@@ -188,16 +190,17 @@ namespace ticket_dialogs {
 QCoro::Task<> openThread(QWidget *context, QPointer<SupportArea> area, qint64 id)
 {
     QPointer<QWidget> over(context);
-    const Fetched<billing::TicketThread> thread = co_await SupportArea::fetchThread(id);
-    if (!over)
+    if (!area)
         co_return;
-    if (!thread.ok()) {
-        billing_ui::toast(over, *thread.failure);
+    co_await area->loadThread(id);
+    if (!over || !area)
+        co_return;
+    if (area->threadError() || area->threadId() != id) {
+        billing_ui::toast(over, area->threadError().value_or(QString()));
         co_return;
     }
-    const billing::TicketThread shown = thread.value;
-    const responsive::ContentBuilder build = [area, id, shown](QWidget *parent) -> QWidget * {
-        return new TicketThreadDialog(area, id, shown, parent);
+    const responsive::ContentBuilder build = [area, id](QWidget *parent) -> QWidget * {
+        return new TicketThreadDialog(area, id, parent);
     };
     co_await responsive::showAppModal<bool>(over, build);
     if (over && area)

@@ -19,7 +19,8 @@ class TicketThreadDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    TicketThreadDialog(QPointer<SupportArea> area, qint64 id, billing::TicketThread thread, QWidget *parent = nullptr);
+    // Shows the area's thread of ticket `id`, loaded before it opens.
+    TicketThreadDialog(QPointer<SupportArea> area, qint64 id, QWidget *parent = nullptr);
 
 private:
     void present();
@@ -27,7 +28,6 @@ private:
 
     QPointer<SupportArea> area_;
     qint64 id_;
-    billing::TicketThread thread_;
     QVBoxLayout *content_;
     QLineEdit *reply_;
     BusyButton *send_;
