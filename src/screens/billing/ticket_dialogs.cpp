@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/clear_layout.h"
+#include "ui/code_choice.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/scroll_body.h"
@@ -45,15 +46,6 @@ QWidget *messageBubble(const billing::TicketMessage &message)
     body->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 8px 12px; color: %2; }")
                             .arg(theme::css(fill), theme::css(T::text)));
     column->addWidget(body);
-    return box;
-}
-
-QComboBox *choiceBox(const QString &objectName, const QStringList &values, const QString &keyPrefix)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(objectName);
-    for (const QString &value : values)
-        box->addItem(i18n::tr(keyPrefix + value), value);
     return box;
 }
 
@@ -160,9 +152,11 @@ NewTicketForm::NewTicketForm(QPointer<SupportArea> area, QWidget *parent)
     subject_ = new QLineEdit;
     subject_->setObjectName(QStringLiteral("ticketSubject"));
     column->addWidget(ui::labeled(i18n::tr("support.fieldSubject"), subject_));
-    category_ = choiceBox(QStringLiteral("ticketCategory"), SupportArea::categories(), QStringLiteral("support.cat."));
+    category_ = ui::codeChoice(QStringLiteral("ticketCategory"), i18n::tr("support.fieldCategory"), SupportArea::categories(),
+                               TicketInput().category, QStringLiteral("support.cat."));
     column->addWidget(ui::labeled(i18n::tr("support.fieldCategory"), category_));
-    priority_ = choiceBox(QStringLiteral("ticketPriority"), SupportArea::priorities(), QStringLiteral("support.prio."));
+    priority_ = ui::codeChoice(QStringLiteral("ticketPriority"), i18n::tr("support.fieldPriority"), SupportArea::priorities(),
+                               TicketInput().priority, QStringLiteral("support.prio."));
     column->addWidget(ui::labeled(i18n::tr("support.fieldPriority"), priority_));
     message_ = new QPlainTextEdit;
     message_->setObjectName(QStringLiteral("ticketMessage"));
