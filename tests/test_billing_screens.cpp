@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include "areas/billing/billing_area.h"
+#include "config/flavor.h"
 #include "i18n/i18n.h"
 #include "screens/billing/billing_screen.h"
 #include "screens/billing/billing_ui.h"
@@ -20,6 +21,7 @@
 #include "theme.h"
 #include "ui/busy_button.h"
 #include "ui/icon_button.h"
+#include "ui/width_grid.h"
 #include "widgets/pill.h"
 #include "widgets/responsive_table.h"
 #include "widgets/web_preview.h"
@@ -31,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -180,9 +183,43 @@ private Q_SLOTS:
         QCOMPARE(shown<Pill>(u"billingStatus"_s)->color(), statusColour);
     }
 
-    // Changing plan shows the contacts and sends nothing.
+    // Plans take 250 px a column and packages 210, in 1 to 4 columns.
+    void gridColumns_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("plans under 500") << u"plansGrid"_s << 499 << 1;
+        QTest::newRow("plans at 600") << u"plansGrid"_s << 600 << 2;
+        QTest::newRow("plans at 1200") << u"plansGrid"_s << 1200 << 4;
+        QTest::newRow("packages at 420") << u"crPackages"_s << 420 << 2;
+        QTest::newRow("packages at 2000") << u"crPackages"_s << 2000 << 4;
+        QTest::newRow("packages at 100") << u"crPackages"_s << 100 << 1;
+    }
+    void gridColumns()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        serveBilling();
+        openBilling();
+        auto *layout = dynamic_cast<WidthGridLayout *>(shown(grid)->layout());
+        QVERIFY(layout);
+        QCOMPARE(layout->columnsAt(width), columns);
+    }
+
+    // Changing plan shows the contacts and sends nothing; a partner without contacts shows none.
+    void selectPlanShowsContacts_data()
+    {
+        QTest::addColumn<bool>("partner");
+        QTest::newRow("main flavor") << false;
+        QTest::newRow("partner without contacts") << true;
+    }
     void selectPlanShowsContacts()
     {
+        QFETCH(bool, partner);
+        FlavorConfig::flavor = partner ? AppFlavor::partner : AppFlavor::global;
+        const auto restore = qScopeGuard([] { FlavorConfig::flavor = AppFlavor::global; });
         serveBilling();
         openBilling();
         QCOMPARE(shownAll<QPushButton>(u"planSelect"_s).size(), 2);
@@ -191,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(press(u"planSelect"_s));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title, text("billing.changePlan"));
-        QVERIFY(shown(u"supportEmail"_s));
+        QCOMPARE(shown(u"supportEmail"_s) != nullptr, !partner);
         QVERIFY(idle());
         QCOMPARE(int(server->requests().size()), 0);
         QVERIFY(answerDialogAndWait(true));
