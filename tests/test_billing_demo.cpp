@@ -64,6 +64,12 @@ private Q_SLOTS:
         QCOMPARE(billing::BillingAccount::fromJson(get(u"/billing/me"_s)).cards.size(), 3);
         QCOMPARE(demo->api(u"DELETE"_s, u"/billing/payment-methods/1"_s).status, 409);
         QCOMPARE(demo->api(u"DELETE"_s, u"/billing/payment-methods/2"_s).status, 200);
+        // A card bound after a removal takes an id of its own.
+        payOnPage(models::textAt(demo->api(u"POST"_s, u"/billing/payment-methods/start-binding"_s).body, "redirect_url"));
+        QList<qint64> ids;
+        for (const billing::SavedCard &card : billing::BillingAccount::fromJson(get(u"/billing/me"_s)).cards)
+            ids.append(card.id);
+        QCOMPARE(ids, (QList<qint64>{1, 3, 4}));
     }
 
     // Without the saved card the page pays; the confirmation tells before and after.

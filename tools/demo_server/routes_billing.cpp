@@ -41,6 +41,7 @@ struct BillingState {
     QHash<QString, Json> pages;
     QHash<qint64, QList<Json>> threads;   // a ticket's messages, oldest first
     qint64 nextPayment = 1;
+    qint64 nextCard = 3;
 };
 
 Json plans()
@@ -209,7 +210,7 @@ DemoReply completePage(BillingState &s, const QString &token)
     if (asString(member(what, "kind")) == QStringLiteral("binding")) {
         Json card = parsed(R"({"card_brand": "visa", "card_last4": "1881", "cardholder_name": "ANNA PETROSYAN",
             "card_exp_month": 9, "card_exp_year": "2030", "status": "active", "is_default": false})");
-        card["id"] = qint64(s.cards.size() + 1);
+        card["id"] = s.nextCard++;
         s.cards.push_back(card);
     } else if (const Json *package = packageById(s, asInt(member(what, "package_id")))) {
         credit(s, *package);
