@@ -283,6 +283,27 @@ private Q_SLOTS:
         QCOMPARE(billing::LimitRequest::fromJson(row).quantity, expected);
     }
 
+    // The last activity is the last message's time, else the ticket's creation; one that does not parse is none.
+    void ticketLastActivity_data()
+    {
+        QTest::addColumn<QByteArray>("ticket");
+        QTest::addColumn<QString>("expected");   // ISO, empty for none
+        QTest::newRow("the last message") << R"({"last_message_at": "2026-12-12T08:00:00Z", "created_at": "2026-12-11T08:00:00Z"})"_ba
+                                          << u"2026-12-12T08:00:00Z"_s;
+        QTest::newRow("created only") << R"({"created_at": "2026-12-11T08:00:00Z"})"_ba << u"2026-12-11T08:00:00Z"_s;
+        QTest::newRow("no fallback past a bad time") << R"({"last_message_at": "soon", "created_at": "2026-12-11T08:00:00Z"})"_ba
+                                                     << QString();
+        QTest::newRow("neither") << "{}"_ba << QString();
+    }
+    void ticketLastActivity()
+    {
+        QFETCH(QByteArray, ticket);
+        QFETCH(QString, expected);
+        const billing::Ticket t = billing::Ticket::fromJson(test::j(ticket));
+        QCOMPARE(t.lastActivity ? t.lastActivity->toUTC().toString(Qt::ISODate) : QString(), expected);
+        QCOMPARE(t.status, u"open"_s);
+    }
+
     // ---- The subscription page's loads ------------------------------------------------------
 
     // Both requests are out before either answers; the plans failing fails the page.

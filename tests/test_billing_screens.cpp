@@ -408,7 +408,7 @@ private Q_SLOTS:
     void invoicesSectionsFailAlone()
     {
         server->onJson(GET, kInvoices, quoted("{'success': true, 'invoices': [{'invoice_number': 'INV-7', 'total_amount': 29000,"
-                                              " 'status': 'paid'}, {'status': 'Paid'}]}"));
+                                              " 'status': 'paid'}, {'status': 'Paid', 'period_end': '2026-11-30T12:00:00Z'}]}"));
         server->on(GET, kPayments, ScriptedReply::json(test::failure("Down"), 500));
         server->onJson(GET, kLimitRequests, quoted("{'success': true, 'requests': [{'limit_key': 'sms_monthly', 'quantity': '3'},"
                                                    " {'limit_key': 'cdb_category_4', 'quantity': 2.9}, {'quantity': '2.5'}]}"));
@@ -421,6 +421,8 @@ private Q_SLOTS:
         QCOMPARE(test::rowTexts(invoices->model(), 0).mid(0, 3), (QStringList{u"INV-7"_s, u"—"_s, u"29,000.00 AMD"_s}));
         QCOMPARE(test::rowTexts(invoices->model(), 1).at(0), u"#"_s);
         QCOMPARE(test::rowTexts(invoices->model(), 1).at(2), u"—"_s);
+        QCOMPARE(test::rowTexts(invoices->model(), 1).at(1),
+                 u"— → "_s + i18n::fmtShortDate(QDateTime(QDate(2026, 11, 30), QTime(12, 0), Qt::UTC).toLocalTime()));
         QTableView *requests = tableOf(u"limitRequestsTable"_s);
         QVERIFY(requests);
         const QStringList types{u"SMS"_s, u"cdb_category_4"_s, QString()};
