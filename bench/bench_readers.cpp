@@ -16,6 +16,7 @@
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
+#include "models/billing.h"
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "models/supplier_import.h"
@@ -185,6 +186,13 @@ void doublingRows()
         for (int i = 0; i < n; ++i)
             sql += QStringLiteral("json_extract(custom_fields, '$.f") + QString::number(i) + QStringLiteral("') = 'x' AND ");
         return [sql] { (void)automation_screens::describeAutCondition(sql); };
+    });
+    doubling("billing usage description", "a tag of n slashes and colons", 500000, [](int n) {
+        billing::CreditTransaction row;
+        row.type = QStringLiteral("usage");
+        for (int i = 0; i < n; ++i)
+            row.description += i % 2 ? u'/' : u':';
+        return [row] { (void)row.shownDescription(); };
     });
     doubling("finance refusal text", "a reply of n error codes", 200000, [](int n) {
         Json errors = Json::array();

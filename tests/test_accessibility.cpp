@@ -42,6 +42,9 @@
 #include "screens/contacts/contact_form.h"
 #include "screens/custom_forms/custom_field_settings_screen.h"
 #include "screens/custom_forms/custom_forms_dialogs.h"
+#include "screens/billing/cancel_dialog.h"
+#include "screens/billing/ticket_dialogs.h"
+#include "areas/billing/support_area.h"
 #include "screens/customers/customer_card.h"
 #include "screens/customers/delivery_form.h"
 #include "screens/customers/order_form.h"
@@ -545,7 +548,9 @@ private Q_SLOTS:
             QSKIP("no screen of its own in this build");
         QVERIFY(taken->waitForIdle());   // its loads are in, and what their replies started
         const Walk walk = walkScreen(shell_->page());
-        QVERIFY(walk.areaControls > 0);
+        // A page of read-only records has no control of its own: a reader goes through its tables.
+        static const QStringList readOnlyPages{u"billing-invoices"_s};
+        QVERIFY(walk.areaControls > 0 || readOnlyPages.contains(pageId));
         QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
         const QStringList deaf = buttonsIgnoringEnter(shell_);
         QVERIFY2(deaf.isEmpty(), qPrintable(deaf.join(u'\n')));
@@ -802,6 +807,13 @@ private Q_SLOTS:
         add("AI key", [](QWidget *c) { return (new AiKeysSection(true, c))->openForm(std::nullopt); });
         add("company setting", [](QWidget *c) {
             return free_settings::openForm(c, new CompanySettingsArea(c), std::nullopt);
+        });
+        add("subscription cancel", [](QWidget *c) { return awaitDiscarding(cancel_dialog::ask(c)); });
+        add("new support ticket", [](QWidget *c) {
+            return awaitDiscarding(ticket_dialogs::openNewTicket(c, QPointer<SupportArea>(new SupportArea(c))));
+        });
+        add("support ticket thread", [](QWidget *c) {
+            return ticket_dialogs::openThread(c, QPointer<SupportArea>(new SupportArea(c)), 1);
         });
         add("custom field definition", [](QWidget *c) {
             return awaitDiscarding(custom_field_settings::openDefinitionDialog(c, new CustomFieldsArea(u"product"_s, c),

@@ -15,6 +15,7 @@ void registerProductListsRoutes(DemoServer &server);
 void registerCatalogRoutes(DemoServer &server);
 void registerNotificationsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
+void registerBillingRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
@@ -50,6 +51,8 @@ const AreaRoutes kAreas[] = {
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
+    // Before the company database, which checks the purchase requests of its categories.
+    registerBillingRoutes,
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
