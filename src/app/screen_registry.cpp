@@ -3,6 +3,7 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agents_screen.h"
 #include "screens/automations/automations_screen.h"
+#include "screens/business_cards/business_cards_screens.h"
 #include "screens/reference_lists/catalog_lists.h"
 #include "screens/calls/active_call_popup.h"
 #include "screens/calls/calls_screen.h"
@@ -75,6 +76,7 @@ void registerScreens()
     registerNotificationsScreens();
     registerSettingsScreens();
     registerWebsiteScreens();
+    registerBusinessCardsScreens();
     registerMediaScreens();
     registerCustomFormsScreens();
     registerCompanyScreens();

@@ -39,6 +39,7 @@ void registerSuppliersRoutes(DemoServer &server);
 void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
+void registerBusinessCardsRoutes(DemoServer &server);
 
 namespace {
 
@@ -77,6 +78,7 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    registerBusinessCardsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

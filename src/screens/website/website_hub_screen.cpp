@@ -115,8 +115,8 @@ namespace website_hub {
 
 QList<WebTool> builtTools()
 {
-    // The dynamic website and the business cards join here once their pages are built.
-    return {WebTool::pageBuilder};
+    // The dynamic website joins here once its page is built.
+    return {WebTool::pageBuilder, WebTool::businessCards};
 }
 
 QString pageOf(WebTool tool)
