@@ -5,11 +5,11 @@
 #include "theme.h"
 #include "ui/icons.h"
 #include "ui/responsive.h"
+#include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 #include "widgets/app_dialog.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -55,20 +55,16 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
     column->addWidget(titleSlugRow());
     auto *tabRow = new QHBoxLayout;
     tabRow->setSpacing(6);
-    auto *group = new QButtonGroup(this);
     const QStringList names{QStringLiteral("HTML"), QStringLiteral("CSS"), QStringLiteral("JS")};
-    for (int i = 0; i < names.size(); ++i) {
-        auto *tab = new QPushButton(names.at(i));
-        tab->setObjectName(QStringLiteral("cardTab") + names.at(i));
-        tab->setAccessibleName(names.at(i));
-        tab->setCheckable(true);
-        tab->setAutoDefault(false);
-        tab->setProperty("variant", QStringLiteral("outlined"));
-        group->addButton(tab, i);
-        tabs_.append(tab);
-        tabRow->addWidget(tab);
-    }
-    connect(group, &QButtonGroup::idClicked, this, &CardCodeEditor::selectTab);
+    QList<Segment> segments;
+    for (int i = 0; i < names.size(); ++i)
+        segments.append(Segment{QString::number(i), names.at(i), QString()});
+    tabs_ = new SegmentedControl(segments, QStringLiteral("0"));
+    tabs_->setObjectName(QStringLiteral("cardTabs"));
+    for (int i = 0; i < names.size(); ++i)
+        tabs_->button(QString::number(i))->setObjectName(QStringLiteral("cardTab") + names.at(i));
+    connect(tabs_, &SegmentedControl::currentChanged, this, [this](const QString &tab) { selectTab(tab.toInt()); });
+    tabRow->addWidget(tabs_);
     tabRow->addStretch(1);
     QPushButton *upload = outlinedButton(QStringLiteral("cardUpload"), QStringLiteral("image"),
                                          i18n::tr("pages.employee_cards.upload_img"));
@@ -129,8 +125,7 @@ QPlainTextEdit *CardCodeEditor::codeField(const char *name, const QString &hint)
 void CardCodeEditor::selectTab(int tab)
 {
     fields_->setCurrentIndex(tab);
-    for (int i = 0; i < tabs_.size(); ++i)
-        tabs_.at(i)->setChecked(i == tab);
+    tabs_->setCurrent(QString::number(tab));
 }
 
 CardPayload CardCodeEditor::payload() const

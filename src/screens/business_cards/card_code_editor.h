@@ -13,6 +13,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class SegmentedControl;
 
 class CardCodeEditor final : public CardFrame
 {
@@ -36,7 +37,7 @@ private:
 
     std::optional<qint64> id_;
     QList<QPlainTextEdit *> code_;
-    QList<QPushButton *> tabs_;
+    SegmentedControl *tabs_;
     QStackedWidget *fields_;
     QPushButton *uploaded_;
 };

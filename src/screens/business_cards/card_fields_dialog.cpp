@@ -213,7 +213,8 @@ QWidget *CardFieldsDialog::fieldRow(const Field &field)
 
     auto *input = new QPlainTextEdit(field.value);
     input->setObjectName(QStringLiteral("cardField%1").arg(field.index));
-    input->setAccessibleName(field.labels.join(QStringLiteral(" · ")));
+    // The section's title first: a label alone may be one letter ("a").
+    input->setAccessibleName(i18n::tr(lookOf(field.group).key) + QStringLiteral(" · ") + field.labels.join(QStringLiteral(" · ")));
     input->setTabChangesFocus(true);
     QFont inputFont = input->font();
     inputFont.setPixelSize(13);
