@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -71,7 +72,9 @@ void fitLines(QPlainTextEdit *input)
 {
     const QString value = input->toPlainText();
     const int lines = isLong(value) ? std::clamp(int(value.count(u'\n')) + 1, 3, 8) : 1;
-    input->setFixedHeight(input->fontMetrics().lineSpacing() * lines + 14);
+    const QMargins frame = input->contentsMargins();
+    input->setFixedHeight(input->fontMetrics().lineSpacing() * lines + int(2 * input->document()->documentMargin())
+                          + frame.top() + frame.bottom() + 2 * input->frameWidth() + 8);
     input->setVerticalScrollBarPolicy(lines == 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
