@@ -137,24 +137,17 @@ CardPayload CardCodeEditor::payload() const
 QCoro::Task<> CardCodeEditor::upload()
 {
     QPointer self(this);
-    const std::optional<QString> path = co_await card_frame::pickImage(this);
-    if (!self || !path)
+    const std::optional<QString> address = co_await uploadPicked();
+    if (!self || !address)
         co_return;
-    const Fetched<QString> url = co_await CardEditorArea::uploadImage(*path);
-    if (!self)
-        co_return;
-    if (url.failure) {
-        co_await app_dialog::showAppAlert(this, *url.failure, app_dialog::AlertOptions{.type = ConfirmType::error});
-        co_return;
-    }
-    uploaded_->setProperty("address", url.value);
-    uploaded_->setText(i18n::tr("pages.employee_cards.img_uploaded") + u'\n' + url.value);
+    uploaded_->setProperty("address", *address);
+    uploaded_->setText(i18n::tr("pages.employee_cards.img_uploaded") + u'\n' + *address);
     uploaded_->setAccessibleName(i18n::tr("pages.employee_cards.img_uploaded"));
     uploaded_->show();
     QPlainTextEdit *html = code_[0];
     if (!business_cards::isWholeDocument(html->toPlainText())) {
         qsizetype after = 0;
-        const QString text = business_cards::withImage(html->toPlainText(), html->textCursor().selectionEnd(), url.value, &after);
+        const QString text = business_cards::withImage(html->toPlainText(), html->textCursor().selectionEnd(), *address, &after);
         html->setPlainText(text);
         QTextCursor cursor = html->textCursor();
         cursor.setPosition(int(after));

@@ -285,18 +285,11 @@ void CardFieldsDialog::present(int index)
 QCoro::Task<> CardFieldsDialog::replaceImage(int index)
 {
     QPointer self(this);
-    const std::optional<QString> path = co_await card_frame::pickImage(this);
-    if (!self || !path)
+    const std::optional<QString> address = co_await uploadPicked();
+    if (!self || !address)
         co_return;
-    const Fetched<QString> url = co_await CardEditorArea::uploadImage(*path);
-    if (!self)
-        co_return;
-    if (url.failure) {
-        co_await app_dialog::showAppAlert(this, *url.failure, app_dialog::AlertOptions{.type = ConfirmType::error});
-        co_return;
-    }
     if (QPlainTextEdit *input = inputs_.value(index))
-        input->setPlainText(url.value);
+        input->setPlainText(*address);
     SnackBar::enqueue(this, i18n::tr("pages.employee_cards.img_ok"));
 }
 

@@ -18,20 +18,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace card_frame {
+namespace {
 
+// A picture file chosen by the user, or none.
 QCoro::Task<std::optional<QString>> pickImage(QWidget *parent)
 {
     const QString path = co_await file_dialogs::askOpenPath(parent, i18n::tr("pages.employee_cards.upload_img"),
                                                             QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp *.svg)"));
     co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
+
+} // namespace
+
+namespace card_frame {
 
 QLabel *caption(const QString &text)
 {
@@ -214,6 +220,22 @@ bool CardFrame::slugBreaksRule(const CardPayload &typed)
 void CardFrame::warn(const QString &text)
 {
     utils::detached(app_dialog::showAppAlert(this, text, app_dialog::AlertOptions{.type = ConfirmType::warning}), "card warning");
+}
+
+QCoro::Task<std::optional<QString>> CardFrame::uploadPicked()
+{
+    QPointer self(this);
+    const std::optional<QString> path = co_await pickImage(this);
+    if (!self || !path)
+        co_return std::nullopt;
+    const Fetched<QString> url = co_await CardEditorArea::uploadImage(*path);
+    if (!self)
+        co_return std::nullopt;
+    if (url.failure) {
+        co_await app_dialog::showAppAlert(this, *url.failure, app_dialog::AlertOptions{.type = ConfirmType::error});
+        co_return std::nullopt;
+    }
+    co_return url.value;
 }
 
 void CardFrame::refused(const QString &text)

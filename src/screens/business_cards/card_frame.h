@@ -31,8 +31,6 @@ inline constexpr int kPreviewPauseMs = 450;
 // The widest the dialogs open.
 inline constexpr double kMaxWidth = 1200;
 
-// A picture file chosen by the user, or none.
-QCoro::Task<std::optional<QString>> pickImage(QWidget *parent);
 // A caption over a field.
 QLabel *caption(const QString &text);
 
@@ -82,6 +80,9 @@ protected:
     // The slug of the payload breaks the rule: a warning, and no save.
     bool slugBreaksRule(const CardPayload &typed);
     void warn(const QString &text);
+    // A picture chosen and uploaded: its address as the server gives it, or
+    // none (cancelled, or refused with the server's text in an alert).
+    QCoro::Task<std::optional<QString>> uploadPicked();
     void refused(const QString &text) override;
     // An outlined button of the footer.
     static QPushButton *outlinedButton(const QString &name, const QString &icon, const QString &text);
