@@ -187,6 +187,23 @@ private Q_SLOTS:
         QCOMPARE(requests(POST, previewOf(5)).size(), 1);
     }
 
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("300: one") << 300 << 1;
+        QTest::newRow("697: still one") << 697 << 1;
+        QTest::newRow("716: two") << 716 << 2;
+        QTest::newRow("very wide: six at most") << 5000 << 6;
+    }
+
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(employee_cards::gridColumns(width), columns);
+    }
+
     void tileTextsAndThumbnails()
     {
         server->clearRoutes();
