@@ -410,7 +410,11 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), i18n::tr("pages.employee_cards.img_ok"));
         QCOMPARE(field->toPlainText(), result);
         QVERIFY(field->isVisible());   // back on the HTML tab
-        QVERIFY(inRoute<QPushButton>(u"cardUploaded"_s)->isVisible());
+        QVERIFY(inRoute<QWidget>(u"cardUploaded"_s)->isVisible());
+        // A click on the address box copies the address as the server gave it.
+        QWidget *box = inRoute<QWidget>(u"cardUploaded"_s);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(reply["url"].get<std::string>()));
     }
 
     // ---- The fields dialog ------------------------------------------------------------

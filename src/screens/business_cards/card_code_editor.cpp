@@ -3,7 +3,9 @@
 #include "areas/business_cards/card_editor_area.h"
 #include "i18n/i18n.h"
 #include "theme.h"
+#include "ui/hover_feedback.h"
 #include "ui/icons.h"
+#include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/segmented_control.h"
 #include "ui/snack_bar.h"
@@ -13,7 +15,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,7 +38,7 @@ const QString kCodeSheet = QStringLiteral(
 CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qint64> id,
                                std::optional<CardPayload> code, QWidget *parent)
     : CardFrame("cardCodeEditor", id.has_value(), std::move(baseUrl), parent), id_(id), fields_(new QStackedWidget),
-      uploaded_(new QPushButton)
+      uploaded_(new QFrame), uploadedAddress_(plainLabel(QString(), 12))
 {
     saveStep()->setSavedText(i18n::tr("ec.common_saved"));
     code_ = {codeField("cardHtml", QStringLiteral("<div class=\"card\">...</div>")),
@@ -74,12 +78,23 @@ CardCodeEditor::CardCodeEditor(std::optional<QString> baseUrl, std::optional<qin
     for (QPlainTextEdit *field : code_)
         fields_->addWidget(field);
     column->addWidget(fields_, 1);
+    // The last uploaded picture's address; a click copies it.
     uploaded_->setObjectName(QStringLiteral("cardUploaded"));
-    uploaded_->setProperty("variant", QStringLiteral("outlined"));
-    uploaded_->setAutoDefault(false);
+    uploaded_->setAccessibleName(i18n::tr("pages.employee_cards.img_uploaded"));
+    uploaded_->setStyleSheet(QStringLiteral("#cardUploaded { border: 1px solid %1; border-radius: 8px; }").arg(theme::css(T::border)));
+    auto *box = new QVBoxLayout(uploaded_);
+    box->setContentsMargins(10, 8, 10, 8);
+    box->setSpacing(2);
+    box->addWidget(mutedLabel(i18n::tr("pages.employee_cards.img_uploaded"), 11.5));
+    uploadedAddress_->setObjectName(QStringLiteral("cardUploadedAddress"));
+    QFont mono(QStringList{QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("monospace")});
+    mono.setPixelSize(12);
+    uploadedAddress_->setFont(mono);
+    uploadedAddress_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(T::accent)));
+    box->addWidget(uploadedAddress_);
     uploaded_->hide();
-    connect(uploaded_, &QPushButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(uploaded_->property("address").toString());
+    connect(HoverFeedback::attach(uploaded_, 8), &HoverFeedback::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(uploadedAddress_->text());
         SnackBar::enqueue(this, i18n::tr("pages.employee_cards.link_copied"));
     });
     column->addWidget(uploaded_);
@@ -140,9 +155,7 @@ QCoro::Task<> CardCodeEditor::upload()
     const std::optional<QString> address = co_await uploadPicked();
     if (!self || !address)
         co_return;
-    uploaded_->setProperty("address", *address);
-    uploaded_->setText(i18n::tr("pages.employee_cards.img_uploaded") + u'\n' + *address);
-    uploaded_->setAccessibleName(i18n::tr("pages.employee_cards.img_uploaded"));
+    uploadedAddress_->setText(*address);
     uploaded_->show();
     QPlainTextEdit *html = code_[0];
     if (!business_cards::isWholeDocument(html->toPlainText())) {

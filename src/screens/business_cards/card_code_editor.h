@@ -10,6 +10,8 @@
 #include <QList>
 #include <optional>
 
+class QFrame;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -39,7 +41,8 @@ private:
     QList<QPlainTextEdit *> code_;
     SegmentedControl *tabs_;
     QStackedWidget *fields_;
-    QPushButton *uploaded_;
+    QFrame *uploaded_;
+    QLabel *uploadedAddress_;
 };
 
 namespace card_code_editor {

@@ -325,7 +325,15 @@ QCoro::Task<> EmployeeCardsScreen::openFields(BusinessCard card, bool edit)
 void EmployeeCardsScreen::copyLink(const QString &slug)
 {
     QGuiApplication::clipboard()->setText(area_->cardUrl(slug));
-    SnackBar::enqueue(this, i18n::tr("pages.employee_cards.link_copied"), std::nullopt, std::chrono::seconds(2));
+    toast(i18n::tr("pages.employee_cards.link_copied"));
+}
+
+void EmployeeCardsScreen::toast(const QString &message)
+{
+    // The notice of this action, not after the one before it.
+    if (SnackBar *showing = SnackBar::current(this))
+        showing->dismiss();
+    SnackBar::enqueue(this, message, std::nullopt, std::chrono::seconds(2));
 }
 
 QCoro::Task<> EmployeeCardsScreen::remove(BusinessCard card)
@@ -338,5 +346,5 @@ QCoro::Task<> EmployeeCardsScreen::remove(BusinessCard card)
                                                               removeCard, i18n::tr("ec.delete_title"),
                                                               app_dialog::RefusalShown::errorAlert);
     if (self && removed)
-        SnackBar::enqueue(this, i18n::tr("ec.common_deleted"), std::nullopt, std::chrono::seconds(2));
+        toast(i18n::tr("ec.common_deleted"));
 }

@@ -60,6 +60,7 @@ private:
     QCoro::Task<> openNew();
     QCoro::Task<> openFields(BusinessCard card, bool edit);
     void copyLink(const QString &slug);
+    void toast(const QString &message);
     QCoro::Task<> remove(BusinessCard card);
 
     BusinessCardsArea *area_;
