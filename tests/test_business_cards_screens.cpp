@@ -480,6 +480,12 @@ private Q_SLOTS:
         const QString index = role->objectName().mid(9);
         QPushButton *reset = inRoute<QPushButton>(u"cardFieldReset"_s + index);
         QVERIFY(reset->isHidden());
+        // Past 70 characters the input grows to several lines; at 70 it keeps one.
+        const int oneLine = role->maximumHeight();
+        role->setPlainText(QString(71, u'x'));
+        QCOMPARE(role->maximumHeight(), oneLine + 2 * role->fontMetrics().lineSpacing());
+        role->setPlainText(QString(70, u'x'));
+        QCOMPARE(role->maximumHeight(), oneLine);
         role->setPlainText(u"Head of <Sales>"_s);
         QVERIFY(!reset->isHidden());
         QTRY_COMPARE(requests(POST, kPreview).size(), 2);

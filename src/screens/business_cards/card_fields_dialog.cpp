@@ -70,11 +70,12 @@ bool isLong(const QString &value) { return value.size() > kLongValue || value.co
 // One line, or 3 to 8 for a long value.
 void fitLines(QPlainTextEdit *input)
 {
+    // The style sheet sets the frame; measured before it applies, the box would be too low.
+    input->ensurePolished();
     const QString value = input->toPlainText();
     const int lines = isLong(value) ? std::clamp(int(value.count(u'\n')) + 1, 3, 8) : 1;
-    const QMargins frame = input->contentsMargins();
     input->setFixedHeight(input->fontMetrics().lineSpacing() * lines + int(2 * input->document()->documentMargin())
-                          + frame.top() + frame.bottom() + 2 * input->frameWidth() + 8);
+                          + 2 * input->frameWidth());
     input->setVerticalScrollBarPolicy(lines == 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
