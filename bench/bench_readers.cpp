@@ -459,6 +459,17 @@ void doublingRows()
             html += QStringLiteral("<p>Value number %1</p>").arg(i % 50);
         return [fields, html] { (void)card_fields::Subst::apply(fields, html, card_fields::Subst::kHtml); };
     });
+    doubling("card substitution", "n characters against 400 values of one first letter", 100000, [](int n) {
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < card_fields::kMaxFields; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QString(2 + i % 200, u'a') + (i < 200 ? QString() : QStringLiteral(" b"));
+            field.value = i == 0 ? QStringLiteral("x") : field.initial;
+            fields.append(field);
+        }
+        const QString code = QString(n, u'a');
+        return [fields, code] { (void)card_fields::Subst::apply(fields, code, card_fields::Subst::kHtml); };
+    });
     // Up to the cap: at 2n the categories are still all read.
     doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {
         Json list = Json::array();

@@ -3,6 +3,8 @@
 #include "models/html_scan.h"
 
 #include <QHash>
+#include <QMultiHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -830,30 +832,78 @@ namespace Subst {
 
 namespace {
 
-// The fields by the first character of their raw text, the longer raw text first.
-QHash<QChar, QList<const Field *>> byFirstChar(const QList<const Field *> &fields)
+constexpr quint64 kHashBase = 1000003;
+
+// Polynomial hashes of every prefix of a text, so the hash of any window is two lookups.
+std::vector<quint64> prefixHashes(QStringView text)
 {
-    QHash<QChar, QList<const Field *>> out;
-    for (const Field *field : fields)
-        out[field->raw.front()].append(field);
-    for (QList<const Field *> &list : out)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Field *a, const Field *b) { return a->raw.size() > b->raw.size(); });
-    return out;
+    std::vector<quint64> prefix(size_t(text.size()) + 1, 0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        prefix[size_t(i) + 1] = prefix[size_t(i)] * kHashBase + text[i].unicode() + 1;
+    return prefix;
 }
 
-// The longest raw text that stands at `at`, ending by `end`, free of glue.
-const Field *matchAt(const QHash<QChar, QList<const Field *>> &fields, QStringView code, qsizetype at, qsizetype end)
+quint64 power(qsizetype exponent)
 {
-    const auto bucket = fields.constFind(code[at]);
-    if (bucket == fields.constEnd())
-        return nullptr;
-    for (const Field *field : *bucket) {
-        if (at + field->raw.size() <= end && code.mid(at).startsWith(field->raw) && freeAt(code, at, field->raw))
-            return field;
-    }
-    return nullptr;
+    quint64 result = 1;
+    for (qsizetype i = 0; i < exponent; ++i)
+        result *= kHashBase;
+    return result;
 }
+
+// The longest raw text that stands at a place of the code, free of glue. Raw
+// texts are found by the hash of the code's window of each of their lengths:
+// a place costs a lookup per distinct length, whatever the raw texts hold.
+class RawMatcher
+{
+public:
+    RawMatcher(const QList<const Field *> &fields, QStringView code, const std::vector<quint64> &prefix)
+        : code_(code), prefix_(prefix)
+    {
+        QHash<qsizetype, qsizetype> slotOf;
+        for (const Field *field : fields) {
+            const qsizetype length = field->raw.size();
+            if (!slotOf.contains(length)) {
+                slotOf.insert(length, lengths_.size());
+                lengths_.append(Length{length, power(length), {}});
+            }
+            const std::vector<quint64> own = prefixHashes(field->raw);
+            lengths_[slotOf.value(length)].byHash.insert(own.back(), field);
+            starts_.insert(field->raw.front());
+        }
+        std::sort(lengths_.begin(), lengths_.end(), [](const Length &a, const Length &b) { return a.size > b.size; });
+    }
+
+    // The field whose raw text stands at `at` and ends by `end`, the longest one.
+    const Field *at(qsizetype at, qsizetype end) const
+    {
+        if (!starts_.contains(code_[at]))
+            return nullptr;
+        for (const Length &length : lengths_) {
+            if (at + length.size > end)
+                continue;
+            const quint64 hash = prefix_[size_t(at + length.size)] - prefix_[size_t(at)] * length.power;
+            for (auto it = length.byHash.constFind(hash); it != length.byHash.constEnd() && it.key() == hash; ++it) {
+                const Field *field = it.value();
+                if (freeAt(code_, at, field->raw) && code_.mid(at, length.size) == field->raw)
+                    return field;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct Length {
+        qsizetype size;
+        quint64 power;
+        QMultiHash<quint64, const Field *> byHash;
+    };
+
+    QStringView code_;
+    const std::vector<quint64> &prefix_;
+    QList<Length> lengths_;
+    QSet<QChar> starts_;
+};
 
 bool entityWritten(const QString &raw)
 {
@@ -878,8 +928,9 @@ QString apply(const QList<Field> &fields, const QString &code, const QString &ki
     }
     if (changed.isEmpty())
         return code;
-    const auto allByChar = byFirstChar(all);
-    const auto changedByChar = byFirstChar(changed);
+    const std::vector<quint64> prefix = prefixHashes(code);
+    const RawMatcher allRaws(all, code, prefix);
+    const RawMatcher changedRaws(changed, code, prefix);
     const QList<std::pair<qsizetype, qsizetype>> scripts = kind == kHtml ? scriptRanges(code) : decltype(scripts)();
     auto inScript = [&scripts](qsizetype at) {
         const auto after = std::upper_bound(scripts.begin(), scripts.end(), at,
@@ -897,7 +948,7 @@ QString apply(const QList<Field> &fields, const QString &code, const QString &ki
     const qsizetype n = code.size();
     qsizetype copied = 0;
     for (qsizetype at = 0; at < n;) {
-        const Field *field = matchAt(allByChar, code, at, n);
+        const Field *field = allRaws.at(at, n);
         if (!field) {
             ++at;
             continue;
@@ -910,7 +961,7 @@ QString apply(const QList<Field> &fields, const QString &code, const QString &ki
             // A changed value inside a longer unchanged one is still replaced there.
             qsizetype innerCopied = at;
             for (qsizetype p = at; p < end;) {
-                const Field *inner = matchAt(changedByChar, code, p, end);
+                const Field *inner = changedRaws.at(p, end);
                 if (!inner) {
                     ++p;
                     continue;
