@@ -114,7 +114,7 @@ private:
 class TickingLabel final : public QLabel
 {
 public:
-    TickingLabel(const QString &text, const QColor *background) : background_(background)
+    TickingLabel(const QString &text, QColor background) : background_(background)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setTextFormat(Qt::PlainText);
@@ -124,12 +124,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        QPainter(this).fillRect(rect(), *background_);
+        QPainter(this).fillRect(rect(), background_);
         QLabel::paintEvent(event);
     }
 
 private:
-    const QColor *background_;   // a theme colour, read when painted
+    QColor background_;   // the box's colour when the card was made, as its style sheet has it
 };
 
 bool mayComment() { return AppState::userCan(QStringLiteral("calls.comment")) || AppState::userCan(QStringLiteral("calls.link_contact")); }
@@ -348,7 +348,7 @@ void ActiveCallOverlay::present()
     stats->setObjectName(QStringLiteral("activeCallStats"));
     stats->setStyleSheet(QStringLiteral("#activeCallStats { background: %1; border-radius: 8px; }").arg(theme::css(T::field)));
     auto *statRow = new QHBoxLayout(stats);
-    duration_ = new TickingLabel(data.elapsed(QDateTime::currentDateTime()), &T::field);
+    duration_ = new TickingLabel(data.elapsed(QDateTime::currentDateTime()), T::field);
     duration_->setFont(theme::font(14, QFont::DemiBold));
     duration_->setObjectName(QStringLiteral("activeCallDuration"));
     statRow->addWidget(stat(i18n::tr("call.duration"), duration_), 1);
