@@ -38,6 +38,7 @@ void registerTaxesRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
+void registerDynamicWebsiteRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
 
 namespace {
@@ -78,6 +79,8 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    // Before the hand-built site: its free images are paths of their own.
+    registerDynamicWebsiteRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };
