@@ -25,6 +25,8 @@ Json idList(const QList<qint64> &ids);
 struct Person {
     qint64 id = 0;
     QString name;   // "" when it has none
+
+    bool operator==(const Person &) const = default;
 };
 
 } // namespace task_settings
