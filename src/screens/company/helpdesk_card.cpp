@@ -68,6 +68,7 @@ void UserChips::show(const QList<task_settings::Person> &users, const QList<qint
     }
     if (users.isEmpty()) {
         chips_ = mutedLabel(QStringLiteral("—"), 12.5);
+        chips_->setObjectName(objectName() + QStringLiteral("None"));
         slot_->addWidget(chips_);
         return;
     }
