@@ -10,6 +10,7 @@
 #include "screens/company/free_settings_card.h"
 #include "screens/company/general_settings_card.h"
 #include "screens/company/helpdesk_card.h"
+#include "screens/company/image_logo_card.h"
 #include "screens/company/nav_icons_card.h"
 #include "screens/company/section_tab.h"
 #include "screens/company/tasks_approval_card.h"
@@ -236,7 +237,7 @@ QList<QWidget *> CompanySettingsScreen::cardsOf(const QString &tab)
                 new ContactDeleteReasonCard(area_, manage), new BuiltinFieldsCard(area_, manage, QStringLiteral("lead"))};
     if (tab == u"products")
         return {new BuiltinFieldsCard(area_, manage, QStringLiteral("product")),
-                new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit))};
+                new CustomFieldsInlineSection(CustomFieldsInlineConfig::products(edit)), new ImageLogoCard(area_, manage)};
     if (tab == u"tasks")
         return {new HelpdeskCard(area_, manage), new TasksApprovalCard(area_, manage)};
     if (tab == u"marketing")
