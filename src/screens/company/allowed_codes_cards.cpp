@@ -19,6 +19,8 @@ namespace {
 
 const QColor kStarAmber(0xF59E0B);
 
+
+
 Json codeList(const QStringList &codes)
 {
     Json list = Json::array();
@@ -74,6 +76,34 @@ AllowedCodesKind currenciesKind()
 
 } // namespace
 
+// A scroll area as tall as its wrapping rows, up to a height; it scrolls past that.
+class FittedScroll final : public QScrollArea
+{
+public:
+    explicit FittedScroll(int maxHeight) : maxHeight_(maxHeight) {}
+
+    void fit()
+    {
+        QWidget *content = widget();
+        if (!content || !content->layout())
+            return;
+        const int needed = content->layout()->heightForWidth(viewport()->width());
+        const int height = qMin(maxHeight_, needed < 0 ? maxHeight_ : needed);
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    int maxHeight_;
+};
+
 AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, AllowedCodesKind kind, QWidget *parent)
     : SettingsCard(kind.name + QStringLiteral("Card"), kind.icon, i18n::tr(kind.titleKey), QString(), parent),
       kind_(std::move(kind)),
@@ -86,22 +116,23 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
     connect(search, &QLineEdit::textChanged, this, &AllowedCodesCard::filter);
     setTrailing(search);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new FittedScroll(300);
+    scroll_ = scroll;
     scroll->setObjectName(kind_.name + QStringLiteral("Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(300);
     auto *grid = new QWidget;
     auto *flow = new FlowLayout(grid, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     const QString starTip = i18n::tr("cset.default_currency_badge");
     for (const AllowedCode &entry : kind_.entries) {
         const QString name = kind_.name + u'_' + entry.code;
-        QToolButton *star = ui::iconButton(name + QStringLiteral("Star"), QStringLiteral("star_border"), starTip, &T::muted, 16);
+        QToolButton *star = ui::iconButton(name + QStringLiteral("Star"), QStringLiteral("star_border"), starTip, &T::muted, 15);
         star->setCheckable(true);
+        star->setFixedSize(20, 20);
         ui::nameForRow(star, entry.code);
-        auto *row = new ToggleRow(name, entry.label, false, canManage, 168, new CountryFlag(entry.flag), star);
+        auto *row = new ToggleRow(name, entry.label, false, canManage, 180, new CountryFlag(entry.flag), star);
         const QString code = entry.code;
         connect(row, &ToggleRow::toggled, this, [this, code](bool on) { toggle(code, on); });
         connect(star, &QToolButton::clicked, this, [this, code] { setDefault(code); });
@@ -136,6 +167,7 @@ void AllowedCodesCard::filter(const QString &search)
 {
     for (int i = 0; i < rows_.size(); ++i)
         rows_.at(i).row->setVisible(kind_.matches(kind_.entries.at(i), search));
+    scroll_->fit();
 }
 
 void AllowedCodesCard::toggle(const QString &code, bool on)

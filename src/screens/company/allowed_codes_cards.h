@@ -16,6 +16,7 @@
 #include <optional>
 
 class CompanySettingsArea;
+class FittedScroll;
 class QLineEdit;
 class QToolButton;
 class ToggleRow;
@@ -67,6 +68,7 @@ private:
 
     AllowedCodesKind kind_;
     SettingsBinding *settings_;
+    FittedScroll *scroll_ = nullptr;
     QList<Row> rows_;
     std::optional<QStringList> pending_;   // a list waiting for its default's save
 };
