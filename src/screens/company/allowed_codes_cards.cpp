@@ -4,6 +4,7 @@
 #include "screens/company/country_flag.h"
 #include "theme.h"
 #include "ui/field_icons.h"
+#include "ui/accessible_control.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -130,6 +131,7 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
         const QString name = kind_.name + u'_' + entry.code;
         QToolButton *star = ui::iconButton(name + QStringLiteral("Star"), QStringLiteral("star_border"), starTip, &T::muted, 15);
         star->setCheckable(true);
+        AccessibleControl::attachChoice(star);
         star->setFixedSize(20, 20);
         ui::nameForRow(star, entry.code);
         auto *row = new ToggleRow(name, entry.label, false, canManage, 180, new CountryFlag(entry.flag), star);

@@ -4,6 +4,7 @@
 #include "models/builtin_fields.h"
 #include "services/product_field_visibility.h"
 #include "theme.h"
+#include "ui/accessible_control.h"
 #include "ui/flow_layout.h"
 #include "ui/glyph.h"
 #include "ui/icon_button.h"
@@ -69,6 +70,7 @@ BuiltinFieldsCard::BuiltinFieldsCard(CompanySettingsArea *area, bool canManage, 
         QToolButton *table = ui::iconButton(name + QStringLiteral("Table"), QStringLiteral("table_rows"), tableTip,
                                             &T::accent, 16);
         table->setCheckable(true);
+        AccessibleControl::attachChoice(table);
         ui::nameForRow(table, label);
         auto *row = new ToggleRow(name, label, true, canManage, 250,
                                   new Glyph(QString::fromLatin1(def.icon), 16, &T::accent), table);
