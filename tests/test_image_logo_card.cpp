@@ -35,9 +35,6 @@ namespace {
 using test::dumped;
 using test::quoted;
 
-const Json kRefusal = quoted("{'success': false, 'error': 'Settings are locked'}");
-
-QString body(const char *text) { return dumped(quoted(text)); }
 
 const char *const kStampOn = "{'product_image_logo_enabled': true}";
 
@@ -64,7 +61,7 @@ class TestImageLogoCard : public QObject, test::ScreenFixture
     void open(const Json &map, bool canManage = true, int putStatus = 200, const Json &profile = quoted("{'logo_url': ''}"))
     {
         server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : kRefusal, putStatus);
+        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : settingsRefusal(), putStatus);
         server->onJson(GET, kProfile, test::envelope(profile));
         area_ = std::make_unique<CompanySettingsArea>();
         QVERIFY(test::await(area_->load()).ok());
@@ -75,13 +72,7 @@ class TestImageLogoCard : public QObject, test::ScreenFixture
         forgetRequests();
     }
 
-    QStringList putBodies() const
-    {
-        QStringList bodies;
-        for (const test::RecordedRequest &put : requests(PUT, kSettings))
-            bodies.append(dumped(put.json.value_or(Json())));
-        return bodies;
-    }
+    QStringList putBodies() const { return bodyTexts(requests(PUT, kSettings)); }
 
     void settle() const
     {
@@ -115,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(shown(u"csetLogoStudio"_s));
         // The lookup found no logo: the placeholder and the hint.
         QVERIFY(shown(u"csetLogoNoLogo"_s));
-        QCOMPARE(putBodies(), QStringList{body(kStampOn)});
+        QCOMPARE(putBodies(), QStringList{bodyText(kStampOn)});
     }
 
     // A drag redraws at every step and saves once, at its end; keys save each change.
@@ -132,16 +123,16 @@ private Q_SLOTS:
         QCOMPARE(asked(PUT, kSettings), 0);
         size->setSliderDown(false);
         settle();
-        QCOMPARE(putBodies(), QStringList{body("{'product_image_logo_size': 30}")});
+        QCOMPARE(putBodies(), QStringList{bodyText("{'product_image_logo_size': 30}")});
         QTest::keyClick(shown<QSlider>(u"csetLogoOpacity"_s), Qt::Key_Left);
         settle();
-        QCOMPARE(putBodies().constLast(), body("{'product_image_logo_opacity': 95}"));
+        QCOMPARE(putBodies().constLast(), bodyText("{'product_image_logo_opacity': 95}"));
         // A preset saves even when it is the size already shown.
         shown<ChipGroup>(u"csetLogoPresets"_s)->chip(u"18"_s)->click();
         shown<ChipGroup>(u"csetLogoPresets"_s)->chip(u"18"_s)->click();
         settle();
-        QCOMPARE(putBodies().mid(2), (QStringList{body("{'product_image_logo_size': 18}"),
-                                                  body("{'product_image_logo_size': 18}")}));
+        QCOMPARE(putBodies().mid(2), (QStringList{bodyText("{'product_image_logo_size': 18}"),
+                                                  bodyText("{'product_image_logo_size': 18}")}));
     }
 
     void extraStampsAreSentWhole()
@@ -164,15 +155,15 @@ private Q_SLOTS:
         settle();
         QCOMPARE(putBodies(),
                  (QStringList{
-                     body("{'product_image_logo_extra': [{'position':'center','size':18,'opacity':100,'backdrop':'none'},"
+                     bodyText("{'product_image_logo_extra': [{'position':'center','size':18,'opacity':100,'backdrop':'none'},"
                           "{'position':'top-left','size':18,'opacity':100,'backdrop':'none'}]}"),
-                     body("{'product_image_logo_extra': [{'position':'center','size':18,'opacity':100,'backdrop':'none'},"
+                     bodyText("{'product_image_logo_extra': [{'position':'center','size':18,'opacity':100,'backdrop':'none'},"
                           "{'position':'top-left','size':18,'opacity':40,'backdrop':'none'}]}"),
-                     body("{'product_image_logo_extra': [{'position':'bottom-left','size':18,'opacity':100,'backdrop':'none'},"
+                     bodyText("{'product_image_logo_extra': [{'position':'bottom-left','size':18,'opacity':100,'backdrop':'none'},"
                           "{'position':'top-left','size':18,'opacity':40,'backdrop':'none'}]}"),
-                     body("{'product_image_logo_extra': [{'position':'bottom-left','size':18,'opacity':100,'backdrop':'none'},"
+                     bodyText("{'product_image_logo_extra': [{'position':'bottom-left','size':18,'opacity':100,'backdrop':'none'},"
                           "{'position':'top-left','size':18,'opacity':40,'backdrop':'dark'}]}"),
-                     body("{'product_image_logo_extra': [{'position':'top-left','size':18,'opacity':40,'backdrop':'dark'}]}"),
+                     bodyText("{'product_image_logo_extra': [{'position':'top-left','size':18,'opacity':40,'backdrop':'dark'}]}"),
                  }));
     }
 
@@ -207,12 +198,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("position");   // of the main stamp after the answers
         QTest::addColumn<int>("extras");
         QTest::newRow("stored") << 200
-                                << QStringList{body("{'product_image_logo_extra': [{'position':'center','size':18,"
+                                << QStringList{bodyText("{'product_image_logo_extra': [{'position':'center','size':18,"
                                                     "'opacity':100,'backdrop':'none'}]}"),
-                                               body("{'product_image_logo_position': 'top-left'}")}
+                                               bodyText("{'product_image_logo_position': 'top-left'}")}
                                 << u"top-left"_s << 1;
         QTest::newRow("extras refused") << 422
-                                        << QStringList{body("{'product_image_logo_extra': [{'position':'center','size':18,"
+                                        << QStringList{bodyText("{'product_image_logo_extra': [{'position':'center','size':18,"
                                                             "'opacity':100,'backdrop':'none'}]}")}
                                         << u"bottom-right"_s << 2;
     }

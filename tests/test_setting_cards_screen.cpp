@@ -42,7 +42,6 @@ using test::quoted;
 const QString kForms = u"/api/v1/custom-forms"_s;
 const QString kAssignees = u"/api/v1/calls/assignees"_s;
 const QString kTasksMeta = u"/api/v1/tasks/meta"_s;
-const Json kRefusal = quoted("{'success': false, 'error': 'Settings are locked'}");
 
 } // namespace
 
@@ -57,7 +56,7 @@ class TestSettingCardsScreen : public QObject, test::ScreenFixture
     void loadMap(const Json &map, int putStatus = 200)
     {
         server->onJson(GET, kSettings, test::envelope(map));
-        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : kRefusal, putStatus);
+        server->onJson(PUT, kSettings, putStatus == 200 ? test::envelope(Json::object()) : settingsRefusal(), putStatus);
         area_ = std::make_unique<CompanySettingsArea>();
         const test::Outcome<void> loaded = test::await(area_->load());
         QVERIFY2(loaded.ok(), qPrintable(loaded.failure()));
@@ -83,15 +82,7 @@ class TestSettingCardsScreen : public QObject, test::ScreenFixture
         test::drainEvents();
     }
 
-    QStringList putBodies() const
-    {
-        QStringList bodies;
-        for (const test::RecordedRequest &put : requests(PUT, kSettings))
-            bodies.append(dumped(put.json.value_or(Json())));
-        return bodies;
-    }
-
-    static QString body(const char *text) { return dumped(quoted(text)); }
+    QStringList putBodies() const { return bodyTexts(requests(PUT, kSettings)); }
 
 private Q_SLOTS:
     void initTestCase() { useEnglishLight(this); }
@@ -129,14 +120,14 @@ private Q_SLOTS:
         QVERIFY(test::await(ProductFieldVisibility::ensureLoaded()).ok());
         QCOMPARE(asked(GET, kSettings), 1);
         flip(u"csetBf-product_skuSwitch"_s);
-        QCOMPARE(putBodies(), QStringList{body("{'product_hidden_fields': ['sku']}")});
+        QCOMPARE(putBodies(), QStringList{bodyText("{'product_hidden_fields': ['sku']}")});
         QVERIFY(test::await(ProductFieldVisibility::ensureLoaded()).ok());
         QCOMPARE(asked(GET, kSettings), 2);
         auto *table = shown<QToolButton>(u"csetBf-product_stock_statusTable"_s);
         table->click();
         QVERIFY(taken->waitForIdle());
         QCOMPARE(putBodies().constLast(),
-                 body("{'product_list_hidden_fields': ['sale_price', 'currency', 'stock_quantity', 'featured', "
+                 bodyText("{'product_list_hidden_fields': ['sale_price', 'currency', 'stock_quantity', 'featured', "
                       "'short_description', 'full_description']}"));
         QVERIFY(test::await(ProductFieldVisibility::ensureLoaded()).ok());
         QCOMPARE(asked(GET, kSettings), 3);
@@ -153,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(shown<QToolButton>(u"csetBf-customer_emailTable"_s)->isEnabled());
         flip(u"csetBf-customer_emailSwitch"_s);
         flip(u"csetBf-customer_phoneSwitch"_s);
-        QCOMPARE(putBodies(), (QStringList{body("{'customer_hidden_fields': ['phone', 'notes', 'gone', 'email']}"),
-                                           body("{'customer_hidden_fields': ['notes', 'gone', 'email']}")}));
+        QCOMPARE(putBodies(), (QStringList{bodyText("{'customer_hidden_fields': ['phone', 'notes', 'gone', 'email']}"),
+                                           bodyText("{'customer_hidden_fields': ['notes', 'gone', 'email']}")}));
         // No product list was saved: the product cache stays.
         QCOMPARE(asked(GET, kSettings), 0);
     }
@@ -169,16 +160,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("bodies");
         QTest::addColumn<QString>("starred");   // after the change
         QTest::newRow("allowing a country") << u"csetPc"_s << QByteArray("{}") << u"GE"_s
-                                            << QStringList{body("{'phone_allowed_countries': ['AM', 'GE']}")} << u"AM"_s;
+                                            << QStringList{bodyText("{'phone_allowed_countries': ['AM', 'GE']}")} << u"AM"_s;
         QTest::newRow("disallowing the default country saves the new default first")
             << u"csetPc"_s << QByteArray("{'phone_allowed_countries': ['GE', 'AM'], 'phone_default_country': 'GE'}")
             << u"GE"_s
-            << QStringList{body("{'phone_default_country': 'AM'}"), body("{'phone_allowed_countries': ['AM']}")} << u"AM"_s;
+            << QStringList{bodyText("{'phone_default_country': 'AM'}"), bodyText("{'phone_allowed_countries': ['AM']}")} << u"AM"_s;
         QTest::newRow("disallowing the default currency")
             << u"csetCur"_s << QByteArray("{'allowed_currencies': ['AMD', 'EUR'], 'currency': 'EUR'}") << u"EUR"_s
-            << QStringList{body("{'currency': 'AMD'}"), body("{'allowed_currencies': ['AMD']}")} << u"AMD"_s;
+            << QStringList{bodyText("{'currency': 'AMD'}"), bodyText("{'allowed_currencies': ['AMD']}")} << u"AMD"_s;
         QTest::newRow("allowing a currency") << u"csetCur"_s << QByteArray("{'currency': 'USD'}") << u"EUR"_s
-                                             << QStringList{body("{'allowed_currencies': ['USD', 'EUR']}")} << u"USD"_s;
+                                             << QStringList{bodyText("{'allowed_currencies': ['USD', 'EUR']}")} << u"USD"_s;
     }
     void switchingCountriesAndCurrencies()
     {
@@ -301,17 +292,17 @@ private Q_SLOTS:
         chooseData(form, qint64(1));
         QVERIFY(taken->waitForIdle());
         QCOMPARE(putBodies(),
-                 (QStringList{body("{'helpdesk_missed_callback': {'minutes': 60, 'note': 'keep', 'enabled': true}}"),
-                              body("{'helpdesk_missed_callback': {'minutes': 60, 'note': 'keep', 'enabled': true, "
+                 (QStringList{bodyText("{'helpdesk_missed_callback': {'minutes': 60, 'note': 'keep', 'enabled': true}}"),
+                              bodyText("{'helpdesk_missed_callback': {'minutes': 60, 'note': 'keep', 'enabled': true, "
                                    "'assignees': [9]}}"),
-                              body("{'helpdesk_form_id': 1}")}));
+                              bodyText("{'helpdesk_form_id': 1}")}));
     }
 
     void missedCallMinutes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");   // "" when refused at the field
-        QTest::newRow("blanks around") << u" 15 "_s << body("{'helpdesk_missed_callback': {'minutes': 15}}");
+        QTest::newRow("blanks around") << u" 15 "_s << bodyText("{'helpdesk_missed_callback': {'minutes': 15}}");
         QTest::newRow("letters") << u"soon"_s << QString();
         QTest::newRow("minus five") << u"-5"_s << QString();
         QTest::newRow("zero") << u"0"_s << QString();
@@ -350,9 +341,9 @@ private Q_SLOTS:
         shown<ChipGroup>(u"csetHdAutoUsersGroup"_s)->chip(u"9"_s)->click();
         QVERIFY(taken->waitForIdle());
         QCOMPARE(putBodies(),
-                 (QStringList{body("{'helpdesk_popup': {'task': false, 'sound': 'bell', 'form': false}}"),
-                              body("{'helpdesk_auto_task': {'assignees': [4, '77', 0], 'queue': 3, 'mode': 'always'}}"),
-                              body("{'helpdesk_auto_task': {'assignees': [4, 77, 9], 'queue': 3, 'mode': 'always'}}")}));
+                 (QStringList{bodyText("{'helpdesk_popup': {'task': false, 'sound': 'bell', 'form': false}}"),
+                              bodyText("{'helpdesk_auto_task': {'assignees': [4, '77', 0], 'queue': 3, 'mode': 'always'}}"),
+                              bodyText("{'helpdesk_auto_task': {'assignees': [4, 77, 9], 'queue': 3, 'mode': 'always'}}")}));
     }
 
     // ---- Task approval --------------------------------------------------------------------------
@@ -389,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(asked(PUT, kSettings), 0);
         QVERIFY(press(u"csetTaSave"_s));
         QVERIFY(taken->waitForIdle());
-        QCOMPARE(putBodies(), QStringList{body("{'tasks_default_approvers': [8, 3]}")});
+        QCOMPARE(putBodies(), QStringList{bodyText("{'tasks_default_approvers': [8, 3]}")});
         QTRY_COMPARE(this->snack(), snack);
         QVERIFY(shown<QPushButton>(u"csetTaSave"_s)->isEnabled());
     }

@@ -234,6 +234,20 @@ QSlider *ImageLogoCard::slider(const QString &name, const QString &label, int mi
     return bar;
 }
 
+QSlider *ImageLogoCard::mainSlider(const QString &name, const char *titleKey, int step, int logo_stamp::Stamp::*field,
+                                   QLabel *value, void (ImageLogoCard::*commit)(int))
+{
+    const bool isSize = field == &logo_stamp::Stamp::size;
+    return slider(name, i18n::tr(titleKey), isSize ? logo_stamp::kMinSize : logo_stamp::kMinOpacity,
+                  isSize ? logo_stamp::kMaxSize : logo_stamp::kMaxOpacity, step,
+                  [this, field, value](int n) {
+                      state_.main.*field = n;
+                      value->setText(percent(n));
+                      preview_->setStamps(state_);
+                  },
+                  [this, commit](int n) { (this->*commit)(n); });
+}
+
 QWidget *ImageLogoCard::buildControls()
 {
     auto *controls = new QWidget;
@@ -256,27 +270,15 @@ QWidget *ImageLogoCard::buildControls()
     presets_ = choiceChips(QStringLiteral("csetLogoPresets"), presets, manage,
                            [this](const QString &size) { setSize(size.toInt()); });
     column->addWidget(presets_);
-    size_ = slider(QStringLiteral("csetLogoSize"), i18n::tr("cset.image_logo_size"), logo_stamp::kMinSize,
-                   logo_stamp::kMaxSize, 1,
-                   [this](int size) {
-                       state_.main.size = size;
-                       sizeValue_->setText(percent(size));
-                       preview_->setStamps(state_);
-                   },
-                   [this](int size) { setSize(size); });
+    size_ = mainSlider(QStringLiteral("csetLogoSize"), "cset.image_logo_size", 1, &logo_stamp::Stamp::size, sizeValue_,
+                       &ImageLogoCard::setSize);
     column->addWidget(size_);
     column->addSpacing(8);
 
     opacityValue_ = valuePill(QStringLiteral("csetLogoOpacityValue"));
     column->addWidget(rowHead("cset.image_logo_opacity", "cset.image_logo_opacity_description", opacityValue_));
-    opacity_ = slider(QStringLiteral("csetLogoOpacity"), i18n::tr("cset.image_logo_opacity"), logo_stamp::kMinOpacity,
-                      logo_stamp::kMaxOpacity, logo_stamp::kOpacityStep,
-                      [this](int opacity) {
-                          state_.main.opacity = opacity;
-                          opacityValue_->setText(percent(opacity));
-                          preview_->setStamps(state_);
-                      },
-                      [this](int opacity) { setOpacity(opacity); });
+    opacity_ = mainSlider(QStringLiteral("csetLogoOpacity"), "cset.image_logo_opacity", logo_stamp::kOpacityStep,
+                          &logo_stamp::Stamp::opacity, opacityValue_, &ImageLogoCard::setOpacity);
     column->addWidget(opacity_);
     column->addSpacing(8);
 

@@ -50,6 +50,9 @@ private:
     QWidget *extraCard(int index);
     QSlider *slider(const QString &name, const QString &label, int min, int max, int step,
                     std::function<void(int)> moved, std::function<void(int)> committed);
+    // The main stamp's size or opacity: a drag redraws, its end saves through `commit`.
+    QSlider *mainSlider(const QString &name, const char *titleKey, int step, int logo_stamp::Stamp::*field,
+                        QLabel *value, void (ImageLogoCard::*commit)(int));
     QCoro::Task<> loadLogo();
     void showLogo();
 
