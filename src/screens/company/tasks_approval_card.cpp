@@ -94,6 +94,7 @@ TasksApprovalCard::TasksApprovalCard(CompanySettingsArea *area, bool canManage, 
         const qint64 id = pick_->currentData().toLongLong();
         if (!chain_.contains(id))
             chain_.append(id);
+        pick_->setCurrentIndex(-1);
         presentChain();
     });
     connect(save_, &QPushButton::clicked, this, [this] { utils::detached(save(), "approval chain"); });
@@ -171,13 +172,15 @@ QWidget *TasksApprovalCard::chainRow(int index)
 void TasksApprovalCard::presentPicker()
 {
     const QSignalBlocker quiet(pick_);
+    // The user picked stays picked while still offered.
+    const QVariant picked = pick_->currentData();
     pick_->clear();
     for (const task_settings::Person &user : users_) {
         if (!chain_.contains(user.id))
             pick_->addItem(user.name, user.id);
     }
-    pick_->setCurrentIndex(-1);
-    add_->setEnabled(false);
+    pick_->setCurrentIndex(picked.isValid() ? pick_->findData(picked) : -1);
+    add_->setEnabled(settings_->canManage() && pick_->currentIndex() >= 0);
 }
 
 QCoro::Task<> TasksApprovalCard::save()
