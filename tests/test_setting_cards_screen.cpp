@@ -10,6 +10,7 @@
 #include "session_fixtures.h"
 #include "test_main.h"
 
+#include "api/api_client.h"
 #include "areas/company/company_settings_area.h"
 #include "i18n/i18n.h"
 #include "screens/company/allowed_codes_cards.h"
@@ -260,6 +261,16 @@ private Q_SLOTS:
         QTRY_COMPARE(georgia->state(), NetworkImage::State::failed);
         QCOMPARE(georgia->findChild<QLabel *>()->text(), u"GE"_s);
         QCOMPARE(requests(GET, u"/images/flags/AM.svg"_s).size(), 1);
+    }
+
+    void withoutAServerAFlagIsItsCode()
+    {
+        const QString origin = ApiClient::instance().baseUrl();
+        ApiClient::instance().setBaseUrl(QString());
+        CountryFlag flag(u"am"_s);
+        ApiClient::instance().setBaseUrl(origin);
+        QVERIFY(!flag.findChild<NetworkImage *>());
+        QCOMPARE(flag.findChild<QLabel *>()->text(), u"AM"_s);
     }
 
     // ---- Help desk -----------------------------------------------------------------------------
