@@ -15,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "screens/company/allowed_codes_cards.h"
 #include "screens/company/builtin_fields_card.h"
+#include "screens/company/company_settings_screen.h"
 #include "screens/company/country_flag.h"
 #include "screens/company/helpdesk_card.h"
 #include "screens/company/tasks_approval_card.h"
@@ -394,6 +395,54 @@ private Q_SLOTS:
         QCOMPARE(putBodies(), QStringList{bodyText("{'tasks_default_approvers': [8, 3]}")});
         QTRY_COMPARE(this->snack(), snack);
         QVERIFY(shown<QPushButton>(u"csetTaSave"_s)->isEnabled());
+    }
+
+    // ---- The page ---------------------------------------------------------------------------------
+
+    void eachCardTakesItsSlot_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("general") << u"general"_s
+                                 << QStringList{u"csetGeneralCard"_s, u"csetPcCard"_s, u"csetCurCard"_s,
+                                                u"csetNavIconsCard"_s, u"aikCard"_s};
+        QTest::newRow("customers") << u"customers"_s
+                                   << QStringList{u"csetBf-customer"_s, u"cfxSection_customer"_s, u"csetTabsCard"_s,
+                                                  u"csetCtpCard"_s, u"csetDelReasonCard"_s, u"csetBf-lead"_s};
+        QTest::newRow("tasks") << u"tasks"_s << QStringList{u"csetHdCard"_s, u"csetTaCard"_s};
+    }
+    void eachCardTakesItsSlot()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, cards);
+        QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s, u"company.edit"_s}));
+        server->onJson(GET, kSettings, test::envelope(Json::object()));
+        auto *screen = place(new CompanySettingsScreen(window.get()));
+        QVERIFY(taken->waitForIdle());
+        screen->selectTab(tab);
+        QVERIFY(taken->waitForIdle());
+        QWidget *column = shown(u"csetCards"_s);
+        QVERIFY(column);
+        QStringList names;
+        for (int i = 0; i < column->layout()->count(); ++i) {
+            if (QWidget *card = column->layout()->itemAt(i)->widget())
+                names.append(card->objectName());
+        }
+        QCOMPARE(names, cards);
+    }
+
+    // The products tab starts with its built-in fields and ends with the logo stamp, whatever stands between.
+    void theProductsTabEndsWithTheLogoStamp()
+    {
+        QVERIFY(signIn(u"owner"_s, {u"company.settings.manage"_s, u"company.edit"_s}));
+        server->onJson(GET, kSettings, test::envelope(Json::object()));
+        auto *screen = place(new CompanySettingsScreen(window.get()));
+        QVERIFY(taken->waitForIdle());
+        screen->selectTab(u"products"_s);
+        QVERIFY(taken->waitForIdle());
+        QLayout *column = shown(u"csetCards"_s)->layout();
+        QCOMPARE(column->itemAt(0)->widget()->objectName(), u"csetBf-product"_s);
+        QCOMPARE(column->itemAt(column->count() - 1)->widget()->objectName(), u"csetLogoCard"_s);
     }
 
     // ---- Without the right ------------------------------------------------------------------------
