@@ -135,6 +135,20 @@ private Q_SLOTS:
                                                   bodyText("{'product_image_logo_size': 18}")}));
     }
 
+    // A refused value comes back to what is stored, in the card and its preview.
+    void aRefusedSizeComesBack()
+    {
+        open(quoted("{'product_image_logo_enabled': true, 'product_image_logo_size': 12}"), true, 422);
+        shown<ChipGroup>(u"csetLogoPresets"_s)->chip(u"35"_s)->click();
+        QCOMPARE(card_->state().main.size, 35);
+        settle();
+        QCOMPARE(putBodies(), QStringList{bodyText("{'product_image_logo_size': 35}")});
+        QTRY_COMPARE(card_->state().main.size, 12);
+        QCOMPARE(shown<LogoStampPreview>(u"csetLogoPreview"_s)->stamps().main.size, 12);
+        QCOMPARE(shown<QSlider>(u"csetLogoSize"_s)->value(), 12);
+        QCOMPARE(snack(), u"Settings are locked"_s);
+    }
+
     void extraStampsAreSentWhole()
     {
         open(quoted("{'product_image_logo_enabled': true, 'product_image_logo_extra': [{'position': 'center'}]}"));
