@@ -241,6 +241,8 @@ QImage LogoStampPreview::blurred(const QImage &image, qreal sigma)
 
 void LogoStampPreview::paintEvent(QPaintEvent *)
 {
+    if (width() < 2)
+        return;
     const qreal ratio = devicePixelRatioF();
     QImage scene((QSizeF(width(), width() / kRatio) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     scene.setDevicePixelRatio(ratio);
@@ -318,11 +320,13 @@ void LogoStampPreview::paintStamp(QPainter &painter, QImage &scene, const logo_s
             const qreal margin = 3 * kBlurSigma;
             const QRect area = (placed.plate.adjusted(-margin, -margin, margin, margin)).toAlignedRect() & QRect(0, 0, width(), int(width() / kRatio));
             const QRect pixels(QPoint(int(area.x() * ratio), int(area.y() * ratio)), area.size() * ratio);
-            const QImage under = blurred(scene.copy(pixels), kBlurSigma * ratio);
-            painter.save();
-            painter.setClipPath(plate);
-            painter.drawImage(QRectF(area), under);
-            painter.restore();
+            if (!area.isEmpty()) {
+                const QImage under = blurred(scene.copy(pixels), kBlurSigma * ratio);
+                painter.save();
+                painter.setClipPath(plate);
+                painter.drawImage(QRectF(area), under);
+                painter.restore();
+            }
             painter.setBrush(withAlpha(0xC8CDD7, 0.55));
         } else if (stamp.backdrop == u"dark") {
             painter.setBrush(withAlpha(0x141820, 0.92));
