@@ -8,12 +8,12 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/scroll_body.h"
 #include "ui/snack_bar.h"
 #include "utils/detached.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -77,34 +77,6 @@ AllowedCodesKind currenciesKind()
 
 } // namespace
 
-// A scroll area as tall as its wrapping rows, up to a height; it scrolls past that.
-class FittedScroll final : public QScrollArea
-{
-public:
-    explicit FittedScroll(int maxHeight) : maxHeight_(maxHeight) {}
-
-    void fit()
-    {
-        QWidget *content = widget();
-        if (!content || !content->layout())
-            return;
-        const int needed = content->layout()->heightForWidth(viewport()->width());
-        const int height = qMin(maxHeight_, needed < 0 ? maxHeight_ : needed);
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QScrollArea::resizeEvent(event);
-        fit();
-    }
-
-private:
-    int maxHeight_;
-};
-
 AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, AllowedCodesKind kind, QWidget *parent)
     : SettingsCard(kind.name + QStringLiteral("Card"), kind.icon, i18n::tr(kind.titleKey), QString(), parent),
       kind_(std::move(kind)),
@@ -117,12 +89,6 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
     connect(search, &QLineEdit::textChanged, this, &AllowedCodesCard::filter);
     setTrailing(search);
 
-    auto *scroll = new FittedScroll(300);
-    scroll_ = scroll;
-    scroll->setObjectName(kind_.name + QStringLiteral("Scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *grid = new QWidget;
     auto *flow = new FlowLayout(grid, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +107,10 @@ AllowedCodesCard::AllowedCodesCard(CompanySettingsArea *area, bool canManage, Al
         flow->addWidget(row);
         rows_.append({code, row, star});
     }
-    scroll->setWidget(grid);
+    // As tall as the rows, scrolling past 300 pixels.
+    auto *scroll = new ScrollBody(grid);
+    scroll->setObjectName(kind_.name + QStringLiteral("Scroll"));
+    scroll->setMaximumHeight(300);
     body()->addWidget(scroll);
     present();
 }
@@ -169,7 +138,6 @@ void AllowedCodesCard::filter(const QString &search)
 {
     for (int i = 0; i < rows_.size(); ++i)
         rows_.at(i).row->setVisible(kind_.matches(kind_.entries.at(i), search));
-    scroll_->fit();
 }
 
 void AllowedCodesCard::toggle(const QString &code, bool on)

@@ -16,7 +16,6 @@
 #include <optional>
 
 class CompanySettingsArea;
-class FittedScroll;
 class QLineEdit;
 class QToolButton;
 class ToggleRow;
@@ -68,7 +67,6 @@ private:
 
     AllowedCodesKind kind_;
     SettingsBinding *settings_;
-    FittedScroll *scroll_ = nullptr;
     QList<Row> rows_;
     std::optional<QStringList> pending_;   // a list waiting for its default's save
 };

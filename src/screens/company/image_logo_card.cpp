@@ -10,6 +10,7 @@
 #include "ui/icon_button.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
+#include "ui/side_by_side.h"
 #include "utils/detached.h"
 
 #include <QBoxLayout>
@@ -31,54 +32,6 @@ const QString kLogoSize = QStringLiteral("product_image_logo_size");
 const QString kLogoOpacity = QStringLiteral("product_image_logo_opacity");
 const QString kLogoBackdrop = QStringLiteral("product_image_logo_backdrop");
 const QString kLogoExtra = QStringLiteral("product_image_logo_extra");
-
-// Two widgets side by side from a width on, else one above the other, both at the top.
-class SideBySide final : public QWidget
-{
-public:
-    // `leadWidth` fixes the first one's width while side by side (0: both share the width).
-    SideBySide(int threshold, int leadWidth, int wideGap, int stackedGap, QWidget *lead, QWidget *rest)
-        : threshold_(threshold), leadWidth_(leadWidth), wideGap_(wideGap), stackedGap_(stackedGap), lead_(lead),
-          layout_(new QBoxLayout(QBoxLayout::TopToBottom, this))
-    {
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->addWidget(lead, leadWidth > 0 ? 0 : 1, Qt::AlignTop);
-        layout_->addWidget(rest, 1, Qt::AlignTop);
-        arrange(false);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(width() >= threshold_);
-    }
-
-private:
-    void arrange(bool wide)
-    {
-        const QBoxLayout::Direction direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (layout_->direction() == direction && layout_->spacing() >= 0 && arranged_)
-            return;
-        arranged_ = true;
-        layout_->setDirection(direction);
-        layout_->setSpacing(wide ? wideGap_ : stackedGap_);
-        if (leadWidth_ > 0) {
-            lead_->setMinimumWidth(wide ? leadWidth_ : 0);
-            lead_->setMaximumWidth(wide ? leadWidth_ : QWIDGETSIZE_MAX);
-        }
-        for (int i = 0; i < layout_->count(); ++i)
-            layout_->itemAt(i)->setAlignment(wide ? Qt::AlignTop : Qt::Alignment());
-    }
-
-    int threshold_;
-    int leadWidth_;
-    int wideGap_;
-    int stackedGap_;
-    QWidget *lead_;
-    QBoxLayout *layout_;
-    bool arranged_ = false;
-};
 
 QLabel *valuePill(const QString &objectName)
 {
