@@ -18,7 +18,6 @@
 #include "ui/chips.h"
 #include "ui/switch_toggle.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
@@ -38,16 +37,9 @@ using test::quoted;
 
 const char *const kStampOn = "{'product_image_logo_enabled': true}";
 
-QByteArray pngOf(QSize size, QColor fill)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(fill);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+// A logo three times as wide as it is high.
+const QByteArray kLogoSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='90' height='30'>"
+                            "<rect width='90' height='30' fill='red'/></svg>";
 
 } // namespace
 
@@ -272,8 +264,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, hasLogo);
-        const QString path = u"/uploads/logo-%1.png"_s.arg(status);
-        server->on(GET, path, test::ScriptedReply::raw(pngOf(QSize(90, 30), Qt::red), status, "image/png"));
+        const QString path = u"/uploads/logo-%1.svg"_s.arg(status);
+        server->on(GET, path, test::ScriptedReply::raw(kLogoSvg, status, "image/svg+xml"));
         Json profile = Json::object();
         profile["logo_url"] = path;
         open(quoted(kStampOn), true, 200, profile);
