@@ -96,6 +96,20 @@ void showSlider(QSlider *slider, int value, int step)
 
 QString percent(int value) { return QString::number(value) + u'%'; }
 
+struct StampRange {
+    int min;
+    int max;
+    int step;
+};
+
+// The range a slider of a stamp's size or opacity covers.
+StampRange rangeOf(int logo_stamp::Stamp::*field)
+{
+    if (field == &logo_stamp::Stamp::size)
+        return {logo_stamp::kMinSize, logo_stamp::kMaxSize, 1};
+    return {logo_stamp::kMinOpacity, logo_stamp::kMaxOpacity, logo_stamp::kOpacityStep};
+}
+
 } // namespace
 
 ImageLogoCard::ImageLogoCard(CompanySettingsArea *area, bool canManage, QWidget *parent)
@@ -187,12 +201,11 @@ QSlider *ImageLogoCard::slider(const QString &name, const QString &label, int mi
     return bar;
 }
 
-QSlider *ImageLogoCard::mainSlider(const QString &name, const char *titleKey, int step, int logo_stamp::Stamp::*field,
+QSlider *ImageLogoCard::mainSlider(const QString &name, const char *titleKey, int logo_stamp::Stamp::*field,
                                    QLabel *value, void (ImageLogoCard::*commit)(int))
 {
-    const bool isSize = field == &logo_stamp::Stamp::size;
-    return slider(name, i18n::tr(titleKey), isSize ? logo_stamp::kMinSize : logo_stamp::kMinOpacity,
-                  isSize ? logo_stamp::kMaxSize : logo_stamp::kMaxOpacity, step,
+    const StampRange range = rangeOf(field);
+    return slider(name, i18n::tr(titleKey), range.min, range.max, range.step,
                   [this, field, value](int n) {
                       state_.main.*field = n;
                       value->setText(percent(n));
@@ -223,15 +236,15 @@ QWidget *ImageLogoCard::buildControls()
     presets_ = choiceChips(QStringLiteral("csetLogoPresets"), presets, manage,
                            [this](const QString &size) { setSize(size.toInt()); });
     column->addWidget(presets_);
-    size_ = mainSlider(QStringLiteral("csetLogoSize"), "cset.image_logo_size", 1, &logo_stamp::Stamp::size, sizeValue_,
+    size_ = mainSlider(QStringLiteral("csetLogoSize"), "cset.image_logo_size", &logo_stamp::Stamp::size, sizeValue_,
                        &ImageLogoCard::setSize);
     column->addWidget(size_);
     column->addSpacing(8);
 
     opacityValue_ = valuePill(QStringLiteral("csetLogoOpacityValue"));
     column->addWidget(rowHead("cset.image_logo_opacity", "cset.image_logo_opacity_description", opacityValue_));
-    opacity_ = mainSlider(QStringLiteral("csetLogoOpacity"), "cset.image_logo_opacity", logo_stamp::kOpacityStep,
-                          &logo_stamp::Stamp::opacity, opacityValue_, &ImageLogoCard::setOpacity);
+    opacity_ = mainSlider(QStringLiteral("csetLogoOpacity"), "cset.image_logo_opacity", &logo_stamp::Stamp::opacity,
+                          opacityValue_, &ImageLogoCard::setOpacity);
     column->addWidget(opacity_);
     column->addSpacing(8);
 
@@ -300,41 +313,8 @@ QWidget *ImageLogoCard::extraCard(int index)
     column->addLayout(titleLine);
     column->addSpacing(6);
 
-    // A small heading and a slider of this stamp's size or opacity.
-    const auto tuner = [&](const char *titleKey, const char *suffix, QLabel *&value, QSlider *&bar, int min, int max, int step,
-                           int logo_stamp::Stamp::*field) {
-        auto *box = new QWidget;
-        auto *lines = new QVBoxLayout(box);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        auto *head = new QHBoxLayout;
-        head->addWidget(mutedLabel(i18n::tr(titleKey), 12), 1);
-        value = plainLabel(QString(), 12, QFont::Bold);
-        head->addWidget(value);
-        lines->addLayout(head);
-        QLabel *shownValue = value;
-        bar = slider(name + QString::fromLatin1(suffix),
-                     title + QStringLiteral(" · ") + i18n::tr(titleKey), min, max, step,
-                     [this, index, field, shownValue](int n) {
-                         if (index >= state_.extras.size())
-                             return;
-                         state_.extras[index].*field = n;
-                         shownValue->setText(percent(n));
-                         preview_->setStamps(state_);
-                     },
-                     [this, index, field](int n) {
-                         logo_stamp::Stamp stamp = state_.extras.value(index);
-                         stamp.*field = n;
-                         commitExtra(index, stamp);
-                     });
-        lines->addWidget(bar);
-        return box;
-    };
-    QWidget *sizeBox = tuner("cset.image_logo_size", "Size", controls.sizeValue, controls.size, logo_stamp::kMinSize,
-                             logo_stamp::kMaxSize, 1, &logo_stamp::Stamp::size);
-    QWidget *opacityBox = tuner("cset.image_logo_opacity", "Opacity", controls.opacityValue, controls.opacity,
-                                logo_stamp::kMinOpacity, logo_stamp::kMaxOpacity, logo_stamp::kOpacityStep,
-                                &logo_stamp::Stamp::opacity);
+    QWidget *sizeBox = extraTuner(index, title, &logo_stamp::Stamp::size, controls.sizeValue, controls.size);
+    QWidget *opacityBox = extraTuner(index, title, &logo_stamp::Stamp::opacity, controls.opacityValue, controls.opacity);
     column->addWidget(new SideBySide(420, 0, 16, 6, sizeBox, opacityBox));
     column->addSpacing(4);
     column->addWidget(mutedLabel(i18n::tr("cset.image_logo_backdrop"), 12));
@@ -348,6 +328,40 @@ QWidget *ImageLogoCard::extraCard(int index)
     column->addWidget(controls.backdrops);
     extras_.append(controls);
     return card;
+}
+
+QWidget *ImageLogoCard::extraTuner(int index, const QString &title, int logo_stamp::Stamp::*field, QLabel *&value,
+                                   QSlider *&bar)
+{
+    const bool isSize = field == &logo_stamp::Stamp::size;
+    const char *titleKey = isSize ? "cset.image_logo_size" : "cset.image_logo_opacity";
+    auto *box = new QWidget;
+    auto *lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto *head = new QHBoxLayout;
+    head->addWidget(mutedLabel(i18n::tr(titleKey), 12), 1);
+    QLabel *shown = plainLabel(QString(), 12, QFont::Bold);
+    head->addWidget(shown);
+    lines->addLayout(head);
+    const StampRange range = rangeOf(field);
+    bar = slider(QStringLiteral("csetLogoExtra%1").arg(index) + (isSize ? QStringLiteral("Size") : QStringLiteral("Opacity")),
+                 title + QStringLiteral(" · ") + i18n::tr(titleKey), range.min, range.max, range.step,
+                 [this, index, field, shown](int n) {
+                     if (index >= state_.extras.size())
+                         return;
+                     state_.extras[index].*field = n;
+                     shown->setText(percent(n));
+                     preview_->setStamps(state_);
+                 },
+                 [this, index, field](int n) {
+                     logo_stamp::Stamp stamp = state_.extras.value(index);
+                     stamp.*field = n;
+                     commitExtra(index, stamp);
+                 });
+    lines->addWidget(bar);
+    value = shown;
+    return box;
 }
 
 QCoro::Task<> ImageLogoCard::loadLogo()

@@ -51,8 +51,10 @@ private:
     QSlider *slider(const QString &name, const QString &label, int min, int max, int step,
                     std::function<void(int)> moved, std::function<void(int)> committed);
     // The main stamp's size or opacity: a drag redraws, its end saves through `commit`.
-    QSlider *mainSlider(const QString &name, const char *titleKey, int step, int logo_stamp::Stamp::*field,
-                        QLabel *value, void (ImageLogoCard::*commit)(int));
+    QSlider *mainSlider(const QString &name, const char *titleKey, int logo_stamp::Stamp::*field, QLabel *value,
+                        void (ImageLogoCard::*commit)(int));
+    // Extra stamp `index`'s small heading and slider of its size or opacity.
+    QWidget *extraTuner(int index, const QString &title, int logo_stamp::Stamp::*field, QLabel *&value, QSlider *&bar);
     QCoro::Task<> loadLogo();
     void showLogo();
 
