@@ -32,14 +32,6 @@ QList<qint64> toggledId(QList<qint64> ids, qint64 id, bool on)
     return ids;
 }
 
-Json idList(const QList<qint64> &ids)
-{
-    Json list = Json::array();
-    for (const qint64 id : ids)
-        list.push_back(id);
-    return list;
-}
-
 namespace {
 
 // The object elements of a list, read by `read`, at most kMaxListItems of them.

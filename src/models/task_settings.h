@@ -19,7 +19,6 @@ namespace task_settings {
 QList<qint64> positiveIds(const Json &value);
 // `ids` with `id` appended (on) or its first occurrence removed (off).
 QList<qint64> toggledId(QList<qint64> ids, qint64 id, bool on);
-Json idList(const QList<qint64> &ids);
 
 // A person the cards offer (an assignee, an approver).
 struct Person {

@@ -3,8 +3,8 @@
 #include "i18n/i18n.h"
 #include "screens/company/country_flag.h"
 #include "theme.h"
-#include "ui/field_icons.h"
 #include "ui/accessible_control.h"
+#include "ui/field_icons.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -15,20 +15,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
 const QColor kStarAmber(0xF59E0B);
-
-
-
-Json codeList(const QStringList &codes)
-{
-    Json list = Json::array();
-    for (const QString &code : codes)
-        list.push_back(code);
-    return list;
-}
 
 AllowedCodesKind countriesKind()
 {
@@ -156,7 +147,7 @@ QCoro::Task<> AllowedCodesCard::saveChange(country_choices::Change change)
 {
     QPointer self(this);
     const QString listKey = QString::fromLatin1(kind_.listKey);
-    Json list = codeList(change.allowed);
+    Json list = change.allowed;
     if (change.newDefault) {
         // The rows show the new list while its default goes first.
         pending_ = change.allowed;

@@ -30,14 +30,6 @@ CardHeader headerOf(const QString &kind)
     return {"people", "cset.customer_builtin_fields", "cset.customer_builtin_fields_description"};
 }
 
-Json keyList(const QStringList &keys)
-{
-    Json list = Json::array();
-    for (const QString &key : keys)
-        list.push_back(key);
-    return list;
-}
-
 // One save of a list; a product list makes the product screens read the settings again, stored or not.
 QCoro::Task<> saveFieldList(QCoro::Task<bool> saving, bool product)
 {
@@ -110,7 +102,7 @@ void BuiltinFieldsCard::toggleListField(const QString &key)
 
 void BuiltinFieldsCard::save(const QString &settingKey, const QStringList &keys)
 {
-    utils::detached(saveFieldList(settings_->save(settingKey, keyList(keys)), kind_ == u"product"), "built-in fields");
+    utils::detached(saveFieldList(settings_->save(settingKey, Json(keys)), kind_ == u"product"), "built-in fields");
 }
 
 void BuiltinFieldsCard::reread()

@@ -160,7 +160,7 @@ HelpdeskCard::HelpdeskCard(CompanySettingsArea *area, bool canManage, QWidget *p
     body()->addWidget(mutedLabel(i18n::tr("cset.hd_assignees"), 12, QFont::DemiBold));
     body()->addWidget(autoUsers_);
     connect(autoUsers_, &UserChips::idsChanged, this, [this](const QList<qint64> &ids) {
-        state_.autoTask["assignees"] = task_settings::idList(ids);
+        state_.autoTask["assignees"] = Json(ids);
         saveAuto();
     });
 
@@ -188,7 +188,7 @@ HelpdeskCard::HelpdeskCard(CompanySettingsArea *area, bool canManage, QWidget *p
     connect(minutes_, &QLineEdit::editingFinished, this, &HelpdeskCard::saveMissed);
     body()->addWidget(missedUsers_);
     connect(missedUsers_, &UserChips::idsChanged, this, [this](const QList<qint64> &ids) {
-        state_.missed["assignees"] = task_settings::idList(ids);
+        state_.missed["assignees"] = Json(ids);
         saveMissed();
     });
 

@@ -187,7 +187,7 @@ QCoro::Task<> TasksApprovalCard::save()
 {
     QPointer self(this);
     save_->setEnabled(false);
-    const Json chain = task_settings::idList(chain_);
+    const Json chain = Json(chain_);
     const bool stored = co_await settings_->save(QString::fromLatin1(kChainKey), chain);
     if (!self)
         co_return;
