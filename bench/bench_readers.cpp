@@ -14,6 +14,8 @@
 #include "models/card_fields.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
+#include "models/logo_stamp.h"
+#include "models/task_settings.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
@@ -521,6 +523,15 @@ void doublingRows()
         return [map] {
             (void)company_settings::freeKeys(map);
             (void)company_settings::GeneralSettings::fromMap(map);
+        };
+    });
+    doubling("logo stamps and id lists", "a list of n elements that are no stamps", 1000000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"position", "middle"}}));
+        return [list] {
+            (void)logo_stamp::parseExtras(list);
+            (void)task_settings::positiveIds(list);
         };
     });
     doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
