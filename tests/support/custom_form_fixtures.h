@@ -6,7 +6,9 @@
 #include "json_fixtures.h"
 #include "session_fixtures.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace test::custom_forms {
 
@@ -50,5 +52,49 @@ inline Json properties()
 
 // A form's reply of one GET.
 inline Json formReply(const Json &form) { return envelope(form); }
+
+// The records of Properties (id 7) and of Builders (id 4).
+inline QString recordsPath(qint64 formId) { return formPath(formId) + QStringLiteral("/records"); }
+inline QString recordPath(qint64 formId, qint64 recordId) { return recordsPath(formId) + u'/' + QString::number(recordId); }
+inline const QString kUpload = QStringLiteral("/api/v1/custom-forms/upload");
+
+// A record of Properties: its title and builders.
+inline Json propertyRecord(qint64 id, const QString &title, const Json &builders = Json::array())
+{
+    Json record = quoted("{'created_at': '2026-03-02 10:20:00', 'data': {'kind': 'Flat', 'spot': {'lat': 40.18, 'lng': 44.51}}}");
+    record["id"] = id;
+    record["data"]["title"] = title;
+    record["data"]["builder"] = builders;
+    return record;
+}
+
+// One page of Properties' records: its header with the map on, its fields and
+// the labels of two builders.
+inline Json recordsReply(const Json &records, qint64 total, bool mapOn = true)
+{
+    Json data = quoted("{'relation_labels': {'1': 'Ararat Shin'}}");
+    Json form = properties();
+    data["fields"] = form["fields"];
+    form.erase("fields");
+    form["settings"]["map"] = quoted("{'enabled': true, 'field_id': 75}");
+    form["settings"]["map"]["enabled"] = mapOn;
+    data["form"] = form;
+    data["records"] = records;
+    data["total"] = total;
+    return envelope(data);
+}
+
+// The records of a related form as a relation asks for them.
+inline Json relationReply(const QList<std::pair<qint64, QString>> &rows)
+{
+    Json list = Json::array();
+    for (const auto &[id, label] : rows) {
+        Json row = Json::object();
+        row["id"] = id;
+        row["label"] = label;
+        list.push_back(row);
+    }
+    return envelope(list);
+}
 
 } // namespace test::custom_forms
