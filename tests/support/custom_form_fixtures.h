@@ -84,6 +84,37 @@ inline Json recordsReply(const Json &records, qint64 total, bool mapOn = true)
     return envelope(data);
 }
 
+// Sites (id 8): a field of every type, keyed by its type, with a single
+// relation to Builders and a five-star rating; a half-width pair. The map on.
+inline Json sitesReply(const Json &records, qint64 total = 1)
+{
+    Json fields = Json::array();
+    qint64 id = 80;
+    for (const char *type : {"text", "textarea", "number", "decimal", "money", "date", "datetime", "time", "email", "phone",
+                             "url", "select", "multiselect", "radio", "checkbox", "gps", "image", "gallery", "file",
+                             "relation", "rating", "color"}) {
+        Json field = Json::object();
+        field["id"] = ++id;
+        field["field_key"] = type;
+        field["label"] = QString::fromLatin1(type).toUpper();
+        field["field_type"] = type;
+        field["show_in_list"] = true;
+        fields.push_back(field);
+    }
+    fields[11]["options"] = quoted("{'choices': ['A', 'B']}");
+    fields[12]["options"] = quoted("{'choices': ['A', 'B', 'C']}");
+    fields[13]["options"] = quoted("{'choices': ['A', 'B']}");
+    fields[19]["relation_form_id"] = 4;
+    fields[0]["width"] = "half";
+    fields[1]["width"] = "half";
+    Json data = quoted("{'form': {'id': 8, 'name': 'Sites', 'icon': 'fa-city', 'title_field_id': 81,"
+                       " 'settings': {'map': {'enabled': true}}}, 'relation_labels': {'1': 'Ararat Shin'}}");
+    data["fields"] = fields;
+    data["records"] = records;
+    data["total"] = total;
+    return envelope(data);
+}
+
 // The records of a related form as a relation asks for them.
 inline Json relationReply(const QList<std::pair<qint64, QString>> &rows)
 {

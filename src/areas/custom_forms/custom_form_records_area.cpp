@@ -274,6 +274,8 @@ QCoro::Task<Fetched<QByteArray>> CustomFormRecordsArea::download(QString url)
     co_return bytes;
 }
 
+QString CustomFormRecordsArea::publicUrl(const QString &url) { return ApiClient::instance().publicUrl(url); }
+
 // ---- RelationSearch ---------------------------------------------------------------
 
 RelationSearch::RelationSearch(qint64 formId, QList<qint64> exclude, QObject *parent)

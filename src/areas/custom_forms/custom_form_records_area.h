@@ -80,6 +80,8 @@ public:
     // Sends one file to the uploads; the stored file object.
     static QCoro::Task<Fetched<Json>> upload(QString filePath);
     static QCoro::Task<Fetched<QByteArray>> download(QString url);
+    // The address of a stored file's url (a server path or a full address).
+    static QString publicUrl(const QString &url);
 
 Q_SIGNALS:
     void changed();
