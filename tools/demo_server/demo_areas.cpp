@@ -8,6 +8,7 @@ void registerSessionRoutes(DemoServer &server);
 void registerCompanyRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
+void registerCustomFormRecordsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -77,6 +78,7 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    registerCustomFormRecordsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

@@ -26,10 +26,14 @@ QString sixDecimals(double value) { return QString::number(value, 'f', 6); }
 
 QString pair6(const GeoPoint &point) { return sixDecimals(point.lat) + u',' + sixDecimals(point.lng); }
 
+// A local stand-in (the demo run's) serves both maps; else the setting, else the public service.
 QString originSetting(const char *key, const char *fallback)
 {
+    const QString local = qEnvironmentVariable("KELO_MAP_ORIGIN").trimmed();
     const std::optional<QString> stored = KeyValueStore::instance().getString(QString::fromLatin1(key));
-    QString origin = stored && !stored->trimmed().isEmpty() ? stored->trimmed() : QString::fromLatin1(fallback);
+    QString origin = !local.isEmpty() ? local
+                     : stored && !stored->trimmed().isEmpty() ? stored->trimmed()
+                                                              : QString::fromLatin1(fallback);
     while (origin.endsWith(u'/'))
         origin.chop(1);
     return origin;
