@@ -266,12 +266,12 @@ private Q_SLOTS:
     void cellsShowTheirValues()
     {
         const Json data = quoted("{'text': 'North site', 'textarea': 'short', 'money': '1234.5', 'checkbox': true,"
-                                 " 'select': 'gone', 'multiselect': ['A', 'C'], 'relation': [1, 2], 'rating': 3,"
+                                 " 'select': 'gone', 'multiselect': ['Alpha', 'Gamma'], 'relation': [1, 2], 'rating': 3,"
                                  " 'gallery': [{'url': '/a.png'}, {'url': '/b.png'}, {'url': '/c.png'}],"
                                  " 'file': {'url': '/files/plan.pdf'}, 'color': '#abcd', 'gps': {'lat': 40.5, 'lng': 44}}");
         QVERIFY(openView(8, sitesReply(test::arrayOf({siteRecord(data)}))));
         const QStringList texts = test::rowTexts(tableModel(), 0);
-        for (const QString &expected : {u"North site"_s, u"short"_s, u"1,234.5"_s, u"gone"_s, u"A, C"_s, u"Ararat Shin, #2"_s,
+        for (const QString &expected : {u"North site"_s, u"short"_s, u"1,234.5"_s, u"gone"_s, u"Alpha, Gamma"_s, u"Ararat Shin, #2"_s,
                                         u"★★★☆☆"_s, u"+2"_s, u"File"_s, u"#abcd"_s, u"40.50000, 44.00000"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in "_s + texts.join(u" | "_s)));
     }
@@ -335,10 +335,10 @@ private Q_SLOTS:
         QCOMPARE(stars.size(), 5);
         stars[2]->click();
         QTRY_VERIFY(test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s).size() == 5
-                    && test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s)[2]->isChecked());
+                    && test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s)[2]->property("filled").toBool());
         test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s)[2]->click();
         QTRY_VERIFY(test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s).size() == 5
-                    && !test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s)[2]->isChecked());
+                    && !test::shownChildren<QToolButton>(route(), u"cfRecordStar"_s)[2]->property("filled").toBool());
         // A preset colour.
         for (QToolButton *preset : route()->findChildren<QToolButton *>(u"cfColorPreset"_s)) {
             if (preset->property("color").toString() == u"#ec4899")

@@ -101,9 +101,9 @@ inline Json sitesReply(const Json &records, qint64 total = 1)
         field["show_in_list"] = true;
         fields.push_back(field);
     }
-    fields[11]["options"] = quoted("{'choices': ['A', 'B']}");
-    fields[12]["options"] = quoted("{'choices': ['A', 'B', 'C']}");
-    fields[13]["options"] = quoted("{'choices': ['A', 'B']}");
+    fields[11]["options"] = quoted("{'choices': ['Alpha', 'Beta']}");
+    fields[12]["options"] = quoted("{'choices': ['Alpha', 'Beta', 'Gamma']}");
+    fields[13]["options"] = quoted("{'choices': ['Alpha', 'Beta']}");
     fields[19]["relation_form_id"] = 4;
     fields[0]["width"] = "half";
     fields[1]["width"] = "half";

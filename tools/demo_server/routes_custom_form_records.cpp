@@ -356,7 +356,7 @@ void seedProperties(Json &form, RecordsStore &store)
         const int id = int(records.size()) + 1;
         Json data = Json::object();
         const char *kind = kinds[n % 3];
-        data["title"] = QStringLiteral("%1 %2 փողոցում").arg(QString::fromUtf8(kind), QString::fromUtf8(streets[n % 12]));
+        data["title"] = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kind), QString::fromUtf8(streets[n % 12])).arg(3 + n * 2);
         data["kind"] = kind;
         data["deal"] = deals[(n / 3) % 2];
         data["rooms"] = 1 + (n * 7) % 6;

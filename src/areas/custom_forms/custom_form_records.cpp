@@ -185,6 +185,12 @@ QString recordLabel(const CustomFormRecordsPage &page, const CustomFormRecord &r
     return u'#' + QString::number(record.id);
 }
 
+QString recordName(const QString &label, qint64 id)
+{
+    const QString number = u'#' + QString::number(id);
+    return label == number ? label : label + QStringLiteral(" · ") + number;
+}
+
 GalleryCell galleryCell(const Json &value)
 {
     GalleryCell cell;

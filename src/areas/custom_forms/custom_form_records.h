@@ -57,6 +57,8 @@ QString relationText(const QMap<qint64, QString> &labels, const Json &value);
 QList<CustomFormField> listFields(const QList<CustomFormField> &fields);
 // The text that names a record: its title field's text, else "#" and its id.
 QString recordLabel(const CustomFormRecordsPage &page, const CustomFormRecord &record);
+// What tells a record from others of the same label: the label and "#" with the id.
+QString recordName(const QString &label, qint64 id);
 
 struct GalleryCell {
     QString firstUrl;   // empty when no element is a file object

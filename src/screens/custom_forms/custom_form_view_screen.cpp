@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -242,8 +243,16 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
     pageSize_->setAccessibleName(viewTr("total"));
     pagerRow->addWidget(pageSize_);
     recordsColumn->addWidget(pager);
-    column->addWidget(cfPageCard(records), 1);
-    states_->addWidget(content);
+    QWidget *recordsCard = cfPageCard(records);
+    recordsCard->setMinimumHeight(380);
+    column->addWidget(recordsCard, 1);
+    // The map and the filters take their room; the page scrolls when the records' is short.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("cfViewScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    states_->addWidget(scroll);
 
     connect(area_, &CustomFormRecordsArea::changed, this, &CustomFormViewScreen::present);
     present();
@@ -472,15 +481,21 @@ void CustomFormViewScreen::presentRecords(const CustomFormRecordsPage &page)
         for (const CustomFormField &field : fields.mid(0, 3))
             lines.append(field.label + QStringLiteral(": ") + cell(page, field, rules::valueAt(r.data, field.fieldKey)).text);
         lines.append(u'#' + QString::number(r.id) + QStringLiteral(" · ") + cfShortDate(r.createdAt));
+        const QString name = rules::recordName(rules::recordLabel(page, r), r.id);
         QList<QWidget *> trailing;
         std::function<void()> tap;
         if (data) {
-            for (const CellAction &action : actionsOf(r))
-                trailing.append(cfIconBtn(QStringLiteral("cfCardAction"), action.icon, action.tooltip, action.onTap, action.color));
+            for (const CellAction &action : actionsOf(r)) {
+                QToolButton *button = cfIconBtn(QStringLiteral("cfCardAction"), action.icon, action.tooltip, action.onTap, action.color);
+                ui::nameForRow(button, name);
+                trailing.append(button);
+            }
             const CustomFormRecord record = r;
             tap = [this, record] { utils::detached(openRecord(record), "edit record"); };
         }
-        return cfListCard(nullptr, rules::recordLabel(page, r), lines.join(QStringLiteral("  ·  ")), trailing, tap);
+        QFrame *card = cfListCard(nullptr, rules::recordLabel(page, r), lines.join(QStringLiteral("  ·  ")), trailing, tap);
+        card->setAccessibleName(name);
+        return card;
     };
     table_->configure(std::move(setup));
 }

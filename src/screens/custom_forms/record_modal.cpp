@@ -173,7 +173,7 @@ public:
         save_ = footer->findChild<QPushButton *>(QStringLiteral("cfRecordSave"));
         // A save while a file is still on its way would send the record without it.
         connect(saveStep(), &FormSave::busyChanged, this, [this] { lockDuringUploads(); }, Qt::QueuedConnection);
-        QWidget *first = fields_.isEmpty() ? nullptr : blocks_.value(fields_.first().fieldKey);
+        QWidget *first = fields_.isEmpty() ? nullptr : firstInputs_.value(fields_.first().fieldKey);
         setFrame(modalTr(record_ ? "edit_record" : "add_record"), body, first, footer, cfBodyPadding());
     }
 
@@ -244,6 +244,7 @@ private:
         QWidget *input = this->input(field);
         slot->addWidget(input);
         label->setBuddy(input);
+        firstInputs_.insert(field.fieldKey, input);
         if (field.helpText && !field.helpText->isEmpty())
             column->addWidget(cfHelp(*field.helpText));
         blocks_.insert(field.fieldKey, frame);
@@ -408,6 +409,15 @@ private:
             connect(radio, &QRadioButton::clicked, this, [this, key, choice] { set(key, choice); });
             flow->addWidget(radio);
         }
+        // One Tab stop for the group, on its choice (the arrows move between them).
+        const auto oneStop = [buttons] {
+            QAbstractButton *stop = buttons->checkedButton() ? buttons->checkedButton()
+                                                             : (buttons->buttons().isEmpty() ? nullptr : buttons->buttons().first());
+            for (QAbstractButton *b : buttons->buttons())
+                b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        connect(buttons, &QButtonGroup::buttonToggled, group, oneStop);
+        oneStop();
         return group;
     }
 
@@ -458,8 +468,7 @@ private:
                                                 set(field.fieldKey, rules::ratingAfterTap(int(models::asInt(valueOf(field.fieldKey))), star));
                                                 rebuild(field);
                                             }, filled ? palette::amber : T::muted);
-            button->setCheckable(true);
-            button->setChecked(filled);
+            button->setProperty("filled", filled);
             layout->addWidget(button);
         }
         layout->addStretch(1);
@@ -552,7 +561,6 @@ private:
             button->setFixedSize(24, 24);
             button->setAccessibleName(preset);
             button->setToolTip(preset);
-            button->setCheckable(true);
             button->setCursor(Qt::PointingHandCursor);
             buttons.append(button);
             flow->addWidget(button);
@@ -566,7 +574,7 @@ private:
             for (QToolButton *button : buttons) {
                 const QString preset = button->property("color").toString();
                 const bool chosen = preset.compare(shown.trimmed(), Qt::CaseInsensitive) == 0;
-                button->setChecked(chosen);
+                button->setProperty("chosen", chosen);
                 button->setStyleSheet(QStringLiteral("QToolButton { border-radius: 5px; background: %1; border: %2px solid %3; }")
                                           .arg(preset, chosen ? QStringLiteral("2") : QStringLiteral("1"),
                                                (chosen ? T::accent : T::border).name()));
@@ -795,6 +803,7 @@ private:
     WidthGridLayout *grid_ = nullptr;
     QPointer<QPushButton> save_;
     QMap<QString, QWidget *> blocks_;
+    QMap<QString, QWidget *> firstInputs_;
     QMap<QString, QVBoxLayout *> slots_;
     QMap<QString, std::function<void(const QString &)>> dayChanged_;
     QMap<QString, std::function<void(const QString &)>> timeChanged_;

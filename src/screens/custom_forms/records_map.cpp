@@ -11,6 +11,7 @@
 #include "ui/plain_label.h"
 #include "ui/plain_tooltip.h"
 #include "ui/progress_spinner.h"
+#include "ui/scroll_body.h"
 #include "widgets/pill.h"
 
 #include <QHBoxLayout>
@@ -76,9 +77,13 @@ RecordsMapCard::RecordsMapCard(std::function<void(qint64)> onOpen, QWidget *pare
     picture_->setPlaceholder(mapPlaceholder(new ProgressSpinner(22)));
     picture_->setFallback(mapPlaceholder(iconLabel(QStringLiteral("map"), T::muted, 40)));
     bodyColumn->addWidget(picture_);
-    chips_ = new QWidget;
-    chipFlow_ = new FlowLayout(chips_, 6, 6);
+    auto *chipRows = new QWidget;
+    chipFlow_ = new FlowLayout(chipRows, 6, 6);
     chipFlow_->setContentsMargins(0, 0, 0, 0);
+    // Many markers scroll in three rows' room, so the records below keep theirs.
+    auto *scroll = new ScrollBody(chipRows);
+    scroll->setMaximumHeight(96);
+    chips_ = scroll;
     bodyColumn->addWidget(chips_);
     column->addWidget(body_);
     setPoints({});
@@ -104,7 +109,7 @@ void RecordsMapCard::setPoints(const QList<CustomFormMapPoint> &points)
         chip->setIcon(icons::icon(QStringLiteral("location_on"), palette::red));
         chip->setIconSize(QSize(15, 15));
         chip->setText(point.label);
-        chip->setAccessibleName(point.label);
+        chip->setAccessibleName(rules::recordName(point.label, point.id));
         chip->setToolTip(ui::plainToolTip(rules::pointTooltip(point)));
         chip->setProperty("recordId", point.id);
         if (onOpen_) {
