@@ -137,6 +137,7 @@ private Q_SLOTS:
     void cleanup()
     {
         file_dialogs::setOpenFilesDialog({});
+        file_dialogs::setSaveDialog({});
         file_dialogs::setOpenDialog({});
         web_preview::setUrlOpener({});
         DesktopEvents::instance().reset();
@@ -274,6 +275,29 @@ private Q_SLOTS:
         for (const QString &expected : {u"North site"_s, u"short"_s, u"1,234.5"_s, u"gone"_s, u"Alpha, Gamma"_s, u"Ararat Shin, #2"_s,
                                         u"★★★☆☆"_s, u"+2"_s, u"File"_s, u"#abcd"_s, u"40.50000, 44.00000"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in "_s + texts.join(u" | "_s)));
+
+        // The point opens on the web map, the file downloads to where the user says.
+        QString opened;
+        web_preview::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toString();
+            return true;
+        });
+        auto *table = shown<ResponsiveTable>(u"cfRecordsTable"_s);
+        QVERIFY(pressAccessible(table, u"OpenStreetMap North site"_s));
+        QTRY_COMPARE(opened, u"https://map.test/?mlat=40.5&mlon=44.0&zoom=15"_s);
+        server->on(GET, u"/files/plan.pdf"_s, test::ScriptedReply::raw("%PDF-1", 200, "application/pdf"));
+        const QString target = files_.filePath(u"saved.pdf"_s);
+        QString proposed;
+        file_dialogs::setSaveDialog([&proposed, target](QWidget *, const QString &, const QString &name, const QString &) {
+            proposed = name;
+            return target;
+        });
+        QVERIFY(pressAccessible(table, i18n::tr(u"common.download"_s) + u" North site"_s));
+        QTRY_VERIFY(QFile::exists(target));
+        QCOMPARE(proposed, u"file"_s);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("%PDF-1"));
     }
 
     void aReferencedRecordIsDeletedOnASecondYes()

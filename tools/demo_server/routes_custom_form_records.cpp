@@ -29,15 +29,6 @@ struct RecordsStore {
     int nextUpload = 1;
 };
 
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A seeded photo: a sky, a house front in its own colour, windows.
 QByteArray housePicture(int id, int n)
 {
@@ -56,7 +47,7 @@ QByteArray housePicture(int id, int n)
     p.setBrush(QColor(90, 70, 50));
     p.drawRect(215, 220, 50, 70);
     p.end();
-    return pngOf(image);
+    return pngBytes(image);
 }
 
 // A one-page PDF saying what the plan is of.
@@ -108,7 +99,7 @@ QByteArray staticMap(const QUrlQuery &query)
         p.drawLine(QPointF(mx, my - 3), QPointF(mx, my + 4));
     }
     p.end();
-    return pngOf(image);
+    return pngBytes(image);
 }
 
 const Json &valueAt(const Json &data, const QString &key)
@@ -391,6 +382,30 @@ void seedProperties(Json &form, RecordsStore &store)
 
 Json *formOf(DemoCollection &forms, const DemoRequest &r) { return forms.find(r.capturedId(1)); }
 
+DemoReply formMissing() { return DemoReply::fail(404, QStringLiteral("Form not found")); }
+DemoReply recordsDenied() { return DemoReply::fail(403, QStringLiteral("You may not change the records of this form")); }
+
+// The form and the data a save sends, or the reply refusing it.
+struct RecordSave {
+    Json *form = nullptr;
+    Json data;
+    std::optional<DemoReply> refusal;
+};
+
+RecordSave recordSave(DemoCollection &forms, const DemoRequest &r)
+{
+    RecordSave save;
+    save.form = formOf(forms, r);
+    save.data = member(r.body, "data").is_object() ? member(r.body, "data") : Json::object();
+    if (!canData(r))
+        save.refusal = recordsDenied();
+    else if (!save.form)
+        save.refusal = formMissing();
+    else
+        save.refusal = invalid(*save.form, save.data);
+    return save;
+}
+
 } // namespace
 
 void registerRoutes(DemoServer &server)
@@ -408,8 +423,8 @@ void registerRoutes(DemoServer &server)
         if (textOf(form, "form_key") == u"properties")
             seedProperties(form, *store);
     });
-    const auto missing = [] { return DemoReply::fail(404, QStringLiteral("Form not found")); };
-    const auto denied = [] { return DemoReply::fail(403, QStringLiteral("You may not change the records of this form")); };
+    const auto missing = formMissing;
+    const auto denied = recordsDenied;
 
     server.route(GET, QStringLiteral("/custom-forms/(\\d+)/records"), [&forms, missing](const DemoRequest &r) {
         const Json *form = formOf(forms, r);
@@ -457,15 +472,12 @@ void registerRoutes(DemoServer &server)
         return DemoReply::fail(404, QStringLiteral("Record not found"));
     });
 
-    server.route(POST, QStringLiteral("/custom-forms/(\\d+)/records"), [&forms, missing, denied](const DemoRequest &r) {
-        if (!canData(r))
-            return denied();
-        Json *form = formOf(forms, r);
-        if (!form)
-            return missing();
-        const Json data = member(r.body, "data").is_object() ? member(r.body, "data") : Json::object();
-        if (const std::optional<DemoReply> refusal = invalid(*form, data))
-            return *refusal;
+    server.route(POST, QStringLiteral("/custom-forms/(\\d+)/records"), [&forms](const DemoRequest &r) {
+        const RecordSave save = recordSave(forms, r);
+        if (save.refusal)
+            return *save.refusal;
+        Json *form = save.form;
+        const Json &data = save.data;
         qint64 next = 1;
         for (const Json &record : member(*form, "records"))
             next = std::max(next, asInt(member(record, "id")) + 1);
@@ -474,16 +486,12 @@ void registerRoutes(DemoServer &server)
         return DemoReply::ok(record);
     });
 
-    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)/records/(\\d+)"), [&forms, missing, denied](const DemoRequest &r) {
-        if (!canData(r))
-            return denied();
-        Json *form = formOf(forms, r);
-        if (!form)
-            return missing();
-        const Json data = member(r.body, "data").is_object() ? member(r.body, "data") : Json::object();
-        if (const std::optional<DemoReply> refusal = invalid(*form, data))
-            return *refusal;
-        for (Json &record : (*form)["records"]) {
+    server.route(PUT, QStringLiteral("/custom-forms/(\\d+)/records/(\\d+)"), [&forms](const DemoRequest &r) {
+        const RecordSave save = recordSave(forms, r);
+        if (save.refusal)
+            return *save.refusal;
+        const Json &data = save.data;
+        for (Json &record : (*save.form)["records"]) {
             if (asInt(member(record, "id")) == r.capturedId(2)) {
                 record["data"] = data;
                 return DemoReply::ok(record);

@@ -530,8 +530,12 @@ TableCell CustomFormViewScreen::cell(const CustomFormRecordsPage &page, const Cu
         const std::optional<rules::GeoPoint> point = rules::gpsOf(value);
         if (!point)
             return dashCell();
-        TableCell cell = linkCell(rules::gpsText(*point), [link = rules::webMapLink(*point)](QWidget *table) { cfOpenUrl(table, link); });
+        const QString link = rules::webMapLink(*point);
+        TableCell cell = linkCell(rules::gpsText(*point), [link](QWidget *table) { cfOpenUrl(table, link); });
         cell.picture = glyphPicture(QStringLiteral("location_on"), T::accent);
+        // The same as a button, for the keyboard and screen readers.
+        cell.actions.append({QStringLiteral("open_in_new"), T::muted, QStringLiteral("OpenStreetMap"),
+                             [this, link] { cfOpenUrl(this, link); }});
         return cell;
     }
     if (type == u"image" || type == u"gallery") {
@@ -547,10 +551,12 @@ TableCell CustomFormViewScreen::cell(const CustomFormRecordsPage &page, const Cu
         const std::optional<rules::FileRef> file = rules::fileOf(value);
         if (!file)
             return dashCell();
-        TableCell cell = linkCell(file->name.value_or(viewTr("file")), [this, url = file->url, name = file->name.value_or(QString())](QWidget *) {
+        const auto download = [this, url = file->url, name = file->name.value_or(QString())] {
             utils::detached(downloadFile(url, name), "record file");
-        });
+        };
+        TableCell cell = linkCell(file->name.value_or(viewTr("file")), [download](QWidget *) { download(); });
         cell.picture = glyphPicture(QStringLiteral("attach_file"), T::accent);
+        cell.actions.append({QStringLiteral("download"), T::muted, i18n::tr(QStringLiteral("common.download")), download});
         return cell;
     }
     if (type == u"relation")

@@ -392,14 +392,22 @@ private:
         return box;
     }
 
+    // The row of a field's choices, wrapping; `flow` takes them.
+    QWidget *choiceGroup(const CustomFormField &field, FlowLayout *&flow)
+    {
+        auto *group = new QWidget;
+        group->setObjectName(QStringLiteral("cfRecordInput_") + field.fieldKey);
+        group->setAccessibleName(field.label);
+        flow = new FlowLayout(group, 14, 4);
+        flow->setContentsMargins(0, 0, 0, 0);
+        return group;
+    }
+
     QWidget *radioInput(const CustomFormField &field)
     {
         const QString key = field.fieldKey;
-        auto *group = new QWidget;
-        group->setObjectName(QStringLiteral("cfRecordInput_") + key);
-        group->setAccessibleName(field.label);
-        auto *flow = new FlowLayout(group, 14, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        FlowLayout *flow = nullptr;
+        QWidget *group = choiceGroup(field, flow);
         auto *buttons = new QButtonGroup(group);
         const QString current = models::asString(valueOf(key));
         for (const QString &choice : field.choices()) {
@@ -424,11 +432,8 @@ private:
     QWidget *multiInput(const CustomFormField &field)
     {
         const QString key = field.fieldKey;
-        auto *group = new QWidget;
-        group->setObjectName(QStringLiteral("cfRecordInput_") + key);
-        group->setAccessibleName(field.label);
-        auto *flow = new FlowLayout(group, 14, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
+        FlowLayout *flow = nullptr;
+        QWidget *group = choiceGroup(field, flow);
         QStringList selected;
         for (const Json &item : rules::listOf(valueOf(key)))
             selected.append(models::textForm(item));
