@@ -13,6 +13,7 @@
 
 #include "i18n/i18n.h"
 #include "nav/app_nav.h"
+#include "areas/custom_forms/custom_form_records_area.h"
 #include "screens/custom_forms/custom_form_view_screen.h"
 #include "screens/custom_forms/custom_forms_screen.h"
 #include "services/desktop_events.h"
@@ -24,6 +25,7 @@
 #include "widgets/web_preview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +182,29 @@ private Q_SLOTS:
         QTRY_COMPARE(lastListQuery(), (QStringList{u"page=1"_s, u"limit=25"_s, u"search=abc"_s}));
         QVERIFY(taken->waitForIdle());
         QCOMPARE(listRequests(), 1);
+        // Emptying the box sends no search, once.
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_COMPARE(lastListQuery(), (QStringList{u"page=1"_s, u"limit=25"_s}));
+        test::waitPast(CustomFormViewScreen::kSearchPause);
+        QVERIFY(taken->waitForIdle());
+        QCOMPARE(listRequests(), 2);
+    }
+
+    void aRelationFilterListsTheRelatedRecords()
+    {
+        server->clearRoutes();
+        server->on(GET, recordsPath(4), test::ScriptedReply::json(relationReply({{1, u"Ararat Shin"_s}})).held());
+        QVERIFY(openProperties());
+        QVERIFY(press(u"cfFiltersButton"_s));
+        QTRY_VERIFY(shown<QComboBox>(u"cfFilter_builder"_s));
+        QVERIFY(server->waitForHeld(1));
+        QCOMPARE(shown<QComboBox>(u"cfFilter_builder"_s)->count(), 1);
+        QVERIFY(server->release(GET, recordsPath(4)));
+        QVERIFY(taken->waitForIdle());
+        QTRY_VERIFY(shown<QComboBox>(u"cfFilter_builder"_s) && shown<QComboBox>(u"cfFilter_builder"_s)->count() == 2);
+        chooseData(shown<QComboBox>(u"cfFilter_builder"_s), u"1"_s);
+        QTRY_VERIFY(lastListQuery().contains(u"filters={\"builder\":\"1\"}"_s));
     }
 
     void filtersAreSentAndCleared()

@@ -240,7 +240,7 @@ CustomFormViewScreen::CustomFormViewScreen(qint64 formId, QWidget *parent)
         area_->setLimit(value.isValid() ? value.toInt() : CustomFormRecordsArea::kDefaultLimit);
     });
     pageSize_->setFixedWidth(86);
-    pageSize_->setAccessibleName(viewTr("total"));
+    pageSize_->setAccessibleName(i18n::tr(QStringLiteral("list.perPage")).remove(u':').trimmed());
     pagerRow->addWidget(pageSize_);
     recordsColumn->addWidget(pager);
     QWidget *recordsCard = cfPageCard(records);
@@ -286,7 +286,12 @@ void CustomFormViewScreen::present()
         return;
     }
     states_->setCurrentIndex(2);
-    const QString signature = formSignature(*page);
+    // The relation filters list the related records once they have come.
+    QString signature = formSignature(*page);
+    for (const CustomFormField &field : page->fields) {
+        if (field.fieldType == u"relation")
+            signature += u'|' + QString::number(area_->relationOptions(field.relationFormId).size());
+    }
     if (signature != shownForm_) {
         shownForm_ = signature;
         presentForm(*page);
@@ -591,6 +596,11 @@ void CustomFormViewScreen::presentPager(const CustomFormRecordsPage &page)
 
 void CustomFormViewScreen::onSearchChanged()
 {
+    // An emptied box has sent its search at once (or had none to send).
+    if (search_->text().isEmpty()) {
+        debounce_.stop();
+        return;
+    }
     debounce_.start(kSearchPause);
 }
 

@@ -369,8 +369,10 @@ private:
         QPointer<TimePickField> clockGuard(clock);
         dayChanged_.insert(key, [store, clockGuard](const QString &d) { store(d, clockGuard ? clockGuard->text() : QString()); });
         timeChanged_.insert(key, [store, dayGuard](const QString &t) {
-            const QString d = dayGuard && !dayGuard->text().isEmpty() ? dayGuard->text()
-                                                                      : QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            // A time picked before any date is today's; a cleared one keeps the date as it is.
+            QString d = dayGuard ? dayGuard->text() : QString();
+            if (d.isEmpty() && !t.isEmpty())
+                d = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
             store(d, t);
         });
         day->setOnChanged([this, key](const QString &d) { dayChanged_.value(key)(d); });
