@@ -17,6 +17,7 @@
 #include "screens/custom_forms/custom_form_view_screen.h"
 #include "screens/custom_forms/custom_forms_screen.h"
 #include "services/desktop_events.h"
+#include "ui/elided_label.h"
 #include "ui/file_dialogs.h"
 #include "utils/key_value_store.h"
 #include "widgets/form/field_problems.h"
@@ -244,6 +245,20 @@ private Q_SLOTS:
         QTRY_COMPARE(shownLabelText(u"cfPageText"_s), u"2 / 2"_s);
     }
 
+    void aNarrowWindowShowsCards()
+    {
+        window->resize(700, 900);
+        QVERIFY(openProperties());
+        auto *table = shown<ResponsiveTable>(u"cfRecordsTable"_s);
+        QTRY_VERIFY(table->isNarrow() && table->builtCards() == 2);
+        QStringList subtitles;
+        for (QWidget *card : test::shownChildren<QWidget>(table->cardList(), u"cfCard"_s))
+            subtitles.append(card->findChild<ElidedLabel *>(u"cfCardSubtitle"_s)->text());
+        QCOMPARE(subtitles.size(), 2);
+        QVERIFY2(subtitles.first().endsWith(u"#1 · 2026-03-02"_s), qPrintable(subtitles.first()));
+        QVERIFY(accessibleNamed(table, u"Edit Flat on Cascade · #1"_s));
+    }
+
     void whatEachPermissionOffers_data()
     {
         QTest::addColumn<QStringList>("permissions");
@@ -271,7 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<QToolButton>(u"cfMapChip"_s));
         QCOMPARE(shown<QPushButton>(u"cfViewSettings"_s) != nullptr, settings);
         QCOMPARE(shown<QPushButton>(u"cfAddRecord"_s) != nullptr, data);
-        QCOMPARE(accessibleNamed(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Edit Flat on Cascade"_s) != nullptr, data);
+        QCOMPARE(accessibleNamed(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Edit Flat on Cascade · #1"_s) != nullptr, data);
         QCOMPARE(shown<QToolButton>(u"cfMapChip"_s)->toolTip().contains(u"Kind: Flat"_s), true);
         // A chip opens the record only for those who may change it.
         shown<QToolButton>(u"cfMapChip"_s)->click();
@@ -308,7 +323,7 @@ private Q_SLOTS:
             return true;
         });
         auto *table = shown<ResponsiveTable>(u"cfRecordsTable"_s);
-        QVERIFY(pressAccessible(table, u"OpenStreetMap North site"_s));
+        QVERIFY(pressAccessible(table, u"OpenStreetMap North site · #3"_s));
         QTRY_COMPARE(opened, u"https://map.test/?mlat=40.5&mlon=44.0&zoom=15"_s);
         server->on(GET, u"/files/plan.pdf"_s, test::ScriptedReply::raw("%PDF-1", 200, "application/pdf"));
         const QString target = files_.filePath(u"saved.pdf"_s);
@@ -317,7 +332,7 @@ private Q_SLOTS:
             proposed = name;
             return target;
         });
-        QVERIFY(pressAccessible(table, i18n::tr(u"common.download"_s) + u" North site"_s));
+        QVERIFY(pressAccessible(table, i18n::tr(u"common.download"_s) + u" North site · #3"_s));
         QTRY_VERIFY(QFile::exists(target));
         QCOMPARE(proposed, u"file"_s);
         QFile saved(target);
@@ -335,7 +350,7 @@ private Q_SLOTS:
                                                     " 'referenced_by': [{'form': 'Deals', 'count': 3}]}"),
                                              409);
         });
-        QVERIFY(pressAccessible(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Delete House in Nork"_s));
+        QVERIFY(pressAccessible(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Delete House in Nork · #2"_s));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->message, viewTr("delete_confirm"));
         QVERIFY(answerDialogAndWait(true));
@@ -442,6 +457,21 @@ private Q_SLOTS:
         QVERIFY(saveRecord());
         QTRY_VERIFY(route() == nullptr);
         QCOMPARE(dumped(lastBody(POST, recordsPath(8))), u"{\"data\":{\"gallery\":[{\"url\":\"/u/a.png\",\"name\":\"a.png\"}]}}"_s);
+    }
+
+    void aMultipleRelationLeavesOutItsChoices()
+    {
+        server->onJson(GET, recordsPath(4), relationReply({{1, u"Ararat Shin"_s}, {2, u"Dilijan Build"_s}, {3, u"Sevan"_s}}));
+        QVERIFY(openProperties());
+        QVERIFY(pressAccessible(shown<ResponsiveTable>(u"cfRecordsTable"_s), u"Edit Flat on Cascade · #1"_s));
+        QTRY_VERIFY(inRoute<QPushButton>(u"cfRecordInput_builder"_s));
+        QCOMPARE(textsOf(route()->findChildren<QLabel *>(u"cfRelationChip"_s)), (QStringList{u"Ararat Shin"_s, u"#2"_s}));
+        inRoute<QPushButton>(u"cfRecordInput_builder"_s)->click();
+        QTRY_COMPARE(window->findChildren<QPushButton *>(u"cfRelationItem"_s).size(), 1);
+        QVERIFY(!window->findChild<QPushButton *>(u"cfRelationClear"_s));
+        window->findChildren<QPushButton *>(u"cfRelationItem"_s).first()->click();
+        QTRY_COMPARE(textsOf(test::shownChildren<QLabel>(route(), u"cfRelationChip"_s)),
+                     (QStringList{u"Ararat Shin"_s, u"#2"_s, u"Sevan"_s}));
     }
 
     void theRelationPicker_data()

@@ -217,7 +217,8 @@ QCoro::Task<Fetched<CustomFormRecord>> CustomFormRecordsArea::fetchRecord(qint64
     Fetched<CustomFormRecord> fetched;
     Json data;
     try {
-        const Json reply = co_await ApiClient::instance().get(recordsPath() + u'/' + QString::number(recordId));
+        const QString path = recordsPath() + u'/' + QString::number(recordId);
+        const Json reply = co_await ApiClient::instance().get(path);
         data = models::member(reply, "data");
     } catch (const ApiException &e) {
         fetched.failure = e.error;
@@ -237,11 +238,12 @@ QCoro::Task<std::optional<CustomFormRecordsArea::SaveRefusal>> CustomFormRecords
 {
     Json body = Json::object();
     body["data"] = data.is_object() ? std::move(data) : Json::object();
+    const QString path = recordId ? QString(recordsPath() + u'/' + QString::number(*recordId)) : recordsPath();
     try {
         if (recordId)
-            co_await ApiClient::instance().put(recordsPath() + u'/' + QString::number(*recordId), std::move(body));
+            co_await ApiClient::instance().put(path, std::move(body));
         else
-            co_await ApiClient::instance().post(recordsPath(), std::move(body));
+            co_await ApiClient::instance().post(path, std::move(body));
     } catch (const ApiException &e) {
         co_return SaveRefusal{e.error, models::asStringOrNull(models::member(e.body.value_or(Json()), "field"))};
     }

@@ -480,7 +480,7 @@ void CustomFormViewScreen::presentRecords(const CustomFormRecordsPage &page)
                               false, 96.0});
         setup.onRowTap = [this](const CustomFormRecord &r) { utils::detached(openRecord(r), "edit record"); };
     }
-    setup.rowName = [page](const CustomFormRecord &r) { return rules::recordLabel(page, r); };
+    setup.rowName = [page](const CustomFormRecord &r) { return rules::recordName(rules::recordLabel(page, r), r.id); };
     setup.cardBuilder = [this, page, fields, data, actionsOf](const CustomFormRecord &r) -> QWidget * {
         QStringList lines;
         for (const CustomFormField &field : fields.mid(0, 3))
@@ -667,7 +667,8 @@ QCoro::Task<> CustomFormViewScreen::deleteRecord(qint64 recordId)
     options.cancelText = i18n::tr(QStringLiteral("common.cancel"));
     options.type = ConfirmType::danger;
     const QString confirm = i18n::tr(QStringLiteral("common.delete"));
-    if (!co_await app_dialog::showAppConfirm(this, viewTr("delete_confirm"), confirm, options) || !self)
+    const QString question = viewTr("delete_confirm");
+    if (!co_await app_dialog::showAppConfirm(this, question, confirm, options) || !self)
         co_return;
     CustomFormRecordsArea::RecordDelete done = co_await area_->deleteRecord(recordId, false);
     if (!self)
@@ -698,8 +699,9 @@ QCoro::Task<> CustomFormViewScreen::downloadFile(QString url, QString name)
         co_return;
     }
     try {
-        co_await file_dialogs::saveBytes(this, i18n::tr(QStringLiteral("common.download")),
-                                         name.isEmpty() ? QStringLiteral("file") : name, bytes.value);
+        const QString title = i18n::tr(QStringLiteral("common.download"));
+        const QString proposed = name.isEmpty() ? QStringLiteral("file") : name;
+        co_await file_dialogs::saveBytes(this, title, proposed, bytes.value);
     } catch (const std::exception &e) {
         if (self)
             cfToast(this, QString::fromUtf8(e.what()), true);

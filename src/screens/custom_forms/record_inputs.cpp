@@ -19,14 +19,17 @@ QCoro::Task<> pickDate(QPointer<PickField> field, QString shown, std::function<v
     QDate initial = QDate::fromString(shown, Qt::ISODate);
     if (!initial.isValid())
         initial = QDate::currentDate();
-    const std::optional<QDate> picked = co_await pickers::showDatePicker(field, initial, QDate(1900, 1, 1), QDate(2100, 1, 1));
+    const QDate first(1900, 1, 1);
+    const QDate last(2100, 1, 1);
+    const std::optional<QDate> picked = co_await pickers::showDatePicker(field, initial, first, last);
     if (field && picked)
         done(picked->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QCoro::Task<> pickTime(QPointer<PickField> field, QString shown, std::function<void(QString)> done)
 {
-    const std::optional<QTime> picked = co_await pickers::showTimePicker(field, custom_form_records::pickerStart(shown));
+    const QTime start = custom_form_records::pickerStart(shown);
+    const std::optional<QTime> picked = co_await pickers::showTimePicker(field, start);
     if (field && picked)
         done(custom_form_records::hm(*picked));
 }

@@ -778,8 +778,10 @@ private:
             co_return;
         const QList<qint64> selected = rules::selectedIds(valueOf(field.fieldKey));
         const bool multiple = field.relationMultiple();
-        const std::optional<Pick> picked =
-            co_await pickRelation(this, *field.relationFormId, multiple ? selected : QList<qint64>(), !multiple && !selected.isEmpty());
+        // Locals, not temporaries of the awaited call: GCC 12 destroys those twice.
+        const QList<qint64> exclude = multiple ? selected : QList<qint64>();
+        const bool allowClear = !multiple && !selected.isEmpty();
+        const std::optional<Pick> picked = co_await pickRelation(this, *field.relationFormId, exclude, allowClear);
         if (!self || !picked)
             co_return;
         if (picked->first == 0) {
