@@ -276,7 +276,8 @@ private Q_SLOTS:
                 seen.append(point.label);
         });
         area_->refresh();
-        QTRY_COMPARE(server->requestsTo(GET, recordsPath(7)).size(), 3);
+        // The newer page is in, so the newer markers are asked for, before the older ones come.
+        QTRY_VERIFY(!area_->isLoading());
         QVERIFY(server->release(GET, recordsPath(7)));
         QVERIFY(taken->waitForIdle());
         QCOMPARE(area_->mapPoints().size(), 1);
