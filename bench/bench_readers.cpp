@@ -12,11 +12,13 @@
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/call.h"
+#include "models/card_fields.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
+#include "models/billing.h"
 #include "models/finance.h"
 #include "models/payroll.h"
 #include "models/supplier_import.h"
@@ -25,6 +27,7 @@
 #include "models/suppliers_compare.h"
 #include "models/media.h"
 #include "models/page_editor.h"
+#include "models/dynamic_website.h"
 #include "models/website.h"
 #include "screens/automations/condition_info.h"
 #include "screens/reports/report_block_data.h"
@@ -185,6 +188,13 @@ void doublingRows()
         for (int i = 0; i < n; ++i)
             sql += QStringLiteral("json_extract(custom_fields, '$.f") + QString::number(i) + QStringLiteral("') = 'x' AND ");
         return [sql] { (void)automation_screens::describeAutCondition(sql); };
+    });
+    doubling("billing usage description", "a tag of n slashes and colons", 500000, [](int n) {
+        billing::CreditTransaction row;
+        row.type = QStringLiteral("usage");
+        for (int i = 0; i < n; ++i)
+            row.description += i % 2 ? u'/' : u':';
+        return [row] { (void)row.shownDescription(); };
     });
     doubling("finance refusal text", "a reply of n error codes", 200000, [](int n) {
         Json errors = Json::array();
@@ -385,6 +395,21 @@ void doublingRows()
         const Json reply = Json::object({{"data", list}});
         return [reply] { (void)website::readTemplates(reply, QStringLiteral("fr")); };
     });
+    doubling("dynamic website form", "a config whose language list has n entries", 200000, [](int n) {
+        Json langs = Json::array();
+        for (int i = 0; i < n; ++i)
+            langs.push_back(i % 2 ? "de" : "en");
+        Json config = Json::object({{"languages", langs}, {"default_language", "fr"}});
+        return [config] {
+            Json copy = config;
+            const QString lang = dynamic_website::startLanguage(copy);
+            (void)dynamic_website::collect(copy, dynamic_website::readForm(Json::object(), copy, lang), SiteChoices(), lang);
+        };
+    });
+    doubling("dynamic website domain", "n letters without a scheme's end (cut at the cap)", 1000000, [](int n) {
+        const QString typed(n, u'a');
+        return [typed] { (void)dynamic_website::normalizeDomain(typed); };
+    });
     doubling("website localized text", "a record of n keys, none in the language", 100000, [](int n) {
         Json record = Json::object();
         auto &members = record.get_ref<Json::object_t &>();
@@ -433,6 +458,42 @@ void doublingRows()
         text += "\"enabled\":true}";
         const Json value = Json(text.toStdString());
         return [value] { (void)website::readProductSettings(value); };
+    });
+    doubling("card fields", "n unclosed <title <script <a tags", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<title<script <a href='x").repeated(n), {}, {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n url( and attributes without their ends", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<b a=\"url(x ").repeated(n), QStringLiteral("url(url(").repeated(n), {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n nested objects, a string in each", 50000, [](int n) {
+        const card_fields::CardCode code{{}, {}, QStringLiteral("{key: 'value 1', k: {").repeated(n)};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card substitution", "n places of 50 changed values", 20000, [](int n) {
+        QString html;
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < 50; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QStringLiteral("Value number %1").arg(i);
+            field.value = QStringLiteral("Changed <%1>").arg(i);
+            fields.append(field);
+        }
+        for (int i = 0; i < n; ++i)
+            html += QStringLiteral("<p>Value number %1</p>").arg(i % 50);
+        return [fields, html] { (void)card_fields::Subst::apply(fields, html, card_fields::Subst::kHtml); };
+    });
+    doubling("card substitution", "n characters against 400 values of one first letter", 100000, [](int n) {
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < card_fields::kMaxFields; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QString(2 + i % 200, u'a') + (i < 200 ? QString() : QStringLiteral(" b"));
+            field.value = i == 0 ? QStringLiteral("x") : field.initial;
+            fields.append(field);
+        }
+        const QString code = QString(n, u'a');
+        return [fields, code] { (void)card_fields::Subst::apply(fields, code, card_fields::Subst::kHtml); };
     });
     // Up to the cap: at 2n the categories are still all read.
     doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {

@@ -16,6 +16,7 @@ void registerProductListsRoutes(DemoServer &server);
 void registerCatalogRoutes(DemoServer &server);
 void registerNotificationsRoutes(DemoServer &server);
 void registerCompanyDatabaseRoutes(DemoServer &server);
+void registerBillingRoutes(DemoServer &server);
 void registerRecordsRoutes(DemoServer &server);
 void registerRecordFormsRoutes(DemoServer &server);
 void registerBulkMessageRoutes(DemoServer &server);
@@ -39,7 +40,9 @@ void registerTaxesRoutes(DemoServer &server);
 void registerSuppliersRoutes(DemoServer &server);
 void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
+void registerDynamicWebsiteRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
+void registerBusinessCardsRoutes(DemoServer &server);
 
 namespace {
 
@@ -50,9 +53,12 @@ const AreaRoutes kAreas[] = {
     registerCommunicationsRoutes, registerContactsRoutes,
     // Before the catalogue, whose products name their category from it.
     registerProductListsRoutes, registerCatalogRoutes,         registerNotificationsRoutes,
+    // Before the company database, which checks the purchase requests of its categories.
+    registerBillingRoutes,
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
+    // After the records, whose payments its payments report sums.
     registerReportsRoutes,
     // Before the inbox, which reads its mailboxes.
     registerEmailAccountsRoutes,
@@ -79,6 +85,9 @@ const AreaRoutes kAreas[] = {
     registerMediaRoutes,
     registerCustomFormsRoutes,
     registerCustomFormRecordsRoutes,
+    // Before the hand-built site: its free images are paths of their own.
+    registerDynamicWebsiteRoutes,
+    registerBusinessCardsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };

@@ -115,8 +115,7 @@ namespace website_hub {
 
 QList<WebTool> builtTools()
 {
-    // The dynamic website and the business cards join here once their pages are built.
-    return {WebTool::pageBuilder};
+    return {WebTool::dynamicWebsite, WebTool::pageBuilder, WebTool::businessCards};
 }
 
 QString pageOf(WebTool tool)
