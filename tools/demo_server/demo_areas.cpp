@@ -8,6 +8,7 @@ void registerSessionRoutes(DemoServer &server);
 void registerCompanyRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
+void registerCustomFormRecordsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -83,6 +84,7 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    registerCustomFormRecordsRoutes,
     // Before the hand-built site: its free images are paths of their own.
     registerDynamicWebsiteRoutes,
     registerBusinessCardsRoutes,
