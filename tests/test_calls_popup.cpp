@@ -110,7 +110,11 @@ class TestCallsPopup : public QObject, test::ScreenFixture
 
 private Q_SLOTS:
     // The start-up sets the card that the open-contact button shows.
-    void initTestCase() { contact_links::setCustomerCard(&customer_card::open); }
+    void initTestCase()
+    {
+        useEnglishLight(this);
+        contact_links::setCustomerCard(&customer_card::open);
+    }
 
     void init()
     {
@@ -178,6 +182,23 @@ private Q_SLOTS:
         QCOMPARE(cardText("activeCallNumber"), u"+37410"_s);
         QVERIFY(!inCard<QLabel>("activeCallNewLead"));
         QCOMPARE(overlay_->shownCall().direction, u"outbound"_s);
+    }
+
+    // The card follows a change of language while it shows.
+    void theCardFollowsTheLanguage()
+    {
+        mount();
+        send(u"call_new"_s, R"({"id": 5, "phone_from": "+1", "call_status": "ringing"})");
+        const QString before = cardText("activeCallTitle");
+        const QString language = L10n::currentLang();
+        const QString other = language == u"en" ? u"hy"_s : u"en"_s;
+        L10n::instance()->setLanguage(other);
+        QCOMPARE(cardText("activeCallTitle"), i18n::tr("call.incoming"));
+        QVERIFY(cardText("activeCallTitle") != before);
+        auto *comment = overlay_->findChild<QPlainTextEdit *>(u"callComment"_s);
+        QVERIFY(comment);
+        QCOMPARE(comment->placeholderText(), i18n::tr("call.commentPlaceholder"));
+        L10n::instance()->setLanguage(language);
     }
 
     void theShownDurationCountsOn()

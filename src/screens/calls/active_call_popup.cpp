@@ -180,6 +180,20 @@ ActiveCallOverlay::ActiveCallOverlay(QWidget *parent, active_call::Timings timin
     // A user who gains the right later connects then.
     if (AppState *state = AppState::instance())
         connect(state, &AppState::changed, area_, &LiveCallsArea::maybeConnect);
+    // The card outlives the pages: it follows a change of language itself.
+    if (L10n *l10n = L10n::instance())
+        connect(l10n, &L10n::changed, this, &ActiveCallOverlay::retranslate);
+}
+
+void ActiveCallOverlay::retranslate()
+{
+    for (const QPointer<QPlainTextEdit> &comment : std::as_const(comments_)) {
+        if (comment) {
+            comment->setPlaceholderText(i18n::tr("call.commentPlaceholder"));
+            comment->setAccessibleName(i18n::tr("call.commentLabel"));
+        }
+    }
+    present();
 }
 
 ActiveCallOverlay::~ActiveCallOverlay() { ticker_.stop(); }

@@ -67,6 +67,7 @@ private:
     QCoro::Task<> close(qint64 id);
 
     void present();
+    void retranslate();
     void placeCard();
     void updateDuration();
     QWidget *buildHeader(const LiveCall &data, bool ended, qint64 id);
