@@ -16,7 +16,10 @@ TeamFormArea::TeamFormArea(std::optional<UserTeam> team, QList<UserTeam> teams, 
     if (team_) {
         managerId_ = team_->managerUserId;
         parentId_ = team_->parentTeamId;
+        // The manager is no member, also when the stored list names them.
         members_ = team_->memberIds;
+        if (managerId_)
+            members_.removeAll(*managerId_);
     }
 }
 
