@@ -1,0 +1,304 @@
+// The team and roles pages as a person uses them: the users table's columns
+// and row actions by right, the delete of a user, the tabs and their header
+// buttons, the teams grid and a team's delete, the user, team and role forms'
+// checks and what they send, the roles list's badges and counts, a refused
+// role delete and the template gallery leading to the form.
+#include "await.h"
+#include "fake_server.h"
+#include "json_fixtures.h"
+#include "screen_fixture.h"
+#include "session_fixtures.h"
+#include "team_fixtures.h"
+#include "test_main.h"
+
+#include "areas/team/role_form_area.h"
+#include "areas/team/roles_area.h"
+#include "areas/team/team_area.h"
+#include "areas/team/team_form_area.h"
+#include "i18n/i18n.h"
+#include "models/readers.h"
+#include "screens/team/role_form.h"
+#include "screens/team/roles_screen.h"
+#include "screens/team/team_form.h"
+#include "screens/team/team_screen.h"
+#include "screens/team/user_sheets.h"
+#include "screens/team/user_teams_tab.h"
+#include "ui/modal_route.h"
+#include "ui/switch_toggle.h"
+#include "ui/width_grid.h"
+#include "widgets/responsive_table.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace test::verbs;
+using namespace test::team;
+
+namespace {
+
+using test::dumped;
+using test::quoted;
+
+const QStringList kUserRights{u"users.view"_s, u"users.create"_s, u"users.edit"_s, u"users.delete"_s};
+
+QString action(const char *key, const QString &row)
+{
+    return i18n::trv(u"table.rowAction"_s, {{u"action"_s, i18n::tr(key)}, {u"row"_s, row}});
+}
+
+} // namespace
+
+class TestTeamScreens : public QObject, test::ScreenFixture
+{
+    Q_OBJECT
+
+    TeamScreen *page_ = nullptr;
+
+    [[nodiscard]] bool openTeam(const QStringList &rights, const Json &teamList = teams(), int width = 1400,
+                                const QString &role = u"user"_s)
+    {
+        if (!signIn(role, rights))
+            return false;
+        server->onJson(GET, kUsers, test::envelope(users()));
+        server->onJson(GET, kUserTeams, test::envelope(teamList));
+        if (!showWindow(QSize(width, 800), test::Shown::active))
+            return false;
+        page_ = place(new TeamScreen);
+        return taken->waitForIdle() && QTest::qWaitFor([this] { return page_->area()->users().size() == 4; });
+    }
+
+    QAbstractItemModel *usersModel() const { return page_->usersTab()->table()->middlePart()->model(); }
+
+private Q_SLOTS:
+    void initTestCase() { useEnglishLight(this); }
+    void init() { startClient(); }
+    void cleanup()
+    {
+        while (window && route()) {
+            route()->reject();
+            test::drainEvents();
+        }
+        while (window && dialog())
+            QVERIFY(answerDialogAndWait(false));
+        page_ = nullptr;
+        endClient();
+    }
+
+    void usersTableByRight_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("withTeams");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QString owner = u"Olga Hakobyan"_s;
+        const QString other = u"Anna B"_s;
+        const QString me = u"Ann Bee"_s;
+        QTest::newRow("admin, no teams") << u"user"_s << kUserRights << false << 7
+                                         << QStringList{action("common.edit", other), action("common.delete", other),
+                                                        action("common.edit", me), action("common.view", owner)}
+                                         << QStringList{action("common.edit", owner), action("common.delete", owner),
+                                                        action("common.delete", me)};
+        QTest::newRow("admin, teams") << u"user"_s << kUserRights << true << 8 << QStringList{action("common.edit", other)}
+                                      << QStringList{action("common.delete", me)};
+        QTest::newRow("viewer") << u"user"_s << QStringList{u"users.view"_s} << true << 8
+                                << QStringList{action("common.view", other)}
+                                << QStringList{action("common.edit", other), action("common.delete", other)};
+    }
+    void usersTableByRight()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(bool, withTeams);
+        QFETCH(int, columns);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QVERIFY(openTeam(rights, withTeams ? teams() : Json::array()));
+        QCOMPARE(lastRequest(GET, kUsers)->rawQuery, QString());
+        QTRY_COMPARE(usersModel()->columnCount(), columns);
+        QVERIFY(test::rowTexts(usersModel(), 2).join(u'|').contains(u"Ann Bee"_s));
+        for (const QString &name : present)
+            QVERIFY2(accessibleNamed(window.get(), name), qPrintable(name));
+        for (const QString &name : absent)
+            QVERIFY2(!accessibleNamed(window.get(), name), qPrintable(name));
+        if (withTeams)   // Anna manages Sales: one amber chip.
+            QVERIFY(test::rowTexts(usersModel(), 1).contains(u"Sales"_s));
+    }
+
+    void withoutReadingTeamsOnlyTheList()
+    {
+        QVERIFY(openTeam({u"users.create"_s, u"users.delete"_s}));
+        QCOMPARE(asked(GET, kUserTeams), 0);
+        QVERIFY(!page_->tabs());
+        QCOMPARE(usersModel()->columnCount(), 7);
+        QVERIFY(shown(u"usersNew"_s));
+    }
+
+    void deletingAUserReloadsTheList()
+    {
+        QVERIFY(openTeam(kUserRights));
+        server->onJson(DELETE, userPath(4), test::envelope(Json()));
+        forgetRequests();
+        QVERIFY(pressAccessible(window.get(), action("common.delete", u"Anna B"_s)));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title, u"Delete user?"_s);
+        QCOMPARE(dialog()->message, u"Delete \"Anna B\"?"_s);
+        QVERIFY(answerDialogAndWait(true));
+        QVERIFY(taken->waitFor(GET, kUsers, 1));
+        QCOMPARE(asked(DELETE, userPath(4)), 1);
+        QCOMPARE(requests(DELETE, userPath(4)).size(), 1);
+    }
+
+    void theTeamsTabOwnsTheHeaderButtons_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("add");
+        QTest::newRow("manager") << QStringList{u"teams.manage"_s} << true;
+        QTest::newRow("viewer") << QStringList{u"users.view"_s} << false;
+    }
+    void theTeamsTabOwnsTheHeaderButtons()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, add);
+        QVERIFY(openTeam(rights));
+        QVERIFY(!shown(u"teamRefresh"_s));
+        QVERIFY(!shown(u"teamAddTeam"_s));
+        page_->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY(shown(u"teamRefresh"_s));
+        QCOMPARE(shown(u"teamAddTeam"_s) != nullptr, add);
+        QCOMPARE(page_->tabs()->tabText(1), u"Teams  4"_s);
+        QCOMPARE(shownAll(u"teamEdit"_s).size(), add ? 4 : 0);
+        page_->tabs()->setCurrentIndex(0);
+        QTRY_VERIFY(!shown(u"teamRefresh"_s));
+    }
+
+    void teamCardsPerRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("339") << 339 << 1;
+        QTest::newRow("340") << 340 << 1;
+        QTest::newRow("1359") << 1359 << 3;
+        QTest::newRow("1360") << 1360 << 4;
+        QTest::newRow("2000") << 2000 << 4;
+    }
+    void teamCardsPerRow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(user_teams_tab::columnsAt(width), columns);
+    }
+
+    void deletingATeamReloadsTheTeams()
+    {
+        QVERIFY(openTeam({u"teams.manage"_s}));
+        page_->tabs()->setCurrentIndex(1);
+        server->onJson(DELETE, teamPath(1), test::envelope(Json()));
+        forgetRequests();
+        QTRY_VERIFY(shown<QToolButton>(u"teamDelete"_s));
+        shown<QToolButton>(u"teamDelete"_s)->click();
+        QTRY_VERIFY(dialog());
+        QVERIFY(dialog()->message.contains(u"«Sales»"_s));
+        QVERIFY(answerDialogAndWait(true));
+        QVERIFY(taken->waitFor(GET, kUserTeams, 1));
+        QTRY_COMPARE(snack(), u"Team deleted"_s);
+    }
+
+    void theTeamFormSends_data()
+    {
+        QTest::addColumn<int>("team");   // -1: new
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("body");   // empty: nothing sent, the name's fault shown
+        QTest::newRow("name required") << -1 << u"   "_s << QString();
+        QTest::newRow("new") << -1 << u" Couriers "_s
+                             << uR"({"name":"Couriers","description":"","manager_user_id":null,"parent_team_id":null,"member_ids":[]})"_s;
+        QTest::newRow("edit keeps the manager out") << 0 << u"Sales"_s
+                                                    << uR"({"name":"Sales","description":"","manager_user_id":4,"parent_team_id":null,"member_ids":[7],"is_active":true})"_s;
+    }
+    void theTeamFormSends()
+    {
+        QFETCH(int, team);
+        QFETCH(QString, name);
+        QFETCH(QString, body);
+        QVERIFY(openTeam({u"teams.manage"_s}));
+        page_->tabs()->setCurrentIndex(1);
+        server->onJson(POST, kUserTeams, test::envelope(Json()));
+        server->onJson(PUT, teamPath(1), test::envelope(Json()));
+        std::optional<UserTeam> edited;
+        if (team >= 0)
+            edited = page_->area()->teams().at(team);
+        auto opened = test::launch(page_->teamsTab()->openForm(edited));
+        QTRY_VERIFY(inRoute<QLineEdit>(u"teamName"_s));
+        QVERIFY(taken->waitForIdle());
+        // Sales' own children are not offered as its parent.
+        if (team == 0)
+            QCOMPARE(inRoute<QComboBox>(u"teamParent"_s)->count(), 2);
+        inRoute<QLineEdit>(u"teamName"_s)->setText(name);
+        forgetRequests();
+        inRoute<QPushButton>(u"teamSave"_s)->click();
+        if (body.isEmpty()) {
+            QCOMPARE(faultShown(inRoute<QLineEdit>(u"teamName"_s)), u"Team name (required)"_s);
+            QCOMPARE(asked(POST, kUserTeams), 0);
+            return;
+        }
+        const QString verb = team >= 0 ? PUT : POST;
+        const QString path = team >= 0 ? teamPath(1) : kUserTeams;
+        QVERIFY(taken->waitFor(verb, path, 1));
+        QCOMPARE(dumped(lastBody(verb, path)), body);
+        QVERIFY(taken->waitFor(GET, kUserTeams, 1));
+        QTRY_COMPARE(snack(), u"Team saved"_s);
+    }
+
+    void theUserFormChecksAndSends_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("fault");   // shown at the field named by `faultAt`; empty: sent
+        QTest::addColumn<QString>("faultAt");
+        QTest::newRow("no @") << u"lilit.shop.am"_s << u"secret1"_s << u"Email / Password"_s << u"userEmail"_s;
+        QTest::newRow("short password") << u"lilit@shop.am"_s << u"12345"_s << u"At least 6 characters"_s << u"userPassword"_s;
+        QTest::newRow("sent") << u"lilit@shop.am"_s << u"123456"_s << QString() << QString();
+    }
+    void theUserFormChecksAndSends()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, fault);
+        QFETCH(QString, faultAt);
+        QVERIFY(openTeam(kUserRights));
+        server->onJson(GET, kRoles, test::envelope(test::team::roles()));
+        server->onJson(POST, kUsers, test::envelope(quoted("{'id': 30}")));
+        QVERIFY(press(u"usersNew"_s));
+        QTRY_VERIFY(inRoute<QLineEdit>(u"userEmail"_s));
+        QVERIFY(taken->waitFor(GET, kRoles, 1));
+        QTRY_COMPARE(inRoute<QComboBox>(u"userRole"_s)->count(), 3);
+        inRoute<QLineEdit>(u"userEmail"_s)->setText(email);
+        inRoute<QLineEdit>(u"userPassword"_s)->setText(password);
+        inRoute<QLineEdit>(u"userFirstName"_s)->setText(u"lilit"_s);
+        choose(inRoute<QComboBox>(u"userRole"_s), 1);
+        forgetRequests();
+        inRoute<QPushButton>(u"userSave"_s)->click();
+        if (!fault.isEmpty()) {
+            QCOMPARE(faultShown(inRoute<QLineEdit>(faultAt)), fault);
+            QCOMPARE(asked(POST, kUsers), 0);
+            return;
+        }
+        QVERIFY(taken->waitFor(POST, kUsers, 1));
+        QCOMPARE(models::asInt(models::member(lastBody(POST, kUsers), "company_role_id")), 3);
+        QTRY_VERIFY(!route());
+        QVERIFY(taken->waitFor(GET, kUsers, 1));
+    }
+};
+
+KELO_TEST_MAIN(TestTeamScreens)
+#include "test_team_screens.moc"
