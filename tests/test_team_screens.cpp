@@ -90,6 +90,7 @@ private Q_SLOTS:
         while (window && dialog())
             QVERIFY(answerDialogAndWait(false));
         page_ = nullptr;
+        roles_ = nullptr;
         endClient();
     }
 
@@ -297,6 +298,128 @@ private Q_SLOTS:
         QCOMPARE(models::asInt(models::member(lastBody(POST, kUsers), "company_role_id")), 3);
         QTRY_VERIFY(!route());
         QVERIFY(taken->waitFor(GET, kUsers, 1));
+    }
+
+    // ---- Roles ----
+
+private:
+    RolesScreen *roles_ = nullptr;
+
+    [[nodiscard]] bool openRoles(const QStringList &rights = {u"roles.view"_s, u"roles.create"_s, u"roles.edit"_s,
+                                                             u"roles.delete"_s})
+    {
+        if (!signIn(u"user"_s, rights))
+            return false;
+        server->onJson(GET, kRoles, test::envelope(test::team::roles()));
+        if (!showWindow(QSize(1300, 800), test::Shown::active))
+            return false;
+        roles_ = place(new RolesScreen);
+        return QTest::qWaitFor([this] { return roles_->area()->roles().size() == 3; });
+    }
+
+private Q_SLOTS:
+    void rolesShowBadgesAndCountFallbacks()
+    {
+        QVERIFY(openRoles());
+        QCOMPARE(lastRequest(GET, kRoles)->rawQuery, QString());
+        QAbstractItemModel *model = roles_->table()->middlePart()->model();
+        const QStringList sales = test::rowTexts(model, 0);
+        QVERIFY2(sales.contains(i18n::tr("permissions.template.sales_manager")) && sales.contains(u"3"_s)
+                     && sales.contains(u"12"_s), qPrintable(sales.join(u'|')));
+        const QStringList manager = test::rowTexts(model, 1);
+        QVERIFY2(manager.contains(u"Custom"_s) && manager.contains(u"2"_s) && manager.contains(u"5"_s),
+                 qPrintable(manager.join(u'|')));
+        // The details read users_count alone, and count the listed permissions, else permissions_count.
+        server->onJson(GET, rolePath(3), test::envelope(quoted("{'id': 3, 'name': 'Manager', 'user_count': 2, "
+                                                               "'permissions_count': 12, 'permissions': []}")));
+        QVERIFY(pressAccessible(window.get(), action("common.view", u"Manager"_s)));
+        QTRY_VERIFY(inRoute<QLabel>(u"roleDetailsHeading"_s));
+        QCOMPARE(inRoute<QLabel>(u"roleDetailsHeading"_s)->text(), u"Permissions (12)"_s);
+        QCOMPARE(inRoute<QLabel>(u"roleDetailsUsers"_s)->text(), u"0"_s);
+        QVERIFY(inRoute<QPushButton>(u"roleDetailsEdit"_s));
+    }
+
+    void rolesActionsByRight()
+    {
+        QVERIFY(openRoles({u"roles.view"_s}));
+        QVERIFY(!shown(u"rolesAdd"_s));
+        QVERIFY(!shown(u"rolesTemplates"_s));
+        QVERIFY(accessibleNamed(window.get(), action("common.view", u"Sales"_s)));
+        QVERIFY(!accessibleNamed(window.get(), action("common.edit", u"Sales"_s)));
+        QVERIFY(!accessibleNamed(window.get(), action("common.delete", u"Sales"_s)));
+    }
+
+    void aRefusedRoleDeleteKeepsTheList()
+    {
+        QVERIFY(openRoles());
+        server->onJson(DELETE, rolePath(3), test::failure("Role is assigned to users"), 409);
+        forgetRequests();
+        QVERIFY(pressAccessible(window.get(), action("common.delete", u"Manager"_s)));
+        QTRY_VERIFY(dialog());
+        QVERIFY(answerDialogAndWait(true));
+        QTRY_COMPARE(snack(), i18n::tr("role.deleteAssigned"));
+        QCOMPARE(asked(DELETE, rolePath(3)), 1);
+        QCOMPARE(asked(GET, kRoles), 0);
+    }
+
+    void theGalleryOpensTheFormWithTheTemplate()
+    {
+        QVERIFY(openRoles());
+        server->onJson(GET, kTemplates, test::envelope(templates()));
+        server->onJson(GET, kCatalogue, test::envelope(catalogue()));
+        server->onJson(GET, templatePermissions(31), test::envelope(idList({11, 21})));
+        QVERIFY(press(u"rolesTemplates"_s));
+        QTRY_VERIFY(inRoute(u"roleTemplateCard"_s));
+        QWidget *card = inRoute(u"roleTemplateCard"_s);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QTRY_VERIFY(window->findChild<RoleFormScreen *>());
+        RoleFormScreen *form = window->findChild<RoleFormScreen *>();
+        QVERIFY(taken->waitFor(GET, templatePermissions(31), 1));
+        QTRY_COMPARE(form->area()->selectedIds(), (QList<qint64>{11, 21}));
+        QLineEdit *key = form->findChild<QLineEdit *>(u"roleKey"_s);
+        QTRY_VERIFY(QRegularExpression(u"^sales_manager_\\d{4}$"_s).match(key->text()).hasMatch());
+        QCOMPARE(form->findChild<QComboBox *>(u"roleTemplate"_s)->currentData().toLongLong(), 31);
+        QCOMPARE(form->findChildren<QCheckBox *>(u"permTile"_s).size(), 4);
+    }
+
+    void theRoleFormRefusesAuthor()
+    {
+        QVERIFY(openRoles());
+        server->onJson(GET, kTemplates, test::envelope(Json::array()));
+        server->onJson(GET, kCatalogue, test::envelope(catalogue()));
+        QVERIFY(press(u"rolesAdd"_s));
+        QTRY_VERIFY(window->findChild<RoleFormScreen *>());
+        RoleFormScreen *form = window->findChild<RoleFormScreen *>();
+        QPushButton *save = form->findChild<QPushButton *>(u"roleSave"_s);
+        QTRY_VERIFY(save->isEnabled());
+        QLineEdit *name = form->findChild<QLineEdit *>(u"roleName"_s);
+        QTest::keyClicks(name, u"Author"_s);
+        QCOMPARE(form->findChild<QLineEdit *>(u"roleKey"_s)->text(), u"author"_s);
+        forgetRequests();
+        save->click();
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title, i18n::tr("role.reservedTitle"));
+        QCOMPARE(asked(POST, kRoles), 0);
+    }
+
+    void permissionTilesPerRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("indent");
+        QTest::newRow("narrow") << 300 << 1 << 0;
+        QTest::newRow("just below the indent") << 619 << 2 << 0;
+        QTest::newRow("indented") << 620 << 2 << 44;
+        QTest::newRow("wide") << 1200 << 4 << 44;
+        QTest::newRow("at most six") << 3000 << 6 << 44;
+    }
+    void permissionTilesPerRow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, indent);
+        QCOMPARE(role_form::tileColumns(width), columns);
+        QCOMPARE(role_form::tileIndent(width), indent);
     }
 };
 
