@@ -498,6 +498,20 @@ class TestAccessibility : public QObject, test::ScreenFixture
         }
     }
 
+    // The walk of a page's tab once it is shown: named controls, no filler stops, no stray stops in a choice.
+    void walkShownTab(QWidget *screen)
+    {
+        QVERIFY(taken->waitForIdle());
+        test::drainEvents();
+        const Walk walk = walkScreen(screen);
+        QVERIFY(walk.areaControls > 0);
+        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
+        const QStringList fillers = fillerTabStops(screen);
+        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        const QStringList stray = choicesWithStrayStops(screen);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -869,13 +883,7 @@ private Q_SLOTS:
         auto *screen = qobject_cast<TeamScreen *>(shell_->page());
         QVERIFY(screen && screen->tabs());
         screen->tabs()->setCurrentIndex(1);
-        QVERIFY(taken->waitForIdle());
-        test::drainEvents();
-        const Walk walk = walkScreen(screen);
-        QVERIFY(walk.areaControls > 0);
-        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
-        const QStringList fillers = fillerTabStops(screen);
-        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
+        walkShownTab(screen);
     }
 
     void companySettingsTabs_data()
@@ -894,15 +902,7 @@ private Q_SLOTS:
         auto *screen = qobject_cast<CompanySettingsScreen *>(shell_->page());
         QVERIFY(screen);
         screen->selectTab(tab);
-        QVERIFY(taken->waitForIdle());
-        test::drainEvents();
-        const Walk walk = walkScreen(screen);
-        QVERIFY(walk.areaControls > 0);
-        QVERIFY2(walk.offences.isEmpty(), qPrintable(walk.offences.join(u'\n')));
-        const QStringList fillers = fillerTabStops(screen);
-        QVERIFY2(fillers.isEmpty(), qPrintable(fillers.join(u'\n')));
-        const QStringList stray = choicesWithStrayStops(screen);
-        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+        walkShownTab(screen);
     }
 
     void pushedPages_data()

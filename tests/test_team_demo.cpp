@@ -22,29 +22,20 @@ class TestTeamDemo : public QObject
 
     Json data(const QString &path) { return demo->api(u"GET"_s, path).body["data"]; }
 
-    DemoReply as(qint64 userId, const QString &method, const QString &path, Json body = nullptr)
-    {
-        DemoRequest request;
-        request.method = method;
-        request.path = u"/api/v1"_s + path;
-        request.body = std::move(body);
-        request.token = demo->data().issueTokens(userId).first;
-        return demo->server().answer(request);
-    }
 
 private Q_SLOTS:
     void init() { demo = std::make_unique<test::DemoFixture>(); }
 
     void usersAreOneListForEveryone()
     {
-        const Json users = as(3, u"GET"_s, u"/users"_s).body["data"];
+        const Json users = demo->as(3, u"GET"_s, u"/users"_s).body["data"];
         QCOMPARE(users.size(), 5u);
         bool inactive = false;
         for (const Json &u : users)
             inactive = inactive || !TeamUser::fromJson(u).isActive;
         QVERIFY(inactive);
         QVERIFY(TeamUser::fromJson(users[0]).isOwner());
-        QCOMPARE(as(3, u"DELETE"_s, u"/users/4"_s).status, 403);
+        QCOMPARE(demo->as(3, u"DELETE"_s, u"/users/4"_s).status, 403);
         QCOMPARE(demo->api(u"DELETE"_s, u"/users/1"_s).status, 403);
     }
 

@@ -80,29 +80,34 @@ std::optional<QString> UserFormArea::passwordFault(const UserInput &input, bool 
     return std::nullopt;
 }
 
-Json UserFormArea::createBody(const UserInput &input)
+namespace {
+
+// What both the create and the update send, in this order.
+void addPersonFields(Json &body, const UserInput &input)
 {
-    Json body = Json::object();
-    body["email"] = input.email.trimmed();
-    body["password"] = input.password;
     body["first_name"] = input.firstName.trimmed();
     body["last_name"] = input.lastName.trimmed();
     body["phone"] = input.phone.trimmed();
     body["pbx_extension"] = input.pbxExtension.trimmed();
     body["company_role_id"] = models::orNull(input.roleId);
     body["is_active"] = input.isActive;
+}
+
+} // namespace
+
+Json UserFormArea::createBody(const UserInput &input)
+{
+    Json body = Json::object();
+    body["email"] = input.email.trimmed();
+    body["password"] = input.password;
+    addPersonFields(body, input);
     return body;
 }
 
 Json UserFormArea::updateBody(const UserInput &input) const
 {
     Json body = Json::object();
-    body["first_name"] = input.firstName.trimmed();
-    body["last_name"] = input.lastName.trimmed();
-    body["phone"] = input.phone.trimmed();
-    body["pbx_extension"] = input.pbxExtension.trimmed();
-    body["company_role_id"] = models::orNull(input.roleId);
-    body["is_active"] = input.isActive;
+    addPersonFields(body, input);
     if (!input.password.isEmpty())
         body["password"] = input.password;
     if (input.avatarRemoved && !input.avatarPath)

@@ -140,7 +140,7 @@ RoleFormScreen::RoleFormScreen(std::optional<qint64> roleId, std::optional<qint6
     search->setObjectName(QStringLiteral("roleSearch"));
     search->setPlaceholderText(i18n::tr("role.searchPermissions"));
     search->setAccessibleName(search->placeholderText());
-    ui::addFieldIcon(search, QStringLiteral("search"), search->placeholderText(), QLineEdit::LeadingPosition);
+    ui::addLeadingIcon(search, QStringLiteral("search"), search->placeholderText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString &text) {
         query_ = text.trimmed();
         showCatalogue();

@@ -65,6 +65,17 @@ QWidget *modalHeader(const QString &title, const QString &prefix, QWidget *page)
     return head;
 }
 
+// The column of one of the page's dialogs, named `prefix`, under its header.
+QVBoxLayout *dialogColumn(QWidget *sheet, const QString &prefix, const QString &title)
+{
+    sheet->setObjectName(prefix);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(12);
+    column->addWidget(modalHeader(title, prefix, sheet));
+    return column;
+}
+
 QPushButton *closeButton(const QString &prefix, QWidget *page)
 {
     auto *close = new QPushButton(i18n::tr("common.close"));
@@ -264,11 +275,7 @@ QCoro::Task<> RolesScreen::showTemplates()
 
 RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("roleDetails"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
-    column->addWidget(modalHeader(i18n::tr("role.details"), QStringLiteral("roleDetails"), this));
+    QVBoxLayout *column = dialogColumn(this, QStringLiteral("roleDetails"), i18n::tr("role.details"));
     auto *items = new QWidget;
     auto *grid = new WidthGridLayout([](int width) { return width >= 480 ? 2 : 1; }, 16, items);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -317,11 +324,7 @@ RoleDetailsSheet::RoleDetailsSheet(const RoleRow &role, bool mayEdit, QWidget *p
 
 RoleTemplatesSheet::RoleTemplatesSheet(const QList<RoleTemplate> &templates, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("roleTemplates"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
-    column->addWidget(modalHeader(i18n::tr("role.templatesBtn"), QStringLiteral("roleTemplates"), this));
+    QVBoxLayout *column = dialogColumn(this, QStringLiteral("roleTemplates"), i18n::tr("role.templatesBtn"));
     if (templates.isEmpty()) {
         QLabel *none = mutedLabel(i18n::tr("role.templatesEmpty"), 13);
         none->setObjectName(QStringLiteral("roleTemplatesNone"));

@@ -88,7 +88,7 @@ UserTeamFormSheet::UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *paren
     search_->setObjectName(QStringLiteral("teamMemberSearch"));
     search_->setPlaceholderText(i18n::tr("pages.users.team_members_search"));
     search_->setAccessibleName(search_->placeholderText());
-    ui::addFieldIcon(search_, QStringLiteral("search"), search_->placeholderText(), QLineEdit::LeadingPosition);
+    ui::addLeadingIcon(search_, QStringLiteral("search"), search_->placeholderText());
     connect(search_, &QLineEdit::textChanged, this, &UserTeamFormSheet::showMembers);
     column->addWidget(search_);
     auto *membersBox = new QFrame;

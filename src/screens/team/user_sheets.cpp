@@ -165,17 +165,7 @@ UserFormSheet::UserFormSheet(QPointer<UserFormArea> area, QWidget *parent)
     password_ = lineEdit("userPassword", QString());
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    const QString show = i18n::tr("sa.showValue");
-    const QString hide = i18n::tr("sa.hideValue");
-    QAction *eye = ui::addFieldIcon(password_, QStringLiteral("visibility"), show, QLineEdit::TrailingPosition);
-    eye->setObjectName(QStringLiteral("userShowPassword"));
-    connect(eye, &QAction::triggered, this, [this, eye, show, hide] {
-        const bool reveal = password_->echoMode() == QLineEdit::Password;
-        password_->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
-        eye->setIcon(icons::icon(reveal ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), &T::muted));
-        eye->setText(reveal ? hide : show);
-        eye->setToolTip(reveal ? hide : show);
-    });
+    ui::addRevealIcon(password_)->setObjectName(QStringLiteral("userShowPassword"));
     column->addWidget(hinted(i18n::tr("team.password") + (area_->isEdit() ? QString() : QStringLiteral(" *")), password_,
                              i18n::tr(area_->isEdit() ? "team.passwordHint" : "team.min6")));
 
