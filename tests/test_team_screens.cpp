@@ -126,6 +126,7 @@ private Q_SLOTS:
         QFETCH(QStringList, absent);
         QVERIFY(openTeam(rights, withTeams ? teams() : Json::array()));
         QCOMPARE(lastRequest(GET, kUsers)->rawQuery, QString());
+        QCOMPARE(shownLabelText(u"listTitle"_s), u"Users  ·  4"_s);
         QTRY_COMPARE(usersModel()->columnCount(), columns);
         QVERIFY(test::rowTexts(usersModel(), 2).join(u'|').contains(u"Ann Bee"_s));
         for (const QString &name : present)
@@ -141,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(openTeam({u"users.create"_s, u"users.delete"_s}));
         QCOMPARE(asked(GET, kUserTeams), 0);
         QVERIFY(!page_->tabs());
+        QVERIFY(!shown(u"teamTitle"_s));
+        QCOMPARE(shownLabelText(u"listTitle"_s), u"Team  ·  4"_s);
         QCOMPARE(usersModel()->columnCount(), 7);
         QVERIFY(shown(u"usersNew"_s));
     }

@@ -37,7 +37,6 @@ public:
     const QString &name() const { return name_; }
     const QString &key() const { return key_; }
     const QString &description() const { return description_; }
-    bool keyTouched() const { return keyTouched_; }
     // A new role's key follows the name while the key was never typed into.
     void setName(const QString &name);
     void setKey(const QString &key);

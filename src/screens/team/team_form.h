@@ -21,7 +21,6 @@ class UserTeamFormSheet final : public FormFrame
 public:
     UserTeamFormSheet(QPointer<TeamFormArea> area, QWidget *parent = nullptr);
 
-    TeamFormArea *area() const { return area_; }
 
 protected:
     bool readyToSave() override;

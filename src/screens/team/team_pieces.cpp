@@ -8,7 +8,6 @@
 #include "ui/initials_avatar.h"
 #include "ui/network_image.h"
 #include "ui/plain_label.h"
-#include "widgets/pill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,15 +57,6 @@ QString roleText(const TeamUser &user)
         return i18n::tr("team.owner");
     const QString role = user.companyRoleName.value_or(QString());
     return role.isEmpty() ? QStringLiteral("-") : role;
-}
-
-QWidget *roleBadge(const QString &text)
-{
-    if (text == u"-")
-        return plainLabel(text, 12.5);
-    auto *pill = new Pill(text, T::accent);
-    pill->setFill(theme::withOpacity(T::accent, 0.12));
-    return pill;
 }
 
 PillInfo statusPill(const TeamUser &user)

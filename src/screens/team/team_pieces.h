@@ -20,10 +20,8 @@ inline const QColor kViewTeal = QColor::fromRgb(0x14B8A6);
 // The user's picture as a circle of `size`, the initials circle while it
 // has none or cannot be had.
 QWidget *userAvatar(const TeamUser &user, int size);
-// The role column's badge: "team.owner" for the owner, else the company role, else "-".
+// The role column's text: "team.owner" for the owner, else the company role, else "-".
 QString roleText(const TeamUser &user);
-// The role badge: "-" as plain text, else the accent pill.
-QWidget *roleBadge(const QString &text);
 PillInfo statusPill(const TeamUser &user);
 // A text in the error colour in a tinted box, hidden until it has a text.
 QLabel *errorBox(const QString &objectName);

@@ -32,7 +32,6 @@ class UserFormSheet final : public FormFrame
 public:
     UserFormSheet(QPointer<UserFormArea> area, QWidget *parent = nullptr);
 
-    UserFormArea *area() const { return area_; }
     // Picks the picture at `path` as if chosen in the file dialog.
     void pickAvatarAt(const QString &path);
 
