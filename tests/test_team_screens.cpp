@@ -303,6 +303,62 @@ private Q_SLOTS:
         QVERIFY(taken->waitFor(GET, kUsers, 1));
     }
 
+
+    void theEmptyTeamsTabSaysWhy_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("add");
+        QTest::newRow("no teams yet") << false << i18n::tr("pages.users.no_teams_hint") << true;
+        QTest::newRow("migration pending") << true << i18n::tr("pages.users.team_migration_pending") << false;
+    }
+    void theEmptyTeamsTabSaysWhy()
+    {
+        QFETCH(bool, pending);
+        QFETCH(QString, hint);
+        QFETCH(bool, add);
+        if (!signIn(u"user"_s, {u"teams.manage"_s}))
+            QFAIL("not signed in");
+        Json reply = test::envelope(Json::array());
+        reply["migration_pending"] = pending;
+        server->onJson(GET, kUsers, test::envelope(users()));
+        server->onJson(GET, kUserTeams, reply);
+        QVERIFY(showWindow(QSize(1200, 800)));
+        page_ = place(new TeamScreen);
+        QVERIFY(taken->waitForIdle());
+        page_->tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(shownLabelText(u"teamsEmptyHint"_s), hint);
+        QCOMPARE(shown(u"teamsEmptyAdd"_s) != nullptr, add);
+        QCOMPARE(page_->tabs()->tabText(1), u"Teams"_s);
+    }
+
+    void theViewSheetLeadsToTheForm_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("admin on a user") << u"user"_s << u"Anna B"_s << true;
+        QTest::newRow("admin on the owner") << u"user"_s << u"Olga Hakobyan"_s << false;
+    }
+    void theViewSheetLeadsToTheForm()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, row);
+        QFETCH(bool, edit);
+        QVERIFY(openTeam(kUserRights, teams(), 1400, role));
+        server->onJson(GET, kRoles, test::envelope(test::team::roles()));
+        QVERIFY(pressAccessible(window.get(), action("common.view", row)));
+        QTRY_VERIFY(inRoute(u"userView"_s));
+        QCOMPARE(inRoute(u"userViewEdit"_s) != nullptr, edit);
+        if (!edit)
+            return;
+        inRoute<QPushButton>(u"userViewEdit"_s)->click();
+        QTRY_VERIFY(inRoute<QLineEdit>(u"userFirstName"_s));
+        QCOMPARE(inRoute<QLineEdit>(u"userFirstName"_s)->text(), u"Anna"_s);
+        QVERIFY(!inRoute<QLineEdit>(u"userEmail"_s)->isEnabled());
+        QTRY_COMPARE(inRoute<QComboBox>(u"userRole"_s)->currentData().toLongLong(), 2);
+    }
+
     // ---- Roles ----
 
 private:
