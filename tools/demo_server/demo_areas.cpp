@@ -54,6 +54,7 @@ const AreaRoutes kAreas[] = {
     registerCompanyDatabaseRoutes, registerRecordsRoutes, registerRecordFormsRoutes,
     // After the contacts and the company database, whose records it counts.
     registerBulkMessageRoutes,
+    // After the records, whose payments its payments report sums.
     registerReportsRoutes,
     // Before the inbox, which reads its mailboxes.
     registerEmailAccountsRoutes,
