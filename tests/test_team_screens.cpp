@@ -401,6 +401,7 @@ private Q_SLOTS:
     void rolesActionsByRight()
     {
         QVERIFY(openRoles({u"roles.view"_s}));
+        QCOMPARE(shownLabelText(u"listSubtitle"_s), i18n::tr("role.pageSubtitle"));
         QVERIFY(!shown(u"rolesAdd"_s));
         QVERIFY(!shown(u"rolesTemplates"_s));
         QVERIFY(accessibleNamed(window.get(), action("common.view", u"Sales"_s)));

@@ -110,6 +110,7 @@ RolesScreen::RolesScreen(QWidget *parent) : QWidget(parent), area_(new RolesArea
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     page_ = new RowsPage(QStringLiteral("roles"), i18n::tr("role.pageTitle"), [this] { area_->reload(); });
+    page_->setSubtitle(i18n::tr("role.pageSubtitle"));
     column->addWidget(page_);
     if (roleRight("roles.create")) {
         QPushButton *templates = page_->addAction(QStringLiteral("rolesTemplates"), QStringLiteral("grid_view"),
