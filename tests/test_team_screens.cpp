@@ -34,7 +34,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -357,6 +359,39 @@ private Q_SLOTS:
         QCOMPARE(inRoute<QLineEdit>(u"userFirstName"_s)->text(), u"Anna"_s);
         QVERIFY(!inRoute<QLineEdit>(u"userEmail"_s)->isEnabled());
         QTRY_COMPARE(inRoute<QComboBox>(u"userRole"_s)->currentData().toLongLong(), 2);
+    }
+
+
+    void aRefusedUploadStaysInTheFormUntilARetryTakesIt()
+    {
+        QVERIFY(openTeam(kUserRights));
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"face.png"_s);
+        QImage(8, 8, QImage::Format_RGB32).save(picture);
+        server->onJson(GET, kRoles, test::envelope(Json::array()));
+        server->onJson(POST, kUsers, test::envelope(quoted("{'id': 30}")));
+        server->onJson(POST, userPath(30) + u"/avatar"_s, test::failure("Picture too large"), 413);
+        server->onJson(PUT, userPath(30), test::envelope(Json()));
+        QVERIFY(press(u"usersNew"_s));
+        QTRY_VERIFY(inRoute<UserFormSheet>(u"userForm"_s));
+        UserFormSheet *form = inRoute<UserFormSheet>(u"userForm"_s);
+        inRoute<QLineEdit>(u"userEmail"_s)->setText(u"nare@shop.am"_s);
+        inRoute<QLineEdit>(u"userPassword"_s)->setText(u"secret1"_s);
+        form->pickAvatarAt(picture);
+        QVERIFY(inRoute(u"userPreviewLocal"_s));
+        inRoute<QPushButton>(u"userSave"_s)->click();
+        QLabel *error = form->findChild<QLabel *>(u"userError"_s);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"Picture too large"_s);
+        QVERIFY(route());
+        server->onJson(POST, userPath(30) + u"/avatar"_s, test::envelope(Json()));
+        inRoute<QLineEdit>(u"userPhone"_s)->setText(u"+374 55"_s);
+        inRoute<QPushButton>(u"userSave"_s)->click();
+        QTRY_VERIFY(!route());
+        QCOMPARE(asked(POST, kUsers), 1);
+        QCOMPARE(asked(POST, userPath(30) + u"/avatar"_s), 2);
+        QCOMPARE(models::textAt(lastBody(PUT, userPath(30)), "phone"), u"+374 55"_s);
+        QVERIFY(taken->waitFor(GET, kUsers, 2));
     }
 
     // ---- Roles ----
