@@ -217,10 +217,11 @@ bool looksLikeKey(const QString &token)
     return dotted.match(token).hasMatch() || snake.match(token).hasMatch();
 }
 
-// The words of a text that look like keys. Addresses are data, never keys.
+// The words of a text that look like keys. Addresses (web, e-mail, a path on
+// the server such as "/uploads/logo.png") are data, never keys.
 QStringList keyLikeWords(const QString &text)
 {
-    static const QRegularExpression addresses(u"\\S+://\\S+|\\S+@\\S+"_s);
+    static const QRegularExpression addresses(u"\\S+://\\S+|\\S+@\\S+|(?<!\\S)/\\S+"_s);
     static const QRegularExpression separators(u"[\\s,;:()\\[\\]{}\"'«»·•|/—–!?]+"_s);
     QStringList found;
     for (QString word : QString(text).remove(addresses).split(separators, Qt::SkipEmptyParts)) {
@@ -524,6 +525,8 @@ private Q_SLOTS:
         QTest::newRow("a label") << u"Bank transfer"_s << QStringList();
         QTest::newRow("an e-mail") << u"ani.h@ararat.am"_s << QStringList();
         QTest::newRow("an address") << u"https://www.example.am/a_b"_s << QStringList();
+        QTest::newRow("a server path") << u"/stock/storefront.jpg"_s << QStringList();
+        QTest::newRow("a key after a slash") << u"Saved/contacts.email"_s << QStringList{u"contacts.email"_s};
         QTest::newRow("a sentence") << u"Saved. Next one."_s << QStringList();
         QTest::newRow("money and dates") << u"1,240,000.00 AMD · 15.12.2026"_s << QStringList();
         QTest::newRow("Armenian") << u"Էլ. փոստ"_s << QStringList();
