@@ -12,6 +12,7 @@
 #include "imports/contacts_csv_reader.h"
 #include "models/roles.h"
 #include "models/call.h"
+#include "models/card_fields.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
 #include "models/email.h"
@@ -466,6 +467,42 @@ void doublingRows()
         text += "\"enabled\":true}";
         const Json value = Json(text.toStdString());
         return [value] { (void)website::readProductSettings(value); };
+    });
+    doubling("card fields", "n unclosed <title <script <a tags", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<title<script <a href='x").repeated(n), {}, {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n url( and attributes without their ends", 100000, [](int n) {
+        const card_fields::CardCode code{QStringLiteral("<b a=\"url(x ").repeated(n), QStringLiteral("url(url(").repeated(n), {}};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card fields", "n nested objects, a string in each", 50000, [](int n) {
+        const card_fields::CardCode code{{}, {}, QStringLiteral("{key: 'value 1', k: {").repeated(n)};
+        return [code] { (void)card_fields::Extractor::extractAll(code); };
+    });
+    doubling("card substitution", "n places of 50 changed values", 20000, [](int n) {
+        QString html;
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < 50; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QStringLiteral("Value number %1").arg(i);
+            field.value = QStringLiteral("Changed <%1>").arg(i);
+            fields.append(field);
+        }
+        for (int i = 0; i < n; ++i)
+            html += QStringLiteral("<p>Value number %1</p>").arg(i % 50);
+        return [fields, html] { (void)card_fields::Subst::apply(fields, html, card_fields::Subst::kHtml); };
+    });
+    doubling("card substitution", "n characters against 400 values of one first letter", 100000, [](int n) {
+        QList<card_fields::Field> fields;
+        for (int i = 0; i < card_fields::kMaxFields; ++i) {
+            card_fields::Field field;
+            field.raw = field.initial = QString(2 + i % 200, u'a') + (i < 200 ? QString() : QStringLiteral(" b"));
+            field.value = i == 0 ? QStringLiteral("x") : field.initial;
+            fields.append(field);
+        }
+        const QString code = QString(n, u'a');
+        return [fields, code] { (void)card_fields::Subst::apply(fields, code, card_fields::Subst::kHtml); };
     });
     // Up to the cap: at 2n the categories are still all read.
     doubling("media categories", "n categories under data", media::kMaxCategories / 2, [](int n) {

@@ -35,6 +35,8 @@
 #include "nav/app_nav.h"
 #include "screens/agents/agent_form.h"
 #include "screens/agents/agent_runs.h"
+#include "screens/business_cards/card_code_editor.h"
+#include "screens/business_cards/card_fields_dialog.h"
 #include "screens/company/ai_keys_section.h"
 #include "screens/company/company_settings_screen.h"
 #include "screens/company/free_settings_card.h"
@@ -773,6 +775,13 @@ private Q_SLOTS:
                 return new SupPriceListDetailScreen(11, PriceListRights{true, true, true, true}, none, parent);
             };
             return responsive::pushPage(c, page);
+        });
+        add("new business card", [](QWidget *c) {
+            return awaitDiscarding(card_code_editor::open(c, u"/c/"_s, std::nullopt, std::nullopt));
+        });
+        // The seeded first card, Anahit's.
+        add("business card fields", [](QWidget *c) {
+            return awaitDiscarding(card_fields_dialog::open(c, 1, FieldsMode::edit, u"/c/"_s, {u"anahit"_s}));
         });
         add("new share link", [](QWidget *c) {
             const QList<PriceList> lists{PriceList::fromJson(json::parse(R"({"id": 11, "name": "Retail 2026", "currency": "AMD"})"))};

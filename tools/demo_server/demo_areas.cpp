@@ -42,6 +42,7 @@ void registerEstimatesRoutes(DemoServer &server);
 void registerMediaRoutes(DemoServer &server);
 void registerDynamicWebsiteRoutes(DemoServer &server);
 void registerWebsiteRoutes(DemoServer &server);
+void registerBusinessCardsRoutes(DemoServer &server);
 
 namespace {
 
@@ -86,6 +87,7 @@ const AreaRoutes kAreas[] = {
     registerCustomFormsRoutes,
     // Before the hand-built site: its free images are paths of their own.
     registerDynamicWebsiteRoutes,
+    registerBusinessCardsRoutes,
     // Last: the site it serves at "/<context name>" takes only paths no other file route answers.
     registerWebsiteRoutes,
 };
