@@ -8,6 +8,7 @@
 #include "api/api_exception.h"
 #include "areas/custom_fields/custom_field_definition.h"
 #include "areas/custom_forms/custom_form_inputs.h"
+#include "areas/custom_forms/custom_form_records.h"
 #include "areas/finance/finance_kit.h"
 #include "imports/contacts_csv_reader.h"
 #include "models/roles.h"
@@ -15,6 +16,8 @@
 #include "models/card_fields.h"
 #include "models/company_profile.h"
 #include "models/company_settings.h"
+#include "models/logo_stamp.h"
+#include "models/task_settings.h"
 #include "models/email.h"
 #include "models/estimate_lines.h"
 #include "models/estimates.h"
@@ -533,6 +536,15 @@ void doublingRows()
             (void)company_settings::GeneralSettings::fromMap(map);
         };
     });
+    doubling("logo stamps and id lists", "a list of n elements that are no stamps", 1000000, [](int n) {
+        Json list = Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(Json::object({{"position", "middle"}}));
+        return [list] {
+            (void)logo_stamp::parseExtras(list);
+            (void)task_settings::positiveIds(list);
+        };
+    });
     doubling("knowledge base counter", "n Armenian letters", 4000000, [](int n) {
         const QString text(n, QChar(0x0531));
         return [text] { (void)KbCount::of(text, KbLimits()); };
@@ -546,6 +558,21 @@ void doublingRows()
         return [text] {
             (void)custom_forms::choiceLines(text);
             (void)CustomFieldDefinitionInput::commaChoices(QString(text).replace(u'\n', u','));
+        };
+    });
+    doubling("custom form record cells", "a record of n keys, its last a list of n ids", 200000, [](int n) {
+        Json data = Json::object();
+        for (int i = 0; i < n; ++i)
+            data["k" + std::to_string(i)] = i;
+        data["last"] = Json(std::vector<int>(size_t(n), 7));
+        const Json field = Json::object({{"id", 1}, {"field_key", "last"}, {"field_type", "relation"}});
+        const Json reply = Json::object({{"fields", Json::array({field})},
+                                         {"records", Json::array({Json::object({{"id", 1}, {"data", data}})})}});
+        return [reply] {
+            const CustomFormRecordsPage page = CustomFormRecordsPage::fromJson(reply);
+            const Json &value = custom_form_records::valueAt(page.records.first().data, QStringLiteral("last"));
+            (void)custom_form_records::relationText(page.relationLabels, value);
+            (void)custom_form_records::galleryCell(value);
         };
     });
     doubling("custom form texts per language", "a form of n fields, each translated", 10000, [](int n) {

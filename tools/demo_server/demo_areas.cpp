@@ -9,6 +9,7 @@ void registerCompanyRoutes(DemoServer &server);
 void registerTeamRoutes(DemoServer &server);
 void registerCustomFieldsRoutes(DemoServer &server);
 void registerCustomFormsRoutes(DemoServer &server);
+void registerCustomFormRecordsRoutes(DemoServer &server);
 void registerTasksRoutes(DemoServer &server);
 void registerCommunicationsRoutes(DemoServer &server);
 void registerContactsRoutes(DemoServer &server);
@@ -85,6 +86,7 @@ const AreaRoutes kAreas[] = {
     registerEstimatesRoutes,
     registerMediaRoutes,
     registerCustomFormsRoutes,
+    registerCustomFormRecordsRoutes,
     // Before the hand-built site: its free images are paths of their own.
     registerDynamicWebsiteRoutes,
     registerBusinessCardsRoutes,
